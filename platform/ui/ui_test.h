@@ -1,0 +1,66 @@
+// Test access to the headless front end: scripted popup answers, the record
+// of every popup shown, and simulated user input on controls.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ivale::ui::test {
+
+enum class PopupKind { Message, Confirm, Prompt, FileSelect, MultiFileSelect, Help };
+
+struct PopupRecord {
+    PopupKind kind;
+    std::string title;
+    std::string text;       // message text, prompt text, or file-select default spec
+};
+
+// One scripted answer; popups consume answers in order. With an empty queue:
+// messages are acknowledged, confirms answer "no", prompts and file
+// selections are cancelled.
+struct Answer {
+    enum Kind { Ok, Yes, No, Cancel, File, Files, Text } kind = Ok;
+    std::string text;                  // File: the chosen path; Text: the typed response
+    std::vector<std::string> files;    // Files
+    bool fileIsNew = false;            // File: FILE_NEW instead of FILE_EXISTING
+};
+
+void queueAnswer(const Answer& answer);
+void queueYes();
+void queueNo();
+void queueCancel();
+void queueFile(const std::string& path, bool isNew = false);
+void queueText(const std::string& text);
+int pendingAnswers();
+void clearAnswers();
+
+const std::vector<PopupRecord>& popups();
+void clearPopups();
+// Last popup shown, or an empty record.
+PopupRecord lastPopup();
+
+// Simulated user input: sets the value as if typed (coerced into range) and
+// sends EVENT_VAL_CHANGED then EVENT_COMMIT to the control's callback.
+int userSetValue(int panel, int ctrl, int value);
+int userSetValue(int panel, int ctrl, double value);
+int userSetValue(int panel, int ctrl, const std::string& value);
+int userSetTableCell(int panel, int ctrl, int row, int column, double value);
+// Sends one event to a control's callback (commit of a button, right click...).
+int fireEvent(int panel, int ctrl, int event, int eventData1 = 0, int eventData2 = 0);
+// Sends one event to a panel's callback (EVENT_CLOSE...).
+int firePanelEvent(int panel, int event);
+// Calls a menu item's callback.
+int fireMenu(int menuBar, int item);
+// Sets the mouse state reported by getRelativeMouseState (in panel pixels).
+void setMouseState(int panelX, int panelY, bool leftDown, bool rightDown);
+// Ticks every enabled timer once.
+void tickTimers();
+// Actions that runUserInterface runs in order before returning (a test's
+// "user session"); each is any callable.
+void queueAction(void (*action)());
+
+// Forgets every loaded panel, callbacks stay registered (between tests in one
+// process).
+void resetPanels();
+
+}  // namespace ivale::ui::test

@@ -1,0 +1,1 @@
+// ABF access library: one current ABF file at a time, plain exported functions.
