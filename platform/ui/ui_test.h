@@ -59,6 +59,11 @@ void tickTimers();
 // "user session"); each is any callable.
 void queueAction(void (*action)());
 
+// Number of panels currently shown (displayed and not hidden).
+int visiblePanelCount();
+// Handles of every loaded panel, in load order.
+std::vector<int> loadedPanels();
+
 // Forgets every loaded panel, callbacks stay registered (between tests in one
 // process).
 void resetPanels();
