@@ -1,0 +1,53 @@
+// Response-analysis data that other subsystems read or start-up prepares:
+// dose-response points and Hill parameters, the wave-average store, the
+// analysis graph's zoom box, measuring cursors and window-cursor colours,
+// the graph flags, the response measures and the analysis window settings.
+// (The simplex engine's work area is declared with the engine.)
+#pragma once
+
+namespace ivale {
+
+constexpr int DOSE_RESPONSE_POINTS = 100;
+constexpr int WAVE_AVERAGE_CAPACITY = 500001;
+
+// Dose-response curve: entry i is point i + 1 (concentration in M or voltage
+// in V, response in trace units); the "last" pair is the previous data set.
+extern float doseresponse_conc[DOSE_RESPONSE_POINTS];
+extern float doseresponse_data[DOSE_RESPONSE_POINTS];
+extern float lastdoseresponse_conc[DOSE_RESPONSE_POINTS];
+extern float lastdoseresponse_data[DOSE_RESPONSE_POINTS];
+// Hill fit seeds and results: EC50 (M) 1.0, slope 1.0, maximum 1.0, minimum 0.0.
+extern double DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum;
+
+// Wave average: per-sample sum and count of the averaged traces.
+extern float waveaveragearray[WAVE_AVERAGE_CAPACITY];
+extern float wavecounterarray[WAVE_AVERAGE_CAPACITY];
+
+// Analysis graph: zoom box corners (cursors 5 and 6), measuring cursors 7 and
+// 8, colours of window cursors 1 to 4 and 9 as the panel file lays them out.
+extern double dzoomx1, dzoomy1, dzoomx2, dzoomy2;
+extern double x1, y1, x2, y2;
+extern int cursorcolor1, cursorcolor2, cursorcolor3, cursorcolor4, cursorcolor9;
+extern int RESCALE;   // the graph autoscales, 1
+extern int ZOOM;      // the graph shows the zoom box, 0
+
+// Response measures (trace units unless said).
+extern float baseline;           // 0.0
+extern float baselinevariance;   // trace units squared, 1.0
+extern float fpeak;              // 1.0
+extern int ipeakposition;        // sample, 10
+extern float peaklatency;        // ms after latencypos, 1.0
+extern float integral;           // trace units x ms
+extern float f_coastline;        // sum of absolute successive differences
+
+// Analysis settings read from the panel by GetAnValues.
+extern int i_analysisunits;      // 0 "#", 1 pS, 2 pA, 3 Po, 4 uV, 5 mV, 6 nA; 1
+extern int i_analysislength;     // samples considered, 10240
+extern float baselinepos;        // ms, 1.0
+extern int numbaselinepts;       // samples, 1
+extern float analysispos;        // ms, 1.0
+extern int numpeaksearchpts;     // samples, 1
+extern int numpeakavepts;        // samples, 1
+extern float latencypos;         // ms, 1.0
+
+}  // namespace ivale

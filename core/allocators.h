@@ -1,0 +1,58 @@
+// Numeric allocators: arrays addressed over an arbitrary index range.
+//
+// `vector(nl, nh)` returns a float array whose valid indices are nl..nh; the
+// block holds one spare element below the range (index nl - 1). Matrices have
+// a row-pointer vector shifted the same way and one data block holding all
+// rows one after the other, so element [i][nch] is followed in memory by
+// element [i + 1][ncl]; the data block too has one spare element in front.
+//
+// Every array comes back zero-filled. Large blocks are taken straight from the
+// operating system already zeroed, so allocating the 160 MB occupancy matrix
+// touches no page until it is written.
+//
+// The caller passes the same bounds to the release routine as to the
+// allocator. An exhausted heap (or a range that cannot be represented) is
+// reported through `nrerror` and ends the program: no allocator ever returns
+// an unusable pointer.
+#pragma once
+
+#include <cstdint>
+
+namespace ivale {
+
+// Writes `text` unchanged (no line end added) to the standard error stream and
+// returns. The numerical routines report their failures through it.
+void nrerror(const char* text);
+
+float* vector(int nl, int nh);
+int* ivector(int nl, int nh);
+unsigned char* cvector(int nl, int nh);
+std::int32_t* lvector(int nl, int nh);
+double* dvector(int nl, int nh);
+
+float** matrix(int nrl, int nrh, int ncl, int nch);
+double** dmatrix(int nrl, int nrh, int ncl, int nch);
+int** imatrix(int nrl, int nrh, int ncl, int nch);
+
+// A float matrix viewing rows oldrl..oldrh and columns from oldcl of `a` under
+// the new first indices newrl and newcl. No data is copied.
+float** submatrix(float** a, int oldrl, int oldrh, int oldcl, int oldch, int newrl, int newcl);
+// A float matrix [nrl..nrh][ncl..nch] over the one-block array `a` stored row
+// after row. No data is copied.
+float** convert_matrix(float* a, int nrl, int nrh, int ncl, int nch);
+float*** f3tensor(int nrl, int nrh, int ncl, int nch, int ndl, int ndh);
+
+void free_vector(float* v, int nl, int nh);
+void free_ivector(int* v, int nl, int nh);
+void free_cvector(unsigned char* v, int nl, int nh);
+void free_lvector(std::int32_t* v, int nl, int nh);
+void free_dvector(double* v, int nl, int nh);
+void free_matrix(float** m, int nrl, int nrh, int ncl, int nch);
+void free_dmatrix(double** m, int nrl, int nrh, int ncl, int nch);
+void free_imatrix(int** m, int nrl, int nrh, int ncl, int nch);
+// Frees the row pointers only; the viewed data stays.
+void free_submatrix(float** b, int nrl, int nrh, int ncl, int nch);
+void free_convert_matrix(float** b, int nrl, int nrh, int ncl, int nch);
+void free_f3tensor(float*** t, int nrl, int nrh, int ncl, int nch, int ndl, int ndh);
+
+}  // namespace ivale

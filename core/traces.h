@@ -1,0 +1,47 @@
+// Traces, stimulus, occupancies and dwell-time lists: the large arrays of the
+// shared state. The statics are zero-filled at load (no page is touched until
+// written); the 1-based vectors and the occupancy matrix are allocated once at
+// start-up at full capacity, so no run allocates trace memory.
+#pragma once
+
+namespace ivale {
+
+// Capacity in samples of every trace array; `ul_length` samples are in use.
+constexpr int MAXDATAPTS = 2000001;
+constexpr int NUM_STIM_PROFILES = 7;        // row 0 voltage (V), rows 1..6 drugs (M)
+constexpr int MAX_DWELLS = 1000000;         // capacity of each dwell list
+constexpr int DWT_CAPACITY = 3000000;       // entries of the dwell record list
+
+// Output trace, samples 0 .. MAXDATAPTS - 1, in the output unit `i_pApS`.
+extern float fp_output[MAXDATAPTS];
+// Stimulus block: profile 0 membrane voltage (V), profiles 1..6 drug
+// concentrations (M).
+extern float fp_stim[NUM_STIM_PROFILES][MAXDATAPTS];
+// Adaptive Runge-Kutta points: time in ms and output value; RKnumpts in use.
+extern float fp_x[MAXDATAPTS];
+extern float fp_y[MAXDATAPTS];
+extern float fp_spline[MAXDATAPTS + 1];
+extern int RKnumpts;
+
+// Dwell record list: row 0 value, row 1 tag (segment start -999999.0,
+// closed 1.0, open the amplitude class, segment end -2000000.0); i_numdwt used.
+extern float f_dwtfile[2][DWT_CAPACITY];
+extern int i_numdwt;
+// Open, closed and first-latency dwell times (ms) with their float counters.
+extern float f_opentimes[MAX_DWELLS];
+extern float f_closedtimes[MAX_DWELLS];
+extern float f_latencies[MAX_DWELLS];
+extern float f_numopens, f_numcloses, f_numlatencies;
+
+// Occupancy matrix, states [1..20] by columns [1..MAXDATAPTS + 1].
+extern float** y;
+// Run vectors [1..MAXDATAPTS]: variance, mean and last run of a series, and
+// the running mean and successive-difference variance of an analysed series.
+extern float* f_var;
+extern float* f_ave;
+extern float* fp_lastrun;
+extern float* f_var1;
+extern float* f_ave1;
+extern float* fp_lastrun1;
+
+}  // namespace ivale

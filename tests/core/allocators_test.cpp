@@ -1,0 +1,132 @@
+#include "core/allocators.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/proc_memory.h"
+
+namespace ivale {
+namespace {
+
+TEST(Allocators, VectorCoversItsRangeAndTheSpareElementZeroFilled) {
+    float* v = vector(1, 20);
+    for (int i = 0; i <= 20; ++i) EXPECT_EQ(v[i], 0.0f) << i;   // index 0 is the spare
+    for (int i = 0; i <= 20; ++i) v[i] = static_cast<float>(i);
+    EXPECT_EQ(v[0], 0.0f);
+    EXPECT_EQ(v[20], 20.0f);
+    free_vector(v, 1, 20);
+}
+
+TEST(Allocators, VectorsOfEveryTypeOverArbitraryRanges) {
+    double* d = dvector(-5, 5);
+    int* n = ivector(0, 0);
+    unsigned char* c = cvector(10, 12);
+    std::int32_t* l = lvector(3, 7);
+    for (int i = -6; i <= 5; ++i) d[i] = i;
+    n[-1] = 1;
+    n[0] = 2;
+    for (int i = 9; i <= 12; ++i) c[i] = static_cast<unsigned char>(i);
+    for (int i = 2; i <= 7; ++i) l[i] = i;
+    EXPECT_EQ(d[-6], -6.0);
+    EXPECT_EQ(d[5], 5.0);
+    EXPECT_EQ(n[-1] + n[0], 3);
+    EXPECT_EQ(c[12], 12);
+    EXPECT_EQ(l[7], 7);
+    free_dvector(d, -5, 5);
+    free_ivector(n, 0, 0);
+    free_cvector(c, 10, 12);
+    free_lvector(l, 3, 7);
+}
+
+TEST(Allocators, MatrixRowsAreContiguousWithOneSpareInFront) {
+    const int ncol = 2000002;
+    float** m = matrix(1, 20, 1, ncol);
+    // [2][0] is the same storage as [1][ncol]; [1][0] is the spare element.
+    EXPECT_EQ(&m[2][0], &m[1][ncol]);
+    EXPECT_EQ(&m[20][ncol] - &m[1][0], 20L * ncol);
+    m[1][ncol] = 7.0f;
+    EXPECT_EQ(m[2][0], 7.0f);
+    EXPECT_EQ(m[20][ncol], 0.0f);
+    m[1][0] = 1.0f;   // writable spare
+    free_matrix(m, 1, 20, 1, ncol);
+}
+
+TEST(Allocators, LargeMatrixTouchesNoMemoryUntilWritten) {
+    const long before = ivale::testing::residentKb();
+    ASSERT_GT(before, 0);
+    float** m = matrix(1, 20, 1, 2000002);   // 160 MB
+    const long after = ivale::testing::residentKb();
+    EXPECT_LT(after - before, 8 * 1024) << "allocation touched the block";
+    EXPECT_EQ(m[13][1234567], 0.0f);
+    free_matrix(m, 1, 20, 1, 2000002);
+}
+
+TEST(Allocators, DoubleAndIntMatricesAndShiftedRanges) {
+    double** d = dmatrix(0, 3, -2, 2);
+    int** n = imatrix(5, 6, 5, 6);
+    for (int i = 0; i <= 3; ++i)
+        for (int j = -2; j <= 2; ++j) d[i][j] = 10 * i + j;
+    EXPECT_EQ(&d[1][-2], &d[0][2] + 1);
+    EXPECT_EQ(d[3][2], 32.0);
+    n[6][6] = 66;
+    EXPECT_EQ(&n[6][5], &n[5][6] + 1);
+    EXPECT_EQ(n[6][6], 66);
+    free_dmatrix(d, 0, 3, -2, 2);
+    free_imatrix(n, 5, 6, 5, 6);
+}
+
+TEST(Allocators, ViewsShareTheUnderlyingData) {
+    float** a = matrix(1, 4, 1, 4);
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j) a[i][j] = static_cast<float>(10 * i + j);
+    float** b = submatrix(a, 2, 3, 2, 3, 0, 0);
+    EXPECT_EQ(b[0][0], 22.0f);
+    EXPECT_EQ(b[1][1], 33.0f);
+    b[1][0] = -1.0f;
+    EXPECT_EQ(a[3][2], -1.0f);
+    free_submatrix(b, 0, 1, 0, 1);
+
+    float block[6] = {1, 2, 3, 4, 5, 6};
+    float** c = convert_matrix(block, 1, 2, 1, 3);
+    EXPECT_EQ(c[1][1], 1.0f);
+    EXPECT_EQ(c[2][3], 6.0f);
+    free_convert_matrix(c, 1, 2, 1, 3);
+    free_matrix(a, 1, 4, 1, 4);
+}
+
+TEST(Allocators, TensorIsOneContiguousBlock) {
+    float*** t = f3tensor(1, 2, 1, 3, 1, 4);
+    for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 3; ++j)
+            for (int l = 1; l <= 4; ++l) t[i][j][l] = static_cast<float>(100 * i + 10 * j + l);
+    EXPECT_EQ(&t[1][2][1], &t[1][1][4] + 1);
+    EXPECT_EQ(&t[2][1][1], &t[1][3][4] + 1);
+    EXPECT_EQ(t[2][3][4], 234.0f);
+    free_f3tensor(t, 1, 2, 1, 3, 1, 4);
+}
+
+TEST(Allocators, NrerrorWritesTheTextUnchangedAndReturns) {
+    ::testing::internal::CaptureStderr();
+    nrerror("Step size too small in routine rkdumb");
+    nrerror("second");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Step size too small in routine rkdumb" "second");
+}
+
+using AllocatorsDeathTest = ::testing::Test;
+
+TEST_F(AllocatorsDeathTest, AnExhaustedHeapStopsTheProgramWithTheMessage) {
+    // 4e12 elements: far beyond any heap; the allocator must not come back.
+    EXPECT_EXIT(matrix(1, 2000000, 1, 2000000), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "allocation failure 2 in matrix\\(\\)");
+    EXPECT_EXIT(dmatrix(1, 2000000, 1, 2000000), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "allocation failure 2 in matrix\\(\\)");
+    EXPECT_EXIT(imatrix(1, 2000000, 1, 2000000), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "allocation failure 2 in matrix\\(\\)");
+    // A reversed range has no block to give.
+    EXPECT_EXIT(dvector(3, 0), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "allocation failure in dvector\\(\\)");
+    EXPECT_EXIT(vector(10, 5), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "allocation failure in vector\\(\\)");
+}
+
+}  // namespace
+}  // namespace ivale
