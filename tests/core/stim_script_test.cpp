@@ -42,7 +42,11 @@ TEST_F(ScriptFile, CountAloneTakesDosesFromDrugOne) {
 
 TEST_F(ScriptFile, CountAndProfileAreLimited) {
     std::string text = "MULTISTIM and anything after\n25 9\n";
-    for (int i = 0; i < 25; ++i) text += "p" + std::to_string(i) + ".stm\n";
+    for (int i = 0; i < 25; ++i) {
+        text += 'p';
+        text += std::to_string(i);
+        text += ".stm\n";
+    }
     StimScript s;
     ASSERT_EQ(readStimScript(write(text), s), ScriptRead::Ok);
     EXPECT_EQ(s.count, 20);
