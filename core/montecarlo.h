@@ -1,0 +1,61 @@
+// Monte Carlo channels: one channel at a time, dwell by dwell, through the
+// working rate matrix. For the channel's state the step routine of its number
+// of exits (`onepath` .. `fivepath`) evaluates the effective rates of the exits
+// at the channel's sample, chooses the next state and calls `dwelltime`, which
+// draws the stay, adds the channel's share to the occupancy matrix `y` for
+// every sample of the stay, and records open times, closed times, first
+// latencies and the dwell-time list.
+//
+// The channel keeps two clocks: `f_xtime` in ms (double) and `ul_xtime`, the
+// first sample whose time is not before f_xtime, so that the samples a dwell
+// fills follow the ms clock exactly and no fraction of a dwell is lost.
+#pragma once
+
+namespace ivale {
+
+// The channel being simulated.
+extern int i_state;          // current state 1..20
+extern int nextstate;        // state chosen for the end of the current dwell
+extern int ipath[5];         // exits handed to dwelltime, 0 after the last
+extern float k_exit;         // 1/s, sum of the effective rates of those exits
+extern char TRAPPED;         // every exit is negligible at the current sample
+extern int RATECONSTANTS;    // when trapped: 1 some exit has a rate constant above `zero`
+extern int ul_xtime;         // sample clock
+extern double f_xtime;       // ms clock
+extern double f_lastxtime;   // ms, when the channel last left an open dwell
+extern char MULTISTATEDONE;  // the channel's record is complete
+extern char OPENED_ONCE;     // the channel has opened at least once
+extern int LAST_OPEN;        // the previous dwell was open
+// Per run.
+extern double f_totaltime;   // ms, length of the record
+extern int i_numdwt_segments;  // value of the next channel start marker
+
+// Dwell-list tags.
+constexpr float DWT_CHANNEL_START = -999999.0f;
+constexpr float DWT_SEGMENT_END = -2000000.0f;
+constexpr float DWT_CLOSED = 1.0f;
+
+// Prepares the path routines for the dependence matrices as they stand
+// (drug flags and voltage modes per pair); once per run.
+void prepareChannelPaths();
+// Starts a channel in `state` at the beginning of the record.
+void startChannel(int state);
+
+void onepath(int e1);
+void twopath(int e1, int e2);
+void threepath(int e1, int e2, int e3);
+void fourpath(int e1, int e2, int e3, int e4);
+void fivepath(int e1, int e2, int e3, int e4, int e5);
+// One dwell of the channel in i_state towards nextstate; dependence is the
+// number of exits handed on that carry a drug flag, plus 1 when some has
+// voltage mode 1 (0: constant rates).
+void dwelltime(int dependence);
+
+// Dwell-time list: entries go in while there is room (DWT_CAPACITY).
+void dwtAppend(float value, float tag);
+// Channel start marker (value i_numdwt_segments, which then grows by 1).
+void dwtChannelStart();
+// End marker after the last channel of a segment (not counted).
+void dwtSegmentEnd();
+
+}  // namespace ivale
