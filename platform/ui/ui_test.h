@@ -45,7 +45,13 @@ int userSetValue(int panel, int ctrl, int value);
 int userSetValue(int panel, int ctrl, double value);
 int userSetValue(int panel, int ctrl, const std::string& value);
 int userSetTableCell(int panel, int ctrl, int row, int column, double value);
+// Drags graph cursor `cursor` to (x, y) and releases it, as the user does:
+// snaps in snap mode, makes it the active cursor, sends EVENT_VAL_CHANGED then
+// EVENT_COMMIT.
+int userMoveGraphCursor(int panel, int ctrl, int cursor, double x, double y);
 // Sends one event to a control's callback (commit of a button, right click...).
+// On a table, a click event with a row and column (eventData1/2 >= 1) also
+// makes that cell the active cell.
 int fireEvent(int panel, int ctrl, int event, int eventData1 = 0, int eventData2 = 0);
 // Sends one event to a panel's callback (EVENT_CLOSE...).
 int firePanelEvent(int panel, int event);
@@ -67,5 +73,10 @@ std::vector<int> loadedPanels();
 // Forgets every loaded panel, callbacks stay registered (between tests in one
 // process).
 void resetPanels();
+
+// Lets loadPanel accept callback names no code registered (they stay
+// unbound). For tests that build every panel of a resource file without
+// linking the whole program. Off by default.
+void setUnknownCallbacksAllowed(bool allow);
 
 }  // namespace ivale::ui::test

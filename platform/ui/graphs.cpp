@@ -1,0 +1,523 @@
+// Graphs: plots (one copy of the data each), axes and autoscaling, cursors in
+// snap-to-point and free modes.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/ui/control_attrs.h"
+#include "platform/ui/runtime.h"
+
+namespace ivale::ui {
+namespace detail {
+
+double Plot::x(int i) const {
+    if (kind == PlotKind::Y) return i;
+    if (kind == PlotKind::XY) return isDouble ? xd[i] : xf[i];
+    return x1;
+}
+
+double Plot::y(int i) const {
+    if (kind == PlotKind::Y || kind == PlotKind::XY) return isDouble ? yd[i] : yf[i];
+    return y1;
+}
+
+Plot* GraphState::find(int handle) {
+    for (auto& p : plots)
+        if (p->handle == handle) return p.get();
+    return nullptr;
+}
+
+namespace {
+
+int graphCtrl(int panel, int ctrl, Panel*& p, Control*& c) {
+    return lookupKind(panel, ctrl, KIND_GRAPH, p, c);
+}
+
+template <class T>
+void bounds(const T* v, int n, double& lo, double& hi, bool& any) {
+    T mn = std::numeric_limits<T>::infinity(), mx = -std::numeric_limits<T>::infinity();
+    for (int i = 0; i < n; ++i) {
+        T x = v[i];
+        if (x < mn) mn = x;   // NaN compares false and is skipped
+        if (x > mx) mx = x;
+    }
+    any = mn <= mx;
+    lo = mn;
+    hi = mx;
+}
+
+template <class T>
+bool ascending(const T* v, int n) {
+    for (int i = 1; i < n; ++i)
+        if (v[i] < v[i - 1]) return false;
+    return true;
+}
+
+int addPlot(int panel, int ctrl, std::unique_ptr<Plot> plot) {
+    Panel* p;
+    Control* c;
+    int r = graphCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    GraphState& g = *c->graph;
+    plot->handle = g.nextPlot++;
+    const int h = plot->handle;
+    g.plots.push_back(std::move(plot));
+    notify(*p, *c, Change::PlotAdded, h);
+    return h;
+}
+
+template <class T>
+int plotArrays(int panel, int ctrl, const T* x, const T* y, int n, int style, int color, bool xy) {
+    {
+        Panel* p;
+        Control* c;
+        int r = graphCtrl(panel, ctrl, p, c);
+        if (r < 0) return r;
+    }
+    if (n < 0 || (n > 0 && !y) || (xy && n > 0 && !x)) return UI_ERR_OUT_OF_RANGE;
+    if (!xy) x = nullptr;
+    auto plot = std::make_unique<Plot>();
+    plot->kind = xy ? PlotKind::XY : PlotKind::Y;
+    plot->style = style;
+    plot->color = color;
+    plot->n = n;
+    plot->isDouble = std::is_same_v<T, double>;
+    if (n > 0) {
+        bool anyY = false, anyX = true;
+        if constexpr (std::is_same_v<T, double>) {
+            plot->yd.assign(y, y + n);
+            if (x) plot->xd.assign(x, x + n);
+        } else {
+            plot->yf.assign(y, y + n);
+            if (x) plot->xf.assign(x, x + n);
+        }
+        bounds(y, n, plot->ymin, plot->ymax, anyY);
+        if (xy) {
+            bounds(x, n, plot->xmin, plot->xmax, anyX);
+            plot->xSorted = ascending(x, n);
+        } else {
+            plot->xmin = 0;
+            plot->xmax = n - 1;
+        }
+        plot->hasBounds = anyX && anyY;
+    }
+    if (style == PLOT_POINTS) plot->pointStyle = POINT_CIRCLE;
+    return addPlot(panel, ctrl, std::move(plot));
+}
+
+int cursorAt(int panel, int ctrl, int cursor, Panel*& p, Control*& c, CursorState*& cs) {
+    int r = graphCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    GraphState& g = *c->graph;
+    if (cursor < 1 || cursor > static_cast<int>(g.cursors.size())) return UI_ERR_OUT_OF_RANGE;
+    cs = &g.cursors[cursor - 1];
+    return UI_OK;
+}
+
+void placeCursor(const GraphState& g, CursorState& cs, double x, double y) {
+    cs.plot = 0;
+    cs.index = -1;
+    if (cs.mode == CURSOR_SNAP) snapToPlot(g, x, y, &cs.plot, &cs.index);
+    cs.x = x;
+    cs.y = y;
+}
+
+}  // namespace
+
+void axisRange(const GraphState& g, int axis, double& min, double& max) {
+    const AxisState& a = axis == AXIS_X ? g.x : g.y;
+    min = a.min;
+    max = a.max;
+    if (a.mode != SCALE_AUTO) return;
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (const auto& p : g.plots) {
+        if (!p->hasBounds && p->kind != PlotKind::Point && p->kind != PlotKind::Line) continue;
+        double plo, phi;
+        switch (p->kind) {
+            case PlotKind::Point:
+            case PlotKind::Text:
+                plo = phi = axis == AXIS_X ? p->x1 : p->y1;
+                break;
+            case PlotKind::Line:
+                plo = axis == AXIS_X ? std::min(p->x1, p->x2) : std::min(p->y1, p->y2);
+                phi = axis == AXIS_X ? std::max(p->x1, p->x2) : std::max(p->y1, p->y2);
+                break;
+            default:
+                plo = axis == AXIS_X ? p->xmin : p->ymin;
+                phi = axis == AXIS_X ? p->xmax : p->ymax;
+        }
+        if (p->kind == PlotKind::Text || !std::isfinite(plo) || !std::isfinite(phi)) continue;
+        if (!any) {
+            lo = plo;
+            hi = phi;
+            any = true;
+        } else {
+            lo = std::min(lo, plo);
+            hi = std::max(hi, phi);
+        }
+    }
+    if (!any) return;
+    if (lo == hi) {
+        double pad = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.1;
+        lo -= pad;
+        hi += pad;
+    }
+    min = lo;
+    max = hi;
+}
+
+bool snapToPlot(const GraphState& g, double& x, double& y, int* plotOut, int* indexOut) {
+    double xlo, xhi, ylo, yhi;
+    axisRange(g, AXIS_X, xlo, xhi);
+    axisRange(g, AXIS_Y, ylo, yhi);
+    const double xs = xhi > xlo ? xhi - xlo : 1.0, ys = yhi > ylo ? yhi - ylo : 1.0;
+    double best = std::numeric_limits<double>::infinity();
+    double bx = x, by = y;
+    int bplot = 0, bindex = -1;
+    auto consider = [&](const Plot& p, int i) {
+        double px = p.x(i), py = p.y(i);
+        if (!std::isfinite(px) || !std::isfinite(py)) return;
+        double dx = (px - x) / xs, dy = (py - y) / ys;
+        double d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            bx = px;
+            by = py;
+            bplot = p.handle;
+            bindex = i;
+        }
+    };
+    for (const auto& pp : g.plots) {
+        const Plot& p = *pp;
+        if (p.kind == PlotKind::Point) {
+            consider(p, 0);
+            continue;
+        }
+        if ((p.kind != PlotKind::Y && p.kind != PlotKind::XY) || p.n == 0) continue;
+        if (p.kind == PlotKind::Y) {
+            // x = index: the nearest sample in x.
+            double r = std::nearbyint(x);
+            int i = r < 0 ? 0 : (r > p.n - 1 ? p.n - 1 : static_cast<int>(r));
+            consider(p, i);
+        } else if (p.xSorted) {
+            int lo = 0, hi = p.n;   // first index with x >= target
+            while (lo < hi) {
+                int mid = lo + (hi - lo) / 2;
+                if (p.x(mid) < x) lo = mid + 1;
+                else hi = mid;
+            }
+            if (lo < p.n) consider(p, lo);
+            if (lo > 0) consider(p, lo - 1);
+        } else {
+            for (int i = 0; i < p.n; ++i) consider(p, i);
+        }
+    }
+    if (bplot == 0) return false;
+    x = bx;
+    y = by;
+    if (plotOut) *plotOut = bplot;
+    if (indexOut) *indexOut = bindex;
+    return true;
+}
+
+int userMoveCursor(int panel, int ctrl, int cursor, double x, double y, bool released) {
+    Panel* p;
+    Control* c;
+    CursorState* cs;
+    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    if (r < 0) return r;
+    if (!cs->enabled || c->dimmed || p->dimmed || c->mode == CTRL_INDICATOR) return UI_ERR_WRONG_TYPE;
+    placeCursor(*c->graph, *cs, x, y);
+    c->graph->activeCursor = cursor;
+    notify(*p, *c, Change::Cursor, cursor);
+    if (!released) dispatchEvent(*p, *c, EVENT_VAL_CHANGED, cursor, 0);
+    else if (c->mode == CTRL_HOT) dispatchEvent(*p, *c, EVENT_COMMIT, cursor, 0);
+    return UI_OK;
+}
+
+int graphSetAttr(Panel& p, Control& c, int attr, double value) {
+    GraphState& g = *c.graph;
+    const int iv = static_cast<int>(value);
+    switch (attr) {
+        case ATTR_XAXIS_GAIN:
+            if (value == 0.0 || !std::isfinite(value)) return UI_ERR_OUT_OF_RANGE;
+            g.x.gain = value;
+            break;
+        case ATTR_YAXIS_GAIN:
+            if (value == 0.0 || !std::isfinite(value)) return UI_ERR_OUT_OF_RANGE;
+            g.y.gain = value;
+            break;
+        case ATTR_XAXIS_OFFSET: g.x.offset = value; break;
+        case ATTR_YAXIS_OFFSET: g.y.offset = value; break;
+        case ATTR_XPRECISION:
+        case ATTR_YPRECISION:
+            if (iv < 0 || iv > 15) return UI_ERR_OUT_OF_RANGE;
+            (attr == ATTR_XPRECISION ? g.x.precision : g.y.precision) = iv;
+            break;
+        case ATTR_ACTIVE_CURSOR:
+            if (iv < 1 || iv > static_cast<int>(g.cursors.size())) return UI_ERR_OUT_OF_RANGE;
+            g.activeCursor = iv;
+            return UI_OK;
+        case ATTR_NUM_CURSORS:
+            return UI_ERR_WRONG_TYPE;
+        case ATTR_GRAPH_BGCOLOR: g.graphColor = iv; break;
+        case ATTR_PLOT_BGCOLOR: g.plotColor = iv; break;
+        default:
+            return ATTR_NOT_MINE;
+    }
+    notify(p, c, Change::Axes);
+    return UI_OK;
+}
+
+int graphGetAttr(Panel&, Control& c, int attr, double& value) {
+    GraphState& g = *c.graph;
+    switch (attr) {
+        case ATTR_XAXIS_GAIN: value = g.x.gain; return UI_OK;
+        case ATTR_YAXIS_GAIN: value = g.y.gain; return UI_OK;
+        case ATTR_XAXIS_OFFSET: value = g.x.offset; return UI_OK;
+        case ATTR_YAXIS_OFFSET: value = g.y.offset; return UI_OK;
+        case ATTR_XPRECISION: value = g.x.precision; return UI_OK;
+        case ATTR_YPRECISION: value = g.y.precision; return UI_OK;
+        case ATTR_ACTIVE_CURSOR: value = g.activeCursor; return UI_OK;
+        case ATTR_NUM_CURSORS: value = static_cast<double>(g.cursors.size()); return UI_OK;
+        case ATTR_GRAPH_BGCOLOR: value = g.graphColor; return UI_OK;
+        case ATTR_PLOT_BGCOLOR: value = g.plotColor; return UI_OK;
+        default: return ATTR_NOT_MINE;
+    }
+}
+
+int graphSetText(Panel& p, Control& c, int attr, const std::string& value) {
+    if (attr == ATTR_XNAME) c.graph->x.name = value;
+    else if (attr == ATTR_YNAME) c.graph->y.name = value;
+    else return ATTR_NOT_MINE;
+    notify(p, c, Change::Axes);
+    return UI_OK;
+}
+
+int graphGetText(Panel&, Control& c, int attr, std::string& value) {
+    if (attr == ATTR_XNAME) value = c.graph->x.name;
+    else if (attr == ATTR_YNAME) value = c.graph->y.name;
+    else return ATTR_NOT_MINE;
+    return UI_OK;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+int plotY(int panel, int ctrl, const float* y, int n, int style, int color) {
+    return plotArrays<float>(panel, ctrl, nullptr, y, n, style, color, false);
+}
+int plotY(int panel, int ctrl, const double* y, int n, int style, int color) {
+    return plotArrays<double>(panel, ctrl, nullptr, y, n, style, color, false);
+}
+int plotXY(int panel, int ctrl, const float* x, const float* y, int n, int style, int color) {
+    return plotArrays<float>(panel, ctrl, x, y, n, style, color, true);
+}
+int plotXY(int panel, int ctrl, const double* x, const double* y, int n, int style, int color) {
+    return plotArrays<double>(panel, ctrl, x, y, n, style, color, true);
+}
+
+int plotPoint(int panel, int ctrl, double x, double y, int pointStyle, int color) {
+    auto p = std::make_unique<Plot>();
+    p->kind = PlotKind::Point;
+    p->style = PLOT_POINTS;
+    p->pointStyle = pointStyle;
+    p->color = color;
+    p->n = 1;
+    p->x1 = x;
+    p->y1 = y;
+    return addPlot(panel, ctrl, std::move(p));
+}
+
+int plotLine(int panel, int ctrl, double x1, double y1, double x2, double y2, int color) {
+    auto p = std::make_unique<Plot>();
+    p->kind = PlotKind::Line;
+    p->color = color;
+    p->n = 2;
+    p->x1 = x1;
+    p->y1 = y1;
+    p->x2 = x2;
+    p->y2 = y2;
+    return addPlot(panel, ctrl, std::move(p));
+}
+
+int plotText(int panel, int ctrl, double x, double y, const std::string& text, int color) {
+    auto p = std::make_unique<Plot>();
+    p->kind = PlotKind::Text;
+    p->color = color;
+    p->x1 = x;
+    p->y1 = y;
+    p->text = text;
+    return addPlot(panel, ctrl, std::move(p));
+}
+
+int deleteGraphPlot(int panel, int ctrl, int plot) {
+    Panel* p;
+    Control* c;
+    int r = graphCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    GraphState& g = *c->graph;
+    if (plot == -1) {
+        g.plots.clear();
+    } else {
+        auto it = std::find_if(g.plots.begin(), g.plots.end(),
+                               [&](const auto& pl) { return pl->handle == plot; });
+        if (it == g.plots.end()) return UI_ERR_NO_SUCH_PLOT;
+        g.plots.erase(it);
+    }
+    for (auto& cs : g.cursors)
+        if (plot == -1 || cs.plot == plot) {
+            cs.plot = 0;
+            cs.index = -1;
+        }
+    notify(*p, *c, Change::PlotRemoved, plot);
+    return UI_OK;
+}
+
+int getNumGraphPlots(int panel, int ctrl, int& count) {
+    Panel* p;
+    Control* c;
+    int r = graphCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    count = static_cast<int>(c->graph->plots.size());
+    return UI_OK;
+}
+
+int setPlotAttribute(int panel, int ctrl, int plot, int attr, int value) {
+    Panel* p;
+    Control* c;
+    int r = graphCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    Plot* pl = c->graph->find(plot);
+    if (!pl) return UI_ERR_NO_SUCH_PLOT;
+    if (attr != ATTR_TEXT_COLOR) return UI_ERR_WRONG_TYPE;
+    pl->color = value;
+    notify(*p, *c, Change::PlotAttr, plot);
+    return UI_OK;
+}
+
+int getPlotData(int panel, int ctrl, int plot, std::vector<double>& x, std::vector<double>& y) {
+    Panel* p;
+    Control* c;
+    int r = graphCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    Plot* pl = c->graph->find(plot);
+    if (!pl) return UI_ERR_NO_SUCH_PLOT;
+    x.clear();
+    y.clear();
+    if (pl->kind == PlotKind::Line) {
+        x = {pl->x1, pl->x2};
+        y = {pl->y1, pl->y2};
+        return UI_OK;
+    }
+    const int n = pl->kind == PlotKind::Y || pl->kind == PlotKind::XY ? pl->n : 1;
+    x.resize(n);
+    y.resize(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = pl->x(i);
+        y[i] = pl->y(i);
+    }
+    return UI_OK;
+}
+
+int setAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, double max) {
+    Panel* p;
+    Control* c;
+    int r = graphCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (axis != AXIS_X && axis != AXIS_Y) return UI_ERR_OUT_OF_RANGE;
+    if (mode != SCALE_MANUAL && mode != SCALE_AUTO) return UI_ERR_OUT_OF_RANGE;
+    AxisState& a = axis == AXIS_X ? c->graph->x : c->graph->y;
+    if (mode == SCALE_MANUAL) {
+        if (!(min < max) || !std::isfinite(min) || !std::isfinite(max)) return UI_ERR_OUT_OF_RANGE;
+        a.min = min;
+        a.max = max;
+    }
+    a.mode = mode;
+    notify(*p, *c, Change::Axes);
+    return UI_OK;
+}
+
+int getAxisScalingMode(int panel, int ctrl, int axis, int& mode, double& min, double& max) {
+    Panel* p;
+    Control* c;
+    int r = graphCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (axis != AXIS_X && axis != AXIS_Y) return UI_ERR_OUT_OF_RANGE;
+    mode = (axis == AXIS_X ? c->graph->x : c->graph->y).mode;
+    axisRange(*c->graph, axis, min, max);
+    return UI_OK;
+}
+
+int getAxisRange(int panel, int ctrl, int axis, double& min, double& max) {
+    Panel* p;
+    Control* c;
+    int r = graphCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (axis != AXIS_X && axis != AXIS_Y) return UI_ERR_OUT_OF_RANGE;
+    axisRange(*c->graph, axis, min, max);
+    return UI_OK;
+}
+
+int setGraphCursor(int panel, int ctrl, int cursor, double x, double y) {
+    Panel* p;
+    Control* c;
+    CursorState* cs;
+    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    if (r < 0) return r;
+    placeCursor(*c->graph, *cs, x, y);
+    notify(*p, *c, Change::Cursor, cursor);
+    return UI_OK;
+}
+
+int getGraphCursor(int panel, int ctrl, int cursor, double& x, double& y) {
+    Panel* p;
+    Control* c;
+    CursorState* cs;
+    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    if (r < 0) return r;
+    x = cs->x;
+    y = cs->y;
+    return UI_OK;
+}
+
+int setCursorAttribute(int panel, int ctrl, int cursor, int attr, int value) {
+    Panel* p;
+    Control* c;
+    CursorState* cs;
+    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    if (r < 0) return r;
+    switch (attr) {
+        case ATTR_CURSOR_MODE:
+            if (value != CURSOR_SNAP && value != CURSOR_FREE) return UI_ERR_OUT_OF_RANGE;
+            cs->mode = value;
+            if (value == CURSOR_SNAP) placeCursor(*c->graph, *cs, cs->x, cs->y);
+            break;
+        case ATTR_CURSOR_COLOR: cs->color = value; break;
+        case ATTR_CURSOR_ENABLED: cs->enabled = value != 0; break;
+        case ATTR_VISIBLE: cs->visible = value != 0; break;
+        default: return UI_ERR_WRONG_TYPE;
+    }
+    notify(*p, *c, Change::Cursor, cursor);
+    return UI_OK;
+}
+
+int getCursorAttribute(int panel, int ctrl, int cursor, int attr, int& value) {
+    Panel* p;
+    Control* c;
+    CursorState* cs;
+    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    if (r < 0) return r;
+    switch (attr) {
+        case ATTR_CURSOR_MODE: value = cs->mode; break;
+        case ATTR_CURSOR_COLOR: value = cs->color; break;
+        case ATTR_CURSOR_ENABLED: value = cs->enabled ? 1 : 0; break;
+        case ATTR_VISIBLE: value = cs->visible ? 1 : 0; break;
+        default: return UI_ERR_WRONG_TYPE;
+    }
+    return UI_OK;
+}
+
+}  // namespace ivale::ui

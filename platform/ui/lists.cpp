@@ -1,0 +1,283 @@
+// Text boxes (lines) and the items of rings and list boxes.
+#include "platform/ui/runtime.h"
+
+namespace ivale::ui {
+
+using namespace detail;
+
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    for (;;) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) {
+            out.push_back(text.substr(pos));
+            return out;
+        }
+        out.push_back(text.substr(pos, nl - pos));
+        pos = nl + 1;
+    }
+}
+
+int textBox(int panel, int ctrl, Panel*& p, Control*& c) {
+    return lookupKind(panel, ctrl, KIND_TEXTBOX, p, c);
+}
+
+int listCtrl(int panel, int ctrl, Panel*& p, Control*& c) {
+    int r = lookup(panel, ctrl, p, c);
+    if (r < 0) return r;
+    return (c->kind == KIND_RING || c->kind == KIND_LISTBOX) ? UI_OK : UI_ERR_WRONG_TYPE;
+}
+
+int insertItem(int panel, int ctrl, int index, const std::string& label, const Value& v) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    const bool textList = c->dataType == TYPE_STRING;
+    if (textList != (v.type == TYPE_STRING)) return UI_ERR_WRONG_TYPE;
+    const int n = static_cast<int>(c->items.size());
+    if (index < -1 || index > n) return UI_ERR_OUT_OF_RANGE;
+    if (index == -1) index = n;
+    ListItem item;
+    item.label = label;
+    item.value = textList ? v : (v.type == TYPE_INT ? makeInt(c->dataType, v.i) : makeReal(c->dataType, v.d));
+    c->items.insert(c->items.begin() + index, item);
+    if (c->index < 0) c->index = 0;
+    else if (index <= c->index && n > 0) ++c->index;
+    notify(*p, *c, Change::Items);
+    return UI_OK;
+}
+
+int valueAt(int panel, int ctrl, int index, Value& out) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
+    out = c->items[index].value;
+    return UI_OK;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ text boxes
+int insertTextBoxLine(int panel, int ctrl, int index, const std::string& text) {
+    Panel* p;
+    Control* c;
+    int r = textBox(panel, ctrl, p, c);
+    if (r < 0) return r;
+    const int n = static_cast<int>(c->lines.size());
+    if (index < -1 || index > n) return UI_ERR_OUT_OF_RANGE;
+    auto pieces = splitLines(text);
+    if (index == -1 || index == n) {
+        index = n;
+        for (auto& s : pieces) c->lines.push_back(s);
+        c->lastOpen = false;
+    } else {
+        c->lines.insert(c->lines.begin() + index, pieces.begin(), pieces.end());
+    }
+    if (pieces.size() == 1) notify(*p, *c, Change::TextInsert, index);
+    else notify(*p, *c, Change::TextReset);
+    return UI_OK;
+}
+
+int replaceTextBoxLine(int panel, int ctrl, int index, const std::string& text) {
+    Panel* p;
+    Control* c;
+    int r = textBox(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (index < 0 || index >= static_cast<int>(c->lines.size())) return UI_ERR_OUT_OF_RANGE;
+    auto pieces = splitLines(text);
+    c->lines[index] = pieces[0];
+    if (pieces.size() > 1) {
+        c->lines.insert(c->lines.begin() + index + 1, pieces.begin() + 1, pieces.end());
+        notify(*p, *c, Change::TextReset);
+    } else {
+        notify(*p, *c, Change::TextReplace, index);
+    }
+    return UI_OK;
+}
+
+int deleteTextBoxLine(int panel, int ctrl, int index) {
+    Panel* p;
+    Control* c;
+    int r = textBox(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (index < 0 || index >= static_cast<int>(c->lines.size())) return UI_ERR_OUT_OF_RANGE;
+    c->lines.erase(c->lines.begin() + index);
+    if (c->lines.empty()) c->lastOpen = false;
+    notify(*p, *c, Change::TextDelete, index);
+    return UI_OK;
+}
+
+int getNumTextBoxLines(int panel, int ctrl, int& count) {
+    Panel* p;
+    Control* c;
+    int r = textBox(panel, ctrl, p, c);
+    if (r < 0) return r;
+    count = static_cast<int>(c->lines.size());
+    return UI_OK;
+}
+
+int getTextBoxLine(int panel, int ctrl, int index, std::string& text) {
+    Panel* p;
+    Control* c;
+    int r = textBox(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (index < 0 || index >= static_cast<int>(c->lines.size())) return UI_ERR_OUT_OF_RANGE;
+    text = c->lines[index];
+    return UI_OK;
+}
+
+int resetTextBox(int panel, int ctrl, const std::string& text) {
+    Panel* p;
+    Control* c;
+    int r = textBox(panel, ctrl, p, c);
+    if (r < 0) return r;
+    c->lines.clear();
+    c->lastOpen = false;
+    textBoxAppend(*c, text);
+    notify(*p, *c, Change::TextReset);
+    return UI_OK;
+}
+
+// ------------------------------------------------------------ rings, list boxes
+int insertListItem(int panel, int ctrl, int index, const std::string& label, int value) {
+    Value v;
+    v.type = TYPE_INT;
+    v.i = value;
+    return insertItem(panel, ctrl, index, label, v);
+}
+
+int insertListItem(int panel, int ctrl, int index, const std::string& label, double value) {
+    Value v;
+    v.type = TYPE_DOUBLE;
+    v.d = value;
+    return insertItem(panel, ctrl, index, label, v);
+}
+
+int insertListItem(int panel, int ctrl, int index, const std::string& label, const std::string& value) {
+    Value v;
+    v.type = TYPE_STRING;
+    v.s = value;
+    return insertItem(panel, ctrl, index, label, v);
+}
+
+int deleteListItem(int panel, int ctrl, int index, int count) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    const int n = static_cast<int>(c->items.size());
+    if (index < 0 || index >= n || count < -1) return UI_ERR_OUT_OF_RANGE;
+    if (count == -1 || index + count > n) count = n - index;
+    c->items.erase(c->items.begin() + index, c->items.begin() + index + count);
+    if (c->index >= index + count) c->index -= count;
+    else if (c->index >= index) c->index = index;
+    if (c->index >= static_cast<int>(c->items.size())) c->index = static_cast<int>(c->items.size()) - 1;
+    notify(*p, *c, Change::Items);
+    return UI_OK;
+}
+
+int clearListCtrl(int panel, int ctrl) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    c->items.clear();
+    c->index = -1;
+    notify(*p, *c, Change::Items);
+    return UI_OK;
+}
+
+int getNumListItems(int panel, int ctrl, int& count) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    count = static_cast<int>(c->items.size());
+    return UI_OK;
+}
+
+int getCtrlIndex(int panel, int ctrl, int& index) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    index = c->index;
+    return UI_OK;
+}
+
+int setCtrlIndex(int panel, int ctrl, int index) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
+    c->index = index;
+    notify(*p, *c, Change::ListIndex, index);
+    return UI_OK;
+}
+
+int getLabelFromIndex(int panel, int ctrl, int index, std::string& label) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
+    label = c->items[index].label;
+    return UI_OK;
+}
+
+int getValueFromIndex(int panel, int ctrl, int index, int& value) {
+    Value v;
+    int r = valueAt(panel, ctrl, index, v);
+    if (r < 0) return r;
+    if (v.type == TYPE_STRING) return UI_ERR_WRONG_TYPE;
+    value = v.type == TYPE_INT ? static_cast<int>(v.i) : static_cast<int>(v.d);
+    return UI_OK;
+}
+
+int getValueFromIndex(int panel, int ctrl, int index, double& value) {
+    Value v;
+    int r = valueAt(panel, ctrl, index, v);
+    if (r < 0) return r;
+    if (v.type == TYPE_STRING) return UI_ERR_WRONG_TYPE;
+    value = numericOf(v);
+    return UI_OK;
+}
+
+int getValueFromIndex(int panel, int ctrl, int index, std::string& value) {
+    Value v;
+    int r = valueAt(panel, ctrl, index, v);
+    if (r < 0) return r;
+    if (v.type != TYPE_STRING) return UI_ERR_WRONG_TYPE;
+    value = v.s;
+    return UI_OK;
+}
+
+int isListItemChecked(int panel, int ctrl, int index, int& checked) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
+    checked = c->items[index].checked ? 1 : 0;
+    return UI_OK;
+}
+
+int checkListItem(int panel, int ctrl, int index, int checked) {
+    Panel* p;
+    Control* c;
+    int r = listCtrl(panel, ctrl, p, c);
+    if (r < 0) return r;
+    if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
+    c->items[index].checked = checked != 0;
+    notify(*p, *c, Change::ListCheck, index);
+    return UI_OK;
+}
+
+}  // namespace ivale::ui

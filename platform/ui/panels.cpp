@@ -1,0 +1,279 @@
+// Panels: loading from resource files, showing and hiding, modal popups,
+// panel attributes, printing.
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "platform/ui/control_builder.h"
+#include "platform/ui/runtime.h"
+
+namespace ivale::ui {
+namespace detail {
+namespace {
+
+struct CachedFile {
+    std::filesystem::file_time_type mtime;
+    std::uintmax_t size = 0;
+    std::shared_ptr<const res::ResourceFile> file;
+};
+
+std::map<std::string, CachedFile>& fileCache() {
+    static std::map<std::string, CachedFile> m;
+    return m;
+}
+
+int& nextPanelHandle() {
+    static int h = 1;
+    return h;
+}
+
+std::vector<int>& popupStack() {
+    static std::vector<int> s;
+    return s;
+}
+
+bool& lenientCallbacks() {
+    static bool b = false;
+    return b;
+}
+
+int loadFailure(const res::ParseError& e) {
+    std::fprintf(stderr, "%s\n", e.message().c_str());
+    return e.code;
+}
+
+// Parses `path` or takes it from the cache when the file did not change.
+std::shared_ptr<const res::ResourceFile> resourceFile(const std::string& path, res::ParseError& err) {
+    std::error_code ec;
+    auto mtime = std::filesystem::last_write_time(path, ec);
+    auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+    if (!ec) {
+        auto it = fileCache().find(path);
+        if (it != fileCache().end() && it->second.mtime == mtime && it->second.size == size)
+            return it->second.file;
+    }
+    auto f = std::make_shared<res::ResourceFile>();
+    if (!res::parseResourceFile(path, *f, err)) {
+        fileCache().erase(path);
+        return nullptr;
+    }
+    if (!ec) fileCache()[path] = CachedFile{mtime, size, f};
+    return f;
+}
+
+bool checkCallback(const std::string& name, int line, const std::string& file, bool menu,
+                   res::ParseError& err) {
+    if (name.empty() || lenientCallbacks()) return true;
+    if (menu ? findMenuCallback(name) != nullptr : findCallback(name) != nullptr) return true;
+    err.file = file;
+    err.line = line;
+    err.reason = std::string("unknown ") + (menu ? "menu " : "") + "callback '" + name +
+                 "' (no code registers it)";
+    err.code = UI_ERR_UNKNOWN_CALLBACK;
+    return false;
+}
+
+}  // namespace
+
+bool unknownCallbacksAllowed() { return lenientCallbacks(); }
+void setUnknownCallbacksAllowedImpl(bool allow) { lenientCallbacks() = allow; }
+
+const std::vector<int>& activePopups() { return popupStack(); }
+
+void forgetPopups() { popupStack().clear(); }
+
+}  // namespace detail
+
+using namespace detail;
+
+int loadPanel(int parent, const std::string& file, int resourceId) {
+    if (!runTimeStarted()) {
+        std::fprintf(stderr, "%s: the user interface is not started\n", file.c_str());
+        return UI_ERR_NOT_STARTED;
+    }
+    if (parent != 0 && !findPanel(parent)) {
+        std::fprintf(stderr, "%s: parent panel %d does not exist\n", file.c_str(), parent);
+        return UI_ERR_NO_SUCH_PANEL;
+    }
+    const std::string path =
+        file.find('/') == std::string::npos ? fullPathInProgramDirectory(file) : file;
+    res::ParseError err;
+    auto rf = resourceFile(path, err);
+    if (!rf) return loadFailure(err);
+
+    const res::PanelDecl* decl = nullptr;
+    for (const auto& p : rf->panels)
+        if (p.id == resourceId) decl = &p;
+    if (!decl) {
+        err.file = path;
+        err.line = 0;
+        err.reason = "no panel with resource id " + std::to_string(resourceId);
+        err.code = UI_ERR_NO_SUCH_PANEL;
+        return loadFailure(err);
+    }
+    // Every callback must exist before anything is built.
+    const res::MenuBarDecl* barDecl =
+        decl->menuBarIndex >= 0 ? &rf->menuBars[decl->menuBarIndex] : nullptr;
+    if (!checkCallback(res::settingText(decl->settings, "callback", ""), decl->line, path, false, err))
+        return loadFailure(err);
+    for (const auto& c : decl->controls)
+        if (!checkCallback(res::settingText(c.settings, "callback", ""), c.line, path, false, err))
+            return loadFailure(err);
+    if (barDecl)
+        for (const auto& m : barDecl->menus)
+            for (const auto& it : m.items)
+                if (!checkCallback(res::settingText(it.settings, "callback", ""), it.line, path, true,
+                                   err))
+                    return loadFailure(err);
+
+    auto p = std::make_unique<Panel>();
+    p->handle = nextPanelHandle()++;
+    p->resourceId = resourceId;
+    p->file = path;
+    p->name = decl->name;
+    p->parent = parent;
+    p->title = decl->title;
+    const auto& s = decl->settings;
+    p->top = res::settingInt(s, "top", p->top);
+    p->left = res::settingInt(s, "left", p->left);
+    p->width = res::settingInt(s, "width", p->width);
+    p->height = res::settingInt(s, "height", p->height);
+    p->backColor = res::settingInt(s, "backcolor", COLOR_LIGHT_GRAY);
+    p->dimmed = res::settingInt(s, "dimmed", 0) != 0;
+    p->callbackName = res::settingText(s, "callback", "");
+    p->callback = p->callbackName.empty() ? nullptr : findCallback(p->callbackName);
+    p->callbackData = reinterpret_cast<void*>(static_cast<intptr_t>(res::settingInt(s, "data", 0)));
+    for (const auto& cd : decl->controls) {
+        auto c = buildControl(cd);
+        if (!c->callbackName.empty()) c->callback = findCallback(c->callbackName);
+        p->byId[c->id] = c.get();
+        p->controls.push_back(std::move(c));
+    }
+    if (barDecl) p->menuBar = createMenuBar(*barDecl, p->handle);
+    Panel& ref = *p;
+    panels()[p->handle] = std::move(p);
+    frontend()->panelCreated(ref);
+    return ref.handle;
+}
+
+int displayPanel(int panel) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    p->visible = true;
+    notifyPanel(*p, Change::PanelVisible);
+    return UI_OK;
+}
+
+int hidePanel(int panel) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    if (p->popup) return removePopup(panel);
+    p->visible = false;
+    notifyPanel(*p, Change::PanelVisible);
+    return UI_OK;
+}
+
+int installPopup(int panel) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    if (!p->popup) popupStack().push_back(panel);
+    p->popup = true;
+    p->visible = true;
+    notifyPanel(*p, Change::PanelPopup);
+    return UI_OK;
+}
+
+int removePopup(int panel) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    auto& st = popupStack();
+    if (panel <= 0) {
+        if (st.empty()) return UI_OK;
+        panel = st.back();
+    }
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    std::erase(st, panel);
+    p->popup = false;
+    p->visible = false;
+    notifyPanel(*p, Change::PanelPopup);
+    return UI_OK;
+}
+
+int printPanel(int panel) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    return frontend()->printPanel(*p);
+}
+
+int setPanelAttribute(int panel, int attr, int value) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    switch (attr) {
+        case ATTR_VISIBLE:
+            return value ? displayPanel(panel) : hidePanel(panel);
+        case ATTR_WINDOW_ZOOM:
+            if (value != WINDOW_NORMAL && value != WINDOW_MAXIMIZE) return UI_ERR_OUT_OF_RANGE;
+            p->zoom = value;
+            notifyPanel(*p, Change::PanelZoom);
+            return UI_OK;
+        case ATTR_TOP: p->top = value; break;
+        case ATTR_LEFT: p->left = value; break;
+        case ATTR_WIDTH:
+            if (value < 0) return UI_ERR_OUT_OF_RANGE;
+            p->width = value;
+            break;
+        case ATTR_HEIGHT:
+            if (value < 0) return UI_ERR_OUT_OF_RANGE;
+            p->height = value;
+            break;
+        case ATTR_BACKCOLOR: p->backColor = value; break;
+        case ATTR_DIMMED: p->dimmed = value != 0; break;
+        default: return UI_ERR_WRONG_TYPE;
+    }
+    notifyPanel(*p, Change::PanelAttr);
+    return UI_OK;
+}
+
+int setPanelAttribute(int panel, int attr, const std::string& value) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    if (attr != ATTR_TITLE) return UI_ERR_WRONG_TYPE;
+    p->title = value;
+    notifyPanel(*p, Change::PanelAttr);
+    return UI_OK;
+}
+
+int getPanelAttribute(int panel, int attr, int& value) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    switch (attr) {
+        case ATTR_VISIBLE: value = p->visible ? 1 : 0; break;
+        case ATTR_WINDOW_ZOOM: value = p->zoom; break;
+        case ATTR_TOP: value = p->top; break;
+        case ATTR_LEFT: value = p->left; break;
+        case ATTR_WIDTH: value = p->width; break;
+        case ATTR_HEIGHT: value = p->height; break;
+        case ATTR_BACKCOLOR: value = p->backColor; break;
+        case ATTR_DIMMED: value = p->dimmed ? 1 : 0; break;
+        default: return UI_ERR_WRONG_TYPE;
+    }
+    return UI_OK;
+}
+
+int getPanelAttribute(int panel, int attr, std::string& value) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    if (attr != ATTR_TITLE) return UI_ERR_WRONG_TYPE;
+    value = p->title;
+    return UI_OK;
+}
+
+}  // namespace ivale::ui

@@ -1,0 +1,210 @@
+// Run time: start-up, the front end, callbacks by name, event dispatch, the
+// event loop and the program directory.
+#include "platform/ui/runtime.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+
+namespace ivale::ui {
+namespace detail {
+namespace {
+
+struct RunTime {
+    std::unique_ptr<Frontend> fe;
+    bool started = false;
+    std::map<int, std::unique_ptr<Panel>> panels;
+    std::string programDir;
+    std::chrono::steady_clock::time_point lastEvents{};
+};
+
+RunTime& rt() {
+    static RunTime r;
+    return r;
+}
+
+std::map<std::string, CtrlCallback>& ctrlRegistry() {
+    static std::map<std::string, CtrlCallback> m;
+    return m;
+}
+std::map<std::string, MenuCallback>& menuRegistry() {
+    static std::map<std::string, MenuCallback> m;
+    return m;
+}
+
+}  // namespace
+
+Frontend* frontend() {
+    if (!rt().fe) rt().fe = makeHeadlessFrontend();
+    return rt().fe.get();
+}
+
+void installFrontend(std::unique_ptr<Frontend> fe) {
+    if (rt().started) return;
+    rt().fe = std::move(fe);
+}
+
+std::map<int, std::unique_ptr<Panel>>& panels() { return rt().panels; }
+
+Panel* findPanel(int handle) {
+    auto it = rt().panels.find(handle);
+    return it == rt().panels.end() ? nullptr : it->second.get();
+}
+
+Control* Panel::find(int id) const {
+    auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+}
+
+int lookup(int panel, int ctrl, Panel*& p, Control*& c) {
+    if (!rt().started) return UI_ERR_NOT_STARTED;
+    p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    c = p->find(ctrl);
+    if (!c) return UI_ERR_NO_SUCH_CONTROL;
+    return UI_OK;
+}
+
+int lookupKind(int panel, int ctrl, int kind, Panel*& p, Control*& c) {
+    int r = lookup(panel, ctrl, p, c);
+    if (r < 0) return r;
+    return c->kind == kind ? UI_OK : UI_ERR_WRONG_TYPE;
+}
+
+void notify(Panel& p, Control& c, Change what, int a, int b, int cc, int d) {
+    frontend()->controlChanged(p, c, what, a, b, cc, d);
+}
+
+void notifyPanel(Panel& p, Change what) { frontend()->panelChanged(p, what); }
+
+int dispatchEvent(Panel& p, Control& c, int event, int data1, int data2) {
+    if (!c.callback) return 0;
+    const int panel = p.handle;  // the panel may be gone after the call
+    (void)panel;
+    try {
+        return c.callback(p.handle, c.id, event, c.callbackData, data1, data2);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "callback %s: %s\n", c.callbackName.c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "callback %s: unexpected exception\n", c.callbackName.c_str());
+    }
+    return 0;
+}
+
+int dispatchPanelEvent(Panel& p, int event, int data1, int data2) {
+    if (!p.callback) return 0;
+    try {
+        return p.callback(p.handle, 0, event, p.callbackData, data1, data2);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "callback %s: %s\n", p.callbackName.c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "callback %s: unexpected exception\n", p.callbackName.c_str());
+    }
+    return 0;
+}
+
+int dispatchMenu(MenuBar& bar, int item) {
+    MenuItemState* it = bar.find(item);
+    if (!it || it->isMenu || it->separator) return UI_ERR_NO_SUCH_CONTROL;
+    if (!it->callback) return UI_OK;
+    try {
+        it->callback(bar.handle, item, it->callbackData, bar.panel);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "menu callback %s: %s\n", it->callbackName.c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "menu callback %s: unexpected exception\n", it->callbackName.c_str());
+    }
+    return UI_OK;
+}
+
+void resetRunTime() {
+    auto& ps = rt().panels;
+    for (auto& [h, p] : ps) frontend()->panelDestroyed(*p);
+    ps.clear();
+    resetMenuBars();
+    forgetPopups();
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+bool registerCallback(const char* name, CtrlCallback fn) {
+    if (!name || !fn) return false;
+    ctrlRegistry()[name] = fn;
+    return true;
+}
+
+bool registerMenuCallback(const char* name, MenuCallback fn) {
+    if (!name || !fn) return false;
+    menuRegistry()[name] = fn;
+    return true;
+}
+
+CtrlCallback findCallback(const std::string& name) {
+    auto it = ctrlRegistry().find(name);
+    return it == ctrlRegistry().end() ? nullptr : it->second;
+}
+
+MenuCallback findMenuCallback(const std::string& name) {
+    auto it = menuRegistry().find(name);
+    return it == menuRegistry().end() ? nullptr : it->second;
+}
+
+int initRunTime(int argc, char** argv) {
+    if (rt().started) return UI_OK;
+    if (!frontend()->start(argc, argv)) {
+        std::fprintf(stderr, "The user interface could not be started.\n");
+        return UI_ERR_NOT_STARTED;
+    }
+    rt().started = true;
+    return UI_OK;
+}
+
+bool runTimeStarted() { return rt().started; }
+
+int runUserInterface() {
+    if (!rt().started) return UI_ERR_NOT_STARTED;
+    return frontend()->run();
+}
+
+void quitUserInterface(int code) {
+    if (!rt().started) return;
+    frontend()->quit(code);
+}
+
+void processSystemEvents() {
+    if (!rt().started) return;
+    // Long computations call this between steps, often: let the front end
+    // look at its queue at most every few milliseconds.
+    auto now = std::chrono::steady_clock::now();
+    if (now - rt().lastEvents < std::chrono::milliseconds(5)) return;
+    rt().lastEvents = now;
+    frontend()->processEvents();
+}
+
+void processDrawEvents() {
+    if (!rt().started) return;
+    frontend()->processDraw();
+}
+
+std::string programDirectory() {
+    if (rt().programDir.empty()) {
+        std::error_code ec;
+        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) rt().programDir = exe.parent_path().string();
+        else rt().programDir = std::filesystem::current_path(ec).string();
+    }
+    return rt().programDir;
+}
+
+std::string fullPathInProgramDirectory(const std::string& fileName) {
+    return (std::filesystem::path(programDirectory()) / fileName).string();
+}
+
+void setProgramDirectory(const std::string& directory) { rt().programDir = directory; }
+
+}  // namespace ivale::ui

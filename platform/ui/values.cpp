@@ -1,0 +1,145 @@
+// Stored values: conversion to a control's data type, coercion of user
+// entries, display text of numbers, text box contents.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ui/runtime.h"
+
+namespace ivale::ui::detail {
+
+namespace {
+long long saturate(double v, double lo, double hi) {
+    if (std::isnan(v)) return 0;
+    if (v <= lo) return static_cast<long long>(lo);
+    if (v >= hi) return static_cast<long long>(hi);
+    return static_cast<long long>(v);  // truncation toward zero
+}
+}  // namespace
+
+Value makeInt(int type, long long v) {
+    Value out;
+    out.type = type;
+    switch (type) {
+        case TYPE_INT:
+            out.i = v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : v);
+            break;
+        case TYPE_UINT:
+            out.i = static_cast<unsigned>(v);
+            break;
+        case TYPE_FLOAT:
+            out.d = static_cast<float>(v);
+            break;
+        case TYPE_DOUBLE:
+            out.d = static_cast<double>(v);
+            break;
+        default:
+            out.type = TYPE_INT;
+            out.i = v;
+    }
+    return out;
+}
+
+Value makeReal(int type, double v) {
+    Value out;
+    out.type = type;
+    switch (type) {
+        case TYPE_INT:
+            out.i = saturate(v, INT_MIN, INT_MAX);
+            break;
+        case TYPE_UINT:
+            out.i = saturate(v, 0, UINT_MAX);
+            break;
+        case TYPE_FLOAT:
+            out.d = static_cast<double>(static_cast<float>(v));
+            break;
+        default:
+            out.type = TYPE_DOUBLE;
+            out.d = v;
+    }
+    return out;
+}
+
+double numericOf(const Value& v) {
+    if (v.type == TYPE_INT || v.type == TYPE_UINT) return static_cast<double>(v.i);
+    return v.d;
+}
+
+double coerce(double v, double min, double max, int dataType) {
+    if (std::isnan(v)) v = min;
+    if (dataType == TYPE_INT || dataType == TYPE_UINT) v = std::nearbyint(v);
+    if (v < min) v = min;
+    if (v > max) v = max;
+    return v;
+}
+
+std::string formatNumber(double v, int dataType, int format, int precision) {
+    char buf[64];
+    if (dataType == TYPE_INT || dataType == TYPE_UINT) {
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        return buf;
+    }
+    if (precision < 0) precision = 0;
+    if (precision > 17) precision = 17;
+    if (!std::isfinite(v)) {
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return buf;
+    }
+    if (format == FORMAT_SCIENTIFIC) {
+        std::snprintf(buf, sizeof buf, "%.*e", precision, v);
+        return buf;
+    }
+    if (format == FORMAT_ENGINEERING && v != 0.0) {
+        int e = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+        int e3 = (e >= 0 ? e / 3 : (e - 2) / 3) * 3;
+        double m = v / std::pow(10.0, e3);
+        std::snprintf(buf, sizeof buf, "%.*fe%d", precision, m, e3);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.*f", precision, v);
+    return buf;
+}
+
+bool parseNumber(const std::string& text, int dataType, double& out) {
+    size_t a = text.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return false;
+    size_t b = text.find_last_not_of(" \t\r\n");
+    const std::string t = text.substr(a, b - a + 1);
+    char* end = nullptr;
+    if (dataType == TYPE_FLOAT) {
+        float f = std::strtof(t.c_str(), &end);
+        if (*end != 0 || !std::isfinite(f)) return false;
+        out = f;
+        return true;
+    }
+    double d = std::strtod(t.c_str(), &end);
+    if (*end != 0 || !std::isfinite(d)) return false;
+    out = d;
+    return true;
+}
+
+std::string textBoxText(const Control& c) {
+    std::string s;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        s += c.lines[i];
+        if (i + 1 < c.lines.size() || !c.lastOpen) s += '\n';
+    }
+    return s;
+}
+
+void textBoxAppend(Control& c, const std::string& text) {
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string piece = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        if (nl == std::string::npos && piece.empty()) break;
+        if (c.lastOpen && !c.lines.empty()) c.lines.back() += piece;
+        else c.lines.push_back(piece);
+        c.lastOpen = nl == std::string::npos;
+        if (nl == std::string::npos) break;
+        pos = nl + 1;
+    }
+}
+
+}  // namespace ivale::ui::detail

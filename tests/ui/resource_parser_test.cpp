@@ -1,0 +1,157 @@
+// The resource-file parser, the generated header and the refusal of bad files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/ui/resource_parser.h"
+#include "ui_fixture.h"
+
+namespace res = ivale::ui::res;
+namespace ui = ivale::ui;
+
+TEST(ResourceHeader, IdsAreStableAndFamiliesConsecutive) {
+    // Panels and menu bars count from 1, controls and menu entries from 2,
+    // in file order.
+    EXPECT_EQ(MAIN, 1);
+    EXPECT_EQ(TABLES, 2);
+    EXPECT_EQ(GRAPHS, 3);
+    EXPECT_EQ(MAIN_DBL, 2);
+    EXPECT_EQ(MAIN_FLT, MAIN_DBL + 1);
+    // A one-index family: member n is MAIN_S1ON + n - 1.
+    EXPECT_EQ(MAIN_S2ON, MAIN_S1ON + 1);
+    EXPECT_EQ(MAIN_S4ON, MAIN_S1ON + 3);
+    EXPECT_EQ(MAIN_TICK, MAIN_S4ON + 1);
+    // Two indices with a condition: 12 members in loop order, second index fastest.
+    EXPECT_EQ(TABLES_K0102, TABLES_RESULTS + 1);
+    EXPECT_EQ(TABLES_K0104, TABLES_K0102 + 2);
+    EXPECT_EQ(TABLES_K0201, TABLES_K0102 + 3);
+    EXPECT_EQ(TABLES_K0403, TABLES_K0102 + 11);
+    EXPECT_EQ(GRAPHS_TRACE, TABLES_K0403 + 1);
+    EXPECT_EQ(BAR, 1);
+    EXPECT_EQ(BAR_FILE, 2);
+    EXPECT_EQ(BAR_FILE_OPEN, 3);
+    EXPECT_EQ(BAR_FILE_AUTOSAVE, 4);
+    EXPECT_EQ(BAR_HELP_ABOUT, 6);
+}
+
+TEST(ResourceParser, FamiliesSubstituteIdsLabelsCallbacksAndArithmetic) {
+    const std::string text =
+        "define W = 40   # a constant\r\n"
+        "panel P \"Families #1\" width=300\r\n"
+        "  for n=1..3: toggle K{n}ON \"K{n}on\" left={10 + (n-1)*W} callback=FxnK{n}on \\\r\n"
+        "              data={n % 2 == 0 ? 100 : -n}\r\n"
+        "  for i=1..3, j=1..3 if i != j && i + j != 4: button dep{i:02}{j:02} \"{i:3}\" "
+        "textcolor=#FF0000 callback=fxndep{i:02}{j:02} data={100*i+j}\r\n"
+        "end\r\n";
+    res::ResourceFile f;
+    res::ParseError e;
+    ASSERT_TRUE(res::parseResourceText(text, "mem.uir", f, e)) << e.message();
+    ASSERT_EQ(f.panels.size(), 1u);
+    const auto& p = f.panels[0];
+    EXPECT_EQ(p.title, "Families #1");
+    ASSERT_EQ(p.controls.size(), 3u + 4u);
+    EXPECT_EQ(p.controls[1].name, "K2ON");
+    EXPECT_EQ(p.controls[1].label, "K2on");
+    EXPECT_EQ(res::settingText(p.controls[1].settings, "callback", ""), "FxnK2on");
+    EXPECT_EQ(res::settingInt(p.controls[1].settings, "left", 0), 50);
+    EXPECT_EQ(res::settingInt(p.controls[1].settings, "data", 0), 100);
+    EXPECT_EQ(res::settingInt(p.controls[2].settings, "data", 0), -3);
+    // (1,2) (2,1) (2,3) (3,2): pairs with i + j == 4 are left out.
+    std::vector<std::string> names;
+    for (size_t k = 3; k < p.controls.size(); ++k) names.push_back(p.controls[k].name);
+    EXPECT_EQ(names, (std::vector<std::string>{"dep0102", "dep0201", "dep0203", "dep0302"}));
+    EXPECT_EQ(p.controls[3].label, "  1");
+    EXPECT_EQ(res::settingInt(p.controls[3].settings, "textcolor", 0), 0xFF0000);
+    EXPECT_EQ(res::settingText(p.controls[6].settings, "callback", ""), "fxndep0302");
+    EXPECT_EQ(res::settingInt(p.controls[6].settings, "data", 0), 302);
+    for (size_t k = 1; k < p.controls.size(); ++k) EXPECT_EQ(p.controls[k].id, p.controls[k - 1].id + 1);
+}
+
+TEST(ResourceParser, Expressions) {
+    struct Case {
+        const char* text;
+        long long value;
+    };
+    const Case ok[] = {{"1+2*3", 7},     {"(1+2)*3", 9},         {"7/2", 3},
+                       {"-7/2", -3},     {"-7%3", -1},           {"2<3 && 3>=3", 1},
+                       {"0 ? 5 : 6", 6}, {"!0 + !7", 1},         {"1==2 || 2!=2", 0},
+                       {"n*10+m", 34},   {"n > 2 ? n : m", 3},   {"0x10 - 010", 6}};
+    std::map<std::string, long long> names{{"n", 3}, {"m", 4}};
+    for (const auto& c : ok) {
+        long long v = 0;
+        std::string why;
+        EXPECT_TRUE(res::evalExpression(c.text, names, v, why)) << c.text << ": " << why;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    for (const char* bad : {"1/0", "5%(n-3)", "2+", "x", "3.5", "(1", "1 ? 2"}) {
+        long long v = 0;
+        std::string why;
+        EXPECT_FALSE(res::evalExpression(bad, names, v, why)) << bad;
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+TEST(ResourceParser, HeaderNames) {
+    EXPECT_EQ(res::headerNameFor("model.uir"), "model_uir.h");
+    EXPECT_EQ(res::headerNameFor("/x/y/KEMODEL.UIR"), "kemodel_uir.h");
+}
+
+TEST(ResourceParser, GeneratedHeaderMatchesIds) {
+    res::ResourceFile f;
+    res::ParseError e;
+    ASSERT_TRUE(res::parseResourceFile(std::string(UITEST_DIR) + "/uitest.uir", f, e)) << e.message();
+    const std::string h = res::generateHeader(f, "uitest.uir");
+    EXPECT_NE(h.find("constexpr int MAIN_S3ON = " + std::to_string(MAIN_S3ON) + ";"), std::string::npos);
+    EXPECT_NE(h.find("constexpr int BAR_FILE_OPEN = 3;"), std::string::npos);
+}
+
+// Each bad file is refused at load with a negative code and one stderr line
+// naming the file, the line and the reason; nothing of it stays loaded.
+TEST_F(UiTest, BadResourceFilesAreRefused) {
+    struct Case {
+        const char* file;
+        int code;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"bad01_syntax.uir", ui::UI_ERR_BAD_FILE, 3, "value expected after 'left='"},
+        {"bad02_unknown_kind.uir", ui::UI_ERR_BAD_FILE, 4, "unknown control kind or keyword 'slider'"},
+        {"bad03_duplicate.uir", ui::UI_ERR_BAD_FILE, 4, "duplicate identifier 'P_A'"},
+        {"bad04_unknown_callback.uir", ui::UI_ERR_UNKNOWN_CALLBACK, 3,
+         "unknown callback 'NoSuchCallbackAnywhere'"},
+        {"bad05_bad_default.uir", ui::UI_ERR_BAD_FILE, 2, "integer expected, found '1.5'"},
+        {"bad06_division_by_zero.uir", ui::UI_ERR_BAD_FILE, 2, "division by zero"},
+        {"bad07_cursor_beyond.uir", ui::UI_ERR_BAD_FILE, 3, "cursor 3 but the graph has 2 cursors"},
+        {"bad08_no_end.uir", ui::UI_ERR_BAD_FILE, 2, "panel 'P' has no 'end'"},
+        {"bad09_unterminated_text.uir", ui::UI_ERR_BAD_FILE, 2, "unterminated text"},
+        {"bad10_duplicate_family.uir", ui::UI_ERR_BAD_FILE, 3, "duplicate identifier 'P_K11'"},
+        {"bad11_missing.uir", ui::UI_ERR_FILE_NOT_FOUND, 0, "cannot open the resource file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string(UITEST_DIR) + "/bad/" + c.file;
+        testing::internal::CaptureStderr();
+        const int r = ui::loadPanel(0, path, 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r, c.code) << c.file;
+        const std::string where = c.line ? path + ":" + std::to_string(c.line) + ": " : path + ": ";
+        EXPECT_EQ(err.find(where), 0u) << c.file << ": " << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.file << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.file;
+        EXPECT_TRUE(ui::test::loadedPanels().empty()) << c.file;
+        EXPECT_EQ(ui::test::visiblePanelCount(), 0) << c.file;
+    }
+    // A valid file asked for a panel it does not declare.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ui::loadPanel(0, "uitest.uir", 99), ui::UI_ERR_NO_SUCH_PANEL);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no panel with resource id 99"),
+              std::string::npos);
+}
+
+TEST_F(UiTest, UnknownCallbacksCanBeAllowedForLayoutTests) {
+    const std::string path = std::string(UITEST_DIR) + "/bad/bad04_unknown_callback.uir";
+    ui::test::setUnknownCallbacksAllowed(true);
+    const int h = ui::loadPanel(0, path, 1);
+    ui::test::setUnknownCallbacksAllowed(false);
+    EXPECT_GT(h, 0);
+}

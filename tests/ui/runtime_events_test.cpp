@@ -1,0 +1,181 @@
+// Events, callbacks by name, menus, timers, popups, the event loop, child
+// and popup panels, help and the program directory.
+#include <filesystem>
+
+#include "platform/ui/runtime.h"
+#include "ui_fixture.h"
+
+namespace ui = ivale::ui;
+
+TEST_F(UiTest, CallbacksAreBoundByNameWithTheirData) {
+    const int p = load(MAIN);
+    EXPECT_NE(ui::findCallback("TestCtrlCb"), nullptr);
+    EXPECT_EQ(ui::findCallback("NoSuchCallback"), nullptr);
+    // A family of toggles: each member's callback data is its index.
+    for (int n = 1; n <= 4; ++n) ui::test::fireEvent(p, MAIN_S1ON + n - 1, ui::EVENT_COMMIT);
+    ASSERT_EQ(calls().size(), 4u);
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(calls()[n - 1].control, MAIN_S1ON + n - 1);
+        EXPECT_EQ(calls()[n - 1].data, n);
+        EXPECT_EQ(calls()[n - 1].panel, p);
+    }
+    // The two-index family with its condition: data 100*i + j.
+    const int t = load(TABLES);
+    calls().clear();
+    ui::test::fireEvent(t, TABLES_K0403, ui::EVENT_RIGHT_CLICK, 3, 4);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].data, 403);
+    EXPECT_EQ(calls()[0].event, ui::EVENT_RIGHT_CLICK);
+    EXPECT_EQ(calls()[0].d1, 3);
+    // Panel events reach the panel callback with control 0.
+    calls().clear();
+    ui::test::firePanelEvent(p, ui::EVENT_CLOSE);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].control, 0);
+    EXPECT_EQ(calls()[0].event, ui::EVENT_CLOSE);
+    EXPECT_EQ(ui::test::fireEvent(p, 12345, ui::EVENT_COMMIT), ui::UI_ERR_NO_SUCH_CONTROL);
+}
+
+TEST_F(UiTest, MenusCallTheirCallbacks) {
+    const int p = load(MAIN);
+    const int bar = ui::getPanelMenuBar(p);
+    ASSERT_GT(bar, 0);
+    ASSERT_EQ(ui::test::fireMenu(bar, BAR_FILE_OPEN), 0);
+    ASSERT_EQ(menuCalls().size(), 1u);
+    EXPECT_EQ(menuCalls()[0].bar, bar);
+    EXPECT_EQ(menuCalls()[0].item, BAR_FILE_OPEN);
+    EXPECT_EQ(menuCalls()[0].data, 7);
+    EXPECT_EQ(menuCalls()[0].panel, p);
+    int v = 0;
+    ui::getMenuBarAttribute(bar, BAR_FILE_AUTOSAVE, ui::ATTR_CHECKED, v);
+    EXPECT_EQ(v, 1);
+    ui::setMenuBarAttribute(bar, BAR_FILE_AUTOSAVE, ui::ATTR_CHECKED, 0);
+    ui::getMenuBarAttribute(bar, BAR_FILE_AUTOSAVE, ui::ATTR_CHECKED, v);
+    EXPECT_EQ(v, 0);
+    ui::getMenuBarAttribute(bar, BAR_HELP_ABOUT, ui::ATTR_DIMMED, v);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(ui::setMenuBarAttribute(bar, 999, ui::ATTR_DIMMED, 1), ui::UI_ERR_NO_SUCH_CONTROL);
+    EXPECT_EQ(ui::getPanelMenuBar(load(TABLES)), 0);
+}
+
+TEST_F(UiTest, TimersTickWhileEnabled) {
+    const int p = load(MAIN);
+    ui::test::tickTimers();
+    EXPECT_TRUE(eventsOf(MAIN_TICK).empty());  // enabled=0 in the file
+    ui::setCtrlAttribute(p, MAIN_TICK, ui::ATTR_ENABLED, 1);
+    ui::test::tickTimers();
+    ui::test::tickTimers();
+    EXPECT_EQ(eventsOf(MAIN_TICK), (std::vector<int>{ui::EVENT_TIMER_TICK, ui::EVENT_TIMER_TICK}));
+    double interval = 0;
+    ui::getCtrlAttribute(p, MAIN_TICK, ui::ATTR_INTERVAL, interval);
+    EXPECT_EQ(interval, 0.1);
+}
+
+TEST_F(UiTest, PopupsFollowTheScriptAndAreRecorded) {
+    ui::test::queueYes();
+    ui::test::queueText("a typed answer that is too long");
+    ui::test::queueFile("/tmp/new.mod", true);
+    ui::test::queueAnswer({ui::test::Answer::Files, "", {"/a.dwt", "/b.dwt"}, false});
+    EXPECT_EQ(ui::test::pendingAnswers(), 4);
+
+    EXPECT_EQ(ui::messagePopup("! Error", "Nothing to do."), 0);  // takes no Yes
+    EXPECT_EQ(ui::confirmPopup("?", "Clear the model?"), 1);
+    std::string response = "unchanged";
+    EXPECT_EQ(ui::promptPopup("Name", "Enter a name", response, 7), 1);
+    EXPECT_EQ(response, "a typed");
+    std::string path;
+    EXPECT_EQ(ui::fileSelectPopup("", "*.mod", "*.mod;*.txt", "Save parameters", ui::FILE_SAVE, path),
+              ui::FILE_NEW);
+    EXPECT_EQ(path, "/tmp/new.mod");
+    std::vector<std::string> paths;
+    EXPECT_EQ(ui::multiFileSelectPopup("", "*.dwt", "*.dwt", "Dwell files", paths), ui::FILE_EXISTING);
+    EXPECT_EQ(paths.size(), 2u);
+    // Empty script: confirms answer no, selections are cancelled, nothing is changed.
+    EXPECT_EQ(ui::confirmPopup("?", "Again?"), 0);
+    path = "kept";
+    EXPECT_EQ(ui::fileSelectPopup("", "*.stm", "", "Stimulus", ui::FILE_OPEN, path), ui::FILE_CANCELLED);
+    EXPECT_EQ(path, "kept");
+    EXPECT_EQ(ui::promptPopup("Name", "Enter", response, 10), 0);
+    EXPECT_EQ(response, "a typed");
+
+    const auto& rec = ui::test::popups();
+    ASSERT_EQ(rec.size(), 8u);
+    EXPECT_EQ(rec[0].kind, ui::test::PopupKind::Message);
+    EXPECT_EQ(rec[0].title, "! Error");
+    EXPECT_EQ(rec[0].text, "Nothing to do.");
+    EXPECT_EQ(rec[1].kind, ui::test::PopupKind::Confirm);
+    EXPECT_EQ(rec[3].kind, ui::test::PopupKind::FileSelect);
+    EXPECT_EQ(rec[3].text, "*.mod");
+    EXPECT_EQ(ui::test::lastPopup().title, "Name");
+}
+
+TEST_F(UiTest, HelpShowsItsSectionOrSaysTheFileIsMissing) {
+    EXPECT_EQ(ui::showHelp("help.txt", 1010), 0);
+    EXPECT_EQ(ui::test::lastPopup().kind, ui::test::PopupKind::Help);
+    EXPECT_EQ(ui::test::lastPopup().text, "The rate table.\n");
+    ui::showHelp("help.txt", 0);
+    EXPECT_NE(ui::test::lastPopup().text.find("Ivale help contents"), std::string::npos);
+    EXPECT_EQ(ui::showHelp("Ivale.hlp", 1001), ui::UI_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(ui::test::lastPopup().kind, ui::test::PopupKind::Message);
+    EXPECT_NE(ui::test::lastPopup().text.find("could not be opened"), std::string::npos);
+}
+
+namespace {
+int g_pressed = 0;
+void pressRun() {
+    auto panels = ui::test::loadedPanels();
+    ui::test::fireEvent(panels.front(), MAIN_RUN, ui::EVENT_COMMIT);
+    ++g_pressed;
+}
+void quitWith3() { ui::quitUserInterface(3); }
+void neverRun() { ++g_pressed; }
+}  // namespace
+
+TEST_F(UiTest, RunUserInterfaceRunsTheSessionUntilQuit) {
+    load(MAIN);
+    g_pressed = 0;
+    ui::test::queueAction(pressRun);
+    ui::test::queueAction(quitWith3);
+    ui::test::queueAction(neverRun);
+    EXPECT_EQ(ui::runUserInterface(), 3);
+    EXPECT_EQ(g_pressed, 1);
+    EXPECT_EQ(eventsOf(MAIN_RUN), (std::vector<int>{ui::EVENT_COMMIT}));
+    ui::processSystemEvents();  // nothing pending: returns at once
+    ui::processDrawEvents();
+    // The action left over runs in the next session.
+    ui::test::queueAction(quitWith3);
+    ui::runUserInterface();
+    EXPECT_EQ(g_pressed, 2);
+}
+
+TEST_F(UiTest, ChildAndPopupPanels) {
+    const int mainP = load(MAIN);
+    const int child = load(GRAPHS, mainP);
+    EXPECT_NE(mainP, child);
+    EXPECT_EQ(ui::loadPanel(mainP + child + 100, "uitest.uir", GRAPHS), ui::UI_ERR_NO_SUCH_PANEL);
+    // Two instances of one panel are independent.
+    const int second = load(GRAPHS);
+    ui::setGraphCursor(child, GRAPHS_TRACE, 2, 9.0, 9.0);
+    double x = 0, y = 0;
+    ui::getGraphCursor(second, GRAPHS_TRACE, 2, x, y);
+    EXPECT_EQ(x, 1.5);
+    EXPECT_EQ(ui::test::loadedPanels(), (std::vector<int>{mainP, child, second}));
+
+    ui::displayPanel(mainP);
+    ASSERT_EQ(ui::installPopup(child), 0);
+    EXPECT_EQ(ui::test::visiblePanelCount(), 2);
+    ASSERT_EQ(ui::removePopup(child), 0);
+    EXPECT_EQ(ui::test::visiblePanelCount(), 1);
+    EXPECT_EQ(ui::printPanel(mainP), 0);
+}
+
+TEST(UiProgramDirectory, DefaultsToTheExecutablesDirectory) {
+    // Whatever the test set before, an explicit directory is used as given.
+    ui::setProgramDirectory("/opt/ivale");
+    EXPECT_EQ(ui::programDirectory(), "/opt/ivale");
+    EXPECT_EQ(ui::fullPathInProgramDirectory("config.mod"), "/opt/ivale/config.mod");
+    ui::setProgramDirectory("");
+    const std::string dir = ui::programDirectory();
+    EXPECT_FALSE(dir.empty());
+    EXPECT_EQ(dir, std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+}

@@ -1,0 +1,185 @@
+// Graphs (plots, axes, autoscale, cursors) and canvases.
+#include <cmath>
+#include <limits>
+
+#include "platform/ui/runtime.h"
+#include "ui_fixture.h"
+
+namespace ui = ivale::ui;
+
+TEST_F(UiTest, PlotsCopyTheirDataAndAutoscale) {
+    const int p = load(GRAPHS);
+    std::vector<float> y{1.0f, 5.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), 3.0f};
+    const int h = ui::plotY(p, GRAPHS_TRACE, y.data(), static_cast<int>(y.size()), ui::PLOT_THIN_LINE,
+                            ui::COLOR_BLUE);
+    ASSERT_GT(h, 0);
+    y[0] = 100.0f;  // the graph keeps its own copy
+    std::vector<double> px, py;
+    ASSERT_EQ(ui::getPlotData(p, GRAPHS_TRACE, h, px, py), 0);
+    ASSERT_EQ(py.size(), 5u);
+    EXPECT_EQ(py[0], 1.0);
+    EXPECT_EQ(px[4], 4.0);
+
+    double lo = 0, hi = 0;
+    int mode = -1;
+    ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_X, lo, hi);
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hi, 4.0);
+    ui::getAxisScalingMode(p, GRAPHS_TRACE, ui::AXIS_Y, mode, lo, hi);
+    EXPECT_EQ(mode, ui::SCALE_AUTO);
+    EXPECT_EQ(lo, -2.0);  // NaN samples take no part
+    EXPECT_EQ(hi, 5.0);
+
+    const double xs[] = {-10.0, 0.0, 10.0};
+    const double ys[] = {0.5, 0.25, 8.0};
+    const int h2 = ui::plotXY(p, GRAPHS_TRACE, xs, ys, 3, ui::PLOT_POINTS, ui::COLOR_RED);
+    ASSERT_GT(h2, h);
+    ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_X, lo, hi);
+    EXPECT_EQ(lo, -10.0);
+    EXPECT_EQ(hi, 10.0);
+    ASSERT_EQ(ui::setAxisScalingMode(p, GRAPHS_TRACE, ui::AXIS_X, ui::SCALE_MANUAL, 1.0, 2.0), 0);
+    ui::getAxisScalingMode(p, GRAPHS_TRACE, ui::AXIS_X, mode, lo, hi);
+    EXPECT_EQ(mode, ui::SCALE_MANUAL);
+    EXPECT_EQ(lo, 1.0);
+    EXPECT_EQ(hi, 2.0);
+    EXPECT_EQ(ui::setAxisScalingMode(p, GRAPHS_TRACE, ui::AXIS_X, ui::SCALE_MANUAL, 2.0, 2.0),
+              ui::UI_ERR_OUT_OF_RANGE);
+
+    int n = 0;
+    ui::getNumGraphPlots(p, GRAPHS_TRACE, n);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(ui::deleteGraphPlot(p, GRAPHS_TRACE, h), 0);
+    EXPECT_EQ(ui::deleteGraphPlot(p, GRAPHS_TRACE, h), ui::UI_ERR_NO_SUCH_PLOT);
+    ui::plotLine(p, GRAPHS_TRACE, 0, 0, 1, 1, ui::COLOR_WHITE);
+    ui::plotText(p, GRAPHS_TRACE, 0, 0, "fit", ui::COLOR_BLACK);
+    ui::plotPoint(p, GRAPHS_TRACE, 3, 3, ui::POINT_CIRCLE, ui::COLOR_BLACK);
+    ui::deleteGraphPlot(p, GRAPHS_TRACE, -1);
+    ui::getNumGraphPlots(p, GRAPHS_TRACE, n);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(ui::plotY(p, GRAPHS_STRIP, ys, 3, 0, 0), ui::UI_ERR_WRONG_TYPE);
+    EXPECT_EQ(ui::plotY(p, GRAPHS_TRACE, static_cast<const double*>(nullptr), 3, 0, 0),
+              ui::UI_ERR_OUT_OF_RANGE);
+}
+
+TEST_F(UiTest, AxisAttributes) {
+    const int p = load(GRAPHS);
+    std::string s;
+    double g = 0;
+    int v = 0;
+    ui::getCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_XNAME, s);
+    EXPECT_EQ(s, "Time (ms)");
+    ui::setCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_YNAME, "Probability");
+    ui::getCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_YNAME, s);
+    EXPECT_EQ(s, "Probability");
+    ui::setCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_XAXIS_GAIN, 0.01);
+    ui::getCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_XAXIS_GAIN, g);
+    EXPECT_EQ(g, 0.01);
+    ui::setCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_XPRECISION, 1);
+    ui::getCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_XPRECISION, v);
+    EXPECT_EQ(v, 1);
+    ui::getCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_NUM_CURSORS, v);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(ui::setCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_NUM_CURSORS, 4), ui::UI_ERR_WRONG_TYPE);
+}
+
+TEST_F(UiTest, CursorsSnapToTheNearestPointOrStayFree) {
+    const int p = load(GRAPHS);
+    const float y[] = {0.0f, 5.0f, 1.0f, 2.0f};
+    const int h = ui::plotY(p, GRAPHS_TRACE, y, 4, ui::PLOT_THIN_LINE, ui::COLOR_BLUE);
+    double x = 0, yy = 0;
+    ASSERT_EQ(ui::setGraphCursor(p, GRAPHS_TRACE, 1, 1.4, 100.0), 0);
+    ui::getGraphCursor(p, GRAPHS_TRACE, 1, x, yy);
+    EXPECT_EQ(x, 1.0);
+    EXPECT_EQ(yy, 5.0);
+    ui::setGraphCursor(p, GRAPHS_TRACE, 1, 99.0, 0.0);  // beyond the end: the last point
+    ui::getGraphCursor(p, GRAPHS_TRACE, 1, x, yy);
+    EXPECT_EQ(x, 3.0);
+    EXPECT_EQ(yy, 2.0);
+
+    // An x-y plot: the nearest point on screen scale, found by bisection.
+    std::vector<double> xs, ys;
+    for (int i = 0; i <= 1000; ++i) {
+        xs.push_back(i * 0.5);
+        ys.push_back(std::sin(i * 0.01));
+    }
+    ui::deleteGraphPlot(p, GRAPHS_TRACE, h);
+    ui::plotXY(p, GRAPHS_TRACE, xs.data(), ys.data(), 1001, ui::PLOT_THIN_LINE, ui::COLOR_RED);
+    ui::setGraphCursor(p, GRAPHS_TRACE, 1, 100.2, std::sin(2.0));
+    ui::getGraphCursor(p, GRAPHS_TRACE, 1, x, yy);
+    EXPECT_EQ(x, 100.0);
+    EXPECT_EQ(yy, std::sin(200 * 0.01));
+
+    // Cursor 2 is free: it stays where it is put.
+    ui::getGraphCursor(p, GRAPHS_TRACE, 2, x, yy);
+    EXPECT_EQ(x, 1.5);
+    EXPECT_EQ(yy, 2.5);
+    ui::setGraphCursor(p, GRAPHS_TRACE, 2, 7.25, -1.0);
+    ui::getGraphCursor(p, GRAPHS_TRACE, 2, x, yy);
+    EXPECT_EQ(x, 7.25);
+    EXPECT_EQ(yy, -1.0);
+    EXPECT_EQ(ui::setGraphCursor(p, GRAPHS_TRACE, 4, 0, 0), ui::UI_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(ui::setGraphCursor(p, GRAPHS_TRACE, 0, 0, 0), ui::UI_ERR_OUT_OF_RANGE);
+
+    int v = 0;
+    ui::getCursorAttribute(p, GRAPHS_TRACE, 1, ui::ATTR_CURSOR_COLOR, v);
+    EXPECT_EQ(v, ui::COLOR_RED);
+    ui::setCursorAttribute(p, GRAPHS_TRACE, 3, ui::ATTR_CURSOR_COLOR, ui::COLOR_TRANSPARENT);
+    ui::setCursorAttribute(p, GRAPHS_TRACE, 3, ui::ATTR_CURSOR_ENABLED, 0);
+    ui::getCursorAttribute(p, GRAPHS_TRACE, 3, ui::ATTR_CURSOR_COLOR, v);
+    EXPECT_EQ(v, ui::COLOR_TRANSPARENT);
+    // Switching cursor 2 to snap mode puts it on the trace.
+    ui::setCursorAttribute(p, GRAPHS_TRACE, 2, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
+    ui::getGraphCursor(p, GRAPHS_TRACE, 2, x, yy);
+    EXPECT_EQ(x, 7.0);
+    EXPECT_EQ(yy, std::sin(14 * 0.01));
+
+    // A drag by the user: snapped, active, value-changed then commit.
+    calls().clear();
+    ASSERT_EQ(ui::test::userMoveGraphCursor(p, GRAPHS_TRACE, 2, 50.3, std::sin(1.01)), 0);
+    EXPECT_EQ(eventsOf(GRAPHS_TRACE), (std::vector<int>{ui::EVENT_VAL_CHANGED, ui::EVENT_COMMIT}));
+    ui::getCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_ACTIVE_CURSOR, v);
+    EXPECT_EQ(v, 2);
+    ui::getGraphCursor(p, GRAPHS_TRACE, 2, x, yy);
+    EXPECT_EQ(x, 50.5);
+    // A disabled cursor cannot be dragged.
+    EXPECT_EQ(ui::test::userMoveGraphCursor(p, GRAPHS_TRACE, 3, 1, 1), ui::UI_ERR_WRONG_TYPE);
+}
+
+TEST_F(UiTest, CanvasDrawsIntoItsRaster) {
+    const int p = load(GRAPHS);
+    using ivale::ui::detail::findPanel;
+    auto pixel = [&](int x, int y) {
+        const auto& cv = *findPanel(p)->find(GRAPHS_STRIP)->canvas;
+        return static_cast<int>(cv.pixels[static_cast<size_t>(y) * cv.width + x]);
+    };
+    ASSERT_EQ(ui::canvasSetPenPosition(p, GRAPHS_STRIP, 30, 5), 0);
+    int x = 0, y = 0;
+    ui::canvasGetPenPosition(p, GRAPHS_STRIP, x, y);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 5);
+    ui::canvasDrawRect(p, GRAPHS_STRIP, ui::Rect{0, 10, 20, 30}, true);  // top, left, height, width
+    EXPECT_EQ(pixel(10, 0), ui::COLOR_BLACK);        // frame in the pen colour
+    EXPECT_EQ(pixel(20, 10), ui::COLOR_LIGHT_GRAY);  // interior in the fill colour
+    EXPECT_EQ(pixel(50, 10), ui::COLOR_WHITE);
+    ui::canvasClear(p, GRAPHS_STRIP, ui::Rect{0, 0, 20, 15});
+    EXPECT_EQ(pixel(10, 0), ui::COLOR_WHITE);
+    EXPECT_EQ(pixel(20, 10), ui::COLOR_LIGHT_GRAY);
+    ui::canvasClear(p, GRAPHS_STRIP, ui::Rect{0, 0, -1, -1});
+    EXPECT_EQ(pixel(20, 10), ui::COLOR_WHITE);
+    ui::setCtrlAttribute(p, GRAPHS_STRIP, ui::ATTR_PEN_COLOR, ui::COLOR_RED);
+    ui::canvasDrawLine(p, GRAPHS_STRIP, 0, 0, 99, 19);
+    EXPECT_EQ(pixel(0, 0), ui::COLOR_RED);
+    EXPECT_EQ(pixel(99, 19), ui::COLOR_RED);
+    ui::canvasGetPenPosition(p, GRAPHS_STRIP, x, y);
+    EXPECT_EQ(x, 99);
+    ui::canvasDrawLine(p, GRAPHS_STRIP, -50, -50, 500, 500);  // clipped, no fault
+
+    // Mouse state relative to the control (the strip sits at top 220, left 10).
+    ui::test::setMouseState(60, 230, true, false);
+    int l = 0, r = 1;
+    ui::getRelativeMouseState(p, GRAPHS_STRIP, x, y, l, r);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 10);
+    EXPECT_EQ(l, 1);
+    EXPECT_EQ(r, 0);
+}

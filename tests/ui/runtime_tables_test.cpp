@@ -1,0 +1,155 @@
+// Tables: typed cells, rows and columns, cell attributes, active cell,
+// scrolling a 1000-row table, user edits and clicks.
+#include "ui_fixture.h"
+
+namespace ui = ivale::ui;
+
+TEST_F(UiTest, TableCellsAreTyped) {
+    const int p = load(TABLES);
+    int rows = 0, cols = 0;
+    ui::getNumTableRows(p, TABLES_RESULTS, rows);
+    ui::getNumTableColumns(p, TABLES_RESULTS, cols);
+    EXPECT_EQ(rows, 1000);
+    EXPECT_EQ(cols, 3);
+    double d = -1;
+    int i = -1;
+    std::string s = "x";
+    ui::getTableCellVal(p, TABLES_RESULTS, {1000, 2}, d);
+    EXPECT_EQ(d, 0.0);
+    ASSERT_EQ(ui::setTableCellVal(p, TABLES_RESULTS, {5, 2}, 1.0 / 3.0), 0);
+    ui::getTableCellVal(p, TABLES_RESULTS, {5, 2}, d);
+    EXPECT_EQ(d, 1.0 / 3.0);
+    ui::setTableCellVal(p, TABLES_RESULTS, {5, 1}, 2.9);  // an int column truncates
+    ui::getTableCellVal(p, TABLES_RESULTS, {5, 1}, i);
+    EXPECT_EQ(i, 2);
+    ui::getTableCellVal(p, TABLES_RESULTS, {5, 3}, s);
+    EXPECT_EQ(s, "");
+    ui::setTableCellVal(p, TABLES_RESULTS, {5, 3}, std::string("trace.abf"));
+    ui::getTableCellVal(p, TABLES_RESULTS, {5, 3}, s);
+    EXPECT_EQ(s, "trace.abf");
+    EXPECT_EQ(ui::setTableCellVal(p, TABLES_RESULTS, {5, 3}, 1.0), ui::UI_ERR_WRONG_TYPE);
+    EXPECT_EQ(ui::getTableCellVal(p, TABLES_RESULTS, {5, 2}, s), ui::UI_ERR_WRONG_TYPE);
+    EXPECT_EQ(ui::setTableCellVal(p, TABLES_RESULTS, {1001, 1}, 1.0), ui::UI_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(ui::setTableCellVal(p, TABLES_RESULTS, {1, 0}, 1.0), ui::UI_ERR_OUT_OF_RANGE);
+
+    // Switching a cell to float keeps the value as a float; to text empties it.
+    ui::setTableCellAttribute(p, TABLES_RESULTS, {5, 2}, ui::ATTR_CELL_DATA_TYPE, ui::TYPE_FLOAT);
+    float f = 0;
+    ui::getTableCellVal(p, TABLES_RESULTS, {5, 2}, f);
+    EXPECT_EQ(f, 1.0f / 3.0f);
+    ui::setTableCellRangeAttribute(p, TABLES_RESULTS, {1, 2, 10, 1}, ui::ATTR_CELL_TYPE, ui::CELL_STRING);
+    ui::getTableCellVal(p, TABLES_RESULTS, {5, 2}, s);
+    EXPECT_EQ(s, "");
+    int v = 0;
+    ui::getTableCellAttribute(p, TABLES_RESULTS, {11, 2}, ui::ATTR_CELL_TYPE, v);
+    EXPECT_EQ(v, ui::CELL_NUMERIC);
+
+    // Clearing a range.
+    ui::setTableCellVal(p, TABLES_RESULTS, {20, 2}, 4.5);
+    ui::setTableCellVal(p, TABLES_RESULTS, {21, 3}, std::string("a"));
+    ui::clearTableCellRange(p, TABLES_RESULTS, {20, 1, 2, 3});
+    ui::getTableCellVal(p, TABLES_RESULTS, {20, 2}, d);
+    ui::getTableCellVal(p, TABLES_RESULTS, {21, 3}, s);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(s, "");
+    EXPECT_EQ(ui::clearTableCellRange(p, TABLES_RESULTS, {1000, 1, 2, 1}), ui::UI_ERR_OUT_OF_RANGE);
+}
+
+TEST_F(UiTest, TableRowsColumnsAndColours) {
+    const int p = load(TABLES);
+    ui::setTableCellVal(p, TABLES_RESULTS, {3, 2}, 3.0);
+    ui::setTableCellVal(p, TABLES_RESULTS, {4, 2}, 4.0);
+    ASSERT_EQ(ui::insertTableRows(p, TABLES_RESULTS, 4, 2), 0);  // before row 4
+    double d = 0;
+    ui::getTableCellVal(p, TABLES_RESULTS, {6, 2}, d);
+    EXPECT_EQ(d, 4.0);
+    int t = -1;
+    ui::getTableCellAttribute(p, TABLES_RESULTS, {4, 1}, ui::ATTR_CELL_DATA_TYPE, t);
+    EXPECT_EQ(t, ui::TYPE_INT);  // new rows take their column's format
+    ui::getTableCellAttribute(p, TABLES_RESULTS, {4, 3}, ui::ATTR_CELL_TYPE, t);
+    EXPECT_EQ(t, ui::CELL_STRING);
+    ASSERT_EQ(ui::deleteTableRows(p, TABLES_RESULTS, 1, 3), 0);
+    ui::getTableCellVal(p, TABLES_RESULTS, {3, 2}, d);
+    EXPECT_EQ(d, 4.0);
+    ui::deleteTableRows(p, TABLES_RESULTS, 11, -1);
+    int rows = 0, cols = 0;
+    ui::getNumTableRows(p, TABLES_RESULTS, rows);
+    EXPECT_EQ(rows, 10);
+    ui::insertTableColumns(p, TABLES_RESULTS, -1, 2);
+    ui::deleteTableColumns(p, TABLES_RESULTS, 1, 1);
+    ui::getNumTableColumns(p, TABLES_RESULTS, cols);
+    EXPECT_EQ(cols, 4);
+    ui::getTableCellVal(p, TABLES_RESULTS, {3, 1}, d);
+    EXPECT_EQ(d, 4.0);
+    EXPECT_EQ(ui::deleteTableRows(p, TABLES_RESULTS, 11, 1), ui::UI_ERR_OUT_OF_RANGE);
+
+    // Per-cell text, background and grid-line colours.
+    ui::setTableCellAttribute(p, TABLES_RESULTS, {2, 2}, ui::ATTR_TEXT_BGCOLOR, 0xFF0000);
+    ui::setTableCellRangeAttribute(p, TABLES_RESULTS, {1, 1, 10, 4}, ui::ATTR_CELL_FRAME_COLOR, 0x00FF00);
+    ui::setCtrlAttribute(p, TABLES_RESULTS, ui::ATTR_GRID_COLOR, 0x123456);
+    int c = 0;
+    ui::getTableCellAttribute(p, TABLES_RESULTS, {2, 2}, ui::ATTR_TEXT_BGCOLOR, c);
+    EXPECT_EQ(c, 0xFF0000);
+    ui::getTableCellAttribute(p, TABLES_RESULTS, {2, 3}, ui::ATTR_TEXT_BGCOLOR, c);
+    EXPECT_EQ(c, ui::COLOR_WHITE);
+    ui::getTableCellAttribute(p, TABLES_RESULTS, {10, 4}, ui::ATTR_CELL_FRAME_COLOR, c);
+    EXPECT_EQ(c, 0x00FF00);
+    ui::getCtrlAttribute(p, TABLES_RESULTS, ui::ATTR_GRID_COLOR, c);
+    EXPECT_EQ(c, 0x123456);
+    // A bad attribute value changes no cell.
+    EXPECT_EQ(ui::setTableCellRangeAttribute(p, TABLES_RESULTS, {1, 1, 2, 2}, ui::ATTR_CELL_TYPE, 7),
+              ui::UI_ERR_OUT_OF_RANGE);
+}
+
+TEST_F(UiTest, TableScrollAndActiveCell) {
+    const int p = load(TABLES);
+    int max = 0, off = 0, first = 0;
+    // 1000 rows of 20 px under a 20 px header in a 200 px table: 180 px show.
+    ui::getCtrlAttribute(p, TABLES_RESULTS, ui::ATTR_VERT_SCROLL_OFFSET_MAX, max);
+    EXPECT_EQ(max, 1000 * 20 - 180);
+    ui::setCtrlAttribute(p, TABLES_RESULTS, ui::ATTR_FIRST_VISIBLE_ROW, 500);
+    ui::getCtrlAttribute(p, TABLES_RESULTS, ui::ATTR_VERT_SCROLL_OFFSET, off);
+    EXPECT_EQ(off, 499 * 20);
+    ui::setCtrlAttribute(p, TABLES_RESULTS, ui::ATTR_VERT_SCROLL_OFFSET, 1 << 30);
+    ui::getCtrlAttribute(p, TABLES_RESULTS, ui::ATTR_VERT_SCROLL_OFFSET, off);
+    EXPECT_EQ(off, max);
+    ui::getCtrlAttribute(p, TABLES_RESULTS, ui::ATTR_FIRST_VISIBLE_ROW, first);
+    EXPECT_EQ(first, max / 20 + 1);
+    // Deleting most rows pulls the offset back.
+    ui::deleteTableRows(p, TABLES_RESULTS, 6, -1);
+    ui::getCtrlAttribute(p, TABLES_RESULTS, ui::ATTR_VERT_SCROLL_OFFSET, off);
+    EXPECT_EQ(off, 0);
+
+    ASSERT_EQ(ui::setActiveTableCell(p, TABLES_RESULTS, {3, 2}), 0);
+    ui::Cell cell{};
+    ui::getActiveTableCell(p, TABLES_RESULTS, cell);
+    EXPECT_EQ(cell.row, 3);
+    EXPECT_EQ(cell.column, 2);
+    EXPECT_EQ(ui::setActiveTableCell(p, TABLES_RESULTS, {6, 1}), ui::UI_ERR_OUT_OF_RANGE);
+}
+
+TEST_F(UiTest, TableUserEditsAndClicks) {
+    const int p = load(TABLES);
+    ui::setTableCellAttribute(p, TABLES_RESULTS, {2, 2}, ui::ATTR_MAX_VALUE, 10.0);
+    ASSERT_EQ(ui::test::userSetTableCell(p, TABLES_RESULTS, 2, 2, 12.5), 0);
+    double d = 0;
+    ui::getTableCellVal(p, TABLES_RESULTS, {2, 2}, d);
+    EXPECT_EQ(d, 10.0);
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls()[1].event, ui::EVENT_COMMIT);
+    EXPECT_EQ(calls()[1].d1, 2);
+    EXPECT_EQ(calls()[1].d2, 2);
+    // Column 1 is an indicator column: the user cannot edit it.
+    EXPECT_EQ(ui::test::userSetTableCell(p, TABLES_RESULTS, 2, 1, 1.0), ui::UI_ERR_WRONG_TYPE);
+
+    calls().clear();
+    ui::test::fireEvent(p, TABLES_RESULTS, ui::EVENT_LEFT_DOUBLE_CLICK, 7, 3);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].event, ui::EVENT_LEFT_DOUBLE_CLICK);
+    EXPECT_EQ(calls()[0].d1, 7);
+    EXPECT_EQ(calls()[0].d2, 3);
+    ui::Cell cell{};
+    ui::getActiveTableCell(p, TABLES_RESULTS, cell);
+    EXPECT_EQ(cell.row, 7);
+    EXPECT_EQ(cell.column, 3);
+}
