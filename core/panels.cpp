@@ -1,5 +1,8 @@
 #include "core/panels.h"
 
+#include "kemodel_uir.h"
+#include "model_uir.h"
+
 namespace ivale {
 
 int panelHandle = 0;
@@ -32,5 +35,38 @@ int panelHandleTable = 0;
 int panelHandleDR = 0;
 int panelHandleStimFitParam = 0;
 int panelHandleRates = 0;
+
+const PanelEntry panelTable[NUM_PANELS] = {
+    {&panelHandle, "model.uir", MAIN},
+    {&panelHandleFileInfo, "model.uir", FILEINFO},
+    {&panelHandleStim, "model.uir", STIM},
+    {&panelHandleCorr, "model.uir", CORR},
+    {&panelHandleMessage, "model.uir", MESSAGE},
+    {&panelHandleAn, "model.uir", ANALYSIS},
+    {&panelHandleWave, "model.uir", WAVE},
+    {&panelHandleSC, "model.uir", SC},
+    {&panelHandleFitParam, "model.uir", FITPARAM},
+    {&panelHandleFitData, "model.uir", FITDATA},
+    {&panelHandleVar, "model.uir", VAR},
+    {&panelHandleSpec, "model.uir", SPEC},
+    {&panelHandleConc, "model.uir", CONC},
+    {&panelHandleRC, "model.uir", RC},
+    {&panelHandleConduct, "model.uir", CONDUCT},
+    {&panelHandleInitCond, "model.uir", INITCOND},
+    {&panelHandleHisto, "model.uir", HISTO},
+    {&panelHandleDWT, "model.uir", DWT},
+    {&panelHandleAbout, "model.uir", ABOUTBOX},
+    {&panelHandleNoise, "model.uir", NOISE},
+    {&panelHandleTransform, "model.uir", TRANSFORM},
+    {&panelHandlePubMod, "model.uir", PUBMOD},
+    {&panelHandleQ, "model.uir", QMATRIX},
+    {&panelHandleConstraints, "model.uir", CONSTRAINTS},
+    {&panelHandleLoop, "model.uir", LOOP},
+    {&panelHandleParse, "model.uir", PARTREAD},
+    {&panelHandleTable, "model.uir", VALUETABLE},
+    {&panelHandleDR, "model.uir", DR},
+    {&panelHandleStimFitParam, "model.uir", STIMFITPARAM},
+    {&panelHandleRates, "KEMODEL.UIR", RATES},
+};
 
 }  // namespace ivale

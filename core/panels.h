@@ -36,4 +36,14 @@ extern int panelHandleDR;            // dose response
 extern int panelHandleStimFitParam;  // fit limits of the stimulus-profile fit
 extern int panelHandleRates;         // rate table (from "KEMODEL.UIR")
 
+constexpr int NUM_PANELS = 30;
+
+// The panel table: load order, handle global, resource file and resource id.
+struct PanelEntry {
+    int* handle;
+    const char* file;
+    int resourceId;
+};
+extern const PanelEntry panelTable[NUM_PANELS];
+
 }  // namespace ivale

@@ -1,13 +1,20 @@
 #include "core/startup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "analysis/analysis_state.h"
 #include "core/allocators.h"
 #include "core/shared_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "ratetable/ratetable_state.h"
+#include "core/standins.h"
+#include "kemodel_uir.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
 
 namespace ivale {
@@ -67,6 +74,53 @@ void setDefaultFitLimits() {
     setLimits(sc_hiloparameter, 1, 9, 0.01, 100000.0, 2);
     setLimits(sc_hiloparameter, 2, 10, 0.001, 100.0, 2);
     setLimits(sc_hiloparameter, 11, 11, 0.05, 100000.0);
+}
+
+constexpr int LIGHT_GREY = 0xC0C0C0;   // RGB 192, 192, 192
+
+// Stores a start-up path in its buffer; a path that does not fit is refused
+// with a line on the console and the buffer left empty.
+void storePath(char (&buffer)[PATH_BUFFER_SIZE], const std::string& path, const char* what) {
+    if (copyToBuffer(buffer, path)) return;
+    buffer[0] = '\0';
+    std::fprintf(stderr, "Path of the %s is longer than %d characters and cannot be used: %s\n", what,
+                 PATH_BUFFER_SIZE - 1, path.c_str());
+}
+
+void formatSweepTable() {
+    const int panel = panelHandleStim, table = STIM_SWEEPTABLE;
+    static const char* const rowLabels[6] = {"Concentration (M)", "Change/sweep (M)", "Drug# (1-6)",
+                                             "Voltage (V)",       "Change/sweep (V)", "Duration (ms)"};
+    ui::insertTableRows(panel, table, -1, 6);
+    ui::setTableCellRangeAttribute(panel, table, {1, 1, 6, 50}, ui::ATTR_TEXT_BGCOLOR, LIGHT_GREY);
+    const ui::CellRange sweeps{1, 2, 6, 49};
+    ui::setTableCellRangeAttribute(panel, table, sweeps, ui::ATTR_CELL_TYPE, ui::CELL_NUMERIC);
+    ui::setTableCellRangeAttribute(panel, table, sweeps, ui::ATTR_CELL_DATA_TYPE, ui::TYPE_DOUBLE);
+    ui::setTableCellRangeAttribute(panel, table, sweeps, ui::ATTR_PRECISION, 3);
+    ui::setTableCellRangeAttribute(panel, table, {1, 1, 6, 1}, ui::ATTR_CELL_TYPE, ui::CELL_STRING);
+    for (int row = 1; row <= 6; ++row) ui::setTableCellVal(panel, table, {row, 1}, std::string(rowLabels[row - 1]));
+}
+
+void formatResultsTable() {
+    const int panel = panelHandleAn, table = ANALYSIS_RESULTS;
+    constexpr int ROWS = 1000, COLUMNS = 21;
+    ui::insertTableRows(panel, table, -1, ROWS);
+    ui::setTableCellRangeAttribute(panel, table, {1, 1, ROWS, COLUMNS}, ui::ATTR_TEXT_BGCOLOR, LIGHT_GREY);
+    ui::setTableCellRangeAttribute(panel, ANALYSIS_RESULTSHEADER, {1, 1, 1, COLUMNS}, ui::ATTR_TEXT_BGCOLOR,
+                                   ui::COLOR_TRANSPARENT);
+    auto column = [&](int first, int count, int cellType, int dataType, int precision) {
+        const ui::CellRange range{1, first, ROWS, count};
+        ui::setTableCellRangeAttribute(panel, table, range, ui::ATTR_CELL_TYPE, cellType);
+        if (cellType == ui::CELL_NUMERIC) {
+            ui::setTableCellRangeAttribute(panel, table, range, ui::ATTR_CELL_DATA_TYPE, dataType);
+            ui::setTableCellRangeAttribute(panel, table, range, ui::ATTR_PRECISION, precision);
+        }
+    };
+    column(1, 1, ui::CELL_NUMERIC, ui::TYPE_INT, 0);      // row number
+    column(2, 1, ui::CELL_STRING, ui::TYPE_STRING, 0);    // data-file name
+    column(3, 1, ui::CELL_NUMERIC, ui::TYPE_INT, 0);      // episode
+    column(4, 18, ui::CELL_NUMERIC, ui::TYPE_FLOAT, 3);   // measures
+    column(17, 1, ui::CELL_NUMERIC, ui::TYPE_FLOAT, 0);   // rise points
 }
 
 }  // namespace
@@ -137,6 +191,65 @@ void initSharedState() {
 
     // 12. Output trace.
     std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+}
+
+int loadPanels() {
+    for (int n = 0; n < NUM_PANELS; ++n) {
+        const PanelEntry& entry = panelTable[n];
+        const int parent = n == 0 ? 0 : panelHandle;
+        const int handle = ui::loadPanel(parent, entry.file, entry.resourceId);
+        if (handle < 0) return n == 0 ? -1 : handle;
+        *entry.handle = handle;
+    }
+    return 0;
+}
+
+void formatTables() {
+    formatSweepTable();
+    formatResultsTable();
+    ClearTable();
+}
+
+int startup(int argc, char** argv) {
+    initSharedState();                                        // steps 1 to 12
+
+    if (ui::initRunTime(argc, argv) < 0) return -1;           // 13
+    if (const int status = loadPanels(); status < 0) return status;   // 14, 15
+    copyToBuffer(currentpanel, "MN");                         // 16
+    formatTables();                                           // 17, 18
+
+    std::error_code error;                                    // 19
+    const std::filesystem::path cwd = std::filesystem::current_path(error);
+    storePath(pathName, error ? std::string() : cwd.string(), "working folder");
+    storePath(helpfilename, ui::fullPathInProgramDirectory("Ivale.hlp"), "help file");   // 20
+    storePath(cfgfilename, ui::fullPathInProgramDirectory("config.mod"), "parameter file");   // 21
+    read_parameters();
+    SetKValues();                                             // 22
+
+    ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);   // 23
+    ui::displayPanel(panelHandle);
+
+    const int an = panelHandleAn, graph = ANALYSIS_GRAPH;     // 24
+    ui::getGraphCursor(an, graph, 5, dzoomx1, dzoomy1);
+    ui::getGraphCursor(an, graph, 6, dzoomx2, dzoomy2);
+    ui::getGraphCursor(an, graph, 7, x1, y1);
+    ui::getGraphCursor(an, graph, 8, x2, y2);
+    ui::getCursorAttribute(an, graph, 1, ui::ATTR_CURSOR_COLOR, cursorcolor1);
+    ui::getCursorAttribute(an, graph, 2, ui::ATTR_CURSOR_COLOR, cursorcolor2);
+    ui::getCursorAttribute(an, graph, 3, ui::ATTR_CURSOR_COLOR, cursorcolor3);
+    ui::getCursorAttribute(an, graph, 4, ui::ATTR_CURSOR_COLOR, cursorcolor4);
+    ui::getCursorAttribute(an, graph, 9, ui::ATTR_CURSOR_COLOR, cursorcolor9);
+
+    SetupModel();                                             // 25
+    SetupStimulusModel();
+    return 0;
+}
+
+int runProgram(int argc, char** argv) {
+    if (const int status = startup(argc, argv); status != 0) return status;
+    ui::displayPanel(panelHandle);                            // 26
+    ui::runUserInterface();
+    return 0;                                                 // 27
 }
 
 }  // namespace ivale

@@ -12,4 +12,24 @@ namespace ivale {
 // tables and current-voltage table.
 void initSharedState();
 
+// Start-up steps 14 and 15: loads the panels of the panel table in order, the
+// main panel top-level and the others as its children. Returns 0; -1 when the
+// main panel cannot be loaded; otherwise the negative code of the first load
+// that fails (panels loaded before it stay loaded, none is shown).
+int loadPanels();
+
+// Start-up steps 17 and 18: formats the stimulus panel's multi-sweep table and
+// the analysis results table, then clears the results table.
+void formatTables();
+
+// Start-up steps 1 to 25: everything before the event loop, ending with the
+// main panel shown maximised. Returns 0, -1 when the run time cannot start or
+// the main panel cannot be loaded, or the negative code of the first other
+// panel that cannot be loaded (no window shown).
+int startup(int argc, char** argv);
+
+// The program: start-up, then the event loop until a quit is confirmed.
+// Returns the process exit status: 0 after the loop, or start-up's code.
+int runProgram(int argc, char** argv);
+
 }  // namespace ivale

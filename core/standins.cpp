@@ -1,0 +1,60 @@
+// Minimal stand-ins for routines that other parts of the program own (see
+// core/standins.h). Each one is deleted when the real routine lands.
+#include "core/standins.h"
+
+#include <fstream>
+#include <string>
+
+#include "core/interface_state.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+// Stands in for the results-table routine of the response analysis: the
+// table is left as start-up formatted it.
+void ClearTable() {}
+
+// Stands in for the parameter-file reader. It follows the reader's handling
+// of a file that does not open: a file-selection popup offers another file,
+// at most twice; after the third failed attempt it gives up silently with
+// nothing changed. A file that opens is not parsed yet.
+void read_parameters() {
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (std::ifstream(cfgfilename)) return;
+        if (attempt == 3) return;
+        std::string path;
+        if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, path) !=
+                ui::FILE_CANCELLED &&
+            !copyToBuffer(cfgfilename, path))
+            ui::messagePopup("! File error", "The path of the parameter file is too long (at most 259 characters).");
+    }
+}
+
+// Stands in for the grid-model mover: nothing to write until the grid panel exists.
+void SetKValues() {}
+
+// Stands in for the grid panel refresh.
+void SetupModel() {}
+
+// Stands in for the stimulus set-up.
+void SetupStimulusModel() {}
+
+namespace {
+bool confirmQuit() { return ui::confirmPopup("", "Are you ready to exit Ionvale ?") == 1; }
+}  // namespace
+
+// Stands in for the main window's panel callback: the close event asks to quit.
+int FxnPanel(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
+             int /*eventData2*/) {
+    if (event == ui::EVENT_CLOSE && confirmQuit()) ui::quitUserInterface(0);
+    return 0;
+}
+UI_CALLBACK(FxnPanel);
+
+// Stands in for the quit menu command.
+void ShutDown(int /*menuBar*/, int /*menuItem*/, void* /*callbackData*/, int /*panel*/) {
+    if (confirmQuit()) ui::quitUserInterface(0);
+}
+UI_MENU_CALLBACK(ShutDown);
+
+}  // namespace ivale
