@@ -1,0 +1,291 @@
+// Start-up of the program without the event loop, on the headless front end:
+// the start condition of the shared state, the formatted tables, and the exit
+// codes of a missing or broken resource file.
+#include "core/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "analysis/analysis_state.h"
+#include "core/shared_state.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_test.h"
+#include "ratetable/ratetable_state.h"
+#include "singlechannel/rc_state.h"
+
+namespace ivale {
+namespace {
+
+namespace fs = std::filesystem;
+namespace uit = ui::test;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A program directory of its own holding copies of the two resource files
+// and no "config.mod".
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("ivale_startup_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* name : {"model.uir", "KEMODEL.UIR"})
+            fs::copy_file(fs::path(IVALE_RUNTIME_DIR) / name, dir / name);
+        ui::setProgramDirectory(dir.string());
+        uit::resetPanels();
+        uit::clearAnswers();
+        uit::clearPopups();
+    }
+    void TearDown() override {
+        uit::resetPanels();
+        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+        fs::remove_all(dir);
+    }
+    int start() {
+        static char name[] = "Ivale";
+        char* argv[] = {name, nullptr};
+        return startup(1, argv);
+    }
+    fs::path dir;
+};
+
+TEST_F(StartupTest, WithoutConfigFileEverySettingKeepsItsStartValue) {
+    ASSERT_EQ(start(), 0);
+
+    // The reader offered another parameter file twice; both were cancelled.
+    int fileDialogs = 0;
+    for (const auto& popup : uit::popups()) fileDialogs += popup.kind == uit::PopupKind::FileSelect;
+    EXPECT_EQ(fileDialogs, 2);
+    EXPECT_EQ(fs::path(cfgfilename), dir / "config.mod");
+    EXPECT_EQ(fs::path(helpfilename), dir / "Ivale.hlp");
+    EXPECT_EQ(fs::path(pathName), fs::current_path());
+
+    EXPECT_EQ(ul_length, 10240);
+    EXPECT_EQ(adinterval, 0.01f);
+    EXPECT_EQ(i_IntegrateMonteCarlo, 1);
+    EXPECT_STREQ(currentpanel, "MN");
+    for (int n = 1; n <= 31; ++n) {
+        EXPECT_EQ(*gridRateOn[n], 0.0) << n;
+        EXPECT_EQ(*gridRateOff[n], 0.0) << n;
+    }
+    for (int s = 1; s <= 20; ++s) {
+        EXPECT_EQ(*stateSwitch[s], 0) << s;
+        EXPECT_EQ(iSonoff[s], 0) << s;
+    }
+    for (int i = 1; i <= 20; ++i)
+        for (int j = 1; j <= 20; ++j) {
+            ASSERT_EQ(k[i][j], 0.0f);
+            ASSERT_EQ(Tk[i][j], 0.0f);
+        }
+    for (int n = 1; n <= 60; ++n) {
+        EXPECT_EQ(iconstraints[n][0], 0);
+        EXPECT_EQ(iconstraints[n][5], 2);
+        EXPECT_EQ(fconstraints[n], 1.0f);
+    }
+    for (int n = 1; n <= 40; ++n) {
+        EXPECT_EQ(iloopconstraints[n][0], 0);
+        EXPECT_EQ(iloopconstraints[n][9], 1);
+        EXPECT_EQ(iloopconstraints[n][10], 1);
+    }
+    EXPECT_EQ(sc_hiloparameter[11][0], 0.05);
+    EXPECT_EQ(sc_hiloparameter[11][1], 100000.0);
+    for (int p : {1, 3, 5, 7, 9}) {
+        EXPECT_EQ(sc_hiloparameter[p][0], 0.01);
+        EXPECT_EQ(sc_hiloparameter[p][1], 100000.0);
+    }
+    EXPECT_EQ(an_hiloparameter[2][1], 10000.0);
+    EXPECT_EQ(varsub_hiloparameter[8][1], 10000.0);
+    EXPECT_EQ(spec_hiloparameter[4][0], 1e-12);
+    EXPECT_EQ(i_RC_numIVpts, 3);
+
+    // Every panel loaded, only the main panel shown, maximised.
+    EXPECT_EQ(uit::loadedPanels().size(), 30u);
+    EXPECT_EQ(uit::visiblePanelCount(), 1);
+    int zoom = -1;
+    ui::getPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, zoom);
+    EXPECT_EQ(zoom, ui::WINDOW_MAXIMIZE);
+    for (int* handle : {&panelHandle, &panelHandleStim, &panelHandleAn, &panelHandleStimFitParam,
+                        &panelHandleRates})
+        EXPECT_GT(*handle, 0);
+
+    // Analysis cursors as the panel file lays them out.
+    EXPECT_EQ(dzoomx1, 0.0);
+    EXPECT_EQ(dzoomx2, 10240.0);
+    EXPECT_EQ(dzoomy2, 1.0);
+    EXPECT_EQ(x1, 500.0);
+    EXPECT_EQ(x2, 1000.0);
+    EXPECT_EQ(cursorcolor1, ui::COLOR_BLUE);
+    EXPECT_EQ(cursorcolor2, ui::COLOR_BLUE);
+    EXPECT_EQ(cursorcolor3, ui::COLOR_RED);
+    EXPECT_EQ(cursorcolor4, ui::COLOR_RED);
+    EXPECT_EQ(cursorcolor9, 0xFF00FF);
+}
+
+TEST_F(StartupTest, StimulusAndResultsTablesAreFormatted) {
+    ASSERT_EQ(start(), 0);
+
+    const int stim = panelHandleStim, sweeps = STIM_SWEEPTABLE;
+    int rows = 0, columns = 0;
+    ui::getNumTableRows(stim, sweeps, rows);
+    ui::getNumTableColumns(stim, sweeps, columns);
+    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(columns, 50);
+    const char* labels[] = {"Concentration (M)", "Change/sweep (M)", "Drug# (1-6)",
+                            "Voltage (V)", "Change/sweep (V)", "Duration (ms)"};
+    for (int r = 1; r <= 6; ++r) {
+        std::string text;
+        ui::getTableCellVal(stim, sweeps, {r, 1}, text);
+        EXPECT_EQ(text, labels[r - 1]);
+        int type = -1, colour = -1;
+        ui::getTableCellAttribute(stim, sweeps, {r, 1}, ui::ATTR_CELL_TYPE, type);
+        EXPECT_EQ(type, ui::CELL_STRING);
+        for (int c : {1, 2, 50}) {
+            ui::getTableCellAttribute(stim, sweeps, {r, c}, ui::ATTR_TEXT_BGCOLOR, colour);
+            EXPECT_EQ(colour, ui::COLOR_LIGHT_GRAY) << r << "," << c;
+        }
+        for (int c : {2, 25, 50}) {
+            int precision = -1;
+            ui::getTableCellAttribute(stim, sweeps, {r, c}, ui::ATTR_CELL_TYPE, type);
+            ui::getTableCellAttribute(stim, sweeps, {r, c}, ui::ATTR_PRECISION, precision);
+            EXPECT_EQ(type, ui::CELL_NUMERIC);
+            EXPECT_EQ(precision, 3);
+        }
+    }
+    // A sweep cell holds a real number.
+    ASSERT_EQ(ui::setTableCellVal(stim, sweeps, {4, 2}, -0.0625), 0);
+    double value = 0.0;
+    ui::getTableCellVal(stim, sweeps, {4, 2}, value);
+    EXPECT_EQ(value, -0.0625);
+
+    const int an = panelHandleAn, results = ANALYSIS_RESULTS;
+    ui::getNumTableRows(an, results, rows);
+    ui::getNumTableColumns(an, results, columns);
+    EXPECT_EQ(rows, 1000);
+    EXPECT_EQ(columns, 21);
+    struct Expected {
+        int column, cellType, dataType, precision;
+    };
+    const Expected expected[] = {
+        {1, ui::CELL_NUMERIC, ui::TYPE_INT, -1},  {2, ui::CELL_STRING, -1, -1},
+        {3, ui::CELL_NUMERIC, ui::TYPE_INT, -1},  {4, ui::CELL_NUMERIC, ui::TYPE_FLOAT, 3},
+        {16, ui::CELL_NUMERIC, ui::TYPE_FLOAT, 3}, {17, ui::CELL_NUMERIC, ui::TYPE_FLOAT, 0},
+        {18, ui::CELL_NUMERIC, ui::TYPE_FLOAT, 3}, {21, ui::CELL_NUMERIC, ui::TYPE_FLOAT, 3},
+    };
+    for (int r : {1, 500, 1000})
+        for (const auto& e : expected) {
+            int type = -1, dataType = -1, precision = -1, colour = -1;
+            ui::getTableCellAttribute(an, results, {r, e.column}, ui::ATTR_CELL_TYPE, type);
+            EXPECT_EQ(type, e.cellType) << r << "," << e.column;
+            if (e.dataType >= 0) {
+                ui::getTableCellAttribute(an, results, {r, e.column}, ui::ATTR_CELL_DATA_TYPE, dataType);
+                EXPECT_EQ(dataType, e.dataType) << r << "," << e.column;
+            }
+            if (e.precision >= 0) {
+                ui::getTableCellAttribute(an, results, {r, e.column}, ui::ATTR_PRECISION, precision);
+                EXPECT_EQ(precision, e.precision) << r << "," << e.column;
+            }
+            ui::getTableCellAttribute(an, results, {r, e.column}, ui::ATTR_TEXT_BGCOLOR, colour);
+            EXPECT_EQ(colour, ui::COLOR_LIGHT_GRAY) << r << "," << e.column;
+        }
+    for (int c : {1, 21}) {
+        int colour = -1;
+        ui::getTableCellAttribute(an, ANALYSIS_RESULTSHEADER, {1, c}, ui::ATTR_TEXT_BGCOLOR, colour);
+        EXPECT_EQ(colour, ui::COLOR_TRANSPARENT);
+    }
+}
+
+// How the copied resource files are spoiled, and what start-up must answer.
+struct BrokenCase {
+    const char* what;
+    const char* file;
+    enum { Remove, Garble, DropLastPanel } damage;
+    int exitCode;
+    std::size_t panelsLoaded;
+};
+
+std::string withoutPanel(const std::string& text, const std::string& id) {
+    const auto start = text.find("\npanel " + id + " ");
+    const auto end = text.find("\nend", start);
+    if (start == std::string::npos || end == std::string::npos) return text;
+    return text.substr(0, start) + text.substr(end + 4);
+}
+
+TEST_F(StartupTest, AMissingOrBrokenResourceFileEndsStartUpBeforeAnyWindow) {
+    const BrokenCase cases[] = {
+        {"model.uir missing", "model.uir", BrokenCase::Remove, -1, 0},
+        {"model.uir malformed", "model.uir", BrokenCase::Garble, -1, 0},
+        {"29th panel missing", "model.uir", BrokenCase::DropLastPanel, ui::UI_ERR_NO_SUCH_PANEL, 28},
+        {"KEMODEL.UIR missing", "KEMODEL.UIR", BrokenCase::Remove, ui::UI_ERR_FILE_NOT_FOUND, 29},
+        {"KEMODEL.UIR malformed", "KEMODEL.UIR", BrokenCase::Garble, ui::UI_ERR_BAD_FILE, 29},
+    };
+    const std::string original[2] = {readFile(dir / "model.uir"), readFile(dir / "KEMODEL.UIR")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "model.uir", original[0]);
+        writeFile(dir / "KEMODEL.UIR", original[1]);
+        const fs::path target = dir / c.file;
+        const std::string text = readFile(target);
+        switch (c.damage) {
+            case BrokenCase::Remove: fs::remove(target); break;
+            case BrokenCase::Garble: writeFile(target, text + "\npanel BROKEN \"unterminated\n"); break;
+            case BrokenCase::DropLastPanel: writeFile(target, withoutPanel(text, "STIMFITPARAM")); break;
+        }
+        uit::resetPanels();
+        uit::clearPopups();
+        EXPECT_EQ(start(), c.exitCode);
+        EXPECT_EQ(uit::loadedPanels().size(), c.panelsLoaded);
+        EXPECT_EQ(uit::visiblePanelCount(), 0);
+        EXPECT_TRUE(uit::popups().empty()) << "start-up ends without a message";
+
+        uit::resetPanels();
+        static char name[] = "Ivale";
+        char* argv[] = {name, nullptr};
+        EXPECT_EQ(runProgram(1, argv), c.exitCode);
+    }
+}
+
+int quitConfirmed = 0;
+
+TEST_F(StartupTest, TheProgramReturnsZeroAfterAConfirmedQuit) {
+    uit::queueAction([] {
+        // The main window's close, declined, then File > Quit, confirmed.
+        uit::queueNo();
+        uit::firePanelEvent(panelHandle, ui::EVENT_CLOSE);
+        uit::queueYes();
+        uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_QUIT);
+        quitConfirmed = 1;
+    });
+    static char name[] = "Ivale";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(runProgram(1, argv), 0);
+    EXPECT_EQ(quitConfirmed, 1);
+    int confirms = 0;
+    for (const auto& popup : uit::popups())
+        if (popup.kind == uit::PopupKind::Confirm) {
+            ++confirms;
+            EXPECT_EQ(popup.title, "");
+            EXPECT_EQ(popup.text, "Are you ready to exit Ionvale ?");
+        }
+    EXPECT_EQ(confirms, 2);
+}
+
+}  // namespace
+}  // namespace ivale
