@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/interface_state.h"
+#include "core/shared_state.h"
+#include "model_uir.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {
@@ -30,11 +32,26 @@ void read_parameters() {
     }
 }
 
-// Stands in for the grid-model mover: nothing to write until the grid panel exists.
-void SetKValues() {}
+// Stands in for the rate-table editor's indicator refresh: nothing to
+// refresh until the rate-table panel has its cells.
+int SetupKTabkeConc() { return 0; }
 
-// Stands in for the grid panel refresh.
-void SetupModel() {}
+// Stands in for the response analysis's plot of the trace: the analysis
+// graph shows the first ul_length samples of fp_output.
+void plotanalysis() {
+    ui::plotY(panelHandleAn, ANALYSIS_GRAPH, fp_output, ul_length, ui::PLOT_THIN_LINE, ui::COLOR_BLACK);
+}
+
+// Stands in for the response analysis's relabelling by unit.
+void SetupAnModel() {}
+
+// Stands in for the replot of every graph panel: the main and analysis graphs.
+void Update_Graph_Panels() {
+    ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+    ui::plotY(panelHandle, MAIN_GRAPH, fp_output, ul_length, ui::PLOT_THIN_LINE, ui::COLOR_BLACK);
+    ui::deleteGraphPlot(panelHandleAn, ANALYSIS_GRAPH, -1);
+    plotanalysis();
+}
 
 // Stands in for the stimulus set-up.
 void SetupStimulusModel() {}

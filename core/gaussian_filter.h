@@ -1,0 +1,38 @@
+// Zero-phase Gaussian low-pass filter of a float trace, in place.
+#pragma once
+
+#include <array>
+
+namespace ivale {
+
+constexpr int GAUSS_MAX_HALFWIDTH = 1000;
+
+enum class GaussKernelStatus {
+    Ok,
+    BadCutoff,    // cut-off zero, negative or not a number
+    BadInterval,  // sample interval zero, negative or not a number
+    TooHeavy,     // half-width above GAUSS_MAX_HALFWIDTH samples
+};
+
+// Kernel a[0..halfWidth] with a[0] + 2 (a[1] + .. + a[halfWidth]) = 1.
+struct GaussKernel {
+    std::array<float, GAUSS_MAX_HALFWIDTH + 1> a{};
+    int halfWidth = 0;
+    float sigma = 0.0f;      // standard deviation of the impulse response, samples
+    bool aliasing = false;   // cut-off above half the sampling frequency
+    bool threeTerm = false;  // narrow kernel (sigma < 0.62): no length test applies
+};
+
+// Builds the kernel for cut-off fc (kHz) at sample interval dt (ms).
+GaussKernelStatus makeGaussKernel(float fc, float dt, GaussKernel& kernel);
+
+// Convolves x[0..length-1] in place with the kernel; the first and last
+// halfWidth samples keep their values. Uses a ring of halfWidth floats.
+void applyGaussKernel(float* x, int length, const GaussKernel& kernel);
+
+// Filters x[0 .. ul_length-1] in place at cut-off fc (kHz) and sample interval
+// adinterval (ms). Refusals leave x unchanged and are told in a popup (none
+// while WAVEFORMFITTING is set). Returns 1 when the trace was filtered.
+int GaussianFilter(float* x, float fc);
+
+}  // namespace ivale

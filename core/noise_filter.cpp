@@ -1,0 +1,162 @@
+#include "core/noise_filter.h"
+
+#include "core/gaussian_filter.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+void addRectangularNoise(float* x, int n, float mean) {
+    for (int i = 0; i < n; ++i)
+        x[i] += static_cast<float>(strandom(1) - 0.5) + mean;
+}
+
+void addGaussianNoise(float* x, int n, float sd, float mean) {
+    for (int i = 0; i < n; ++i) x[i] += static_cast<float>(gaussrand()) * sd + mean;
+}
+
+namespace {
+
+// Commit acts; right click shows the help text when there is one.
+template <typename Action>
+int onCommit(int event, const char* help, Action action) {
+    if (event == ui::EVENT_COMMIT)
+        action();
+    else if (event == ui::EVENT_RIGHT_CLICK && help != nullptr)
+        ui::messagePopup("? Help", help);
+    return 0;
+}
+
+constexpr const char* FILTER_HELP =
+    "Filter the main data display with a Gaussian Filter corrected for a phase shift.";
+
+void showCutoffs(bool panelBox, bool autoBox) {
+    if (panelBox) ui::setCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
+    if (autoBox) ui::setCtrlVal(panelHandle, MAIN_AUTOFC, Fc_cutoff);
+    ui::setCtrlVal(panelHandle, MAIN_FC2, Fc_cutoff);
+}
+
+}  // namespace
+
+void FxnGaussNoise(int, int, void*, int) {
+    ui::setCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
+    ui::setCtrlVal(panelHandleNoise, NOISE_STD, f_STD);
+    ui::setCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
+    ui::displayPanel(panelHandleNoise);
+}
+UI_MENU_CALLBACK(FxnGaussNoise);
+
+int FxnRectNoise(int, int, int event, void*, int, int) {
+    return onCommit(event, nullptr, [] {
+        DATAPRESENT = 1;
+        ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
+        addRectangularNoise(fp_output, ul_length, f_filt_mean);
+        ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+        Update_Graph_Panels();
+    });
+}
+UI_CALLBACK(FxnRectNoise);
+
+int FxnCreateGaussNoise(int, int, int event, void*, int, int) {
+    return onCommit(event, nullptr, [] {
+        DATAPRESENT = 1;
+        ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
+        ui::getCtrlVal(panelHandleNoise, NOISE_STD, f_STD);
+        addGaussianNoise(fp_output, ul_length, f_STD, f_filt_mean);
+        Update_Graph_Panels();
+    });
+}
+UI_CALLBACK(FxnCreateGaussNoise);
+
+int FxnApplyFilter(int, int, int event, void*, int, int) {
+    return onCommit(event, nullptr, [] {
+        ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
+        GaussianFilter(fp_output, Fc_cutoff);
+        Update_Graph_Panels();
+    });
+}
+UI_CALLBACK(FxnApplyFilter);
+
+int FxnFilterButton(int, int, int event, void*, int, int) {
+    return onCommit(event, nullptr, [] {
+        ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
+        GaussianFilter(fp_output, Fc_cutoff);
+        ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+        ui::plotY(panelHandle, MAIN_GRAPH, fp_output, ul_length, ui::PLOT_THIN_LINE, ui::COLOR_BLACK);
+    });
+}
+UI_CALLBACK(FxnFilterButton);
+
+int FxnDoneFilter(int, int, int event, void*, int, int) {
+    return onCommit(event, "Close filter panel.", [] {
+        ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
+        ui::getCtrlVal(panelHandleNoise, NOISE_STD, f_STD);
+        ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
+        ui::hidePanel(panelHandleNoise);
+    });
+}
+UI_CALLBACK(FxnDoneFilter);
+
+int FxnFc(int, int, int event, void*, int, int) {
+    return onCommit(event, FILTER_HELP, [] {
+        ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
+        showCutoffs(false, true);
+    });
+}
+UI_CALLBACK(FxnFc);
+
+int FxnAutoFc(int, int, int event, void*, int, int) {
+    return onCommit(event, FILTER_HELP, [] {
+        ui::getCtrlVal(panelHandle, MAIN_AUTOFC, Fc_cutoff);
+        showCutoffs(true, false);
+    });
+}
+UI_CALLBACK(FxnAutoFc);
+
+int FxnAutoFilter(int, int, int event, void*, int, int) {
+    return onCommit(event,
+                    "Automatically impose Gaussian Filter; Cutoff Frequency is from the Tools/Filter menu.",
+                    [] {
+                        int on = 0;
+                        ui::getCtrlVal(panelHandle, MAIN_AUTOFILTER, on);
+                        AUTOFILTER = static_cast<char>(on != 0);
+                        ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
+                        ui::setCtrlVal(panelHandle, MAIN_AUTOFC, Fc_cutoff);
+                    });
+}
+UI_CALLBACK(FxnAutoFilter);
+
+int FxnNoiseSTD(int, int, int event, void*, int, int) {
+    return onCommit(event,
+                    "Enter the standard Deviatoin of noise (Gaussian) that is to be added to the trace.",
+                    [] {
+                        ui::getCtrlVal(panelHandleNoise, NOISE_STD, f_STD);
+                        ui::setCtrlVal(panelHandle, MAIN_NOISESTD, f_STD);
+                    });
+}
+UI_CALLBACK(FxnNoiseSTD);
+
+int FxnAutoNoise(int, int, int event, void*, int, int) {
+    return onCommit(event, "Automatically add Gaussian Noise; STD of selected units.", [] {
+        ui::getCtrlVal(panelHandle, MAIN_NOISESTD, f_STD);
+        ui::setCtrlVal(panelHandleNoise, NOISE_STD, f_STD);
+    });
+}
+UI_CALLBACK(FxnAutoNoise);
+
+int FxnNoiseMean(int, int, int event, void*, int, int) {
+    return onCommit(event,
+                    "Enter the mean of noise (Gaussian or Rectangular) that is to be added to the trace.",
+                    [] {});
+}
+UI_CALLBACK(FxnNoiseMean);
+
+int FxnAmpSTD(int, int, int event, void*, int, int) {
+    return onCommit(event, "Make the number of channels a Gaussian distribution with the indicated STD.",
+                    [] {});
+}
+UI_CALLBACK(FxnAmpSTD);
+
+}  // namespace ivale

@@ -1,0 +1,27 @@
+// Added noise and the noise/filter panel with its main-panel mirrors.
+#pragma once
+
+namespace ivale {
+
+// x[0..n-1] += a uniform deviate of width 1 centred on `mean`.
+void addRectangularNoise(float* x, int n, float mean);
+// x[0..n-1] += sd * a standard normal deviate + mean.
+void addGaussianNoise(float* x, int n, float sd, float mean);
+
+// Tools/Filter menu item: fills and shows the noise/filter panel.
+void FxnGaussNoise(int menuBar, int menuItem, void* callbackData, int panel);
+
+int FxnRectNoise(int, int, int, void*, int, int);
+int FxnCreateGaussNoise(int, int, int, void*, int, int);
+int FxnApplyFilter(int, int, int, void*, int, int);
+int FxnFilterButton(int, int, int, void*, int, int);
+int FxnDoneFilter(int, int, int, void*, int, int);
+int FxnFc(int, int, int, void*, int, int);
+int FxnAutoFc(int, int, int, void*, int, int);
+int FxnAutoFilter(int, int, int, void*, int, int);
+int FxnNoiseSTD(int, int, int, void*, int, int);
+int FxnAutoNoise(int, int, int, void*, int, int);
+int FxnNoiseMean(int, int, int, void*, int, int);
+int FxnAmpSTD(int, int, int, void*, int, int);
+
+}  // namespace ivale

@@ -1,0 +1,213 @@
+#include "core/output_trace.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/gaussian_filter.h"
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "analysis/analysis_state.h"
+#include "core/spline.h"
+#include "core/standins.h"
+#include "model/grid_panel.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+int RKstoredpts = 0;
+
+namespace {
+constexpr int COLOR_MONTE_CARLO = 0x000000;
+constexpr int COLOR_FIXED_STEP = 0x000080;
+constexpr int COLOR_ADAPTIVE = 0x800000;
+constexpr int SLOW_TABLE_ROWS = 5100;
+}  // namespace
+
+float outputUnitFactor(int s, int t) {
+    switch (i_pApS) {
+        case 0: return f_numchannels;
+        case 1: return conductance[s] * f_numchannels;
+        case 2: {
+            const float v = (t >= 0 && t < MAXDATAPTS) ? fp_stim[0][t] : 0.0f;
+            return (v - f_voltage_rev / 1000.0f) * static_cast<float>(i_valence) * conductance[s] *
+                   f_numchannels;
+        }
+        case 3: return 1.0f;
+        default: return 0.0f;
+    }
+}
+
+int usableAdaptivePoints() {
+    int stored = RKstoredpts > 0 ? RKstoredpts : RKnumpts;
+    stored = std::min(stored, MAXDATAPTS - 1);
+    if (stored < 1) return 0;
+    int last = 1;
+    for (int p = 2; p <= stored; ++p) {
+        if (!(fp_x[p - 1] < fp_x[p])) break;
+        last = p;
+    }
+    return last;
+}
+
+namespace {
+
+void addNoiseAndFilter() {
+    const int length = std::min(ul_length, MAXDATAPTS);
+    if (AUTONOISE)
+        for (int t = 0; t < length; ++t) fp_output[t] += f_STD * static_cast<float>(gaussrand());
+    if (AUTOFILTER) {
+        if (!WAVEFORMFITTING) ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
+        GaussianFilter(fp_output, Fc_cutoff);
+    }
+}
+
+void buildAdaptiveOutput() {
+    // output values at the adaptive points (only the points this run stored)
+    const int n = usableAdaptivePoints();
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        if (!monitoredstate[s]) continue;
+        for (int p = 1; p <= n; ++p) {
+            const int t = RK5_delay + static_cast<int>(fp_x[p] / adinterval);
+            fp_y[p] += outputUnitFactor(s, t) * y[s][p];
+        }
+    }
+    RKnumpts = n;
+    const int length = std::min(ul_length, MAXDATAPTS);
+    for (int t = 0; t < RK5_delay && t < length; ++t)
+        for (int s = 1; s <= NUM_STATES; ++s)
+            if (monitoredstate[s]) fp_output[t] += outputUnitFactor(s, t) * f_initialconditions[s];
+    if (n < 1) return;
+    if (n >= 2) {
+        const float yp1 = (fp_y[2] - fp_y[1]) / adinterval;
+        const float ypn = (fp_y[n] - fp_y[n - 1]) / adinterval;
+        spline(fp_x, fp_y, n, yp1, ypn, fp_spline);
+    }
+    for (int j = 0; RK5_delay + j < length; ++j)
+        fp_output[RK5_delay + j] =
+            n >= 2 ? st_splint(fp_x, fp_y, fp_spline, n, static_cast<float>(j) * adinterval) : fp_y[1];
+}
+
+void buildSampleOutput() {
+    const int length = std::min(ul_length, MAXDATAPTS);
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        if (!monitoredstate[s]) continue;
+        for (int c = 1; c <= length; ++c) fp_output[c - 1] += outputUnitFactor(s, c - 1) * y[s][c];
+    }
+}
+
+}  // namespace
+
+void PlotMainPanel(int replace) {
+    if (!WAVEFORMFITTING) GetModValues();
+    std::fill(fp_output, fp_output + MAXDATAPTS, 0.0f);
+    std::fill(fp_y, fp_y + MAXDATAPTS, 0.0f);
+    std::fill(fp_spline, fp_spline + MAXDATAPTS, 0.0f);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(ul_length * adinterval));
+    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
+    if (replace) ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+
+    const int length = std::min(ul_length, MAXDATAPTS);
+    bool plot = true;
+    int color = COLOR_MONTE_CARLO;
+    if (i_IntegrateMonteCarlo == 2 && RK5_DATA) {
+        buildAdaptiveOutput();
+        addNoiseAndFilter();
+        color = COLOR_ADAPTIVE;
+    } else {
+        buildSampleOutput();
+        addNoiseAndFilter();
+        if (i_IntegrateMonteCarlo == 0) color = COLOR_FIXED_STEP;
+        if (i_IntegrateMonteCarlo == 2) plot = false;  // no adaptive points to show
+    }
+    if (plot) ui::plotY(panelHandle, MAIN_GRAPH, fp_output, length, ui::PLOT_THIN_LINE, color);
+    ui::deleteGraphPlot(panelHandleAn, ANALYSIS_GRAPH, -1);
+    plotanalysis();
+}
+
+namespace {
+
+const char* const yAxisNames[4] = {"Number of Channels Open", "Total Conductance pS",
+                                   "Macroscopic Current pA", "Probability"};
+
+}  // namespace
+
+int FxnUnits(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        ui::getCtrlVal(panelHandle, MAIN_UNITS, i_pApS);
+        SetupModel();
+        if (i_pApS >= 0 && i_pApS <= 3) {
+            ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, yAxisNames[i_pApS]);
+            const int dim = (i_pApS == 0 || i_pApS == 3) ? 1 : 0;
+            ui::setCtrlAttribute(panelHandle, MAIN_VALENCE, ui::ATTR_DIMMED, dim);
+            ui::setCtrlAttribute(panelHandle, MAIN_VREV, ui::ATTR_DIMMED, dim);
+        }
+        i_analysisunits = i_pApS;
+        ui::setCtrlVal(panelHandleAn, ANALYSIS_UNITS, i_analysisunits);
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        ui::messagePopup("? Help",
+                         "Switches output units for monitored state between probability, \n"
+                         "number of open channels, pA recorded under voltage clamp, or pS");
+    }
+    return 0;
+}
+UI_CALLBACK(FxnUnits);
+
+int FxnAnalysisUnits(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_UNITS, i_analysisunits);
+        SetupAnModel();
+        if (i_analysisunits <= 3) i_pApS = i_analysisunits;
+        SetupModel();
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        ui::messagePopup("? Help",
+                         "Switches output units for monitored state between probability, \n\n"
+                         "number of open channels, Po, pA, pS, mV,...");
+    }
+    return 0;
+}
+UI_CALLBACK(FxnAnalysisUnits);
+
+int FxnFillTable(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        ui::displayPanel(panelHandleTable);
+        if (i_IntegrateMonteCarlo != 2) return 0;
+        ui::setCtrlAttribute(panelHandleTable, VALUETABLE_VALUES, ui::ATTR_DIMMED, 0);
+        int rows = 0;
+        ui::getNumTableRows(panelHandleTable, VALUETABLE_VALUES, rows);
+        int last = 0;
+        for (int p = 1; p <= std::min(RKnumpts, MAXDATAPTS - 1); ++p)
+            if (fp_x[p] > 0.0f) last = p;
+        RKnumpts = last;
+        if (rows > RKnumpts)
+            ui::deleteTableRows(panelHandleTable, VALUETABLE_VALUES, 1, rows - RKnumpts);
+        else if (rows < RKnumpts)
+            ui::insertTableRows(panelHandleTable, VALUETABLE_VALUES, -1, RKnumpts - rows);
+        if (RKnumpts > SLOW_TABLE_ROWS)
+            ui::messagePopup("! Slow operation", "Creating the table of values may take some time.");
+        if (RKnumpts < 1) return 0;
+        const ui::CellRange all{1, 1, RKnumpts, 2};
+        ui::setTableCellRangeAttribute(panelHandleTable, VALUETABLE_VALUES, all, ui::ATTR_CELL_TYPE,
+                                       ui::CELL_NUMERIC);
+        ui::setTableCellRangeAttribute(panelHandleTable, VALUETABLE_VALUES, all, ui::ATTR_CELL_DATA_TYPE,
+                                       ui::TYPE_FLOAT);
+        for (int p = 1; p <= RKnumpts; ++p) {
+            ui::setTableCellVal(panelHandleTable, VALUETABLE_VALUES, ui::Cell{p, 1}, fp_x[p]);
+            ui::setTableCellVal(panelHandleTable, VALUETABLE_VALUES, ui::Cell{p, 2}, fp_y[p]);
+        }
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        ui::messagePopup("? Help", "Fill table to right with values (this may take a few minutes).");
+    }
+    return 0;
+}
+UI_CALLBACK(FxnFillTable);
+
+int FxnCloseTable(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) ui::hidePanel(panelHandleTable);
+    return 0;
+}
+UI_CALLBACK(FxnCloseTable);
+
+}  // namespace ivale

@@ -1,0 +1,32 @@
+// The output trace: occupancies of the monitored states turned into the
+// selected output unit, resampled from adaptive points when needed, with
+// added noise and filter, drawn on the main and analysis graphs. Also the
+// value table of adaptive points and the two unit rings.
+#pragma once
+
+namespace ivale {
+
+// Number of adaptive points the last adaptive run actually stored (the
+// integrator's point counter at its end; 0 before any adaptive run). The
+// output trace uses only these: points beyond them are left from earlier,
+// longer runs.
+extern int RKstoredpts;
+
+// Factor that turns the occupancy of state s at sample t into the output
+// unit i_pApS (channels, pS, pA or probability).
+float outputUnitFactor(int s, int t);
+
+// Number of adaptive points to use: the stored points up to the first whose
+// time does not increase.
+int usableAdaptivePoints();
+
+// Builds fp_output from the occupancies and draws it; replace nonzero deletes
+// the main graph's plots first.
+void PlotMainPanel(int replace);
+
+int FxnUnits(int, int, int, void*, int, int);
+int FxnAnalysisUnits(int, int, int, void*, int, int);
+int FxnFillTable(int, int, int, void*, int, int);
+int FxnCloseTable(int, int, int, void*, int, int);
+
+}  // namespace ivale

@@ -1,0 +1,243 @@
+#include "model/grid_panel.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "model/callback_names.h"
+#include "model/dependence.h"
+#include "model/grid_links.h"
+#include "model/grid_model.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+namespace {
+
+constexpr int COLOR_DEPENDENT = 0x00FF00;    // green
+constexpr int COLOR_INDEPENDENT = 0x000000;  // black
+
+// The five controls of transition n.
+int forwardBox(int n) { return MAIN_K1ON + n - 1; }
+int backwardBox(int n) { return MAIN_K1OFF + n - 1; }
+int forwardButton(int n) { return MAIN_DEP1ON + n - 1; }
+int backwardButton(int n) { return MAIN_DEP1OFF + n - 1; }
+int kdLabel(int n) { return MAIN_KD1 + n - 1; }
+// Direction arrows: one family for the horizontal links (four per row), one
+// for the vertical links (five per row gap), each in link order.
+int arrowOffset(int n) {
+    const int row = (n - 1) / 9, m = (n - 1) % 9;
+    return m < 4 ? row * 4 + m : row * 5 + (m - 4);
+}
+bool horizontal(int n) { return (n - 1) % 9 < 4; }
+int forwardArrow(int n) { return (horizontal(n) ? MAIN_ARROWF1 : MAIN_ARROWF5) + arrowOffset(n); }
+int backwardArrow(int n) { return (horizontal(n) ? MAIN_ARROWB1 : MAIN_ARROWB5) + arrowOffset(n); }
+
+bool stateOn(int s) { return *stateSwitch[s] != 0; }
+
+// Shows or dims state s and its transitions as its switch says.
+void showState(int s) {
+    const int on = stateOn(s) ? 1 : 0;
+    ui::setCtrlAttribute(panelHandle, MAIN_STATENAME1 + s - 1, ui::ATTR_DIMMED, on ? 0 : 1);
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n)
+        if (gridLinks[n].lower == s || gridLinks[n].higher == s) k_dim(n, on ? 0 : 1);
+}
+
+void setDimmed(int panel, int ctrl, int dimmed) {
+    ui::setCtrlAttribute(panel, ctrl, ui::ATTR_DIMMED, dimmed);
+}
+void setVisible(int panel, int ctrl, int visible) {
+    ui::setCtrlAttribute(panel, ctrl, ui::ATTR_VISIBLE, visible);
+}
+
+struct UnitTitles {
+    const char* yAxis;
+    const char* tableHeading;
+    int dimVoltageBoxes;
+};
+constexpr UnitTitles unitTitles[4] = {
+    {"Number of Channels Open", "X (ms)  Y( #chans)", 1},
+    {"Total Conductance pS", "X (ms)    Y (pS)", 0},
+    {"Macroscopic Current pA", "X (ms)    Y (pA)", 0},
+    {"Probability", "X (ms)  Y (prob)", 1},
+};
+
+}  // namespace
+
+void k_dim(int n, int dim) {
+    if (n < 1 || n > NUM_GRID_LINKS) return;
+    const int controls[6] = {forwardBox(n),    backwardBox(n),  forwardButton(n),
+                             backwardButton(n), forwardArrow(n), backwardArrow(n)};
+    if (dim == 1) {
+        for (int c : controls) setVisible(panelHandle, c, 0);
+        setVisible(panelHandle, kdLabel(n), 0);
+    } else if (dim == 0) {
+        if (!stateOn(gridLinks[n].lower) || !stateOn(gridLinks[n].higher)) return;
+        for (int c : controls) setVisible(panelHandle, c, 1);
+        const bool flagged = *gridRateOnConc[n] == 1 || *gridRateOffConc[n] == 1;
+        setVisible(panelHandle, kdLabel(n), flagged ? 1 : 0);
+    }
+}
+
+std::string kdLabelText(double forward, double backward, int forwardFlag, int backwardFlag) {
+    if (forward == 0.0 || backward == 0.0) return {};
+    char text[64] = "";
+    if (forwardFlag == 1) std::snprintf(text, sizeof text, "Kd=%.1eM", backward / forward);
+    if (backwardFlag == 1) std::snprintf(text, sizeof text, "Kd=%.1eM", forward / backward);
+    return text;
+}
+
+void SetupModel() {
+    // 1. dependence colours of the 62 rates
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+        const int a = gridLinks[n].lower, b = gridLinks[n].higher;
+        *gridRateOnConc[n] = gridRateDependent(a, b) ? 1 : 0;
+        ui::setCtrlAttribute(panelHandle, forwardButton(n), ui::ATTR_LABEL_COLOR,
+                             *gridRateOnConc[n] ? COLOR_DEPENDENT : COLOR_INDEPENDENT);
+        *gridRateOffConc[n] = gridRateDependent(b, a) ? 1 : 0;
+        ui::setCtrlAttribute(panelHandle, backwardButton(n), ui::ATTR_LABEL_COLOR,
+                             *gridRateOffConc[n] ? COLOR_DEPENDENT : COLOR_INDEPENDENT);
+    }
+    // 2. Kd labels
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+        const std::string text =
+            kdLabelText(*gridRateOn[n], *gridRateOff[n], *gridRateOnConc[n], *gridRateOffConc[n]);
+        if (!text.empty()) ui::setCtrlVal(panelHandle, kdLabel(n), text);
+    }
+    // 3. states and transitions
+    for (int s = 1; s <= NUM_GRID_STATES; ++s) {
+        ui::setCtrlVal(panelHandle, MAIN_ONOFF1 + s - 1, stateOn(s) ? 1 : 0);
+        showState(s);
+    }
+    // 4. simulation method
+    ui::getCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
+    const int method = i_IntegrateMonteCarlo;
+    if (method >= 0 && method <= 2) {
+        setVisible(panelHandle, MAIN_INTSTEP, method == 0 ? 1 : 0);
+        setVisible(panelHandle, MAIN_RK5PREC, method == 2 ? 1 : 0);
+        setDimmed(panelHandle, MAIN_RKTABLE, method == 2 ? 0 : 1);
+    }
+    // 5. Monte Carlo settings
+    const int mcDimmed = method - 1 != 0 ? 1 : 0;
+    for (int c : {MAIN_NUMRUNS, MAIN_RUNINTERVAL, MAIN_RESEED, MAIN_AUTOANALYZE, MAIN_SHOWALL})
+        setDimmed(panelHandle, c, mcDimmed);
+    ui::getCtrlVal(panelHandle, MAIN_NUMRUNS, numpasses);
+    const int multiRun = numpasses > 1 && method != 0;
+    setDimmed(panelHandle, MAIN_AUTOANALYZE, multiRun ? 0 : 1);
+    setDimmed(panelHandle, MAIN_SHOWALL, multiRun ? 0 : 1);
+    // 6. multiple subunits
+    if (MULTIPLESUBUNITS != 0) {
+        CALCEQUILPROB = 0;
+        numpasses = 1;
+        i_runinterval = 0;
+        i_reseedsimulation = 0;
+        i_autoanalyze = 0;
+        i_showalltraces = 0;
+        const struct {
+            int ctrl;
+            int value;
+        } forced[] = {{MAIN_EQUILSTART, CALCEQUILPROB}, {MAIN_NUMRUNS, numpasses},
+                      {MAIN_RUNINTERVAL, i_runinterval}, {MAIN_RESEED, i_reseedsimulation},
+                      {MAIN_AUTOANALYZE, i_autoanalyze}, {MAIN_SHOWALL, i_showalltraces}};
+        for (const auto& f : forced) {
+            ui::setCtrlVal(panelHandle, f.ctrl, f.value);
+            setDimmed(panelHandle, f.ctrl, 1);
+        }
+    } else {
+        setDimmed(panelHandle, MAIN_MULTISUB, 0);
+    }
+    // 7. run-stop control
+    ui::setCtrlVal(panelHandle, MAIN_STOP, 1);
+    // 8. time axes
+    const long double sweep = static_cast<long double>(adinterval) * ul_length;
+    const int xPrecision = sweep < 10.0L ? 2 : (sweep < 100.0L ? 1 : 0);
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, xPrecision);
+    ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XPRECISION, xPrecision);
+    // 9. sweep length label
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(sweep));
+    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
+    // 10. output-units ring
+    ui::setCtrlVal(panelHandle, MAIN_UNITS, i_pApS);
+    // 11. build switch
+    setVisible(panelHandle, MAIN_MULTISUB, INHOUSE != 0 ? 1 : 0);
+    // 12. titles by output unit
+    if (i_pApS >= 0 && i_pApS <= 3) {
+        const UnitTitles& t = unitTitles[i_pApS];
+        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, t.yAxis);
+        ui::setCtrlVal(panelHandleTable, VALUETABLE_HEADING, t.tableHeading);
+        setDimmed(panelHandle, MAIN_VALENCE, t.dimVoltageBoxes);
+        setDimmed(panelHandle, MAIN_VREV, t.dimVoltageBoxes);
+    }
+}
+
+int FxnKconcHelp() {
+    ui::messagePopup("? Help",
+                     "Displays a panel that alows you to impose concentrations and voltage dependence.");
+    return 0;
+}
+
+int OnOff_State(int, int control, int event, void*, int, int) {
+    const int s = control - MAIN_ONOFF1 + 1;
+    if (s < 1 || s > NUM_GRID_STATES) return 0;
+    if (event == ui::EVENT_COMMIT) {
+        const int now = std::abs(*stateSwitch[s] - 1);
+        setStateSwitch(s, now);
+        if (s == 4) SetupModel();
+        showState(s);
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        ui::messagePopup("? Help", "Make State " + std::to_string(s) + " available for occupancy");
+    }
+    return 0;
+}
+
+int FxnKRate(int, int control, int event, void*, int, int) {
+    const bool forward = control >= MAIN_K1ON && control < MAIN_K1ON + NUM_GRID_LINKS;
+    if (event == ui::EVENT_COMMIT) {
+        GetKValues();
+        SetupModel();
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        ui::messagePopup("? Help", forward ? "Forward rate constant in s-1 or M-1s-1"
+                                           : "Backward rate constant in s-1 or M-1s-1");
+    }
+    return 0;
+}
+
+int FxnDepend(int, int control, int event, void*, int, int) {
+    const bool forward = control >= MAIN_DEP1ON && control < MAIN_DEP1ON + NUM_GRID_LINKS;
+    const int n = forward ? control - MAIN_DEP1ON + 1 : control - MAIN_DEP1OFF + 1;
+    if (n < 1 || n > NUM_GRID_LINKS) return 0;
+    if (event == ui::EVENT_COMMIT) {
+        const int a = gridLinks[n].lower, b = gridLinks[n].higher;
+        if (forward)
+            openGridDependence(a, b);
+        else
+            openGridDependence(b, a);
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        FxnKconcHelp();
+    }
+    return 0;
+}
+
+int FxnMonitoredStates(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        ui::messagePopup("? Help",
+                         "State(s) to be displayed during simulation as a graph. When display \n"
+                         "units are set to pS or pA, only states with non-zero conductance are "
+                         "displayed.");
+    return 0;
+}
+UI_CALLBACK(FxnMonitoredStates);
+
+[[maybe_unused]] static const bool gridCallbacksRegistered =
+    registerNumberedCallbacks("OnOff_State_", "", 1, NUM_GRID_STATES, OnOff_State) &&
+    registerNumberedCallbacks("FxnK", "on", 1, NUM_GRID_LINKS, FxnKRate) &&
+    registerNumberedCallbacks("FxnK", "off", 1, NUM_GRID_LINKS, FxnKRate) &&
+    registerNumberedCallbacks("FxnDepend", "On", 1, NUM_GRID_LINKS, FxnDepend) &&
+    registerNumberedCallbacks("FxnDepend", "Off", 1, NUM_GRID_LINKS, FxnDepend);
+
+}  // namespace ivale

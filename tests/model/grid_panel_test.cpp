@@ -1,0 +1,292 @@
+// The grid model on the main panel, driven through the headless front end:
+// state switches and link visibility, rate boxes, Kd labels, the dependence
+// panel in both model forms, conductances and start occupancies.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/shared_state.h"
+#include "core/startup.h"
+#include "model/conductances.h"
+#include "model/dependence.h"
+#include "model/grid_links.h"
+#include "model/grid_model.h"
+#include "model/grid_panel.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_test.h"
+#include "ratetable/ratetable_state.h"
+#include "tests/model/panel_fixture.h"
+
+namespace ivale {
+namespace {
+
+using ui::test::fireEvent;
+using ui::test::userSetValue;
+
+class GridPanel : public PanelFixture {
+protected:
+    void SetUp() override {
+        PanelFixture::SetUp();
+        for (int n = 1; n <= NUM_GRID_LINKS; ++n) *gridRateOn[n] = *gridRateOff[n] = 0.0;
+        for (int s = 1; s <= NUM_GRID_STATES; ++s) setStateSwitch(s, 0);
+        SetKValues();
+        SetupModel();
+    }
+    bool visible(int ctrl) {
+        int v = -1;
+        ui::getCtrlAttribute(panelHandle, ctrl, ui::ATTR_VISIBLE, v);
+        return v == 1;
+    }
+    bool linkShown(int n) {
+        const int controls[] = {MAIN_K1ON, MAIN_K1OFF, MAIN_DEP1ON, MAIN_DEP1OFF};
+        int shown = 0;
+        for (int c : controls) shown += visible(c + n - 1);
+        EXPECT_TRUE(shown == 0 || shown == 4) << "link " << n << " partly shown";
+        return shown == 4;
+    }
+    void toggleState(int s) { fireEvent(panelHandle, MAIN_ONOFF1 + s - 1, ui::EVENT_COMMIT); }
+    std::string text(int panel, int ctrl) {
+        std::string t;
+        ui::getCtrlVal(panel, ctrl, t);
+        return t;
+    }
+};
+
+TEST_F(GridPanel, SwitchingAStateHidesAndRestoresItsLinksAndKeepsTheirRates) {
+    for (int s : {6, 11, 12, 16}) toggleState(s);
+    EXPECT_EQ(iS11onoff, 1);
+    EXPECT_EQ(iSonoff[11], 1);
+    for (int n : {14, 19, 23}) EXPECT_TRUE(linkShown(n)) << n;
+    EXPECT_FALSE(linkShown(15));  // 7-12: state 7 is off
+    userSetValue(panelHandle, MAIN_K23ON, 5.0);  // typed: the box callback reads the panel
+    userSetValue(panelHandle, MAIN_K23OFF, 0.25);
+    EXPECT_EQ(K23on, 5.0);
+    EXPECT_EQ(K23off, 0.25);
+
+    toggleState(11);
+    EXPECT_EQ(iS11onoff, 0);
+    EXPECT_EQ(iSonoff[11], 0);
+    for (int n : {14, 19, 23}) EXPECT_FALSE(linkShown(n)) << n;
+    int dimmed = 0;
+    ui::getCtrlAttribute(panelHandle, MAIN_STATENAME11, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 1);
+    GetKValues();  // hidden boxes are read too: the rates survive
+    EXPECT_EQ(K23on, 5.0);
+    EXPECT_EQ(K23off, 0.25);
+    SetupModel();  // a refresh keeps the links of a switched-off state hidden
+    EXPECT_FALSE(linkShown(23));
+
+    toggleState(11);
+    for (int n : {14, 19, 23}) EXPECT_TRUE(linkShown(n)) << n;
+    double shownRate = 0.0;
+    ui::getCtrlVal(panelHandle, MAIN_K23ON, shownRate);
+    EXPECT_EQ(shownRate, 5.0);
+    // every link is shown exactly when both of its states are on
+    SetupModel();
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n)
+        EXPECT_EQ(linkShown(n), iSonoff[gridLinks[n].lower] && iSonoff[gridLinks[n].higher]) << n;
+}
+
+TEST_F(GridPanel, MoversAreExactInversesAndNamesAreCut) {
+    K23on = 1.2345678901234567;
+    K23off = 3e-9;
+    copyToField(State5Label, STATE_LABEL_SIZE, "nineteen characters");
+    SetKValues();
+    K23on = K23off = 0.0;
+    State5Label[0] = '\0';
+    GetKValues();
+    EXPECT_EQ(K23on, 1.2345678901234567);
+    EXPECT_EQ(K23off, 3e-9);
+    EXPECT_STREQ(State5Label, "nineteen characters");
+    ui::setCtrlVal(panelHandle, MAIN_STATENAME6, "a name of twenty-six chars");
+    GetKValues();
+    EXPECT_STREQ(State6Label, "a name of twenty-si");
+}
+
+TEST_F(GridPanel, RightClickHelpTexts) {
+    const struct {
+        int ctrl;
+        const char* text;
+    } cases[] = {
+        {MAIN_ONOFF1 + 6, "Make State 7 available for occupancy"},
+        {MAIN_K1ON + 12, "Forward rate constant in s-1 or M-1s-1"},
+        {MAIN_K1OFF + 30, "Backward rate constant in s-1 or M-1s-1"},
+        {MAIN_DEP1ON + 3, "Displays a panel that alows you to impose concentrations and voltage dependence."},
+        {MAIN_DEP1OFF, "Displays a panel that alows you to impose concentrations and voltage dependence."},
+        {MAIN_MONITOR1 + 2,
+         "State(s) to be displayed during simulation as a graph. When display \nunits are set to pS or "
+         "pA, only states with non-zero conductance are displayed."},
+    };
+    for (const auto& c : cases) {
+        ui::test::clearPopups();
+        fireEvent(panelHandle, c.ctrl, ui::EVENT_RIGHT_CLICK);
+        ASSERT_EQ(ui::test::popups().size(), 1u);
+        EXPECT_EQ(ui::test::lastPopup().title, "? Help");
+        EXPECT_EQ(ui::test::lastPopup().text, c.text);
+    }
+}
+
+TEST_F(GridPanel, KdLabelOfABindingStep) {
+    for (int s : {1, 2}) toggleState(s);
+    K1on = 1.0e6;
+    K1off = 10.0;
+    kconc1[1][2] = 1;
+    SetKValues();
+    SetupModel();
+    EXPECT_EQ(K1on_conc, 1);
+    EXPECT_EQ(K1off_conc, 0);
+    EXPECT_TRUE(visible(MAIN_KD1));
+    EXPECT_EQ(text(panelHandle, MAIN_KD1), "Kd=1.0e-05M");
+    int color = -1;
+    ui::getCtrlAttribute(panelHandle, MAIN_DEP1ON, ui::ATTR_LABEL_COLOR, color);
+    EXPECT_EQ(color, 0x00FF00);
+    ui::getCtrlAttribute(panelHandle, MAIN_DEP1OFF, ui::ATTR_LABEL_COLOR, color);
+    EXPECT_EQ(color, 0x000000);
+    // both dependent: forward / backward
+    kivolt[2][1] = 1;
+    SetupModel();
+    EXPECT_EQ(text(panelHandle, MAIN_KD1), "Kd=1.0e+05M");
+    // a zero rate keeps the old text; independent rates hide the label
+    K1off = 0.0;
+    SetKValues();
+    SetupModel();
+    EXPECT_EQ(text(panelHandle, MAIN_KD1), "Kd=1.0e+05M");
+    kconc1[1][2] = 0;
+    kivolt[2][1] = 0;
+    SetupModel();
+    EXPECT_FALSE(visible(MAIN_KD1));
+    EXPECT_EQ(kdLabelText(1.0e6, 10.0, 1, 0), "Kd=1.0e-05M");
+    EXPECT_EQ(kdLabelText(1.0e6, 10.0, 0, 0), "");
+}
+
+TEST_F(GridPanel, DependenceButtonWritesBackIntoTheFormItWasOpenedFrom) {
+    // grid button while the table form is active: the grid form receives it
+    i_ModelInterface = 0;
+    fireEvent(panelHandle, MAIN_DEP1OFF + 14, ui::EVENT_COMMIT);  // link 15 backward: 12 -> 7
+    EXPECT_EQ(currenttransition, 1207);
+    int shown = 0;
+    ui::getPanelAttribute(panelHandleConc, ui::ATTR_VISIBLE, shown);
+    EXPECT_EQ(shown, 1);
+    ui::setCtrlVal(panelHandleConc, CONC_DRUG1 + 1, 1);
+    ui::setCtrlVal(panelHandleConc, CONC_DRUGNAME1 + 1, "GABA");
+    fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
+    EXPECT_EQ(kconc2[12][7], 1);
+    EXPECT_EQ(Tkc2[12][7], 0);
+    EXPECT_STREQ(c_drug2, "GABA");
+    EXPECT_EQ(K15off_conc, 1);  // the refresh after the exit
+    // table indicator while the grid form is active: the table form receives it
+    i_ModelInterface = 1;
+    openTableDependence(3, 4);
+    ui::setCtrlVal(panelHandleConc, CONC_DRUG1 + 2, 1);
+    fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
+    EXPECT_EQ(Tkc3[3][4], 1);
+    EXPECT_EQ(kconc3[3][4], 0);
+    EXPECT_TRUE(tableRateDependent(3, 4));
+    EXPECT_FALSE(gridRateDependent(3, 4));
+    kconc2[12][7] = 0;
+    Tkc3[3][4] = 0;
+}
+
+TEST_F(GridPanel, VoltageModesSurviveOpeningAndClosing) {
+    auto roundTrip = [&](int mode, void (*edit)()) {
+        kivolt[1][2] = mode;
+        fireEvent(panelHandle, MAIN_DEP1ON, ui::EVENT_COMMIT);
+        if (edit) edit();
+        fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
+        return kivolt[1][2];
+    };
+    auto switches = [&] {
+        int v1 = -1, v2 = -1;
+        ui::getCtrlVal(panelHandleConc, CONC_VOLT1, v1);
+        ui::getCtrlVal(panelHandleConc, CONC_VOLT2, v2);
+        return std::pair{v1, v2};
+    };
+    EXPECT_EQ(roundTrip(2, nullptr), 2);
+    EXPECT_EQ(roundTrip(1, nullptr), 1);
+    EXPECT_EQ(roundTrip(0, nullptr), 0);
+    // an unknown mode (from a file) shows both switches off and stays stored
+    kivolt[2][1] = 1;
+    fireEvent(panelHandle, MAIN_DEP1OFF, ui::EVENT_COMMIT);  // leaves switch 1 on
+    fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
+    kivolt[1][2] = 7;
+    fireEvent(panelHandle, MAIN_DEP1ON, ui::EVENT_COMMIT);
+    EXPECT_EQ(switches(), (std::pair{0, 0}));
+    fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
+    EXPECT_EQ(kivolt[1][2], 7);
+    // the user's changes are written
+    EXPECT_EQ(roundTrip(7, [] { ui::setCtrlVal(panelHandleConc, CONC_VOLT1, 1); }), 1);
+    EXPECT_EQ(roundTrip(2, [] { ui::setCtrlVal(panelHandleConc, CONC_VOLT2, 0); }), 0);
+    EXPECT_EQ(roundTrip(1, [] { ui::setCtrlVal(panelHandleConc, CONC_VOLT1, 0); }), 0);
+    EXPECT_EQ(roundTrip(0, [] { ui::setCtrlVal(panelHandleConc, CONC_VOLT2, 1); }), 2);
+    kivolt[1][2] = kivolt[2][1] = 0;
+}
+
+TEST_F(GridPanel, VoltageFactorTexts) {
+    kvolt1[1][2] = 1.0f;
+    temperature = 25.0f;
+    fireEvent(panelHandle, MAIN_DEP1ON, ui::EVENT_COMMIT);
+    // a = 11603 / 298.16 = 38.91535 per volt, its reciprocal 0.025697 V
+    EXPECT_EQ(text(panelHandleConc, CONC_VOLTTEXT), "Voltage    kv=k exp(38.91535 Vh)");
+    EXPECT_EQ(text(panelHandleConc, CONC_VOLTTEXT2), "Voltage    kv=k exp(Vh / 0.02570)");
+    ui::setCtrlVal(panelHandleConc, CONC_VALENCE, 2.0);
+    ui::setCtrlVal(panelHandleConc, CONC_TEMPERATURE, 36.84);
+    fireEvent(panelHandleConc, CONC_VALENCE, ui::EVENT_COMMIT);
+    EXPECT_EQ(text(panelHandleConc, CONC_VOLTTEXT), "Voltage    kv=k exp(74.85806 Vh)");
+    EXPECT_FLOAT_EQ(temperature, 36.84f);
+    EXPECT_EQ(kvolt1[1][2], 1.0f);  // stored only at the exit
+    fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
+    EXPECT_EQ(kvolt1[1][2], 2.0f);
+    kvolt1[1][2] = 0.0f;
+    temperature = 25.0f;
+}
+
+TEST_F(GridPanel, ConductanceLabelsFollowTheConductancePanel) {
+    conductance[3] = 0.4f;
+    conductance[4] = 0.0f;
+    conductance[5] = 25.0f;
+    fireEvent(panelHandle, MAIN_CONDUCTSET, ui::EVENT_COMMIT);
+    EXPECT_TRUE(visible(MAIN_GLABEL3));  // reads 0pS but the state conducts
+    EXPECT_EQ(text(panelHandle, MAIN_GLABEL3), "0pS\n");
+    EXPECT_FALSE(visible(MAIN_GLABEL4));
+    EXPECT_EQ(text(panelHandle, MAIN_GLABEL5), "25pS\n");
+    ui::setCtrlVal(panelHandleConduct, CONDUCT_G4, 12.5f);
+    fireEvent(panelHandleConduct, CONDUCT_CLOSE, ui::EVENT_COMMIT);
+    EXPECT_EQ(conductance[4], 12.5f);
+    EXPECT_TRUE(visible(MAIN_GLABEL4));
+    EXPECT_EQ(text(panelHandle, MAIN_GLABEL4), "12pS\n");  // %.0f rounds half to even
+    for (int s = 1; s <= 20; ++s) conductance[s] = 0.0f;
+    SetConductances();
+}
+
+TEST_F(GridPanel, StartOccupancyCheckRunsOnTheTypedValuesAtClose) {
+    MULTIPLESUBUNITS = 0;
+    for (int s = 1; s <= 20; ++s) f_initialconditions[s] = 0.0f;
+    const struct {
+        int states;
+        float value;
+        int multipleSubunits;
+        bool alarm;
+    } cases[] = {{10, 0.1f, 0, false}, {5, 0.2f, 0, false}, {4, 0.25f, 0, false},
+                 {4, 0.3f, 0, true},   {20, 0.1f, 1, false}, {20, 0.0f, 0, false}};
+    for (const auto& c : cases) {
+        MULTIPLESUBUNITS = c.multipleSubunits;
+        ui::test::clearPopups();
+        fireEvent(panelHandle, MAIN_STARTSTATE, ui::EVENT_COMMIT);
+        fireEvent(panelHandleInitCond, INITCOND_CLEAR, ui::EVENT_COMMIT);
+        for (int s = 1; s <= c.states; ++s) userSetValue(panelHandleInitCond, INITCOND_P1 + s - 1, double(c.value));
+        EXPECT_TRUE(ui::test::popups().empty());  // nothing at opening
+        fireEvent(panelHandleInitCond, INITCOND_CLOSE, ui::EVENT_COMMIT);
+        EXPECT_EQ(f_initialconditions[1], c.value);
+        EXPECT_EQ(ui::test::popups().size(), c.alarm ? 1u : 0u) << c.states << " x " << c.value;
+        if (c.alarm) {
+            EXPECT_EQ(ui::test::lastPopup().title, "! Error");
+            EXPECT_EQ(ui::test::lastPopup().text, "Initial state starting proportions >1.0");
+        }
+    }
+    for (int s = 1; s <= 20; ++s) f_initialconditions[s] = 0.0f;
+    MULTIPLESUBUNITS = 1;
+}
+
+}  // namespace
+}  // namespace ivale
