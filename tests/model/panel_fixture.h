@@ -1,9 +1,12 @@
-// Test fixture: shared state and every panel loaded in the headless run time.
+// Test fixture: the shared state, and the panels that the grid model, the
+// settings and the output trace use, loaded in the headless run time.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "core/shared_state.h"
 #include "core/startup.h"
+#include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 
@@ -16,8 +19,20 @@ protected:
         ui::setProgramDirectory(IVALE_RUNTIME_DIR);
         ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
         ui::test::resetPanels();
-        ASSERT_EQ(loadPanels(), 0);
-        formatTables();
+        panelHandle = ui::loadPanel(0, "model.uir", MAIN);
+        ASSERT_GT(panelHandle, 0);
+        const struct {
+            int* handle;
+            int id;
+        } children[] = {{&panelHandleStim, STIM},        {&panelHandleAn, ANALYSIS},
+                        {&panelHandleConc, CONC},        {&panelHandleConduct, CONDUCT},
+                        {&panelHandleInitCond, INITCOND}, {&panelHandleNoise, NOISE},
+                        {&panelHandleTable, VALUETABLE}};
+        for (const auto& c : children) {
+            *c.handle = ui::loadPanel(panelHandle, "model.uir", c.id);
+            ASSERT_GT(*c.handle, 0);
+        }
+        ui::insertTableRows(panelHandleStim, STIM_SWEEPTABLE, -1, 6);
     }
     void SetUp() override {
         ui::test::clearPopups();

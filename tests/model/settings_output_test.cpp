@@ -26,6 +26,15 @@ using ui::test::fireEvent;
 
 class Settings : public PanelFixture {};
 
+// Handle of the newest plot of a graph (handles count up per graph).
+int newestPlot(int panel, int ctrl) {
+    int newest = 0;
+    std::vector<double> x, v;
+    for (int h = 1; h < 10000; ++h)
+        if (ui::getPlotData(panel, ctrl, h, x, v) == ui::UI_OK) newest = h;
+    return newest;
+}
+
 // Every setting moved by the two movers, with a value different from its start.
 struct Case {
     const char* name;
@@ -193,7 +202,9 @@ TEST_F(Settings, IntervalAndLengthAreRefusedAtTheBoundary) {
         ui::getCtrlVal(panelHandle, MAIN_NUMPOINTS, shown);
         EXPECT_EQ(shown, c.expectedLength);
         EXPECT_EQ(ui::test::popups().size(), c.message ? 1u : 0u) << c.typedLength;
-        if (c.message) EXPECT_EQ(ui::test::lastPopup().title, "! Error");
+        if (c.message) {
+            EXPECT_EQ(ui::test::lastPopup().title, "! Error");
+        }
     }
     for (float typed : {0.0f, -0.01f}) {
         adinterval = 0.02f;
@@ -272,7 +283,7 @@ TEST_F(OutputTrace, FourOutputUnitsOfAHandSetOccupancy) {
     ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, plots);
     EXPECT_EQ(plots, 1);
     std::vector<double> x, v;
-    ui::getPlotData(panelHandle, MAIN_GRAPH, 1, x, v);
+    ui::getPlotData(panelHandle, MAIN_GRAPH, newestPlot(panelHandle, MAIN_GRAPH), x, v);
     ASSERT_EQ(v.size(), 200u);
     EXPECT_NEAR(v[10], 0.66667, 1e-4);
     PlotMainPanel(0);
@@ -312,7 +323,7 @@ TEST_F(OutputTrace, AdaptivePointsAreResampledBySpline) {
         EXPECT_NEAR(fp_output[50 + j], 200.0 * (0.3 + 0.1 * tms * tms * tms), 0.05) << j;
     }
     std::vector<double> x, v;
-    ui::getPlotData(panelHandle, MAIN_GRAPH, 1, x, v);
+    ui::getPlotData(panelHandle, MAIN_GRAPH, newestPlot(panelHandle, MAIN_GRAPH), x, v);
     EXPECT_EQ(v.size(), 200u);
     f_initialconditions[1] = 0.0f;
     for (int p = 1; p <= stored + 20; ++p) fp_x[p] = 0.0f;
