@@ -188,6 +188,30 @@ TEST_F(GridPanel, DependenceButtonWritesBackIntoTheFormItWasOpenedFrom) {
     Tkc3[3][4] = 0;
 }
 
+TEST_F(GridPanel, TheExitWritesOnlyTheLastOpenedValidRate) {
+    // a second opener replaces the first: its edits are dropped
+    fireEvent(panelHandle, MAIN_DEP1ON + 4, ui::EVENT_COMMIT);  // link 5: 1 -> 6
+    ui::setCtrlVal(panelHandleConc, CONC_DRUG1, 1);
+    fireEvent(panelHandle, MAIN_DEP1ON + 22, ui::EVENT_COMMIT);  // link 23: 11 -> 16
+    EXPECT_EQ(currenttransition, 1116);
+    int flag = -1;
+    ui::getCtrlVal(panelHandleConc, CONC_DRUG1, flag);
+    EXPECT_EQ(flag, 0);
+    ui::setCtrlVal(panelHandleConc, CONC_DRUG1 + 5, 1);
+    fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
+    EXPECT_EQ(kconc1[1][6], 0);
+    EXPECT_EQ(kconc6[11][16], 1);
+    kconc6[11][16] = 0;
+    // a code that names no pair of distinct states writes nothing
+    for (int code : {0, 505, 2101, 121}) {
+        currenttransition = code;
+        ui::setCtrlVal(panelHandleConc, CONC_DRUG1, 1);
+        GetAllConcValues();
+    }
+    for (int i = 1; i <= 20; ++i)
+        for (int j = 1; j <= 20; ++j) ASSERT_EQ(kconc1[i][j], 0) << i << " " << j;
+}
+
 TEST_F(GridPanel, VoltageModesSurviveOpeningAndClosing) {
     auto roundTrip = [&](int mode, void (*edit)()) {
         kivolt[1][2] = mode;

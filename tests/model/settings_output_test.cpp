@@ -402,3 +402,69 @@ TEST_F(OutputTrace, RectangularNoiseFromThePanelHasTheEnteredMean) {
 
 }  // namespace
 }  // namespace ivale
+
+namespace ivale {
+namespace {
+
+class ValueTable : public PanelFixture {};
+
+TEST_F(ValueTable, FillsOneRowPerAdaptivePointWithANoticeAboveFiveThousandOneHundred) {
+    i_IntegrateMonteCarlo = 2;
+    const struct {
+        int points;
+        bool notice;
+    } cases[] = {{6000, true}, {12, false}, {5100, false}};
+    for (const auto& c : cases) {
+        for (int p = 1; p <= c.points + 5; ++p) {
+            fp_x[p] = p <= c.points ? 0.01f * p : 0.0f;
+            fp_y[p] = 2.0f * p;
+        }
+        RKnumpts = c.points + 5;  // counts more than were stored
+        ui::test::clearPopups();
+        fireEvent(panelHandleTable, VALUETABLE_FILL, ui::EVENT_COMMIT);
+        EXPECT_EQ(RKnumpts, c.points);
+        int rows = 0;
+        ui::getNumTableRows(panelHandleTable, VALUETABLE_VALUES, rows);
+        EXPECT_EQ(rows, c.points);
+        float t = 0, v = 0;
+        ui::getTableCellVal(panelHandleTable, VALUETABLE_VALUES, ui::Cell{c.points, 1}, t);
+        ui::getTableCellVal(panelHandleTable, VALUETABLE_VALUES, ui::Cell{c.points, 2}, v);
+        EXPECT_EQ(t, 0.01f * c.points);
+        EXPECT_EQ(v, 2.0f * c.points);
+        ASSERT_EQ(ui::test::popups().size(), c.notice ? 1u : 0u) << c.points;
+        if (c.notice) {
+            EXPECT_EQ(ui::test::lastPopup().title, "! Slow operation");
+            EXPECT_EQ(ui::test::lastPopup().text, "Creating the table of values may take some time.");
+        }
+    }
+    for (int p = 1; p <= 6005; ++p) fp_x[p] = fp_y[p] = 0.0f;
+    RKnumpts = 0;
+    i_IntegrateMonteCarlo = 1;
+    fireEvent(panelHandleTable, VALUETABLE_CLOSE, ui::EVENT_COMMIT);
+}
+
+TEST_F(ValueTable, ToolsFilterMenuFillsAndShowsTheNoisePanel) {
+    f_filt_mean = 0.5f;
+    f_STD = 0.25f;
+    Fc_cutoff = 4.0f;
+    ASSERT_EQ(ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_TOOLS_FILTER), 0);
+    int shown = 0;
+    ui::getPanelAttribute(panelHandleNoise, ui::ATTR_VISIBLE, shown);
+    EXPECT_EQ(shown, 1);
+    float v = 0;
+    ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, v);
+    EXPECT_EQ(v, 0.5f);
+    ui::getCtrlVal(panelHandleNoise, NOISE_FC, v);
+    EXPECT_EQ(v, 4.0f);
+    ui::setCtrlVal(panelHandleNoise, NOISE_STD, 0.75f);
+    fireEvent(panelHandleNoise, NOISE_DONE, ui::EVENT_COMMIT);
+    EXPECT_EQ(f_STD, 0.75f);
+    ui::getPanelAttribute(panelHandleNoise, ui::ATTR_VISIBLE, shown);
+    EXPECT_EQ(shown, 0);
+    f_filt_mean = 0.0f;
+    f_STD = 1.0f;
+    Fc_cutoff = 2.0f;
+}
+
+}  // namespace
+}  // namespace ivale
