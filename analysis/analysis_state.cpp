@@ -7,6 +7,7 @@ float doseresponse_data[DOSE_RESPONSE_POINTS];
 float lastdoseresponse_conc[DOSE_RESPONSE_POINTS];
 float lastdoseresponse_data[DOSE_RESPONSE_POINTS];
 double DR_EC50 = 1.0, DR_Hill_Slope = 1.0, DR_Maximum = 1.0, DR_Minimum = 0.0;
+double DR_num = 0.0;
 
 float waveaveragearray[WAVE_AVERAGE_CAPACITY];
 float wavecounterarray[WAVE_AVERAGE_CAPACITY];

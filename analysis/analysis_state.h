@@ -18,6 +18,8 @@ extern float lastdoseresponse_conc[DOSE_RESPONSE_POINTS];
 extern float lastdoseresponse_data[DOSE_RESPONSE_POINTS];
 // Hill fit seeds and results: EC50 (M) 1.0, slope 1.0, maximum 1.0, minimum 0.0.
 extern double DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum;
+// Number of dose-response points in use (at most DOSE_RESPONSE_POINTS), 0.
+extern double DR_num;
 
 // Wave average: per-sample sum and count of the averaged traces.
 extern float waveaveragearray[WAVE_AVERAGE_CAPACITY];

@@ -2,6 +2,9 @@
 // core/standins.h). Each one is deleted when the real routine lands.
 #include "core/standins.h"
 
+#include "analysis/simplex.h"
+#include "analysis/simplex_hooks.h"
+
 #include <fstream>
 #include <string>
 
@@ -73,5 +76,15 @@ void ShutDown(int /*menuBar*/, int /*menuItem*/, void* /*callbackData*/, int /*p
     if (confirmQuit()) ui::quitUserInterface(0);
 }
 UI_MENU_CALLBACK(ShutDown);
+
+// Stands in for the dwell-time likelihood objective (single-channel fit):
+// leaves a neutral objective in the column.
+void sc_sumofsquares(int column) { vertex[0][column] = 0.0; }
+
+// Stands in for the waveform-fit objective: leaves a neutral objective.
+void wave_sumofsquares(int column) { vertex[0][column] = 0.0; }
+
+// Stands in for the variance-panel mover: nothing to show yet.
+void SetVarianceFitValues() {}
 
 }  // namespace ivale

@@ -1,0 +1,566 @@
+// Simplex fitting engine (downhill simplex with one-parameter local search,
+// random start vertices, limit and fixed-parameter penalties).
+#include "analysis/simplex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/fit_models.h"
+#include "analysis/fit_readouts.h"
+#include "analysis/measures.h"
+#include "analysis/analysis_state.h"
+#include "core/random_numbers.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "analysis/simplex_hooks.h"
+
+namespace ivale {
+
+// ---------------------------------------------------------------- work area
+double vertex[MAXVERTEX][MAXVERTEX];
+int nvar = 3;
+int ndim = 4;
+float step[MAXVERTEX];
+int numeval = 0;
+int bestvertex = 0;
+char CONVERGE = 0;
+double fracresidual = 0.0;
+double fractolerance = 1e-5;
+int numiterations = 300;
+int numrestarts = 2;
+int expmodel = 1;
+
+float fitarray[5][MAXFITPTS];
+int numfitpts = 210;
+float sumsquarestot = 0.0f;
+float goodnessoffit = 0.0f;
+double fitsumofsquares = 0.0;
+
+double hiloparameter[100][2];
+
+char EXTRAPOLATE = 0;
+double extrapamp1 = 0.0, extrapamp2 = 0.0;
+
+double amplitude1 = -50.0, tau1 = 1.0, amplitude2 = -10.0, tau2 = 10.0, offset = 0.0;
+double var_popen1 = 0.333, var_popen2 = 0.333, var_popen3 = 0.333, var_popen_tot = 1.0;
+double var_conductance1 = 10.0, var_conductance2 = 20.0, var_conductance3 = 30.0;
+double var_numchannels = 100.0;
+float var_current = 1.0f, var_number = 100.0f, var_baseline = 0.0f;
+float f_cutoff1 = 1.0f, f_gzero1 = 0.1f, f_cutoff2 = 1.0f, f_gzero2 = 0.1f;
+
+namespace {
+
+// Objectives above this (or undefined) are replaced by CAPPEDOBJECTIVE so that
+// comparisons stay finite and ordered.
+constexpr double MAXOBJECTIVE = 1e80;
+constexpr double CAPPEDOBJECTIVE = 1e40;
+
+// With limits on, a read-out never reports a value outside its range.
+double withinLimits(int p, double value) {
+    if (!FITLIMITS) return value;
+    const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
+    if (lo > hi) return value;   // an inverted range is stored as typed; leave the value
+    return std::clamp(value, lo, hi);
+}
+
+int sumColumn() { return ndim; }
+int trialColumn() { return ndim + 1; }
+
+// ------------------------------------------------------------ seeds by code
+// Codes 1 to 5 share the exponential seed rules.
+void seedExponentialGlobals() {
+    if (amplitude1 == 0.0) amplitude1 = 1.0;
+    if (amplitude2 == 0.0) amplitude2 = 0.5 * amplitude1;
+    if (tau1 == 0.0) tau1 = 1.0;
+    if (tau2 == 0.0) tau2 = 0.5 * tau1;
+    if (amplitude1 == amplitude2) amplitude1 += 0.1;
+    if (tau1 == tau2) tau2 += 0.1;
+}
+
+void seedOneExponential() {
+    seedExponentialGlobals();
+    nvar = 3;
+    vertex[1][0] = amplitude1;
+    vertex[2][0] = tau1;
+    vertex[3][0] = offset;
+}
+
+void seedTwoExponentials() {
+    seedExponentialGlobals();
+    nvar = 5;
+    vertex[1][0] = amplitude1;
+    vertex[2][0] = tau1;
+    vertex[3][0] = amplitude2;
+    vertex[4][0] = tau2;
+    vertex[5][0] = offset;
+}
+
+void seedRisingExponential() {
+    seedExponentialGlobals();
+    nvar = 3;
+    vertex[1][0] = amplitude1;
+    vertex[2][0] = risetime;
+    vertex[3][0] = offset;
+}
+
+// Code 4: filled like code 2, with eight parameters (rows 6 to 8 keep what
+// an earlier fit left there).
+void seedCode4() {
+    seedTwoExponentials();
+    nvar = 8;
+}
+
+// Code 5: filled like code 1, with 1.0 as the first parameter.
+void seedCode5() {
+    seedOneExponential();
+    vertex[1][0] = 1.0;
+}
+
+void seedHill() {
+    if (DR_EC50 == 0.0) DR_EC50 = 0.1;
+    if (DR_Hill_Slope == 0.0) DR_Hill_Slope = 1.0;
+    if (DR_Maximum == 0.0) DR_Maximum = 1.0;
+    nvar = 4;
+    vertex[1][0] = DR_EC50;
+    vertex[2][0] = DR_Hill_Slope;
+    vertex[3][0] = DR_Maximum;
+    vertex[4][0] = DR_Minimum;
+}
+
+void seedSublevelVariance() {
+    nvar = 8;
+    vertex[1][0] = var_popen1;
+    vertex[2][0] = var_popen2;
+    vertex[3][0] = var_popen3;
+    vertex[4][0] = var_popen_tot;
+    vertex[5][0] = var_conductance1;
+    vertex[6][0] = var_conductance2;
+    vertex[7][0] = var_conductance3;
+    vertex[8][0] = var_numchannels;
+}
+
+void seedParabola() {
+    BASEVARFIT = readBaseVarFitSwitch(BASEVARFIT);
+    nvar = BASEVARFIT ? 3 : 2;
+    if (var_baseline == 0.0f) var_baseline = static_cast<float>(strandom(1));
+    vertex[1][0] = var_current;
+    vertex[2][0] = var_number;
+    vertex[3][0] = var_baseline;
+}
+
+void seedLorentzian() {
+    TWOCOMPONENTLORENTZIAN = readTwoLorentzianSwitch(TWOCOMPONENTLORENTZIAN);
+    nvar = TWOCOMPONENTLORENTZIAN ? 4 : 2;
+    vertex[1][0] = f_cutoff1;
+    vertex[2][0] = f_gzero1;
+    if (TWOCOMPONENTLORENTZIAN) {
+        vertex[3][0] = f_cutoff2;
+        vertex[4][0] = f_gzero2;
+    }
+}
+
+// ------------------------------------------------------------ read-outs
+double meanOfRow(int p) {
+    double sum = 0.0;
+    for (int v = 0; v < ndim; v++) sum += vertex[p][v];
+    return sum / ndim;
+}
+
+void extrapolateAmplitudes() {
+    const double x0 = fitarray[0][0];
+    if (tau1 > 1e-6) {
+        extrapamp1 = amplitude1 * std::exp(-(analysispos - x0) / tau1);
+        extrapamp2 = 0.0;
+    }
+    if (expmodel == 2 && tau2 > 1e-6) extrapamp2 = amplitude2 * std::exp(-(analysispos - x0) / tau2);
+    if (EXTRAPOLATE) {
+        amplitude1 = extrapamp1;
+        amplitude2 = extrapamp2;
+    }
+}
+
+void readoutExponentials() {
+    const bool two = (expmodel == 2 || expmodel == 4);
+    amplitude1 = withinLimits(1, meanOfRow(1));
+    tau1 = withinLimits(2, meanOfRow(2));
+    if (two) {
+        amplitude2 = withinLimits(3, meanOfRow(3));
+        tau2 = withinLimits(4, meanOfRow(4));
+        offset = withinLimits(5, meanOfRow(5));
+    } else {
+        offset = withinLimits(3, meanOfRow(3));
+        amplitude2 = 0.0;
+        tau2 = 0.0;
+    }
+    vertex[1][0] = amplitude1;
+    vertex[2][0] = tau1;
+    if (two) {
+        vertex[3][0] = amplitude2;
+        vertex[4][0] = tau2;
+        vertex[5][0] = offset;
+    } else {
+        vertex[3][0] = offset;
+    }
+    extrapolateAmplitudes();
+}
+
+void readoutHill() {
+    const int b = bestvertex;
+    DR_EC50 = withinLimits(1, vertex[1][b]);
+    DR_Hill_Slope = withinLimits(2, vertex[2][b]);
+    DR_Maximum = withinLimits(3, vertex[3][b]);
+    DR_Minimum = withinLimits(4, vertex[4][b]);
+    vertex[1][0] = DR_EC50;
+    vertex[2][0] = DR_Hill_Slope;
+    vertex[3][0] = DR_Maximum;
+    vertex[4][0] = DR_Minimum;
+}
+
+void readoutSublevelVariance() {
+    double* const targets[8] = {&var_popen1,       &var_popen2,       &var_popen3,
+                                &var_popen_tot,    &var_conductance1, &var_conductance2,
+                                &var_conductance3, &var_numchannels};
+    const int b = bestvertex;
+    for (int p = 1; p <= 8; p++) {
+        *targets[p - 1] = withinLimits(p, vertex[p][b]);
+        vertex[p][0] = *targets[p - 1];
+    }
+}
+
+void readoutParabola() {
+    float* const targets[3] = {&var_current, &var_number, &var_baseline};
+    const int b = bestvertex;
+    for (int p = 1; p <= 3; p++) {
+        *targets[p - 1] = static_cast<float>(withinLimits(p, vertex[p][b]));
+        vertex[p][0] = *targets[p - 1];
+    }
+}
+
+void readoutLorentzian() {
+    const int b = bestvertex;
+    const int n = TWOCOMPONENTLORENTZIAN ? 4 : 2;
+    float* const targets[4] = {&f_cutoff1, &f_gzero1, &f_cutoff2, &f_gzero2};
+    for (int p = 1; p <= n; p++) {
+        *targets[p - 1] = static_cast<float>(withinLimits(p, std::fabs(vertex[p][b])));
+        vertex[p][0] = *targets[p - 1];
+    }
+}
+
+// The dwell-time and waveform fits plug their objectives in; by default the
+// engine calls them by name.
+void (*dwellTimeObjective)(int) = sc_sumofsquares;
+void (*waveformObjective)(int) = wave_sumofsquares;
+void objectiveDwellTimes(int column) { dwellTimeObjective(column); }
+void objectiveWaveform(int column) { waveformObjective(column); }
+
+
+// The fit contexts. Codes 4 and 5 have start settings but no model function;
+// their objective compares the data with whatever row 2 holds.
+const ExpModelEntry expModelTable[] = {
+    {1, "one exponential", seedOneExponential, 3, {2.5f, 1.0f, 0.5f}, func1, nullptr,
+     readoutExponentials},
+    {2, "two exponentials", seedTwoExponentials, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, func2,
+     nullptr, readoutExponentials},
+    {3, "rising exponential", seedRisingExponential, 3, {2.5f, 1.0f, 0.5f}, funcassoc, nullptr,
+     readoutExponentials},
+    {4, "exponentials (8 parameters)", seedCode4, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, nullptr,
+     nullptr, readoutExponentials},
+    {5, "exponential (unit amplitude)", seedCode5, 3, {0.1f, 1.0f, 0.5f}, nullptr, nullptr,
+     readoutExponentials},
+    {6, "Hill dose-response", seedHill, 4, {2.5f, 1.0f, 0.5f, 0.5f}, DR_func, nullptr,
+     readoutHill},
+    {7, "sublevel variance", seedSublevelVariance, 8,
+     {0.5f, 0.5f, 0.5f, 0.5f, 10.0f, 10.0f, 10.0f, 20.0f}, varfunc, nullptr,
+     readoutSublevelVariance},
+    {-7, "variance parabola", seedParabola, 3, {4.0f, 4.0f, 4.0f}, varfunc1, nullptr,
+     readoutParabola},
+    {-8, "Lorentzian spectrum", seedLorentzian, 4, {4.0f, 4.0f, 4.0f, 4.0f}, Lorentzfunc,
+     nullptr, readoutLorentzian},
+    {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr},
+    {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
+};
+
+bool isExponentialCode(int code) { return code >= 1 && code <= 5; }
+
+void evaluate(int column) { sumofsquares(column); }
+
+void computeColumnSums() {
+    for (int p = 1; p <= nvar; p++) {
+        double sum = 0.0;
+        for (int v = 0; v < ndim; v++) sum += vertex[p][v];
+        vertex[p][sumColumn()] = sum;
+    }
+}
+
+int firstLowestColumn() {
+    int best = 0;
+    for (int v = 1; v < ndim; v++)
+        if (vertex[0][v] < vertex[0][best]) best = v;
+    return best;
+}
+
+// Spread of the objective between the worst and the best column. The
+// denominator |fw + fb + 1| vanishes when negative objectives (a likelihood)
+// add up to -1; the sum of magnitudes then keeps the ratio finite.
+double spread(double fw, double fb) {
+    double denominator = std::fabs(fw + fb + 1.0);
+    const double magnitude = std::fabs(fw) + std::fabs(fb) + 1.0;
+    if (!(denominator > 1e-9 * magnitude)) denominator = magnitude;
+    return 2.0 * std::fabs(fw - fb) / denominator;
+}
+
+}  // namespace
+
+void (*plugObjective(int code, void (*objective)(int)))(int) {
+    void (**slot)(int) = code == 8 ? &dwellTimeObjective : (code == 10 ? &waveformObjective : nullptr);
+    if (!slot) return nullptr;
+    void (*previous)(int) = *slot;
+    *slot = objective ? objective : (code == 8 ? sc_sumofsquares : wave_sumofsquares);
+    return previous;
+}
+
+const ExpModelEntry* findExpModel(int code) {
+    for (const ExpModelEntry& entry : expModelTable)
+        if (entry.code == code) return &entry;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- objective
+void sumofsquares(int column) {
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    if (entry && entry->objective) {
+        entry->objective(column);
+        return;
+    }
+    if (entry && entry->model) entry->model(column);
+
+    const int n = numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts);
+    double objective = 0.0;
+    for (int i = 0; i < n; i++) {
+        const float residual = fitarray[2][i] - fitarray[1][i];
+        fitarray[3][i] = residual * residual;
+        objective += fitarray[3][i];
+    }
+
+    if (FITLIMITS) {
+        for (int p = 1; p <= nvar; p++) {
+            const double x = vertex[p][column];
+            if (x > hiloparameter[p][1]) objective += 100.0 * (x - hiloparameter[p][1]) * objective;
+            if (x < hiloparameter[p][0]) objective += 100.0 * (hiloparameter[p][0] - x) * objective;
+        }
+    }
+    if (FIXED) {
+        for (int p = 1; p <= nvar; p++) {
+            if (!fixedvar[p]) continue;
+            const double s = fvparameters[p];
+            const double d = std::fabs(vertex[p][column] - s);
+            // Relative tolerance on the size of the seed, whatever its sign.
+            if (d > 0.0005 * std::fabs(s)) {
+                objective += 2000.0 * d * objective;
+                if (d < 0.1) objective += 1000.0;
+            }
+        }
+    }
+    if (!(objective <= MAXOBJECTIVE)) objective = CAPPEDOBJECTIVE;
+    vertex[0][column] = objective;
+}
+
+// ---------------------------------------------------------------- start simplex
+void firstvertex(int /*run*/) {
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    if (entry && entry->seed) entry->seed();
+    bestvertex = 0;
+    if (nvar < 1) nvar = 1;
+    if (nvar > MAXFITVARS) nvar = MAXFITVARS;
+    ndim = nvar + 1;
+    if (entry) {
+        for (int p = 1; p <= entry->numsteps && p <= nvar; p++) step[p] = entry->steps[p - 1];
+    }
+
+    if (FITLIMITS) {
+        for (int p = 1; p <= nvar; p++) {
+            const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
+            if (vertex[p][0] > hi || vertex[p][0] < lo) vertex[p][0] = lo + (hi - lo) / 2.0;
+        }
+    }
+    evaluate(0);
+
+    for (int v = 1; v < ndim; v++) {
+        for (int p = 1; p <= nvar; p++) {
+            const double x0 = vertex[p][0];
+            const double u = strandom(1);
+            const double r = strandom(1);
+            double x = (u < 0.5) ? x0 / r : x0 * r;
+            if (FITLIMITS) {
+                const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
+                if (x > hi)
+                    x = x0 + strandom(1) * (hi - x0);
+                else if (x < lo)
+                    x = x0 + strandom(1) * (lo - x0);
+            }
+            vertex[p][v] = x;
+        }
+        evaluate(v);
+    }
+    extract(0);
+    bestvertex = firstLowestColumn();
+}
+
+// ---------------------------------------------------------------- trial point
+void refcon(int column, float coefficient) {
+    const int trial = trialColumn();
+    const double f1 = (1.0 - coefficient) / nvar;
+    const double f2 = f1 - coefficient;
+    for (int p = 1; p <= nvar; p++) {
+        double x = vertex[p][sumColumn()] * f1 - vertex[p][column] * f2;
+        if (expmodel == 10 && x < 0.0) x = std::fabs(x) / 10.0;
+        vertex[p][trial] = x;
+    }
+    evaluate(trial);
+    if (vertex[0][trial] < vertex[0][column]) {
+        for (int p = 1; p <= nvar; p++) {
+            vertex[p][sumColumn()] += vertex[p][trial] - vertex[p][column];
+            vertex[p][column] = vertex[p][trial];
+        }
+        vertex[0][column] = vertex[0][trial];
+        numeval++;
+    }
+}
+
+// ---------------------------------------------------------------- local search
+void localsearch(int column, int p, float factor) {
+    const double h = static_cast<double>(factor) * factor * step[p] / (numeval != 0 ? numeval : 1);
+    const double oldValue = vertex[p][column];
+    const double oldObjective = vertex[0][column];
+    vertex[p][column] = oldValue + h;
+    evaluate(column);
+    if (vertex[0][column] > oldObjective) {
+        vertex[p][column] = oldValue - h;
+        evaluate(column);
+        if (vertex[0][column] > oldObjective) {
+            vertex[p][column] = oldValue;
+            vertex[0][column] = oldObjective;
+        }
+    }
+    vertex[p][sumColumn()] += vertex[p][column] - oldValue;
+}
+
+// ---------------------------------------------------------------- search
+int simplex() {
+    numeval = 1;
+    CONVERGE = 0;
+    computeColumnSums();
+
+    int worst = 0, best = 0;
+    bool done = false;
+    while (!done) {
+        const int previousBest = best;
+        for (int v = 0; v < ndim; v++) {
+            if (vertex[0][v] > vertex[0][worst]) worst = v;
+            if (vertex[0][v] < vertex[0][best]) best = v;
+        }
+        bestvertex = best;
+        int nextWorst = best;
+        for (int v = 0; v < ndim; v++)
+            if (v != worst && vertex[0][v] > vertex[0][nextWorst]) nextWorst = v;
+
+        fracresidual = spread(vertex[0][worst], vertex[0][best]);
+        if (fracresidual == 0.0) {
+            CONVERGE = 1;
+            done = true;
+        } else if (fracresidual < fractolerance) {
+            for (int p = 1; p < nvar; p++) localsearch(best, p, 2.0f);
+            fracresidual = spread(vertex[0][worst], vertex[0][best]);
+            if (fracresidual < fractolerance) {
+                CONVERGE = 1;
+                done = true;
+            }
+        }
+        if (numeval > numiterations) done = true;
+
+        // Reflection, then expansion or contraction and shrink.
+        refcon(worst, -1.0f);
+        const double trialObjective = vertex[0][trialColumn()];
+        if (trialObjective <= vertex[0][best]) {
+            refcon(worst, 2.0f);
+        } else if (trialObjective >= vertex[0][nextWorst]) {
+            const double kept = vertex[0][worst];
+            refcon(worst, 0.5f);
+            if (best != previousBest) localsearch(best, nvar, 0.55f);
+            if (vertex[0][trialColumn()] >= kept) {
+                for (int v = 0; v < ndim; v++) {
+                    if (v != best)
+                        for (int p = 1; p <= nvar; p++)
+                            vertex[p][v] = 0.5 * (vertex[p][v] + vertex[p][best]);
+                }
+                for (int v = 0; v < ndim; v++) {
+                    if (v != best) evaluate(v);
+                    numeval++;
+                }
+            }
+            computeColumnSums();
+        }
+    }
+
+    bestvertex = firstLowestColumn();
+    evaluate(bestvertex);
+    return CONVERGE ? 1 : 2;
+}
+
+// ---------------------------------------------------------------- read-out
+void extract(int mode) {
+    const ExpModelEntry* entry = findExpModel(expmodel);
+
+    if (mode >= 2) {
+        bestvertex = firstLowestColumn();
+        int last = 3;
+        if (expmodel == 2 || expmodel == 4) last = 5;
+        if (expmodel == 4) last = 8;
+        for (int p = 1; p <= last; p++) vertex[p][0] = vertex[p][bestvertex];
+    }
+    if (mode == 1 && entry && entry->readout) entry->readout();
+    if (isExponentialCode(expmodel)) showFitResults();
+    if (expmodel == 7) SetVarianceFitValues();
+
+    if (mode != 0) {
+        evaluate(0);
+        if (FIXED && isExponentialCode(expmodel)) {
+            const bool singleLike = (expmodel == 1 || expmodel == 3 || expmodel == 5);
+            double* const parameters[6] = {nullptr, &amplitude1, &tau1,
+                                           singleLike ? &offset : &amplitude2, &tau2, &offset};
+            const int last = singleLike ? 3 : 5;
+            for (int p = 1; p <= last; p++)
+                if (fixedvar[p]) *parameters[p] = fvparameters[p];
+        }
+        // What is reported is the fit itself: the sum of squares of the
+        // residuals, without the limit and fixed-parameter penalties.
+        if (entry && entry->objective) {
+            fitsumofsquares = vertex[0][0];
+        } else {
+            const int n = numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts);
+            double sum = 0.0;
+            for (int i = 0; i < n; i++) sum += fitarray[3][i];
+            fitsumofsquares = sum;
+        }
+        goodnessoffit = static_cast<float>(1.0 - fitsumofsquares / sumsquarestot);
+    }
+    showFitStatistics(mode > 0);
+}
+
+// ---------------------------------------------------------------- diagnosis
+void report() {
+    auto printColumns = [](int from, int to) {
+        for (int p = 1; p <= nvar; p++) {
+            for (int v = from; v <= to && v < ndim; v++) std::printf("v[%d,%d]=%.3e ", p, v, vertex[p][v]);
+            std::printf("\n");
+        }
+        for (int v = from; v <= to && v < ndim; v++) std::printf("v[x,%d] ss= %.5e ", v, vertex[0][v]);
+        std::printf("\n");
+    };
+    printColumns(0, 3);
+    if (ndim > 4) printColumns(4, ndim - 1);
+    for (int p = 1; p <= nvar; p++) std::printf("v[%d,sum]=%.3e", p, vertex[p][ndim]);
+    std::printf("\n");
+}
+
+}  // namespace ivale

@@ -1,0 +1,131 @@
+// Shared set-up of the fit and measure tests: a clean work area, synthetic
+// traces and an independent least-squares reference (Levenberg-Marquardt on
+// Eigen) to compare the simplex results with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "analysis/fit_models.h"
+#include "analysis/measures.h"
+#include "analysis/analysis_state.h"
+#include "core/random_numbers.h"
+#include "core/sim_settings.h"
+#include "core/traces.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "analysis/simplex.h"
+
+namespace ivale::fittest {
+
+// Puts every setting the fits read back to its start value and seeds the
+// random generator so runs repeat exactly.
+inline void resetFitState() {
+    expmodel = 1;
+    FITLIMITS = 0;
+    FIXED = 0;
+    AUTOFITPARMS = 1;
+    for (int i = 0; i < 100; i++) {
+        fixedvar[i] = 0;
+        fvparameters[i] = 0.0;
+        hiloparameter[i][0] = hiloparameter[i][1] = 0.0;
+    }
+    numiterations = 300;
+    numrestarts = 2;
+    fractolerance = 1e-6;
+    numfitpts = 210;
+    parse = 20;
+    startfitpts = 0;
+    DUALFIT = 0;
+    numdualfitpts = 30;
+    EXTRAPOLATE = 0;
+    amplitude1 = -50.0;
+    tau1 = 1.0;
+    amplitude2 = -10.0;
+    tau2 = 10.0;
+    offset = 0.0;
+    baseline = 0.0f;
+    seed1 = 1234.0;
+    seed2 = 5678.0;
+    seed3 = 9012.0;
+    plugObjective(8, nullptr);
+    plugObjective(10, nullptr);
+}
+
+// Fills samples 0..length-1 of fp_output with f(t), t in ms, plus Gaussian
+// noise of standard deviation sd drawn from a fixed seed.
+inline void fillTrace(long length, float dt, const std::function<double(double)>& f, double sd = 0.0,
+                      unsigned noiseSeed = 20240611u) {
+    ul_length = length;
+    adinterval = dt;
+    std::mt19937 generator(noiseSeed);
+    std::normal_distribution<double> noise(0.0, sd > 0.0 ? sd : 1.0);
+    for (long k = 0; k < length; k++)
+        fp_output[k] = static_cast<float>(f(k * static_cast<double>(dt)) + (sd > 0.0 ? sd * noise(generator) : 0.0));
+}
+
+// Runs of the response and variance fits: numrestarts + 1 runs.
+inline int runFit(int runs) {
+    int result = 0;
+    for (int k = 2; k < runs + 2; k++) {
+        firstvertex(k);
+        result = simplex();
+        extract(1);
+    }
+    return result;
+}
+
+// Levenberg-Marquardt least squares on (x, y) pairs; independent of the
+// simplex engine. Returns the parameters of the minimum near `start`.
+inline Eigen::VectorXd referenceLeastSquares(
+    const std::vector<double>& x, const std::vector<double>& y, Eigen::VectorXd start,
+    const std::function<double(const Eigen::VectorXd&, double)>& model) {
+    const int n = static_cast<int>(x.size());
+    const int m = static_cast<int>(start.size());
+    auto residuals = [&](const Eigen::VectorXd& p) {
+        Eigen::VectorXd r(n);
+        for (int i = 0; i < n; i++) r(i) = model(p, x[i]) - y[i];
+        return r;
+    };
+    Eigen::VectorXd p = start;
+    double lambda = 1e-3;
+    Eigen::VectorXd r = residuals(p);
+    for (int iteration = 0; iteration < 500; iteration++) {
+        Eigen::MatrixXd J(n, m);
+        for (int j = 0; j < m; j++) {
+            Eigen::VectorXd q = p;
+            const double h = 1e-7 * std::max(std::fabs(p(j)), 1e-9);
+            q(j) += h;
+            J.col(j) = (residuals(q) - r) / h;
+        }
+        const Eigen::MatrixXd A = J.transpose() * J;
+        const Eigen::VectorXd g = J.transpose() * r;
+        Eigen::MatrixXd D = A.diagonal().asDiagonal();
+        const Eigen::VectorXd delta = (A + lambda * D).ldlt().solve(-g);
+        const Eigen::VectorXd trial = p + delta;
+        const Eigen::VectorXd rt = residuals(trial);
+        if (rt.squaredNorm() < r.squaredNorm()) {
+            p = trial;
+            r = rt;
+            lambda *= 0.3;
+            if (delta.norm() < 1e-12 * (p.norm() + 1e-12)) break;
+        } else {
+            lambda *= 10.0;
+        }
+    }
+    return p;
+}
+
+// The loaded fit points as doubles.
+inline void fitPoints(std::vector<double>& x, std::vector<double>& y) {
+    x.assign(fitarray[0], fitarray[0] + numfitpts);
+    y.assign(fitarray[1], fitarray[1] + numfitpts);
+}
+
+inline double relativeError(double value, double truth) { return std::fabs(value - truth) / std::fabs(truth); }
+
+}  // namespace ivale::fittest

@@ -1,0 +1,185 @@
+// The simplex engine: known minima, convergence rules, limits, fixed
+// parameters and the spread guard.
+#include <cmath>
+
+#include "tests/fit/fit_fixture.h"
+
+namespace ivale {
+namespace {
+
+using fittest::fillTrace;
+using fittest::relativeError;
+using fittest::resetFitState;
+using fittest::runFit;
+
+class Simplex : public ::testing::Test {
+protected:
+    void SetUp() override { resetFitState(); }
+    void TearDown() override { resetFitState(); }
+};
+
+void rosenbrock(int column) {
+    const double x = vertex[1][column], y = vertex[2][column];
+    vertex[0][column] = (1.0 - x) * (1.0 - x) + 100.0 * (y - x * x) * (y - x * x);
+}
+
+int constantCalls = 0;
+void constantObjective(int column) {
+    constantCalls++;
+    vertex[0][column] = -0.5;   // fw + fb + 1 is exactly 0
+}
+
+// Starts the engine on a plugged objective at (x, y).
+void startPlugged(void (*objective)(int), double x, double y) {
+    expmodel = 8;
+    plugObjective(8, objective);
+    nvar = 2;
+    vertex[1][0] = x;
+    vertex[2][0] = y;
+    step[1] = step[2] = 0.1f;
+}
+
+TEST_F(Simplex, ReachesTheRosenbrockMinimum) {
+    startPlugged(rosenbrock, -1.2, 1.0);
+    fractolerance = 1e-14;
+    numiterations = 3000;
+    for (int run = 0; run < 30; run++) {
+        firstvertex(run);
+        simplex();
+        for (int p = 1; p <= nvar; p++) vertex[p][0] = vertex[p][bestvertex];
+    }
+    EXPECT_NEAR(vertex[1][0], 1.0, 1e-3);
+    EXPECT_NEAR(vertex[2][0], 1.0, 2e-3);
+    rosenbrock(0);
+    EXPECT_LT(vertex[0][0], 1e-6);
+}
+
+TEST_F(Simplex, EqualObjectivesConvergeAtOnceEvenWhenTheyAddUpToMinusOne) {
+    startPlugged(constantObjective, 1.0, 2.0);
+    firstvertex(1);
+    constantCalls = 0;
+    EXPECT_EQ(simplex(), 1);
+    EXPECT_EQ(fracresidual, 0.0);
+    EXPECT_TRUE(std::isfinite(fracresidual));
+    EXPECT_LT(constantCalls, 10);   // one pass and its reflection step
+}
+
+TEST_F(Simplex, NoIterationsEndsInTheFirstPass) {
+    startPlugged(rosenbrock, -1.2, 1.0);
+    numiterations = 0;
+    firstvertex(1);
+    EXPECT_EQ(simplex(), 2);
+    EXPECT_LE(numeval, 3);
+}
+
+TEST_F(Simplex, ZeroStartValueStaysZeroInEveryVertex) {
+    startPlugged(rosenbrock, 0.0, 1.0);
+    firstvertex(1);
+    for (int v = 0; v < ndim; v++) EXPECT_EQ(vertex[1][v], 0.0);
+}
+
+TEST_F(Simplex, StartValuesOutsideTheirLimitsMoveIntoRange) {
+    startPlugged(rosenbrock, 5.0, 1.0);
+    FITLIMITS = 1;
+    hiloparameter[1][0] = -2.0;
+    hiloparameter[1][1] = 2.0;
+    hiloparameter[2][0] = 0.5;
+    hiloparameter[2][1] = 1.5;
+    firstvertex(1);
+    EXPECT_EQ(vertex[1][0], 0.0);   // middle of the range
+    for (int v = 0; v < ndim; v++) {
+        EXPECT_GE(vertex[1][v], -2.0);
+        EXPECT_LE(vertex[1][v], 2.0);
+        EXPECT_GE(vertex[2][v], 0.5);
+        EXPECT_LE(vertex[2][v], 1.5);
+    }
+}
+
+// A response fit on a clean decay (amplitude -50, tau 5 ms, offset 2).
+void loadCleanDecay() {
+    fillTrace(10240, 0.01f, [](double t) { return t < 1.0 - 1e-6 ? 0.0 : -50.0 * std::exp(-(t - 1.0) / 5.0) + 2.0; });
+    expmodel = 1;
+    ipeakposition = 100;
+}
+
+TEST_F(Simplex, ReportedParametersNeverExceedTheirLimits) {
+    loadCleanDecay();
+    FITLIMITS = 1;
+    const double limits[4][2] = {{0, 0}, {-200.0, -1.0}, {0.1, 4.0}, {-10.0, 10.0}};
+    for (int p = 1; p <= 3; p++) {
+        hiloparameter[p][0] = limits[p][0];
+        hiloparameter[p][1] = limits[p][1];
+    }
+    ASSERT_EQ(loadfitarray(), 0);
+    runFit(3);
+    EXPECT_LE(tau1, 4.0);
+    EXPECT_GE(tau1, 0.1);
+    EXPECT_GT(tau1, 3.5);   // pressed against the limit the data pull it to
+    EXPECT_GE(amplitude1, -200.0);
+    EXPECT_LE(amplitude1, -1.0);
+}
+
+TEST_F(Simplex, FixedParameterStaysAtItsSeed) {
+    loadCleanDecay();
+    FIXED = 1;
+    fixedvar[2] = 1;
+    fvparameters[2] = 6.0;
+    ASSERT_EQ(loadfitarray(), 0);
+    runFit(3);
+    EXPECT_EQ(tau1, 6.0);
+    for (int v = 0; v < ndim; v++) EXPECT_NEAR(vertex[2][v], 6.0, 0.1);
+}
+
+// A fixed negative seed held at its true value: the fit is perfect, and what
+// is reported carries no penalty.
+TEST_F(Simplex, FixedNegativeSeedPaysNoPenaltyAtItsValue) {
+    loadCleanDecay();
+    FIXED = 1;
+    fixedvar[1] = 1;
+    fvparameters[1] = -50.0;
+    AUTOFITPARMS = 0;
+    fvparameters[2] = 10.0;
+    fvparameters[3] = 4.0;
+    ASSERT_EQ(loadfitarray(), 0);
+    runFit(3);
+    EXPECT_EQ(amplitude1, -50.0);
+    EXPECT_LT(relativeError(tau1, 5.0), 1e-3);
+    EXPECT_LT(fitsumofsquares, 1e-3);
+    EXPECT_GT(goodnessoffit, 0.99999f);
+
+    // A vertex exactly at the seed pays nothing.
+    vertex[1][0] = -50.0;
+    vertex[2][0] = 5.0;
+    vertex[3][0] = 2.0;
+    sumofsquares(0);
+    EXPECT_LT(vertex[0][0], 1e-3);
+}
+
+TEST_F(Simplex, ObjectiveIsCappedWhenUndefined) {
+    loadCleanDecay();
+    ASSERT_EQ(loadfitarray(), 0);
+    vertex[1][0] = std::nan("");
+    vertex[2][0] = 5.0;
+    vertex[3][0] = 2.0;
+    sumofsquares(0);
+    EXPECT_EQ(vertex[0][0], 1e40);
+}
+
+TEST_F(Simplex, ExtrapolatesAmplitudeToTheAnalysisStart) {
+    loadCleanDecay();
+    startfitpts = 500;   // first point 5 ms after the analysis start
+    analysispos = 1.0f;
+    EXTRAPOLATE = 1;
+    AUTOFITPARMS = 0;
+    fvparameters[1] = -20.0;
+    fvparameters[2] = 5.0;
+    fvparameters[3] = 2.0;
+    ASSERT_EQ(loadfitarray(), 0);
+    runFit(3);
+    // The data at the first point have amplitude -50 e^-1 relative to x0.
+    EXPECT_NEAR(amplitude1 / extrapamp1, 1.0, 1e-12);
+    EXPECT_NEAR(amplitude1, -50.0 * std::exp(-1.0) * std::exp(1.0), 0.05);
+}
+
+}  // namespace
+}  // namespace ivale
