@@ -1,20 +1,88 @@
 // Readouts of the measures and fits on the analysis panel.
+#include "analysis/analysis_state.h"
 #include "analysis/fit_readouts.h"
+#include "analysis/measures.h"
+#include "analysis/simplex.h"
 #include "analysis/simplex_hooks.h"
+#include "core/panels.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
 
 namespace ivale {
 
-void showBaselineReadouts() {}
-void showPeakReadouts() {}
-void showIntegralReadouts(float) {}
-void showSlopeReadout() {}
-void showRiseReadouts() {}
-void showDecayReadouts() {}
-void showLatencyReadout() {}
-void showFitResults() {}
-void showFitStatistics(bool) {}
-void showNumFitPoints() {}
+namespace {
 
+bool panelLoaded() { return panelHandleAn > 0; }
+
+void show(int control, double value) { ui::setCtrlVal(panelHandleAn, control, value); }
+void show(int control, int value) { ui::setCtrlVal(panelHandleAn, control, value); }
+
+}  // namespace
+
+void showBaselineReadouts() {
+    if (!panelLoaded()) return;
+    show(ANALYSIS_BASELINE, static_cast<double>(baseline));
+    show(ANALYSIS_BASELINEVAR, static_cast<double>(baselinevariance));
+}
+
+void showPeakReadouts() {
+    if (!panelLoaded()) return;
+    show(ANALYSIS_PEAK, static_cast<double>(fpeak));
+    show(ANALYSIS_PEAKLATENCY, static_cast<double>(peaklatency));
+    show(ANALYSIS_AMPLITUDE, static_cast<double>(fpeak - baseline));
+}
+
+void showIntegralReadouts(float integralValue) {
+    if (!panelLoaded()) return;
+    show(ANALYSIS_INTEGRAL, static_cast<double>(integralValue));
+    show(ANALYSIS_COASTLINE, static_cast<double>(f_coastline));
+}
+
+void showSlopeReadout() {
+    if (panelLoaded()) show(ANALYSIS_SLOPE, static_cast<double>(slope));
+}
+
+void showRiseReadouts() {
+    if (!panelLoaded()) return;
+    show(ANALYSIS_RISETIME, static_cast<double>(risetime));
+    show(ANALYSIS_RISEPOINTS, slopecounter);
+}
+
+void showDecayReadouts() {
+    if (!panelLoaded()) return;
+    show(ANALYSIS_DECAY, static_cast<double>(fdecay));
+    show(ANALYSIS_WIDTH, static_cast<double>(f_halfwidth));
+}
+
+void showLatencyReadout() {
+    if (panelLoaded()) show(ANALYSIS_RISELATENCY, static_cast<double>(riselatency));
+}
+
+void showFitResults() {
+    if (!panelLoaded()) return;
+    show(ANALYSIS_AMP1, amplitude1);
+    show(ANALYSIS_TAU1, tau1);
+    if (expmodel == 2 || expmodel == 4) {
+        show(ANALYSIS_AMP2, amplitude2);
+        show(ANALYSIS_TAU2, tau2);
+    }
+    show(ANALYSIS_OFFSET, offset);
+}
+
+void showFitStatistics(bool withObjective) {
+    if (!panelLoaded()) return;
+    show(ANALYSIS_EVALUATIONS, numeval);
+    if (!withObjective) return;
+    show(ANALYSIS_SSPERPOINT, numfitpts > 0 ? fitsumofsquares / numfitpts : 0.0);
+    show(ANALYSIS_GOODNESS, static_cast<double>(goodnessoffit));
+}
+
+void showNumFitPoints() {
+    if (panelLoaded()) show(ANALYSIS_NUMFITPTS, numfitpts);
+}
+
+// The variance and spectrum panels do not carry these switches yet; the
+// fits keep the values their panels last set.
 int readBaseVarFitSwitch(int current) { return current; }
 int readTwoLorentzianSwitch(int current) { return current; }
 

@@ -1,0 +1,25 @@
+// The 72 rows of the fit-limits panel (name, seed, lower and upper limit,
+// fixed box) and its three switches, moved to and from a fit's limit table,
+// fixed flags and seeds; and the fit-mode text of the analysis panel.
+#pragma once
+
+namespace ivale {
+
+constexpr int FIT_LIMIT_PANEL_ROWS = 72;
+
+// Panel -> arrays (rows 1..72) and switches: general non-zero reads the
+// switches into FITLIMITS, FIXED, AUTOFITPARMS and shows the fit mode on the
+// analysis panel; general 0 reads them into the waveform fit's switches.
+void GetFitLimitValues(double limits[][2], int fixed[], double seeds[], int general);
+// Arrays and switches -> panel; in the waveform context (expmodel 10) the
+// fixed rows' seed and fixed boxes are red, otherwise every row is black.
+void SetFitLimitValues(double limits[][2], int fixed[], double seeds[], int general);
+// For each column whose flag is set, dims (dim 1) or enables (dim 0) its 72
+// boxes; reset blanks the 72 names and makes them black. Values stay.
+void ClearFitLims(int fixedFlag, int fixedDim, int upperFlag, int upperDim, int lowerFlag,
+                  int lowerDim, int seedFlag, int seedDim, int reset);
+
+// The fit-mode text for the three switches ("Limits, Manual", ...).
+const char* fitModeText(int fitlimits, int fixed, int autofitparms);
+
+}  // namespace ivale
