@@ -2,13 +2,18 @@
 // core/standins.h). Each one is deleted when the real routine lands.
 #include "core/standins.h"
 
-#include "analysis/simplex.h"
-#include "analysis/simplex_hooks.h"
-
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "analysis/analysis_state.h"
+#include "analysis/simplex.h"
+#include "analysis/simplex_hooks.h"
 #include "core/interface_state.h"
+#include "core/settings_panels.h"
 #include "core/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -56,8 +61,128 @@ void Update_Graph_Panels() {
     plotanalysis();
 }
 
-// Stands in for the stimulus set-up.
-void SetupStimulusModel() {}
+// Stands in for the simulation run: no model is simulated, the trace is cleared.
+void fourstate(int numberOfSamples) {
+    ul_length = numberOfSamples;
+    std::fill(fp_output, fp_output + std::clamp(ul_length, 0, MAXDATAPTS), 0.0f);
+}
+
+// Stands in for the data-file subsystem's file error report.
+int io_error(int code) {
+    static const char* const texts[] = {"IO Error 100: FileOpen failed", "IO Error 101: HeaderClear failed",
+                                        "IO Error 102: FileMove failed", "IO Error 103: Wrong File Format"};
+    if (code >= 100 && code <= 103) ui::messagePopup("! File error", texts[code - 100]);
+    return 0;
+}
+
+// Stands in for the binary stimulus reader: float32 interval, int32 count n,
+// then 7 profiles of n float32; the current interval and length are kept.
+int binarystimread(float* block, int capacity) {
+    std::FILE* f = std::fopen(stimulusfilename, "rb");
+    if (!f) {
+        io_error(100);
+        return 0;
+    }
+    float interval = 0.0f;
+    std::int32_t n = 0;
+    int ok = std::fread(&interval, sizeof interval, 1, f) == 1 && std::fread(&n, sizeof n, 1, f) == 1;
+    if (ok && n >= capacity + 1) {
+        ui::messagePopup("! Error", "Stimulus file larger than current array size; cannot complete operation.");
+        ok = 0;
+    }
+    if (ok) {
+        std::fill(block, block + static_cast<std::size_t>(NUM_STIM_PROFILES) * capacity, 0.0f);
+        for (int p = 0; p < NUM_STIM_PROFILES; ++p)
+            if (std::fread(block + static_cast<std::size_t>(p) * capacity, sizeof(float), n, f) !=
+                static_cast<std::size_t>(n))
+                break;
+        ok = n > 0;
+    }
+    std::fclose(f);
+    return ok;
+}
+
+// Stands in for the binary stimulus writer.
+void binarystimwrite(int n) {
+    n = std::clamp(n, 0, MAXDATAPTS);
+    std::FILE* f = std::fopen(stimulusfilename, "wb");
+    if (!f) {
+        io_error(100);
+        return;
+    }
+    const std::int32_t count = n;
+    std::fwrite(&adinterval, sizeof adinterval, 1, f);
+    std::fwrite(&count, sizeof count, 1, f);
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p) std::fwrite(fp_stim[p], sizeof(float), n, f);
+    std::fclose(f);
+}
+
+// Stands in for the stimulus-file loader of the stimulus panel.
+int loadstimulusfile(float* block, int capacity) {
+    std::string path;
+    if (ui::fileSelectPopup("", "*.stm", "*.stm", "Read Binary Stimulus Profile", ui::FILE_OPEN, path) ==
+            ui::FILE_CANCELLED ||
+        !copyToBuffer(stimulusfilename, path) || !binarystimread(block, capacity))
+        return 0;
+    STIM_MODE = 4;
+    SetModValues();
+    STIMULUS_PROFILE_LOADED = 1;
+    STIMULUS_PRESENT = 1;
+    return 1;
+}
+
+// Stands in for the ASCII profile import: the interval on line 1, then one
+// value per line into profile current_stim; interval and length are kept.
+int importstimulusfile(float* block, int capacity) {
+    std::string path;
+    if (ui::fileSelectPopup("", "*.*", "*.*", "Read Ascii Stimulus Profile", ui::FILE_OPEN, path) ==
+            ui::FILE_CANCELLED ||
+        !copyToBuffer(stimulusfilename, path))
+        return 0;
+    std::ifstream in(path);
+    double interval = 0.0;
+    if (!(in >> interval)) {
+        io_error(in ? 103 : 100);
+        return 0;
+    }
+    float* profile = block + static_cast<std::size_t>(std::clamp(current_stim, 0, 6)) * capacity;
+    int n = 0;
+    for (double v; n < capacity && in >> v; ++n) profile[n] = static_cast<float>(v);
+    return n > 0;
+}
+
+// Stands in for the ASCII profile export.
+int stimasciiwrite(const char* path, int n) {
+    std::FILE* f = std::fopen(path, "w");
+    if (!f) {
+        io_error(100);
+        return 0;
+    }
+    std::fprintf(f, "%.6e\n", static_cast<double>(adinterval));
+    const float* profile = fp_stim[std::clamp(current_stim, 0, 6)];
+    for (int i = 0; i < std::clamp(n, 0, MAXDATAPTS); ++i) std::fprintf(f, "%.6g\n", static_cast<double>(profile[i]));
+    std::fclose(f);
+    return 1;
+}
+
+// Stands in for the response-analysis settings reader.
+void GetAnValues() {}
+
+// Stands in for the response measurement: the baseline is the first sample,
+// the peak the sample that deviates most from it.
+void AnalyzeEvent() {
+    const int n = std::clamp(ul_length, 0, MAXDATAPTS);
+    if (n == 0) return;
+    baseline = fp_output[0];
+    fpeak = baseline;
+    for (int i = 1; i < n; ++i)
+        if (std::fabs(fp_output[i] - baseline) > std::fabs(fpeak - baseline)) fpeak = fp_output[i];
+}
+
+// Stands in for the dose-response panel: shown as loaded.
+void ShowDRPanel() {
+    if (panelHandleDR > 0) ui::displayPanel(panelHandleDR);
+}
 
 namespace {
 bool confirmQuit() { return ui::confirmPopup("", "Are you ready to exit Ionvale ?") == 1; }

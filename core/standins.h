@@ -6,17 +6,40 @@
 
 #include "model/grid_model.h"  // SetKValues
 #include "model/grid_panel.h"  // SetupModel
+#include "core/stimulus_panel.h"  // SetupStimulusModel
 
 namespace ivale {
 
 void ClearTable();           // empties the analysis results table
 void read_parameters();      // reads the parameter file named by cfgfilename
-void SetupStimulusModel();   // arranges the stimulus panel for the stimulus mode
 
 int SetupKTabkeConc();       // rate table: dependence indicators and cell colours
 void plotanalysis();         // draws fp_output on the analysis graph (old plots deleted by the caller)
 void SetupAnModel();         // labels the analysis panel by i_analysisunits
 void Update_Graph_Panels();  // replots fp_output on every graph panel
+
+// Simulation run: runs the active model under the stimulus for numberOfSamples.
+void fourstate(int numberOfSamples);
+
+// Stimulus files. binarystimread reads stimulusfilename into the block (7
+// profiles of capacity samples) and returns 1, or 0 after reporting a failure;
+// binarystimwrite writes the first n samples of every profile to
+// stimulusfilename; loadstimulusfile and importstimulusfile ask for a file
+// (binary, or one ASCII profile into current_stim) and return 1 when it was
+// read; stimasciiwrite writes profile current_stim as ASCII; io_error shows
+// the file error of a code 100..103.
+int binarystimread(float* block, int capacity);
+void binarystimwrite(int n);
+int loadstimulusfile(float* block, int capacity);
+int importstimulusfile(float* block, int capacity);
+int stimasciiwrite(const char* path, int n);
+int io_error(int code);
+
+// Response analysis: reads the analysis settings; measures fp_output (baseline,
+// fpeak and the other measures); shows the dose-response panel.
+void GetAnValues();
+void AnalyzeEvent();
+void ShowDRPanel();
 
 // Quit confirmation: close event of the main window, and File > Quit.
 int FxnPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -263,6 +263,7 @@ int graphSetAttr(Panel& p, Control& c, int attr, double value) {
             return UI_ERR_WRONG_TYPE;
         case ATTR_GRAPH_BGCOLOR: g.graphColor = iv; break;
         case ATTR_PLOT_BGCOLOR: g.plotColor = iv; break;
+        case ATTR_YAXIS_LOG: g.y.log = iv != 0; break;
         default:
             return ATTR_NOT_MINE;
     }
@@ -283,6 +284,7 @@ int graphGetAttr(Panel&, Control& c, int attr, double& value) {
         case ATTR_NUM_CURSORS: value = static_cast<double>(g.cursors.size()); return UI_OK;
         case ATTR_GRAPH_BGCOLOR: value = g.graphColor; return UI_OK;
         case ATTR_PLOT_BGCOLOR: value = g.plotColor; return UI_OK;
+        case ATTR_YAXIS_LOG: value = g.y.log; return UI_OK;
         default: return ATTR_NOT_MINE;
     }
 }

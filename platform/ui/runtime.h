@@ -99,6 +99,7 @@ struct AxisState {
     double min = 0.0, max = 10.0;   // manual range (data units)
     double gain = 1.0, offset = 0.0;
     int precision = 2;
+    int log = 0;                    // logarithmic scale
     std::string name;
 };
 

@@ -206,6 +206,7 @@ enum Attr : int {
     ATTR_NUM_CURSORS,      // read-only
     ATTR_GRAPH_BGCOLOR,
     ATTR_PLOT_BGCOLOR,
+    ATTR_YAXIS_LOG,        // 1: logarithmic y axis, 0: linear (default)
     // tables
     ATTR_NUM_ROWS = 300,   // read-only
     ATTR_NUM_COLUMNS,      // read-only

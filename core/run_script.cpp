@@ -1,0 +1,125 @@
+// The stimulus-list script command: runs each listed protocol, measures the
+// response and hands the dose-response pairs to the dose-response panel.
+#include "core/run_control.h"
+
+#include <cstdio>
+#include <string>
+
+#include "analysis/analysis_state.h"
+#include "analysis/simplex.h"
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "core/stim_script.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+namespace {
+
+// Index + 1 of the last nonzero response, 0 when there is none.
+int lastDoseResponsePoint() {
+    int p = 0;
+    for (int i = 0; i < DOSE_RESPONSE_POINTS; ++i)
+        if (doseresponse_data[i] != 0.0f) p = i + 1;
+    return p;
+}
+
+// Limits and seeds of the Hill fit from the last point of the curve.
+void setDoseResponseFitStart(int p) {
+    if (p <= 0) return;   // no response: the fit keeps its limits and seeds
+    const DoseFitStart f = doseFitStart(doseresponse_data[p - 1], doseresponse_conc[p - 1],
+                                        doseresponse_data[0]);
+    for (auto* table : {hiloparameter, DR_hiloparameter}) {
+        table[1][1] = f.ec50Upper;
+        table[2][0] = f.slopeLower;
+        table[2][1] = f.slopeUpper;
+        table[3][0] = f.maxLower;
+        table[3][1] = f.maxUpper;
+        table[4][0] = f.minLower;
+        table[4][1] = f.minUpper;
+    }
+    DR_hiloparameter[1][0] = f.ec50LowerDR;
+    DR_Maximum = f.seedMaximum;
+    DR_Minimum = f.seedMinimum;
+    DR_EC50 = f.seedEC50;
+    DR_Hill_Slope = f.seedSlope;
+}
+
+// Runs one protocol of a script: reads it, simulates, measures, stores point i.
+void runScriptProtocol(int i, int profile, const std::string& stimFile) {
+    if (!copyToBuffer(stimulusfilename, stimFile)) {
+        ui::messagePopup("! File error",
+                         "Stimulus file name too long (at most 259 characters); protocol skipped:\n" +
+                             stimFile);
+        return;
+    }
+    binarystimread(&fp_stim[0][0], MAXDATAPTS);   // a failed read leaves the block as it was
+    fourstate(ul_length);
+    GetAnValues();
+    AnalyzeEvent();
+    doseresponse_data[i] = fpeak - baseline;
+    doseresponse_conc[i] = scriptDose(fp_stim[profile], ul_length);
+    ShowDRPanel();
+}
+
+}  // namespace
+
+int runStimScript(const std::string& scriptPath) {
+    StimScript script;
+    switch (readStimScript(scriptPath, script)) {
+    case ScriptRead::CannotOpen:
+        io_error(100);
+        return -1;
+    case ScriptRead::WrongFormat:
+        io_error(103);
+        return -1;
+    case ScriptRead::NegativeCount:
+        return 0;
+    case ScriptRead::Ok:
+        break;
+    }
+    // A new curve: points of earlier scripts or analyses take no part in it.
+    for (int i = 0; i < DOSE_RESPONSE_POINTS; ++i) {
+        doseresponse_conc[i] = 0.0f;
+        doseresponse_data[i] = 0.0f;
+    }
+    const int n = static_cast<int>(script.stimFiles.size());
+    for (int i = 0; i < n; ++i) runScriptProtocol(i, script.profile, script.stimFiles[i]);
+    setDoseResponseFitStart(lastDoseResponsePoint());
+    FITLIMITS = 1;
+    ShowDRPanel();
+    return n;
+}
+
+int FxnRunScript(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) {
+        ui::messagePopup("? Help",
+                         "Loads an ascii file with names of stim files, then loads/executes each, "
+                         "and saves events as an appended abf file.\n First line MULTISTIM, next "
+                         "line number of stmfiles, which parameters changes, then file names "
+                         "follow.");
+        return 0;
+    }
+    if (event != ui::EVENT_COMMIT) return 0;
+    GetModValues();
+    SCRIPT = 1;
+    ui::setCtrlVal(panelHandle, MAIN_AUTOSAVEFILE, autodatafilename);
+    std::string path;
+    const int chosen = ui::fileSelectPopup(
+        "", "*.ms", "*.ms; *.txt;*.*",
+        "Load and run a file list from ascii file with #files on first line and a \"stimulus "
+        "filename\" on each row.",
+        ui::FILE_OPEN, path);
+    if (chosen == ui::FILE_CANCELLED)
+        ui::messagePopup("!", "Error finding *.ms script file for multiple stimuli list file.");
+    else
+        runStimScript(path);
+    // Later interactive stimulus loads ask again about a differing interval.
+    SCRIPT = 0;
+    return 0;
+}
+UI_CALLBACK(FxnRunScript);
+
+}  // namespace ivale

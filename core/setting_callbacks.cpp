@@ -1,0 +1,184 @@
+// Callbacks of the main panel's settings that recompute what depends on them
+// (sample interval, record length, holding potential, runs, method), the
+// settings that only show their help, and the multi-sweep table's callbacks.
+#include "core/setting_callbacks.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "analysis/analysis_state.h"
+#include "core/help_callbacks.h"
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "core/stimulus_panel.h"
+#include "model/grid_panel.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+namespace {
+
+int recordLength() { return std::clamp(ul_length, 0, MAXDATAPTS); }
+
+void setVoltageProfile(int from, int to) {
+    const float hold = f_voltage / 1000.0f;
+    std::fill(fp_stim[0] + std::clamp(from, 0, MAXDATAPTS), fp_stim[0] + std::clamp(to, 0, MAXDATAPTS),
+              hold);
+}
+
+}  // namespace
+
+int sweepAxisPrecision(float interval, int length) {
+    const float t = interval * static_cast<float>(length);
+    if (t < 10.0f) return 2;
+    if (t < 100.0f) return 1;
+    return 0;
+}
+
+void showSweepAxisPrecision() {
+    const int digits = sweepAxisPrecision(adinterval, ul_length);
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, digits);
+    ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XPRECISION, digits);
+}
+
+int FxnADInterval(int panel, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Time interval between simulated data points (in ms).");
+    if (event != ui::EVENT_COMMIT) return 0;
+    float interval = adinterval;
+    ui::getCtrlVal(panel, control, interval);
+    if (!acceptSampleInterval(interval)) {
+        ui::setCtrlVal(panel, control, adinterval);
+        return 0;
+    }
+    adinterval = interval;
+    SetupModel();
+    std::fill(fp_output, fp_output + recordLength(), 0.0f);
+    showSweepAxisPrecision();
+    SetupStimulusModel();
+    DATAPRESENT = 0;
+    ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+    return 0;
+}
+UI_CALLBACK(FxnADInterval);
+
+int FxnNumPoints(int panel, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Number of time points to simulate.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    const int lastOld = ul_length - 1;
+    int length = ul_length;
+    ui::getCtrlVal(panel, control, length);
+    ul_length = acceptRecordLength(length);
+    ui::setCtrlVal(panel, control, ul_length);
+    if (ul_length > lastOld &&
+        ui::confirmPopup("! New length specified", "Extend voltage protocol with new Vhold?"))
+        setVoltageProfile(lastOld, ul_length);
+    i_analysislength = ul_length;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(adinterval) * ul_length);
+    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
+    showSweepAxisPrecision();
+    DATAPRESENT = 0;
+    SetupStimulusModel();
+    return 0;
+}
+UI_CALLBACK(FxnNumPoints);
+
+int FxnVoltage(int panel, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Holding potential (voltage clamp assumed) in mV.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::getCtrlVal(panel, control, f_voltage);
+    if (ui::confirmPopup("! New timeinterval specified", "Replace voltage protocol with new Vhold?"))
+        setVoltageProfile(0, ul_length);
+    return 0;
+}
+UI_CALLBACK(FxnVoltage);
+
+int FxnNumRuns(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Number of runs to simulate.");
+    if (event == ui::EVENT_COMMIT) SetupModel();
+    return 0;
+}
+UI_CALLBACK(FxnNumRuns);
+
+int FxnIntegrateMonteCarlo(int panel, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Toggle between Monte Carlo simulator and Numerical Integration (10e-6 step "
+                         "size).");
+    if (event != ui::EVENT_COMMIT) return 0;
+    SetupModel();
+    ui::getCtrlVal(panel, control, i_IntegrateMonteCarlo);
+    struct MethodControls {
+        int fixedStepVisible, precisionVisible, tableDimmed;
+    };
+    static const MethodControls kByMethod[] = {{1, 0, 1}, {0, 0, 1}, {0, 1, 0}};
+    if (i_IntegrateMonteCarlo >= 0 && i_IntegrateMonteCarlo <= 2) {
+        const MethodControls& m = kByMethod[i_IntegrateMonteCarlo];
+        ui::setCtrlAttribute(panelHandle, MAIN_INTSTEP, ui::ATTR_VISIBLE, m.fixedStepVisible);
+        ui::setCtrlAttribute(panelHandle, MAIN_RK5PREC, ui::ATTR_VISIBLE, m.precisionVisible);
+        ui::setCtrlAttribute(panelHandle, MAIN_RKTABLE, ui::ATTR_DIMMED, m.tableDimmed);
+    }
+    if (MULTIPLESUBUNITS) {
+        // Multi-subunit models run one pass per subunit: the run options are forced off.
+        struct Forced {
+            int control;
+            int* setting;
+            int value;
+        };
+        const Forced forced[] = {
+            {MAIN_EQUILSTART, &CALCEQUILPROB, 0}, {MAIN_NUMRUNS, &numpasses, 1},
+            {MAIN_RUNINTERVAL, &i_runinterval, 0}, {MAIN_RESEED, &i_reseedsimulation, 0},
+            {MAIN_AUTOANALYZE, &i_autoanalyze, 0}, {MAIN_SHOWALL, &i_showalltraces, 0},
+        };
+        for (const Forced& f : forced) {
+            *f.setting = f.value;
+            ui::setCtrlVal(panelHandle, f.control, f.value);
+            ui::setCtrlAttribute(panelHandle, f.control, ui::ATTR_DIMMED, 1);
+        }
+    }
+    return 0;
+}
+UI_CALLBACK(FxnIntegrateMonteCarlo);
+
+IVALE_HELP_ONLY_CALLBACK(FxnRunInterval,
+                         "Number of interstimulus intervals of the same length as simulation");
+IVALE_HELP_ONLY_CALLBACK(FxnNumChannels, "Number of channels to simulate.");
+IVALE_HELP_ONLY_CALLBACK(FxnConductance, "Single channel conductance (pS).");
+IVALE_HELP_ONLY_CALLBACK(FxnPermeantCharge, "Charge or valence of permeant ion.");
+IVALE_HELP_ONLY_CALLBACK(FxnVoltageRev, "Reversal potential for Ohmic channels (mV).");
+IVALE_HELP_ONLY_CALLBACK(FxnStartPoint,
+                         "Point to start at if concentration or voltage stimulus protocol is "
+                         "unspecified.");
+IVALE_HELP_ONLY_CALLBACK(FxnConfigFilename,
+                         "Name of configuration file currently loaded (blank if none loaded).");
+IVALE_HELP_ONLY_CALLBACK(FxnStimulusFile, "Name of stimulus protocol file if loaded.");
+IVALE_HELP_ONLY_CALLBACK(FxnRange, "");
+
+int FxnConfigFile(int, int, int, void*, int, int) { return 0; }
+UI_CALLBACK(FxnConfigFile);
+int FxnRangeStim(int, int, int, void*, int, int) { return 0; }
+UI_CALLBACK(FxnRangeStim);
+
+int FxnClearMultiStim(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Clear table showing multi-sweep complex voltage/concentration waveforms.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    for (auto& sweep : fst) std::fill(std::begin(sweep), std::end(sweep), 0.0f);
+    for (int c = 0; c < 49; ++c)
+        for (int r = 0; r < 6; ++r)
+            ui::setTableCellVal(panelHandleStim, STIM_SWEEPTABLE, ui::Cell{r + 1, c + 2}, fst[c][r]);
+    return 0;
+}
+UI_CALLBACK(FxnClearMultiStim);
+
+int FxnMultiStimTable(int, int, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    SetupStimulusModel();
+    PlotStimulus();
+    return 0;
+}
+UI_CALLBACK(FxnMultiStimTable);
+
+}  // namespace ivale

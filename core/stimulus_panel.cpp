@@ -1,0 +1,474 @@
+// The stimulus panel: modes and their dimming, the automatic step, the
+// stimulus graph, and the panel's commands (filter, erase, load, import, save,
+// export, close) with the callbacks that only repeat the set-up.
+#include "core/stimulus_panel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/gaussian_filter.h"
+#include "core/help_callbacks.h"
+#include "core/ms_to_samples.h"
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+namespace {
+
+int help(const char* text) { return helpPopup(text); }
+
+// ---- dimming by mode
+enum Dim : char { ON, DIM, KEPT, RISE, TWO };   // RISE/TWO: on only with the rise / two components
+
+struct DimRow {
+    int control;
+    Dim mode[4];   // modes 1 to 4
+};
+
+const DimRow kDimming[] = {
+    {STIM_AUTOAMP, {ON, DIM, DIM, DIM}},
+    {STIM_AUTOSTART, {ON, DIM, DIM, DIM}},
+    {STIM_AUTOSTOP, {ON, DIM, DIM, DIM}},
+    {STIM_AUTODRUGVOLT, {ON, DIM, DIM, DIM}},
+    {STIM_AUTOFILT, {ON, DIM, DIM, DIM}},
+    {STIM_MANAMP, {DIM, ON, DIM, DIM}},
+    {STIM_MANSTART, {DIM, ON, DIM, DIM}},
+    {STIM_MANSTOP, {DIM, ON, DIM, DIM}},
+    {STIM_STEPRAMP, {DIM, ON, DIM, KEPT}},
+    {STIM_DURATION, {DIM, ON, KEPT, DIM}},
+    {STIM_STEPTAURISE, {DIM, ON, DIM, KEPT}},
+    {STIM_STEPTAUDECAY, {DIM, ON, DIM, KEPT}},
+    {STIM_TRAINSTEPS, {DIM, ON, KEPT, DIM}},
+    {STIM_TRAINSTART, {DIM, ON, KEPT, DIM}},
+    {STIM_TRAININTERVAL, {DIM, ON, KEPT, DIM}},
+    {STIM_TRAINSTEPEXP, {DIM, ON, KEPT, DIM}},
+    {STIM_TRAINRISE, {DIM, ON, KEPT, DIM}},
+    {STIM_TRAINLENGTH, {DIM, ON, KEPT, DIM}},
+    {STIM_TRAINFREQ, {DIM, ON, KEPT, DIM}},
+    {STIM_EXPSTART, {DIM, ON, ON, DIM}},
+    {STIM_EXPAMP1, {DIM, ON, ON, DIM}},
+    {STIM_EXPTAU1, {DIM, ON, ON, DIM}},
+    {STIM_EXPOFFSET, {DIM, ON, ON, DIM}},
+    {STIM_NUMEXP, {DIM, ON, ON, DIM}},
+    {STIM_EXPRISE, {DIM, ON, ON, DIM}},
+    {STIM_EXPTAURISE, {DIM, ON, RISE, DIM}},
+    {STIM_EXPAMP2, {DIM, ON, TWO, DIM}},
+    {STIM_EXPTAU2, {DIM, ON, TWO, DIM}},
+    // Commands: the builders follow the settings they use; the file, erase
+    // and filter commands stay enabled in every mode.
+    {STIM_CREATESTIM, {DIM, ON, DIM, DIM}},
+    {STIM_CREATEEXPSTIM, {DIM, ON, DIM, DIM}},
+    {STIM_CREATEEXP, {DIM, ON, ON, DIM}},
+    {STIM_CREATETRAIN, {DIM, ON, ON, DIM}},
+};
+
+void dimForMode(int mode) {
+    for (const DimRow& row : kDimming) {
+        const Dim d = row.mode[mode - 1];
+        if (d == KEPT) continue;
+        bool on = d == ON;
+        if (d == RISE) on = exponential_rise != 0;
+        if (d == TWO) on = num_exponentials == 2;
+        ui::setCtrlAttribute(panelHandleStim, row.control, ui::ATTR_DIMMED, on ? 0 : 1);
+    }
+    // The multi-sweep table takes no part in modes 1 to 4.
+    ui::setCtrlAttribute(panelHandleStim, STIM_SWEEPTABLE, ui::ATTR_VISIBLE, 0);
+}
+
+void clearStimulusNameBoxes() {
+    ui::setCtrlVal(panelHandleStim, STIM_STIMFILE, "");
+    ui::setCtrlVal(panelHandle, MAIN_STIMFILE, "");
+}
+
+// Mode 4 without a loaded file: asks for one; returns false on a cancel or a
+// failed read.
+bool askForStimulusFile() {
+    clearStimulusNameBoxes();
+    std::string path;
+    if (ui::fileSelectPopup("", "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) ==
+        ui::FILE_CANCELLED)
+        return false;
+    if (!copyToBuffer(stimulusfilename, path)) {
+        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
+        return false;
+    }
+    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) return false;
+    SetModValues();
+    STIMULUS_PROFILE_LOADED = 1;
+    STIMULUS_PRESENT = 1;
+    return true;
+}
+
+void showStimulusPanelDisplays() {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(adinterval) * ul_length);
+    ui::setCtrlVal(panelHandleStim, STIM_RECORDTIME, text);
+    ui::setCtrlVal(panelHandleStim, STIM_PROFILE, current_stim);
+    ui::setCtrlVal(panelHandleStim, STIM_CFGFILE, cfgfilename);
+    ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_YAXIS_LOG, LOGLIN == 1 ? 1 : 0);
+}
+
+// Reads a control into an int setting and redoes the set-up and the plot.
+void refreshStimulus() {
+    SetupStimulusModel();
+    PlotStimulus();
+}
+
+}  // namespace
+
+void buildAutomaticStimulus() {
+    const float hold = f_voltage / 1000.0f;
+    std::fill(fp_stim[0], fp_stim[0] + MAXDATAPTS, hold);
+    const int s = std::clamp(msToSamples(AutoStepStart), 0, MAXDATAPTS);
+    const int e = std::clamp(msToSamples(AutoStepStop), 0, MAXDATAPTS);
+    if (autodrugvolt == 0) {
+        std::fill(fp_stim[1], fp_stim[1] + MAXDATAPTS, 0.0f);
+        for (int i = s; i < e; ++i) fp_stim[1][i] = AutoStepAmplitude;
+        if (autofilter != 0 && current_stim == 1) GaussianFilter(fp_stim[1], LPFilterCutoff);
+    } else if (autodrugvolt == 1) {
+        for (int i = s; i < e; ++i) fp_stim[0][i] += AutoStepAmplitude;
+    }
+}
+
+void SetupStimulusModel() {
+    GetModValues();
+    if (STIM_MODE == STIM_MODE_AUTOMATIC && WAVEFORMFITTING == 0) {
+        dimForMode(STIM_MODE);
+        clearStimulusNameBoxes();
+        buildAutomaticStimulus();
+        STIMULUS_PRESENT = 1;
+        STIMULUS_PROFILE_LOADED = 0;
+    }
+    if (STIM_MODE >= STIM_MODE_MANUAL && STIM_MODE <= STIM_MODE_FILE) {
+        dimForMode(STIM_MODE);
+        if (STIM_MODE != STIM_MODE_FILE) clearStimulusNameBoxes();
+    }
+    if (STIM_MODE == STIM_MODE_FILE && STIMULUS_PROFILE_LOADED == 0 && !askForStimulusFile()) {
+        // Without a file the automatic protocol is built instead.
+        STIM_MODE = STIM_MODE_AUTOMATIC;
+        SetModValues();
+        SetupStimulusModel();
+        return;
+    }
+    if (STIM_MODE == STIM_MODE_UNAVAILABLE) {
+        ui::messagePopup("!", "This option will be available soon/it is undergoing development and "
+                              "testing.");
+        STIM_MODE = STIM_MODE_FILE;
+        ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
+    }
+    showStimulusPanelDisplays();
+}
+
+void SetupStimulusPanel() {
+    copyToBuffer(currentpanel, "ST");
+    GetModValues();
+    if (STIM_MODE == STIM_MODE_AUTOMATIC && WAVEFORMFITTING == 0) {
+        current_stim = autodrugvolt == 1 ? 0 : 1;
+        ui::setCtrlVal(panelHandleStim, STIM_PROFILE, current_stim);
+    }
+    SetModValues();
+    ui::displayPanel(panelHandleStim);
+    SetupStimulusModel();
+    PlotStimulus();
+}
+
+void PlotStimulus() {
+    ui::deleteGraphPlot(panelHandleStim, STIM_GRAPH, -1);
+    const int profile = std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1);
+    const int n = std::clamp(ul_length, 0, MAXDATAPTS);
+    ui::plotY(panelHandleStim, STIM_GRAPH, fp_stim[profile], n, ui::PLOT_THIN_LINE,
+              ui::makeColor(0, 0, 0));
+}
+
+// ---- opening and closing the panel
+
+void FxnStimulus(int, int, void*, int) {
+    copyToBuffer(lastpanel, currentpanel);
+    copyToBuffer(currentpanel, "ST");
+    SetupStimulusPanel();
+}
+UI_MENU_CALLBACK(FxnStimulus);
+
+int FxnStimulusButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return help("Go to Stimulus Panel in order to create custom stimulus protocol (mV or mM) "
+                    "with which to drive model");
+    if (event == ui::EVENT_COMMIT) SetupStimulusPanel();
+    return 0;
+}
+UI_CALLBACK(FxnStimulusButton);
+
+int FxnCloseStim(int, int, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    GetModValues();
+    ui::hidePanel(panelHandleStim);
+    copyToBuffer(currentpanel, lastpanel);
+    return 0;
+}
+UI_CALLBACK(FxnCloseStim);
+
+// ---- mode, profile and automatic step
+
+int ChangeStimMode(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return help("AUTOMATIC creates new step stimulus for each simulation.\n"
+                    "MANUAL adds step to existing protocol.\n"
+                    "EXPONENTIAL adds exponentially rising/decaying waveform to existing "
+                    "protocol.\nUSER Waveform is a protocol from an ASCII file");
+    if (event == ui::EVENT_COMMIT) refreshStimulus();
+    return 0;
+}
+UI_CALLBACK(ChangeStimMode);
+
+int FxnCurrentStim(int panel, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return help("Select current stimulus to modify and display (drug1-6 or voltage)");
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::getCtrlVal(panel, control, current_stim);
+    refreshStimulus();
+    return 0;
+}
+UI_CALLBACK(FxnCurrentStim);
+
+// Settings whose commit only redoes the set-up and the plot, with their help.
+template <const char* Help>
+int refreshOnCommit(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return help(Help);
+    if (event == ui::EVENT_COMMIT) refreshStimulus();
+    return 0;
+}
+
+constexpr char kAutoAmpHelp[] =
+    "Square step stimulus amplitude in V or M (depending on concentration- or "
+    "voltage-dependence)";
+constexpr char kAutoStartHelp[] = "Time for stimulus step concentration or voltage to start (ms)";
+constexpr char kAutoStopHelp[] = "Time for stimulus step concentration or voltage to stop (ms)";
+constexpr char kAutoFilterHelp[] =
+    "Automatically apply Butterworth Filter (setting shown upper right) to stimulus waveform.";
+
+int FxnAutoStepAmp(int p, int c, int e, void* d, int a, int b) {
+    return refreshOnCommit<kAutoAmpHelp>(p, c, e, d, a, b);
+}
+UI_CALLBACK(FxnAutoStepAmp);
+int FxnAutoStepStart(int p, int c, int e, void* d, int a, int b) {
+    return refreshOnCommit<kAutoStartHelp>(p, c, e, d, a, b);
+}
+UI_CALLBACK(FxnAutoStepStart);
+int FxnAutoStepStop(int p, int c, int e, void* d, int a, int b) {
+    return refreshOnCommit<kAutoStopHelp>(p, c, e, d, a, b);
+}
+UI_CALLBACK(FxnAutoStepStop);
+int AutoFilter(int p, int c, int e, void* d, int a, int b) {
+    return refreshOnCommit<kAutoFilterHelp>(p, c, e, d, a, b);
+}
+UI_CALLBACK(AutoFilter);
+
+int AutoDrugVoltage(int panel, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return help("Automatically generate step function for Drug1 or voltage.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::getCtrlVal(panel, control, autodrugvolt);
+    if (STIM_MODE == STIM_MODE_AUTOMATIC && WAVEFORMFITTING == 0 &&
+        (autodrugvolt == 0 || autodrugvolt == 1)) {
+        current_stim = autodrugvolt == 1 ? 0 : 1;
+        ui::setCtrlVal(panelHandleStim, STIM_PROFILE, current_stim);
+    }
+    refreshStimulus();
+    return 0;
+}
+UI_CALLBACK(AutoDrugVoltage);
+
+// ---- filter, log axis, erase
+
+int FilterStim(int, int, int event, void*, int, int) {
+    GetModValues();
+    if (event == ui::EVENT_RIGHT_CLICK) return help("Apply filter to stimulus waveform");
+    if (event != ui::EVENT_COMMIT) return 0;
+    GaussianFilter(fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)], LPFilterCutoff);
+    PlotStimulus();
+    return 0;
+}
+UI_CALLBACK(FilterStim);
+
+int FxnLogLin(int panel, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return help("Switch Y axis between log and linear scale.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::getCtrlVal(panel, control, LOGLIN);
+    ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_YAXIS_LOG, LOGLIN == 1 ? 1 : 0);
+    PlotStimulus();
+    return 0;
+}
+UI_CALLBACK(FxnLogLin);
+
+int EraseStim(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) help("Erase current stimulus concentration or voltage protocol.");
+    if (event == ui::EVENT_COMMIT) {
+        float* profile = fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)];
+        std::fill(profile, profile + std::clamp(ul_length, 0, MAXDATAPTS), 0.0f);
+    }
+    refreshStimulus();
+    return 0;
+}
+UI_CALLBACK(EraseStim);
+
+// ---- stimulus files
+
+int LoadStim(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return help("Load binary stimulus protocol.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    if (loadstimulusfile(&fp_stim[0][0], MAXDATAPTS)) refreshStimulus();
+    return 0;
+}
+UI_CALLBACK(LoadStim);
+
+int ImportStim(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return help("Import individual stimulus protocol into current stimulus from a single column "
+                    "ASCII file with first value the time interval.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    // Only an imported profile makes the protocol a file protocol; a cancel
+    // or a failed read changes neither the mode nor the flags.
+    if (!importstimulusfile(&fp_stim[0][0], MAXDATAPTS)) return 0;
+    ui::setCtrlVal(panelHandleStim, STIM_STIMFILE, stimulusfilename);
+    STIM_MODE = STIM_MODE_FILE;
+    SetModValues();
+    STIMULUS_PRESENT = 1;
+    STIMULUS_PROFILE_LOADED = 1;
+    refreshStimulus();
+    return 0;
+}
+UI_CALLBACK(ImportStim);
+
+int ButtonSaveStim(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return help("Save current stimulus protocol to binary file.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::getCtrlVal(panelHandleStim, STIM_NUMWRITEPTS, i_numstimuluswritepts);
+    std::string path;
+    if (ui::fileSelectPopup("", "*.stm", "*.stm", "Save Full Stimulus Profile to Binary File",
+                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
+        return 0;
+    if (!copyToBuffer(stimulusfilename, path)) {
+        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
+        return 0;
+    }
+    binarystimwrite(i_numstimuluswritepts);
+    return 0;
+}
+UI_CALLBACK(ButtonSaveStim);
+
+int ExportStim(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return help("Save current stimulus protocol shown in window to single column ASCII file with "
+                    "the first value the time interval");
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::getCtrlVal(panelHandleStim, STIM_NUMWRITEPTS, i_numstimuluswritepts);
+    std::string path;
+    if (ui::fileSelectPopup("", "*.asc", "*.asc", "Export Current Stimulus Profile as ASCII File",
+                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
+        return 0;
+    stimasciiwrite(path.c_str(), i_numstimuluswritepts);
+    return 0;
+}
+UI_CALLBACK(ExportStim);
+
+// ---- exponential, manual-step and train settings
+
+int ExpComponents(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        help("Turn on Exponential Fitting for analysis of simulated waveforms");
+    SetupStimulusModel();
+    return 0;
+}
+UI_CALLBACK(ExpComponents);
+
+int FxnExpComponents(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return help("Single or double exponential component decay of stimulus waveform.");
+    if (event == ui::EVENT_COMMIT) SetupStimulusModel();
+    return 0;
+}
+UI_CALLBACK(FxnExpComponents);
+
+int ExpRise(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        help("Use exponential or instantaneous risetime for new stimulus protocol.");
+    SetupStimulusModel();
+    if (event == ui::EVENT_COMMIT) SetupStimulusModel();
+    return 0;
+}
+UI_CALLBACK(ExpRise);
+
+namespace {
+void showManualDuration() {
+    ui::setCtrlVal(panelHandleStim, STIM_DURATION, ManualStepStop - ManualStepStart);
+}
+int manualWindow(int event, const char* helpText) {
+    if (event == ui::EVENT_RIGHT_CLICK) return help(helpText);
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::getCtrlVal(panelHandleStim, STIM_MANSTART, ManualStepStart);
+    ui::getCtrlVal(panelHandleStim, STIM_MANSTOP, ManualStepStop);
+    showManualDuration();
+    return 0;
+}
+}  // namespace
+
+int FxnManualStepStart(int, int, int event, void*, int, int) {
+    return manualWindow(event, "Time for voltage or concentration step to start (ms).");
+}
+UI_CALLBACK(FxnManualStepStart);
+
+int FxnManualStepStop(int, int, int event, void*, int, int) {
+    return manualWindow(event, "Time for voltage or concentration step to stop (ms).");
+}
+UI_CALLBACK(FxnManualStepStop);
+
+int FxnManualDuration(int panel, int control, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    float duration = 0.0f;
+    ui::getCtrlVal(panel, control, duration);
+    ManualStepStop = ManualStepStart + duration;
+    ui::setCtrlVal(panelHandleStim, STIM_MANSTOP, ManualStepStop);
+    return 0;
+}
+UI_CALLBACK(FxnManualDuration);
+
+int FxnTrainUpdate(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return help("Creates train of step or exponential stimuli. Specify number, start, and "
+                    "interval. Press Train button to create.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::getCtrlVal(panelHandleStim, STIM_TRAINSTEPS, train_steps);
+    ui::getCtrlVal(panelHandleStim, STIM_TRAINSTART, train_start);
+    ui::getCtrlVal(panelHandleStim, STIM_TRAININTERVAL, train_interval);
+    ui::getCtrlVal(panelHandleStim, STIM_TRAINSTEPEXP, train_step_exp);
+    ui::getCtrlVal(panelHandleStim, STIM_TRAINRISE, train_rise);
+    ui::setCtrlVal(panelHandleStim, STIM_TRAINLENGTH, train_steps * train_interval);
+    if (train_interval > 0.0f)
+        ui::setCtrlVal(panelHandleStim, STIM_TRAINFREQ, 1000.0f / train_interval);
+    return 0;
+}
+UI_CALLBACK(FxnTrainUpdate);
+
+// ---- controls that only show their help
+
+IVALE_HELP_ONLY_CALLBACK(FxnManualAmp, "Amplitude (V or M) of manually added voltage step.");
+IVALE_HELP_ONLY_CALLBACK(FxnExpStartTime, "Time for Exponential function to start (ms).");
+IVALE_HELP_ONLY_CALLBACK(FxnExpTauRiseTime, "Tau for rising phase of exponential function.");
+IVALE_HELP_ONLY_CALLBACK(FxnExpAmp1, "Amplitude (V or M) of exponentially decaying function.");
+IVALE_HELP_ONLY_CALLBACK(FxnExpAmp2, "Amplitude (V or M) of exponentially decaying function.");
+IVALE_HELP_ONLY_CALLBACK(FxnExpTauDecay1,
+                "Time constant (ms) of decay for exponentially decaying stimulus function.");
+IVALE_HELP_ONLY_CALLBACK(FxnExpTauDecay2,
+                "Time constant (ms) of decay for exponentially decaying stimulus function.");
+IVALE_HELP_ONLY_CALLBACK(FxnExpOffsetAmp,
+                "Offset or steady-state value for exponentially decaying function (V or M).");
+IVALE_HELP_ONLY_CALLBACK(FxnLowPassFilterCuttoff, "Cutoff Frequency (-3dB) in kHz for Gaussian low pass filter.");
+IVALE_HELP_ONLY_CALLBACK(FxnLowPassFilterPoles, "Number of poles for Butterworth filter.");
+IVALE_HELP_ONLY_CALLBACK(FxnStimFilename, "Name of stimulus file currently loaded (blank if none loaded).");
+
+}  // namespace ivale
