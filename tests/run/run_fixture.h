@@ -1,0 +1,51 @@
+// Test fixture: the shared state and every panel loaded in the headless run
+// time, as start-up leaves them before the parameter file is read.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "core/startup.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_test.h"
+
+namespace ivale {
+
+class RunFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initSharedState();
+        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
+        ui::test::resetPanels();
+        ASSERT_EQ(loadPanels(), 0);
+        formatTables();
+    }
+    void SetUp() override {
+        ui::test::clearPopups();
+        ui::test::clearAnswers();
+        dir_ = std::filesystem::temp_directory_path() /
+               (std::string("ivale_run_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Count of popups with the given title.
+    static int popupsTitled(const std::string& title) {
+        int n = 0;
+        for (const auto& p : ui::test::popups()) n += p.title == title;
+        return n;
+    }
+
+    std::filesystem::path dir_;
+};
+
+}  // namespace ivale
