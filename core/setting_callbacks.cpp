@@ -30,9 +30,9 @@ void setVoltageProfile(int from, int to) {
 }  // namespace
 
 int sweepAxisPrecision(float interval, int length) {
-    const float t = interval * static_cast<float>(length);
-    if (t < 10.0f) return 2;
-    if (t < 100.0f) return 1;
+    const double t = static_cast<double>(interval) * length;
+    if (t < 10.0) return 2;
+    if (t < 100.0) return 1;
     return 0;
 }
 
