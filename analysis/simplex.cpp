@@ -280,6 +280,18 @@ const ExpModelEntry expModelTable[] = {
     {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
 };
 
+// Sum in double of the squared residuals in fitarray row 3, over four
+// running sums (points i, i + 4, ...) added at the end: the same order every
+// time, and four times shorter chains of dependent additions than one sum.
+double sumOfSquaredResiduals(int n) {
+    double lane[4] = {0.0, 0.0, 0.0, 0.0};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; k++) lane[k] += fitarray[3][i + k];
+    for (; i < n; i++) lane[i % 4] += fitarray[3][i];
+    return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+}
+
 bool isExponentialCode(int code) { return code >= 1 && code <= 5; }
 
 void evaluate(int column) { sumofsquares(column); }
@@ -335,12 +347,11 @@ void sumofsquares(int column) {
     if (entry && entry->model) entry->model(column);
 
     const int n = numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts);
-    double objective = 0.0;
     for (int i = 0; i < n; i++) {
         const float residual = fitarray[2][i] - fitarray[1][i];
         fitarray[3][i] = residual * residual;
-        objective += fitarray[3][i];
     }
+    double objective = sumOfSquaredResiduals(n);
 
     if (FITLIMITS) {
         for (int p = 1; p <= nvar; p++) {
@@ -537,10 +548,7 @@ void extract(int mode) {
         if (entry && entry->objective) {
             fitsumofsquares = vertex[0][0];
         } else {
-            const int n = numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts);
-            double sum = 0.0;
-            for (int i = 0; i < n; i++) sum += fitarray[3][i];
-            fitsumofsquares = sum;
+            fitsumofsquares = sumOfSquaredResiduals(numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts));
         }
         goodnessoffit = static_cast<float>(1.0 - fitsumofsquares / sumsquarestot);
     }

@@ -55,8 +55,8 @@ TEST_F(FitModels, ExponentialSumsMatchExpAtEveryPoint) {
     adinterval = 0.01f;
     std::mt19937 generator(5);
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    for (int layout = 0; layout < 3; layout++) {
-        numfitpts = 17000;
+    for (int layout = 0; layout < 6; layout++) {
+        numfitpts = layout < 3 ? 17000 : (layout == 3 ? 16999 : layout - 3);   // odd counts, 1 and 2 points
         long long k = 12345;
         for (int i = 0; i < numfitpts; i++) {
             fitarray[0][i] = layout == 2 ? static_cast<float>(123.45 + 170.0 * uniform(generator) * i / numfitpts)
