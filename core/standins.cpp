@@ -212,4 +212,7 @@ void wave_sumofsquares(int column) { vertex[0][column] = 0.0; }
 // Stands in for the variance-panel mover: nothing to show yet.
 void SetVarianceFitValues() {}
 
+// Stands in for SetParseValues of the partial-read panel: nothing to show yet.
+void SetParseValues() {}
+
 }  // namespace ivale

@@ -45,4 +45,7 @@ void ShowDRPanel();
 int FxnPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void ShutDown(int menuBar, int menuItem, void* callbackData, int panel);
 
+// Stand-in for the partial-read panel's SetParseValues (shows the window).
+void SetParseValues();
+
 }  // namespace ivale

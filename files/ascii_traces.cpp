@@ -1,0 +1,416 @@
+// ASCII and ATF text traces and the two-column variance files.
+//
+// The readers read into scratch arrays and change the caller's trace and the
+// settings only once the whole file has been accepted. Lines may end in LF or
+// CR LF and may be of any length.
+#include "files/ascii_traces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/simplex.h"
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "files/datafile_state.h"
+#include "files/io_error.h"
+#include "files/trace_display.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+namespace {
+
+// Reads one line without its end (LF or CR LF); false at the end of the file.
+bool readLine(std::istream& in, std::string& line) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+bool isBlank(const std::string& line) {
+    return std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// First number of a text ("%g"); false when the text does not start with one.
+bool parseValue(const char* text, float& value) {
+    float v;
+    if (std::sscanf(text, "%g", &v) != 1) return false;
+    value = v;
+    return true;
+}
+
+// Appends the value of a data line, or repeats the last value when the line
+// does not hold a number. Blank lines hold no sample.
+void appendLineValue(const std::string& line, std::vector<float>& out) {
+    if (isBlank(line)) return;
+    float v = out.empty() ? 0.0f : out.back();
+    parseValue(line.c_str(), v);
+    out.push_back(v);
+}
+
+void showTruncated() {
+    ui::messagePopup("!", "Text file was truncated to fit into memory.");
+}
+
+void refuseIncompatible(const std::string& text) { ui::messagePopup("! Incomaptible format", text); }
+
+const char* kUnequalIntervals =
+    "The x intervals are not equal, are too small (<1e6) or are too large (>1e6).";
+
+bool intervalInRange(double ms) {
+    return std::isfinite(ms) && ms >= MIN_TEXT_INTERVAL_MS && ms <= MAX_TEXT_INTERVAL_MS;
+}
+
+double clampInterval(double ms) {
+    return std::clamp(ms, MIN_TEXT_INTERVAL_MS, MAX_TEXT_INTERVAL_MS);
+}
+
+// What a successful read changes.
+struct TextTrace {
+    std::vector<float> values;
+    bool hasInterval = false;
+    double intervalMs = 0.0;
+    int episodes = 1;
+};
+
+int commit(const TextTrace& t, float* values, const char* path) {
+    if (t.values.empty()) {
+        ui::messagePopup("Read Error!", std::string(path) + " holds no data values.");
+        return 0;
+    }
+    std::copy(t.values.begin(), t.values.end(), values);
+    ul_length = static_cast<int>(t.values.size());
+    if (t.hasInterval) adinterval = static_cast<float>(t.intervalMs);
+    numepisodes = t.episodes;
+    showEpisodeBoxes();
+    showPointCountBoxes();
+    showSampleIntervalBoxes(false);
+    return ul_length >= 100 ? 1 : 0;
+}
+
+// ATF with one column: values only; the interval stays as it is.
+bool readAtfOneColumn(std::istream& in, int count, TextTrace& t) {
+    ui::messagePopup("! Warning", "You need to supply a time interval for this data.");
+    const std::size_t limit = std::size_t(std::max(count - 1, 0));
+    std::string line;
+    while (readLine(in, line)) {
+        if (t.values.size() == limit && !isBlank(line)) {
+            showTruncated();
+            break;
+        }
+        appendLineValue(line, t.values);
+    }
+    return true;
+}
+
+// ATF with a time column in seconds and one value column.
+bool readAtfTwoColumns(std::istream& in, int count, TextTrace& t) {
+    if (!ui::confirmPopup("? Two column input file",
+                          "Are the time intervals (in s) equal for all samples")) {
+        refuseIncompatible("This file cannot be imported into Ivale.");
+        return false;
+    }
+    const std::size_t limit = std::size_t(std::max(count - 1, 0));
+    std::vector<double> times;   // of the first three rows
+    std::string line;
+    while (readLine(in, line)) {
+        if (isBlank(line)) continue;
+        if (t.values.size() == limit) {
+            showTruncated();
+            break;
+        }
+        float time = 0, value = t.values.empty() ? 0.0f : t.values.back();
+        const int n = std::sscanf(line.c_str(), "%g %g", &time, &value);
+        if (times.size() < 3) {
+            if (n < 1) {
+                refuseIncompatible(kUnequalIntervals);
+                return false;
+            }
+            times.push_back(time);
+        }
+        t.values.push_back(value);
+    }
+    if (times.size() >= 2) {
+        const double first = (times[1] - times[0]) * 1000.0;
+        if (!intervalInRange(first)) {
+            refuseIncompatible(kUnequalIntervals);
+            return false;
+        }
+        if (times.size() >= 3) {
+            const double second = (times[2] - times[1]) * 1000.0;
+            if (!(std::fabs(second - first) <= 1e-4 * first)) {
+                refuseIncompatible(kUnequalIntervals);
+                return false;
+            }
+        }
+        t.hasInterval = true;
+        t.intervalMs = first;
+    }
+    return true;
+}
+
+// ATF with a time column in seconds and one column per episode; the episodes
+// are stored end to end.
+bool readAtfColumns(std::istream& in, int columns, int count, const char* path, TextTrace& t) {
+    if (columns > MAX_ATF_COLUMNS) {
+        refuseIncompatible("This file has more than " + std::to_string(MAX_ATF_COLUMNS) +
+                           " columns and cannot be imported into Ivale.");
+        return false;
+    }
+    const int episodes = columns - 1;
+    std::vector<std::vector<float>> columnValues(static_cast<std::size_t>(episodes));
+    std::vector<char*> words(static_cast<std::size_t>(columns));
+    std::string line;
+    std::size_t rows = 0;
+    double t1 = 0, t2 = 0, lastTime = 0;
+    bool increasing = true;
+    while (readLine(in, line)) {
+        if (isBlank(line)) continue;
+        if ((rows + 1) * std::size_t(episodes) > std::size_t(std::max(count, 0))) {
+            ui::messagePopup("Read Error!",
+                             std::string(path) + " holds more values than the trace can hold (" +
+                                 std::to_string(count) + ").");
+            return false;
+        }
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back('\0');
+        const int n = getwords(buffer.data(), words.data(), columns);
+        float time = 0;
+        if (n < 1 || !parseValue(words[0], time)) {
+            refuseIncompatible(kUnequalIntervals);
+            return false;
+        }
+        if (rows == 0) t1 = time;
+        if (rows == 1) t2 = time;
+        if (rows > 0 && !(time > lastTime)) increasing = false;
+        lastTime = time;
+        // A missing or unreadable value repeats that episode's previous one.
+        for (int j = 0; j < episodes; ++j) {
+            std::vector<float>& col = columnValues[std::size_t(j)];
+            float v = col.empty() ? 0.0f : col.back();
+            if (j + 1 < n) parseValue(words[std::size_t(j) + 1], v);
+            col.push_back(v);
+        }
+        ++rows;
+    }
+    if (rows >= 2) {
+        const double interval = (t2 - t1) * 1000.0;
+        if (!increasing || !intervalInRange(interval)) {
+            refuseIncompatible(kUnequalIntervals);
+            return false;
+        }
+        t.hasInterval = true;
+        t.intervalMs = interval;
+    }
+    t.episodes = episodes;
+    t.values.reserve(rows * std::size_t(episodes));
+    for (const auto& col : columnValues) t.values.insert(t.values.end(), col.begin(), col.end());
+    return true;
+}
+
+// Single-column ASCII file, the first line being the interval or a value.
+bool readSingleColumn(std::istream& in, const std::string& first, int count, const char* path,
+                      TextTrace& t) {
+    const std::size_t limit = std::size_t(std::max(count - 1, 0));
+    if (ui::confirmPopup("Get ADinterval",
+                         "Read First Value of 1-column Ascii file as AD interval in ms ?")) {
+        float interval;
+        if (std::sscanf(first.c_str(), "%e", &interval) != 1 || !std::isfinite(interval)) {
+            ui::messagePopup("Read Error!",
+                             "The first line of " + std::string(path) + " is not a sample interval.");
+            return false;
+        }
+        t.hasInterval = true;
+        t.intervalMs = clampInterval(interval);
+    } else {
+        appendLineValue(first, t.values);
+    }
+    std::string line;
+    while (readLine(in, line)) {
+        if (t.values.size() >= limit && !isBlank(line)) {
+            showTruncated();
+            break;
+        }
+        appendLineValue(line, t.values);
+    }
+    return true;
+}
+
+// Opens a text file for writing; reports a failure with io_error.
+std::FILE* openForWriting(const char* path, const char* mode) {
+    std::FILE* f = path ? std::fopen(path, mode) : nullptr;
+    if (!f) io_error(100);
+    return f;
+}
+
+// Closes a written file and reports a failed write, so that a half-written
+// file is never passed off as saved.
+bool finishWriting(std::FILE* f, const char* path) {
+    const bool failed = std::ferror(f) != 0;
+    const bool closed = std::fclose(f) == 0;
+    if (failed || !closed) {
+        ui::messagePopup("! File error", std::string("IO Error: ") + path +
+                                             " could not be written completely (disk full?).");
+        return false;
+    }
+    return true;
+}
+
+std::string mainGraphYName() {
+    std::string name = traceGraphYName();
+    if (name.size() > 29) name.resize(29);
+    return name;
+}
+
+void writeAtfHeader(std::FILE* f) {
+    std::fprintf(f, "ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n\"Time (s)\" \"%s\"\n",
+                 mainGraphYName().c_str());
+}
+
+// Values of fp_output to write: ul_length, at most MAXDATAPTS - 1.
+int outputLength() {
+    int n = ul_length;
+    if (n > MAXDATAPTS) n = MAXDATAPTS - 1;
+    return std::max(n, 0);
+}
+
+// Times are written with enough digits to keep every sample's time exact to
+// a small fraction of the interval; the interval line round-trips a float.
+void writeAtfRows(std::FILE* f, int n) {
+    const double step = double(adinterval) / 1000.0;
+    for (int i = 0; i < n; ++i) std::fprintf(f, "%.10e %.6e\n", i * step, double(fp_output[i]));
+}
+
+void writeSingleColumn(std::FILE* f, int n) {
+    std::fprintf(f, "%.8e\n", double(adinterval));
+    for (int i = 0; i < n; ++i) std::fprintf(f, "%.6e\n", double(fp_output[i]));
+}
+
+}  // namespace
+
+int getwords(char* line, char** words, int max) {
+    int n = 0;
+    char* p = line;
+    while (true) {
+        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (!*p) return n;
+        words[n++] = p;
+        while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (!*p || n == max) return n;
+        *p++ = '\0';
+    }
+}
+
+int floatasciiread(float* values, const char* path, int count) {
+    std::ifstream in;
+    if (path) in.open(path, std::ios::binary);
+    if (!path || !in) {
+        io_error(100);
+        return 0;
+    }
+    TextTrace t;
+    std::string first;
+    if (!readLine(in, first)) first.clear();
+    bool ok = false;
+    try {
+        if (first.compare(0, 3, "ATF") == 0) {
+            std::string second;
+            int headers = 0, columns = 0;
+            if (!readLine(in, second) || std::sscanf(second.c_str(), "%d %d", &headers, &columns) != 2 ||
+                headers < 0) {
+                io_error(103);
+                return 0;
+            }
+            std::string skip;
+            for (int i = 0; i <= headers && readLine(in, skip); ++i) {
+            }
+            if (columns == 1) ok = readAtfOneColumn(in, count, t);
+            else if (columns == 2) ok = readAtfTwoColumns(in, count, t);
+            else if (columns > 2) ok = readAtfColumns(in, columns, count, path, t);
+            else {
+                ui::messagePopup("Read Error!", std::string(path) + " holds no data columns.");
+                return 0;
+            }
+        } else {
+            ok = readSingleColumn(in, first, count, path, t);
+        }
+    } catch (const std::bad_alloc&) {
+        ui::messagePopup("Read Error!", std::string(path) + " is too large to be read.");
+        return 0;
+    }
+    if (!ok) return 0;
+    return commit(t, values, path);
+}
+
+void asciidatawrite(const char* path) {
+    const int n = outputLength();
+    std::FILE* f = openForWriting(path, "w");
+    if (!f) return;
+    GetModValues();
+    if (ui::confirmPopup("?", "Export ASCII in ATF format?")) {
+        writeAtfHeader(f);
+        writeAtfRows(f, std::min(n, ul_length));
+    } else {
+        writeSingleColumn(f, std::min(n, ul_length));
+    }
+    finishWriting(f, path);
+}
+
+void autoasciidatawrite(const char* path) {
+    const int n = outputLength();
+    std::FILE* f = openForWriting(path, "a+");
+    if (!f) return;
+    if (RK5_DATA == 2) {
+        writeAtfHeader(f);
+        const int points = std::clamp(RKnumpts, 0, MAXDATAPTS);
+        for (int i = 0; i < points; ++i)
+            std::fprintf(f, "%.10e %.6e\n", double(fp_x[i]) / 1000.0, double(fp_output[i]));
+    } else {
+        writeSingleColumn(f, n);
+    }
+    finishWriting(f, path);
+}
+
+int twocolumnasciiread(float* x, float* y, const char* path, int len) {
+    std::ifstream in;
+    if (path) in.open(path, std::ios::binary);
+    if (!path || !in) {
+        io_error(100);
+        return 0;
+    }
+    const int limit = std::min(len - 1, MAXDATAPTS);
+    int n = 0;
+    std::string line;
+    while (n < limit && readLine(in, line)) {
+        float a, b;
+        if (std::sscanf(line.c_str(), "%g, %g", &a, &b) != 2) continue;
+        x[n] = a;
+        y[n] = b;
+        ++n;
+    }
+    if (expmodel == 7) numdatapts = n;
+    return n;
+}
+
+int twocolumnasciiwrite(const float* x, const float* y, const char* path, int count) {
+    std::FILE* f = openForWriting(path, "w");
+    if (!f) return 0;
+    for (int i = 0; i < count; ++i) std::fprintf(f, "%.6e, %.6le\n", double(x[i]), double(y[i]));
+    return finishWriting(f, path) ? 1 : 0;
+}
+
+int twocolumndoublewrite(const double* a, const double* b, const char* path, int start, int n) {
+    std::FILE* f = openForWriting(path, "w");
+    if (!f) return 0;
+    for (int i = start; i < start + n; ++i)
+        std::fprintf(f, "%.6e, %.6e, %.6e\n", double(adinterval) * (i - start), a[i], b[i]);
+    return finishWriting(f, path) ? 1 : 0;
+}
+
+}  // namespace ivale

@@ -1,0 +1,39 @@
+// Reading recorded binary data files (ABF through the sweepio library, and
+// the raw "KDW" layout) into a trace buffer, one episode at a time.
+#pragma once
+
+namespace ivale {
+
+// Reads episode `currentsection` of the file named by `datafilename` into
+// values (room for count floats): an ABF file through sweepio, any other file
+// as the "KDW" layout. Sets ul_length, adinterval and the file descriptors of
+// datafile_state.h. Long recordings (more than MAXDATAPTS samples per
+// channel), or every read while READANDPARSE is set, go through the
+// partial-read panel. A file that cannot be read leaves the trace, ul_length,
+// adinterval and every descriptor as they were.
+void stfileread32(float* values, int count);
+
+// Asks for a data file (into datafilename) and reads it with stfileread32
+// (files tagged "ABF" or "KDW") or, after a question, as an ASCII trace with
+// floatasciiread. Returns 1 when a read was made, 0 when the user cancelled or
+// declined or the file could not be opened.
+int loaddatafile(float* values, int count);
+
+// Unit code of a unit text by its first two characters: "pS" 1, "pA" 2,
+// "uV" 4, "mV" 5, "nA" 6; 0 for any other text.
+int unitCodeOfText(const char* units);
+
+// Skip factor proposed for a recording of `perChannel` samples per channel:
+// the smallest whole factor that brings it within MAXDATAPTS samples, at
+// least 1.
+int proposedSkipFactor(long long perChannel);
+
+// Layout of the "KDW" binary data file.
+namespace kdw {
+constexpr long PASSES_OFFSET = 32;      // int32, number of passes
+constexpr long POINTS_OFFSET = 48;      // int32, points per pass
+constexpr long INTERVAL_OFFSET = 128;   // float32, sample interval in ms
+constexpr long DATA_OFFSET = 2048;      // float32 samples, pass after pass
+}  // namespace kdw
+
+}  // namespace ivale

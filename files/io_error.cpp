@@ -1,0 +1,90 @@
+// File-error report and the launch of the external trace converter.
+#include "files/io_error.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "core/interface_state.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+void io_error(int code) {
+    const char* text = nullptr;
+    switch (code) {
+    case 100: text = "IO Error 100: FileOpen failed"; break;
+    case 101: text = "IO Error 101: HeaderClear failed"; break;
+    case 102: text = "IO Error 102: FileMove failed"; break;
+    case 103: text = "IO Error 103: Wrong File Format"; break;
+    default: return;
+    }
+    ui::messagePopup("! File error", text);
+}
+
+int launchDetached(const char* path) {
+    // The grandchild runs the program and is adopted by init, so nothing has
+    // to wait for it; a close-on-exec pipe tells whether its exec succeeded.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int e = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return e;
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        const pid_t grandchild = ::fork();
+        if (grandchild < 0) {
+            const int e = errno;
+            [[maybe_unused]] ssize_t n = ::write(fds[1], &e, sizeof e);
+            ::_exit(1);
+        }
+        if (grandchild == 0) {
+            ::setsid();
+            char* const argv[] = {const_cast<char*>(path), nullptr};
+            ::execv(path, argv);
+            const int e = errno;
+            [[maybe_unused]] ssize_t n = ::write(fds[1], &e, sizeof e);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t n;
+    do {
+        n = ::read(fds[0], &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    ::close(fds[0]);
+    return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+void FxnFileConversion(int, int, void*, int) {
+    const std::string path = ui::fullPathInProgramDirectory(CONVERTER_PROGRAM);
+    if (!copyToBuffer(pathName, path)) {
+        ui::messagePopup("! Error", "The path of the converter program is too long:\n" + path);
+        return;
+    }
+    if (::access(pathName, F_OK) != 0) {
+        ui::messagePopup("! Error", std::string("The converter program ") + CONVERTER_PROGRAM +
+                                        " was not found in " + ui::programDirectory() + ".");
+        return;
+    }
+    const int error = launchDetached(pathName);
+    if (error != 0)
+        ui::messagePopup("! Error", std::string("The converter program ") + pathName +
+                                        " could not be started: " + std::strerror(error));
+}
+UI_MENU_CALLBACK(FxnFileConversion);
+
+}  // namespace ivale

@@ -1,0 +1,26 @@
+// Shows what a data read changed in the boxes of the work panels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ivale {
+
+// currentsection and numepisodes in the episode boxes of the analysis,
+// wave-average and variance panels.
+void showEpisodeBoxes();
+// ul_length in the point-count boxes of the main and analysis panels.
+void showPointCountBoxes();
+// adinterval in the sample-interval box of the main panel and, unless
+// mainOnly, of the series-resistance correction and analysis panels.
+void showSampleIntervalBoxes(bool mainOnly);
+// i_analysisunits and i_waveanalysisunits in the unit rings of the analysis
+// and wave-average panels.
+void showUnitRings();
+// Replaces the text of the file-information panel's text box with lines,
+// first line at the top.
+void fileInfoSetLines(const std::vector<std::string>& lines);
+// y-axis name of the main panel's trace graph.
+std::string traceGraphYName();
+
+}  // namespace ivale
