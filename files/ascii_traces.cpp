@@ -125,8 +125,9 @@ bool readAtfTwoColumns(std::istream& in, int count, TextTrace& t) {
             showTruncated();
             break;
         }
-        float time = 0, value = t.values.empty() ? 0.0f : t.values.back();
-        const int n = std::sscanf(line.c_str(), "%g %g", &time, &value);
+        double time = 0;
+        float value = t.values.empty() ? 0.0f : t.values.back();
+        const int n = std::sscanf(line.c_str(), "%lg %g", &time, &value);
         if (times.size() < 3) {
             if (n < 1) {
                 refuseIncompatible(kUnequalIntervals);
@@ -181,8 +182,8 @@ bool readAtfColumns(std::istream& in, int columns, int count, const char* path, 
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back('\0');
         const int n = getwords(buffer.data(), words.data(), columns);
-        float time = 0;
-        if (n < 1 || !parseValue(words[0], time)) {
+        double time = 0;
+        if (n < 1 || std::sscanf(words[0], "%lg", &time) != 1) {
             refuseIncompatible(kUnequalIntervals);
             return false;
         }

@@ -101,6 +101,25 @@ struct DescriptorSnapshot {
     }
 };
 
+PartialReadPanelRunner partialReadRunner = nullptr;
+
+// Shows the partial-read panel and processes events until it is answered;
+// a panel closed without an answer, or one that cannot be shown, cancels.
+int runPartialReadPanel() {
+    if (panelHandleParse <= 0 || ui::displayPanel(panelHandleParse) < 0) {
+        readError("The partial-read panel could not be shown.");
+        return 2;
+    }
+    while (PARSEREADY == 0) {
+        ui::processSystemEvents();
+        int visible = 1;
+        if (PARSEREADY == 0 &&
+            (ui::getPanelAttribute(panelHandleParse, ui::ATTR_VISIBLE, visible) < 0 || !visible))
+            return 2;
+    }
+    return PARSEREADY;
+}
+
 // Runs the partial-read panel for an episode of `perChannel` samples per
 // channel. Returns true when the user accepted; the window globals then hold
 // a window inside the episode.
@@ -129,18 +148,7 @@ bool askPartialRead(AbfRead& r, long long perChannel) {
     numchannels = r.channels;
     adinterval = r.intervalMs;
     SetParseValues();
-    if (panelHandleParse <= 0 || ui::displayPanel(panelHandleParse) < 0) {
-        before.restore();
-        readError("The partial-read panel could not be shown.");
-        return false;
-    }
-    while (PARSEREADY == 0) {
-        ui::processSystemEvents();
-        int visible = 1;
-        if (PARSEREADY == 0 &&
-            (ui::getPanelAttribute(panelHandleParse, ui::ATTR_VISIBLE, visible) < 0 || !visible))
-            PARSEREADY = 2;   // closed without an answer: cancelled
-    }
+    PARSEREADY = partialReadRunner ? partialReadRunner() : runPartialReadPanel();
     before.restore();
     if (PARSEREADY != 1) return false;
 
@@ -392,6 +400,8 @@ void readKdw(float* values, int count) {
 }
 
 }  // namespace
+
+void setPartialReadPanelRunner(PartialReadPanelRunner runner) { partialReadRunner = runner; }
 
 int unitCodeOfText(const char* units) {
     if (!units) return 0;

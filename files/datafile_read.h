@@ -19,6 +19,13 @@ void stfileread32(float* values, int count);
 // declined or the file could not be opened.
 int loaddatafile(float* values, int count);
 
+// Shows the partial-read panel and waits for its answer, leaving PARSEREADY 1
+// (accepted, the window in the partial-read globals) or 2 (cancelled). The
+// default shows panelHandleParse and processes events; tests put their own
+// answer in its place (nullptr restores the default).
+using PartialReadPanelRunner = int (*)();
+void setPartialReadPanelRunner(PartialReadPanelRunner runner);
+
 // Unit code of a unit text by its first two characters: "pS" 1, "pA" 2,
 // "uV" 4, "mV" 5, "nA" 6; 0 for any other text.
 int unitCodeOfText(const char* units);

@@ -1,0 +1,320 @@
+// ASCII, ATF and two-column text traces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "files/ascii_traces.h"
+#include "files/datafile_state.h"
+#include "tests/files/files_test_util.h"
+
+namespace ivale {
+namespace {
+
+using testing::popupShown;
+using testing::TempFolder;
+
+class AsciiTraceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::resetHeadless();
+        buffer.assign(5000, -7.0f);
+        adinterval = 0.01f;
+        ul_length = 1234;
+        numepisodes = 9;
+    }
+    // The trace and settings as a refused read must leave them.
+    void expectUnchanged() {
+        EXPECT_EQ(-7.0f, buffer[0]);
+        EXPECT_EQ(-7.0f, buffer[3]);
+        EXPECT_FLOAT_EQ(0.01f, adinterval);
+        EXPECT_EQ(1234, ul_length);
+        EXPECT_EQ(9, numepisodes);
+    }
+    static std::string lines(int n, double first, double step) {
+        std::ostringstream s;
+        for (int i = 0; i < n; ++i) s << first + i * step << "\n";
+        return s.str();
+    }
+    int read(const std::string& path) { return floatasciiread(buffer.data(), path.c_str(), int(buffer.size())); }
+
+    TempFolder tmp;
+    std::vector<float> buffer;
+};
+
+TEST(GetWords, SplitsInPlaceAndTheLastWordRunsOnAtTheLimit) {
+    char line[] = "  0.5\t1.5  2.5 3.5\r";
+    char* words[8];
+    ASSERT_EQ(4, getwords(line, words, 8));
+    EXPECT_STREQ("0.5", words[0]);
+    EXPECT_STREQ("1.5", words[1]);
+    EXPECT_STREQ("3.5", words[3]);
+    char line2[] = "a b c d";
+    ASSERT_EQ(2, getwords(line2, words, 2));
+    EXPECT_STREQ("a", words[0]);
+    EXPECT_STREQ("b c d", words[1]);
+    char empty[] = "   \t ";
+    EXPECT_EQ(0, getwords(empty, words, 8));
+}
+
+TEST_F(AsciiTraceTest, SingleColumnWithAndWithoutTheIntervalLine) {
+    const std::string path = tmp.writeText("a.asc", "0.05\r\n" + lines(150, 1.0, 1.0));
+    ui::test::queueYes();
+    EXPECT_EQ(1, read(path));
+    EXPECT_FLOAT_EQ(0.05f, adinterval);
+    EXPECT_EQ(150, ul_length);
+    EXPECT_EQ(1.0f, buffer[0]);
+    EXPECT_EQ(150.0f, buffer[149]);
+    EXPECT_EQ(1, numepisodes);
+    EXPECT_TRUE(popupShown("Get ADinterval", "Read First Value of 1-column Ascii file as AD interval in ms ?"));
+
+    adinterval = 0.01f;
+    ui::test::queueNo();
+    EXPECT_EQ(1, read(path));
+    EXPECT_FLOAT_EQ(0.01f, adinterval);
+    EXPECT_EQ(151, ul_length);
+    EXPECT_EQ(0.05f, buffer[0]);
+    EXPECT_EQ(1.0f, buffer[1]);
+}
+
+TEST_F(AsciiTraceTest, IntervalLineIsKeptWithinItsLimits) {
+    for (auto [text, expected] : {std::pair{"1e-9", 1e-6f}, std::pair{"5e7", 1e6f}}) {
+        ui::test::queueYes();
+        read(tmp.writeText("i.asc", std::string(text) + "\n" + lines(120, 0, 1)));
+        EXPECT_FLOAT_EQ(expected, adinterval) << text;
+    }
+}
+
+TEST_F(AsciiTraceTest, ResultTellsWhetherAtLeast100ValuesWereRead) {
+    ui::test::queueNo();
+    EXPECT_EQ(0, read(tmp.writeText("99.asc", lines(99, 1, 1))));
+    EXPECT_EQ(99, ul_length);
+    ui::test::queueNo();
+    EXPECT_EQ(1, read(tmp.writeText("100.asc", lines(100, 1, 1) + "\n\n")));
+    EXPECT_EQ(100, ul_length);   // blank lines at the end hold no sample
+}
+
+TEST_F(AsciiTraceTest, UnreadableLineRepeatsThePreviousValue) {
+    ui::test::queueNo();
+    read(tmp.writeText("x.asc", "1\n2\nabc\n4\n"));
+    EXPECT_EQ(4, ul_length);
+    EXPECT_EQ(2.0f, buffer[2]);
+    EXPECT_EQ(4.0f, buffer[3]);
+}
+
+TEST_F(AsciiTraceTest, TheProgramsOwnAtfFileReadsBack) {
+    // A long interval that is not a short decimal, written and read again.
+    adinterval = 0.7777778f;
+    ul_length = 3000;
+    for (int i = 0; i < ul_length; ++i) fp_output[i] = float(std::sin(i * 0.01) * 100.0);
+    const std::string path = tmp.path("own.atf");
+    ui::test::queueYes();   // ATF format
+    asciidatawrite(path.c_str());
+    const std::string text = testing::readText(path);
+    EXPECT_EQ(0u, text.find("ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n\"Time (s)\" \""));
+
+    adinterval = 0.01f;
+    ul_length = 5;
+    ui::test::clearPopups();
+    ui::test::queueYes();   // equal intervals
+    EXPECT_EQ(1, read(path));
+    EXPECT_TRUE(popupShown("? Two column input file", "Are the time intervals (in s) equal for all samples"));
+    EXPECT_NEAR(0.7777778, adinterval, 1e-6);
+    EXPECT_EQ(3000, ul_length);
+    for (int i : {0, 1, 2, 1500, 2999})
+        EXPECT_NEAR(std::sin(i * 0.01) * 100.0, buffer[std::size_t(i)], 1e-4);
+    // The time of the last row is exact to a small fraction of the interval.
+    const std::string lastRow = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_NEAR(2999 * double(0.7777778f) / 1000.0, std::stod(lastRow), 1e-9);
+}
+
+TEST_F(AsciiTraceTest, TheProgramsOwnSingleColumnFileReadsBack) {
+    adinterval = 0.7777778f;
+    ul_length = 200;
+    for (int i = 0; i < ul_length; ++i) fp_output[i] = float(i) * 0.5f;
+    const std::string path = tmp.path("own.asc");
+    ui::test::queueNo();   // not ATF
+    asciidatawrite(path.c_str());
+    adinterval = 0.01f;
+    ui::test::queueYes();  // first line is the interval
+    EXPECT_EQ(1, read(path));
+    EXPECT_EQ(0.7777778f, adinterval);
+    EXPECT_EQ(200, ul_length);
+    EXPECT_EQ(99.5f, buffer[199]);
+}
+
+TEST_F(AsciiTraceTest, TwoColumnFilesThatCannotBeUsedAreRefusedAndChangeNothing) {
+    struct Case {
+        const char* what;
+        std::string rows;
+        bool equalAnswer;
+    };
+    const std::string header = "ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n\"Time (s)\" \"I\"\n";
+    const std::vector<Case> cases = {
+        {"declined", "0 1\n0.001 2\n0.002 3\n", false},
+        {"second interval longer", "0 1\n0.001 2\n0.0025 3\n", true},
+        {"second interval shorter", "0 1\n0.001 2\n0.0015 3\n", true},
+        {"step of 1e6 s", "0 1\n1e6 2\n2e6 3\n", true},
+        {"zero step", "0 1\n0 2\n0 3\n", true},
+        {"decreasing time", "0.002 1\n0.001 2\n0 3\n", true},
+        {"no time", "x 1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::test::clearPopups();
+        if (c.equalAnswer) ui::test::queueYes();
+        else ui::test::queueNo();
+        EXPECT_EQ(0, read(tmp.writeText("bad.atf", header + c.rows)));
+        expectUnchanged();
+        ASSERT_FALSE(ui::test::popups().empty());
+        EXPECT_EQ("! Incomaptible format", ui::test::lastPopup().title);
+    }
+}
+
+TEST_F(AsciiTraceTest, MultiColumnEpisodesAreStoredEndToEnd) {
+    std::ostringstream s;
+    s << "ATF\t1.0\r\n1\t3\r\n\"Comment=\"\r\n\"Time (s)\"\t\"A\"\t\"B\"\r\n";
+    for (int r = 0; r < 500; ++r) s << r * 1e-4 << "\t" << r << "\t" << 1000 + r << "\r\n";
+    EXPECT_EQ(1, read(tmp.writeText("three.atf", s.str())));
+    EXPECT_EQ(2, numepisodes);
+    EXPECT_EQ(1000, ul_length);
+    EXPECT_FLOAT_EQ(0.1f, adinterval);
+    EXPECT_EQ(0.0f, buffer[0]);
+    EXPECT_EQ(499.0f, buffer[499]);
+    EXPECT_EQ(1000.0f, buffer[500]);
+    EXPECT_EQ(1499.0f, buffer[999]);
+    EXPECT_EQ(-7.0f, buffer[1000]);   // nothing past the episodes
+}
+
+TEST_F(AsciiTraceTest, MultiColumnFilesNeedIncreasingTimesAtAUsableInterval) {
+    const std::string header = "ATF 1.0\n0 3\n\"t\" \"a\" \"b\"\n";
+    for (const std::string rows : {"0 1 2\n0 1 2\n0 1 2\n", "0 1 2\n1 1 2\n0.5 1 2\n",
+                                   "0 1 2\n1e-12 1 2\n2e-12 1 2\n", "0 1 2\n2000 1 2\n4000 1 2\n"}) {
+        ui::test::clearPopups();
+        EXPECT_EQ(0, read(tmp.writeText("m.atf", header + rows))) << rows;
+        expectUnchanged();
+        EXPECT_EQ("! Incomaptible format", ui::test::lastPopup().title);
+    }
+    // A file wider than the trace can hold is refused whole.
+    std::ostringstream big;
+    big << header;
+    for (int r = 0; r < 3000; ++r) big << r * 1e-3 << " 1 2\n";
+    ui::test::clearPopups();
+    EXPECT_EQ(0, read(tmp.writeText("big.atf", big.str())));
+    expectUnchanged();
+    EXPECT_EQ("Read Error!", ui::test::lastPopup().title);
+}
+
+TEST_F(AsciiTraceTest, RecordedAtfFixtureReadsAllEpisodes) {
+    const std::string path = testing::fixturePath("model_vc_step.atf");
+    IVALE_REQUIRE_FIXTURE(path);
+    std::vector<float> trace(MAXDATAPTS, -7.0f);
+    EXPECT_EQ(1, floatasciiread(trace.data(), path.c_str(), MAXDATAPTS));
+    EXPECT_EQ(20, numepisodes);
+    EXPECT_EQ(200000, ul_length);
+    EXPECT_NEAR(0.05, adinterval, 1e-6);
+    EXPECT_NEAR(-140.137, trace[0], 1e-3);      // row 1, episode 1
+    EXPECT_NEAR(-139.16, trace[10000], 1e-3);   // row 1, episode 2
+    EXPECT_NEAR(-140.259, trace[1], 1e-3);      // row 2, episode 1
+    EXPECT_NEAR(-139.282, trace[9999], 1e-3);   // last row, episode 1
+    EXPECT_NEAR(-141.602, trace[199999], 1e-3); // last row, episode 20
+    EXPECT_EQ(-7.0f, trace[200000]);
+}
+
+TEST_F(AsciiTraceTest, DamagedAndMissingFilesChangeNothing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* title;
+    };
+    for (const Case& c : {Case{"empty", "", "Read Error!"},
+                          Case{"ATF without column line", "ATF 1.0\n", "! File error"},
+                          Case{"ATF with negative header count", "ATF 1.0\n-3 2\n", "! File error"},
+                          Case{"ATF with no columns", "ATF 1.0\n0 0\n\"t\"\n1\n", "Read Error!"},
+                          Case{"ATF with no rows", "ATF 1.0\n0 1\n\"t\"\n", "Read Error!"}}) {
+        SCOPED_TRACE(c.what);
+        ui::test::clearPopups();
+        ui::test::queueNo();
+        EXPECT_EQ(0, read(tmp.writeText("d.atf", c.text)));
+        expectUnchanged();
+        EXPECT_EQ(c.title, ui::test::lastPopup().title);
+    }
+    ui::test::clearPopups();
+    EXPECT_EQ(0, read(tmp.path("missing.asc")));
+    expectUnchanged();
+    EXPECT_EQ("IO Error 100: FileOpen failed", ui::test::lastPopup().text);
+}
+
+TEST_F(AsciiTraceTest, LongFilesAreCutWithAMessage) {
+    ui::test::queueNo();
+    std::vector<float> small(50, 0.0f);
+    EXPECT_EQ(0, floatasciiread(small.data(), tmp.writeText("l.asc", lines(80, 1, 1)).c_str(), 50));
+    EXPECT_EQ(49, ul_length);
+    EXPECT_TRUE(popupShown("!", "Text file was truncated to fit into memory."));
+}
+
+TEST_F(AsciiTraceTest, TwoColumnPairsReadUpToTheirLimit) {
+    std::ostringstream s;
+    for (int i = 0; i < 20000; ++i) s << i << ", " << 2 * i << "\r\n";
+    const std::string path = tmp.writeText("v.txt", s.str());
+    std::vector<float> x(17000), y(17000);
+    expmodel = 7;
+    numdatapts = 0;
+    EXPECT_EQ(16999, twocolumnasciiread(x.data(), y.data(), path.c_str(), 17000));
+    EXPECT_EQ(16999, numdatapts);
+    EXPECT_EQ(16998.0f, x[16998]);
+    EXPECT_EQ(2 * 16998.0f, y[16998]);
+    expmodel = 0;
+}
+
+TEST_F(AsciiTraceTest, WritersReportFilesTheyCouldNotWrite) {
+    float x[3] = {1, 2, 3}, y[3] = {4, 5, 6};
+    double a[3] = {1, 2, 3}, b[3] = {4, 5, 6};
+    const std::string path = tmp.path("pairs.txt");
+    EXPECT_EQ(1, twocolumnasciiwrite(x, y, path.c_str(), 3));
+    EXPECT_EQ("1.000000e+00, 4.000000e+00\n2.000000e+00, 5.000000e+00\n3.000000e+00, 6.000000e+00\n",
+              testing::readText(path));
+    adinterval = 0.5f;
+    EXPECT_EQ(1, twocolumndoublewrite(a, b, path.c_str(), 1, 2));
+    EXPECT_EQ("0.000000e+00, 2.000000e+00, 5.000000e+00\n5.000000e-01, 3.000000e+00, 6.000000e+00\n",
+              testing::readText(path));
+    ui::test::clearPopups();
+    EXPECT_EQ(0, twocolumnasciiwrite(x, y, tmp.path("no/such/dir.txt").c_str(), 3));
+    EXPECT_EQ("IO Error 100: FileOpen failed", ui::test::lastPopup().text);
+    if (std::filesystem::exists("/dev/full")) {
+        ui::test::clearPopups();
+        std::vector<float> many(100000, 1.0f);
+        EXPECT_EQ(0, twocolumnasciiwrite(many.data(), many.data(), "/dev/full", 100000));
+        EXPECT_EQ("! File error", ui::test::lastPopup().title);
+    }
+}
+
+TEST_F(AsciiTraceTest, AutosaveAppendsOneBlockPerRun) {
+    adinterval = 0.25f;
+    ul_length = 3;
+    fp_output[0] = 1;
+    fp_output[1] = 2;
+    fp_output[2] = 3;
+    RK5_DATA = 0;
+    const std::string path = tmp.path("auto.asc");
+    autoasciidatawrite(path.c_str());
+    autoasciidatawrite(path.c_str());
+    const std::string block = "2.50000000e-01\n1.000000e+00\n2.000000e+00\n3.000000e+00\n";
+    EXPECT_EQ(block + block, testing::readText(path));
+    RK5_DATA = 2;
+    RKnumpts = 2;
+    fp_x[0] = 0.0f;
+    fp_x[1] = 1.5f;
+    autoasciidatawrite(path.c_str());
+    EXPECT_NE(std::string::npos, testing::readText(path).find("ATF 1.0\n2 2\n"));
+    EXPECT_NE(std::string::npos, testing::readText(path).find("1.5000000000e-03 2.000000e+00\n"));
+    RK5_DATA = 0;
+}
+
+}  // namespace
+}  // namespace ivale

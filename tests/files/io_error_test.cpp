@@ -1,0 +1,95 @@
+// The file-error report and the launch of the external converter.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/interface_state.h"
+#include "files/io_error.h"
+#include "tests/files/files_test_util.h"
+
+namespace ivale {
+namespace {
+
+using testing::TempFolder;
+
+class IoErrorTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::resetHeadless(); }
+    void TearDown() override { ui::setProgramDirectory(IVALE_RUNTIME_DIR); }
+};
+
+TEST_F(IoErrorTest, KnownCodesShowTheirMessageAndOthersNothing) {
+    struct Case {
+        int code;
+        const char* text;
+    };
+    for (const Case& c : {Case{100, "IO Error 100: FileOpen failed"},
+                          Case{101, "IO Error 101: HeaderClear failed"},
+                          Case{102, "IO Error 102: FileMove failed"},
+                          Case{103, "IO Error 103: Wrong File Format"}}) {
+        ui::test::clearPopups();
+        io_error(c.code);
+        ASSERT_EQ(1u, ui::test::popups().size()) << c.code;
+        EXPECT_EQ("! File error", ui::test::lastPopup().title);
+        EXPECT_EQ(c.text, ui::test::lastPopup().text);
+    }
+    ui::test::clearPopups();
+    for (int code : {0, 2, 3, 4, 5, 16, 99, 104, -1}) io_error(code);
+    EXPECT_TRUE(ui::test::popups().empty());
+}
+
+TEST_F(IoErrorTest, MissingConverterGetsAClearMessage) {
+    TempFolder tmp;
+    ui::setProgramDirectory(tmp.dir().string());
+    FxnFileConversion(0, 0, nullptr, 0);
+    ASSERT_EQ(1u, ui::test::popups().size());
+    EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("traceconv.exe"));
+    EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("not found"));
+    EXPECT_EQ(tmp.path("traceconv.exe"), std::string(pathName));
+}
+
+// The converter starts from the program's directory without a shell (the
+// directory name holds shell characters) and without waiting for it.
+TEST_F(IoErrorTest, ConverterStartsDetachedWithoutAShell) {
+    TempFolder tmp;
+    const std::filesystem::path dir = tmp.dir() / "prog dir; $(touch bad) 'x\"";
+    std::filesystem::create_directories(dir);
+    const std::string marker = tmp.path("started");
+    const std::string script = (dir / "traceconv.exe").string();
+    {
+        std::ofstream f(script);
+        f << "#!/bin/sh\nsleep 1\necho \"$#\" > '" << marker << "'\n";
+    }
+    ::chmod(script.c_str(), 0755);
+    ui::setProgramDirectory(dir.string());
+
+    const auto start = std::chrono::steady_clock::now();
+    FxnFileConversion(0, 0, nullptr, 0);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(ui::test::popups().empty()) << ui::test::lastPopup().text;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(900));   // did not wait for the converter
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ("0\n", testing::readText(marker));   // started with no arguments
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad"));
+    EXPECT_FALSE(std::filesystem::exists("bad"));
+}
+
+TEST_F(IoErrorTest, ConverterThatCannotStartIsReported) {
+    TempFolder tmp;
+    tmp.writeText("traceconv.exe", "not a program");
+    ui::setProgramDirectory(tmp.dir().string());
+    FxnFileConversion(0, 0, nullptr, 0);
+    ASSERT_EQ(1u, ui::test::popups().size());
+    EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("could not be started"));
+}
+
+}  // namespace
+}  // namespace ivale
