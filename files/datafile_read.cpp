@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +114,7 @@ int runPartialReadPanel() {
     }
     while (PARSEREADY == 0) {
         ui::processSystemEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         int visible = 1;
         if (PARSEREADY == 0 &&
             (ui::getPanelAttribute(panelHandleParse, ui::ATTR_VISIBLE, visible) < 0 || !visible))

@@ -5,20 +5,53 @@
 #include "core/shared_state.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
+#include "model_uir.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {
 
-void showEpisodeBoxes() {}
+void showEpisodeBoxes() {
+    struct Boxes {
+        int panel, episode, count;
+    };
+    for (const Boxes& b : {Boxes{panelHandleWave, WAVE_EPISODE, WAVE_NUMEPISODES},
+                           Boxes{panelHandleAn, ANALYSIS_EPISODE, ANALYSIS_NUMEPISODES},
+                           Boxes{panelHandleVar, VAR_EPISODE, VAR_NUMEPISODES}}) {
+        if (b.panel <= 0) continue;
+        ui::setCtrlVal(b.panel, b.episode, currentsection);
+        ui::setCtrlVal(b.panel, b.count, numepisodes);
+    }
+}
 
-void showPointCountBoxes() {}
+void showPointCountBoxes() {
+    if (panelHandle > 0) ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_NUMPOINTS, ul_length);
+}
 
-void showSampleIntervalBoxes(bool /*mainOnly*/) {}
+void showSampleIntervalBoxes(bool mainOnly) {
+    if (panelHandle > 0) ui::setCtrlVal(panelHandle, MAIN_ADINTERVAL, adinterval);
+    if (mainOnly) return;
+    if (panelHandleRC > 0) ui::setCtrlVal(panelHandleRC, RC_ADINTERVAL, adinterval);
+    if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_ADINTERVAL, adinterval);
+}
 
-void showUnitRings() {}
+void showUnitRings() {
+    if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_UNITS, i_analysisunits);
+    if (panelHandleWave > 0) ui::setCtrlVal(panelHandleWave, WAVE_UNITS, i_waveanalysisunits);
+}
 
-void fileInfoSetLines(const std::vector<std::string>& /*lines*/) {}
+void fileInfoSetLines(const std::vector<std::string>& lines) {
+    if (panelHandleFileInfo <= 0) return;
+    ui::resetTextBox(panelHandleFileInfo, FILEINFO_INFO, "");
+    // Each line goes in at the top, so the last one is inserted first.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        ui::insertTextBoxLine(panelHandleFileInfo, FILEINFO_INFO, 0, *it);
+}
 
-std::string traceGraphYName() { return ""; }
+std::string traceGraphYName() {
+    std::string name;
+    if (panelHandle > 0) ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, name);
+    return name;
+}
 
 }  // namespace ivale

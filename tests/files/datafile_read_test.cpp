@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/analysis_state.h"
 #include "core/shared_state.h"
+#include "core/startup.h"
+#include "model_uir.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
@@ -180,7 +183,7 @@ TEST_F(DataFileReadTest, EpisodeLongerThanTheBufferIsCutWithAMessage) {
 
 TEST_F(DataFileReadTest, UnknownUnitKeepsTheUnitCode) {
     AbfSpec s;
-    s.units = "V";
+    s.units = std::string(1, 'V');   // (a one-letter assignment trips a false GCC 12 warning)
     i_analysisunits = 6;
     read(tmp.writeBytes("v.abf", makeAbf(s)));
     EXPECT_EQ(100, ul_length);
@@ -238,6 +241,17 @@ TEST_F(DataFileReadTest, PartialReadWindowIsProposedAndCancellingChangesNothing)
     EXPECT_EQ(1, proposedSkip);
     EXPECT_EQ(10000, proposedPoints);
     EXPECT_EQ(0, i_parsereadpos);
+}
+
+TEST_F(DataFileReadTest, PartialReadWithoutItsPanelIsRefused) {
+    AbfSpec s;
+    READANDPARSE = 1;
+    const int saved = panelHandleParse;
+    panelHandleParse = 0;
+    read(tmp.writeBytes("np.abf", makeAbf(s)));
+    panelHandleParse = saved;
+    expectUnchanged();
+    EXPECT_EQ("Read Error!", ui::test::lastPopup().title);
 }
 
 TEST(ProposedSkipFactor, SmallestFactorThatFitsTheTrace) {
@@ -341,6 +355,78 @@ TEST_F(DataFileReadTest, LongKdwFileIsCutWithAMessage) {
     read(tmp.writeBytes("k.dat", kdwFile(2, 600, 0.1f, 1200)), 1000);
     EXPECT_EQ(1000, ul_length);
     EXPECT_TRUE(popupShown("!", "Binary file was truncated to fit into memory."));
+}
+
+// ---------------------------------------------------------------- display
+class DataFileDisplayTest : public DataFileReadTest {
+protected:
+    static void SetUpTestSuite() {
+        initSharedState();
+        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+        ASSERT_EQ(0, ui::initRunTime(0, nullptr));
+        ui::test::resetPanels();
+        ASSERT_EQ(0, loadPanels());
+    }
+    static int intBox(int panel, int ctrl) {
+        int v = -1;
+        EXPECT_EQ(0, ui::getCtrlVal(panel, ctrl, v));
+        return v;
+    }
+    static double floatBox(int panel, int ctrl) {
+        double v = -1;
+        EXPECT_EQ(0, ui::getCtrlVal(panel, ctrl, v));
+        return v;
+    }
+};
+
+TEST_F(DataFileDisplayTest, ReadShowsItsValuesOnThePanels) {
+    AbfSpec s;
+    s.channels = 2;
+    s.sweeps = 3;
+    s.samplesPerChannel = 300;
+    s.intervalUs = 25.0f;
+    s.units = "mV";
+    currentsection = 2;
+    read(tmp.writeBytes("shown.abf", makeAbf(s)));
+    ASSERT_EQ(300, ul_length);
+    EXPECT_EQ(300, intBox(panelHandle, MAIN_NUMPOINTS));
+    EXPECT_EQ(300, intBox(panelHandleAn, ANALYSIS_NUMPOINTS));
+    EXPECT_NEAR(0.05, floatBox(panelHandle, MAIN_ADINTERVAL), 1e-7);
+    EXPECT_NEAR(0.05, floatBox(panelHandleAn, ANALYSIS_ADINTERVAL), 1e-7);
+    EXPECT_NEAR(0.05, floatBox(panelHandleRC, RC_ADINTERVAL), 1e-7);
+    for (auto [panel, episode, count] : {std::tuple{panelHandleAn, ANALYSIS_EPISODE, ANALYSIS_NUMEPISODES},
+                                         std::tuple{panelHandleWave, WAVE_EPISODE, WAVE_NUMEPISODES},
+                                         std::tuple{panelHandleVar, VAR_EPISODE, VAR_NUMEPISODES}}) {
+        EXPECT_EQ(2, intBox(panel, episode));
+        EXPECT_EQ(3, intBox(panel, count));
+    }
+    EXPECT_EQ(5, intBox(panelHandleAn, ANALYSIS_UNITS));
+    EXPECT_EQ(5, intBox(panelHandleWave, WAVE_UNITS));
+    int lines = 0;
+    ui::getNumTextBoxLines(panelHandleFileInfo, FILEINFO_INFO, lines);
+    ASSERT_EQ(16, lines);
+    std::string first, last, interval;
+    ui::getTextBoxLine(panelHandleFileInfo, FILEINFO_INFO, 0, first);
+    ui::getTextBoxLine(panelHandleFileInfo, FILEINFO_INFO, 5, interval);
+    ui::getTextBoxLine(panelHandleFileInfo, FILEINFO_INFO, lines - 1, last);
+    EXPECT_EQ("Episodic Mode (5)", first);
+    EXPECT_EQ("Digitization interval (ms) 0.050000", interval);
+    EXPECT_EQ("Signal units mV", last);
+
+    // A partial read shows its interval in the main panel's box only, and a
+    // KDW read leaves the file information as it was.
+    READANDPARSE = 1;
+    answer = {10, 20, 4};
+    setPartialReadPanelRunner(acceptWindow);
+    read(tmp.path("shown.abf"));
+    EXPECT_EQ(20, ul_length);
+    EXPECT_NEAR(0.2, floatBox(panelHandle, MAIN_ADINTERVAL), 1e-7);
+    EXPECT_NEAR(0.05, floatBox(panelHandleAn, ANALYSIS_ADINTERVAL), 1e-7);
+    READANDPARSE = 0;
+    read(tmp.writeBytes("k.dat", kdwFile(1, 200, 0.1f, 200)));
+    EXPECT_EQ(200, ul_length);
+    ui::getNumTextBoxLines(panelHandleFileInfo, FILEINFO_INFO, lines);
+    EXPECT_EQ(16, lines);
 }
 
 // ---------------------------------------------------------------- loaddatafile
