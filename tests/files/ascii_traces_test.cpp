@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/shared_state.h"
-#include "core/standins.h"
+#include "analysis/simplex.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_state.h"
 #include "tests/files/files_test_util.h"
