@@ -67,14 +67,6 @@ void fourstate(int numberOfSamples) {
     std::fill(fp_output, fp_output + std::clamp(ul_length, 0, MAXDATAPTS), 0.0f);
 }
 
-// Stands in for the data-file subsystem's file error report.
-int io_error(int code) {
-    static const char* const texts[] = {"IO Error 100: FileOpen failed", "IO Error 101: HeaderClear failed",
-                                        "IO Error 102: FileMove failed", "IO Error 103: Wrong File Format"};
-    if (code >= 100 && code <= 103) ui::messagePopup("! File error", texts[code - 100]);
-    return 0;
-}
-
 // Stands in for the binary stimulus reader: float32 interval, int32 count n,
 // then 7 profiles of n float32; the current interval and length are kept.
 int binarystimread(float* block, int capacity) {

@@ -4,6 +4,7 @@
 // and deletes the stand-in.
 #pragma once
 
+#include "files/io_error.h"  // io_error
 #include "model/grid_model.h"  // SetKValues
 #include "model/grid_panel.h"  // SetupModel
 #include "core/stimulus_panel.h"  // SetupStimulusModel
@@ -26,14 +27,13 @@ void fourstate(int numberOfSamples);
 // binarystimwrite writes the first n samples of every profile to
 // stimulusfilename; loadstimulusfile and importstimulusfile ask for a file
 // (binary, or one ASCII profile into current_stim) and return 1 when it was
-// read; stimasciiwrite writes profile current_stim as ASCII; io_error shows
-// the file error of a code 100..103.
+// read; stimasciiwrite writes profile current_stim as ASCII. (io_error is
+// the data-file subsystem's, files/io_error.h.)
 int binarystimread(float* block, int capacity);
 void binarystimwrite(int n);
 int loadstimulusfile(float* block, int capacity);
 int importstimulusfile(float* block, int capacity);
 int stimasciiwrite(const char* path, int n);
-int io_error(int code);
 
 // Response analysis: reads the analysis settings; measures fp_output (baseline,
 // fpeak and the other measures); shows the dose-response panel.
