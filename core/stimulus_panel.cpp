@@ -178,6 +178,9 @@ void SetupStimulusPanel() {
 
 void PlotStimulus() {
     ui::deleteGraphPlot(panelHandleStim, STIM_GRAPH, -1);
+    // Samples are plotted by index; the axis shows them in ms.
+    ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN,
+                         static_cast<double>(adinterval));
     const int profile = std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1);
     const int n = std::clamp(ul_length, 0, MAXDATAPTS);
     ui::plotY(panelHandleStim, STIM_GRAPH, fp_stim[profile], n, ui::PLOT_THIN_LINE,
