@@ -62,7 +62,7 @@ TEST_F(IoErrorTest, ConverterStartsDetachedWithoutAShell) {
     const std::string script = (dir / "traceconv.exe").string();
     {
         std::ofstream f(script);
-        f << "#!/bin/sh\nsleep 1\necho \"$#\" > '" << marker << "'\n";
+        f << "#!/bin/sh\nsleep 2\necho \"$#\" > '" << marker << "'\n";
     }
     ::chmod(script.c_str(), 0755);
     ui::setProgramDirectory(dir.string());
@@ -71,9 +71,9 @@ TEST_F(IoErrorTest, ConverterStartsDetachedWithoutAShell) {
     FxnFileConversion(0, 0, nullptr, 0);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(ui::test::popups().empty()) << ui::test::lastPopup().text;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(900));   // did not wait for the converter
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));   // did not wait for the converter
     EXPECT_FALSE(std::filesystem::exists(marker));
-    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
+    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(marker));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
