@@ -1,0 +1,69 @@
+// Reading a long recording: a gap-free ABF file of 2,000,000 samples on two
+// channels through sweepio and the program's reader, and the same trace as a
+// single-column text file.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/shared_state.h"
+#include "files/ascii_traces.h"
+#include "files/datafile_read.h"
+#include "files/files_state.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_test.h"
+#include "tests/sweepio/abf_writer.h"
+
+namespace {
+
+std::string benchFile(const char* name) {
+    return (std::filesystem::temp_directory_path() /
+            ("ivale_bench_" + std::to_string(::getpid()) + "_" + name))
+        .string();
+}
+
+void BM_ReadGapFreeAbf(benchmark::State& state) {
+    ivale::ui::initRunTime(0, nullptr);
+    ivale::testing::AbfSpec s;
+    s.mode = 3;
+    s.channels = 2;
+    s.samplesPerChannel = 1000000;
+    const std::string path = benchFile("gapfree.abf");
+    ivale::testing::writeBytes(path, ivale::testing::makeAbf(s));
+    ivale::copyToBuffer(ivale::datafilename, path);
+    std::vector<float> trace(ivale::MAXDATAPTS);
+    for (auto _ : state) {
+        ivale::currentsection = 1;
+        ivale::stfileread32(trace.data(), ivale::MAXDATAPTS);
+        benchmark::DoNotOptimize(trace.data());
+    }
+    if (ivale::ul_length != 1000000) state.SkipWithError("the recording was not read");
+    state.SetItemsProcessed(state.iterations() * 2000000);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadGapFreeAbf)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSingleColumnText(benchmark::State& state) {
+    ivale::ui::initRunTime(0, nullptr);
+    const std::string path = benchFile("trace.asc");
+    {
+        std::ofstream f(path);
+        f << "0.01\n";
+        for (int i = 0; i < 1000000; ++i) f << (i % 977) * 0.25 << "\n";
+    }
+    std::vector<float> trace(ivale::MAXDATAPTS);
+    for (auto _ : state) {
+        ivale::ui::test::queueYes();
+        ivale::floatasciiread(trace.data(), path.c_str(), ivale::MAXDATAPTS);
+        benchmark::DoNotOptimize(trace.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadSingleColumnText)->Unit(benchmark::kMillisecond);
+
+}  // namespace
