@@ -113,7 +113,7 @@ bool readAtfOneColumn(std::istream& in, int count, TextTrace& t) {
 bool readAtfTwoColumns(std::istream& in, int count, TextTrace& t) {
     if (!ui::confirmPopup("? Two column input file",
                           "Are the time intervals (in s) equal for all samples")) {
-        refuseIncompatible("This file cannot be imported into Ivale.");
+        refuseIncompatible("This file cannot be imported into Ionvale.");
         return false;
     }
     const std::size_t limit = std::size_t(std::max(count - 1, 0));
@@ -161,7 +161,7 @@ bool readAtfTwoColumns(std::istream& in, int count, TextTrace& t) {
 bool readAtfColumns(std::istream& in, int columns, int count, const char* path, TextTrace& t) {
     if (columns > MAX_ATF_COLUMNS) {
         refuseIncompatible("This file has more than " + std::to_string(MAX_ATF_COLUMNS) +
-                           " columns and cannot be imported into Ivale.");
+                           " columns and cannot be imported into Ionvale.");
         return false;
     }
     const int episodes = columns - 1;
