@@ -218,34 +218,51 @@ void dwelltime(int dependence) {
         s = std::max(0L, end - t0);
         leave = true;
     } else if (!TRAPPED) {
-        // Stimulus-dependent rates: sample by sample until the stimulus that
-        // an exit depends on changes, the channel leaves or the record ends.
+        // Stimulus-dependent rates, within one piece of constant stimulus:
+        // every sample the channel leaves with probability
+        // p = 1 - exp(-k_exit adinterval), except at the sample where a
+        // stimulus value that an exit depends on changes, which ends the
+        // piece without a test; or the record ends. The sample of leaving is
+        // geometric with parameter p, so it is drawn at once (one uniform
+        // deviate per piece) and only the stimulus is walked sample by sample.
+        std::uint8_t rows = 0;  // stimulus rows the exits depend on
+        for (int m = 0; m < 5 && ipath[m] != 0; ++m) {
+            rows |= drugMask[i_state][ipath[m]];
+            if (voltMode[i_state][ipath[m]] != 0) rows |= 1u;
+        }
         float remembered[NUM_STIM_PROFILES];
         for (int row = 0; row < NUM_STIM_PROFILES; ++row) remembered[row] = stimAt(row, t0);
-        const double pLeave = 1.0 - std::exp(-static_cast<double>(k_exit) * dt / 1000.0);
-        for (;;) {
-            bool change = false;
-            for (int m = 0; m < 5 && ipath[m] != 0 && !change; ++m) {
-                const int e = ipath[m];
-                const std::uint8_t mask = drugMask[i_state][e];
-                for (int c = 1; c <= 6 && !change; ++c)
-                    if (((mask >> c) & 1u) && stimAt(c, t0 + s) != remembered[c]) change = true;
-                if (voltMode[i_state][e] != 0 && stimAt(0, t0 + s) != remembered[0]) change = true;
-            }
-            s += 1;
-            d = static_cast<double>(s) * dt;
-            if (change) break;
-            const double u = strandom(1);
-            d_randnum = u;
-            if (u <= pLeave) {
-                leave = true;
-                break;
-            }
-            if (x0 + d > f_totaltime || t0 + s > ul_length) {
-                MULTISTATEDONE = 1;
-                break;
-            }
+        // End: the first i with x0 + i dt past the record (or past its last sample).
+        long end = static_cast<long>(std::max(0.0, std::floor((f_totaltime - x0) / dt))) + 1;
+        while (end > 1 && x0 + static_cast<double>(end - 1) * dt > f_totaltime) --end;
+        while (!(x0 + static_cast<double>(end) * dt > f_totaltime)) ++end;
+        end = std::min(end, static_cast<long>(ul_length) + 1 - t0);
+        if (end < 1) end = 1;
+        // Leaving: the first i whose test succeeds.
+        const double u = strandom(1);
+        d_randnum = u;
+        const double x = static_cast<double>(k_exit) * dt / 1000.0;
+        const double leaveAt = x > 0.0 ? std::floor(-std::log(u) / x) + 1.0 : HUGE_VAL;
+        const long leaveSample = leaveAt < static_cast<double>(end) ? static_cast<long>(leaveAt) : end + 1;
+        // A change at sample t0 + i - 1 (i >= 2) ends the piece at i.
+        const long scanTo = std::min(leaveSample, end);
+        long change = 0;
+        for (long i = 2; i <= scanTo && change == 0; ++i)
+            for (int row = 0; row < NUM_STIM_PROFILES; ++row)
+                if (((rows >> row) & 1u) && stimAt(row, t0 + i - 1) != remembered[row]) {
+                    change = i;
+                    break;
+                }
+        if (change != 0) {
+            s = change;
+        } else if (leaveSample <= end) {
+            s = leaveSample;
+            leave = true;
+        } else {
+            s = end;
+            MULTISTATEDONE = 1;
         }
+        d = static_cast<double>(s) * dt;
     } else if (RATECONSTANTS == 0) {
         // Absorbing state: the channel stays to the end of the record.
         d = f_totaltime - x0;

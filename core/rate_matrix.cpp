@@ -75,9 +75,8 @@ void LiveRates::build() {
         }
 }
 
-bool LiveRates::update(long t) {
+bool LiveRates::refresh(long t) {
     if (sample >= 0) {
-        if (t == sample) return false;
         bool same = true;
         for (int row = 0; row < NUM_STIM_PROFILES && same; ++row)
             if ((rows >> row) & 1u) same = stimAt(row, t) == stim[row];

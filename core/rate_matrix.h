@@ -63,7 +63,8 @@ struct LiveRates {
     // Brings `eff` to sample t; recomputes only when a stimulus value that
     // some rate depends on differs from the one used last. Returns true when
     // the rates were recomputed.
-    bool update(long t);
+    bool update(long t) { return t == sample ? false : refresh(t); }
+    bool refresh(long t);
     // Forces the next update to recompute.
     void invalidate() { sample = -1; }
 };

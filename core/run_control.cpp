@@ -8,6 +8,7 @@
 #include "core/help_callbacks.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
+#include "core/simulation_run.h"
 #include "core/standins.h"
 #include "core/shared_state.h"
 #include "model_uir.h"

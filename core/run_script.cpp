@@ -8,6 +8,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
 #include "core/settings_panels.h"
+#include "core/simulation_run.h"
 #include "core/shared_state.h"
 #include "core/standins.h"
 #include "core/stim_script.h"

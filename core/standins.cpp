@@ -61,12 +61,6 @@ void Update_Graph_Panels() {
     plotanalysis();
 }
 
-// Stands in for the simulation run: no model is simulated, the trace is cleared.
-void fourstate(int numberOfSamples) {
-    ul_length = numberOfSamples;
-    std::fill(fp_output, fp_output + std::clamp(ul_length, 0, MAXDATAPTS), 0.0f);
-}
-
 // Stands in for the binary stimulus reader: float32 interval, int32 count n,
 // then 7 profiles of n float32; the current interval and length are kept.
 int binarystimread(float* block, int capacity) {
@@ -206,5 +200,18 @@ void SetVarianceFitValues() {}
 
 // Stands in for SetParseValues of the partial-read panel: nothing to show yet.
 void SetParseValues() {}
+
+// ---- Stand-ins for what the simulation engine calls. Each does nothing: the
+// engine calls them where a run needs them and works without their effect.
+
+// Stands in for the rate-table mover: Tk is taken as it stands.
+void GetTableKValues() {}
+// Stand-ins for the counts of the response analysis's results file.
+int i_numanalyzedevents = 0;
+int i_lasteventwritten = 0;
+// Stand-ins for the results-file and autosave writers: nothing is written.
+void measurebackup() {}
+void exportvariance(const char* /*path*/) {}
+void ABFappend32(float /*data*/[], const char* /*path*/) {}
 
 }  // namespace ivale

@@ -19,9 +19,6 @@ void plotanalysis();         // draws fp_output on the analysis graph (old plots
 void SetupAnModel();         // labels the analysis panel by i_analysisunits
 void Update_Graph_Panels();  // replots fp_output on every graph panel
 
-// Simulation run: runs the active model under the stimulus for numberOfSamples.
-void fourstate(int numberOfSamples);
-
 // Stimulus files. binarystimread reads stimulusfilename into the block (7
 // profiles of capacity samples) and returns 1, or 0 after reporting a failure;
 // binarystimwrite writes the first n samples of every profile to
@@ -47,5 +44,15 @@ void ShutDown(int menuBar, int menuItem, void* callbackData, int panel);
 
 // Stand-in for the partial-read panel's SetParseValues (shows the window).
 void SetParseValues();
+
+// ---- Called by the simulation engine (fourstate, RK, SolveQ).
+void GetTableKValues();      // rate-table panel -> Tk (rate table)
+// Results-file counts of the response analysis.
+extern int i_numanalyzedevents;   // events analysed in the current series (response analysis)
+extern int i_lasteventwritten;    // events written (response analysis)
+// Results and autosave files (data files).
+void measurebackup();
+void exportvariance(const char* path);
+void ABFappend32(float data[], const char* path);
 
 }  // namespace ivale

@@ -1,0 +1,35 @@
+#include "core/engine_panel.h"
+
+#include <cstdio>
+
+#include "analysis/analysis_state.h"
+#include "core/shared_state.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+void engineShowRunText(const std::string& text) { ui::setCtrlVal(panelHandle, MAIN_RUNTEXT, text); }
+
+void engineShowFixedStep(float step) { ui::setCtrlVal(panelHandle, MAIN_INTSTEP, step); }
+
+void engineShowAdaptivePrecision(float precision) { ui::setCtrlVal(panelHandle, MAIN_RK5PREC, precision); }
+
+void engineShowParameterFileMain() {
+    ui::resetTextBox(panelHandle, MAIN_CFGFILENAME, std::string(cfgfilename) + "\n");
+}
+
+void engineShowParameterFileSingleChannel() { ui::setCtrlVal(panelHandleSC, SC_PARFILE, cfgfilename); }
+
+void engineShowAnalysisUnits() { ui::setCtrlVal(panelHandleAn, ANALYSIS_UNITS, i_analysisunits); }
+
+void enginePlotWholeTrace() {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(ul_length) * adinterval);
+    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
+    ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::plotY(panelHandle, MAIN_GRAPH, fp_output, ul_length, ui::PLOT_THIN_LINE, ui::makeColor(0, 0, 0));
+}
+
+}  // namespace ivale

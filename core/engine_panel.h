@@ -1,0 +1,26 @@
+// What the simulation engine shows on the panels while and after it runs,
+// apart from progress and stop (core/run_progress.h): the run text, the
+// integration-step controls it changes, the parameter-file boxes and the
+// analysis units ring it refreshes, and the plot of a multi-subunit trace.
+#pragma once
+
+#include <string>
+
+namespace ivale {
+
+void engineShowRunText(const std::string& text);
+// The fixed-step and adaptive-precision controls after the integrator changed
+// the step or relaxed the precision.
+void engineShowFixedStep(float step);
+void engineShowAdaptivePrecision(float precision);
+// The main panel's parameter-file box (cfgfilename and a line break) and the
+// single-channel panel's parameter-file box.
+void engineShowParameterFileMain();
+void engineShowParameterFileSingleChannel();
+// The analysis panel's units ring shows i_analysisunits.
+void engineShowAnalysisUnits();
+// Multi-subunit runs: sweep length label, the main graph cleared and
+// fp_output plotted black at the sample interval.
+void enginePlotWholeTrace();
+
+}  // namespace ivale

@@ -1,0 +1,431 @@
+#include "core/runge_kutta.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/allocators.h"
+#include "core/engine_panel.h"
+#include "core/rate_matrix.h"
+#include "core/run_progress.h"
+#include "core/shared_state.h"
+#include "core/simulation_run.h"
+#include "core/output_trace.h"
+#include "core/settings_panels.h"
+#include "core/standins.h"
+#include "model/conductances.h"
+#include "platform/ui/ui.h"
+#include "ratetable/ratetable_state.h"
+
+namespace ivale {
+
+int RESET_PRECISION = 0;
+double dxsav = 0.0;
+int kmax = 0;
+int kount = 0;
+
+namespace {
+
+// The occupancy equations prepared for one run: the live rates and, for each
+// state that takes part, its terms in the order of the defining sum (for
+// j = 1..20: + rate j -> i times P_j, then - rate i -> j times P_i). Terms of
+// zero rates are left out; they would add or subtract an exact zero.
+struct Equations {
+    LiveRates rates;
+    std::array<bool, NUM_STATES + 1> takesPart{};
+    std::array<int, NUM_STATES + 2> first{};  // terms of state i: first[i] .. first[i + 1] - 1
+    std::vector<int> rateIndex;               // live rate of each term
+    std::vector<float> sign;                  // +1 inflow, -1 outflow
+    std::vector<int> from;                    // occupancy the term multiplies
+    std::vector<float> coef;                  // sign * effective rate, refreshed with the rates
+    double samplesPerSecond = 0.0;            // 1 / (0.001 adinterval)
+};
+
+Equations& eq() {
+    static Equations e;
+    return e;
+}
+
+void refreshCoefficients(Equations& e) {
+    for (std::size_t m = 0; m < e.rateIndex.size(); ++m) e.coef[m] = e.sign[m] * e.rates.eff[e.rateIndex[m]];
+}
+
+// Stimulus sample at integration time t (s): the quotient formed in double and
+// truncated, allowing a millionth of a sample for the rounding of t itself.
+long sampleOfTime(double t) {
+    const double q = t * eq().samplesPerSecond + 1e-6;
+    if (!(q > 0.0)) return 0;
+    if (q >= static_cast<double>(MAXDATAPTS)) return MAXDATAPTS;
+    return static_cast<long>(q);
+}
+
+bool occupancyOutOfBounds(float v) { return !(v >= -0.01 && v <= 1.01); }
+
+}  // namespace
+
+void prepareDerivs() {
+    Equations& e = eq();
+    e.rates.build();
+    std::array<std::array<int, NUM_STATES + 1>, NUM_STATES + 1> index;
+    for (auto& row : index) row.fill(-1);
+    for (int n = 0; n < e.rates.count; ++n) index[e.rates.rate[n].from][e.rates.rate[n].to] = n;
+    e.rateIndex.clear();
+    e.sign.clear();
+    e.from.clear();
+    for (int i = 1; i <= NUM_STATES; ++i) {
+        e.takesPart[i] = (i_ModelInterface == 1 ? iSonoff[i] : TkiSonoff[i]) != 0;
+        e.first[i] = static_cast<int>(e.rateIndex.size());
+        if (!e.takesPart[i]) continue;
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            if (index[j][i] >= 0) {
+                e.rateIndex.push_back(index[j][i]);
+                e.sign.push_back(1.0f);
+                e.from.push_back(j);
+            }
+            if (index[i][j] >= 0) {
+                e.rateIndex.push_back(index[i][j]);
+                e.sign.push_back(-1.0f);
+                e.from.push_back(i);
+            }
+        }
+    }
+    e.first[NUM_STATES + 1] = static_cast<int>(e.rateIndex.size());
+    e.coef.assign(e.rateIndex.size(), 0.0f);
+    e.samplesPerSecond = 1.0 / (0.001 * static_cast<double>(adinterval));
+}
+
+void derivs(double t, const float yv[], float dydx[]) {
+    Equations& e = eq();
+    if (e.rates.update(sampleOfTime(t) + RK5_delay)) refreshCoefficients(e);
+    const float* coef = e.coef.data();
+    const int* from = e.from.data();
+    for (int i = 1; i <= NUM_STATES; ++i) {
+        float acc = 0.0f;
+        for (int m = e.first[i]; m < e.first[i + 1]; ++m) acc = acc + coef[m] * yv[from[m]];
+        dydx[i] = acc;
+    }
+}
+
+void rk4(const float yv[], const float dydx[], int n, double x, double h, float yout[], DerivsFn f) {
+    float yt[NUM_STATES + 1] = {}, dyt[NUM_STATES + 1] = {}, dym[NUM_STATES + 1] = {};
+    const float hf = static_cast<float>(h);
+    const float hh = hf * 0.5f;
+    const float h6 = hf / 6.0f;
+    const double xh = x + 0.5 * h;
+    for (int i = 1; i <= n; ++i) yt[i] = yv[i] + hh * dydx[i];
+    f(xh, yt, dyt);
+    for (int i = 1; i <= n; ++i) yt[i] = yv[i] + hh * dyt[i];
+    f(xh, yt, dym);
+    for (int i = 1; i <= n; ++i) {
+        yt[i] = yv[i] + hf * dym[i];
+        dym[i] += dyt[i];
+    }
+    f(x + h, yt, dyt);
+    for (int i = 1; i <= n; ++i) yout[i] = yv[i] + h6 * (dydx[i] + dyt[i] + 2.0f * dym[i]);
+}
+
+int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep, DerivsFn f) {
+    SIMULATIONFAILED = 0;
+    float v[NUM_STATES + 1], vout[NUM_STATES + 1], dv[NUM_STATES + 1];
+    for (int i = 1; i <= nvar; ++i) {
+        v[i] = vstart[i];
+        y[i][1] = v[i];
+    }
+    // Substeps per output sample: the largest whole fraction of the sample
+    // interval that is not below the step setting.
+    long long m = 1;
+    if (f_fracstep < adinterval) {
+        const double ratio = static_cast<double>(adinterval / f_fracstep);
+        m = ratio >= 1.0e9 ? 1000000000LL : static_cast<long long>(ratio);
+        if (m == 0) m = 1;
+    }
+    const long long total = static_cast<long long>(nstep) * m;
+    const double h = (x2 - x1) / static_cast<double>(total);
+    const long long progressEvery = std::max(1, nstep / 20);
+    const auto& takesPart = eq().takesPart;
+
+    STOPRUN = 0;
+    runStopToggleSet(0);
+    for (long long kk = 1; kk <= total; ++kk) {
+        if (!WAVEFORMFITTING && (kk / m) % progressEvery == 0) {
+            if (runProgressPoint(static_cast<double>(kk) / static_cast<double>(total))) return 0;
+        }
+        // Time from the step count, never accumulated.
+        const double x = x1 + static_cast<double>(kk - 1) * h;
+        f(x, v, dv);
+        rk4(v, dv, nvar, x, h, vout, f);
+        if (x + h == x) {
+            nrerror("Step size too small in routine rkdumb");
+            std::fputs("Step size too small in routine rkdumb", stdout);
+        }
+        const bool record = kk % m == 0;
+        const long long c = kk / m + 1;
+        for (int i = 1; i <= nvar; ++i) {
+            v[i] = vout[i];
+            if (!record) continue;
+            y[i][c] = v[i];
+            if (!takesPart[i]) {
+                y[i][c] = 0.0f;
+            } else if (occupancyOutOfBounds(y[i][c])) {
+                SIMULATIONFAILED = 1;
+                NUMRETRY += 1;
+                f_fracstep /= 2.0f;
+                f_integrationsteps /= 2.0f;
+                return NUMRETRY != 5 ? NUMRETRY : 0;
+            }
+        }
+    }
+    return 0;
+}
+
+void rkck(const float yv[], const float dydx[], int n, double x, double h, float yout[], float yerr[],
+          DerivsFn f) {
+    static constexpr float a2 = 0.2f, a3 = 0.3f, a4 = 0.6f, a5 = 1.0f, a6 = 0.875f, b21 = 0.2f,
+                           b31 = 3.0f / 40.0f, b32 = 9.0f / 40.0f, b41 = 0.3f, b42 = -0.9f, b43 = 1.2f,
+                           b51 = -11.0f / 54.0f, b52 = 2.5f, b53 = -70.0f / 27.0f, b54 = 35.0f / 27.0f,
+                           b61 = 1631.0f / 55296.0f, b62 = 175.0f / 512.0f, b63 = 575.0f / 13824.0f,
+                           b64 = 44275.0f / 110592.0f, b65 = 253.0f / 4096.0f, c1 = 37.0f / 378.0f,
+                           c3 = 250.0f / 621.0f, c4 = 125.0f / 594.0f, c6 = 512.0f / 1771.0f,
+                           dc5 = -277.0f / 14336.0f;
+    static constexpr float dc1 = c1 - 2825.0f / 27648.0f, dc3 = c3 - 18575.0f / 48384.0f,
+                           dc4 = c4 - 13525.0f / 55296.0f, dc6 = c6 - 0.25f;
+    float ak2[NUM_STATES + 1] = {}, ak3[NUM_STATES + 1] = {}, ak4[NUM_STATES + 1] = {}, ak5[NUM_STATES + 1] = {},
+        ak6[NUM_STATES + 1] = {}, ytemp[NUM_STATES + 1] = {};
+    const float hf = static_cast<float>(h);
+    for (int i = 1; i <= n; ++i) ytemp[i] = yv[i] + b21 * hf * dydx[i];
+    f(x + a2 * h, ytemp, ak2);
+    for (int i = 1; i <= n; ++i) ytemp[i] = yv[i] + hf * (b31 * dydx[i] + b32 * ak2[i]);
+    f(x + a3 * h, ytemp, ak3);
+    for (int i = 1; i <= n; ++i) ytemp[i] = yv[i] + hf * (b41 * dydx[i] + b42 * ak2[i] + b43 * ak3[i]);
+    f(x + a4 * h, ytemp, ak4);
+    for (int i = 1; i <= n; ++i)
+        ytemp[i] = yv[i] + hf * (b51 * dydx[i] + b52 * ak2[i] + b53 * ak3[i] + b54 * ak4[i]);
+    f(x + a5 * h, ytemp, ak5);
+    for (int i = 1; i <= n; ++i)
+        ytemp[i] = yv[i] + hf * (b61 * dydx[i] + b62 * ak2[i] + b63 * ak3[i] + b64 * ak4[i] + b65 * ak5[i]);
+    f(x + a6 * h, ytemp, ak6);
+    for (int i = 1; i <= n; ++i) yout[i] = yv[i] + hf * (c1 * dydx[i] + c3 * ak3[i] + c4 * ak4[i] + c6 * ak6[i]);
+    for (int i = 1; i <= n; ++i)
+        yerr[i] = hf * (dc1 * dydx[i] + dc3 * ak3[i] + dc4 * ak4[i] + dc5 * ak5[i] + dc6 * ak6[i]);
+}
+
+int rkqs(float yv[], const float dydx[], int n, double* x, double htry, float eps, double /*hmin*/,
+         const float yscal[], double* hdid, double* hnext, DerivsFn f) {
+    float yerr[NUM_STATES + 1] = {}, ytemp[NUM_STATES + 1] = {};
+    double h = htry;
+    double errmax = 0.0;
+    for (;;) {
+        rkck(yv, dydx, n, *x, h, ytemp, yerr, f);
+        errmax = 0.0;
+        bool finite = true;
+        for (int i = 1; i <= n; ++i) {
+            if (!std::isfinite(yerr[i]) || !std::isfinite(ytemp[i])) finite = false;
+            if (yscal[i] > 1e-6f) errmax = std::max(errmax, std::fabs(static_cast<double>(yerr[i]) / yscal[i]));
+        }
+        // A step whose numbers are not finite cannot be mended by shrinking it.
+        if (!finite || !std::isfinite(errmax)) return 1;
+        errmax /= eps;
+        if (errmax <= 1.0) break;
+        const double htemp = 0.9 * h * std::pow(errmax, -0.25);
+        h = h >= 0.0 ? std::max(htemp, 0.1 * h) : std::min(htemp, 0.1 * h);
+        if (*x + h == *x) {  // step underflow: relax the precision and go on
+            f_fracstep *= 10.0f;
+            RESET_PRECISION = 1;
+        }
+    }
+    *hnext = errmax > 1.89e-4 ? 0.9 * h * std::pow(errmax, -0.2) : 5.0 * h;
+    *hdid = h;
+    *x += h;
+    for (int i = 1; i <= n; ++i) yv[i] = ytemp[i];
+    return 0;
+}
+
+namespace {
+void storeAdaptivePoint(const float yv[], int nvar, double x) {
+    ++kount;
+    fp_x[kount] = static_cast<float>(1000.0 * x);
+    for (int i = 1; i <= nvar; ++i) y[i][kount] = yv[i];
+}
+}  // namespace
+
+int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1, double hmin, DerivsFn f) {
+    float yscal[NUM_STATES + 1] = {}, yv[NUM_STATES + 1] = {}, dydx[NUM_STATES + 1] = {};
+    for (int i = 1; i <= nvar; ++i) yv[i] = ystart[i];
+    double x = x1;
+    double h = x2 - x1 >= 0.0 ? std::fabs(h1) : -std::fabs(h1);
+    double hnext = h, hdid = 0.0;
+    kount = 0;
+    double xsav = x - 2.0 * dxsav;
+    STOPRUN = 0;
+    runStopToggleSet(0);
+    runProgressShow(0.025);
+
+    const long long maxSteps = 10LL * ul_length;
+    const long long progressEvery = std::max(1LL, maxSteps / 20);
+    int status = 0;
+    long long n = 1;
+    for (; n <= maxSteps; ++n) {
+        if (!WAVEFORMFITTING && n % progressEvery == 0) {
+            if (runProgressPoint(static_cast<double>(n) / static_cast<double>(maxSteps))) return 0;
+        }
+        f(x, yv, dydx);
+        for (int i = 1; i <= nvar; ++i)
+            yscal[i] = static_cast<float>(std::fabs(yv[i]) + std::fabs(dydx[i] * h) + 1e-27);
+        if (kmax > 0 && kount < kmax - 1 && std::fabs(x - xsav) > std::fabs(dxsav)) {
+            storeAdaptivePoint(yv, nvar, x);
+            xsav = x;
+        }
+        if ((x + h - x2) * (x + h - x1) > 0.0) h = x2 - x;
+        if (rkqs(yv, dydx, nvar, &x, h, eps, hmin, yscal, &hdid, &hnext, f) != 0) {
+            status = 1;
+            break;
+        }
+        if (RESET_PRECISION) eps = f_fracstep;
+        if ((x - x2) * (x2 - x1) >= 0.0) {
+            for (int i = 1; i <= nvar; ++i) ystart[i] = yv[i];
+            if (kmax != 0) storeAdaptivePoint(yv, nvar, x);
+            RK5_DATA = 2;
+            break;
+        }
+        if (std::fabs(hnext) <= hmin) {
+            hnext = hmin;
+            if (n == 1000001) break;
+        }
+        h = hnext;
+    }
+    // The readers of the adaptive points cut them at the first time that does
+    // not increase: count exactly the stored points and end them with a 0.
+    RKnumpts = kount;
+    if (kount + 1 < MAXDATAPTS) fp_x[kount + 1] = 0.0f;
+    runStopToggleSet(1);
+    return status;
+}
+
+namespace {
+
+// First sample at which the adaptive integration can change an occupancy: a
+// rate out of an occupied state that depends on no drug acts from sample 0
+// (a voltage factor is never 0); a drug-dependent one from the first sample
+// at which one of its drugs is present.
+int adaptiveStartSample() {
+    int delay = ul_length;
+    std::array<int, 7> firstPresent{};
+    firstPresent.fill(-1);
+    auto firstNonzero = [&](int c) {
+        if (firstPresent[c] < 0) {
+            int t = 0;
+            while (t < ul_length && t < MAXDATAPTS && fp_stim[c][t] == 0.0f) ++t;
+            firstPresent[c] = t;
+        }
+        return firstPresent[c];
+    };
+    for (int i = 1; i <= NUM_STATES; ++i) {
+        if (!(f_initialconditions[i] > 0.0f)) continue;
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            if (!(k[i][j] > 0.0f)) continue;
+            bool drug = false;
+            for (int c = 1; c <= 6; ++c)
+                if ((*kconc[c])[i][j] != 0) {
+                    drug = true;
+                    delay = std::min(delay, firstNonzero(c));
+                }
+            if (!drug) return 0;
+        }
+    }
+    return delay;
+}
+
+}  // namespace
+
+IntegrationResult RK() {
+    RK5_DATA = 0;
+    for (int s = 1; s <= NUM_STATES; ++s) std::fill(y[s] + 1, y[s] + 1 + ul_length, 0.0f);
+    if (i_ModelInterface == 1) {
+        if (!WAVEFORMFITTING) {
+            GetKValues();
+            GetModValues();
+        }
+        kload();
+    }
+    f_fracstep = f_integrationsteps;  // the fixed-step control, read by GetModValues
+    if (f_fracstep < 1e-8f) f_fracstep = 1e-8f;
+    if (!runRatesUsable()) return IntegrationResult::Failed;
+
+    if (!WAVEFORMFITTING && NUMRETRY != 0 && adinterval / f_fracstep > 10.0f && ul_length > 20000 &&
+        i_IntegrateMonteCarlo == 0) {
+        if (ui::confirmPopup("! Slow Integration",
+                             "Do you want to integrate equations with this fine an integration step, "
+                             "which could take some time?") == 0)
+            return IntegrationResult::Declined;
+    }
+    prepareDerivs();
+    const double x2 = 0.001 * ul_length * static_cast<double>(adinterval);
+
+    if (i_IntegrateMonteCarlo != 2) {
+        RK5_delay = 0;
+        NUMRETRY = 0;
+        while (rkdumb(f_initialconditions, NUM_STATES, 0.0, x2, ul_length, derivs) != 0) {
+            if (!WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
+        }
+        if (SIMULATIONFAILED && !WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
+        const bool stopped = STOPRUN != 0;
+        if (!WAVEFORMFITTING && !stopped) {
+            if (NUMRETRY > 0) ui::messagePopup("! Integration Warning", "Max Step Size was decreased during integration.");
+            if (NUMRETRY == 5)
+                ui::messagePopup("! Integration Error",
+                                 "Integration has failed. You need to decrease Max Step Size or increase Time "
+                                 "Interval.");
+        }
+        RK5_DATA = 0;
+        PlotMainPanel(0);
+        if (stopped) return IntegrationResult::Interrupted;
+        return SIMULATIONFAILED ? IntegrationResult::Failed : IntegrationResult::Complete;
+    }
+
+    f_fracstep = f_integrationsteps_RK5;  // the adaptive precision control
+    if (f_fracstep < 1e-9f) f_fracstep = 1e-9f;
+    for (int s = 1; s <= NUM_STATES; ++s) y[s][1] = f_initialconditions[s];
+    RK5_delay = adaptiveStartSample();
+    dxsav = 0.001 * static_cast<double>(adinterval);
+    kmax = std::min(ul_length, MAXDATAPTS - 2);
+    float start[NUM_STATES + 1];
+    for (int s = 1; s <= NUM_STATES; ++s) start[s] = f_initialconditions[s];
+    RESET_PRECISION = 0;
+    const double h1 = 0.001 * static_cast<double>(adinterval);
+    const double hmin = 1e-05 * static_cast<double>(adinterval);
+    int status = odeint(f_initialconditions, NUM_STATES, 0.0, x2, f_fracstep, h1, hmin, derivs);
+    bool stopped = STOPRUN != 0;
+    if (RESET_PRECISION == 1 && RK5_DATA == 0 && status == 0 && !stopped) {
+        f_fracstep *= 10.0f;
+        status = odeint(f_initialconditions, NUM_STATES, 0.0, x2, f_fracstep, h1, hmin, derivs);
+        stopped = STOPRUN != 0;
+    }
+    if (RESET_PRECISION == 1 && !WAVEFORMFITTING) {
+        ui::messagePopup("!", "Precision reduced during integration.");
+        engineShowAdaptivePrecision(f_fracstep);
+    }
+    for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = start[s];
+    if (RK5_DATA != 0) PlotMainPanel(0);
+    if (stopped) return IntegrationResult::Interrupted;
+    if (RK5_DATA == 2) return IntegrationResult::Complete;
+    if (!WAVEFORMFITTING)
+        ui::messagePopup("! Integration Error",
+                         status != 0 ? "Integration has failed: the rates gave numbers that are not finite."
+                                     : "Integration did not reach the end of the sweep.");
+    return IntegrationResult::Failed;
+}
+
+int FxnFracIntStep(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
+                   int /*eventData2*/) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        ui::messagePopup("? Help",
+                         "4th order Runga Kutta: Fraction to multiply ADinterval by for step size. \n5th Order "
+                         "Runga Kutta: precision desired in solution (units of prob.).");
+    return 0;
+}
+UI_CALLBACK(FxnFracIntStep);
+
+}  // namespace ivale

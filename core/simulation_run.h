@@ -1,0 +1,50 @@
+// One simulation run: `fourstate` runs the active model form under the
+// current stimulus for a number of samples, by Runge-Kutta integration or by
+// Monte Carlo channels, and leaves the result in the occupancy matrix `y` and
+// the output trace `fp_output`.
+#pragma once
+
+#include <string>
+
+namespace ivale {
+
+// Monte Carlo bookkeeping of the last run.
+extern int i_newstart;         // start state being simulated
+extern int i_newnumevents;     // channels started in it
+extern float f_numopens_once;  // channels of the pass that opened at least once
+
+// The one entry into the engine. numberOfSamples becomes ul_length (the
+// panels are then read again unless a waveform fit drives the run). The two
+// further arguments some callers pass are not used.
+void fourstate(int numberOfSamples, int unused1 = 0, int unused2 = 0);
+
+// Adds the output trace to the running sum f_ave1 and its squared difference
+// from the previous analysed trace to f_var1 (samples 1 .. ul_length).
+void simavevar();
+
+// Amplitude classes: the number of the distinct conductance of each state in
+// order of first appearance by state number.
+void computeAmplitudeClasses();
+
+// Channels started in each state: counts[s] for s = 1..20 from n channels and
+// the start occupancies. Exactly n channels when the occupancies sum to 1 (in
+// general the sum times n, rounded, at most n), apportioned by largest
+// remainders with ties to the lower state. Multi-subunit models round each
+// state on its own.
+void apportionChannels(int n, const float* occupancies, int counts[21]);
+
+// Asks for the results file of an auto-analysed run ("Export Analysis
+// Results"); an existing file is appended to only when the user says so.
+// Returns true when the results are to be written to resultsfilename.
+bool chooseResultsFile();
+
+// Checks the working matrix before a run: every effective rate must stay a
+// finite number under the stimulus of the run. Otherwise shows a message
+// naming the rate and returns false.
+bool runRatesUsable();
+
+// The run-variance file of a results file: its extension (of the last path
+// component only) replaced by ".var".
+std::string runVarianceFileName(const std::string& resultsFile);
+
+}  // namespace ivale

@@ -1,0 +1,369 @@
+// Monte Carlo channels: dwell-time statistics, the ensemble against the
+// integrated equations, the dwell lists, start counts and the run's handling
+// of traps, stops and failures. Fixed seeds; statistical checks within three
+// standard errors.
+#include <filesystem>
+#include <fstream>
+
+#include "core/montecarlo.h"
+#include "core/simulation_run.h"
+#include "files/files_state.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace ivale::enginetest {
+namespace {
+
+class MonteCarlo : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        i_IntegrateMonteCarlo = 1;
+    }
+    static double columnSum(int c) {
+        double sum = 0.0;
+        for (int s = 1; s <= NUM_STATES; ++s) sum += y[s][c];
+        return sum;
+    }
+};
+
+struct Stats {
+    double mean = 0.0, se = 0.0;
+    int n = 0;
+};
+Stats stats(const float* v, int n) {
+    Stats s;
+    s.n = n;
+    double sum = 0.0, sq = 0.0;
+    for (int i = 0; i < n; ++i) {
+        sum += v[i];
+        sq += static_cast<double>(v[i]) * v[i];
+    }
+    s.mean = sum / n;
+    s.se = std::sqrt((sq / n - s.mean * s.mean) / (n - 1));
+    return s;
+}
+
+TEST_F(MonteCarlo, MeanOpenAndClosedTimesAreTheInverseRates) {
+    gridLink(1, 2, 1000.0, 500.0);  // closed 1 -> open 2 at 1000/s, back at 500/s
+    monitoredstate[2] = 1;
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 200;
+    fourstate(10000);  // 100 ms per channel
+    const Stats open = stats(f_opentimes, static_cast<int>(f_numopens));
+    const Stats closed = stats(f_closedtimes, static_cast<int>(f_numcloses));
+    ASSERT_GT(open.n, 3000);
+    ASSERT_GT(closed.n, 3000);
+    EXPECT_NEAR(open.mean, 2.0, 3.0 * open.se);
+    EXPECT_NEAR(closed.mean, 1.0, 3.0 * closed.se);
+    // First latencies: one per channel that opened, exponential with mean 1 ms.
+    const Stats latency = stats(f_latencies, static_cast<int>(f_numlatencies));
+    EXPECT_EQ(latency.n, 200);
+    EXPECT_NEAR(latency.mean, 1.0, 3.0 * latency.se);
+    EXPECT_EQ(f_numopens_once, 200.0f);
+    EXPECT_EQ(DATAPRESENT, 1);
+}
+
+TEST_F(MonteCarlo, EnsembleFollowsTheIntegratedEquations) {
+    gridLink(1, 2, 1000.0, 500.0);
+    monitoredstate[2] = 1;
+    f_initialconditions[1] = 1.0f;
+    i_IntegrateMonteCarlo = 0;
+    fourstate(300);
+    std::vector<float> rk(302);
+    for (int c = 1; c <= 301; ++c) rk[c] = y[2][c];
+
+    i_IntegrateMonteCarlo = 1;
+    const int n = 4000;
+    ul_numevents = n;
+    fourstate(300);
+    int outside = 0;
+    for (int c = 1; c <= 300; c += 10) {
+        const double p = rk[c];
+        const double se = std::sqrt(std::max(p * (1.0 - p), 1e-12) / n);
+        if (std::fabs(y[2][c] - p) > 3.0 * se + 1e-6) ++outside;
+        EXPECT_NEAR(columnSum(c), 1.0, 1e-4);
+    }
+    EXPECT_LE(outside, 1);  // 30 checks at three standard errors
+}
+
+TEST_F(MonteCarlo, StimulusDependentEnsembleFollowsTheIntegratedEquations) {
+    // The opening rate rises with a voltage step to 25 mV and a drug-gated
+    // closing rate appears later: the stimulus-dependent dwells at work.
+    gridLink(1, 2, 1500.0, 4e5);
+    kivolt[1][2] = 1;
+    kvolt1[1][2] = 1.0f;
+    kconc2[2][1] = 1;
+    for (int t = 100; t <= 400; ++t) fp_stim[0][t] = 0.025f;
+    for (int t = 200; t <= 400; ++t) fp_stim[2][t] = 1e-3f;
+    f_initialconditions[1] = 1.0f;
+    monitoredstate[2] = 1;
+    i_IntegrateMonteCarlo = 0;
+    fourstate(400);
+    std::vector<float> rk(402);
+    for (int c = 1; c <= 401; ++c) rk[c] = y[2][c];
+
+    i_IntegrateMonteCarlo = 1;
+    const int n = 4000;
+    ul_numevents = n;
+    fourstate(400);
+    int outside = 0;
+    for (int c = 5; c <= 400; c += 10) {
+        const double p = rk[c];
+        const double se = std::sqrt(std::max(p * (1.0 - p), 1e-12) / n);
+        if (std::fabs(y[2][c] - p) > 3.0 * se + 2e-3) ++outside;
+        EXPECT_NEAR(columnSum(c), 1.0, 1e-4);
+    }
+    EXPECT_LE(outside, 1);
+}
+
+TEST_F(MonteCarlo, EverySampleOfTheRecordIsFilled) {
+    // Dwells far shorter than a sample: the sample clock must follow the ms
+    // clock so that no channel leaves the end of its record empty.
+    gridLink(1, 2, 5e5, 3e5);
+    gridLink(2, 3, 2e4, 7e4);
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 50;
+    fourstate(2000);
+    for (int c = 1; c <= 2000; ++c) ASSERT_NEAR(columnSum(c), 1.0, 1e-4) << "column " << c;
+}
+
+TEST_F(MonteCarlo, StartCountsApportionExactlyTheChannels) {
+    float occ[21] = {};
+    int counts[21];
+    occ[1] = 0.25f;
+    occ[2] = 0.75f;
+    apportionChannels(2, occ, counts);
+    EXPECT_EQ(counts[1] + counts[2], 2);
+    occ[1] = occ[2] = occ[3] = 1.0f / 3.0f;
+    apportionChannels(10, occ, counts);
+    EXPECT_EQ(counts[1], 4);
+    EXPECT_EQ(counts[2], 3);
+    EXPECT_EQ(counts[3], 3);
+    occ[1] = occ[2] = occ[3] = 0.0f;
+    occ[5] = 0.25f;
+    occ[6] = 0.25f;
+    apportionChannels(10, occ, counts);  // half the channels for occupancies summing to 0.5
+    EXPECT_EQ(counts[5] + counts[6], 5);
+    occ[5] = occ[6] = 1.0f;  // summing to 2: never more than n
+    apportionChannels(7, occ, counts);
+    EXPECT_EQ(counts[5] + counts[6], 7);
+    for (int s = 1; s <= 20; ++s) occ[s] = 0.1f;  // sums to just above 1 in floats
+    apportionChannels(1000, occ, counts);
+    int total = 0;
+    for (int s = 1; s <= 20; ++s) total += counts[s];
+    EXPECT_EQ(total, 1000);
+
+    // Multi-subunit models round each state on its own.
+    MULTIPLESUBUNITS = 1;
+    for (int s = 1; s <= 20; ++s) occ[s] = 0.0f;
+    occ[1] = occ[2] = occ[3] = occ[4] = 0.5f;
+    apportionChannels(1, occ, counts);
+    EXPECT_EQ(counts[1] + counts[2] + counts[3] + counts[4], 4);
+}
+
+TEST_F(MonteCarlo, ProbabilityNeverExceedsOne) {
+    gridLink(1, 2, 1e-3, 1e-3);
+    f_initialconditions[1] = 0.25f;
+    f_initialconditions[2] = 0.75f;
+    ul_numevents = 2;
+    fourstate(100);
+    for (int c = 1; c <= 100; ++c) EXPECT_NEAR(columnSum(c), 1.0, 1e-6);
+}
+
+TEST_F(MonteCarlo, StateWithoutExitsEndsTheRunAndRestoresTheStart) {
+    gridLink(1, 2, 1000.0, 0.0);
+    f_initialconditions[1] = 1.0f;
+    i_runinterval = 1;
+    numpasses = 2;
+    ul_numevents = 5;
+    fourstate(1000);
+    EXPECT_EQ(ui::test::lastPopup().text, "Error with model.");
+    EXPECT_EQ(DATAPRESENT, 0);
+    EXPECT_EQ(f_initialconditions[1], 1.0f);
+    EXPECT_EQ(f_initialconditions[2], 0.0f);
+}
+
+TEST_F(MonteCarlo, AbsorbingTrapFillsTheRestOfTheRecord) {
+    gridLink(1, 2, 1000.0, 1e-8);  // the way back is below the threshold
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 1;
+    fourstate(1000);
+    EXPECT_EQ(y[2][1000], 1.0f);
+    EXPECT_EQ(y[1][1], 1.0f);
+}
+
+TEST_F(MonteCarlo, DrugGatedStateWaitsForTheDrug) {
+    gridLink(1, 2, 1e6, 1e-3);  // 1 -> 2 at 1e6 /M/s times drug 1
+    kconc1[1][2] = 1;
+    for (int t = 500; t < 2000; ++t) fp_stim[1][t] = 1e-3f;
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 100;
+    fourstate(2000);
+    // Every channel waits through sample 500, the first with the drug.
+    for (int c = 1; c <= 501; ++c) ASSERT_NEAR(y[1][c], 1.0f, 1e-5) << c;
+    EXPECT_LT(y[1][2000], 0.01f);
+}
+
+TEST_F(MonteCarlo, VoltageStepReleasesAChannelTrappedByTheVoltage) {
+    gridLink(1, 2, 1000.0, 1e-3);
+    kivolt[1][2] = 1;
+    kvolt1[1][2] = 2.0f;
+    for (int t = 0; t < 100; ++t) fp_stim[0][t] = -0.5f;  // factor exp(-38.9): negligible
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 100;
+    fourstate(1000);
+    for (int c = 1; c <= 100; ++c) ASSERT_NEAR(y[1][c], 1.0f, 1e-5) << c;
+    EXPECT_GT(y[2][1000], 0.99f);  // 9 ms at 1000/s after the step
+}
+
+TEST_F(MonteCarlo, DwellListOfAnOpeningThroughTwoOpenStates) {
+    // 1 (closed) -> 2 (open, 10 pS) -> 3 (open, 20 pS) -> 1, one way round.
+    i_ModelInterface = 0;
+    Tk[1][2] = 1000.0f;
+    Tk[2][3] = 2000.0f;
+    Tk[3][1] = 3000.0f;
+    conductance[2] = 10.0f;
+    conductance[3] = 20.0f;
+    monitoredstate[2] = monitoredstate[3] = 1;
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 3;
+    fourstate(5000);
+    EXPECT_EQ(i_class_amp[1], 1);
+    EXPECT_EQ(i_class_amp[2], 2);
+    EXPECT_EQ(i_class_amp[3], 3);
+    // Walk the list: start markers 1..3, then per opening a class-2 dwell and
+    // a class-3 dwell whose sum is the open time; closed dwells between.
+    int opening = 0, markers = 0;
+    for (int i = 0; i < i_numdwt; ++i) {
+        const float value = f_dwtfile[0][i], tag = f_dwtfile[1][i];
+        if (tag == DWT_CHANNEL_START) {
+            EXPECT_EQ(value, static_cast<float>(++markers));
+        } else if (tag == 2.0f) {
+            // Each opening starts in state 2; unless the record ended inside
+            // it, it goes on in state 3 and the open time is the sum of both.
+            if (i + 1 < i_numdwt && f_dwtfile[1][i + 1] == 3.0f) {
+                EXPECT_NEAR(value + f_dwtfile[0][i + 1], f_opentimes[opening], 1e-4);
+            }
+            ++opening;
+        } else {
+            EXPECT_TRUE(tag == 3.0f || tag == DWT_CLOSED) << tag;
+        }
+    }
+    EXPECT_EQ(markers, 3);
+    EXPECT_EQ(opening, static_cast<int>(f_numopens));
+    EXPECT_GT(opening, 50);
+    EXPECT_EQ(f_dwtfile[1][i_numdwt], DWT_SEGMENT_END);
+    EXPECT_EQ(f_dwtfile[0][i_numdwt], static_cast<float>(i_numdwt));
+}
+
+TEST_F(MonteCarlo, InterruptedRunRestoresTheUsersSettings) {
+    gridLink(1, 2, 1000.0, 500.0);
+    kconc1[1][2] = 1;  // agonist rate, removed in the interval segment
+    for (int t = 0; t < 1000; ++t) fp_stim[1][t] = 1.0f;
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 100;
+    numpasses = 2;
+    i_runinterval = 1;
+    stopAtPoint = 15;  // inside the interval segment of the first pass
+    fourstate(1000);
+    EXPECT_TRUE(popupSaid("Simulation Interrupted by User"));
+    EXPECT_EQ(DATAPRESENT, 0);
+    EXPECT_EQ(f_initialconditions[1], 1.0f);
+    EXPECT_EQ(f_initialconditions[2], 0.0f);
+    EXPECT_EQ(k[1][2], 1000.0f);
+    EXPECT_EQ(RESULTSFILE, 0);
+}
+
+TEST_F(MonteCarlo, MultiSubunitRunKeepsCountsAndTheSingleConductance) {
+    gridLink(1, 2, 1000.0, 500.0);
+    monitoredstate[2] = 1;
+    conductance[1] = 10.0f;
+    f_initialconditions[1] = 1.0f;
+    MULTIPLESUBUNITS = 1;
+    i_pApS = 1;
+    ul_numevents = 3;
+    numpasses = 7;
+    fourstate(500);
+    EXPECT_EQ(numpasses, 7);
+    EXPECT_EQ(ul_numevents, 3);
+    EXPECT_EQ(conductance[0], 45.0f);
+    // Each sample: 0 to 3 open subunits, each adding conductance[1].
+    for (int t = 0; t < 500; ++t) {
+        const float v = fp_output[t];
+        EXPECT_TRUE(v == 0.0f || v == 10.0f || v == 20.0f || v == 30.0f) << v;
+    }
+    // And on a failure path too.
+    gridLink(1, 2, 1000.0, 0.0);
+    fourstate(500);
+    EXPECT_EQ(ui::test::lastPopup().text, "Error with model.");
+    EXPECT_EQ(numpasses, 7);
+    EXPECT_EQ(ul_numevents, 3);
+    EXPECT_EQ(conductance[0], 45.0f);
+}
+
+TEST_F(MonteCarlo, ShortRecordCarriesOverFromItsFirstColumn) {
+    gridLink(1, 2, 100.0, 100.0);
+    f_initialconditions[1] = 1.0f;
+    i_reseedsimulation = 1;
+    ul_numevents = 10;
+    fourstate(50);
+    EXPECT_EQ(f_initialconditions[1], y[1][1]);
+    EXPECT_EQ(f_initialconditions[2], y[2][1]);
+}
+
+TEST_F(MonteCarlo, SixExitsOrNoneAreRefused) {
+    i_ModelInterface = 0;
+    for (int j = 2; j <= 7; ++j) Tk[1][j] = 10.0f;
+    fourstate(100);
+    EXPECT_TRUE(popupSaid("No state can connect to more than five other states"));
+    for (int j = 2; j <= 7; ++j) Tk[1][j] = 0.0f;
+    ui::test::clearPopups();
+    fourstate(100);
+    EXPECT_EQ(ui::test::lastPopup().text, "No states connected.");
+}
+
+TEST_F(MonteCarlo, ZeroChannelsGiveNoData) {
+    gridLink(1, 2, 1000.0, 500.0);
+    monitoredstate[2] = 1;
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 0;
+    fourstate(100);
+    EXPECT_EQ(DATAPRESENT, 0);
+}
+
+TEST_F(MonteCarlo, ResultsFileChoiceHonoursTheAnswers) {
+    const std::string existing = (std::filesystem::temp_directory_path() / "ivale_engine_results.res").string();
+    std::ofstream(existing) << "old\n";
+    ui::test::queueCancel();
+    EXPECT_FALSE(chooseResultsFile());
+    ui::test::queueFile(existing);
+    ui::test::queueNo();
+    EXPECT_FALSE(chooseResultsFile());
+    EXPECT_EQ(ui::test::lastPopup().text, "! File Present; Append");
+    ui::test::queueFile(existing);
+    ui::test::queueYes();
+    EXPECT_TRUE(chooseResultsFile());
+    EXPECT_EQ(std::string(resultsfilename), existing);
+    ui::test::queueFile(existing + ".new", true);
+    EXPECT_TRUE(chooseResultsFile());
+    std::filesystem::remove(existing);
+}
+
+TEST_F(MonteCarlo, RunVarianceFileNameReplacesTheLastExtensionOnly) {
+    EXPECT_EQ(runVarianceFileName("/data.2024/run.01/results.res"), "/data.2024/run.01/results.var");
+    EXPECT_EQ(runVarianceFileName("/data.2024/results"), "/data.2024/results.var");
+    const std::string deep = "/" + std::string(120, 'd') + ".x/" + std::string(90, 'r') + ".res";
+    EXPECT_EQ(runVarianceFileName(deep), deep.substr(0, deep.size() - 4) + ".var");
+}
+
+TEST_F(MonteCarlo, AmplitudeClassesInOrderOfFirstAppearance) {
+    const float g[] = {0, 0, 20, 0, 40, 20, 5, 40};
+    for (int s = 1; s <= 7; ++s) conductance[s] = g[s];
+    computeAmplitudeClasses();
+    const int expected[] = {0, 1, 2, 1, 3, 2, 4, 3};
+    for (int s = 1; s <= 7; ++s) EXPECT_EQ(i_class_amp[s], expected[s]) << s;
+    EXPECT_EQ(i_class_amp[20], 1);
+}
+
+}  // namespace
+}  // namespace ivale::enginetest

@@ -1,0 +1,188 @@
+// Q matrix: relaxation time constants and equilibrium occupancies, on the Q
+// panel and silently for a run that starts from equilibrium.
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "core/qmatrix.h"
+#include "core/simulation_run.h"
+#include "model_uir.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace ivale::enginetest {
+namespace {
+
+std::vector<std::string> resultLines() {
+    int n = 0;
+    ui::getNumTextBoxLines(panelHandleQ, QMATRIX_RESULTS, n);
+    std::vector<std::string> lines(n);
+    for (int i = 0; i < n; ++i) ui::getTextBoxLine(panelHandleQ, QMATRIX_RESULTS, i, lines[i]);
+    return lines;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+class QMatrix : public EngineTest {};
+
+TEST_F(QMatrix, ThreeStateChainOnThePanel) {
+    // C1 - C2 - O in the grid form: k12 2000, k21 1000, k23 500, k32 250 /s.
+    gridLink(1, 2, 2000.0, 1000.0);
+    gridLink(2, 3, 500.0, 250.0);
+    EXPECT_EQ(SolveQ(1, 1), 0);
+    EXPECT_NEAR(q_probabilities[1], 1.0 / 7.0, 1e-6);
+    EXPECT_NEAR(q_probabilities[2], 2.0 / 7.0, 1e-6);
+    EXPECT_NEAR(q_probabilities[3], 4.0 / 7.0, 1e-6);
+    const auto lines = resultLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Relaxation time constants");
+    int taus = 0;
+    bool slow = false, fast = false;
+    for (const auto& l : lines) {
+        if (l.find("Tau(") == std::string::npos) continue;
+        ++taus;
+        int index = 0;
+        double tau = 0.0;
+        ASSERT_EQ(std::sscanf(l.c_str(), "    Tau(%d)=%lf ms", &index, &tau), 2) << l;
+        slow |= std::fabs(tau - 1.83072) < 1e-5;  // 1.830725 to six places
+        fast |= std::fabs(tau - 0.312132) < 5e-7;
+    }
+    EXPECT_EQ(taus, 2);  // the equilibrium's zero eigenvalue has no time constant
+    EXPECT_TRUE(slow);
+    EXPECT_TRUE(fast);
+    EXPECT_TRUE(hasLine(lines, "Equilibrium Probabilities"));
+    EXPECT_TRUE(hasLine(lines, "    5.71e-01 State 3 probability  "));
+    int dimmed = 1;
+    ui::getCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 0);
+
+    // Insert copies them into the start occupancies.
+    ui::test::fireEvent(panelHandleQ, QMATRIX_INSERT, ui::EVENT_COMMIT);
+    FxnInsertInitProb(panelHandleQ, QMATRIX_INSERT, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(f_initialconditions[3], q_probabilities[3]);
+}
+
+TEST_F(QMatrix, TwoStateSchemeAndSilentCall) {
+    gridLink(1, 2, 300.0, 100.0);
+    EXPECT_EQ(SolveQ(0, 1), 0);
+    EXPECT_NEAR(q_probabilities[1], 0.25, 1e-7);
+    EXPECT_NEAR(q_probabilities[2], 0.75, 1e-7);
+    double timeBox = 0.0;
+    int sampleBox = 0;
+    ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, timeBox);
+    ui::getCtrlVal(panelHandleQ, QMATRIX_SAMPLE, sampleBox);
+    EXPECT_EQ(sampleBox, 1);
+    EXPECT_NEAR(timeBox, 0.01, 1e-9);
+}
+
+TEST_F(QMatrix, StatesThatTakePart) {
+    // Table form: state 4 has exits but nothing leads into it; a drug-gated
+    // rate at zero concentration still makes its target take part.
+    i_ModelInterface = 0;
+    Tk[1][2] = 100.0f;
+    Tk[2][1] = 100.0f;
+    Tk[4][1] = 50.0f;
+    Tk[1][3] = 10.0f;
+    Tkc2[1][3] = 1;
+    Tk[3][1] = 10.0f;
+    SolveQ(0, 1);
+    const QSolution& s = lastQSolution();
+    EXPECT_EQ(TkiSonoff[4], 0);
+    EXPECT_EQ(TkiSonoff[3], 1);
+    EXPECT_EQ(s.n, 3);
+    EXPECT_EQ(q_probabilities[4], 0.0f);
+    EXPECT_EQ(q_probabilities[3], 0.0f);  // unreachable without the drug
+    EXPECT_NEAR(q_probabilities[1], 0.5, 1e-7);
+}
+
+TEST_F(QMatrix, SeparateClosedGroupsAreReportedNotSolved) {
+    gridLink(1, 2, 100.0, 200.0);
+    gridLink(4, 5, 300.0, 400.0);
+    const int status = SolveQ(1, 1);
+    EXPECT_TRUE(status & SOLVEQ_NOT_UNIQUE);
+    for (int s = 1; s <= NUM_STATES; ++s) EXPECT_EQ(q_probabilities[s], 0.0f);
+    const auto lines = resultLines();
+    bool said = false;
+    for (const auto& l : lines) said |= l.find("Not unique") != std::string::npos;
+    EXPECT_TRUE(said);
+    int dimmed = 0;
+    ui::getCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 1);
+
+    // A run asked to start from equilibrium keeps the start occupancies as set.
+    CALCEQUILPROB = 1;
+    i_IntegrateMonteCarlo = 0;
+    f_initialconditions[1] = 1.0f;
+    ui::test::clearPopups();
+    fourstate(10);
+    EXPECT_EQ(popupsTitled("! Warning"), 1);
+    EXPECT_EQ(y[1][1], 1.0f);
+}
+
+TEST_F(QMatrix, AbsorbingStateIsTheUniqueEquilibrium) {
+    gridLink(1, 2, 100.0, 0.0);
+    gridLink(2, 3, 50.0, 0.0);
+    EXPECT_EQ(SolveQ(0, 1), 0);
+    EXPECT_NEAR(q_probabilities[3], 1.0, 1e-7);
+    EXPECT_EQ(q_probabilities[1], 0.0f);
+}
+
+TEST_F(QMatrix, RunStartsFromEquilibrium) {
+    gridLink(1, 2, 300.0, 100.0);
+    CALCEQUILPROB = 1;
+    i_IntegrateMonteCarlo = 0;
+    f_initialconditions[1] = 1.0f;
+    fourstate(100);
+    EXPECT_NEAR(y[2][1], 0.75, 1e-7);
+    EXPECT_NEAR(y[2][101], 0.75, 1e-6);  // stays at equilibrium
+}
+
+TEST_F(QMatrix, RandomTwentyStateModelAgainstEigen) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> logRate(0.0, 5.0);
+    const int n = 20;
+    i_ModelInterface = 0;
+    Eigen::MatrixXd q = Eigen::MatrixXd::Zero(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i != j) {
+                const float rate = static_cast<float>(std::pow(10.0, logRate(rng)));
+                Tk[i + 1][j + 1] = rate;
+                q(i, j) = rate;
+            }
+    for (int i = 0; i < n; ++i) q(i, i) = -q.row(i).sum();
+    SolveQ(0, 1);
+    const QSolution& s = lastQSolution();
+    ASSERT_EQ(s.n, n);
+    EXPECT_EQ(s.eigenvaluesMissing, 0);
+    // Equilibrium: the null vector of Q^T, normalised.
+    Eigen::FullPivLU<Eigen::MatrixXd> lu(q.transpose());
+    Eigen::VectorXd p = lu.kernel().col(0);
+    p /= p.sum();
+    for (int i = 0; i < n; ++i) {
+        const double expected = p(i) < 1e-5 ? 0.0 : p(i);
+        EXPECT_NEAR(q_probabilities[i + 1], expected, 1e-6 + 1e-5 * expected);
+    }
+    // Eigenvalues: the same set.
+    Eigen::EigenSolver<Eigen::MatrixXd> es(q, false);
+    std::vector<double> ours(s.wr.begin() + 1, s.wr.end()), ref;
+    for (int i = 0; i < n; ++i) ref.push_back(es.eigenvalues()(i).real());
+    std::sort(ours.begin(), ours.end());
+    std::sort(ref.begin(), ref.end());
+    const double scale = q.cwiseAbs().maxCoeff();
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(ours[i], ref[i], 1e-9 * scale);
+}
+
+TEST_F(QMatrix, TypedTimeIsLimited) {
+    EXPECT_EQ(qSampleOfTime(0.0), 1);
+    EXPECT_EQ(qSampleOfTime(0.004), 1);
+    EXPECT_EQ(qSampleOfTime(0.025), 2);
+    EXPECT_EQ(qSampleOfTime(-5.0), 1);
+    EXPECT_EQ(qSampleOfTime(1e12), MAXDATAPTS - 1);
+    EXPECT_EQ(qSampleOfTime(std::nan("")), 1);
+}
+
+}  // namespace
+}  // namespace ivale::enginetest
