@@ -14,6 +14,7 @@
 #include "core/shared_state.h"
 #include "core/startup.h"
 #include "model/grid_links.h"
+#include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "ratetable/ratetable_state.h"
@@ -35,6 +36,17 @@ inline RunProgressHooks quietHooks() {
 
 class EngineTest : public ::testing::Test {
 protected:
+    // The engine's own panel, the Q panel, is loaded; the main panel is not,
+    // so the settings and model movers keep the globals each test sets.
+    static void SetUpTestSuite() {
+        initSharedState();
+        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
+        ui::test::resetPanels();
+        panelHandle = 0;
+        panelHandleQ = ui::loadPanel(0, "model.uir", QMATRIX);
+        ASSERT_GT(panelHandleQ, 0);
+    }
     void SetUp() override {
         initSharedState();
         setRunProgressHooks(quietHooks());

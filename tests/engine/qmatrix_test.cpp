@@ -58,9 +58,9 @@ TEST_F(QMatrix, ThreeStateChainOnThePanel) {
     ui::getCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, dimmed);
     EXPECT_EQ(dimmed, 0);
 
-    // Insert copies them into the start occupancies.
+    // The insert button copies them into the start occupancies.
+    f_initialconditions[3] = 0.0f;
     ui::test::fireEvent(panelHandleQ, QMATRIX_INSERT, ui::EVENT_COMMIT);
-    FxnInsertInitProb(panelHandleQ, QMATRIX_INSERT, ui::EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(f_initialconditions[3], q_probabilities[3]);
 }
 
