@@ -88,6 +88,55 @@ TEST_F(GridPanel, SwitchingAStateHidesAndRestoresItsLinksAndKeepsTheirRates) {
         EXPECT_EQ(linkShown(n), iSonoff[gridLinks[n].lower] && iSonoff[gridLinks[n].higher]) << n;
 }
 
+TEST_F(GridPanel, RefreshFollowsTheMethodAndTheMultipleSubunitMode) {
+    auto dimmed = [](int ctrl) {
+        int v = -1;
+        ui::getCtrlAttribute(panelHandle, ctrl, ui::ATTR_DIMMED, v);
+        return v;
+    };
+    MULTIPLESUBUNITS = 0;
+    // adaptive method with five runs: runs box dimmed, run options undimmed
+    ui::setCtrlVal(panelHandle, MAIN_METHOD, 2);
+    ui::setCtrlVal(panelHandle, MAIN_NUMRUNS, 5);
+    SetupModel();
+    EXPECT_EQ(i_IntegrateMonteCarlo, 2);
+    EXPECT_EQ(numpasses, 5);
+    EXPECT_EQ(dimmed(MAIN_NUMRUNS), 1);
+    EXPECT_EQ(dimmed(MAIN_RESEED), 1);
+    EXPECT_EQ(dimmed(MAIN_AUTOANALYZE), 0);
+    EXPECT_EQ(dimmed(MAIN_SHOWALL), 0);
+    EXPECT_FALSE(visible(MAIN_INTSTEP));
+    EXPECT_TRUE(visible(MAIN_RK5PREC));
+    EXPECT_EQ(dimmed(MAIN_RKTABLE), 0);
+    // fixed step: its box shown, the table command dimmed
+    ui::setCtrlVal(panelHandle, MAIN_METHOD, 0);
+    SetupModel();
+    EXPECT_TRUE(visible(MAIN_INTSTEP));
+    EXPECT_FALSE(visible(MAIN_RK5PREC));
+    EXPECT_EQ(dimmed(MAIN_RKTABLE), 1);
+    EXPECT_EQ(dimmed(MAIN_AUTOANALYZE), 1);
+    // multiple subunits force one run without options and dim them
+    MULTIPLESUBUNITS = 1;
+    CALCEQUILPROB = 1;
+    ui::setCtrlVal(panelHandle, MAIN_METHOD, 1);
+    SetupModel();
+    EXPECT_EQ(numpasses, 1);
+    EXPECT_EQ(CALCEQUILPROB, 0);
+    EXPECT_EQ(i_runinterval, 0);
+    EXPECT_EQ(i_reseedsimulation, 0);
+    int runs = 0;
+    ui::getCtrlVal(panelHandle, MAIN_NUMRUNS, runs);
+    EXPECT_EQ(runs, 1);
+    for (int c : {MAIN_EQUILSTART, MAIN_NUMRUNS, MAIN_RUNINTERVAL, MAIN_RESEED, MAIN_AUTOANALYZE, MAIN_SHOWALL})
+        EXPECT_EQ(dimmed(c), 1) << c;
+    int stop = 0;
+    ui::getCtrlVal(panelHandle, MAIN_STOP, stop);
+    EXPECT_EQ(stop, 1);
+    i_runinterval = 1;
+    i_reseedsimulation = 1;
+    i_showalltraces = 1;
+}
+
 TEST_F(GridPanel, MoversAreExactInversesAndNamesAreCut) {
     K23on = 1.2345678901234567;
     K23off = 3e-9;
