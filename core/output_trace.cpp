@@ -5,6 +5,7 @@
 
 #include "core/gaussian_filter.h"
 #include "core/settings_panels.h"
+#include "core/runge_kutta.h"
 #include "core/shared_state.h"
 #include "analysis/analysis_state.h"
 #include "core/spline.h"
@@ -14,8 +15,6 @@
 #include "platform/ui/ui.h"
 
 namespace ivale {
-
-int RKstoredpts = 0;
 
 namespace {
 constexpr int COLOR_MONTE_CARLO = 0x000000;
@@ -39,8 +38,7 @@ float outputUnitFactor(int s, int t) {
 }
 
 int usableAdaptivePoints() {
-    int stored = RKstoredpts > 0 ? RKstoredpts : RKnumpts;
-    stored = std::min(stored, MAXDATAPTS - 1);
+    const int stored = std::min({kount, RKnumpts, MAXDATAPTS - 1});
     if (stored < 1) return 0;
     int last = 1;
     for (int p = 2; p <= stored; ++p) {

@@ -6,18 +6,14 @@
 
 namespace ivale {
 
-// Number of adaptive points the last adaptive run actually stored (the
-// integrator's point counter at its end; 0 before any adaptive run). The
-// output trace uses only these: points beyond them are left from earlier,
-// longer runs.
-extern int RKstoredpts;
-
 // Factor that turns the occupancy of state s at sample t into the output
 // unit i_pApS (channels, pS, pA or probability).
 float outputUnitFactor(int s, int t);
 
-// Number of adaptive points to use: the stored points up to the first whose
-// time does not increase.
+// Number of adaptive points to use: only the points the last adaptive run
+// stored (the integrator's kount, at most RKnumpts; points beyond them are
+// left from earlier, longer runs), up to the first whose time does not
+// increase.
 int usableAdaptivePoints();
 
 // Builds fp_output from the occupancies and draws it; replace nonzero deletes

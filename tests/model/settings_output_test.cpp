@@ -10,6 +10,7 @@
 
 #include "analysis/analysis_state.h"
 #include "core/output_trace.h"
+#include "core/runge_kutta.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
 #include "files/files_state.h"
@@ -257,7 +258,7 @@ protected:
         f_numchannels = 1.0f;
         RK5_DATA = 0;
         RK5_delay = 0;
-        RKstoredpts = 0;
+        kount = 0;
         RKnumpts = 0;
         SetModValues();
     }
@@ -313,7 +314,7 @@ TEST_F(OutputTrace, AdaptivePointsAreResampledBySpline) {
         fp_x[p] = tms;
         y[1][p] = p <= stored ? 0.3f + 0.1f * tms * tms * tms : 99.0f;
     }
-    RKstoredpts = stored;
+    kount = stored;
     RKnumpts = stored + 15;
     build(1);
     for (int t = 0; t < 50; ++t) ASSERT_FLOAT_EQ(fp_output[t], 60.0f) << t;

@@ -9,6 +9,7 @@
 #include "core/gaussian_filter.h"
 #include "core/noise_filter.h"
 #include "core/output_trace.h"
+#include "core/runge_kutta.h"
 #include "core/shared_state.h"
 #include "core/spline.h"
 #include "platform/ui/ui.h"
@@ -224,17 +225,18 @@ TEST(Noise, GaussianNoiseHasTheEnteredMeanAndDeviation) {
 TEST(AdaptiveCut, OnlyThePointsThisRunStoredAreUsed) {
     // an earlier, longer run left increasing times behind the 5 points stored now
     for (int p = 1; p <= 20; ++p) fp_x[p] = 0.1f * (p - 1);
-    RKstoredpts = 5;
-    RKnumpts = 12;  // the step counter may count more than were stored
+    kount = 5;
+    RKnumpts = 12;  // a step counter may count more than were stored
     EXPECT_EQ(usableAdaptivePoints(), 5);
     // a time that does not increase ends the points
     fp_x[4] = fp_x[3];
     EXPECT_EQ(usableAdaptivePoints(), 3);
-    // without a stored count the step counter bounds the scan, never beyond it
-    RKstoredpts = 0;
+    // a shortened RKnumpts (cut before, or by the table fill) bounds them too
     fp_x[4] = 0.3f;
-    RKnumpts = 7;
-    EXPECT_EQ(usableAdaptivePoints(), 7);
+    RKnumpts = 4;
+    EXPECT_EQ(usableAdaptivePoints(), 4);
+    kount = 0;
+    EXPECT_EQ(usableAdaptivePoints(), 0);
     RKnumpts = 0;
     for (int p = 1; p <= 20; ++p) fp_x[p] = 0.0f;
 }
