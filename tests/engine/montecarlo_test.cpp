@@ -7,6 +7,7 @@
 
 #include "core/montecarlo.h"
 #include "core/simulation_run.h"
+#include "core/standins.h"
 #include "files/files_state.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -363,6 +364,119 @@ TEST_F(MonteCarlo, AmplitudeClassesInOrderOfFirstAppearance) {
     const int expected[] = {0, 1, 2, 1, 3, 2, 4, 3};
     for (int s = 1; s <= 7; ++s) EXPECT_EQ(i_class_amp[s], expected[s]) << s;
     EXPECT_EQ(i_class_amp[20], 1);
+}
+
+}  // namespace
+}  // namespace ivale::enginetest
+
+namespace ivale::enginetest {
+namespace {
+
+class MonteCarloLists : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        i_IntegrateMonteCarlo = 1;
+    }
+};
+
+TEST_F(MonteCarloLists, CapacitiesStopTheListsNotTheSimulation) {
+    i_numdwt = DWT_CAPACITY - 1;
+    dwtAppend(1.0f, DWT_CLOSED);
+    dwtAppend(2.0f, DWT_CLOSED);
+    EXPECT_EQ(i_numdwt, DWT_CAPACITY);
+    EXPECT_EQ(f_dwtfile[0][DWT_CAPACITY - 1], 1.0f);
+    dwtSegmentEnd();  // no room: nothing written past the list
+    dwtChannelStart();
+    EXPECT_EQ(i_numdwt, DWT_CAPACITY);
+
+    // A full open-time list takes no further entry; occupancies still fill.
+    gridLink(1, 2, 1000.0, 1000.0);
+    kload();
+    prepareChannelPaths();
+    monitoredstate[2] = 1;
+    f_openamp = 1.0f;
+    ul_length = 100;
+    f_totaltime = 1.0;
+    zero = k_zero;
+    for (int c = 1; c <= 100; ++c) y[2][c] = 0.0f;
+    f_numopens = static_cast<float>(MAX_DWELLS);
+    f_numcloses = 0.0f;
+    f_numlatencies = static_cast<float>(MAX_DWELLS);
+    startChannel(2);
+    onepath(1);
+    EXPECT_EQ(f_numopens, static_cast<float>(MAX_DWELLS));
+    EXPECT_EQ(f_numlatencies, static_cast<float>(MAX_DWELLS));
+    EXPECT_EQ(i_state, 1);
+    float filled = 0.0f;
+    for (int c = 1; c <= 100; ++c) filled += y[2][c];
+    EXPECT_EQ(filled, static_cast<float>(ul_xtime));
+}
+
+TEST_F(MonteCarloLists, AutoAnalysedSeriesAccumulatesMeanAndVariance) {
+    // Channels trapped in state 1 for good: every pass gives the same trace.
+    gridLink(1, 2, 1e-9, 0.0);
+    monitoredstate[1] = 1;
+    f_initialconditions[1] = 1.0f;
+    i_autoanalyze = 1;
+    numpasses = 3;
+    ul_numevents = 4;
+    ui::test::queueCancel();  // no results file
+    fourstate(200);
+    EXPECT_EQ(i_numanalyzedevents, 3);
+    EXPECT_EQ(i_lasteventwritten, 3);
+    for (int c = 1; c <= 200; ++c) {
+        ASSERT_NEAR(f_ave1[c], 1.0f, 1e-6);
+        ASSERT_EQ(f_var1[c], 0.0f);
+    }
+    EXPECT_EQ(RESULTSFILE, 0);
+
+    // The accumulation itself: sums, then squared successive differences.
+    ul_length = 2;
+    f_ave1[1] = f_ave1[2] = f_var1[1] = f_var1[2] = 0.0f;
+    const float traces[3][2] = {{1.0f, 2.0f}, {3.0f, 2.0f}, {0.0f, 5.0f}};
+    for (int r = 0; r < 3; ++r) {
+        fp_output[0] = traces[r][0];
+        fp_output[1] = traces[r][1];
+        i_numanalyzedevents = r + 1;
+        simavevar();
+    }
+    EXPECT_EQ(f_ave1[1], 4.0f);
+    EXPECT_EQ(f_ave1[2], 9.0f);
+    EXPECT_EQ(f_var1[1], 4.0f + 9.0f);
+    EXPECT_EQ(f_var1[2], 0.0f + 9.0f);
+}
+
+TEST_F(MonteCarloLists, RecordsAtFullCapacity) {
+    gridLink(1, 2, 1000.0, 500.0);
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 1;
+    fourstate(MAXDATAPTS);  // Monte Carlo keeps one sample less
+    EXPECT_EQ(ul_length, MAXDATAPTS - 1);
+    EXPECT_NEAR(y[1][MAXDATAPTS - 1] + y[2][MAXDATAPTS - 1], 1.0, 1e-6);
+
+    // Adaptive run of full length that starts late: the stimulus is read
+    // past its end only up to the last sample.
+    kconc1[1][2] = 1;
+    for (int t = 1000; t < MAXDATAPTS; ++t) fp_stim[1][t] = 1.0f;
+    i_IntegrateMonteCarlo = 2;
+    fourstate(MAXDATAPTS);
+    EXPECT_EQ(RK5_delay, 1000);
+    EXPECT_EQ(RK5_DATA, 2);
+    EXPECT_EQ(DATAPRESENT, 1);
+}
+
+TEST_F(MonteCarloLists, WaveformFitRunsQuietlyFromEquilibrium) {
+    gridLink(1, 2, 300.0, 100.0);
+    f_initialconditions[1] = 1.0f;
+    WAVEFORMFITTING = 1;
+    WAVEEQUILPROB = 1;
+    i_IntegrateMonteCarlo = 0;
+    fourstate(100);
+    WAVEFORMFITTING = 0;
+    EXPECT_NEAR(y[2][1], 0.75, 1e-7);
+    EXPECT_TRUE(ui::test::popups().empty());
+    EXPECT_EQ(DATAPRESENT, 1);
 }
 
 }  // namespace
