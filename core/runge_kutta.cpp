@@ -33,15 +33,23 @@ namespace {
 // state that takes part, its terms in the order of the defining sum (for
 // j = 1..20: + rate j -> i times P_j, then - rate i -> j times P_i). Terms of
 // zero rates are left out; they would add or subtract an exact zero.
+//
+// The terms are laid out by rank: row r holds the r-th term of every state
+// with terms, padded with zero terms (which leave a sum unchanged), so that
+// one derivative is a fixed number of passes over the states without a
+// branch per state.
 struct Equations {
     LiveRates rates;
     std::array<bool, NUM_STATES + 1> takesPart{};
-    std::array<int, NUM_STATES + 2> first{};  // terms of state i: first[i] .. first[i + 1] - 1
-    std::vector<int> rateIndex;               // live rate of each term
-    std::vector<float> sign;                  // +1 inflow, -1 outflow
-    std::vector<int> from;                    // occupancy the term multiplies
-    std::vector<float> coef;                  // sign * effective rate, refreshed with the rates
-    double samplesPerSecond = 0.0;            // 1 / (0.001 adinterval)
+    int width = 0;                              // states with terms
+    int depth = 0;                              // most terms of one state
+    std::array<int, NUM_STATES> state{};        // state of each column
+    std::vector<float> coef;                    // [rank * width + column]: sign * effective rate
+    std::vector<int> from;                      // occupancy each term multiplies
+    std::vector<int> slot;                      // real terms: their place in coef
+    std::vector<int> rateIndex;                 //   their live rate
+    std::vector<float> sign;                    //   +1 inflow, -1 outflow
+    double samplesPerSecond = 0.0;              // 1 / (0.001 adinterval)
 };
 
 Equations& eq() {
@@ -50,7 +58,7 @@ Equations& eq() {
 }
 
 void refreshCoefficients(Equations& e) {
-    for (std::size_t m = 0; m < e.rateIndex.size(); ++m) e.coef[m] = e.sign[m] * e.rates.eff[e.rateIndex[m]];
+    for (std::size_t m = 0; m < e.slot.size(); ++m) e.coef[e.slot[m]] = e.sign[m] * e.rates.eff[e.rateIndex[m]];
 }
 
 // Stimulus sample at integration time t (s): the quotient formed in double and
@@ -72,41 +80,62 @@ void prepareDerivs() {
     std::array<std::array<int, NUM_STATES + 1>, NUM_STATES + 1> index;
     for (auto& row : index) row.fill(-1);
     for (int n = 0; n < e.rates.count; ++n) index[e.rates.rate[n].from][e.rates.rate[n].to] = n;
-    e.rateIndex.clear();
-    e.sign.clear();
-    e.from.clear();
+    // Terms of each state in the order of the sum: (live rate, sign, occupancy).
+    struct Term {
+        int rate;
+        float sign;
+        int from;
+    };
+    std::array<std::vector<Term>, NUM_STATES + 1> terms;
+    e.width = 0;
+    e.depth = 0;
     for (int i = 1; i <= NUM_STATES; ++i) {
         e.takesPart[i] = (i_ModelInterface == 1 ? iSonoff[i] : TkiSonoff[i]) != 0;
-        e.first[i] = static_cast<int>(e.rateIndex.size());
         if (!e.takesPart[i]) continue;
         for (int j = 1; j <= NUM_STATES; ++j) {
-            if (index[j][i] >= 0) {
-                e.rateIndex.push_back(index[j][i]);
-                e.sign.push_back(1.0f);
-                e.from.push_back(j);
-            }
-            if (index[i][j] >= 0) {
-                e.rateIndex.push_back(index[i][j]);
-                e.sign.push_back(-1.0f);
-                e.from.push_back(i);
+            if (index[j][i] >= 0) terms[i].push_back({index[j][i], 1.0f, j});
+            if (index[i][j] >= 0) terms[i].push_back({index[i][j], -1.0f, i});
+        }
+        if (terms[i].empty()) continue;
+        e.state[e.width++] = i;
+        e.depth = std::max(e.depth, static_cast<int>(terms[i].size()));
+    }
+    const std::size_t cells = static_cast<std::size_t>(e.width) * e.depth;
+    e.coef.assign(cells, 0.0f);
+    e.from.assign(cells, 1);
+    e.slot.clear();
+    e.rateIndex.clear();
+    e.sign.clear();
+    for (int c = 0; c < e.width; ++c) {
+        const int i = e.state[c];
+        for (int r = 0; r < e.depth; ++r) {
+            const int cell = r * e.width + c;
+            if (r < static_cast<int>(terms[i].size())) {
+                const Term& t = terms[i][r];
+                e.from[cell] = t.from;
+                e.slot.push_back(cell);
+                e.rateIndex.push_back(t.rate);
+                e.sign.push_back(t.sign);
+            } else {
+                e.from[cell] = i;  // a zero term on the state's own (finite) occupancy
             }
         }
     }
-    e.first[NUM_STATES + 1] = static_cast<int>(e.rateIndex.size());
-    e.coef.assign(e.rateIndex.size(), 0.0f);
     e.samplesPerSecond = 1.0 / (0.001 * static_cast<double>(adinterval));
 }
 
 void derivs(double t, const float yv[], float dydx[]) {
     Equations& e = eq();
     if (e.rates.update(sampleOfTime(t) + RK5_delay)) refreshCoefficients(e);
-    const float* coef = e.coef.data();
-    const int* from = e.from.data();
-    for (int i = 1; i <= NUM_STATES; ++i) {
-        float acc = 0.0f;
-        for (int m = e.first[i]; m < e.first[i + 1]; ++m) acc = acc + coef[m] * yv[from[m]];
-        dydx[i] = acc;
+    const int width = e.width;
+    float acc[NUM_STATES] = {};
+    for (int r = 0; r < e.depth; ++r) {
+        const float* coef = e.coef.data() + r * width;
+        const int* from = e.from.data() + r * width;
+        for (int c = 0; c < width; ++c) acc[c] = acc[c] + coef[c] * yv[from[c]];
     }
+    for (int i = 1; i <= NUM_STATES; ++i) dydx[i] = 0.0f;
+    for (int c = 0; c < width; ++c) dydx[e.state[c]] = acc[c];
 }
 
 void rk4(const float yv[], const float dydx[], int n, double x, double h, float yout[], DerivsFn f) {
@@ -261,7 +290,7 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     double xsav = x - 2.0 * dxsav;
     STOPRUN = 0;
     runStopToggleSet(0);
-    runProgressShow(0.025);
+    if (!WAVEFORMFITTING) runProgressShow(0.025);
 
     const long long maxSteps = 10LL * ul_length;
     const long long progressEvery = std::max(1LL, maxSteps / 20);
