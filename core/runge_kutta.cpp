@@ -328,7 +328,6 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     // The readers of the adaptive points cut them at the first time that does
     // not increase: count exactly the stored points and end them with a 0.
     RKnumpts = kount;
-    RKstoredpts = kount;
     if (kount + 1 < MAXDATAPTS) fp_x[kount + 1] = 0.0f;
     runStopToggleSet(1);
     return status;
