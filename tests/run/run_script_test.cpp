@@ -1,0 +1,132 @@
+// The stimulus-list script run headless: a two-state model whose opening
+// rate depends on drug 1, driven by two stored protocols of rising dose.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+
+#include "analysis/analysis_state.h"
+#include "analysis/simplex.h"
+#include "core/run_control.h"
+#include "core/shared_state.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model/conductances.h"
+#include "model/grid_model.h"
+#include "tests/run/run_fixture.h"
+
+namespace ivale {
+namespace {
+
+using ui::test::fireEvent;
+
+class RunScript : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        // Closed state 1 opens to state 2 at 1e6 /M/s times the drug 1
+        // concentration and closes at 100 /s; the output is the open
+        // probability, integrated by fixed-step Runge-Kutta.
+        for (int n = 1; n <= 31; ++n) *gridRateOn[n] = *gridRateOff[n] = 0.0;
+        for (int s = 1; s <= 20; ++s) {
+            setStateSwitch(s, s <= 2);
+            monitoredstate[s] = s == 2;
+            f_initialconditions[s] = s == 1 ? 1.0f : 0.0f;
+        }
+        K1on = 1e6;
+        K1off = 100.0;
+        K1on_conc = 1;
+        kconc1[1][2] = 1;
+        SetKValues();
+        SetInitProbs();
+        i_IntegrateMonteCarlo = 0;
+        MULTIPLESUBUNITS = 0;
+        CALCEQUILPROB = 0;
+        AUTOSAVE = 0;
+        i_pApS = 3;
+        adinterval = 0.01f;
+        ul_length = 2000;
+        f_integrationsteps = 0.005f;
+        STIM_MODE = 2;
+        SetModValues();
+        ui::setCtrlVal(panelHandle, MAIN_UNITS, 3);
+    }
+
+    // A stimulus file at the current interval and length: drug 1 at `dose`
+    // from 1 ms to the end.
+    void writeProtocol(const std::string& name, float dose) {
+        std::ofstream out(path(name), std::ios::binary);
+        const float interval = adinterval;
+        const std::int32_t n = ul_length + 1;
+        out.write(reinterpret_cast<const char*>(&interval), 4);
+        out.write(reinterpret_cast<const char*>(&n), 4);
+        for (int p = 0; p < 7; ++p)
+            for (int i = 0; i < n; ++i) {
+                const float v = p == 1 && i >= 100 ? dose : (p == 0 ? -0.06f : 0.0f);
+                out.write(reinterpret_cast<const char*>(&v), 4);
+            }
+    }
+};
+
+TEST_F(RunScript, TwoProtocolsGiveTwoDoseResponsePairs) {
+    writeProtocol("low.stm", 1e-5f);
+    writeProtocol("high.stm", 1e-4f);
+    std::ofstream(path("list.ms")) << "MULTISTIM\n2 1\nlow.txt\nhigh.stm\n";
+    doseresponse_data[7] = 3.0f;   // a point of an earlier curve
+    doseresponse_conc[7] = 1.0f;
+    ui::test::queueFile(path("list.ms"));
+    fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
+
+    EXPECT_EQ(doseresponse_conc[0], 1e-5f);
+    EXPECT_EQ(doseresponse_conc[1], 1e-4f);
+    // Open probability at the end of a 19 ms step: k = 1e6 c + 100.
+    const double pLow = 10.0 / 110.0, pHigh = 100.0 / 200.0;
+    EXPECT_NEAR(doseresponse_data[0], pLow, 0.02);
+    EXPECT_NEAR(doseresponse_data[1], pHigh, 0.02);
+    for (int i = 2; i < DOSE_RESPONSE_POINTS; ++i) {
+        EXPECT_EQ(doseresponse_data[i], 0.0f) << i;
+        EXPECT_EQ(doseresponse_conc[i], 0.0f) << i;
+    }
+    // The Hill fit starts from the last point.
+    EXPECT_EQ(FITLIMITS, 1);
+    EXPECT_DOUBLE_EQ(DR_Maximum, doseresponse_data[1]);
+    EXPECT_DOUBLE_EQ(DR_EC50, doseresponse_conc[1] / 2.0);
+    EXPECT_DOUBLE_EQ(DR_hiloparameter[1][0], 1e-12);
+    EXPECT_DOUBLE_EQ(DR_hiloparameter[3][0], 0.1 * doseresponse_data[1]);
+    EXPECT_DOUBLE_EQ(hiloparameter[3][1], 7.0 * doseresponse_data[1]);
+    // The script's interval rule ends with the script.
+    EXPECT_EQ(SCRIPT, 0);
+}
+
+TEST_F(RunScript, VoltageDoseIsTheSampleOfLargestMagnitude) {
+    writeProtocol("a.stm", 1e-5f);
+    std::ofstream(path("v.ms")) << "MULTISTIM\n1 0\na.stm\n";
+    ASSERT_EQ(runStimScript(path("v.ms")), 1);
+    EXPECT_FLOAT_EQ(doseresponse_conc[0], -0.06f);
+}
+
+TEST_F(RunScript, NegativeCountRunsAndShowsNothing) {
+    doseresponse_data[0] = 2.0f;
+    std::ofstream(path("n.ms")) << "MULTISTIM\n-1 0\na.stm\n";
+    ui::test::queueFile(path("n.ms"));
+    fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
+    EXPECT_EQ(doseresponse_data[0], 2.0f);
+    EXPECT_EQ(SCRIPT, 0);
+}
+
+TEST_F(RunScript, CancelWrongHeaderAndMissingScriptAreReported) {
+    ui::test::queueCancel();
+    fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
+    EXPECT_EQ(ui::test::lastPopup().text,
+              "Error finding *.ms script file for multiple stimuli list file.");
+    std::ofstream(path("bad.ms")) << "STIMLIST\n1\na.stm\n";
+    ui::test::queueFile(path("bad.ms"));
+    fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
+    EXPECT_EQ(ui::test::lastPopup().text, "IO Error 103: Wrong File Format");
+    ui::test::queueFile(path("absent.ms"));
+    fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
+    EXPECT_EQ(ui::test::lastPopup().text, "IO Error 100: FileOpen failed");
+    EXPECT_EQ(SCRIPT, 0);
+}
+
+}  // namespace
+}  // namespace ivale
