@@ -1,0 +1,67 @@
+// A first run as a new user makes it, through the panels: three states
+// switched on, rates typed, the start state set, Run pressed; then another
+// method and Run again.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/shared_state.h"
+#include "tests/run/run_fixture.h"
+
+namespace ivale {
+namespace {
+
+using ui::test::fireEvent;
+using ui::test::userSetValue;
+
+class FirstRun : public RunFixture {
+protected:
+    static std::vector<double> newestTrace() {
+        std::vector<double> x, y, lastY;
+        for (int h = 1; h < 1000; ++h)
+            if (ui::getPlotData(panelHandle, MAIN_GRAPH, h, x, y) == ui::UI_OK) lastY = y;
+        return lastY;
+    }
+    static int plotCount() {
+        int n = 0;
+        ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, n);
+        return n;
+    }
+};
+
+TEST_F(FirstRun, ThreeStateChainRelaxesToItsEquilibrium) {
+    for (int s = 1; s <= 3; ++s) userSetValue(panelHandle, MAIN_ONOFF1 + s - 1, 1);
+    userSetValue(panelHandle, MAIN_K1ON, 1000.0);
+    userSetValue(panelHandle, MAIN_K1OFF, 100.0);
+    userSetValue(panelHandle, MAIN_K2ON, 500.0);
+    userSetValue(panelHandle, MAIN_K2OFF, 50.0);
+    fireEvent(panelHandle, MAIN_STARTSTATE, ui::EVENT_COMMIT);
+    userSetValue(panelHandleInitCond, INITCOND_P1, 1.0);
+    fireEvent(panelHandleInitCond, INITCOND_CLOSE, ui::EVENT_COMMIT);
+    userSetValue(panelHandle, MAIN_MONITOR3, 1);
+    userSetValue(panelHandle, MAIN_UNITS, 3);   // open probability
+    userSetValue(panelHandle, MAIN_METHOD, 0);  // fixed-step Runge-Kutta
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+
+    // Occupancies 1 : 10 : 100 at equilibrium, reached within a few ms.
+    const double p3 = 100.0 / 111.0;
+    std::vector<double> trace = newestTrace();
+    ASSERT_EQ(trace.size(), 10240u);
+    EXPECT_NEAR(trace.front(), 0.0, 1e-6);
+    EXPECT_NEAR(trace.back(), p3, 1e-4);
+    EXPECT_EQ(DATAPRESENT, 1);
+    const int plotsAfterFirst = plotCount();
+    EXPECT_GE(plotsAfterFirst, 1);
+
+    // Adaptive Runge-Kutta: the new trace is drawn over the first.
+    userSetValue(panelHandle, MAIN_METHOD, 2);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    trace = newestTrace();
+    ASSERT_EQ(trace.size(), 10240u);
+    EXPECT_NEAR(trace.back(), p3, 1e-3);
+    EXPECT_EQ(plotCount(), plotsAfterFirst + 1);
+    EXPECT_EQ(popupsTitled("! Error") + popupsTitled("! Warning") + popupsTitled("!"), 0);
+}
+
+}  // namespace
+}  // namespace ivale
