@@ -114,8 +114,10 @@ std::string runVarianceFileName(const std::string& resultsFile) {
 
 bool chooseResultsFile() {
     std::string path;
-    const int chosen = ui::fileSelectPopup(std::filesystem::current_path().string(), "*.res", "*.res",
-                                           "Export Analysis Results", ui::FILE_SAVE, path);
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).string();
+    const int chosen =
+        ui::fileSelectPopup(here, "*.res", "*.res", "Export Analysis Results", ui::FILE_SAVE, path);
     if (chosen == ui::FILE_CANCELLED) return false;
     if (!copyToBuffer(resultsfilename, path)) {
         ui::messagePopup("! File error",
