@@ -147,8 +147,14 @@ enum DataType : int {
 
 // Values. The control's declared data type decides what is stored: a double
 // given to a float control is stored as float; a float control read into a
-// double gives the float widened. Programmatic sets are stored as given (no
-// coercion into min/max); entries typed by the user are coerced into range.
+// double gives the float widened; a real given to an int control is
+// truncated toward zero. Programmatic sets are stored as given (no coercion
+// into min/max); entries typed by the user are coerced into range.
+// By kind: numeric controls hold numbers; toggles and LEDs 0/1; rings and
+// list boxes select the item with the given value (UI_ERR_OUT_OF_RANGE when
+// none has it) and give the selected item's value; strings their text;
+// labels their text (= ATTR_LABEL_TEXT); setCtrlVal on a text box APPENDS
+// the text (resetTextBox replaces it), getCtrlVal gives its whole text.
 int setCtrlVal(int panel, int ctrl, int value);
 int setCtrlVal(int panel, int ctrl, unsigned value);
 int setCtrlVal(int panel, int ctrl, float value);

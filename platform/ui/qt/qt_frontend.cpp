@@ -1,0 +1,183 @@
+// The Qt front end: the application object, nested event loops, routing of
+// run-time changes to the panel and control views, the mouse and printing.
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "platform/ui/qt/qt_popups.h"
+#include "platform/ui/qt/qt_views.h"
+#include "platform/ui/qt/ui_qt.h"
+
+namespace ivale::ui::qt {
+namespace {
+
+class QtFrontend : public detail::Frontend {
+public:
+    // The run time is a static object: this runs during static destruction,
+    // when Qt's own globals may be gone. The application object is left to
+    // the end of the process.
+    ~QtFrontend() override { (void)app_.release(); }
+
+    bool start(int argc, char** argv) override {
+        if (QApplication::instance()) return true;
+        static int argcKeep = 1;
+        static char name[] = "Ivale";
+        static char* argvFallback[] = {name, nullptr};
+        char** av = argvFallback;
+        if (argc > 0 && argv) {
+            argcKeep = argc;
+            av = argv;
+        }
+        app_ = std::make_unique<QApplication>(argcKeep, av);
+        return true;
+    }
+
+    int run() override {
+        if (pendingQuit_) {
+            pendingQuit_ = false;
+            return quitCode_;
+        }
+        QEventLoop loop;
+        loops_.push_back(&loop);
+        loop.exec();
+        loops_.pop_back();
+        return quitCode_;
+    }
+
+    void quit(int code) override {
+        quitCode_ = code;
+        if (loops_.empty()) pendingQuit_ = true;
+        else loops_.back()->exit(code);
+    }
+
+    void processEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    void processDraw() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+    void panelCreated(Panel& p) override {
+        QWidget* parentContent = nullptr;
+        if (p.parent) {
+            Panel* parent = detail::findPanel(p.parent);
+            if (parent && viewOf(*parent)) parentContent = viewOf(*parent)->content();
+        }
+        p.frontendData = new PanelView(p, parentContent);
+    }
+
+    void panelDestroyed(Panel& p) override {
+        delete viewOf(p);
+        p.frontendData = nullptr;
+        for (auto& c : p.controls) c->frontendData = nullptr;
+    }
+
+    void panelChanged(Panel& p, Change what) override {
+        if (PanelView* v = viewOf(p)) v->sync(p, what);
+    }
+
+    void controlChanged(Panel&, Control& c, Change what, int a, int b, int cc, int d) override {
+        if (ControlView* v = viewOf(c)) v->sync(c, what, a, b, cc, d);
+    }
+
+    void menuChanged(detail::MenuBar& bar, int item) override {
+        Panel* p = detail::findPanel(bar.panel);
+        if (p && viewOf(*p)) viewOf(*p)->syncMenu(bar, item);
+    }
+
+    void messagePopup(const std::string& title, const std::string& text) override {
+        qtMessagePopup(title, text);
+    }
+    int confirmPopup(const std::string& title, const std::string& text) override {
+        return qtConfirmPopup(title, text);
+    }
+    int promptPopup(const std::string& title, const std::string& text, std::string& response,
+                    int maxLength) override {
+        return qtPromptPopup(title, text, response, maxLength);
+    }
+    int fileSelectPopup(const std::string& directory, const std::string& spec,
+                        const std::string& typeList, const std::string& title, int mode,
+                        std::string& path) override {
+        return qtFileSelectPopup(directory, spec, typeList, title, mode, path);
+    }
+    int multiFileSelectPopup(const std::string& directory, const std::string& spec,
+                             const std::string& typeList, const std::string& title,
+                             std::vector<std::string>& paths) override {
+        return qtMultiFileSelectPopup(directory, spec, typeList, title, paths);
+    }
+    void helpPopup(const std::string& title, const std::string& text) override {
+        qtHelpPopup(title, text);
+    }
+
+    bool mouseState(Panel& p, int& x, int& y, bool& left, bool& right) override {
+        PanelView* v = viewOf(p);
+        if (!v || !v->content()) return false;
+        QPoint pt = v->content()->mapFromGlobal(QCursor::pos());
+        x = pt.x();
+        y = pt.y();
+        Qt::MouseButtons b = QGuiApplication::mouseButtons();
+        left = b & Qt::LeftButton;
+        right = b & Qt::RightButton;
+        return true;
+    }
+
+    void setMouseCursor(int shape) override {
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        Qt::CursorShape s = Qt::ArrowCursor;
+        switch (shape) {
+            case CURSOR_HSIZE: s = Qt::SizeHorCursor; break;
+            case CURSOR_VSIZE: s = Qt::SizeVerCursor; break;
+            case CURSOR_CROSS: s = Qt::CrossCursor; break;
+            case CURSOR_HOURGLASS: s = Qt::WaitCursor; break;
+            default: return;
+        }
+        QGuiApplication::setOverrideCursor(QCursor(s));
+    }
+
+    int printPanel(Panel& p) override {
+        PanelView* v = viewOf(p);
+        if (!v || !v->content()) return UI_ERR_NO_SUCH_PANEL;
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer, v->frame());
+        if (dialog.exec() != QDialog::Accepted) return UI_OK;
+        QPixmap shot = v->content()->grab();
+        QPainter painter(&printer);
+        QRect page = painter.viewport();
+        QSize size = shot.size().scaled(page.size(), Qt::KeepAspectRatio);
+        painter.drawPixmap(QRect(page.topLeft(), size), shot);
+        return UI_OK;
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+    std::vector<QEventLoop*> loops_;
+    int quitCode_ = 0;
+    bool pendingQuit_ = false;
+};
+
+}  // namespace
+
+PanelView* viewOf(const Panel& p) { return static_cast<PanelView*>(p.frontendData); }
+ControlView* viewOf(const Control& c) { return static_cast<ControlView*>(c.frontendData); }
+
+}  // namespace ivale::ui::qt
+
+namespace ivale::ui {
+
+void installQtFrontend() { detail::installFrontend(std::make_unique<qt::QtFrontend>()); }
+
+QWidget* qtControlWidget(int panel, int ctrl) {
+    detail::Panel* p;
+    detail::Control* c;
+    if (detail::lookup(panel, ctrl, p, c) != UI_OK) return nullptr;
+    qt::ControlView* v = qt::viewOf(*c);
+    return v ? v->widget() : nullptr;
+}
+
+QWidget* qtPanelWidget(int panel) {
+    detail::Panel* p = detail::findPanel(panel);
+    if (!p) return nullptr;
+    qt::PanelView* v = qt::viewOf(*p);
+    return v ? v->content() : nullptr;
+}
+
+}  // namespace ivale::ui

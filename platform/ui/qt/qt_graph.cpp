@@ -1,0 +1,383 @@
+// Graph view on QCustomPlot: plots (one front-end copy each, adaptive
+// sampling for long traces), axes with gain/offset labels, cross-hair
+// cursors that the user drags (snapping in snap mode, commit on release),
+// panning and wheel zoom.
+#include <qcustomplot.h>
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <map>
+
+#include "platform/ui/qt/qt_views.h"
+
+namespace ivale::ui::qt {
+namespace {
+
+// Ticks placed and labelled in displayed units (data * gain + offset) while
+// the plot itself stays in data units.
+class GainTicker : public QCPAxisTicker {
+public:
+    double gain = 1.0, offset = 0.0;
+
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override {
+        QCPRange shown(range.lower * gain + offset, range.upper * gain + offset);
+        shown.normalize();
+        QCPAxisTicker::generate(shown, locale, formatChar, precision, ticks, subTicks, tickLabels);
+        for (double& t : ticks) t = (t - offset) / gain;
+        if (subTicks)
+            for (double& t : *subTicks) t = (t - offset) / gain;
+    }
+};
+
+QCPScatterStyle::ScatterShape shapeOf(int pointStyle) {
+    switch (pointStyle) {
+        case POINT_DOT: return QCPScatterStyle::ssDisc;
+        case POINT_CIRCLE: return QCPScatterStyle::ssCircle;
+        case POINT_SQUARE: return QCPScatterStyle::ssSquare;
+        case POINT_CROSS: return QCPScatterStyle::ssCross;
+        case POINT_DIAMOND: return QCPScatterStyle::ssDiamond;
+        default: return QCPScatterStyle::ssNone;
+    }
+}
+
+class GraphWidget : public QCustomPlot {
+public:
+    GraphWidget(QWidget* parent, int panel, int ctrl) : QCustomPlot(parent), panel_(panel), ctrl_(ctrl) {
+        xTicker_ = QSharedPointer<GainTicker>::create();
+        yTicker_ = QSharedPointer<GainTicker>::create();
+        xAxis->setTicker(xTicker_);
+        yAxis->setTicker(yTicker_);
+        xAxis->setNumberFormat("f");
+        yAxis->setNumberFormat("f");
+        setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+        setNoAntialiasingOnDrag(true);
+        setPlottingHint(QCP::phFastPolylines, true);
+    }
+
+    // ---------------------------------------------------------------- sync
+    void syncAll(detail::GraphState& g) {
+        clearPlottables();
+        clearItems();
+        plottables_.clear();
+        items_.clear();
+        curves_.clear();
+        cursors_.clear();
+        for (auto& p : g.plots) addPlot(*p);
+        for (size_t i = 0; i < g.cursors.size(); ++i) {
+            auto* t = new QCPItemTracer(this);
+            t->setStyle(QCPItemTracer::tsCrosshair);
+            t->setLayer("overlay");
+            t->setSelectable(false);
+            cursors_.push_back(t);
+            syncCursor(g, static_cast<int>(i) + 1);
+        }
+        syncAxes(g);
+    }
+
+    void addPlot(const detail::Plot& p) {
+        const QColor color = toQColor(p.color);
+        QPen pen(color);
+        pen.setWidthF(p.style == PLOT_FAT_LINE ? 2.5 : 1.0);
+        switch (p.kind) {
+            case detail::PlotKind::Y:
+            case detail::PlotKind::XY: {
+                QCPScatterStyle scatter(shapeOf(p.pointStyle), color, color, 5);
+                if (p.kind == detail::PlotKind::XY && !p.xSorted) {
+                    // A curve in drawing order (loops, current-voltage curves).
+                    auto* curve = new QCPCurve(xAxis, yAxis);
+                    QVector<QCPCurveData> data(p.n);
+                    for (int i = 0; i < p.n; ++i) data[i] = QCPCurveData(i, p.x(i), p.y(i));
+                    curve->data()->set(data, true);
+                    curve->setPen(pen);
+                    if (p.style == PLOT_POINTS) curve->setLineStyle(QCPCurve::lsNone);
+                    if (p.style == PLOT_POINTS || p.style == PLOT_CONNECTED_POINTS) curve->setScatterStyle(scatter);
+                    curves_.push_back(curve);
+                    plottables_[p.handle] = curve;
+                    break;
+                }
+                QCPGraph* graph = addGraph();
+                {
+                    QVector<QCPGraphData> data(p.n);
+                    QCPGraphData* out = data.data();
+                    if (p.kind == detail::PlotKind::Y) {
+                        if (p.isDouble)
+                            for (int i = 0; i < p.n; ++i) out[i] = QCPGraphData(i, p.yd[i]);
+                        else
+                            for (int i = 0; i < p.n; ++i) out[i] = QCPGraphData(i, p.yf[i]);
+                    } else {
+                        for (int i = 0; i < p.n; ++i) out[i] = QCPGraphData(p.x(i), p.y(i));
+                    }
+                    graph->data()->set(data, true);  // shares the vector: one copy
+                }
+                graph->setPen(pen);
+                graph->setAdaptiveSampling(true);
+                graph->setAntialiased(p.n < 100000);
+                switch (p.style) {
+                    case PLOT_POINTS:
+                        graph->setLineStyle(QCPGraph::lsNone);
+                        graph->setScatterStyle(scatter);
+                        break;
+                    case PLOT_CONNECTED_POINTS: graph->setScatterStyle(scatter); break;
+                    case PLOT_VERTICAL_BAR: graph->setLineStyle(QCPGraph::lsImpulse); break;
+                    case PLOT_STEP: graph->setLineStyle(QCPGraph::lsStepLeft); break;
+                    default: break;
+                }
+                plottables_[p.handle] = graph;
+                break;
+            }
+            case detail::PlotKind::Point: {
+                QCPGraph* graph = addGraph();
+                graph->addData(p.x1, p.y1);
+                graph->setLineStyle(QCPGraph::lsNone);
+                graph->setScatterStyle(QCPScatterStyle(shapeOf(p.pointStyle == POINT_NONE ? POINT_DOT
+                                                                                          : p.pointStyle),
+                                                       color, color, 6));
+                plottables_[p.handle] = graph;
+                break;
+            }
+            case detail::PlotKind::Line: {
+                auto* line = new QCPItemLine(this);
+                line->start->setCoords(p.x1, p.y1);
+                line->end->setCoords(p.x2, p.y2);
+                line->setPen(pen);
+                items_[p.handle] = line;
+                break;
+            }
+            case detail::PlotKind::Text: {
+                auto* text = new QCPItemText(this);
+                text->position->setCoords(p.x1, p.y1);
+                text->setText(QString::fromStdString(p.text));
+                text->setColor(color);
+                text->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+                items_[p.handle] = text;
+                break;
+            }
+        }
+    }
+
+    void removePlot(int handle) {
+        if (handle == -1) {
+            for (auto& [h, pl] : plottables_) removePlottable(pl);
+            for (auto& [h, it] : items_) removeItem(it);
+            plottables_.clear();
+            items_.clear();
+            curves_.clear();
+            return;
+        }
+        if (auto it = plottables_.find(handle); it != plottables_.end()) {
+            std::erase(curves_, it->second);
+            removePlottable(it->second);
+            plottables_.erase(it);
+        }
+        if (auto it = items_.find(handle); it != items_.end()) {
+            removeItem(it->second);
+            items_.erase(it);
+        }
+    }
+
+    void recolor(const detail::Plot& p) {
+        const QColor color = toQColor(p.color);
+        if (auto it = plottables_.find(p.handle); it != plottables_.end()) {
+            QPen pen = it->second->pen();
+            pen.setColor(color);
+            it->second->setPen(pen);
+        }
+        if (auto it = items_.find(p.handle); it != items_.end()) {
+            if (auto* line = qobject_cast<QCPItemLine*>(it->second)) line->setPen(QPen(color));
+            if (auto* text = qobject_cast<QCPItemText*>(it->second)) text->setColor(color);
+        }
+    }
+
+    void syncAxes(detail::GraphState& g) {
+        double lo, hi;
+        detail::axisRange(g, AXIS_X, lo, hi);
+        xAxis->setRange(lo, hi);
+        detail::axisRange(g, AXIS_Y, lo, hi);
+        yAxis->setRange(lo, hi);
+        xAxis->setLabel(QString::fromStdString(g.x.name));
+        yAxis->setLabel(QString::fromStdString(g.y.name));
+        xTicker_->gain = g.x.gain;
+        xTicker_->offset = g.x.offset;
+        yTicker_->gain = g.y.gain;
+        yTicker_->offset = g.y.offset;
+        xAxis->setNumberPrecision(g.x.precision);
+        yAxis->setNumberPrecision(g.y.precision);
+        setBackground(toQColor(g.graphColor));
+        axisRect()->setBackground(toQColor(g.plotColor));
+        const QColor grid = (g.plotColor & 0xFFFFFF) < 0x808080 ? QColor(90, 90, 90) : QColor(200, 200, 200);
+        for (QCPAxis* a : {xAxis, yAxis}) {
+            QPen gp(grid, 0, Qt::DotLine);
+            a->grid()->setPen(gp);
+        }
+    }
+
+    void syncCursor(detail::GraphState& g, int index) {
+        if (index < 1 || index > static_cast<int>(cursors_.size())) return;
+        const detail::CursorState& cs = g.cursors[index - 1];
+        QCPItemTracer* t = cursors_[index - 1];
+        t->position->setCoords(cs.x, cs.y);
+        t->setPen(QPen(toQColor(cs.color), index == g.activeCursor ? 1.5 : 1.0));
+        t->setVisible(cs.visible && !isTransparent(cs.color));
+    }
+
+    void queueReplot() { replot(QCustomPlot::rpQueuedReplot); }
+
+protected:
+    // ---------------------------------------------------------------- mouse
+    void mousePressEvent(QMouseEvent* ev) override {
+        if (ev->button() == Qt::LeftButton) {
+            dragging_ = cursorNear(ev->position());
+            if (dragging_) {
+                ev->accept();
+                return;
+            }
+        }
+        QCustomPlot::mousePressEvent(ev);
+    }
+
+    void mouseMoveEvent(QMouseEvent* ev) override {
+        if (dragging_) {
+            moveCursor(ev->position(), false);
+            return;
+        }
+        QCustomPlot::mouseMoveEvent(ev);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* ev) override {
+        if (dragging_) {
+            moveCursor(ev->position(), true);
+            dragging_ = 0;
+            return;
+        }
+        QCustomPlot::mouseReleaseEvent(ev);
+        rangesToRunTime();
+    }
+
+    void wheelEvent(QWheelEvent* ev) override {
+        QCustomPlot::wheelEvent(ev);
+        rangesToRunTime();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* ev) override {
+        QCustomPlot::mouseDoubleClickEvent(ev);
+        if (ev->button() != Qt::LeftButton || cursorNear(ev->position())) return;
+        // Back to autoscaling on both axes.
+        detail::Panel* p;
+        detail::Control* c;
+        if (detail::lookupKind(panel_, ctrl_, KIND_GRAPH, p, c) != UI_OK) return;
+        c->graph->x.mode = SCALE_AUTO;
+        c->graph->y.mode = SCALE_AUTO;
+        detail::notify(*p, *c, Change::Axes);
+    }
+
+private:
+    detail::Control* control() const {
+        detail::Panel* p;
+        detail::Control* c;
+        return detail::lookupKind(panel_, ctrl_, KIND_GRAPH, p, c) == UI_OK ? c : nullptr;
+    }
+
+    // The draggable cursor whose lines pass within a few pixels, 0 if none.
+    int cursorNear(QPointF pos) const {
+        detail::Control* c = control();
+        if (!c || c->dimmed || c->mode == CTRL_INDICATOR) return 0;
+        const auto& cs = c->graph->cursors;
+        int best = 0;
+        double bestDist = 6.0;
+        for (size_t i = 0; i < cs.size(); ++i) {
+            if (!cs[i].enabled || !cs[i].visible || isTransparent(cs[i].color)) continue;
+            const double dx = std::abs(xAxis->coordToPixel(cs[i].x) - pos.x());
+            const double dy = std::abs(yAxis->coordToPixel(cs[i].y) - pos.y());
+            const double d = std::min(dx, dy);
+            if (d <= bestDist) {
+                bestDist = d;
+                best = static_cast<int>(i) + 1;
+            }
+        }
+        return best;
+    }
+
+    void moveCursor(QPointF pos, bool released) {
+        const double x = xAxis->pixelToCoord(pos.x()), y = yAxis->pixelToCoord(pos.y());
+        detail::userMoveCursor(panel_, ctrl_, dragging_, x, y, released);
+    }
+
+    // The user panned or zoomed: the run time's range is what is shown.
+    void rangesToRunTime() {
+        detail::Control* c = control();
+        if (!c) return;
+        const QCPRange xr = xAxis->range(), yr = yAxis->range();
+        double xlo, xhi, ylo, yhi;
+        detail::axisRange(*c->graph, AXIS_X, xlo, xhi);
+        detail::axisRange(*c->graph, AXIS_Y, ylo, yhi);
+        if (xr.lower != xlo || xr.upper != xhi) {
+            c->graph->x.mode = SCALE_MANUAL;
+            c->graph->x.min = xr.lower;
+            c->graph->x.max = xr.upper;
+        }
+        if (yr.lower != ylo || yr.upper != yhi) {
+            c->graph->y.mode = SCALE_MANUAL;
+            c->graph->y.min = yr.lower;
+            c->graph->y.max = yr.upper;
+        }
+    }
+
+    int panel_, ctrl_;
+    int dragging_ = 0;
+    QSharedPointer<GainTicker> xTicker_, yTicker_;
+    std::map<int, QCPAbstractPlottable*> plottables_;
+    std::map<int, QCPAbstractItem*> items_;
+    std::vector<QCPAbstractPlottable*> curves_;
+    std::vector<QCPItemTracer*> cursors_;
+};
+
+class GraphView : public ControlView {
+public:
+    GraphView(Panel& p, Control& c, QWidget* parent) : ControlView(p, c) {
+        plot_ = new GraphWidget(parent, panel_, ctrl_);
+        makeCaption(c, parent);
+        installClickFilter(plot_, panel_, ctrl_);
+        syncCommon(c);
+        plot_->syncAll(*c.graph);
+        plot_->queueReplot();
+    }
+    QWidget* widget() const override { return plot_; }
+    void sync(Control& c, Change what, int a, int, int, int) override {
+        detail::GraphState& g = *c.graph;
+        switch (what) {
+            case Change::PlotAdded:
+                if (detail::Plot* p = g.find(a)) plot_->addPlot(*p);
+                plot_->syncAxes(g);
+                break;
+            case Change::PlotRemoved:
+                plot_->removePlot(a);
+                plot_->syncAxes(g);
+                break;
+            case Change::PlotAttr:
+                if (detail::Plot* p = g.find(a)) plot_->recolor(*p);
+                break;
+            case Change::Cursor:
+                for (int i = 1; i <= static_cast<int>(g.cursors.size()); ++i) plot_->syncCursor(g, i);
+                break;
+            case Change::Axes:
+                plot_->syncAxes(g);
+                for (int i = 1; i <= static_cast<int>(g.cursors.size()); ++i) plot_->syncCursor(g, i);
+                break;
+            default:
+                syncCommon(c);
+        }
+        plot_->queueReplot();
+    }
+
+private:
+    GraphWidget* plot_;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlView> makeGraphView(Panel& p, Control& c, QWidget* parent) {
+    return std::make_unique<GraphView>(p, c, parent);
+}
+
+}  // namespace ivale::ui::qt

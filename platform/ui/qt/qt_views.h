@@ -1,0 +1,99 @@
+// Internal classes of the Qt front end: a view per panel and per control.
+// Views mirror the run-time state (runtime.h) into widgets; widgets send user
+// input back through the run time's user* functions by panel handle and
+// control id, so a widget never outlives the state it points at.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/runtime.h"
+
+class QLabel;
+class QMainWindow;
+class QMenuBar;
+class QAction;
+
+namespace ivale::ui::qt {
+
+using detail::Change;
+using detail::Control;
+using detail::Panel;
+
+// 0xRRGGBB (or the transparent colour) to a QColor.
+QColor toQColor(int color);
+bool isTransparent(int color);
+// "__Run" -> "&Run" (accelerator) or "Run" (plain).
+QString accelText(const std::string& label);
+QString plainText(const std::string& label);
+
+// Sends a click or right click to the control's callback (panel-relative
+// coordinates in the event data, as the run time's convention has it).
+void sendClick(int panel, int ctrl, int event, int d1, int d2);
+// Installs the filter that turns mouse presses on `w` into events.
+void installClickFilter(QWidget* w, int panel, int ctrl);
+
+class ControlView {
+public:
+    ControlView(const Panel& p, const Control& c) : panel_(p.handle), ctrl_(c.id) {}
+    virtual ~ControlView() = default;
+    ControlView(const ControlView&) = delete;
+    ControlView& operator=(const ControlView&) = delete;
+
+    // The control's widget (null for timers).
+    virtual QWidget* widget() const = 0;
+    // Brings the widget in line with the control after `what` changed.
+    virtual void sync(Control& c, Change what, int a, int b, int cc, int d) = 0;
+    // Geometry, visibility, enabled state, tooltip and caption.
+    void syncCommon(const Control& c);
+    // Caption shown above the control (kinds that show no text themselves).
+    void makeCaption(const Control& c, QWidget* parent);
+
+    int panel() const { return panel_; }
+    int ctrl() const { return ctrl_; }
+
+protected:
+    int panel_, ctrl_;
+    QPointer<QLabel> caption_;
+};
+
+std::unique_ptr<ControlView> makeSimpleView(Panel& p, Control& c, QWidget* parent);
+std::unique_ptr<ControlView> makeTableView(Panel& p, Control& c, QWidget* parent);
+std::unique_ptr<ControlView> makeGraphView(Panel& p, Control& c, QWidget* parent);
+std::unique_ptr<ControlView> makeCanvasView(Panel& p, Control& c, QWidget* parent);
+
+class PanelView {
+public:
+    PanelView(Panel& p, QWidget* parentContent);
+    ~PanelView();
+    PanelView(const PanelView&) = delete;
+    PanelView& operator=(const PanelView&) = delete;
+
+    void sync(Panel& p, Change what);
+    void syncMenu(detail::MenuBar& bar, int item);
+    // The window or frame shown for the panel, and the area its controls
+    // and child panels sit in.
+    QWidget* frame() const { return frame_; }
+    QWidget* content() const { return content_; }
+    std::vector<std::unique_ptr<ControlView>>& controls() { return controls_; }
+    void fitToParent();
+
+private:
+    int handle_;
+    bool topLevel_;
+    QPointer<QWidget> frame_;     // top-level window, or the child frame
+    QPointer<QWidget> content_;
+    std::vector<std::unique_ptr<ControlView>> controls_;
+    std::vector<std::pair<int, QPointer<QAction>>> actions_;   // menu item id -> action
+    void buildMenuBar(Panel& p, QMainWindow* w);
+};
+
+// Views of a panel / control, or null.
+PanelView* viewOf(const Panel& p);
+ControlView* viewOf(const Control& c);
+
+}  // namespace ivale::ui::qt

@@ -1,0 +1,16 @@
+// Qt 6 Widgets front end of the panel run time (what users run).
+#pragma once
+
+class QWidget;
+
+namespace ivale::ui {
+
+// Makes the Qt front end the one initRunTime starts. Call before initRunTime.
+void installQtFrontend();
+
+// The widget that shows a control / a panel (tests and benchmarks); null
+// when the Qt front end is not running or the ids are unknown.
+QWidget* qtControlWidget(int panel, int ctrl);
+QWidget* qtPanelWidget(int panel);
+
+}  // namespace ivale::ui

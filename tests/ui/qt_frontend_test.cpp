@@ -1,0 +1,196 @@
+// The Qt front end, offscreen: every panel of the program's resource files
+// builds, a double survives the widget exactly, cursors drag and snap, and a
+// 2,000,001-point graph renders.
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "platform/ui/qt/ui_qt.h"
+#include "platform/ui/resource_parser.h"
+#include "ui_fixture.h"
+
+namespace ui = ivale::ui;
+
+namespace {
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ui::installQtFrontend(); }
+};
+[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+}  // namespace
+
+// Iterates the panels each resource file declares, so the test grows with them.
+TEST_F(UiTest, EveryPanelOfTheProgramsResourceFilesBuilds) {
+    int files = 0;
+    for (const char* name : {"model.uir", "KEMODEL.UIR"}) {
+        const std::string path = std::string(IVALE_SOURCE_DIR) + "/resources/" + name;
+        if (!std::filesystem::exists(path)) {
+            std::printf("%s does not exist yet; skipped\n", path.c_str());
+            continue;
+        }
+        ++files;
+        ui::res::ResourceFile f;
+        ui::res::ParseError e;
+        ASSERT_TRUE(ui::res::parseResourceFile(path, f, e)) << e.message();
+        // This test links no program code: its callbacks stay unbound here.
+        ui::test::setUnknownCallbacksAllowed(true);
+        for (const auto& decl : f.panels) {
+            const int p = ui::loadPanel(0, path, decl.id);
+            ASSERT_GT(p, 0) << name << " panel " << decl.name;
+            EXPECT_EQ(ui::displayPanel(p), 0);
+            for (const auto& c : decl.controls) {
+                if (c.kind != ui::KIND_TIMER) {
+                    EXPECT_NE(ui::qtControlWidget(p, c.id), nullptr) << decl.name << "_" << c.name;
+                }
+            }
+            settle();
+            ui::hidePanel(p);
+        }
+        ui::test::setUnknownCallbacksAllowed(false);
+        ui::test::resetPanels();
+        settle();
+    }
+    if (files == 0) GTEST_SKIP() << "no resource files in resources/ yet";
+}
+
+TEST_F(UiTest, NumericDoubleSurvivesTheWidgetExactly) {
+    const int p = load(MAIN);
+    ui::displayPanel(p);
+    auto* edit = qobject_cast<QLineEdit*>(ui::qtControlWidget(p, MAIN_DBL));
+    ASSERT_NE(edit, nullptr);
+    const double v = 0.1 + 0.2;  // 0.30000000000000004
+    ui::setCtrlVal(p, MAIN_DBL, v);
+    settle();
+    EXPECT_EQ(edit->text(), "0.30");  // shown with precision 2
+    // The user enters and leaves the box without typing: nothing changes.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    emit edit->editingFinished();
+    settle();
+    double back = 0;
+    ui::getCtrlVal(p, MAIN_DBL, back);
+    EXPECT_EQ(back, v);
+    EXPECT_TRUE(calls().empty());
+
+    // A typed value lands exactly as typed, and commits.
+    edit->selectAll();
+    QTest::keyClicks(edit, "-1.2345678901234567");
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    ui::getCtrlVal(p, MAIN_DBL, back);
+    EXPECT_EQ(back, -1.2345678901234567);
+    EXPECT_EQ(edit->text(), "-1.23");
+    EXPECT_EQ(eventsOf(MAIN_DBL), (std::vector<int>{ui::EVENT_VAL_CHANGED, ui::EVENT_COMMIT}));
+
+    // Out of range: coerced to the maximum; not a number: the value stays.
+    edit->selectAll();
+    QTest::keyClicks(edit, "12");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ui::getCtrlVal(p, MAIN_DBL, back);
+    EXPECT_EQ(back, 5.0);
+    EXPECT_EQ(edit->text(), "5.00");
+    edit->selectAll();
+    QTest::keyClicks(edit, "abc");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ui::getCtrlVal(p, MAIN_DBL, back);
+    EXPECT_EQ(back, 5.0);
+    EXPECT_EQ(edit->text(), "5.00");
+}
+
+TEST_F(UiTest, TableCellsKeepTheirValueThroughTheView) {
+    const int p = load(TABLES);
+    ui::displayPanel(p);
+    auto* view = qobject_cast<QTableView*>(ui::qtControlWidget(p, TABLES_RESULTS));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->rowCount(), 1000);
+    ui::setTableCellVal(p, TABLES_RESULTS, {3, 2}, 1.0 / 3.0);
+    const QModelIndex i = view->model()->index(2, 1);
+    EXPECT_EQ(view->model()->data(i).toString(), "0.333");
+    // An edit that leaves the shown text as it was keeps the very value.
+    view->model()->setData(i, "0.333");
+    double d = 0;
+    ui::getTableCellVal(p, TABLES_RESULTS, {3, 2}, d);
+    EXPECT_EQ(d, 1.0 / 3.0);
+    EXPECT_TRUE(view->model()->setData(i, "0.25"));
+    ui::getTableCellVal(p, TABLES_RESULTS, {3, 2}, d);
+    EXPECT_EQ(d, 0.25);
+    EXPECT_EQ(calls().back().event, ui::EVENT_COMMIT);
+    EXPECT_EQ(calls().back().d1, 3);
+    EXPECT_EQ(calls().back().d2, 2);
+    // Column 1 is an indicator column.
+    EXPECT_FALSE(view->model()->flags(view->model()->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(UiTest, CursorDragSnapsAndCommitsOnRelease) {
+    const int p = load(GRAPHS);
+    ui::displayPanel(p);
+    std::vector<double> y(101);
+    for (int i = 0; i <= 100; ++i) y[i] = i % 2 ? 1.0 : 0.0;
+    ui::plotY(p, GRAPHS_TRACE, y.data(), 101, ui::PLOT_THIN_LINE, ui::COLOR_WHITE);
+    ui::setGraphCursor(p, GRAPHS_TRACE, 1, 20.0, 0.0);
+    auto* plot = qobject_cast<QCustomPlot*>(ui::qtControlWidget(p, GRAPHS_TRACE));
+    ASSERT_NE(plot, nullptr);
+    plot->replot();
+    settle();
+    calls().clear();
+    const QPoint from(int(plot->xAxis->coordToPixel(20.0)), int(plot->yAxis->coordToPixel(0.5)));
+    const QPoint to(int(plot->xAxis->coordToPixel(55.2)), int(plot->yAxis->coordToPixel(0.9)));
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), plot->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
+    double x = 0, yy = 0;
+    ui::getGraphCursor(p, GRAPHS_TRACE, 1, x, yy);
+    EXPECT_EQ(x, 55.0);  // snapped onto a point of the trace
+    EXPECT_EQ(yy, 1.0);
+    auto ev = eventsOf(GRAPHS_TRACE);
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.back(), ui::EVENT_COMMIT);
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), ui::EVENT_COMMIT), 1);
+}
+
+TEST_F(UiTest, TwoMillionPointGraphRendersToAPng) {
+    const int p = load(GRAPHS);
+    ui::displayPanel(p);
+    const int n = 2000001;
+    std::vector<float> y(n);
+    for (int i = 0; i < n; ++i) y[i] = static_cast<float>(std::sin(i * 1e-4) + 0.2 * std::sin(i * 0.37));
+    ASSERT_GT(ui::plotY(p, GRAPHS_TRACE, y.data(), n, ui::PLOT_THIN_LINE, ui::COLOR_YELLOW), 0);
+    auto* plot = qobject_cast<QCustomPlot*>(ui::qtControlWidget(p, GRAPHS_TRACE));
+    ASSERT_NE(plot, nullptr);
+    settle();
+    double lo = 0, hi = 0;
+    ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_X, lo, hi);
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hi, n - 1.0);
+    EXPECT_EQ(plot->xAxis->range().upper, n - 1.0);
+
+    QTemporaryDir dir;
+    const QString png = dir.filePath("graph.png");
+    ASSERT_TRUE(plot->savePng(png, 800, 500));
+    QImage img(png);
+    ASSERT_FALSE(img.isNull());
+    std::set<QRgb> colours;
+    int yellow = 0;
+    for (int yy = 0; yy < img.height(); ++yy)
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb c = img.pixel(x, yy);
+            colours.insert(c);
+            if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80) ++yellow;
+        }
+    EXPECT_GT(colours.size(), 5u);
+    EXPECT_GT(yellow, 2000);  // the trace covers a good part of the plot area
+}
