@@ -194,6 +194,20 @@ public:
         detail::axisRange(g, AXIS_X, lo, hi);
         xAxis->setRange(lo, hi);
         detail::axisRange(g, AXIS_Y, lo, hi);
+        if (g.y.log) {
+            // A logarithmic axis shows the positive part of the range.
+            if (hi <= 0) hi = 1.0;
+            if (lo <= 0) lo = hi * 1e-6;
+            if (yAxis->scaleType() != QCPAxis::stLogarithmic) {
+                yAxis->setScaleType(QCPAxis::stLogarithmic);
+                yAxis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+                yAxis->setNumberFormat("gb");
+            }
+        } else if (yAxis->scaleType() != QCPAxis::stLinear) {
+            yAxis->setScaleType(QCPAxis::stLinear);
+            yAxis->setTicker(yTicker_);
+            yAxis->setNumberFormat("f");
+        }
         yAxis->setRange(lo, hi);
         xAxis->setLabel(QString::fromStdString(g.x.name));
         yAxis->setLabel(QString::fromStdString(g.y.name));
