@@ -2,6 +2,7 @@
 // labels, toggles, LEDs, rings, list boxes, buttons, decorations, timers.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,13 @@ public:
             syncCommon(c);
             edit_->setReadOnly(c.mode == CTRL_INDICATOR);
             setTextColors(edit_, c, QPalette::Text, QPalette::Base);
+            edit_->setTextMargins(0, 0, 0, 0);
+            // Narrow boxes (a rate table's cells) get a thin frame and no padding.
+            const bool narrow = c.width < 60;
+            if (narrow != narrow_) {
+                narrow_ = narrow;
+                edit_->setStyleSheet(narrow ? "QLineEdit { border: 1px solid #808080; padding: 0px; }" : "");
+            }
             if (c.kind == KIND_STRING) edit_->setMaxLength(c.maxLength > 0 ? c.maxLength : 32767);
             if (c.kind == KIND_NUMERIC) edit_->setAlignment(Qt::AlignRight);
         }
@@ -75,10 +83,28 @@ public:
             edit_->setText(text);
             edit_->setModified(false);
         }
+        if (c.kind == KIND_NUMERIC) fitFont(text);
     }
 
 private:
+    // A number that does not fit its box is shown in a smaller font rather
+    // than cut (narrow boxes of the rate table).
+    void fitFont(const QString& text) {
+        QFont f = edit_->font();
+        if (baseSize_ <= 0) baseSize_ = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+        const int room = edit_->width() - (narrow_ ? 4 : 8);
+        double size = baseSize_;
+        f.setPointSizeF(size);
+        while (size > 5.0 && QFontMetrics(f).horizontalAdvance(text) > room) {
+            size -= 0.5;
+            f.setPointSizeF(size);
+        }
+        if (f.pointSizeF() != edit_->font().pointSizeF()) edit_->setFont(f);
+    }
+
     QLineEdit* edit_;
+    double baseSize_ = 0;
+    bool narrow_ = false;
 };
 
 // ------------------------------------------------------------ text box
