@@ -1,0 +1,77 @@
+// The first run of the README through the Qt front end, offscreen: three
+// states switched on, rates typed, the start state set, Run pressed, then
+// the adaptive method and Run again. The main window is saved as
+// first-run.png beside the program (the README's picture comes from it).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <string>
+
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "core/startup.h"
+#include "core/stimulus_panel.h"
+#include "model/grid_model.h"
+#include "model/grid_panel.h"
+#include "model_uir.h"
+#include "platform/ui/qt/ui_qt.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_test.h"
+
+namespace ivale {
+namespace {
+
+using ui::test::fireEvent;
+using ui::test::userSetValue;
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+TEST(FirstRunQt, ResponseIsDrawnInTheMainWindow) {
+    ui::installQtFrontend();
+    initSharedState();
+    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
+    ASSERT_EQ(loadPanels(), 0);
+    formatTables();
+    SetKValues();
+    ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
+    ui::displayPanel(panelHandle);
+    SetupModel();
+    SetupStimulusModel();
+    settle();
+
+    for (int s = 1; s <= 3; ++s) userSetValue(panelHandle, MAIN_ONOFF1 + s - 1, 1);
+    userSetValue(panelHandle, MAIN_K1ON, 1000.0);
+    userSetValue(panelHandle, MAIN_K1OFF, 100.0);
+    userSetValue(panelHandle, MAIN_K2ON, 500.0);
+    userSetValue(panelHandle, MAIN_K2OFF, 50.0);
+    fireEvent(panelHandle, MAIN_STARTSTATE, ui::EVENT_COMMIT);
+    userSetValue(panelHandleInitCond, INITCOND_P1, 1.0);
+    fireEvent(panelHandleInitCond, INITCOND_CLOSE, ui::EVENT_COMMIT);
+    userSetValue(panelHandle, MAIN_MONITOR3, 1);
+    userSetValue(panelHandle, MAIN_UNITS, 3);
+    userSetValue(panelHandle, MAIN_METHOD, 0);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    userSetValue(panelHandle, MAIN_METHOD, 2);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    settle();
+
+    int plots = 0;
+    ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, plots);
+    EXPECT_EQ(plots, 2);
+    EXPECT_TRUE(ui::test::popups().empty());
+
+    QWidget* window = ui::qtPanelWidget(panelHandle);
+    ASSERT_NE(window, nullptr);
+    const QImage image = window->grab().toImage();
+    EXPECT_GT(image.width(), 0);
+    EXPECT_TRUE(image.save(QString::fromStdString(std::string(IVALE_RUNTIME_DIR) + "/first-run.png")));
+}
+
+}  // namespace
+}  // namespace ivale
