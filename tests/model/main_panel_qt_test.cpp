@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QWidget>
 #include <cmath>
@@ -92,7 +94,7 @@ TEST(MainPanelQt, RendersTheGridModel) {
     ASSERT_NE(panel, nullptr);
     QWidget* window = panel->window();
     window->resize(1280, 800);
-    ui::processDrawEvents();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     const QImage shot = window->grab().toImage();
     ASSERT_EQ(shot.width(), 1280);
     ASSERT_EQ(shot.height(), 800);
@@ -106,6 +108,12 @@ TEST(MainPanelQt, RendersTheGridModel) {
     EXPECT_TRUE(shown->isVisible());
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_GE(shown->width(), 50);
+    // a dependent rate's button is drawn in green, an independent one in black
+    QWidget* dependent = ui::qtControlWidget(panelHandle, MAIN_DEP1ON);
+    QWidget* independent = ui::qtControlWidget(panelHandle, MAIN_DEP1OFF);
+    ASSERT_NE(dependent, nullptr);
+    EXPECT_EQ(dependent->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 255, 0));
+    EXPECT_EQ(independent->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 0));
     // more than one colour inside the grid area: something is drawn there
     const QColor first = shot.pixelColor(20, 60);
     int differing = 0;
@@ -113,8 +121,9 @@ TEST(MainPanelQt, RendersTheGridModel) {
         for (int yy = 40; yy < 420; yy += 7) differing += shot.pixelColor(x, yy) != first;
     EXPECT_GT(differing, 200);
 
-    if (const char* dir = std::getenv("IVALE_SCREENSHOT_DIR"))
+    if (const char* dir = std::getenv("IVALE_SCREENSHOT_DIR")) {
         EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/main-panel.png")));
+    }
 }
 
 }  // namespace

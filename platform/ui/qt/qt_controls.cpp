@@ -343,6 +343,12 @@ public:
         syncCommon(c);
         button_->setText(accelText(c.label));
         button_->setEnabled(!c.dimmed && c.mode != CTRL_INDICATOR);
+        // the label colour (ATTR_LABEL_COLOR) draws the text of an enabled
+        // button; a dimmed one keeps the style's disabled text
+        QPalette pal = button_->palette();
+        pal.setColor(QPalette::Active, QPalette::ButtonText, toQColor(c.labelColor));
+        pal.setColor(QPalette::Inactive, QPalette::ButtonText, toQColor(c.labelColor));
+        button_->setPalette(pal);
         QFont f = button_->font();
         f.setBold(c.bold);
         button_->setFont(f);
