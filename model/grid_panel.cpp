@@ -157,6 +157,7 @@ void SetupModel() {
     ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, xPrecision);
     ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
     ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XPRECISION, xPrecision);
+    ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
     // 9. sweep length label
     char text[64];
     std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(sweep));

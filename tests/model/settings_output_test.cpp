@@ -176,9 +176,18 @@ TEST_F(Settings, DerivedDisplays) {
     ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, precision);
     EXPECT_EQ(precision, 2);
     ul_length = 10240;
+    adinterval = 0.02f;
     SetupModel();
     ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, precision);
     EXPECT_EQ(precision, 0);
+    // plots by sample index read in ms on the main, analysis and stimulus graphs
+    for (auto [panel, graph] : {std::pair{panelHandle, MAIN_GRAPH}, std::pair{panelHandleAn, ANALYSIS_GRAPH},
+                                std::pair{panelHandleStim, STIM_GRAPH}}) {
+        double gain = 0.0;
+        ui::getCtrlAttribute(panel, graph, ui::ATTR_XAXIS_GAIN, gain);
+        EXPECT_EQ(gain, static_cast<double>(0.02f));
+    }
+    adinterval = 0.01f;
     train_steps = 1;
     ManualStepStart = 1.0f;
     ManualStepStop = 99.0f;
