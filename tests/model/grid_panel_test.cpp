@@ -153,6 +153,22 @@ TEST_F(GridPanel, MoversAreExactInversesAndNamesAreCut) {
     EXPECT_STREQ(State6Label, "a name of twenty-si");
 }
 
+TEST(GridCallbacks, EveryFamilyMemberIsRegisteredUnderItsName) {
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n)
+        for (const std::string& name : {"FxnK" + std::to_string(n) + "on", "FxnK" + std::to_string(n) + "off",
+                                        "FxnDepend" + std::to_string(n) + "On",
+                                        "FxnDepend" + std::to_string(n) + "Off"})
+            EXPECT_NE(ui::findCallback(name), nullptr) << name;
+    for (int s = 1; s <= NUM_GRID_STATES; ++s)
+        for (const std::string& name : {"OnOff_State_" + std::to_string(s), "FxnState" + std::to_string(s)})
+            EXPECT_NE(ui::findCallback(name), nullptr) << name;
+    for (int c = 1; c <= 6; ++c)
+        for (const std::string& name : {"FxnDrug" + std::to_string(c) + "Box", "FxnDrug" + std::to_string(c) + "Text"})
+            EXPECT_NE(ui::findCallback(name), nullptr) << name;
+    EXPECT_EQ(ui::findCallback("FxnK32on"), nullptr);
+    EXPECT_EQ(ui::findCallback("OnOff_State_21"), nullptr);
+}
+
 TEST_F(GridPanel, RightClickHelpTexts) {
     const struct {
         int ctrl;
