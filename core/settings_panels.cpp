@@ -15,6 +15,10 @@ namespace ivale {
 namespace {
 
 constexpr int LENGTH_ABOVE_CAPACITY = 2000000;  // a length above MAXDATAPTS becomes this
+// Start values, taken when the value in force is itself out of range (it can
+// only have come from outside, e.g. a parameter file).
+constexpr int START_LENGTH = 10240;
+constexpr float START_INTERVAL = 0.01f;
 
 enum class Kind { Int, Float, Char };
 
@@ -156,7 +160,7 @@ int acceptRecordLength(int length) {
     if (length < 1) {
         ui::messagePopup("! Error", "The number of points must be at least 1; the record length "
                                     "in force is kept.");
-        return ul_length;
+        return ul_length >= 1 && ul_length <= MAXDATAPTS ? ul_length : START_LENGTH;
     }
     return length;
 }
@@ -171,10 +175,12 @@ void GetModValues() {
     }
     float interval = adinterval;
     if (ui::getCtrlVal(panelHandle, MAIN_ADINTERVAL, interval) == ui::UI_OK) {
-        if (acceptSampleInterval(interval))
+        if (acceptSampleInterval(interval)) {
             adinterval = interval;
-        else
+        } else {
+            if (!(adinterval > 0.0f) || !std::isfinite(adinterval)) adinterval = START_INTERVAL;
             ui::setCtrlVal(panelHandle, MAIN_ADINTERVAL, adinterval);
+        }
     }
     readAll(mainSecond);
     ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);

@@ -7,7 +7,9 @@ namespace ivale {
 // Panels to globals (main panel, noise/filter cut-off, main panel, stimulus
 // panel, multi-sweep table). A sample interval of 0 or less and a record
 // length below 1 are refused with a message and the box shows the value in
-// force again; a length above the capacity becomes 2000000 with a message.
+// force again (the start value 0.01 ms or 10240 samples when the value in
+// force is itself out of range); a length above the capacity becomes 2000000
+// with a message.
 void GetModValues();
 // Globals to panels, with the derived displays.
 void SetModValues();

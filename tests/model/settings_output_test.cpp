@@ -230,6 +230,13 @@ TEST_F(Settings, IntervalAndLengthAreRefusedAtTheBoundary) {
         ASSERT_EQ(ui::test::popups().size(), 1u);
         EXPECT_EQ(ui::test::lastPopup().title, "! Error");
     }
+    // values out of range already in force (from a file) give way to the start values
+    adinterval = 0.0f;
+    ul_length = -3;
+    SetModValues();
+    GetModValues();
+    EXPECT_EQ(adinterval, 0.01f);
+    EXPECT_EQ(ul_length, 10240);
     adinterval = 0.01f;
     ul_length = 10240;
     SetModValues();
