@@ -153,18 +153,8 @@ QSolution& lastSolution() {
 // Loads the working set of the active model form (the table form copies the
 // table set; the grid form runs kload).
 void loadWorkingSet() {
-    if (i_ModelInterface == 1) {
-        kload();
-        return;
-    }
-    for (int i = 1; i <= NUM_STATES; ++i)
-        for (int j = 1; j <= NUM_STATES; ++j) {
-            k[i][j] = Tk[i][j];
-            for (int c = 1; c <= 6; ++c) (*kconc[c])[i][j] = (*Tkc[c])[i][j];
-            kivolt[i][j] = Tkvi[i][j];
-            kvolt1[i][j] = Tkv1[i][j];
-            kvolt2[i][j] = Tkv2[i][j];
-        }
+    if (i_ModelInterface == 1) kload();
+    else tableload();
 }
 
 std::string format(const char* fmt, double a) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/grid_links.h"
+#include "ratetable/ratetable_state.h"
 
 namespace ivale {
 
@@ -33,6 +34,17 @@ void kunload() {
             *gridRateOff[n] = k[b][a];
         }
     }
+}
+
+void tableload() {
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            k[i][j] = Tk[i][j];
+            for (int c = 1; c <= 6; ++c) (*kconc[c])[i][j] = (*Tkc[c])[i][j];
+            kivolt[i][j] = Tkvi[i][j];
+            kvolt1[i][j] = Tkv1[i][j];
+            kvolt2[i][j] = Tkv2[i][j];
+        }
 }
 
 double voltageFactor(float z, float volts) {

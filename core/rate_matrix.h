@@ -1,7 +1,8 @@
 // The working rate matrix `k` and the effective rate of a transition.
 //
 // `kload` fills `k` from the 2D grid model, `kunload` writes it back; callers
-// pair them as kload, change k, kunload. The effective rate (i, j) at stimulus
+// pair them as kload, change k, kunload. `tableload` fills the working set
+// (k, the drug flags, the voltage modes and valences) from the table form. The effective rate (i, j) at stimulus
 // sample t is k[i][j] times the concentration of every drug flagged for the
 // pair, times exp(11603 z V / (temperature + 273.16)) when the pair's voltage
 // mode is exactly 1 (z = kvolt1[i][j], V = stimulus row 0 in volts). The factor
@@ -22,6 +23,7 @@ namespace ivale {
 
 void kload();
 void kunload();
+void tableload();
 
 // Stimulus sample of row `row` at index t, with t limited to the rows
 // (0 .. MAXDATAPTS - 1).

@@ -163,14 +163,7 @@ void copyTableIntoWorkingSet() {
             if (Tk[c][s] > 0.0f || Tk[s][c] > 0.0f) part = 1;
         TkiSonoff[s] = part;
     }
-    for (int i = 1; i <= NUM_STATES; ++i)
-        for (int j = 1; j <= NUM_STATES; ++j) {
-            k[i][j] = Tk[i][j];
-            for (int c = 1; c <= 6; ++c) (*kconc[c])[i][j] = (*Tkc[c])[i][j];
-            kivolt[i][j] = Tkvi[i][j];
-            kvolt1[i][j] = Tkv1[i][j];
-            kvolt2[i][j] = Tkv2[i][j];
-        }
+    tableload();
 }
 
 void clearOccupancies() {
