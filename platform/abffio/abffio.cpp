@@ -393,6 +393,24 @@ double frameIntervalMs(const Header& h) {
     return double(h.sampleInterval) * h.numChannels / 1000.0;
 }
 
+// The checks the sweep queries share, in this order: the handle, the output
+// pointer, the channel, the sweep. Null, with the error set, when one fails;
+// else the file, with the sweep's first frame and length.
+const OpenFile* findSweep(int handle, const void* out, int channel, unsigned sweep,
+                          std::uint64_t& first, std::uint32_t& length, int* error) {
+    const OpenFile* f = find(handle);
+    int code = ABF_OK;
+    if (!f) code = ABF_ERR_BAD_HANDLE;
+    else if (!out) code = ABF_ERR_NULL_ARGUMENT;
+    else if (channel < 0 || channel >= kMaxChannels) code = ABF_ERR_BAD_CHANNEL;
+    else if (!sweepFrames(*f, sweep, first, length)) code = ABF_ERR_BAD_SWEEP;
+    if (code != ABF_OK) {
+        fail(error, code);
+        return nullptr;
+    }
+    return f;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- public
@@ -550,24 +568,18 @@ bool readChannel(int handle, const unsigned char* /*record*/, int channel, unsig
 }
 
 bool sweepSampleCount(int handle, const unsigned char*, unsigned sweep, unsigned* count, int* error) {
-    OpenFile* f = find(handle);
-    if (!f) return fail(error, ABF_ERR_BAD_HANDLE);
-    if (!count) return fail(error, ABF_ERR_NULL_ARGUMENT);
     std::uint64_t first;
     std::uint32_t length;
-    if (!sweepFrames(*f, sweep, first, length)) return fail(error, ABF_ERR_BAD_SWEEP);
+    if (!findSweep(handle, count, 0, sweep, first, length, error)) return false;
     *count = length;
     return succeed(error);
 }
 
 bool sweepSamplePosition(int handle, const unsigned char*, unsigned sweep, unsigned* position,
                          int* error) {
-    OpenFile* f = find(handle);
-    if (!f) return fail(error, ABF_ERR_BAD_HANDLE);
-    if (!position) return fail(error, ABF_ERR_NULL_ARGUMENT);
     std::uint64_t first;
     std::uint32_t length;
-    if (!sweepFrames(*f, sweep, first, length)) return fail(error, ABF_ERR_BAD_SWEEP);
+    if (!findSweep(handle, position, 0, sweep, first, length, error)) return false;
     if (first > std::numeric_limits<unsigned>::max()) return fail(error, ABF_ERR_BAD_SWEEP);
     *position = static_cast<unsigned>(first);
     return succeed(error);
@@ -575,13 +587,10 @@ bool sweepSamplePosition(int handle, const unsigned char*, unsigned sweep, unsig
 
 bool sweepStartTime(int handle, const unsigned char*, int channel, unsigned sweep, double* ms,
                     int* error) {
-    OpenFile* f = find(handle);
-    if (!f) return fail(error, ABF_ERR_BAD_HANDLE);
-    if (!ms) return fail(error, ABF_ERR_NULL_ARGUMENT);
-    if (channel < 0 || channel >= kMaxChannels) return fail(error, ABF_ERR_BAD_CHANNEL);
     std::uint64_t first;
     std::uint32_t length;
-    if (!sweepFrames(*f, sweep, first, length)) return fail(error, ABF_ERR_BAD_SWEEP);
+    const OpenFile* f = findSweep(handle, ms, channel, sweep, first, length, error);
+    if (!f) return false;
     const Header& h = f->h;
     if (h.mode != MODE_GAP_FREE && h.synchStartMs.size() == f->sweeps)
         *ms = h.synchStartMs[sweep - 1];
@@ -591,12 +600,10 @@ bool sweepStartTime(int handle, const unsigned char*, int channel, unsigned swee
 }
 
 bool sweepDuration(int handle, const unsigned char*, unsigned sweep, double* ms, int* error) {
-    OpenFile* f = find(handle);
-    if (!f) return fail(error, ABF_ERR_BAD_HANDLE);
-    if (!ms) return fail(error, ABF_ERR_NULL_ARGUMENT);
     std::uint64_t first;
     std::uint32_t length;
-    if (!sweepFrames(*f, sweep, first, length)) return fail(error, ABF_ERR_BAD_SWEEP);
+    const OpenFile* f = findSweep(handle, ms, 0, sweep, first, length, error);
+    if (!f) return false;
     *ms = double(length) * frameIntervalMs(f->h);
     return succeed(error);
 }
