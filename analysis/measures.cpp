@@ -51,12 +51,13 @@ struct RiseSettings {
     bool wave;                  // waveform-average variant: quiet, no slope
 };
 
+// Where a rise measure's results go; written only when the measure succeeds.
 struct RiseResult {
-    float levelstart, levelend, time;
-    int startposition, endposition;
+    float &levelstart, &levelend, &time;
+    int &startposition, &endposition;
 };
 
-bool measureRise(const RiseSettings& in, RiseResult& out) {
+bool measureRise(const RiseSettings& in, const RiseResult& out) {
     const float* y = fp_output;
     const long long length = recordLength();
     const double dt = adinterval;
@@ -78,10 +79,10 @@ bool measureRise(const RiseSettings& in, RiseResult& out) {
 
     const float b = in.base;
     const int peak = clampToRecord(in.peakposition);
-    out.levelstart = b + in.fracstart * (in.peak - b);
-    out.levelend = b + in.fracend * (in.peak - b);
-    const float lowBand = std::fabs(out.levelstart - b);
-    const float highBand = std::fabs(out.levelend - b);
+    const float levelstart = b + in.fracstart * (in.peak - b);
+    const float levelend = b + in.fracend * (in.peak - b);
+    const float lowBand = std::fabs(levelstart - b);
+    const float highBand = std::fabs(levelend - b);
     slopecounter = 0;
 
     const int startSample = clampToRecord(static_cast<long long>(in.startms / dt));
@@ -127,13 +128,15 @@ bool measureRise(const RiseSettings& in, RiseResult& out) {
     end = clampToRecord(end);
     double tstart = start * dt;
     if (start >= 1 && y[start] != y[start - 1])
-        tstart -= std::fabs(y[start] - out.levelstart) * dt / std::fabs(y[start] - y[start - 1]);
+        tstart -= std::fabs(y[start] - levelstart) * dt / std::fabs(y[start] - y[start - 1]);
     double tend = end * dt;
     if (end + 1 < length && y[end + 1] != y[end])
-        tend += std::fabs(out.levelend - y[end]) * dt / std::fabs(y[end + 1] - y[end]);
+        tend += std::fabs(levelend - y[end]) * dt / std::fabs(y[end + 1] - y[end]);
 
     double time = tend - tstart;
     if (time == 0.0) time = dt;
+    out.levelstart = levelstart;
+    out.levelend = levelend;
     out.time = static_cast<float>(time);
     out.startposition = floatint(static_cast<float>(tstart / dt));
     out.endposition = floatint(static_cast<float>(tend / dt));
@@ -231,26 +234,15 @@ float analyzeintegral(const float* trace, int start, int n, float base) {
 
 void analyzerisetime() {
     const RiseSettings in{fpeak, baseline, ipeakposition, analysispos, fracrisestart, fracriseend, false};
-    RiseResult out{};
-    if (!measureRise(in, out)) return;
-    risestart = out.levelstart;
-    riseend = out.levelend;
-    risetime = out.time;
-    i_risestartposition = out.startposition;
-    i_riseendposition = out.endposition;
-    showRiseReadouts();
+    if (measureRise(in, {risestart, riseend, risetime, i_risestartposition, i_riseendposition}))
+        showRiseReadouts();
 }
 
 void analyzewaverisetime() {
     const RiseSettings in{wavepeak,        wavebaseline,      waveipeakposition, waveanalysispos,
                           wavefracrisestart, wavefracriseend, true};
-    RiseResult out{};
-    if (!measureRise(in, out)) return;
-    waverisestart = out.levelstart;
-    waveriseend = out.levelend;
-    waverisetime = out.time;
-    wavei_risestartposition = out.startposition;
-    wavei_riseendposition = out.endposition;
+    measureRise(in, {waverisestart, waveriseend, waverisetime, wavei_risestartposition,
+                     wavei_riseendposition});
 }
 
 void analyzefracdecay() {
