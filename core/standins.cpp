@@ -40,10 +40,6 @@ void read_parameters() {
     }
 }
 
-// Stands in for the rate-table editor's indicator refresh: nothing to
-// refresh until the rate-table panel has its cells.
-int SetupKTabkeConc() { return 0; }
-
 // Stands in for the response analysis's plot of the trace: the analysis
 // graph shows the first ul_length samples of fp_output.
 void plotanalysis() {
@@ -204,8 +200,6 @@ void SetParseValues() {}
 // ---- Stand-ins for what the simulation engine calls. Each does nothing: the
 // engine calls them where a run needs them and works without their effect.
 
-// Stands in for the rate-table mover: Tk is taken as it stands.
-void GetTableKValues() {}
 // Stand-ins for the counts of the response analysis's results file.
 int i_numanalyzedevents = 0;
 int i_lasteventwritten = 0;

@@ -8,13 +8,13 @@
 #include "model/grid_model.h"  // SetKValues
 #include "model/grid_panel.h"  // SetupModel
 #include "core/stimulus_panel.h"  // SetupStimulusModel
+#include "ratetable/rate_table.h"  // GetTableKValues, SetupKTabkeConc
 
 namespace ivale {
 
 void ClearTable();           // empties the analysis results table
 void read_parameters();      // reads the parameter file named by cfgfilename
 
-int SetupKTabkeConc();       // rate table: dependence indicators and cell colours
 void plotanalysis();         // draws fp_output on the analysis graph (old plots deleted by the caller)
 void SetupAnModel();         // labels the analysis panel by i_analysisunits
 void Update_Graph_Panels();  // replots fp_output on every graph panel
@@ -46,7 +46,6 @@ void ShutDown(int menuBar, int menuItem, void* callbackData, int panel);
 void SetParseValues();
 
 // ---- Called by the simulation engine (fourstate, RK, SolveQ).
-void GetTableKValues();      // rate-table panel -> Tk (rate table)
 // Results-file counts of the response analysis.
 extern int i_numanalyzedevents;   // events analysed in the current series (response analysis)
 extern int i_lasteventwritten;    // events written (response analysis)

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -289,8 +290,19 @@ public:
     using QWidget::QWidget;
     int color = COLOR_GRAY;
     QString text;
+    int panel = 0, ctrl = 0;
 
 protected:
+    // A hot LED is a push area: releasing the left button over it commits.
+    // (The press is taken so that the release comes here.)
+    void mousePressEvent(QMouseEvent* ev) override { ev->accept(); }
+    void mouseReleaseEvent(QMouseEvent* ev) override {
+        if (ev->button() != Qt::LeftButton || !rect().contains(ev->position().toPoint())) return;
+        detail::Panel* p;
+        detail::Control* c;
+        if (detail::lookup(panel, ctrl, p, c) != UI_OK) return;
+        if (c->mode == CTRL_HOT && !c->dimmed && !p->dimmed) detail::dispatchEvent(*p, *c, EVENT_COMMIT);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -309,6 +321,8 @@ class LedView : public ControlView {
 public:
     LedView(Panel& p, Control& c, QWidget* parent) : ControlView(p, c) {
         led_ = new LedWidget(parent);
+        led_->panel = panel_;
+        led_->ctrl = ctrl_;
         installClickFilter(led_, panel_, ctrl_);
         sync(c, Change::Attr, 0, 0, 0, 0);
     }

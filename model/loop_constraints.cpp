@@ -1,0 +1,294 @@
+#include "model/loop_constraints.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/help_callbacks.h"
+#include "core/rate_matrix.h"
+#include "core/shared_state.h"
+#include "model/grid_links.h"
+#include "model/grid_model.h"
+#include "model/grid_panel.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "ratetable/rate_table.h"
+#include "ratetable/ratetable_state.h"
+
+namespace ivale {
+
+// Every family of the panel is declared in row order.
+static_assert(LOOP_ON40 - LOOP_ON1 == NUM_LOOP_CONSTRAINTS - 1);
+static_assert(LOOP_S40_8 - LOOP_S1_1 == 8 * NUM_LOOP_CONSTRAINTS - 1);
+static_assert(LOOP_VJ40 - LOOP_VJ1 == NUM_LOOP_CONSTRAINTS - 1);
+
+namespace {
+
+constexpr int LOOP_STATES = 8;
+constexpr double LOOP_TOLERANCE = 1e-05;
+const char* const LOOP_ERROR =
+    "There is an error in the specification of the loop constraints or loop rate constants.";
+
+// Control of field f (0..10) of loop row n.
+int loopControl(int n, int f) {
+    if (f == 0) return LOOP_ON1 + n - 1;
+    if (f <= LOOP_STATES) return LOOP_S1_1 + (n - 1) * LOOP_STATES + f - 1;
+    return (f == 9 ? LOOP_VI1 : LOOP_VJ1) + n - 1;
+}
+
+// The rates of the active model form: the rate table read from its cells,
+// or the grid panel loaded into the working matrix.
+float** readActiveRates() {
+    if (i_ModelInterface == 0) {
+        GetTableKValues();
+        return Tk;
+    }
+    if (i_ModelInterface == 1) {
+        GetKValues();
+        kload();
+        return k;
+    }
+    return nullptr;
+}
+
+// Writes a corrected rate of the active form back to the model and its panel.
+void writeActiveRates() {
+    if (i_ModelInterface == 0) {
+        SetTableKValues();
+        SetupKTabkeConc();
+    } else {
+        kunload();
+        SetKValues();
+        SetupModel();
+    }
+}
+
+// In the grid form only a link between two switched-on states survives the
+// write-back to the grid rates: a variable rate elsewhere could be "corrected"
+// in the working matrix but never in the model.
+bool variableRateHeld(const int* record) {
+    if (i_ModelInterface != 1) return true;
+    const int i = record[9], j = record[10];
+    return gridLinkBetween(i, j) != 0 && *stateSwitch[i] != 0 && *stateSwitch[j] != 0;
+}
+
+bool confirmCorrection(const int* record) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The loop with constrained constant k%d,%d is out of balance; constrain this constant?",
+                  record[9], record[10]);
+    return ui::confirmPopup("! Warning", text) == 1;
+}
+
+void appendReportLine(const char* format, int n, float forwardK, float backwardK, float variable, double T) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, n, static_cast<double>(forwardK), static_cast<double>(backwardK),
+                  static_cast<double>(variable), T);
+    ui::insertTextBoxLine(panelHandleLoop, LOOP_REPORT, -1, line);
+}
+
+// Report lines, "before" with the variable rate as it is, "after" with it
+// at its balancing value.
+const char* const LINE_A =
+    "Loop Balanced %d: K(forward)=%.4e K(back)=%.4e Variable rate=%.4e: Change to %.4e to maintain reversibility";
+const char* const LINE_A2 =
+    "Loop Balanced %d: K(forward)=%.4e K(back)=%.4e Variable rate =%.4e: Change to %.4e to maintain reversibility";
+const char* const LINE_U =
+    "Loop Unbalanced %d: K(forward)=%.4e K(back)=%.4e Variable rate=%.4e: Change to %.4e to maintain reversibility";
+const char* const LINE_U2 =
+    "Loop Unbalanced %d: K(forward)=%.4e K(back)=%.4e Variable rate =%.4e: Change to %.4e to maintain "
+    "reversibility";
+const char* const LINE_C = "Loop Balanced %d: K(forward)=%.4e K(back)=%.4e Variable rate=%.4e (Corrected)";
+const char* const LINE_C2 = "Loop Balanced %d: K(forward)=%.4e K(back)=%.4e Variable rate=%.4e(Corrected)";
+const char* const LINE_P = "Loop Balanced %d: K(forward)=%.4e K(back)=%.4e Variable rate=%.4e";
+
+void lineBefore(const char* format, int n, const LoopEvaluation& e) {
+    appendReportLine(format, n, e.forwardProduct(e.k), e.backwardProduct(e.k), e.k, e.T);
+}
+void lineAfter(const char* format, int n, const LoopEvaluation& e) {
+    const float v = static_cast<float>(e.T);
+    appendReportLine(format, n, e.forwardProduct(v), e.backwardProduct(v), v, e.T);
+}
+
+void reportErrors(const LoopEvaluation& e) {
+    if (i_ModelInterface != 0 || e.badRecord) {
+        ui::messagePopup("! Error", LOOP_ERROR);
+        return;
+    }
+    if (e.forwardZero)
+        ui::messagePopup("! Error",
+                         "There is an error in the specification of the loop rate constants; forward rate =0.");
+    if (e.backwardZero)
+        ui::messagePopup("! Error",
+                         "There is an error in the specification of the loop rate constants; backward rate=0.");
+    if (e.notInLoop)
+        ui::messagePopup("! Error",
+                         "There is an error in the specification of the loop constraints; constrained rates "
+                         "aren't in loop.");
+}
+
+}  // namespace
+
+LoopEvaluation evaluateLoop(const int* record, float** M) {
+    LoopEvaluation e;
+    const int* s = record + 1;  // s[0] .. s[7]: the states s1 .. s8
+    const int i = record[9], j = record[10];
+    for (int p = 0; p < LOOP_STATES; ++p)
+        if (s[p] < 0 || s[p] > NUM_STATES) e.badRecord = true;
+    if (i < 1 || i > NUM_STATES || j < 1 || j > NUM_STATES) e.badRecord = true;
+    if (e.badRecord) return e;
+
+    int q = 0;  // position of the first 0
+    while (q < LOOP_STATES && s[q] != 0) ++q;
+    const int last = q > 0 ? s[q - 1] : 0;
+
+    bool foundForward = false, foundBackward = false;
+    auto step = [&](int a, int b, bool& found, float& product) {
+        if (a == 0 || b == 0) return;
+        if (a == i && b == j)
+            found = true;
+        else
+            product *= M[a][b];
+    };
+    for (int p = 0; p + 1 < LOOP_STATES; ++p) step(s[p], s[p + 1], foundForward, e.F);
+    step(last, s[0], foundForward, e.F);
+    for (int p = 0; p + 1 < LOOP_STATES; ++p) step(s[p + 1], s[p], foundBackward, e.B);
+    step(s[0], last, foundBackward, e.B);
+
+    // a NaN product is no more usable than a zero one
+    e.forwardZero = !(e.F > 0.0f);
+    e.backwardZero = !(e.B > 0.0f);
+    e.notInLoop = foundForward == foundBackward;
+    e.forward = foundForward;
+    e.k = M[i][j];
+    if (!e.error())
+        e.T = e.forward ? static_cast<double>(e.B) / e.F : static_cast<double>(e.F) / e.B;
+    return e;
+}
+
+bool loopOutOfBalance(const LoopEvaluation& e) {
+    return !(std::fabs(static_cast<double>(e.k) / e.T - 1.0) <= LOOP_TOLERANCE);
+}
+
+int applyLoopConstraints(float** M, bool showErrors) {
+    int faulty = 0;
+    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) {
+        const int* record = iloopconstraints[n];
+        if (record[0] == 0) continue;
+        const LoopEvaluation e = evaluateLoop(record, M);
+        if (e.error()) {
+            ++faulty;
+            if (showErrors) ui::messagePopup("! Error", LOOP_ERROR);
+            continue;
+        }
+        M[record[9]][record[10]] = static_cast<float>(e.T);
+    }
+    return faulty;
+}
+
+void GetLoopConstraints() {
+    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n)
+        for (int f = 0; f <= 10; ++f) ui::getCtrlVal(panelHandleLoop, loopControl(n, f), iloopconstraints[n][f]);
+}
+
+void SetLoopConstraints() {
+    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n)
+        for (int f = 0; f <= 10; ++f) ui::setCtrlVal(panelHandleLoop, loopControl(n, f), iloopconstraints[n][f]);
+}
+
+void CheckLoopConstraints() {
+    float** M = readActiveRates();
+    if (!M) return;
+    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) {
+        const int* record = iloopconstraints[n];
+        if (record[0] == 0) continue;
+        const LoopEvaluation e = evaluateLoop(record, M);
+        if (e.error() || !variableRateHeld(record)) {
+            ui::messagePopup("! Error", LOOP_ERROR);
+            continue;
+        }
+        if (loopOutOfBalance(e) && confirmCorrection(record)) {
+            M[record[9]][record[10]] = static_cast<float>(e.T);
+            writeActiveRates();
+        }
+    }
+}
+
+void ReportLoopConstraints() {
+    float** M = readActiveRates();
+    if (!M) return;
+    const bool table = i_ModelInterface == 0;
+    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) {
+        const int* record = iloopconstraints[n];
+        if (record[0] == 0) continue;
+        LoopEvaluation e = evaluateLoop(record, M);
+        if (!variableRateHeld(record)) e.badRecord = true;
+        if (e.error()) {
+            reportErrors(e);
+            continue;
+        }
+        float& rate = M[record[9]][record[10]];
+        if (!loopOutOfBalance(e)) {
+            lineBefore(table && e.forward ? LINE_A : LINE_A2, n, e);
+        } else if (table) {
+            lineBefore(e.forward ? LINE_U : LINE_U2, n, e);
+            if (confirmCorrection(record)) {
+                rate = static_cast<float>(e.T);
+                lineAfter(e.forward ? LINE_C : LINE_C2, n, e);
+                writeActiveRates();
+            }
+        } else if (e.forward) {
+            lineBefore(LINE_U2, n, e);
+            if (confirmCorrection(record)) {
+                rate = static_cast<float>(e.T);
+                lineAfter(LINE_P, n, e);
+                writeActiveRates();
+            }
+        } else if (confirmCorrection(record)) {
+            // a backward variable rate of the grid form is reported only
+            // once the correction is confirmed
+            lineBefore(LINE_U2, n, e);
+            rate = static_cast<float>(e.T);
+            lineAfter(LINE_A, n, e);
+            writeActiveRates();
+        }
+    }
+}
+
+int FxnLoopConstraintsButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        SetLoopConstraints();
+        ui::resetTextBox(panelHandleLoop, LOOP_REPORT, "");
+        ui::displayPanel(panelHandleLoop);
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        helpPopup("Set loop constraints so that models obey microscopic reversibility.");
+    }
+    return 0;
+}
+UI_CALLBACK(FxnLoopConstraintsButton);
+
+int FxnLoopsDone(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        ui::hidePanel(panelHandleLoop);
+        GetLoopConstraints();
+        CheckLoopConstraints();
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        helpPopup("Exit panel for setting constraints.");
+    }
+    return 0;
+}
+UI_CALLBACK(FxnLoopsDone);
+
+int FxnLoopsReport(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        ui::resetTextBox(panelHandleLoop, LOOP_REPORT, "");
+        GetLoopConstraints();
+        ReportLoopConstraints();
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        helpPopup("Examine microscopic reversibility for identified loops.");
+    }
+    return 0;
+}
+UI_CALLBACK(FxnLoopsReport);
+
+}  // namespace ivale

@@ -1,0 +1,22 @@
+// Copying the model between its two forms (the 2D grid and the rate table)
+// and clearing it. Menu commands of the main window's Model menu; each acts
+// when chosen and ignores its arguments.
+#pragma once
+
+namespace ivale {
+
+// Grid form into the table form: rates of the grid links between switched-on
+// states, all dependence, the state names. No question asked.
+void FxnGetGraphModel(int menuBar, int menuItem, void* callbackData, int panel);
+// Table form into the grid form, which becomes the active one: the rates of
+// the 31 links, all dependence, the state names; a state is switched on when
+// a non-zero link rate enters or leaves it. Warns once when positive table
+// rates have no place in the grid.
+void FxnSetGraphModel(int menuBar, int menuItem, void* callbackData, int panel);
+// After a "?" confirm: both forms, the grid form, or the table form cleared
+// (with the conductances the forms share). "No" changes nothing.
+void FxnClearModel(int menuBar, int menuItem, void* callbackData, int panel);
+void FxnClear2DModel(int menuBar, int menuItem, void* callbackData, int panel);
+void FxnClearTModel(int menuBar, int menuItem, void* callbackData, int panel);
+
+}  // namespace ivale
