@@ -54,4 +54,15 @@ void measurebackup();
 void exportvariance(const char* path);
 void ABFappend32(float data[], const char* path);
 
+// ---- Called by the waveform fit.
+// Slot stimulus files (data files): binaryfitstimread reads stimulusfilename
+// into a 7-row slot block and returns the samples per profile (0: nothing
+// read); loadfitstimulusfile asks for the file first.
+int binaryfitstimread(float* block, int count);
+int loadfitstimulusfile(float* block, int count);
+// Writes the parameter file named by cfgfilename (data files).
+void write_parameters();
+// Tk -> the rate-table panel's cells (rate-table editor).
+void SetTableKValues();
+
 }  // namespace ivale

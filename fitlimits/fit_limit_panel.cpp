@@ -55,8 +55,11 @@ void GetFitLimitValues(double limits[][2], int fixed[], double seeds[], int gene
         ui::setCtrlVal(panelHandleAn, ANALYSIS_FITMODE, fitModeText(FITLIMITS, FIXED, AUTOFITPARMS));
 }
 
+int fitLimitPanelGeneral = -1;
+
 void SetFitLimitValues(double limits[][2], int fixed[], double seeds[], int general) {
     const int panel = panelHandleFitParam;
+    fitLimitPanelGeneral = general ? 1 : 0;
     for (int v = 1; v <= FIT_LIMIT_PANEL_ROWS; v++) {
         ui::setCtrlVal(panel, lowerOf(v), limits[v][0]);
         ui::setCtrlVal(panel, upperOf(v), limits[v][1]);

@@ -14,6 +14,12 @@ void GetFitLimitValues(double limits[][2], int fixed[], double seeds[], int gene
 // Arrays and switches -> panel; in the waveform context (expmodel 10) the
 // fixed rows' seed and fixed boxes are red, otherwise every row is black.
 void SetFitLimitValues(double limits[][2], int fixed[], double seeds[], int general);
+// The switch set that SetFitLimitValues last wrote to the panel: 1 the
+// general set, 0 the waveform fit's, -1 none yet. A reader of the waveform
+// tables checks it, so that a panel showing another fit's table is never read
+// into the waveform tables.
+extern int fitLimitPanelGeneral;
+
 // For each column whose flag is set, dims (dim 1) or enables (dim 0) its 72
 // boxes; reset blanks the 72 names and makes them black. Values stay.
 void ClearFitLims(int fixedFlag, int fixedDim, int upperFlag, int upperDim, int lowerFlag,

@@ -1,0 +1,45 @@
+// The waveform-fit results file.
+#include "files/wavefit_results.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/sim_settings.h"
+#include "platform/ui/ui.h"
+#include "wavefit/wavefit_state.h"
+
+namespace ivale {
+
+bool writeWaveFitResults(const std::string& path, int n) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    bool ok = std::fputs("(ms)", f) >= 0;
+    for (int k = 1; k <= NUM_SLOTS; ++k) ok = ok && std::fprintf(f, ",Data%d,Fit%d", k, k) > 0;
+    ok = ok && std::fputc('\n', f) != EOF;
+    for (int i = 0; i < n && ok; ++i) {
+        ok = std::fprintf(f, "%f", static_cast<double>(fp_fitarray[1][0][i] * adinterval)) > 0;
+        for (int k = 1; k <= NUM_SLOTS && ok; ++k)
+            ok = std::fprintf(f, ", %f, %f", static_cast<double>(fp_fitarray[k][1][i]),
+                              static_cast<double>(fp_fitarray[k][2][i])) > 0;
+        ok = ok && std::fputc('\n', f) != EOF;
+    }
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+void exportwavefit(int n) {
+    if (n > SLOT_SAMPLES) n = SLOT_SAMPLES;
+    if (n < 0) return;
+    std::string path;
+    if (ui::fileSelectPopup("", "*.fit", "*.fit",
+                            "Write Fitting Results to ASCII File (existing file will be overwritten)", ui::FILE_SAVE,
+                            path) == ui::FILE_CANCELLED)
+        return;
+    std::FILE* probe = std::fopen(path.c_str(), "a");
+    if (!probe) return;  // a file that cannot be created ends the export silently
+    std::fclose(probe);
+    if (!writeWaveFitResults(path, n))
+        ui::messagePopup("! File error", "The fitting results could not be written completely to " + path + ".");
+}
+
+}  // namespace ivale

@@ -1,0 +1,140 @@
+// Steps shared by the waveform-fit commands.
+#include "wavefit/fit_command_steps.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <string>
+
+#include "analysis/simplex.h"
+#include "core/interface_state.h"
+#include "core/ms_to_samples.h"
+#include "core/panels.h"
+#include "core/sim_settings.h"
+#include "core/standins.h"
+#include "files/io_error.h"
+#include "files/wavefit_results.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "wavefit/fit_arrays.h"
+#include "wavefit/wavefit_settings.h"
+#include "wavefit/wavefit_state.h"
+
+namespace ivale {
+
+WaveFittingScope::WaveFittingScope() { WAVEFORMFITTING = 1; }
+WaveFittingScope::~WaveFittingScope() { WAVEFORMFITTING = 0; }
+
+bool anySlotLoadedForFit() {
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (FITDATATRACE[n]) return true;
+    return false;
+}
+
+void offerLargerIntegrationStep() {
+    if (i_IntegrateMonteCarlo != 0 || !(0.5f * adinterval > f_integrationsteps)) return;
+    if (ui::confirmPopup("! Integration step is small",
+                         "The current setting will run slowly; do you want to increase the integration step size?") ==
+        1) {
+        f_integrationsteps = adinterval / 2.0f;
+        ui::setCtrlVal(panelHandle, MAIN_INTSTEP, f_integrationsteps);
+    }
+}
+
+void prepareWorkingStimulus() {
+    for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::fill_n(fp_stim[r], SLOT_SAMPLES, 0.0f);
+    i_numcurves = slotsInFit();
+    if (i_numcurves != 1) return;
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (i_numcurves_to_fit[n])
+            for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::copy_n(fp_conc_fit[n][r], SLOT_SAMPLES, fp_stim[r]);
+}
+
+void setFittedLength() {
+    const long long length = static_cast<long long>(msToSamples(f_wavefitalignpos[1])) + i_wavefitnumfitpts[1];
+    ul_length = static_cast<int>(std::clamp<long long>(length, 1, MAXDATAPTS));
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    ui::setCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
+}
+
+bool askNormalisation() {
+    if (WAVEFORM_NORMALIZED != 0) return true;
+    if (ui::confirmPopup("! Warning", "Waveforms are not normalized. Do you want to normalize now?") == 1) {
+        WAVEFORM_NORMALIZED = 1;
+        ui::setCtrlVal(panelHandleFitData, FITDATA_NORMALIZE, 1);
+        FitNormalize();
+        return true;
+    }
+    return ui::confirmPopup("? ", "Do you want to proceed without normalizing waveforms?") == 1;
+}
+
+void askForLog() {
+    ui::getCtrlVal(panelHandleFitData, FITDATA_LOG, PRINTLOG);
+    if (PRINTLOG != 0) return;
+    if (ui::confirmPopup("?", "Do you want to log results to text file?") != 1) return;
+    PRINTLOG = 1;
+    ui::setCtrlVal(panelHandleFitData, FITDATA_LOG, 1);
+    std::string path;
+    if (ui::fileSelectPopup("", "*.log", "*.log", "Write Fitting Log ASCII File", ui::FILE_SAVE, path) !=
+        ui::FILE_CANCELLED) {
+        if (!copyToBuffer(fitlogfilename, path))
+            ui::messagePopup("! File error", "The path of the fitting log is too long (at most 259 characters).");
+    }
+    ui::setCtrlVal(panelHandleFitData, FITDATA_LOGNAME, fileNamePart(fitlogfilename));
+}
+
+bool openFitLog() {
+    if (!PRINTLOG) return true;
+    logdatafile = fitlogfilename[0] ? std::fopen(fitlogfilename, "a") : nullptr;
+    if (!logdatafile) {
+        io_error(100);
+        return false;
+    }
+    std::fprintf(logdatafile, "\nSTARTING NEW FIT using: %s\n", cfgfilename);
+    return true;
+}
+
+void closeFitLog(int result) {
+    if (!logdatafile) return;
+    if (PRINTLOG) std::fprintf(logdatafile, "Result Code = %d\n", result);
+    std::fclose(logdatafile);
+    logdatafile = nullptr;
+}
+
+void whitenFitCursors() {
+    for (int c = 1; c <= 6; ++c)
+        ui::setCursorAttribute(panelHandleFitData, FITDATA_FITGRAPH, c, ui::ATTR_CURSOR_COLOR, ui::COLOR_WHITE);
+}
+
+void markIndicators(bool running) {
+    const int colour = running ? ui::COLOR_RED : ui::COLOR_BLACK;
+    for (int c : {FITDATA_EVALUATIONS, FITDATA_STATUS, FITDATA_SSQ})
+        ui::setCtrlAttribute(panelHandleFitData, c, ui::ATTR_TEXT_COLOR, colour);
+}
+
+void offerSaveParameters() {
+    if (ui::confirmPopup("Concluded Waveform Fitting", "Save parameter file?") != 1) return;
+    char line[80];
+    std::snprintf(line, sizeof line, "Bestvertex=%d inserted and saved", bestvertex);
+    waveTextTop(line);
+    std::string path;
+    if (ui::fileSelectPopup("", "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
+        return;
+    if (!copyToBuffer(cfgfilename, path)) {
+        ui::messagePopup("! File error", "The path of the parameter file is too long (at most 259 characters).");
+        return;
+    }
+    write_parameters();
+}
+
+void offerExportCurves() {
+    if (ui::confirmPopup("?", "Do you want to export fitted curves to ascii file?") != 1) return;
+    int rows = i_wavefitnumfitpts[1];
+    for (int n = 2; n <= NUM_SLOTS; ++n)
+        if (i_numcurves_to_fit[n]) rows = std::max(rows, i_wavefitnumfitpts[n]);
+    exportwavefit(rows);
+}
+
+void clearMainGraph() { ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1); }
+
+}  // namespace ivale

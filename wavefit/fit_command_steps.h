@@ -1,0 +1,48 @@
+// Steps shared by the fit commands of the rate fit and of the
+// stimulus-profile fit: questions, preparation of the working stimulus,
+// the fitting log, the progress indicators and the closing offers.
+#pragma once
+
+namespace ivale {
+
+// True when some slot holds a loaded recording.
+bool anySlotLoadedForFit();
+// Fixed-step integration with a step below half the sample interval: offers
+// to raise it to adinterval / 2.
+void offerLargerIntegrationStep();
+// Zeroes the working stimulus (samples 0..1,000,000 of rows 0..6), counts the
+// slots in the fit and, with exactly one, copies its seven rows in.
+void prepareWorkingStimulus();
+// ul_length := the end of slot 1's fitted window, shown on the main panel
+// with the method.
+void setFittedLength();
+// The normalisation questions; false when both are declined.
+bool askNormalisation();
+// The log question when the log switch is off.
+void askForLog();
+// Opens the fitting log for appending when PRINTLOG is set and writes the
+// heading; false (after "IO Error 100") when it cannot be opened.
+bool openFitLog();
+// Writes the result line and closes the log.
+void closeFitLog(int result);
+// Fit graph cursors white; indicator texts red (on) or black (off).
+void whitenFitCursors();
+void markIndicators(bool running);
+// "Save parameter file?" and, on yes, the parameter file dialog and writer.
+void offerSaveParameters();
+// "Do you want to export fitted curves to ascii file?" and the export of the
+// slot fit arrays with the largest fitted window of slot 1 and the slots in
+// the fit.
+void offerExportCurves();
+// Deletes every plot of the main panel's output graph.
+void clearMainGraph();
+
+// Holds WAVEFORMFITTING at 1 while it lives and clears it on every way out.
+struct WaveFittingScope {
+    WaveFittingScope();
+    ~WaveFittingScope();
+    WaveFittingScope(const WaveFittingScope&) = delete;
+    WaveFittingScope& operator=(const WaveFittingScope&) = delete;
+};
+
+}  // namespace ivale

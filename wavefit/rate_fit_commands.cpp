@@ -1,0 +1,186 @@
+// The commands of the rate fit: the whole fit and one evaluation of the
+// current model.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/simplex.h"
+#include "core/help_callbacks.h"
+#include "core/model_state.h"
+#include "core/panels.h"
+#include "core/settings_panels.h"
+#include "core/sim_settings.h"
+#include "core/standins.h"
+#include "fitlimits/fit_contexts.h"
+#include "fitlimits/fit_limit_panel.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "fitlimits/wave_parameter_list.h"
+#include "model/grid_model.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "wavefit/fit_arrays.h"
+#include "wavefit/fit_command_steps.h"
+#include "wavefit/fit_display.h"
+#include "wavefit/wave_simplex.h"
+#include "wavefit/wavefit_settings.h"
+#include "wavefit/wavefit_state.h"
+
+namespace ivale {
+
+namespace {
+
+int panel() { return panelHandleFitData; }
+
+void showStimulusMode() {
+    STIM_MODE = 4;
+    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
+}
+
+bool intervalsMatch(const char* question) {
+    if (!(std::fabs(fitdataadinterval - fitstimadinterval) > 0.0001f)) return true;
+    return ui::confirmPopup("! Warning", question) == 1;
+}
+
+// The waveform limit tables from the fit-limits panel, when the panel shows
+// them; a panel left showing another fit's table keeps the waveform tables.
+void readWaveLimits() {
+    if (fitLimitPanelGeneral == 0) GetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+}
+
+int rateFit() {
+    if (!anySlotLoadedForFit()) return 0;
+    GetModValues();
+    offerLargerIntegrationStep();
+    GetWaveFitValues();
+    UpdateWaveFittingPanel();
+    expmodel = 10;
+    i_ModelInterface = wave_ModelInterface;
+    if (!(WAVE_FITLIMITS && WAVE_FIXED) &&
+        ui::confirmPopup("? ", "Do you want to start waveform fitting with no parameter limits or constraints ?") != 1) {
+        SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+        SetupFitModel();
+        ui::displayPanel(panelHandleFitParam);
+        return 0;
+    }
+    const int keptLength = ul_length;
+    showStimulusMode();
+    prepareWorkingStimulus();
+    GetWaveFitValues();
+    setFittedLength();
+    if (!intervalsMatch("AD intervals for stimulus and fitted data file don't match. Do you want to proceed?"))
+        return 0;
+    if (!askNormalisation()) return 1;
+    askForLog();
+    GetKValues();
+    GetTableKValues();
+    if (AUTOGENFITLIMS) SetWaveFitLabels();
+    GetModValues();
+    readWaveLimits();
+    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    SetupFitWaveformLoad();
+    LoadWaveFitArrays();
+    if (!openFitLog()) return 0;
+
+    whitenFitCursors();
+    markIndicators(true);
+    ui::setCtrlVal(panel(), FITDATA_SSQ, 0.0);
+    ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, 0);
+    ui::setCtrlVal(panel(), FITDATA_STATUS, 5);
+
+    int result = 2;
+    {
+        WaveFittingScope fitting;
+        STOPRUN = 0;
+        inumrestart = 2;
+        numeval = 0;
+        const int keptDisplay = i_fitwavedisplaylength;
+        ui::resetTextBox(panel(), FITDATA_TEXTBOX, "");
+        for (bool last = false; !last;) {
+            const int R = inumrestart++;
+            wavefit_firstvertex(R);
+            if (nvar < 1) {
+                ui::messagePopup("! Error", "Every rate of the model is held fixed: there is nothing to fit.");
+                break;
+            }
+            result = wave_simplex();
+            if (result == 3) last = true;
+            wave_extract(1);
+            clearMainGraph();
+            if (inumrestart >= wave_numrestarts + 2) last = true;
+        }
+        ShowCurrentFittedTrace();
+        offerSaveParameters();
+        offerExportCurves();
+        ui::setCtrlVal(panel(), FITDATA_STATUS, result);
+        ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, numeval);
+        ui::setCtrlVal(panel(), FITDATA_STOP, 1);
+        markIndicators(false);
+        i_fitwavedisplaylength = keptDisplay;
+    }
+    closeFitLog(result);
+    ul_length = keptLength;
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    return 0;
+}
+
+int oneEvaluation() {
+    if (!anySlotLoadedForFit()) return 0;
+    if (!check_peakfit_order()) return 1;
+    WaveFittingScope fitting;
+    GetWaveFitValues();
+    UpdateWaveFittingPanel();
+    expmodel = 10;
+    i_ModelInterface = wave_ModelInterface;
+    const int keptLength = ul_length;
+    showStimulusMode();
+    prepareWorkingStimulus();
+    setFittedLength();
+    char question[200];
+    std::snprintf(question, sizeof question, "Time interval for stimulus (%f) and data (%f) don't match. Proceed?",
+                  static_cast<double>(fitstimadinterval), static_cast<double>(fitdataadinterval));
+    if (!intervalsMatch(question)) return 0;
+    if (!askNormalisation()) return 1;
+    GetKValues();
+    GetTableKValues();
+    GetModValues();
+    readWaveLimits();
+    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    SetupFitWaveformLoad();
+    LoadWaveFitArrays();
+    ui::deleteGraphPlot(panel(), FITDATA_FITGRAPH, -1);
+    whitenFitCursors();
+    const int keptDisplay = i_fitwavedisplaylength;
+    ui::displayPanel(panelHandleMessage);
+    wavefit_firstvertex(-1);
+    ui::hidePanel(panelHandleMessage);
+    ShowCurrentFittedTrace();
+    ui::setCtrlVal(panel(), FITDATA_STATUS, -1);
+    ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, 1);
+    const long long points = pointsInFit();
+    ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? vertex[0][0] / static_cast<double>(points) : 0.0);
+    i_fitwavedisplaylength = keptDisplay;
+    ul_length = keptLength;
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    offerExportCurves();
+    return 0;
+}
+
+}  // namespace
+
+int FxnStartFitButton(int, int, int event, void*, int, int) {
+    FITRATE = 1;
+    FITSTIM = 0;
+    if (event == ui::EVENT_RIGHT_CLICK)
+        helpPopup("Initiate simplex fitting of current model RATE CONSTANTS to waveform(s).");
+    return event == ui::EVENT_COMMIT ? rateFit() : 0;
+}
+UI_CALLBACK(FxnStartFitButton);
+
+int FxnOneStep(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        helpPopup("Run current model ONE TIME for each loaded concentration and compare results to loaded waveforms.");
+    return event == ui::EVENT_COMMIT ? oneEvaluation() : 0;
+}
+UI_CALLBACK(FxnOneStep);
+
+}  // namespace ivale

@@ -1,0 +1,192 @@
+// The rate-fit objective and the per-slot evaluation it shares with the
+// stimulus-profile fit.
+#include "wavefit/rate_objective.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/analysis_state.h"
+#include "analysis/measures.h"
+#include "analysis/simplex.h"
+#include "core/gaussian_filter.h"
+#include "core/ms_to_samples.h"
+#include "core/panels.h"
+#include "core/sim_settings.h"
+#include "core/simulation_run.h"
+#include "core/standins.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model/grid_model.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "wavefit/unpack_rates.h"
+#include "wavefit/wavefit_settings.h"
+#include "wavefit/wavefit_state.h"
+
+namespace ivale {
+
+namespace {
+
+float outputAt(long long t) { return fp_output[std::clamp<long long>(t, 0, MAXDATAPTS - 1)]; }
+
+// Mean of the simulated trace over slot N's simulated baseline window.
+float simulatedBaseline(int n) {
+    const long long first = msToSamples(f_wavefitconcbaselinepos[n]);
+    const int count = i_wavefitnumbaselinepts[n];
+    float sum = 0.0f;
+    for (long long t = first; t < first + count; ++t) sum += outputAt(t);
+    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
+void evaluateSlot(int n, unsigned copyRows) {
+    const int m = i_wavefitnumalignpts[n], f = i_wavefitnumfitpts[n];
+    const long long tc = msToSamples(f_wavefitconcalignpos[n]);
+    const double w = n <= 3 ? m : m / 2.0;
+    const double length = 1.1 * (static_cast<double>(f_wavefitconcalignpos[n]) / adinterval) + 1.1 * f + w;
+    const int samples = static_cast<int>(std::clamp(length, 1.0, static_cast<double>(MAX_FIT_POINTS)));
+
+    if (i_numcurves != 1)
+        for (int r = 0; r < NUM_STIM_PROFILES; ++r)
+            if (copyRows & (1u << r))
+                std::copy_n(fp_conc_fit[n][r], std::clamp(samples, 0, SLOT_SAMPLES), fp_stim[r]);
+    fourstate(samples);
+    if (AUTOFILTER_ONOFF) GaussianFilter(fp_output, f_autofilter);
+
+    auto align = [&] {
+        i_wavefitalignarray[n] = WAVEFORMALIGN ? valign(fp_output_fit[n], fp_output, n, fpeak) : static_cast<int>(tc);
+    };
+    if (n != 1) align();
+    if (f <= 0) return;
+    if (n == 1) ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+
+    const float b = simulatedBaseline(n);
+    if (n == 1) {
+        if (WAVEFORM_NORMALIZED) {
+            analyzepeak(fp_output, wave_numpeaksearchpts, i_wavefitalignarray[1], b,
+                        static_cast<float>(wave_numpeakavepts));
+            if (fpeak == 0.0f || std::isnan(fpeak)) {
+                waveTextTop("! WARNING: No peak found");
+                fpeak = 1.0f;
+            }
+        } else {
+            fpeak = 1.0f;
+        }
+        align();
+    }
+
+    const long long a = i_wavefitalignarray[n];
+    const int parse = std::max(wave_parse, 1);
+    float* row2 = fp_fitarray[n][2];
+    long long t = tc, k = 0, step = 1;
+    int i = 0;
+    const long long end = tc + f + m / 2;
+    while (t < end) {
+        if (i == wave_numdualfitpts) step = parse;
+        if (i < SLOT_SAMPLES) {
+            float value = outputAt(a + k) - b;
+            if (WAVEFORM_NORMALIZED) value /= fpeak;
+            row2[i] = value;
+            k += step;
+            ++i;
+        }
+        t += step;
+    }
+}
+
+}  // namespace
+
+int valign(const float data[], const float model[], int n, float peak) {
+    const int r = i_alignrange, m = i_wavefitnumalignpts[n];
+    const int h = (r + 1) / 2;
+    const long long tc = msToSamples(f_wavefitconcalignpos[n]);
+    const long long ta = msToSamples(f_wavefitalignpos[n]);
+    long long first = tc - static_cast<long long>(h) * m;
+    if (first < 1) first = 1;
+    const long long tries = static_cast<long long>(r + 1) * m;
+    long long best = first;
+    float bestCost = 0.0f;
+    for (long long o = first; o < first + tries; ++o) {
+        float cost = 0.0f;
+        for (long long j = ta; j < ta + m; ++j) {
+            if (j + o < 1) {
+                std::printf("!Error: valign() compared past 0 index; Please contact corvellis to report this error.\n");
+                return 0;
+            }
+            const long long t = o + j - ta;
+            // terms outside the recording or the simulated trace are left out
+            if (j < 0 || j >= SLOT_SAMPLES || t < 0 || t >= MAXDATAPTS) continue;
+            const float d = 100.0f * data[j] - 100.0f * model[t] / peak;
+            cost += d * d;
+        }
+        if (o == first || cost < bestCost) {
+            bestCost = cost;
+            best = o;
+        }
+    }
+    return static_cast<int>(best);
+}
+
+void evaluateFittedSlots(unsigned copyRows) {
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (i_numcurves_to_fit[n]) evaluateSlot(n, copyRows);
+}
+
+void wave_func(int v) {
+    wave_unpack_Kvalues(v);
+    if (wave_ModelInterface == 1)
+        SetKValues();
+    else if (wave_ModelInterface == 0)
+        SetTableKValues();
+    evaluateFittedSlots(0x0Fu);  // voltage and drugs 1 to 3
+}
+
+double slotSumOfSquares() {
+    double s = 0.0;
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        if (!i_numcurves_to_fit[n]) continue;
+        const int count = std::min(i_wavefitnumplotpts[n], SLOT_SAMPLES);
+        const float* row1 = fp_fitarray[n][1];
+        const float* row2 = fp_fitarray[n][2];
+        float* row3 = fp_fitarray[n][3];
+        for (int i = 0; i < count; ++i) {
+            const float d = row2[i] - row1[i];
+            row3[i] = d * d;
+            s += row3[i];
+        }
+    }
+    return s;
+}
+
+double limitPenalty(double s, double x, double lo, double hi) {
+    if (x > hi) return s + 1000.0 * static_cast<float>(std::fabs(x - hi)) * s;
+    if (x < lo) return s + 1000.0 * static_cast<float>(std::fabs(x - lo)) * s;
+    return s;
+}
+
+void pickBestVertex() {
+    for (int i = 0; i < ndim; ++i)
+        if (vertex[0][i] < vertex[0][bestvertex] && vertex[0][i] != 0.0) bestvertex = i;
+}
+
+void progressLine(int v) {
+    std::snprintf(textboxstring, sizeof textboxstring,
+                  "eval#%d, low(%d): ssq=%.2e current-ssq=%.2e align=%d pk=%f", numeval, bestvertex,
+                  vertex[0][bestvertex], vertex[0][v], i_wavefitalignarray[1], static_cast<double>(fpeak));
+    waveTextTop(textboxstring);
+}
+
+void wave_sumofsquares(int v) {
+    wave_func(v);
+    double s = slotSumOfSquares();
+    if (WAVE_FITLIMITS) {
+        for (int j = 1; j <= nvar; ++j) {
+            const int p = freevertices[j];
+            s = limitPenalty(s, vertex[j][v], wave_hiloparameter[p][0], wave_hiloparameter[p][1]);
+        }
+    }
+    vertex[0][v] = s;
+    pickBestVertex();
+    progressLine(v);
+}
+
+}  // namespace ivale

@@ -1,0 +1,200 @@
+// Loading recorded waveforms and stimulus protocols into the trace slots.
+#include "wavefit/slot_loading.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/help_callbacks.h"
+#include "core/interface_state.h"
+#include "core/panels.h"
+#include "core/sim_settings.h"
+#include "core/standins.h"
+#include "files/datafile_read.h"
+#include "model/callback_names.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "wavefit/fit_display.h"
+#include "wavefit/wavefit_settings.h"
+#include "wavefit/wavefit_state.h"
+
+namespace ivale {
+
+namespace {
+
+int panel() { return panelHandleFitData; }
+int dataToggle(int n) { return FITDATA_DATA1 + n - 1; }
+int stimToggle(int n) { return FITDATA_STIM1 + n - 1; }
+int dataLabel(int n) { return FITDATA_DATAFILE1 + n - 1; }
+int stimLabel(int n) { return FITDATA_STIMFILE1 + n - 1; }
+
+bool anySlotLoaded() {
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (FITDATATRACE[n]) return true;
+    return false;
+}
+
+void resetNormalisation() {
+    WAVEFORM_NORMALIZED = 0;
+    ui::setCtrlAttribute(panel(), FITDATA_NORMALIZE, ui::ATTR_DIMMED, 0);
+    ui::setCtrlVal(panel(), FITDATA_NORMALIZE, 0);
+}
+
+// The slot no longer holds a waveform: toggles off, labels empty, and it
+// leaves the fit (a slot shown empty is never fitted against its old samples).
+void emptySlot(int n) {
+    FITDATATRACE[n] = 0;
+    i_numcurves_to_fit[n] = 0;
+    ui::setCtrlVal(panel(), dataToggle(n), 0);
+    ui::setCtrlVal(panel(), stimToggle(n), 0);
+    ui::setCtrlVal(panel(), dataLabel(n), "");
+    ui::setCtrlVal(panel(), stimLabel(n), "");
+}
+
+void dataTrace(int n) {
+    if (n == 1) {
+        if (!anySlotLoaded()) resetNormalisation();
+    } else if (FITDATATRACE[1] == 0) {
+        ui::messagePopup("!", "Load data waveform-1 first.");
+        FITDATATRACE[n] = 0;
+        ui::setCtrlVal(panel(), dataToggle(n), 0);
+        return;
+    }
+    if (WAVEFORM_NORMALIZED && FITDATATRACE[n] == 0 &&
+        ui::confirmPopup("?", "Do you want to load a new waveform after normalization of previously loaded "
+                              "waveforms?") != 1) {
+        FITDATATRACE[n] = 0;
+        ui::setCtrlVal(panel(), dataToggle(n), 0);
+        return;
+    }
+    zeroSlotData(n);
+    ui::getCtrlVal(panel(), dataToggle(n), i_numcurves_to_fit[n]);
+    if (!i_numcurves_to_fit[n]) {
+        ui::setCtrlVal(panel(), dataLabel(n), "");
+        ui::setCtrlVal(panel(), stimLabel(n), "");
+        ui::setCtrlVal(panel(), stimToggle(n), 0);
+        FITDATATRACE[n] = 0;
+    } else {
+        slotDataWritten[n] = true;
+        const int r = loaddatafile(fp_output_fit[n], SLOT_SAMPLES);
+        i_numcurves_to_fit[n] = r;
+        ui::setCtrlVal(panel(), dataToggle(n), r != 0);
+        if (r == 0) {
+            emptySlot(n);
+        } else {
+            i_fitwavedisplaylength = ul_length;
+            FitDataLength[n] = ul_length;
+            ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(datafilename));
+            FITDATATRACE[n] = 1;
+            if (n == 1) {
+                resetNormalisation();
+                fitdataadinterval = adinterval;
+            }
+            char line[400];
+            std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", datafilename,
+                          FitDataLength[n], static_cast<double>(adinterval));
+            waveTextAppend(line);
+            LoadFitNStim(n);
+        }
+    }
+    recountSlots();
+    if (n == 1) ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    UpdateWaveFittingPanel();
+}
+
+}  // namespace
+
+void recountSlots() {
+    i_totnumfitcurves = 0;
+    for (int n = 1; n <= NUM_SLOTS; ++n) i_totnumfitcurves += i_numcurves_to_fit[n];
+    i_showcurve = i_totnumfitcurves;
+    ui::setCtrlVal(panel(), FITDATA_SHOWCURVE, i_totnumfitcurves);
+    ui::setCtrlVal(panel(), FITDATA_NUMWAVES, i_totnumfitcurves);
+}
+
+void LoadFitNStim(int n) {
+    zeroSlotStim(n);
+    slotStimWritten[n] = true;
+    const int r = loadfitstimulusfile(slotStim(n), SLOT_SAMPLES);
+    FitStimLength[n] = r;
+    ui::setCtrlVal(panel(), stimToggle(n), r != 0);
+    ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
+    if (r != 0) {
+        ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(stimulusfilename));
+    } else {
+        const bool wasCounted = i_numcurves_to_fit[n] != 0;
+        emptySlot(n);
+        if (wasCounted) recountSlots();
+    }
+    UpdateWaveFittingPanel();
+}
+
+void FxnClearWaveforms() {
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        ui::setCtrlVal(panel(), dataToggle(n), 0);
+        ui::setCtrlVal(panel(), stimToggle(n), 0);
+    }
+    ui::setCtrlVal(panel(), FITDATA_LISTLED, 0);
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        FITDATATRACE[n] = 0;
+        ui::setCtrlVal(panel(), dataLabel(n), "");
+        ui::setCtrlVal(panel(), stimLabel(n), "");
+    }
+    resetNormalisation();
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        zeroSlotData(n);
+        zeroSlotStim(n);
+    }
+    i_totnumfitcurves = 0;
+    for (int n = 1; n <= NUM_SLOTS; ++n) i_numcurves_to_fit[n] = 0;
+}
+
+// ---------------------------------------------------------------- callbacks
+
+// FxnFitDataTrace1 .. FxnFitDataTrace15: the data toggle of slot N.
+int FxnFitDataTrace(int, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) dataTrace(control - FITDATA_DATA1 + 1);
+    if (event == ui::EVENT_RIGHT_CLICK)
+        helpPopup("Load ASCII or Binary data file. Binary is ABF format;\nASCII is single column with or without "
+                  "adinterval as first value.");
+    return 0;
+}
+
+// FxnFitStimulus1 .. FxnFitStimulus15: the stimulus toggle of slot N.
+int FxnFitStimulus(int, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) LoadFitNStim(control - FITDATA_STIM1 + 1);
+    if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Load custom stimulus protocol from binary STM file.");
+    return 0;
+}
+
+[[maybe_unused]] static const bool slotCallbacksRegistered =
+    registerNumberedCallbacks("FxnFitDataTrace", "", 1, NUM_SLOTS, FxnFitDataTrace) &&
+    registerNumberedCallbacks("FxnFitStimulus", "", 1, NUM_SLOTS, FxnFitStimulus);
+
+int FxnTotNumFitCurves(int, int, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::setCtrlVal(panel(), FITDATA_SHOWCURVE, 1);
+    ui::getCtrlVal(panel(), FITDATA_NUMWAVES, numfittraces);
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        const int dim = n == 1 ? 0 : 1;
+        ui::setCtrlAttribute(panel(), dataToggle(n), ui::ATTR_DIMMED, dim);
+        ui::setCtrlAttribute(panel(), stimToggle(n), ui::ATTR_DIMMED, dim);
+    }
+    for (int k = 1; k <= NUM_SLOTS - 1; ++k) {
+        if (numfittraces > k) {
+            ui::setCtrlAttribute(panel(), dataToggle(k + 1), ui::ATTR_DIMMED, 0);
+            ui::setCtrlAttribute(panel(), stimToggle(k + 1), ui::ATTR_DIMMED, 0);
+            ui::setCtrlVal(panel(), FITDATA_SHOWCURVE, k + 1);
+        }
+    }
+    return 0;
+}
+UI_CALLBACK(FxnTotNumFitCurves);
+
+int QuitFitting(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) ui::hidePanel(panel());
+    if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Return to main Modelling Panel");
+    return 0;
+}
+UI_CALLBACK(QuitFitting);
+
+}  // namespace ivale

@@ -1,0 +1,17 @@
+// The 15 trace-slot rows of the waveform-fitting panel: loading a recorded
+// waveform and its stimulus protocol into a slot, emptying slots, and the
+// number of rows enabled.
+#pragma once
+
+namespace ivale {
+
+// LoadFit1Stim .. LoadFit15Stim: reads the stimulus file of slot n (1..15)
+// into it; a cancelled or failed read empties the slot.
+void LoadFitNStim(int n);
+// Empties all 15 slots (buffers, flags, toggles, labels).
+void FxnClearWaveforms();
+// i_totnumfitcurves and i_showcurve from the slots' data toggles, shown on
+// the two count controls.
+void recountSlots();
+
+}  // namespace ivale

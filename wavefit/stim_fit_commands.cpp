@@ -1,0 +1,333 @@
+// The commands of the stimulus-profile fit, its starting simplex and the
+// stimulus-profile limits panel.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/simplex.h"
+#include "core/help_callbacks.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "core/model_state.h"
+#include "core/panels.h"
+#include "core/random_numbers.h"
+#include "core/settings_panels.h"
+#include "core/sim_settings.h"
+#include "core/standins.h"
+#include "model/grid_model.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "wavefit/fit_arrays.h"
+#include "wavefit/fit_command_steps.h"
+#include "wavefit/fit_display.h"
+#include "wavefit/stim_fit_commands.h"
+#include "wavefit/stim_objective.h"
+#include "wavefit/wave_simplex.h"
+#include "wavefit/wavefit_settings.h"
+#include "wavefit/wavefit_state.h"
+
+namespace ivale {
+
+namespace {
+
+int panel() { return panelHandleFitData; }
+
+double U() { return strandom(1); }
+
+void logStartValues() {
+    for (int j = 1; j <= nvar; ++j)
+        waveLog("i=%d vertex[%2d][0]=%.2e lo%.2e hi%.2e \n", j, j, vertex[j][0], stim_hiloparameter[j][0],
+                stim_hiloparameter[j][1]);
+}
+
+// The fixed slot windows of the profile fit.
+void setProfileWindows() {
+    f_wavefitconcalignpos[1] = 100.0f * adinterval;
+    f_wavefitconcbaselinepos[1] = 5.0f * adinterval;
+    for (int n = 1; n <= NUM_SLOTS; ++n) i_wavefitnumbaselinepts[n] = 10;
+}
+
+// Profile 1 of the working stimulus and of every slot stimulus to zero.
+void clearDrugOneProfiles() {
+    std::fill_n(fp_stim[1], SLOT_SAMPLES, 0.0f);
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (slotStimWritten[n]) std::fill_n(fp_conc_fit[n][1], SLOT_SAMPLES, 0.0f);
+}
+
+void showManualStimulusMode() {
+    STIM_MODE = 2;
+    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
+    SetModValues();
+}
+
+// Two components with a rising phase would need a fifth variable the fit
+// does not have: such a profile is refused rather than fitted as nothing.
+bool profileFormFits() {
+    if (num_exponentials == 2 && exponential_rise) {
+        ui::messagePopup("! Error",
+                         "The profile fit takes one exponential, one exponential with a rising phase, or two "
+                         "exponentials without one.");
+        return false;
+    }
+    return true;
+}
+
+int oneProfileEvaluation() {
+    if (!check_peakfit_order()) return 1;
+    if (!profileFormFits()) return 1;
+    clearDrugOneProfiles();
+    showManualStimulusMode();
+    WaveFittingScope fitting;
+    GetModValues();
+    GetWaveFitValues();
+    UpdateWaveFittingPanel();
+    setProfileWindows();
+    SetWaveFitValues();
+    expmodel = 10;
+    i_ModelInterface = wave_ModelInterface;
+    ui::setCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
+    const int keptLength = ul_length;
+    setFittedLength();
+    if (!askNormalisation()) return 1;
+    for (int n = 1; n <= 5; ++n) f_wavefitstartpos[n] = f_wavefitalignpos[n];
+    GetKValues();
+    GetTableKValues();
+    GetModValues();
+    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    SetupFitWaveformLoad();
+    LoadWaveFitArrays();
+    ui::deleteGraphPlot(panel(), FITDATA_FITGRAPH, -1);
+    whitenFitCursors();
+    const int keptDisplay = i_fitwavedisplaylength;
+    ui::displayPanel(panelHandleMessage);
+    wavestimfit_firstvertex(-1);
+    ui::hidePanel(panelHandleMessage);
+    ShowCurrentFittedTrace();
+    ui::setCtrlVal(panel(), FITDATA_STATUS, -1);
+    ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, 1);
+    i_fitwavedisplaylength = keptDisplay;
+    ul_length = keptLength;
+    return 0;
+}
+
+int profileFit() {
+    if (!anySlotLoadedForFit()) return 0;
+    if (!profileFormFits()) return 0;
+    GetModValues();
+    clearDrugOneProfiles();
+    UpdateWaveFittingPanel();
+    setProfileWindows();
+    SetWaveFitValues();
+    showManualStimulusMode();
+    offerLargerIntegrationStep();
+    GetWaveFitValues();
+    expmodel = 10;
+    i_ModelInterface = wave_ModelInterface;
+    const int keptLength = ul_length;
+    prepareWorkingStimulus();
+    setFittedLength();
+    if (std::fabs(fitdataadinterval - fitstimadinterval) > 0.0001f &&
+        ui::confirmPopup("! Warning",
+                         "AD intervals for stimulus and fitted data file don't match. Do you want to proceed?") != 1)
+        return 0;
+    if (!askNormalisation()) return 1;
+    waveTextTop("Normalize...\n");
+    askForLog();
+    for (int n = 1; n <= 5; ++n) f_wavefitstartpos[n] = f_wavefitalignpos[n];
+    GetKValues();
+    GetTableKValues();
+    GetModValues();
+    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    SetupFitWaveformLoad();
+    LoadWaveFitArrays();
+    if (!openFitLog()) return 0;
+    waveTextTop("Loaded...\n");
+    whitenFitCursors();
+    markIndicators(true);
+    ui::setCtrlVal(panel(), FITDATA_SSQ, 0.0);
+    ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, 0);
+    ui::setCtrlVal(panel(), FITDATA_STATUS, 5);
+
+    int result = 2;
+    {
+        WaveFittingScope fitting;
+        STOPRUN = 0;
+        inumrestart = 2;
+        numeval = 0;
+        const int keptDisplay = i_fitwavedisplaylength;
+        ui::resetTextBox(panel(), FITDATA_TEXTBOX, "");
+        for (bool last = false; !last;) {
+            const int R = inumrestart++;
+            wavestimfit_firstvertex(R);
+            result = wave_simplex();
+            if (result == 3) last = true;
+            wave_stimextract(1);
+            clearMainGraph();
+            if (inumrestart >= wave_numrestarts + 2) last = true;
+        }
+        ShowCurrentFittedTrace();
+        offerSaveParameters();
+        offerExportCurves();
+        ui::setCtrlVal(panel(), FITDATA_STATUS, result);
+        ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, numeval);
+        ui::setCtrlVal(panel(), FITDATA_STOP, 1);
+        markIndicators(false);
+        i_fitwavedisplaylength = keptDisplay;
+    }
+    closeFitLog(result);
+    ul_length = keptLength;
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    return 0;
+}
+
+}  // namespace
+
+void wavestimfit_firstvertex(int R) {
+    if (expmodel != 10) return;
+    numeval = 0;
+    bestvertex = 0;
+    GetModValues();
+    for (float* value : {&ExpAmplitude1, &ExpAmplitude2, &ExpTau1, &ExpTau2})
+        if (*value == 0.0f) *value = 1.0f;
+    if (ExpTauRise == 0.0f) ExpTauRise = static_cast<float>(0.5 * tau1);
+    if (ExpTau1 < ExpTauRise) ExpTauRise = 0.5f * ExpTau1;
+
+    const double fromTable[4][2] = {{MinAmp1, MaxAmp1}, {MinTau1, MaxTau1}, {MinAmp2, MaxAmp2}, {MinTau2, MaxTau2}};
+    if (num_exponentials == 2) {
+        const double start[5] = {0.0, ExpAmplitude1, ExpTau1, ExpAmplitude2, ExpTau2};
+        const float steps[5] = {0.0f, 0.001f, 0.1f, 0.001f, 0.1f};
+        nvar = 4;
+        for (int j = 1; j <= 4; ++j) {
+            vertex[j][0] = start[j];
+            step[j] = steps[j];
+            stim_hiloparameter[j][0] = fromTable[j - 1][0];
+            stim_hiloparameter[j][1] = fromTable[j - 1][1];
+        }
+    } else {
+        const double start[4] = {0.0, ExpAmplitude1, ExpTau1, ExpTauRise};
+        const float steps[4] = {0.0f, 0.001f, 0.1f, 0.02f};
+        nvar = exponential_rise ? 3 : 2;
+        for (int j = 1; j <= 3; ++j) {
+            vertex[j][0] = start[j];
+            step[j] = steps[j];
+        }
+        stim_hiloparameter[1][0] = MinAmp1;
+        stim_hiloparameter[1][1] = MaxAmp1;
+        stim_hiloparameter[2][0] = MinTau1;
+        stim_hiloparameter[2][1] = MaxTau1;
+        stim_hiloparameter[3][0] = MinTauRise;
+        stim_hiloparameter[3][1] = MaxTauRise;
+    }
+    ndim = nvar + 1;
+
+    if (WAVE_FITLIMITS && R != -1) {
+        for (int j = 1; j <= nvar; ++j) {
+            const double lo = stim_hiloparameter[j][0], hi = stim_hiloparameter[j][1];
+            if (vertex[j][0] > hi || vertex[j][0] < lo) vertex[j][0] = lo + (hi - lo) / 2.0;
+        }
+    }
+    waveLog("FIRSTVERTEX\n");
+    logStartValues();
+    for (int c = 0; c < MAXVERTEX; ++c) vertex[0][c] = 0.0;
+    waveComposeLine("fv0...");
+    wave_stimsumofsquares(0);
+    if (R == -1) return;
+    waveLog("FIRST FUNC -- IN FIRST VERTEX\n");
+    logStartValues();
+    waveLog("FV ssq=%.4e\n", vertex[0][0]);
+
+    for (int i = 1; i < ndim; ++i) {
+        for (int j = 1; j <= nvar; ++j) {
+            const double x0 = vertex[j][0];
+            const double M = x0 * f_wave_stepsize * (ndim / 2 - i) / (100.0 * R);
+            const double r = U();
+            double v;
+            if (r < 0.2) {
+                v = std::sqrt(i) / 1000.0 + x0 + M + step[j];
+                v += step[static_cast<int>(U() * nvar)];
+            } else if (r <= 0.75) {
+                v = U() * x0 / f_wave_stepsize + std::sqrt(i) / 10000.0;
+            } else {
+                v = x0 / U() + M;
+                v += step[j] / (U() + 0.1) + std::sqrt(i) / 1000.0;
+            }
+            v = std::fabs(v);
+            if (WAVE_FITLIMITS) {
+                const double lo = stim_hiloparameter[j][0], hi = stim_hiloparameter[j][1];
+                if (v > hi)
+                    v = x0 + U() * (hi - x0);
+                else if (v < lo)
+                    v = x0 + U() * (lo - x0);
+            }
+            vertex[j][i] = v;
+        }
+        wave_stimsumofsquares(i);
+        ShowCurrentFittedTrace();
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "fv%d... ", ndim);
+    waveComposeLine(line);
+    if (PRINTLOG) {
+        waveLog("REST OF VERTEX FUNCS -- IN FIRST VERTEX\n");
+        for (int i = 0; i < ndim; ++i) {
+            for (int j = 1; j <= nvar; ++j) waveLog("FV vertex[%2d][%2d]=%.3e, ", j, i, vertex[j][i]);
+            waveLog("ssq=%.4e\n", vertex[0][i]);
+        }
+    } else {
+        for (int i = 0; i < ndim; ++i) {
+            for (int j = 1; j <= nvar; ++j) {
+                std::snprintf(line, sizeof line, "vertex[%2d][%2d]=%.3e ", j, i, vertex[j][i]);
+                waveTextTop(line);
+            }
+            waveTextTop("");
+        }
+    }
+    bestvertex = 0;
+    for (int i = 1; i < ndim; ++i)
+        if (vertex[0][i] < vertex[0][bestvertex]) bestvertex = i;
+    std::snprintf(line, sizeof line, "fv done...best in fv is %d", bestvertex);
+    waveComposeLine(line);
+    wave_stimsumofsquares(bestvertex);
+    waveLog("FV DONE IN FIRST VERTEX: bestvertex=%d ssq=%.4e\n", bestvertex, vertex[0][bestvertex]);
+    numeval = 0;
+}
+
+int FxnFitStimModelButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        helpPopup("Run current model ONE TIME for EXPONENTIAL STIMULUS PROFILE and compare results to loaded "
+                  "waveforms.");
+    return event == ui::EVENT_COMMIT ? oneProfileEvaluation() : 0;
+}
+UI_CALLBACK(FxnFitStimModelButton);
+
+int FxnStartFitStimButton(int, int, int event, void*, int, int) {
+    FITRATE = 0;
+    FITSTIM = 1;
+    if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Initiate simplex fitting of EXPONENTIAL STIMULUS PROFILE to waveform(s).");
+    return event == ui::EVENT_COMMIT ? profileFit() : 0;
+}
+UI_CALLBACK(FxnStartFitStimButton);
+
+int FxnWaveStimFitParams(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        expmodel = 10;
+        ui::getCtrlVal(panel(), FITDATA_MODEL2D, wave_ModelInterface);
+        i_ModelInterface = wave_ModelInterface;
+        SetWaveStimFitValues();
+        ui::displayPanel(panelHandleStimFitParam);
+    }
+    if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Limit Stimulus waveform parameters for least squares non-linear fitting.\n");
+    return 0;
+}
+UI_CALLBACK(FxnWaveStimFitParams);
+
+int FxnQuitStimFitLimits(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        ui::hidePanel(panelHandleStimFitParam);
+        GetWaveStimFitValues();
+    }
+    if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Return to Waveform Fitting Panel.");
+    return 0;
+}
+UI_CALLBACK(FxnQuitStimFitLimits);
+
+}  // namespace ivale

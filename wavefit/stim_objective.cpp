@@ -1,0 +1,145 @@
+// The stimulus-profile model, objective and extraction.
+#include "wavefit/stim_objective.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/analysis_state.h"
+#include "analysis/simplex.h"
+#include "core/panels.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "core/sim_settings.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "wavefit/rate_objective.h"
+#include "wavefit/wave_simplex.h"
+#include "wavefit/wavefit_settings.h"
+#include "wavefit/wavefit_state.h"
+
+namespace ivale {
+
+namespace {
+
+constexpr int PROFILE_END = 1000000;  // the profile is built below this sample
+
+struct Limit {
+    int ctrl;
+    double* global;
+};
+const Limit limits[] = {
+    {STIMFITPARAM_MINAMP1, &MinAmp1},       {STIMFITPARAM_MAXAMP1, &MaxAmp1},
+    {STIMFITPARAM_MINTAU1, &MinTau1},       {STIMFITPARAM_MAXTAU1, &MaxTau1},
+    {STIMFITPARAM_MINAMP2, &MinAmp2},       {STIMFITPARAM_MAXAMP2, &MaxAmp2},
+    {STIMFITPARAM_MINTAU2, &MinTau2},       {STIMFITPARAM_MAXTAU2, &MaxTau2},
+    {STIMFITPARAM_MINTAURISE, &MinTauRise}, {STIMFITPARAM_MAXTAURISE, &MaxTauRise},
+};
+
+}  // namespace
+
+double stimProfileValue(int v, double s) {
+    const double a1 = vertex[1][v], t1 = vertex[2][v];
+    if (num_exponentials == 1 && !exponential_rise)
+        return t1 != 0.0 ? a1 * std::exp(-s / t1) : 0.0;
+    if (num_exponentials == 1 && exponential_rise) {
+        const double tr = vertex[3][v];
+        return t1 != 0.0 && tr != 0.0 ? a1 * std::exp(-s / t1) - a1 * std::exp(-s / tr) : 0.0;
+    }
+    if (num_exponentials == 2 && !exponential_rise) {
+        const double a2 = vertex[3][v], t2 = vertex[4][v];
+        return t1 != 0.0 && t2 != 0.0 ? a1 * std::exp(-s / t1) + a2 * std::exp(-s / t2) : 0.0;
+    }
+    return 0.0;
+}
+
+void wave_stimfunc(int v) {
+    std::fill_n(fp_stim[1], PROFILE_END + 1, 0.0f);
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        if (slotStimWritten[n]) std::fill_n(fp_conc_fit[n][1], SLOT_SAMPLES, 0.0f);
+    }
+    const int t0 = static_cast<int>(f_wavefitconcalignpos[1] / adinterval + 0.5f * i_wavefitnumalignpts[1]);
+    float s = 0.0f;
+    const bool any = t0 >= 0 && t0 < PROFILE_END - t0;
+    for (int n = 1; any && n <= NUM_SLOTS; ++n) slotStimWritten[n] = true;
+    for (int t = std::max(t0, 0); t < PROFILE_END - t0; ++t) {
+        const float value = static_cast<float>(stimProfileValue(v, s));
+        fp_stim[1][t] = value;
+        for (int n = 1; n <= NUM_SLOTS; ++n) fp_conc_fit[n][1][t] = value;
+        s += adinterval;
+    }
+    if (selectedSlot() == 1) {
+        ui::deleteGraphPlot(panelHandleFitData, FITDATA_STIMGRAPH, -1);
+        const int points = std::clamp(static_cast<int>(FitStimLength[1] * wave_expand), 0, SLOT_SAMPLES);
+        if (points > 0)
+            ui::plotY(panelHandleFitData, FITDATA_STIMGRAPH, fp_conc_fit[1][1], points, ui::PLOT_THIN_LINE,
+                      ui::makeColor(128, 128, 128));
+    }
+    evaluateFittedSlots(0x0Du);  // voltage and drugs 2 and 3; drug 1 is the profile
+}
+
+void wave_stimsumofsquares(int v) {
+    wave_stimfunc(v);
+    double s = slotSumOfSquares();
+    if (WAVE_FITLIMITS)
+        for (int j = 1; j <= nvar; ++j) s = limitPenalty(s, vertex[j][v], stim_hiloparameter[j][0], stim_hiloparameter[j][1]);
+    vertex[0][v] = s;
+    pickBestVertex();
+    progressLine(v);
+}
+
+void wave_stimextract(int a) {
+    for (int j = 1; j <= nvar; ++j) vertex[j][0] = vertex[j][bestvertex];
+    ExpAmplitude1 = static_cast<float>(vertex[1][0]);
+    ExpTau1 = static_cast<float>(vertex[2][0]);
+    if (num_exponentials == 2) {
+        ExpAmplitude2 = static_cast<float>(vertex[3][0]);
+        ExpTau2 = static_cast<float>(vertex[4][0]);
+    }
+    if (exponential_rise) ExpTauRise = static_cast<float>(vertex[3][0]);
+    const int stim = panelHandleStim;
+    ui::setCtrlVal(stim, STIM_EXPAMP1, ExpAmplitude1);
+    ui::setCtrlVal(stim, STIM_EXPAMP2, ExpAmplitude2);
+    ui::setCtrlVal(stim, STIM_EXPTAU1, ExpTau1);
+    ui::setCtrlVal(stim, STIM_EXPTAU2, ExpTau2);
+    ui::setCtrlVal(stim, STIM_EXPTAURISE, ExpTauRise);
+
+    const long long points = pointsInFit();
+    const double best = vertex[0][bestvertex];
+    const double normalised = points > 0 ? best / static_cast<double>(points) : 0.0;
+    waveLog("numevals=%d normresids=%.2e numrestarts=%d\n", numeval, normalised, numrestarts);
+    char line[200];
+    std::snprintf(line, sizeof line, "numevals=%d resids=%.2e normresids=%.2e numrestarts=%d", numeval, best,
+                  normalised, inumrestart);
+    waveTextTop(line);
+    waveTextTop("");
+    std::snprintf(line, sizeof line, "Stimulus Concentration Amplitudce1 (M)=%.4e", static_cast<double>(ExpAmplitude1));
+    waveTextTop(line);
+    std::snprintf(line, sizeof line, "Stimulus Concentration Decay Tau1 (ms)=%.4e", static_cast<double>(ExpTau1));
+    waveTextTop(line);
+    if (num_exponentials == 2) {
+        std::snprintf(line, sizeof line, "Stimulus Concentration Amplitudce2 (M)=%.4e",
+                      static_cast<double>(ExpAmplitude2));
+        waveTextTop(line);
+        std::snprintf(line, sizeof line, "Stimulus Concentration Decay Tau2 (ms)=%.4e", static_cast<double>(ExpTau2));
+        waveTextTop(line);
+    }
+    if (exponential_rise) {
+        std::snprintf(line, sizeof line, "Stimulus Concentration Rise Tau (ms)=%.4e", static_cast<double>(ExpTauRise));
+        waveTextTop(line);
+    }
+    waveTextTop("");
+    waveLog("Stimulus Concentration Amplitudce (M)=%.4e", static_cast<double>(ExpAmplitude1));
+    waveLog("Stimulus Concentration Decay Tau1 (ms)=%.4e", static_cast<double>(ExpTau1));
+    if (exponential_rise) waveLog("Stimulus Concentration Rise Tau (ms)=%.4e", static_cast<double>(ExpTauRise));
+    if (a > 0) ui::setCtrlVal(panelHandleFitData, FITDATA_SSQ, normalised);
+}
+
+void GetWaveStimFitValues() {
+    for (const Limit& l : limits) ui::getCtrlVal(panelHandleStimFitParam, l.ctrl, *l.global);
+}
+
+void SetWaveStimFitValues() {
+    for (const Limit& l : limits) ui::setCtrlVal(panelHandleStimFitParam, l.ctrl, *l.global);
+}
+
+}  // namespace ivale

@@ -1,0 +1,36 @@
+// The restartable downhill simplex of the waveform fit, with its local
+// search along single parameters, shared by the rate fit and the
+// stimulus-profile fit (FITRATE / FITSTIM choose the objective).
+#pragma once
+
+namespace ivale {
+
+// Starting simplex of the rate fit around the model's current rates; R is
+// the run number (2, 3, ...) or -1 to evaluate the current model once.
+void wavefit_firstvertex(int R);
+// One simplex run: 1 converged, 2 evaluation limit reached, 3 stopped.
+int wave_simplex();
+// Trial step: replaces column w by its reflection (a -1.0), expansion (2.0)
+// or contraction (0.5) when the trial is better.
+void wave_refcon(int w, float a);
+// Local search of parameter j of column v with step factor c.
+void wave_localsearch(int v, int j, float c);
+// Closes a run: the best point into column 0 and the report lines.
+void wave_extract(int show);
+
+// Scores column c with the objective of the fit in progress / puts column c
+// into the model without scoring it.
+void waveEvaluate(int c);
+void waveClosingEvaluation(int c);
+// Inserts a line at the top of the text box and keeps it as the last line
+// composed (textboxstring).
+void waveComposeLine(const char* line);
+// Writes to the fitting log while one is open and PRINTLOG is set.
+void waveLog(const char* format, ...);
+
+// Called each time the simplex has let the run time process its events,
+// before it reads the stop toggle (tests use it to press the toggle); null:
+// nothing is called.
+void setWaveFitEventHook(void (*hook)());
+
+}  // namespace ivale
