@@ -280,11 +280,5 @@ int loadfitstimulusfile(float* block, int count) {
 // Stands in for the parameter-file writer: nothing is written yet.
 void write_parameters() { ui::messagePopup("! File error", "Parameter files cannot be written in this build."); }
 
-// Stands in for the rate-table mover: the rate-table panel has no cells yet.
-void SetTableKValues() {}
-
-// Stands in for the help of the waveform fit's equilibrium switch.
-IVALE_HELP_ONLY_CALLBACK(FxnFitQ, "Calculate equilibrium probabilities at time=0 as starting conditions before "
-                                  "each iteration or use preset values.");
 
 }  // namespace ivale

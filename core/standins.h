@@ -62,7 +62,5 @@ int binaryfitstimread(float* block, int count);
 int loadfitstimulusfile(float* block, int count);
 // Writes the parameter file named by cfgfilename (data files).
 void write_parameters();
-// Tk -> the rate-table panel's cells (rate-table editor).
-void SetTableKValues();
 
 }  // namespace ivale

@@ -10,6 +10,7 @@
 #include "core/panels.h"
 #include "core/rate_matrix.h"
 #include "core/standins.h"
+#include "ratetable/rate_table.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_links.h"

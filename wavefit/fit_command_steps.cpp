@@ -12,6 +12,7 @@
 #include "core/panels.h"
 #include "core/sim_settings.h"
 #include "core/standins.h"
+#include "ratetable/rate_table.h"
 #include "files/io_error.h"
 #include "files/wavefit_results.h"
 #include "model_uir.h"

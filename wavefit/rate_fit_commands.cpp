@@ -11,6 +11,7 @@
 #include "core/settings_panels.h"
 #include "core/sim_settings.h"
 #include "core/standins.h"
+#include "ratetable/rate_table.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"

@@ -13,6 +13,7 @@
 #include "core/settings_panels.h"
 #include "core/sim_settings.h"
 #include "core/standins.h"
+#include "ratetable/rate_table.h"
 #include "model/grid_model.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

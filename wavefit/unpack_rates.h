@@ -11,11 +11,4 @@ namespace ivale {
 // changes nothing.
 void wave_unpack_Kvalues(int v);
 
-// The active rate constraints (records 1..60 in order) on the matrix m
-// ([1..20][1..20]); records whose state numbers lie outside 1..20 are skipped.
-void applyRateConstraintsTo(float** m);
-// The active loop constraints (records 1..40 in order) on m; returns the
-// number of faulty records (each reported by a popup).
-int applyLoopConstraintsTo(float** m);
-
 }  // namespace ivale
