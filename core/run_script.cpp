@@ -11,6 +11,7 @@
 #include "core/simulation_run.h"
 #include "core/shared_state.h"
 #include "core/standins.h"
+#include "files/stimulus_files.h"
 #include "core/stim_script.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"

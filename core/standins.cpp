@@ -60,96 +60,6 @@ void Update_Graph_Panels() {
     plotanalysis();
 }
 
-// Stands in for the binary stimulus reader: float32 interval, int32 count n,
-// then 7 profiles of n float32; the current interval and length are kept.
-int binarystimread(float* block, int capacity) {
-    std::FILE* f = std::fopen(stimulusfilename, "rb");
-    if (!f) {
-        io_error(100);
-        return 0;
-    }
-    float interval = 0.0f;
-    std::int32_t n = 0;
-    int ok = std::fread(&interval, sizeof interval, 1, f) == 1 && std::fread(&n, sizeof n, 1, f) == 1;
-    if (ok && n >= capacity + 1) {
-        ui::messagePopup("! Error", "Stimulus file larger than current array size; cannot complete operation.");
-        ok = 0;
-    }
-    if (ok) {
-        std::fill(block, block + static_cast<std::size_t>(NUM_STIM_PROFILES) * capacity, 0.0f);
-        for (int p = 0; p < NUM_STIM_PROFILES; ++p)
-            if (std::fread(block + static_cast<std::size_t>(p) * capacity, sizeof(float), n, f) !=
-                static_cast<std::size_t>(n))
-                break;
-        ok = n > 0;
-    }
-    std::fclose(f);
-    return ok;
-}
-
-// Stands in for the binary stimulus writer.
-void binarystimwrite(int n) {
-    n = std::clamp(n, 0, MAXDATAPTS);
-    std::FILE* f = std::fopen(stimulusfilename, "wb");
-    if (!f) {
-        io_error(100);
-        return;
-    }
-    const std::int32_t count = n;
-    std::fwrite(&adinterval, sizeof adinterval, 1, f);
-    std::fwrite(&count, sizeof count, 1, f);
-    for (int p = 0; p < NUM_STIM_PROFILES; ++p) std::fwrite(fp_stim[p], sizeof(float), n, f);
-    std::fclose(f);
-}
-
-// Stands in for the stimulus-file loader of the stimulus panel.
-int loadstimulusfile(float* block, int capacity) {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.stm", "*.stm", "Read Binary Stimulus Profile", ui::FILE_OPEN, path) ==
-            ui::FILE_CANCELLED ||
-        !copyToBuffer(stimulusfilename, path) || !binarystimread(block, capacity))
-        return 0;
-    STIM_MODE = 4;
-    SetModValues();
-    STIMULUS_PROFILE_LOADED = 1;
-    STIMULUS_PRESENT = 1;
-    return 1;
-}
-
-// Stands in for the ASCII profile import: the interval on line 1, then one
-// value per line into profile current_stim; interval and length are kept.
-int importstimulusfile(float* block, int capacity) {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.*", "*.*", "Read Ascii Stimulus Profile", ui::FILE_OPEN, path) ==
-            ui::FILE_CANCELLED ||
-        !copyToBuffer(stimulusfilename, path))
-        return 0;
-    std::ifstream in(path);
-    double interval = 0.0;
-    if (!(in >> interval)) {
-        io_error(in ? 103 : 100);
-        return 0;
-    }
-    float* profile = block + static_cast<std::size_t>(std::clamp(current_stim, 0, 6)) * capacity;
-    int n = 0;
-    for (double v; n < capacity && in >> v; ++n) profile[n] = static_cast<float>(v);
-    return n > 0;
-}
-
-// Stands in for the ASCII profile export.
-int stimasciiwrite(const char* path, int n) {
-    std::FILE* f = std::fopen(path, "w");
-    if (!f) {
-        io_error(100);
-        return 0;
-    }
-    std::fprintf(f, "%.6e\n", static_cast<double>(adinterval));
-    const float* profile = fp_stim[std::clamp(current_stim, 0, 6)];
-    for (int i = 0; i < std::clamp(n, 0, MAXDATAPTS); ++i) std::fprintf(f, "%.6g\n", static_cast<double>(profile[i]));
-    std::fclose(f);
-    return 1;
-}
-
 // Stands in for the response-analysis settings reader.
 void GetAnValues() {}
 
@@ -194,8 +104,28 @@ void sc_sumofsquares(int column) { vertex[0][column] = 0.0; }
 // Stands in for the variance-panel mover: nothing to show yet.
 void SetVarianceFitValues() {}
 
-// Stands in for SetParseValues of the partial-read panel: nothing to show yet.
-void SetParseValues() {}
+// Stands in for the waveform-fit panel's redraw: nothing to redraw yet.
+void UpdateWaveFittingPanel() {}
+
+// Stands in for the correction panel's settings reader: the settings stay.
+void GetRCValues() {}
+
+// Stands in for the series-resistance and capacitance correction of
+// fp_output: the trace is left as it is.
+void RsCorrection3(float /*voltageFraction*/, float /*capacitanceFraction*/, float /*cornerHz*/) {}
+
+// Stands in for the correction status labels of the work panels.
+void RsCmCorrectedLabel() {}
+
+// Stands in for the correction panel set-up: nothing to set up yet.
+void SetupRCPanel() {}
+
+// Stands in for the analysis panel set-up: the trace is replotted.
+void SetupAnalysisPanel() {
+    if (panelHandleAn <= 0) return;
+    ui::deleteGraphPlot(panelHandleAn, ANALYSIS_GRAPH, -1);
+    plotanalysis();
+}
 
 // ---- Stand-ins for what the simulation engine calls. Each does nothing: the
 // engine calls them where a run needs them and works without their effect.
@@ -203,10 +133,28 @@ void SetParseValues() {}
 // Stand-ins for the counts of the response analysis's results file.
 int i_numanalyzedevents = 0;
 int i_lasteventwritten = 0;
-// Stand-ins for the results-file and autosave writers: nothing is written.
-void measurebackup() {}
+// ---- Stand-ins for what the results and table files read of other parts.
+// Variance measurement of the variance panel (mean current and variance of
+// the analysed region).
+float f_meancurrent = 0.0f;
+float f_meanvariance = 0.0f;
+// Dwell-time fit of the single-channel panel.
+float sc_tau1 = 1.0f, sc_tau2 = 1.0f, sc_tau3 = 1.0f, sc_tau4 = 1.0f, sc_tau5 = 1.0f, sc_tau6 = 1.0f;
+float sc_area1 = 0.0f, sc_area2 = 0.0f, sc_area3 = 0.0f, sc_area4 = 0.0f, sc_area5 = 0.0f, sc_area6 = 0.0f;
+int sc_tau1onoff = 1, sc_tau2onoff = 0, sc_tau3onoff = 0, sc_tau4onoff = 0, sc_tau5onoff = 0, sc_tau6onoff = 0;
+int i_workinghistogram = 0;
+int i_scnumfitevents = 0;
+float sc_predictedevents = 0.0f;
+// Stands in for the single-channel panel's fit-settings reader: the globals
+// are taken as they stand.
+void GetSCFitValues() {}
+// Next free row of the analysis results table (response analysis), 1.
+int itableposition = 1;
+// Stands in for the rate-table panel writer: nothing to write yet.
+void SetTableKValues() {}
+
+// Stand-in for the variance export of an analysed series: nothing is written.
 void exportvariance(const char* /*path*/) {}
-void ABFappend32(float /*data*/[], const char* /*path*/) {}
 
 // ---- Stand-ins for what the waveform fit calls.
 

@@ -19,18 +19,18 @@ void plotanalysis();         // draws fp_output on the analysis graph (old plots
 void SetupAnModel();         // labels the analysis panel by i_analysisunits
 void Update_Graph_Panels();  // replots fp_output on every graph panel
 
-// Stimulus files. binarystimread reads stimulusfilename into the block (7
-// profiles of capacity samples) and returns 1, or 0 after reporting a failure;
-// binarystimwrite writes the first n samples of every profile to
-// stimulusfilename; loadstimulusfile and importstimulusfile ask for a file
-// (binary, or one ASCII profile into current_stim) and return 1 when it was
-// read; stimasciiwrite writes profile current_stim as ASCII. (io_error is
-// the data-file subsystem's, files/io_error.h.)
-int binarystimread(float* block, int capacity);
-void binarystimwrite(int n);
-int loadstimulusfile(float* block, int capacity);
-int importstimulusfile(float* block, int capacity);
-int stimasciiwrite(const char* path, int n);
+// Waveform fitting: redraws the waveform-fitting panel from its globals.
+void UpdateWaveFittingPanel();
+
+// Series-resistance and capacitance correction: the panel's settings into the
+// globals, the correction of fp_output, and the "RsCm" status labels.
+void GetRCValues();
+void RsCorrection3(float voltageFraction, float capacitanceFraction, float cornerHz);
+void RsCmCorrectedLabel();
+void SetupRCPanel();
+
+// Response analysis: sets up the analysis panel on the current trace.
+void SetupAnalysisPanel();
 
 // Response analysis: reads the analysis settings; measures fp_output (baseline,
 // fpeak and the other measures); shows the dose-response panel.
@@ -42,17 +42,30 @@ void ShowDRPanel();
 int FxnPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void ShutDown(int menuBar, int menuItem, void* callbackData, int panel);
 
-// Stand-in for the partial-read panel's SetParseValues (shows the window).
-void SetParseValues();
-
 // ---- Called by the simulation engine (fourstate, RK, SolveQ).
 // Results-file counts of the response analysis.
 extern int i_numanalyzedevents;   // events analysed in the current series (response analysis)
 extern int i_lasteventwritten;    // events written (response analysis)
-// Results and autosave files (data files).
-void measurebackup();
+// Variance panel: mean current and variance of the analysed region.
+extern float f_meancurrent;
+extern float f_meanvariance;
+// Single-channel dwell-time fit: time constants (ms), areas (percent),
+// component switches, fitted histogram (0 open, 1 closed, 2 misc), events in
+// the fitted range and predicted; GetSCFitValues reads them from the panel.
+extern float sc_tau1, sc_tau2, sc_tau3, sc_tau4, sc_tau5, sc_tau6;
+extern float sc_area1, sc_area2, sc_area3, sc_area4, sc_area5, sc_area6;
+extern int sc_tau1onoff, sc_tau2onoff, sc_tau3onoff, sc_tau4onoff, sc_tau5onoff, sc_tau6onoff;
+extern int i_workinghistogram;
+extern int i_scnumfitevents;
+extern float sc_predictedevents;
+void GetSCFitValues();
+// Analysis results table: next free row (1 after a clear).
+extern int itableposition;
+// Rate table: Tk and its dependence to the rate-table panel.
+void SetTableKValues();
+
+// Results and variance export files (data files).
 void exportvariance(const char* path);
-void ABFappend32(float data[], const char* path);
 
 // ---- Called by the waveform fit.
 // Slot stimulus files (data files): binaryfitstimread reads stimulusfilename

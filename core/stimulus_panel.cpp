@@ -13,6 +13,7 @@
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
 #include "core/standins.h"
+#include "files/stimulus_files.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

@@ -28,6 +28,7 @@
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/io_error.h"
+#include "files/partial_read.h"
 #include "files/trace_display.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
@@ -57,21 +58,6 @@ void showTruncated() { ui::messagePopup("!", "Binary file was truncated to fit i
 struct AbfCloser {
     int handle;
     ~AbfCloser() { CloseABFFile(handle); }
-};
-
-// Shows the message panel while a long copy runs.
-struct MessagePanel {
-    bool shown = false;
-    explicit MessagePanel(bool show) {
-        if (show && panelHandleMessage > 0) {
-            ui::displayPanel(panelHandleMessage);
-            ui::processDrawEvents();
-            shown = true;
-        }
-    }
-    ~MessagePanel() {
-        if (panelHandleMessage > 0) ui::hidePanel(panelHandleMessage);
-    }
 };
 
 // Everything an ABF read decides before anything is committed.
@@ -123,44 +109,9 @@ int runPartialReadPanel() {
     return PARSEREADY;
 }
 
-// Runs the partial-read panel for an episode of `perChannel` samples per
-// channel. Returns true when the user accepted; the window globals then hold
-// a window inside the episode.
+// Runs the partial-read panel for an episode and keeps the result in r.
 bool askPartialRead(AbfRead& r, long long perChannel) {
-    PARSEREADY = 0;
-    r.skip = proposedSkipFactor(perChannel);
-    i_readparse = r.skip;
-    f_parseadinterval = r.intervalMs * float(i_readparse);
-    if (PARSEMAXPTSREAD) i_parsereadpts = PARSE_MAX_READ_POINTS;
-    f_parsereadtime = float(i_parsereadpts) * f_parseadinterval;
-    if (i_parsereadpos >= 0 && i_parsereadpos < perChannel) {
-        f_parsereadattime = float(i_parsereadpos) * r.intervalMs;
-    } else {
-        i_parsereadpos = 0;
-        f_parsereadattime = 0.0f;
-    }
-    const long long fit = (perChannel - i_parsereadpos) / i_readparse;
-    if (fit < i_parsereadpts) {
-        i_parsereadpts = int(fit);
-        f_parsereadtime = float(i_parsereadpts) * f_parseadinterval;
-    }
-
-    // The panel shows the new file's values.
-    const DescriptorSnapshot before;
-    numsamples = r.samplesPerEpisode;
-    numchannels = r.channels;
-    adinterval = r.intervalMs;
-    SetParseValues();
-    PARSEREADY = partialReadRunner ? partialReadRunner() : runPartialReadPanel();
-    before.restore();
-    if (PARSEREADY != 1) return false;
-
-    // The panel's values, kept inside the episode whatever was typed.
-    if (i_readparse < 1) i_readparse = 1;
-    if (i_parsereadpos < 0 || i_parsereadpos >= perChannel) i_parsereadpos = 0;
-    i_parsereadpts = std::clamp(i_parsereadpts, 0, PARSE_MAX_READ_POINTS);
-    if ((perChannel - i_parsereadpos) / i_readparse < i_parsereadpts)
-        i_parsereadpts = int((perChannel - i_parsereadpos) / i_readparse);
+    if (!askPartialReadWindow(perChannel, r.samplesPerEpisode, r.channels, r.intervalMs)) return false;
     r.skip = i_readparse;
     r.intervalMs = f_parseadinterval;
     r.partial = true;
@@ -198,19 +149,19 @@ void fillFileInformation(const AbfRead& r) {
     fileInfoSetLines(lines);
 }
 
-void readAbf(float* values, int count, int format) {
+bool readAbf(float* values, int count, int format) {
     AbfRead r;
     r.format = format;
     int handle = 0;
     unsigned maxSamples = 0, sweeps = 0;
     if (!OpenABFFile(datafilename, &handle, &maxSamples, &sweeps)) {
         readError(formatText("%s could not be opened", datafilename));
-        return;
+        return false;
     }
     AbfCloser closer{handle};
     if (!GetActualSamples(handle, &r.total) || r.total <= 0 || sweeps == 0 || maxSamples == 0) {
         readError(formatText("%s holds no samples.", datafilename));
-        return;
+        return false;
     }
     short channels = 0;
     GetOperationMode(handle, &r.mode);
@@ -224,7 +175,7 @@ void readAbf(float* values, int count, int format) {
     if (channels < 1 || !(intervalUs > 0) || !std::isfinite(intervalUs) || r.factor == 0 ||
         !std::isfinite(r.factor)) {
         readError(formatText("%s has an invalid header.", datafilename));
-        return;
+        return false;
     }
     r.channels = channels;
     r.intervalMs = float(double(intervalUs) / 1000.0 * channels);
@@ -239,13 +190,13 @@ void readAbf(float* values, int count, int format) {
         lengths.reserve(sweeps);
     } catch (const std::bad_alloc&) {
         readError(formatText("%s is too large to be read into memory.", datafilename));
-        return;
+        return false;
     }
     for (unsigned s = 1; s <= sweeps; ++s) {
         unsigned n = 0;
         if (!ReadSweepData(handle, 0, s, sweep.data(), &n) || n > maxSamples) {
             readError("Sweep " + std::to_string(s) + " of " + datafilename + " could not be read.");
-            return;
+            return false;
         }
         starts.push_back(recording.size());
         lengths.push_back(n);
@@ -253,7 +204,7 @@ void readAbf(float* values, int count, int format) {
             recording.insert(recording.end(), sweep.begin(), sweep.begin() + n);
         } catch (const std::bad_alloc&) {
             readError(formatText("%s is too large to be read into memory.", datafilename));
-            return;
+            return false;
         }
     }
 
@@ -268,7 +219,7 @@ void readAbf(float* values, int count, int format) {
         if (currentsection < 1 || currentsection > r.episodes) {
             readError("Episode " + std::to_string(currentsection) + " is not in " + datafilename +
                       " (" + std::to_string(r.episodes) + " episodes).");
-            return;
+            return false;
         }
         first = starts[std::size_t(currentsection) - 1];
         length = lengths[std::size_t(currentsection) - 1];
@@ -280,7 +231,7 @@ void readAbf(float* values, int count, int format) {
     std::size_t start = 0, step = 1, wanted = length;
     if (perChannel > MAXDATAPTS) READANDPARSE = 1;
     if (READANDPARSE == 1) {
-        if (!askPartialRead(r, (long long)length)) return;
+        if (!askPartialRead(r, (long long)length)) return false;
         start = std::size_t(i_parsereadpos);
         step = std::size_t(r.skip);
         wanted = std::size_t(i_parsereadpts);
@@ -290,7 +241,7 @@ void readAbf(float* values, int count, int format) {
     if (wanted > limit) showTruncated();
     const std::size_t stored = std::min(wanted, limit);
     {
-        MessagePanel message((long long)stored * (long long)step > kMessagePanelThreshold);
+        MessagePanelShown message((long long)stored * (long long)step > kMessagePanelThreshold);
         const float* src = recording.data() + first;
         for (std::size_t k = 0; k < stored; ++k) values[k] = src[start + k * step];
     }
@@ -319,6 +270,7 @@ void readAbf(float* values, int count, int format) {
     showEpisodeBoxes();
     showPointCountBoxes();
     fillFileInformation(r);
+    return true;
 }
 
 // Reads a little-endian 32-bit field.
@@ -326,11 +278,13 @@ bool readField(std::FILE* f, long offset, unsigned char (&b)[4]) {
     return std::fseek(f, offset, SEEK_SET) == 0 && std::fread(b, 1, 4, f) == 4;
 }
 
-void readKdw(float* values, int count) {
+}  // namespace
+
+bool readKdwData(float* values, int count, bool announce) {
     std::FILE* f = std::fopen(datafilename, "rb");
     if (!f) {
         io_error(100);
-        return;
+        return false;
     }
     struct Closer {
         std::FILE* f;
@@ -339,37 +293,38 @@ void readKdw(float* values, int count) {
     char tag[3] = {};
     if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0) {
         io_error(103);
-        return;
+        return false;
     }
-    ui::messagePopup("Read Binary",
-                     formatText("%s is not a valid ABF file\nProceeding to read binary (NOT ABF)",
-                                datafilename));
+    if (announce)
+        ui::messagePopup("Read Binary",
+                         formatText("%s is not a valid ABF file\nProceeding to read binary (NOT ABF)",
+                                    datafilename));
     struct stat st {};
     if (fstat(fileno(f), &st) != 0 || st.st_size < kdw::DATA_OFFSET) {
         readError(formatText("%s is too short for a KDW data file.", datafilename));
-        return;
+        return false;
     }
     unsigned char b[4];
     std::int32_t passes = 0, points = 0;
     float interval = 0;
-    if (!readField(f, kdw::PASSES_OFFSET, b)) return io_error(3);
+    if (!readField(f, kdw::PASSES_OFFSET, b)) return io_error(3), false;
     std::memcpy(&passes, b, 4);
-    if (!readField(f, kdw::POINTS_OFFSET, b)) return io_error(4);
+    if (!readField(f, kdw::POINTS_OFFSET, b)) return io_error(4), false;
     std::memcpy(&points, b, 4);
-    if (!readField(f, kdw::INTERVAL_OFFSET, b)) return io_error(5);
+    if (!readField(f, kdw::INTERVAL_OFFSET, b)) return io_error(5), false;
     std::memcpy(&interval, b, 4);
     if (passes < 1 || points < 1) {
         readError(formatText("%s holds no samples.", datafilename));
-        return;
+        return false;
     }
     if (!std::isfinite(interval) || interval <= 0.0f) {
         readError(formatText("%s has an invalid sample interval.", datafilename));
-        return;
+        return false;
     }
     const long long total = (long long)passes * points;
     if (total > (st.st_size - kdw::DATA_OFFSET) / 4) {
         readError(formatText("%s holds fewer samples than its header claims.", datafilename));
-        return;
+        return false;
     }
     const long long limit = std::min<long long>(count, MAXDATAPTS);
     if (total > limit) showTruncated();
@@ -379,13 +334,13 @@ void readKdw(float* values, int count) {
         scratch.resize(n);
     } catch (const std::bad_alloc&) {
         readError(formatText("%s is too large to be read into memory.", datafilename));
-        return;
+        return false;
     }
     if (std::fseek(f, kdw::DATA_OFFSET, SEEK_SET) != 0 ||
         std::fread(scratch.data(), sizeof(float), n, f) != n) {
         io_error(16);
         readError(formatText("The samples of %s could not be read.", datafilename));
-        return;
+        return false;
     }
     std::copy(scratch.begin(), scratch.end(), values);
     ul_length = int(n);
@@ -400,9 +355,48 @@ void readKdw(float* values, int count) {
     std::fflush(stdout);
     showSampleIntervalBoxes(false);
     showPointCountBoxes();
+    return true;
 }
 
-}  // namespace
+bool askPartialReadWindow(long long perChannel, int samples, int channels, float intervalMs) {
+    PARSEREADY = 0;
+    i_readparse = proposedSkipFactor(perChannel);
+    f_parseadinterval = intervalMs * float(i_readparse);
+    if (PARSEMAXPTSREAD) i_parsereadpts = PARSE_MAX_READ_POINTS;
+    f_parsereadtime = float(i_parsereadpts) * f_parseadinterval;
+    if (i_parsereadpos >= 0 && i_parsereadpos < perChannel) {
+        f_parsereadattime = float(i_parsereadpos) * intervalMs;
+    } else {
+        i_parsereadpos = 0;
+        f_parsereadattime = 0.0f;
+    }
+    const long long fit = (perChannel - i_parsereadpos) / i_readparse;
+    if (fit < i_parsereadpts) {
+        i_parsereadpts = int(fit);
+        f_parsereadtime = float(i_parsereadpts) * f_parseadinterval;
+    }
+
+    // The panel shows the new file's values.
+    const DescriptorSnapshot before;
+    numsamples = samples;
+    numchannels = channels;
+    adinterval = intervalMs;
+    SetParseValues();
+    PARSEREADY = runPartialReadDialog();
+    before.restore();
+    if (PARSEREADY != 1) return false;
+
+    // The panel's values, kept inside the episode whatever was typed.
+    if (i_readparse < 1) i_readparse = 1;
+    if (i_parsereadpos < 0 || i_parsereadpos >= perChannel) i_parsereadpos = 0;
+    i_parsereadpts = std::clamp(i_parsereadpts, 0, PARSE_MAX_READ_POINTS);
+    if ((perChannel - i_parsereadpos) / i_readparse < i_parsereadpts)
+        i_parsereadpts = int((perChannel - i_parsereadpos) / i_readparse);
+    f_parseadinterval = intervalMs * float(i_readparse);
+    return true;
+}
+
+int runPartialReadDialog() { return partialReadRunner ? partialReadRunner() : runPartialReadPanel(); }
 
 void setPartialReadPanelRunner(PartialReadPanelRunner runner) { partialReadRunner = runner; }
 
@@ -423,11 +417,11 @@ int proposedSkipFactor(long long perChannel) {
     return int((perChannel + MAXDATAPTS - 1) / MAXDATAPTS);
 }
 
-void stfileread32(float* values, int count) {
-    if (!values || count <= 0) return;
+bool stfileread32(float* values, int count) {
+    if (!values || count <= 0) return false;
     int format = 0;
-    if (IsABFFile(datafilename, &format)) readAbf(values, count, format);
-    else readKdw(values, count);
+    if (IsABFFile(datafilename, &format)) return readAbf(values, count, format);
+    return readKdwData(values, count, true);
 }
 
 int loaddatafile(float* values, int count) {

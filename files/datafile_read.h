@@ -10,8 +10,9 @@ namespace ivale {
 // datafile_state.h. Long recordings (more than MAXDATAPTS samples per
 // channel), or every read while READANDPARSE is set, go through the
 // partial-read panel. A file that cannot be read leaves the trace, ul_length,
-// adinterval and every descriptor as they were.
-void stfileread32(float* values, int count);
+// adinterval and every descriptor as they were. True when the episode was
+// read.
+bool stfileread32(float* values, int count);
 
 // Asks for a data file (into datafilename) and reads it with stfileread32
 // (files tagged "ABF" or "KDW") or, after a question, as an ASCII trace with
@@ -25,6 +26,21 @@ int loaddatafile(float* values, int count);
 // answer in its place (nullptr restores the default).
 using PartialReadPanelRunner = int (*)();
 void setPartialReadPanelRunner(PartialReadPanelRunner runner);
+// Runs the partial-read panel (or the test's runner) and returns its answer:
+// 1 accepted, 2 cancelled. The caller has set PARSEREADY to 0 and the window.
+int runPartialReadDialog();
+
+// Sets up the partial-read window for an episode of `perChannel` samples per
+// channel (the panel shows `samples` over `channels` channels at
+// `intervalMs`), runs the panel and, when the user accepts, keeps the window
+// inside the episode: i_parsereadpos, i_parsereadpts, i_readparse (at least
+// 1) and f_parseadinterval (intervalMs x i_readparse). False when cancelled.
+bool askPartialReadWindow(long long perChannel, int samples, int channels, float intervalMs);
+
+// Reads the file named by datafilename as the "KDW" layout (announce: first
+// tell the user that it is not an ABF file). Leaves everything as it was
+// when the file cannot be read (false).
+bool readKdwData(float* values, int count, bool announce);
 
 // Unit code of a unit text by its first two characters: "pS" 1, "pA" 2,
 // "uV" 4, "mV" 5, "nA" 6; 0 for any other text.

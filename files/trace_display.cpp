@@ -55,3 +55,18 @@ std::string traceGraphYName() {
 }
 
 }  // namespace ivale
+
+namespace ivale {
+
+MessagePanelShown::MessagePanelShown(bool show) {
+    if (show && panelHandleMessage > 0) {
+        ui::displayPanel(panelHandleMessage);
+        ui::processDrawEvents();
+    }
+}
+
+MessagePanelShown::~MessagePanelShown() {
+    if (panelHandleMessage > 0) ui::hidePanel(panelHandleMessage);
+}
+
+}  // namespace ivale

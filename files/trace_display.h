@@ -17,6 +17,14 @@ void showSampleIntervalBoxes(bool mainOnly);
 // i_analysisunits and i_waveanalysisunits in the unit rings of the analysis
 // and wave-average panels.
 void showUnitRings();
+// Shows the message panel while a long copy runs (when `show`), and hides it
+// again when it goes out of scope.
+struct MessagePanelShown {
+    explicit MessagePanelShown(bool show);
+    ~MessagePanelShown();
+    MessagePanelShown(const MessagePanelShown&) = delete;
+    MessagePanelShown& operator=(const MessagePanelShown&) = delete;
+};
 // Replaces the text of the file-information panel's text box with lines,
 // first line at the top.
 void fileInfoSetLines(const std::vector<std::string>& lines);

@@ -1,0 +1,265 @@
+// ABF 1.x header parser and corrected reading. See abf_header.h.
+//
+// The header is checked before anything is read: a file too short for its
+// header, a channel count, sampling sequence, interval or data section out of
+// range, or fewer samples than the header claims, is refused with a message.
+// Positions and the skip factor of a partial read count samples of one
+// channel, so that a multi-channel file is read in whole frames.
+#include "files/abf_header.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "core/shared_state.h"
+#include "files/abf_layout.h"
+#include "files/datafile_read.h"
+#include "files/datafile_state.h"
+#include "files/files_state.h"
+#include "files/io_error.h"
+#include "files/trace_display.h"
+#include "platform/ui/ui.h"
+#include "singlechannel/rc_state.h"
+
+namespace ivale {
+
+namespace {
+
+constexpr long long kMessagePanelThreshold = 200000;
+constexpr std::size_t kExtendedHeaderSize = 6144;
+
+void refuse(const std::string& reason) {
+    ui::messagePopup("Read Error!", std::string(datafilename) + "\n" + reason + "; nothing was read.");
+}
+
+struct FileCloser {
+    std::FILE* f;
+    ~FileCloser() {
+        if (f) std::fclose(f);
+    }
+};
+
+}  // namespace
+
+void stfileRsRmCorrect(float* values, int count) {
+    using namespace abf;
+    if (!values || count <= 0) return;
+    std::FILE* f = std::fopen(datafilename, "rb");
+    if (!f) {
+        io_error(100);
+        return;
+    }
+    FileCloser closer{f};
+    char tag[3] = {};
+    if (std::fseek(f, 0, SEEK_SET) != 0) {
+        io_error(102);
+        return;
+    }
+    const bool tagRead = std::fread(tag, 1, 3, f) == 3;
+    if (tagRead && std::memcmp(tag, "KDW", 3) == 0) {
+        std::fclose(f);
+        closer.f = nullptr;
+        readKdwData(values, count, false);
+        return;
+    }
+    if (!tagRead || std::memcmp(tag, "ABF", 3) != 0) {
+        io_error(103);
+        return;
+    }
+
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || st.st_size < long(HEADER_SIZE)) {
+        refuse("is too short to hold an ABF header");
+        return;
+    }
+    const long long size = st.st_size;
+    std::vector<unsigned char> h(kExtendedHeaderSize, 0);
+    const std::size_t headerBytes = std::size_t(std::min<long long>(size, (long long)kExtendedHeaderSize));
+    if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(h.data(), 1, headerBytes, f) != headerBytes) {
+        io_error(102);
+        return;
+    }
+    const unsigned char* p = h.data();
+
+    const float version = getF32(p, FILE_VERSION);
+    if (!(version >= 1.0f && version < 2.0f)) {
+        ui::messagePopup("! Warning", " Invalid ABF file.");
+        return;
+    }
+    const int mode = getI16(p, OPERATION_MODE);
+    const std::int32_t total = getI32(p, ACTUAL_ACQ_LENGTH);
+    int episodes = getI32(p, ACTUAL_EPISODES);
+    if (mode == MODE_GAP_FREE) episodes = 1;
+    long long block = getI32(p, DATA_SECTION_PTR);
+    if (block == 0) block = 4;
+    const int format = getI16(p, DATA_FORMAT);
+    int channels = getI16(p, ADC_NUM_CHANNELS);
+    if (channels == 0) channels = 1;
+    const float intervalUs = getF32(p, ADC_SAMPLE_INTERVAL);
+
+    if (channels < 1 || channels > int(MAX_CHANNELS)) {
+        refuse("has an invalid number of channels (" + std::to_string(channels) + ")");
+        return;
+    }
+    if (!std::isfinite(intervalUs) || intervalUs <= 0.0f) {
+        refuse("has an invalid sample interval");
+        return;
+    }
+    if (format != 0 && format != 1) {
+        refuse("has an unknown data format (" + std::to_string(format) + ")");
+        return;
+    }
+    const long long dataStart = block * (long long)BLOCK_SIZE;
+    if (block < 4 || dataStart > size) {
+        refuse("has its data section outside the file");
+        return;
+    }
+    const int bytes = format == 0 ? 2 : 4;
+    if (total < 1) {
+        refuse("holds no samples");
+        return;
+    }
+    if ((long long)total > (size - dataStart) / bytes) {
+        refuse("holds fewer samples than its header claims (" + std::to_string(total) + ")");
+        return;
+    }
+    if (episodes < 1) episodes = 1;
+
+    float range = getF32(p, ADC_RANGE);
+    if (range == 0.0f) range = 10.24f;
+    std::int32_t resolution = getI32(p, ADC_RESOLUTION);
+    if (resolution < 1) resolution = 2048;
+    if (!std::isfinite(range) || range < 0.0f) {
+        refuse("has an invalid A/D range");
+        return;
+    }
+
+    float multiplier = 1.0f;
+    if (getI16(p, AUTOSAMPLE_ENABLE) == 1) {
+        multiplier = getF32(p, AUTOSAMPLE_ADDIT_GAIN);
+        if (multiplier == 0.0f) multiplier = 1.0f;
+    }
+    int sequence[MAX_CHANNELS];
+    for (int k = 0; k < channels; ++k) {
+        sequence[k] = getI16(p, ADC_SAMPLING_SEQ + 2 * std::size_t(k));
+        if (sequence[k] < 0 || sequence[k] >= int(MAX_CHANNELS)) {
+            refuse("samples a physical channel out of range (" + std::to_string(sequence[k]) + ")");
+            return;
+        }
+    }
+    const std::size_t c = std::size_t(sequence[0]);
+    char units[9] = {};
+    std::memcpy(units, p + ADC_UNITS + 8 * c, 8);
+    const float programmable = getF32(p, ADC_PROGRAMMABLE_GAIN + 4 * c);
+    const float instrument = getF32(p, INSTRUMENT_SCALE + 4 * c);
+    const float signal = getF32(p, SIGNAL_GAIN + 4 * c);
+
+    const bool extended = block >= 8 && version >= 1.6f && headerBytes >= kExtendedHeaderSize;
+    float gain;
+    if (extended) {
+        float telegraph = getF32(p, TELEGRAPH_ADDIT_GAIN + 4 * c);
+        if (getI16(p, TELEGRAPH_ENABLE) != 1) telegraph = multiplier;
+        gain = telegraph * programmable * instrument * signal;
+    } else {
+        gain = programmable * instrument * signal * multiplier;
+    }
+    if (!std::isfinite(gain)) {
+        refuse("has gains that are not numbers");
+        return;
+    }
+    if (gain == 0.0f) {
+        ui::messagePopup("! File I/O Error", "Gain=0\n");
+        gain = 1.0f;
+    }
+    const float scale = gain * float(resolution) / range;   // A/D counts per user unit
+    if (format == 0 && (!std::isfinite(scale) || scale == 0.0f)) {
+        refuse("has an A/D scale that cannot convert its samples");
+        return;
+    }
+
+    // The window: the whole recording, or what the partial-read panel chose.
+    float interval = float(double(intervalUs) / 1000.0 * channels);
+    const long long perChannel = (long long)total / channels;
+    long long first = 0, step = 1, wanted = perChannel;
+    bool partial = false;
+    if (perChannel > MAXDATAPTS) READANDPARSE = 1;
+    if (READANDPARSE == 1) {
+        if (!askPartialReadWindow(perChannel, total, channels, interval)) return;
+        first = i_parsereadpos;
+        step = i_readparse;
+        wanted = i_parsereadpts;
+        interval = f_parseadinterval;
+        partial = true;
+    }
+    const long long limit = std::min<long long>(count, MAXDATAPTS);
+    if (wanted > limit) {
+        ui::messagePopup("!", "Binary file was truncated to fit into memory.");
+        wanted = limit;
+    }
+
+    // Copy the first sampled channel of every step-th frame, block by block.
+    std::vector<float> taken;
+    std::vector<unsigned char> buffer;
+    const long long frameBytes = (long long)channels * bytes;
+    constexpr long long kBlockFrames = 65536;
+    try {
+        taken.resize(std::size_t(wanted));
+        buffer.resize(std::size_t(std::min(wanted * step, kBlockFrames) * frameBytes));
+    } catch (const std::bad_alloc&) {
+        refuse("is too large to be read into memory");
+        return;
+    }
+    {
+        MessagePanelShown message(wanted * step > kMessagePanelThreshold);
+        long long done = 0;   // frames of the window read
+        const long long span = wanted == 0 ? 0 : (wanted - 1) * step + 1;
+        while (done < span) {
+            const long long n = std::min(span - done, kBlockFrames);
+            const long long at = dataStart + (first + done) * frameBytes;
+            if (fseeko(f, off_t(at), SEEK_SET) != 0 ||
+                std::fread(buffer.data(), std::size_t(frameBytes), std::size_t(n), f) != std::size_t(n)) {
+                io_error(102);
+                refuse("could not be read to the end of its samples");
+                return;
+            }
+            for (long long i = 0; i < n; ++i) {
+                const long long frame = done + i;
+                if (frame % step != 0) continue;
+                const unsigned char* s = buffer.data() + i * frameBytes;
+                taken[std::size_t(frame / step)] = format == 0 ? float(getI16(s, 0)) / scale : getF32(s, 0);
+            }
+            done += n;
+        }
+    }
+
+    // Commit.
+    std::copy(taken.begin(), taken.end(), values);
+    ul_length = int(taken.size());
+    adinterval = interval;
+    numepisodes = episodes;
+    numchannels = channels;
+    numsamples = total;
+    iADrange = range;
+    icuscale = float(resolution);
+    ivpascale = gain;
+    if (const int unit = unitCodeOfText(units)) i_analysisunits = unit;
+    i_waveanalysisunits = i_analysisunits;
+    if (!partial) i_readparse = channels;
+    PARSE = 0;
+    RC_CORRECTED = 0;
+    RK5_DATA = 1;
+    DATATYPE = 0;
+    showSampleIntervalBoxes(partial);
+    showUnitRings();
+    showEpisodeBoxes();
+    showPointCountBoxes();
+}
+
+}  // namespace ivale

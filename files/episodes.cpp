@@ -1,0 +1,116 @@
+// Episode navigation. See episodes.h.
+#include "files/episodes.h"
+
+#include <cstring>
+
+#include "core/help_callbacks.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "files/ascii_traces.h"
+#include "files/datafile_read.h"
+#include "files/datafile_state.h"
+#include "files/files_state.h"
+#include "files/trace_display.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "singlechannel/rc_state.h"
+
+namespace ivale {
+
+namespace {
+
+int help(int event, const char* text) {
+    if (event == ui::EVENT_RIGHT_CLICK) helpPopup(text);
+    return event == ui::EVENT_COMMIT;
+}
+
+// The episode box of the panel the command came from: the variance panel's
+// on the variance panel, the analysis panel's everywhere else.
+int typedEpisode(int panel) {
+    int episode = currentsection;
+    if (panel == panelHandleVar && panelHandleVar > 0)
+        ui::getCtrlVal(panelHandleVar, VAR_EPISODE, episode);
+    else if (panelHandleAn > 0)
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_EPISODE, episode);
+    return episode;
+}
+
+}  // namespace
+
+void readEpisode(int episode) {
+    if (datafilename[0] == '\0' || numepisodes < 1) {
+        ui::messagePopup("!", "No data file is loaded; there is no episode to read.");
+        return;
+    }
+    if (episode < 1) episode = numepisodes;
+    if (episode > numepisodes) episode = 1;
+    const int before = currentsection;
+    currentsection = episode;
+    if (DATATYPE == 0) {
+        // A failed read leaves the trace of the episode shown before.
+        if (!stfileread32(fp_output, MAXDATAPTS)) {
+            currentsection = before;
+            showEpisodeBoxes();
+        }
+    } else if (DATATYPE == 1) {
+        floatasciiread(fp_output, datafilename, MAXDATAPTS);
+    }
+    if (AUTORSCM) {
+        RC_CORRECTED = 0;
+        GetRCValues();
+        RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
+        RC_CORRECTED = 1;
+    }
+    RsCmCorrectedLabel();
+    Update_Graph_Panels();
+    SetupAnalysisPanel();
+}
+
+int FxnLastSection(int panel, int, int event, void*, int, int) {
+    if (!help(event, "Read previous section of multi-episode file.\n\nPageDown is a hot-key that activates this "
+                     "button."))
+        return 0;
+    readEpisode(typedEpisode(panel) - 1);
+    return 0;
+}
+UI_CALLBACK(FxnLastSection);
+
+int FxnNextSection(int panel, int, int event, void*, int, int) {
+    if (!help(event, "Read next section of multi-episode file.\n\nPageUp is a hot-key that activates this button."))
+        return 0;
+    readEpisode(typedEpisode(panel) + 1);
+    return 0;
+}
+UI_CALLBACK(FxnNextSection);
+
+int FxnEnd(int, int, int event, void*, int, int) {
+    if (!help(event, "Read last section of multi-episode file.\n\nEnd is a hot-key that activates this button."))
+        return 0;
+    readEpisode(numepisodes);
+    return 0;
+}
+UI_CALLBACK(FxnEnd);
+
+int FxnHome(int, int, int event, void*, int, int) {
+    if (!help(event, "Read the first section of multi-episode file.\n\nHome is a hot-key that activates this "
+                     "button."))
+        return 0;
+    readEpisode(1);
+    return 0;
+}
+UI_CALLBACK(FxnHome);
+
+int FxnSectionRead(int panel, int, int event, void*, int, int) {
+    if (!help(event, "Read specified section of multi-episode file.\n\nPgUp and PgDn read next and rpevious "
+                     "sections."))
+        return 0;
+    const int typed = (std::strcmp(currentpanel, "VR") == 0 || panel == panelHandleVar)
+                          ? typedEpisode(panelHandleVar)
+                          : typedEpisode(panelHandleAn);
+    if (typed == currentsection) return 0;
+    readEpisode(typed);
+    return 0;
+}
+UI_CALLBACK(FxnSectionRead);
+
+}  // namespace ivale
