@@ -348,7 +348,9 @@ TEST_F(AbfHeaderTest, RefusedFilesChangeNothing) {
         EXPECT_EQ(4, numepisodes);
         ASSERT_EQ(1u, ui::test::popups().size());
         EXPECT_EQ(c.title, ui::test::popups()[0].title);
-        if (std::string(c.title) == "! Warning") EXPECT_EQ(" Invalid ABF file.", ui::test::popups()[0].text);
+        if (std::string(c.title) == "! Warning") {
+            EXPECT_EQ(" Invalid ABF file.", ui::test::popups()[0].text);
+        }
     }
 }
 
