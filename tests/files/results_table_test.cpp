@@ -1,0 +1,289 @@
+// Results files (variance rows, analysis rows, dwell-time fit blocks) and the
+// analysis table file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "analysis/measures.h"
+#include "analysis/simplex.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "files/datafile_read.h"
+#include "files/datafile_state.h"
+#include "files/files_state.h"
+#include "files/results_files.h"
+#include "files/table_file.h"
+#include "model_uir.h"
+#include "tests/files/panels_fixture.h"
+#include "tests/sweepio/abf_writer.h"
+
+namespace ivale {
+namespace {
+
+using testing::popupShown;
+using testing::readText;
+
+class ResultsFileTest : public testing::PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        RESULTSFILE = 0;
+        i_numanalyzedevents = 0;
+        ASSERT_TRUE(copyToBuffer(resultsfilename, tmp.path("r.res")));
+        ASSERT_TRUE(copyToBuffer(datafilename, "/data/cell1.abf"));
+        currentsection = 3;
+        baseline = 1.5f;
+        baselinevariance = 0.25f;
+        f_meancurrent = 11.5f;
+        f_meanvariance = 2.25f;
+    }
+};
+
+constexpr const char* kVarianceHeader =
+    "\"Datafilename\",\"episode\",\"base current(pA)\",\"base var (pA2)\",\"current(pA)\",\"var (pA2)\","
+    "\"current-base (pA)\",\"var-base (pA2)\",\" unitary current (pA)\"\n";
+constexpr const char* kAnalysisHeader =
+    "\"Datafilename\", \"episode\", \"num\", \"Latency to Rise(ms)\", \"Latency to Peak (ms)\", \"Amp\", "
+    "\"Rise(ms)\", \"Slope(/ms)\", \"f1Dec\", \"f2Dec1\", \"f2Dec2\", \"f1Pk\", \"f2Pk1\", \"f2Pk2\", \"Offset\", "
+    "\"Goodness of Fit\", \"Area(*ms)\", \"Coastline\", \"baseline\", \"basevar\", \"fracdecay\", \"fracwidth\" \n";
+
+TEST_F(ResultsFileTest, VarianceRowsShareOneHeader) {
+    variancebackup();
+    variancebackup();
+    const std::string row = "\"/data/cell1.abf\",3, 1.500, 0.250, 11.500, 2.250, 10.000, 2.000, 0.200\n";
+    EXPECT_EQ(std::string(kVarianceHeader) + row + row, readText(tmp.path("r.res")));
+    EXPECT_EQ(1, RESULTSFILE);
+
+    // Mean current equal to the base current: the quotient is not a number.
+    f_meancurrent = baseline;
+    variancebackup();
+    EXPECT_NE(std::string::npos,
+              readText(tmp.path("r.res")).find(", 0.000, 2.000, \"   ---\"\n"));
+}
+
+TEST_F(ResultsFileTest, AnalysisRowsByFitModel) {
+    riselatency = 1.0f;
+    peaklatency = 2.0f;
+    fpeak = 11.5f;
+    risetime = 0.5f;
+    slope = 4.0f;
+    tau1 = 3.0;
+    tau2 = 30.0;
+    amplitude1 = -5.0;
+    amplitude2 = -6.0;
+    offset = 0.125;
+    goodnessoffit = 0.5f;
+    integral = 100.0f;
+    f_coastline = 20.0f;
+    fdecay = 7.0f;
+    f_halfwidth = 8.0f;
+    const std::string start = "\"/data/cell1.abf\", 3, 0, 1.0000, 2.0000, 10.0000, 0.5000, 4.0000, ";
+    const std::string end = " 100.0000, 20.0000, 1.5000, 0.2500, 7.0000, 8.0000, \n";
+    const std::string dash = "\"   ---\"";
+    struct Case {
+        int model;
+        std::string middle;
+    };
+    const std::vector<Case> cases = {
+        {0, dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash +
+                ", "},
+        {1, "3.0000, " + dash + ", " + dash + ", -5.0000, " + dash + ", " + dash + ",  0.1250, 0.500000, "},
+        {2, dash + ",\t3.0000, 30.0000, " + dash + ",\t-5.0000, -6.0000,  0.1250, 0.500000, "},
+        {7, " 0.1250, 0.500000, "},
+    };
+    const int saved = expmodel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::filesystem::remove(tmp.path("r.res"));
+        expmodel = c.model;
+        i_numanalyzedevents = 0;
+        measurebackup();
+        EXPECT_EQ(std::string(kAnalysisHeader) + start + c.middle + end, readText(tmp.path("r.res")));
+    }
+    expmodel = saved;
+}
+
+TEST_F(ResultsFileTest, HeadersOfANewSeriesAndOfMixedRows) {
+    measurebackup();
+    i_numanalyzedevents = 1;
+    measurebackup();
+    variancebackup();   // the analysis rows started the file: no variance header
+    i_numanalyzedevents = 0;   // a new series after a clear
+    RESULTSFILE = 0;
+    measurebackup();
+    const std::string text = readText(tmp.path("r.res"));
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(2, count(kAnalysisHeader));
+    EXPECT_EQ(0, count(kVarianceHeader));
+    EXPECT_EQ(6, count("\n")) << "two headers and four rows";
+}
+
+TEST_F(ResultsFileTest, DwellTimeFitBlock) {
+    i_workinghistogram = 0;
+    sc_tau1 = 1.5f;
+    sc_area1 = 60.0f;
+    sc_tau3onoff = 1;
+    sc_tau3 = 25.0f;
+    sc_area3 = 40.0f;
+    i_scnumfitevents = 812;
+    sc_predictedevents = 12.9f;
+    vertex[0][0] = -1234.5;
+    scfitbackup();
+    sc_tau3onoff = 0;
+    EXPECT_EQ("\n\"Open Time Distribution\"\n"
+              "\"Tau1 (ms)\",1.500000e+00\n\"Area1 (percent)\",6.000000e+01\n"
+              "\"Tau3 (ms)\",2.500000e+01\n\"Area3 (percent)\",4.000000e+01\n"
+              "\"Num fitted events\",812\n\"Num predicted events\",12\n\"Maximum Likelihood\",-1234.500000\n\n",
+              readText(tmp.path("r.res")));
+}
+
+TEST_F(ResultsFileTest, AFileThatCannotBeOpenedIsReported) {
+    ASSERT_TRUE(copyToBuffer(resultsfilename, tmp.path("no/folder/r.res")));
+    variancebackup();
+    measurebackup();
+    EXPECT_EQ(0, RESULTSFILE) << "the header was not written";
+    EXPECT_EQ(2u, ui::test::popups().size());
+    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+}
+
+// ---------------------------------------------------------------- table file
+class TableFileTest : public testing::PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        std::strcpy(currentpanel, "MN");
+        READANDPARSE = 0;
+        currentsection = 1;
+        testing::AbfSpec s;
+        s.version = 1.5f;
+        s.format = 1;
+        s.sweeps = 2;
+        s.samplesPerChannel = 300;
+        dataPath = tmp.writeBytes("cell.2.abf", testing::makeAbf(s));
+        ASSERT_TRUE(copyToBuffer(datafilename, dataPath));
+        ASSERT_TRUE(copyToBuffer(cfgfilename, tmp.writeText("model.mod", "XXX unreadable on purpose\n")));
+    }
+    void setRow(int r, const std::string& name, int episode) {
+        ui::setTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, 2}, name);
+        ui::setTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, 3}, episode);
+        for (int c = 4; c <= 21; ++c)
+            ui::setTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, c}, float(r * 100 + c) + 0.25f * float(c % 4));
+    }
+    void clearRows(int n) {
+        for (int r = 1; r <= n; ++r) {
+            ui::setTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, 2}, std::string("x"));
+            ui::setTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, 3}, -1);
+            for (int c = 4; c <= 21; ++c) ui::setTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, c}, 0.0f);
+        }
+    }
+    std::string dataPath;
+};
+
+TEST_F(TableFileTest, SavedTableLoadsBackIntoIdenticalCells) {
+    setRow(1, "cell.2.abf", 1);
+    setRow(2, "my cell with blanks.abf", 2);
+    setRow(3, "cell.2.abf", 2);
+    SaveTable(4);
+    const std::string tablePath = tmp.path("cell.2.tbl");
+    EXPECT_EQ(tablePath, std::string(tablefilename)) << "only the file's own extension is replaced";
+    const std::string text = readText(tablePath);
+    EXPECT_EQ(0u, text.find("TABLE\n" + tmp.path("model.mod") + "\n" + dataPath + "\nFilename Episode Base "));
+    EXPECT_NE(std::string::npos, text.find("Goodness-of-Fit\n3\ncell.2.abf 1 104.000000 105.250000 "));
+
+    clearRows(3);
+    itableposition = 1;
+    ul_length = 5;
+    readTableFile(tablePath.c_str());
+    EXPECT_EQ(4, itableposition);
+    EXPECT_EQ(300, ul_length) << "the data file named in the table was read";
+    EXPECT_EQ(0, DATATYPE);
+    for (int r = 1; r <= 3; ++r) {
+        std::string name;
+        int episode = 0;
+        ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, 2}, name);
+        ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, 3}, episode);
+        EXPECT_EQ(r == 2 ? "my cell with blanks.abf" : "cell.2.abf", name);
+        EXPECT_EQ(r == 1 ? 1 : 2, episode);
+        for (int c = 4; c <= 21; ++c) {
+            float v = 0;
+            ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, c}, v);
+            EXPECT_EQ(float(r * 100 + c) + 0.25f * float(c % 4), v) << r << "," << c;
+        }
+    }
+    int frame = 0;
+    ui::getTableCellAttribute(panelHandleAn, ANALYSIS_RESULTS, {3, 5}, ui::ATTR_CELL_FRAME_COLOR, frame);
+    EXPECT_EQ(ui::COLOR_BLUE, frame);
+}
+
+TEST_F(TableFileTest, EmptyTableWritesFiveLines) {
+    SaveTable(1);
+    const std::string text = readText(tmp.path("cell.2.tbl"));
+    EXPECT_EQ(5, std::count(text.begin(), text.end(), '\n'));
+    EXPECT_EQ("\n0\n", text.substr(text.size() - 3));
+    itableposition = 9;
+    readTableFile(tmp.path("cell.2.tbl").c_str());
+    EXPECT_EQ(1, itableposition);
+}
+
+TEST_F(TableFileTest, RefusedTableFilesChangeNothing) {
+    const std::string head = "TABLE\n" + tmp.path("model.mod") + "\n" + dataPath + "\nFilename Episode\n";
+    std::string row = "a.abf 1";
+    for (int c = 0; c < 18; ++c) row += " 1.000000";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* popup;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "IO Error 103: Wrong File Format"},
+        {"wrong tag", "TABEL\nx\ny\nh\n0\n", "IO Error 103: Wrong File Format"},
+        {"no count", head, nullptr},
+        {"count not a number", head + "three\n", nullptr},
+        {"negative count", head + "-2\n", nullptr},
+        {"rows missing", head + "2\n" + row + "\n", nullptr},
+        {"row with a word for a number", head + "1\n" + row.substr(0, row.size() - 8) + "1.0e0x\n", nullptr},
+        {"row too short", head + "1\na.abf 1 2 3\n", nullptr},
+        {"data file missing", "TABLE\nm.mod\n" + tmp.path("gone.abf") + "\nh\n0\n", "IO Error 100: FileOpen failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::resetHeadless();
+        setRow(1, "keep.abf", 7);
+        itableposition = 2;
+        ul_length = 55;
+        readTableFile(tmp.writeText("bad.tbl", c.text).c_str());
+        ASSERT_EQ(1u, ui::test::popups().size());
+        if (c.popup) {
+            EXPECT_EQ(c.popup, ui::test::popups()[0].text);
+        }
+        std::string name;
+        ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {1, 2}, name);
+        EXPECT_EQ("keep.abf", name);
+        EXPECT_EQ(2, itableposition);
+        EXPECT_EQ(55, ul_length);
+    }
+}
+
+TEST_F(TableFileTest, MoreThanAThousandRowsLoadsTheFirstThousand) {
+    std::string text = "TABLE\n\n" + dataPath + "\nh\n1001\n";
+    for (int r = 1; r <= 1001; ++r) {
+        text += "f.abf " + std::to_string(r);
+        for (int c = 0; c < 18; ++c) text += " 0.5";
+        text += " \n";
+    }
+    readTableFile(tmp.writeText("big.tbl", text).c_str());
+    EXPECT_TRUE(popupShown("!", "Table resutls file exceeds current Table size."));
+    EXPECT_EQ(1001, itableposition);
+    int episode = 0;
+    ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {1000, 3}, episode);
+    EXPECT_EQ(1000, episode);
+}
+
+}  // namespace
+}  // namespace ivale
