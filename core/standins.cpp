@@ -150,8 +150,6 @@ float sc_predictedevents = 0.0f;
 void GetSCFitValues() {}
 // Next free row of the analysis results table (response analysis), 1.
 int itableposition = 1;
-// Stands in for the rate-table panel writer: nothing to write yet.
-void SetTableKValues() {}
 
 // Stand-in for the variance export of an analysed series: nothing is written.
 void exportvariance(const char* /*path*/) {}

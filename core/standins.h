@@ -61,8 +61,6 @@ extern float sc_predictedevents;
 void GetSCFitValues();
 // Analysis results table: next free row (1 after a clear).
 extern int itableposition;
-// Rate table: Tk and its dependence to the rate-table panel.
-void SetTableKValues();
 
 // Results and variance export files (data files).
 void exportvariance(const char* path);

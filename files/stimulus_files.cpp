@@ -371,9 +371,10 @@ int importstimulusfile(float* stim, int n) {
     const std::string path = stimulusfilename;
     const int count = readAsciiStimulus(stim, path.c_str(), n - 1);
     if (count < 0) return 0;
-    name.keep = true;   // the values are stored
+    // The profile was read and stored, however short it is.
+    name.keep = true;
     UpdateWaveFittingPanel();
-    return count > 100 ? 1 : 0;
+    return 1;
 }
 
 }  // namespace ivale

@@ -44,6 +44,9 @@ int stimasciiwrite(const char* path, int n);
 int stimasciiread(float* stim, const char* path, int len);
 
 // File-dialog commands: choose a file into stimulusfilename and read it.
+// loadstimulusfile and importstimulusfile return 1 when the file was read
+// (an imported profile of any length), loadfitstimulusfile the samples per
+// profile; 0 when cancelled or refused (the file name then stays as it was).
 int loadstimulusfile(float* stim, int n);
 int loadfitstimulusfile(float* stim, int n);
 int importstimulusfile(float* stim, int n);

@@ -13,6 +13,7 @@
 #include "files/qub_model.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
+#include "ratetable/rate_table.h"
 #include "ratetable/ratetable_state.h"
 #include "tests/files/panels_fixture.h"
 
@@ -50,6 +51,7 @@ protected:
         i_ModelInterface = 1;
         SetInitProbs();
         SetConductances();
+        SetTableKValues();
     }
 };
 
@@ -70,6 +72,7 @@ TEST_F(ModelFileTest, ModelTableOfASmallModel) {
     Tkvi[1][2] = 1;
     Tkv1[1][2] = 0.5f;
     Tk[2][1] = 500.0f;
+    SetTableKValues();
     ASSERT_TRUE(copyToBuffer(cfgfilename, "/models/two.mod"));
     std::strcpy(cfgdescription, "two states");
     const std::string path = tmp.path("two.txt");
@@ -133,6 +136,7 @@ void linearScheme() {
     ul_numevents = 7;
     SetConductances();
     SetInitProbs();
+    SetTableKValues();
 }
 
 TEST_F(ModelFileTest, QubExportThenImportGivesTheSameRateTable) {
@@ -201,6 +205,7 @@ TEST_F(ModelFileTest, QubExportThenImportGivesTheSameRateTable) {
 
 TEST_F(ModelFileTest, QubExportNumbersOnlyTheStatesThatTakePart) {
     Tk[3][1] = 50.0f;   // joined only by the rate from 3 to 1
+    SetTableKValues();
     conductance[3] = 10.0f;
     SetConductances();
     f_voltage = 0.0f;
