@@ -53,20 +53,28 @@ double stimProfileValue(int v, double s) {
 }
 
 void wave_stimfunc(int v) {
+    // Profile 1 of the working stimulus and of the slot stimuli; a slot
+    // buffer never written holds zeros and is read by nothing until a file is
+    // read into it, so only written buffers take the profile.
     std::fill_n(fp_stim[1], PROFILE_END + 1, 0.0f);
-    for (int n = 1; n <= NUM_SLOTS; ++n) {
+    for (int n = 1; n <= NUM_SLOTS; ++n)
         if (slotStimWritten[n]) std::fill_n(fp_conc_fit[n][1], SLOT_SAMPLES, 0.0f);
-    }
     const int t0 = static_cast<int>(f_wavefitconcalignpos[1] / adinterval + 0.5f * i_wavefitnumalignpts[1]);
+    const bool twoTerms = num_exponentials == 2 || exponential_rise;
+    const double tau1 = vertex[2][v], tau2 = num_exponentials == 2 ? vertex[4][v] : vertex[3][v];
     float s = 0.0f;
-    const bool any = t0 >= 0 && t0 < PROFILE_END - t0;
-    for (int n = 1; any && n <= NUM_SLOTS; ++n) slotStimWritten[n] = true;
     for (int t = std::max(t0, 0); t < PROFILE_END - t0; ++t) {
         const float value = static_cast<float>(stimProfileValue(v, s));
         fp_stim[1][t] = value;
-        for (int n = 1; n <= NUM_SLOTS; ++n) fp_conc_fit[n][1][t] = value;
+        // once every component has decayed below the double range the rest stays 0
+        if (value == 0.0f && s > 0.0f && std::exp(-s / tau1) == 0.0 && (!twoTerms || std::exp(-s / tau2) == 0.0))
+            break;
         s += adinterval;
     }
+    const int last = std::min(PROFILE_END - t0, SLOT_SAMPLES);
+    const int first = std::max(t0, 0);
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (slotStimWritten[n] && last > first) std::copy(fp_stim[1] + first, fp_stim[1] + last, fp_conc_fit[n][1] + first);
     if (selectedSlot() == 1) {
         ui::deleteGraphPlot(panelHandleFitData, FITDATA_STIMGRAPH, -1);
         const int points = std::clamp(static_cast<int>(FitStimLength[1] * wave_expand), 0, SLOT_SAMPLES);

@@ -1,7 +1,12 @@
 // The waveform fit's slots and settings with their start values.
 #include "wavefit/wavefit_state.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace ivale {
 
@@ -146,15 +151,36 @@ void resetWaveFitSettings() {
 bool slotDataWritten[NUM_SLOTS + 1];
 bool slotStimWritten[NUM_SLOTS + 1];
 
+namespace {
+
+// Sets `count` floats to zero. The whole pages inside the range are handed
+// back to the system, which gives them back zero-filled when next touched:
+// emptying a slot is then quick and returns its memory.
+void zeroFloats(float* first, std::size_t count) {
+    auto* begin = reinterpret_cast<unsigned char*>(first);
+    unsigned char* end = begin + count * sizeof(float);
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto* pagesBegin = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page);
+    auto* pagesEnd = reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(end) / page * page);
+    if (pagesEnd <= pagesBegin || madvise(pagesBegin, static_cast<std::size_t>(pagesEnd - pagesBegin), MADV_DONTNEED) != 0) {
+        std::memset(begin, 0, static_cast<std::size_t>(end - begin));
+        return;
+    }
+    std::memset(begin, 0, static_cast<std::size_t>(pagesBegin - begin));
+    std::memset(pagesEnd, 0, static_cast<std::size_t>(end - pagesEnd));
+}
+
+}  // namespace
+
 void zeroSlotData(int n) {
     if (!slotDataWritten[n]) return;
-    std::fill_n(fp_output_fit[n], SLOT_SAMPLES, 0.0f);
+    zeroFloats(fp_output_fit[n], SLOT_SAMPLES);
     slotDataWritten[n] = false;
 }
 
 void zeroSlotStim(int n) {
     if (!slotStimWritten[n]) return;
-    std::fill_n(&fp_conc_fit[n][0][0], static_cast<std::size_t>(NUM_STIM_PROFILES) * SLOT_SAMPLES, 0.0f);
+    zeroFloats(&fp_conc_fit[n][0][0], static_cast<std::size_t>(NUM_STIM_PROFILES) * SLOT_SAMPLES);
     slotStimWritten[n] = false;
 }
 

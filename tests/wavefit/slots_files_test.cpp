@@ -1,0 +1,344 @@
+// Trace slots and the files of the waveform fit: loading through the slot
+// rows (good and bad files), the fit list round trip and its reading rules,
+// the results file, the settings movers and the fit arrays.
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+#include "../files/files_test_util.h"
+#include "analysis/analysis_state.h"
+#include "core/standins.h"
+#include "files/datafile_read.h"
+#include "files/fit_list.h"
+#include "files/wavefit_results.h"
+#include "wavefit/fit_arrays.h"
+#include "wavefit/fit_display.h"
+#include "wavefit_fixture.h"
+
+namespace ivale::wavefittest {
+namespace {
+
+using ivale::testing::TempFolder;
+
+// A "KDW" binary data file of the given samples.
+std::string writeKdw(const TempFolder& dir, const std::string& name, const std::vector<float>& samples,
+                     float interval) {
+    std::vector<unsigned char> bytes(kdw::DATA_OFFSET + 4 * samples.size(), 0);
+    std::memcpy(bytes.data(), "KDW", 3);
+    const std::int32_t passes = 1, points = static_cast<std::int32_t>(samples.size());
+    std::memcpy(bytes.data() + kdw::PASSES_OFFSET, &passes, 4);
+    std::memcpy(bytes.data() + kdw::POINTS_OFFSET, &points, 4);
+    std::memcpy(bytes.data() + kdw::INTERVAL_OFFSET, &interval, 4);
+    std::memcpy(bytes.data() + kdw::DATA_OFFSET, samples.data(), 4 * samples.size());
+    return dir.writeBytes(name, bytes);
+}
+
+// A binary stimulus file: interval, count n, then 7 profiles of n samples
+// (profile r holds r + sample / 1000).
+std::string writeStm(const TempFolder& dir, const std::string& name, std::int32_t n, float interval,
+                     std::int32_t samplesWritten = -1) {
+    if (samplesWritten < 0) samplesWritten = n;
+    std::vector<unsigned char> bytes(8 + 4 * 7 * static_cast<std::size_t>(samplesWritten));
+    std::memcpy(bytes.data(), &interval, 4);
+    std::memcpy(bytes.data() + 4, &n, 4);
+    for (int r = 0; r < 7; ++r)
+        for (int i = 0; i < samplesWritten; ++i) {
+            const float v = r + i / 1000.0f;
+            std::memcpy(bytes.data() + 8 + 4 * (static_cast<std::size_t>(r) * samplesWritten + i), &v, 4);
+        }
+    return dir.writeBytes(name, bytes);
+}
+
+std::vector<float> ramp(int n, float scale) {
+    std::vector<float> v(n);
+    for (int i = 0; i < n; ++i) v[i] = scale * i;
+    return v;
+}
+
+class SlotTest : public WaveFitTest {
+protected:
+    TempFolder dir;
+    void loadThroughRow(int n, const std::string& data, const std::string& stim) {
+        ui::test::queueFile(data);
+        ui::test::queueFile(stim);
+        ui::test::userSetValue(panelHandleFitData, FITDATA_DATA1 + n - 1, 1);
+    }
+    std::string labelOf(int ctrl) {
+        std::string text;
+        ui::getCtrlVal(panelHandleFitData, ctrl, text);
+        return text;
+    }
+};
+
+TEST_F(SlotTest, RowLoadsAWaveformAndItsStimulus) {
+    const std::string data = writeKdw(dir, "cell1.dat", ramp(300, 0.5f), 0.05f);
+    const std::string stim = writeStm(dir, "stim1.stm", 300, 0.05f);
+    loadThroughRow(1, data, stim);
+    EXPECT_EQ(FITDATATRACE[1], 1);
+    EXPECT_EQ(i_numcurves_to_fit[1], 1);
+    EXPECT_EQ(FitDataLength[1], 300);
+    EXPECT_EQ(FitStimLength[1], 300);
+    EXPECT_FLOAT_EQ(fp_output_fit[1][10], 5.0f);
+    EXPECT_FLOAT_EQ(fp_conc_fit[1][3][20], 3.02f);
+    EXPECT_EQ(labelOf(FITDATA_DATAFILE1), "cell1.dat");
+    EXPECT_EQ(labelOf(FITDATA_STIMFILE1), "stim1.stm");
+    EXPECT_EQ(i_totnumfitcurves, 1);
+    EXPECT_EQ(STIM_MODE, 4);
+}
+
+TEST_F(SlotTest, BadSlotFilesAreRefusedAndLeaveTheSlotEmpty) {
+    const std::string data = writeKdw(dir, "cell1.dat", ramp(300, 0.5f), 0.05f);
+    // slot 2 before slot 1
+    ui::test::userSetValue(panelHandleFitData, FITDATA_NUMWAVES, 2);
+    ui::test::userSetValue(panelHandleFitData, FITDATA_DATA2, 1);
+    EXPECT_TRUE(popupSaid("Load data waveform-1 first."));
+    EXPECT_EQ(FITDATATRACE[2], 0);
+
+    struct Case {
+        const char* what;
+        std::string stimulus;
+        const char* message;
+    } cases[] = {
+        {"larger than a slot", writeStm(dir, "big.stm", 1000002, 0.05f, 1), "Stimulus file larger than current array size"},
+        {"missing", dir.path("nothing.stm"), "IO Error 100: FileOpen failed"},
+        {"short", writeStm(dir, "short.stm", 500, 0.05f, 20), "IO Error 103: Wrong File Format"},
+    };
+    for (const Case& c : cases) {
+        ui::test::clearPopups();
+        loadThroughRow(1, data, c.stimulus);
+        EXPECT_TRUE(popupSaid(c.message)) << c.what;
+        EXPECT_EQ(FITDATATRACE[1], 0) << c.what;
+        EXPECT_EQ(i_numcurves_to_fit[1], 0) << c.what;
+        EXPECT_EQ(i_totnumfitcurves, 0) << c.what;
+        EXPECT_EQ(FitStimLength[1], 0) << c.what;
+        EXPECT_EQ(labelOf(FITDATA_DATAFILE1), "") << c.what;
+        int toggle = 1;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_DATA1, toggle);
+        EXPECT_EQ(toggle, 0) << c.what;
+    }
+    // a data file that cannot be opened, and a cancelled popup
+    ui::test::clearPopups();
+    ui::test::queueFile(dir.path("nodata.dat"));
+    ui::test::userSetValue(panelHandleFitData, FITDATA_DATA1, 1);
+    EXPECT_TRUE(popupSaid("IO Error 100: FileOpen failed"));
+    EXPECT_EQ(FITDATATRACE[1], 0);
+    ui::test::userSetValue(panelHandleFitData, FITDATA_DATA1, 1);
+    EXPECT_EQ(FITDATATRACE[1], 0);
+    EXPECT_EQ(fp_output_fit[1][10], 0.0f);
+}
+
+TEST_F(SlotTest, FitListRoundTripRefillsTheSlotsInOrder) {
+    const std::string a = writeKdw(dir, "cellA.dat", ramp(300, 1.0f), 0.05f);
+    const std::string b = writeKdw(dir, "cellB.dat", ramp(200, 2.0f), 0.05f);
+    writeStm(dir, "stimA.stm", 300, 0.05f);
+    writeStm(dir, "stimB.stm", 200, 0.05f);
+    loadThroughRow(1, a, dir.path("stimA.stm"));
+    ui::test::userSetValue(panelHandleFitData, FITDATA_NUMWAVES, 3);
+    loadThroughRow(3, b, dir.path("stimB.stm"));
+    ASSERT_EQ(FITDATATRACE[3], 1);
+    ASSERT_TRUE(copyToBuffer(cfgfilename, std::string("/elsewhere/run.2/model.mod")));
+
+    ui::test::queueFile(dir.path("slots.lst"), true);
+    ui::test::fireEvent(panelHandleFitData, FITDATA_SAVELIST, ui::EVENT_COMMIT);
+    EXPECT_EQ(ivale::testing::readText(dir.path("slots.lst")),
+              "LIST\n/elsewhere/run.2/model.mod\n2\ncellA.dat\nstimA.stm\ncellB.dat\nstimB.stm\n");
+
+    // Read back from another folder: the files are found in the list's folder.
+    ui::test::queueFile(dir.path("slots.lst"));
+    ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
+    EXPECT_EQ(std::string(cfgfilename), (dir.dir() / "model.mod").string());
+    EXPECT_EQ(i_totnumfitcurves, 2);
+    EXPECT_EQ(i_showcurve, 2);
+    EXPECT_EQ(FITDATATRACE[1], 1);
+    EXPECT_EQ(FITDATATRACE[2], 1);
+    EXPECT_EQ(FITDATATRACE[3], 0);
+    EXPECT_EQ(FitDataLength[2], 200);
+    EXPECT_FLOAT_EQ(fp_output_fit[2][10], 20.0f);
+    EXPECT_EQ(FitStimLength[2], 200);
+    EXPECT_EQ(labelOf(FITDATA_DATAFILE2), "cellB.dat");
+    EXPECT_EQ(labelOf(FITDATA_STIMFILE2), "stimB.stm");
+    int led = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_LISTLED, led);
+    EXPECT_EQ(led, 1);
+}
+
+TEST_F(SlotTest, FitListReadingRules) {
+    EXPECT_EQ(fitListDataName("cell7.abf.bak"), "cell7.abf");
+    EXPECT_EQ(fitListDataName("trace.at"), "trace.at");
+    EXPECT_EQ(fitListDataName("run.1/cell.abf"), "run.1/cell.abf");
+    EXPECT_EQ(fitListStimulusName("stim1.txt"), "stim1.stm");
+    EXPECT_EQ(fitListStimulusName("C:\\run.1\\stim1.txt"), "C:\\run.1\\stim1.stm");
+    EXPECT_EQ(fitListParameterName("C:\\other\\model.txt"), "model.mod");
+
+    writeKdw(dir, "c.dat", ramp(100, 1.0f), 0.05f);
+    writeStm(dir, "s.stm", 100, 0.05f);
+    std::string many = "LISTING\r\nC:\\other\\model.txt\r\n20\r\n";
+    for (int i = 0; i < 20; ++i) many += "c.dat\r\ns.txt\r\n";
+    dir.writeText("many.lst", many);
+    ui::test::queueFile(dir.path("many.lst"));
+    ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
+    EXPECT_EQ(i_totnumfitcurves, 15);
+    for (int n = 1; n <= NUM_SLOTS; ++n) EXPECT_EQ(FITDATATRACE[n], 1) << n;
+    EXPECT_EQ(std::string(cfgfilename), (dir.dir() / "model.mod").string());
+
+    ui::test::clearPopups();
+    dir.writeText("lower.lst", "list\nmodel.mod\n1\nc.dat\ns.stm\n");
+    ui::test::queueFile(dir.path("lower.lst"));
+    ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
+    EXPECT_TRUE(popupSaid("IO Error 103: Wrong File Format"));
+    EXPECT_EQ(i_totnumfitcurves, 0);
+
+    // a count above the pairs that follow stops at the last pair
+    dir.writeText("short.lst", "LIST\nmodel.mod\n3\nc.dat\ns.stm\n");
+    ui::test::queueFile(dir.path("short.lst"));
+    ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
+    EXPECT_EQ(i_totnumfitcurves, 1);
+    EXPECT_EQ(FITDATATRACE[2], 0);
+}
+
+TEST_F(SlotTest, ResultsFileHoldsTheHeaderAndOneRowPerComparedPoint) {
+    for (int k = 1; k <= NUM_SLOTS; ++k)
+        for (int i = 0; i < 3; ++i) {
+            fp_fitarray[k][1][i] = k + i / 10.0f;
+            fp_fitarray[k][2][i] = -k - i / 10.0f;
+        }
+    for (int i = 0; i < 3; ++i) fp_fitarray[1][0][i] = 100.0f + i;
+    const std::string path = dir.writeText("old.fit", "old contents");
+    ui::test::queueFile(path);
+    exportwavefit(2);
+    const std::string text = ivale::testing::readText(path);
+    std::string header = "(ms)";
+    for (int k = 1; k <= 15; ++k) header += ",Data" + std::to_string(k) + ",Fit" + std::to_string(k);
+    ASSERT_EQ(text.substr(0, header.size() + 1), header + "\n");
+    const std::string row1 = text.substr(header.size() + 1, text.find('\n', header.size() + 1) - header.size() - 1);
+    EXPECT_EQ(row1.substr(0, 40), "5.000000, 1.000000, -1.000000, 2.000000,");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+
+    ui::test::queueFile(path);
+    exportwavefit(0);
+    EXPECT_EQ(ivale::testing::readText(path), header + "\n");
+    // a negative count asks for nothing
+    ui::test::clearPopups();
+    exportwavefit(-1);
+    EXPECT_TRUE(ui::test::popups().empty());
+}
+
+TEST_F(SlotTest, SettingsMoveBetweenPanelAndSlots) {
+    EXPECT_EQ(i_alignrange, 2);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_FITPTS, 2000000);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_BASEPOS, 7.5f);
+    GetWaveFitValues();
+    EXPECT_EQ(i_alignrange, 1);
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        EXPECT_EQ(i_wavefitnumfitpts[n], 1000000) << n;
+        EXPECT_FLOAT_EQ(f_wavefitbaselinepos[n], 7.5f) << n;
+    }
+    int shown = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_FITPTS, shown);
+    EXPECT_EQ(shown, 1000000);
+
+    // own windows: only the slot shown takes the panel's windows
+    WAVEALIGNCHOICE = 1;
+    SetWaveFitValues();
+    ui::setCtrlVal(panelHandleFitData, FITDATA_SLOT, 4);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_BASEPOS, 1.25f);
+    GetWaveFitValues();
+    EXPECT_FLOAT_EQ(f_wavefitbaselinepos[4], 1.25f);
+    EXPECT_FLOAT_EQ(f_wavefitbaselinepos[3], 7.5f);
+
+    i_wavefitnumfitpts[4] = 2000000;
+    SetWaveFitValues();
+    EXPECT_EQ(i_wavefitnumfitpts[4], 1000000);
+}
+
+TEST_F(SlotTest, FitArraysTakeTheDecimatedWindow) {
+    adinterval = 0.01f;
+    for (int i = 0; i < 2000; ++i) fp_output_fit[1][i] = static_cast<float>(i);
+    slotDataWritten[1] = true;
+    i_numcurves_to_fit[1] = 1;
+    f_wavefitalignpos[1] = 4.5f;
+    i_wavefitnumfitpts[1] = 500;
+    f_wavefitbaselinepos[1] = 0.0f;
+    i_wavefitnumbaselinepts[1] = 3;  // baseline 1.0
+    wave_numdualfitpts = 0;
+    wave_parse = 2;
+    LoadWaveFitArrays();
+    ASSERT_EQ(i_wavefitnumplotpts[1], 250);
+    EXPECT_EQ(fp_fitarray[1][0][0], 450.0f);
+    EXPECT_EQ(fp_fitarray[1][0][249], 948.0f);
+    EXPECT_EQ(fp_fitarray[1][1][249], 947.0f);
+
+    wave_numdualfitpts = 3;
+    wave_parse = 4;
+    i_wavefitnumfitpts[1] = 20;
+    LoadWaveFitArrays();
+    const float expected[] = {450, 451, 452, 453, 457, 461, 465, 469};
+    ASSERT_EQ(i_wavefitnumplotpts[1], 8);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(fp_fitarray[1][0][k], expected[k]) << k;
+
+    i_wavefitnumfitpts[1] = 0;
+    LoadWaveFitArrays();
+    EXPECT_EQ(i_wavefitnumplotpts[1], 0);
+
+    // a window reaching past the recording's end stops there
+    f_wavefitalignpos[1] = 9999.0f;
+    i_wavefitnumfitpts[1] = 500;
+    wave_parse = 1;
+    wave_numdualfitpts = 0;
+    LoadWaveFitArrays();
+    EXPECT_EQ(i_wavefitnumplotpts[1], 101);
+}
+
+TEST_F(SlotTest, NormalisationScalesEverySlotToTheBaselineFreePeakOfSlotOne) {
+    adinterval = 0.01f;
+    const float peaks[3] = {0.0f, 2.0f, 1.25f};
+    for (int n = 1; n <= 2; ++n) {
+        std::fill_n(fp_output_fit[n], 1000, 0.5f);
+        std::fill_n(fp_output_fit[n] + 500, 20, peaks[n]);
+        slotDataWritten[n] = true;
+        i_numcurves_to_fit[n] = 1;
+        FITDATATRACE[n] = 1;
+        f_wavefitbaselinepos[n] = 0.0f;
+        i_wavefitnumbaselinepts[n] = 30;
+        f_wavefitalignpos[n] = 4.5f;
+        i_wavefitnumfitpts[n] = 500;
+    }
+    i_totnumfitcurves = 2;
+    wave_numpeakavepts = 3;
+    ul_length = 1000;
+    SetWaveFitValues();
+    ui::setCtrlVal(panelHandleFitData, FITDATA_NORMALIZE, 1);
+    FitNormalize();
+    EXPECT_FLOAT_EQ(fp_output_fit[1][505], 1.0f);
+    EXPECT_FLOAT_EQ(fp_output_fit[2][505], 0.5f);
+    EXPECT_FLOAT_EQ(fp_output_fit[1][10], 0.0f);
+    int dimmed = 0;
+    ui::getCtrlAttribute(panelHandleFitData, FITDATA_NORMALIZE, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 1);
+
+    // peak order: slot 3 above slot 1 is refused by name
+    std::fill_n(fp_output_fit[3], 1000, 0.0f);
+    std::fill_n(fp_output_fit[3] + 500, 20, 1.1f);
+    slotDataWritten[3] = true;
+    i_numcurves_to_fit[3] = 1;
+    f_wavefitstartpos[1] = f_wavefitstartpos[2] = f_wavefitstartpos[3] = 4.5f;
+    ui::test::clearPopups();
+    EXPECT_EQ(check_peakfit_order(), 0);
+    EXPECT_TRUE(popupSaid("Peak for waveform 3 is larger than first waveform"));
+}
+
+TEST_F(SlotTest, ClearEmptiesEverySlotAndCountsNothing) {
+    loadSlot(1, 300, [](double t) { return t; });
+    loadSlot(2, 300, [](double t) { return t; });
+    ui::test::fireEvent(panelHandleFitData, FITDATA_CLEAR, ui::EVENT_COMMIT);
+    EXPECT_EQ(i_totnumfitcurves, 0);
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        EXPECT_EQ(FITDATATRACE[n], 0);
+        EXPECT_EQ(i_numcurves_to_fit[n], 0);
+    }
+    EXPECT_EQ(fp_output_fit[2][100], 0.0f);
+    EXPECT_EQ(fp_conc_fit[2][1][100], 0.0f);
+}
+
+}  // namespace
+}  // namespace ivale::wavefittest
