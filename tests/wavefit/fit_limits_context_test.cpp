@@ -1,0 +1,298 @@
+// The waveform fit's parameter list and the fit contexts of the fit-limits
+// panel, the trial rates with their constraints, the alignment and the
+// behaviour of the simplex runs (restarts, stop, one evaluation, log).
+#include <fstream>
+
+#include "../files/files_test_util.h"
+#include "fitlimits/fit_contexts.h"
+#include "fitlimits/wave_parameter_list.h"
+#include "wavefit/fit_display.h"
+#include "wavefit/rate_objective.h"
+#include "wavefit/unpack_rates.h"
+#include "wavefit_fixture.h"
+
+namespace ivale::wavefittest {
+namespace {
+
+class ContextTest : public WaveFitTest {
+protected:
+    std::string nameOf(int v) {
+        std::string text;
+        ui::getCtrlVal(panelHandleFitParam, FITPARAM_NAME1 + v - 1, text);
+        return text;
+    }
+    int colourOf(int ctrl) {
+        int colour = -1;
+        ui::getCtrlAttribute(panelHandleFitParam, ctrl, ui::ATTR_TEXT_COLOR, colour);
+        return colour;
+    }
+    int dimmed(int ctrl) {
+        int d = -1;
+        ui::getCtrlAttribute(panelHandleFitParam, ctrl, ui::ATTR_DIMMED, d);
+        return d;
+    }
+};
+
+TEST_F(ContextTest, GridCandidatesAreTheLinksBetweenSwitchedOnStates) {
+    gridLink(1, 2, 0.0, 0.0);
+    *stateSwitch[7] = iSonoff[7] = 1;  // link 2-7 has only one... both on: 2 and 7
+    *stateSwitch[3] = iSonoff[3] = 0;
+    AUTOGENFITLIMS = 1;
+    SetWaveFitValues();
+    SetWaveFitLabels();
+    EXPECT_EQ(nameOf(1), "K1,2");
+    EXPECT_EQ(nameOf(2), "K2,1");
+    EXPECT_EQ(nameOf(3), "K2,7");
+    EXPECT_EQ(nameOf(4), "K7,2");
+    EXPECT_EQ(nameOf(5), "");
+    EXPECT_EQ(wave_hiloparameter[1][0], 0.0);
+    EXPECT_EQ(wave_hiloparameter[1][1], 0.0);
+
+    // A factor of 0 becomes 2; a rate of 50 gets (25, 100).
+    FitLimXFold = 0.0f;
+    K1on = 50.0;
+    SetWaveFitValues();
+    SetWaveFitLabels();
+    EXPECT_EQ(FitLimXFold, 2.0f);
+    EXPECT_EQ(wave_hiloparameter[1][0], 25.0);
+    EXPECT_EQ(wave_hiloparameter[1][1], 100.0);
+}
+
+TEST_F(ContextTest, ConstrainedRatesAreNamedInTheirColoursAndHeldFixed) {
+    gridLink(1, 2, 10.0, 20.0);
+    gridLink(1, 6, 10.0, 20.0);
+    // K2,1 balances a loop and is set by a rate constraint: blue; K6,1 only
+    // by a loop: green; a record whose flag is 2 marks nothing.
+    iloopconstraints[1][0] = 1;
+    iloopconstraints[1][9] = 2;
+    iloopconstraints[1][10] = 1;
+    iloopconstraints[2][0] = 1;
+    iloopconstraints[2][9] = 6;
+    iloopconstraints[2][10] = 1;
+    iconstraints[1][0] = 1;
+    iconstraints[1][1] = 2;
+    iconstraints[1][2] = 1;
+    iconstraints[2][0] = 2;
+    iconstraints[2][1] = 1;
+    iconstraints[2][2] = 2;
+    wave_fixedvar[3] = 1;  // K1,6 fixed by the user
+    SetWaveFitValues();
+    SetWaveFitLabels();
+    EXPECT_EQ(colourOf(FITPARAM_NAME1), ui::COLOR_BLACK);
+    EXPECT_EQ(wave_fixedvar[1], 0);
+    EXPECT_EQ(colourOf(FITPARAM_NAME1 + 1), ui::COLOR_BLUE);
+    EXPECT_EQ(wave_fixedvar[2], 1);
+    EXPECT_EQ(colourOf(FITPARAM_NAME1 + 3), ui::COLOR_GREEN);
+    EXPECT_EQ(wave_fixedvar[4], 1);
+    // grid form, fixed by the user only: black name, red fixed box and seed
+    EXPECT_EQ(colourOf(FITPARAM_NAME1 + 2), ui::COLOR_BLACK);
+    EXPECT_EQ(colourOf(FITPARAM_FIXED1 + 2), ui::COLOR_RED);
+    EXPECT_EQ(colourOf(FITPARAM_SEED1 + 2), ui::COLOR_RED);
+}
+
+TEST_F(ContextTest, TableFormListsAtMost72PositiveRates) {
+    wave_ModelInterface = 0;
+    int placed = 0;
+    for (int i = 1; i <= NUM_STATES && placed < 73; ++i)
+        for (int j = 1; j <= NUM_STATES && placed < 73; ++j)
+            if (i != j) {
+                Tk[i][j] = 1.0f + placed;
+                ++placed;
+            }
+    wave_fixedvar[5] = 1;
+    SetWaveFitValues();
+    SetWaveFitLabels();
+    EXPECT_TRUE(popupSaid("You cannot load more than 72 parameters into the waveform fitting protocol."));
+    EXPECT_EQ(nameOf(1), "K1,2");
+    EXPECT_EQ(nameOf(72), "K4,16");
+    EXPECT_EQ(packvertices[72], 10416);
+    EXPECT_EQ(colourOf(FITPARAM_NAME1 + 4), ui::COLOR_RED);  // table form: fixed by the user is red
+
+    ui::test::clearPopups();
+    Tk[4][17] = 0.0f;  // exactly 72
+    SetWaveFitLabels();
+    EXPECT_FALSE(popupSaid("You cannot load"));
+}
+
+TEST_F(ContextTest, ContextsEnableTheirRowsAndTheWaveformContextNeverItsSeeds) {
+    expmodel = 6;
+    FIXED = 1;
+    FITLIMITS = 1;
+    AUTOFITPARMS = 0;
+    SetupFitModel();
+    EXPECT_EQ(nameOf(1), "EC50");
+    for (int v = 1; v <= 4; ++v) {
+        EXPECT_EQ(dimmed(FITPARAM_FIXED1 + v - 1), 0) << v;
+        EXPECT_EQ(dimmed(FITPARAM_LOWER1 + v - 1), 0) << v;
+        EXPECT_EQ(dimmed(FITPARAM_SEED1 + v - 1), 1) << v;
+    }
+    EXPECT_EQ(dimmed(FITPARAM_FIXED1 + 4), 1);
+    EXPECT_EQ(dimmed(FITPARAM_NAME1 + 4), 1);
+
+    expmodel = 7;
+    SetupFitModel();
+    EXPECT_EQ(nameOf(4), "Popentot");
+    EXPECT_EQ(dimmed(FITPARAM_FIXED1 + 3), 1);
+    EXPECT_EQ(dimmed(FITPARAM_SEED1 + 4), 0);
+
+    expmodel = 10;
+    WAVE_FIXED = 1;
+    WAVE_AUTOFITPARMS = 0;
+    gridLink(1, 2, 1.0, 1.0);
+    SetupFitModel();
+    EXPECT_EQ(dimmed(FITPARAM_SEED1), 1);
+    EXPECT_EQ(dimmed(FITPARAM_FIXED1), 0);
+    int visible = 0;
+    ui::getCtrlAttribute(panelHandleFitParam, FITPARAM_WAVELEGEND1, ui::ATTR_VISIBLE, visible);
+    EXPECT_EQ(visible, 1);
+
+    // right clicks on the fixed boxes: row 20 answers nothing, row 40 an empty help
+    ui::test::clearPopups();
+    ui::test::fireEvent(panelHandleFitParam, FITPARAM_FIXED1 + 19, ui::EVENT_RIGHT_CLICK);
+    EXPECT_TRUE(ui::test::popups().empty());
+    ui::test::fireEvent(panelHandleFitParam, FITPARAM_FIXED1 + 39, ui::EVENT_RIGHT_CLICK);
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::lastPopup().title, "? Help");
+    EXPECT_EQ(ui::test::lastPopup().text, "");
+}
+
+TEST_F(ContextTest, ReturnStoresThePanelIntoTheContextsOwnTable) {
+    expmodel = 7;
+    varsub_hiloparameter[2][1] = 3.0;
+    SetFitLimitValues(varsub_hiloparameter, fixedvar, fvparameters, 1);
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_UPPER1 + 1, 42.0);
+    ui::test::fireEvent(panelHandleFitParam, FITPARAM_RETURN, ui::EVENT_COMMIT);
+    EXPECT_EQ(varsub_hiloparameter[2][1], 42.0);
+    EXPECT_EQ(hiloparameter[2][1], 42.0);
+
+    expmodel = -8;
+    hiloparameter[1][1] = 5.0;
+    SetFitLimitValues(spec_hiloparameter, fixedvar, fvparameters, 1);
+    ui::test::fireEvent(panelHandleFitParam, FITPARAM_RETURN, ui::EVENT_COMMIT);
+    EXPECT_EQ(hiloparameter[1][1], 5.0);
+}
+
+TEST_F(ContextTest, TrialRatesTakeTheirAbsoluteValueInEitherForm) {
+    gridLink(3, 4, 1.0, 1.0);
+    nvar = 2;
+    packvertices[1] = 3;
+    packvertices[2] = 10305;  // not a grid code: nothing written
+    vertex[1][0] = -2.5;
+    vertex[2][0] = 9.0;
+    i_ModelInterface = 1;
+    wave_unpack_Kvalues(0);
+    EXPECT_EQ(K3on, 2.5);
+    EXPECT_EQ(vertex[1][0], -2.5);
+
+    i_ModelInterface = 0;
+    packvertices[1] = 10305;
+    packvertices[2] = 11520;
+    vertex[1][0] = -4.0;
+    wave_unpack_Kvalues(0);
+    EXPECT_EQ(Tk[3][5], 4.0f);
+    EXPECT_EQ(Tk[15][20], 9.0f);
+
+    // a loop (1, 2, 7, 6) balanced by 6 -> 1 in the table form
+    const float rates[][3] = {{1, 2, 2}, {2, 7, 3}, {7, 6, 5}, {2, 1, 1}, {7, 2, 4}, {6, 7, 6}, {1, 6, 10}};
+    for (const auto& r : rates) Tk[static_cast<int>(r[0])][static_cast<int>(r[1])] = r[2];
+    iloopconstraints[1][0] = 1;
+    const int loop[4] = {1, 2, 7, 6};
+    for (int p = 0; p < 4; ++p) iloopconstraints[1][1 + p] = loop[p];
+    iloopconstraints[1][9] = 6;
+    iloopconstraints[1][10] = 1;
+    nvar = 0;
+    wave_unpack_Kvalues(0);
+    EXPECT_FLOAT_EQ(Tk[6][1], 8.0f);
+}
+
+TEST_F(ContextTest, AlignmentFindsTheShiftAndKeepsTheEarlierOfEqualOffsets) {
+    adinterval = 0.01f;
+    f_wavefitalignpos[1] = 1.0f;      // recording window from 100
+    f_wavefitconcalignpos[1] = 1.0f;  // search around 100
+    i_wavefitnumalignpts[1] = 20;
+    i_alignrange = 1;
+    std::vector<float> model(400, 0.0f), data(400, 0.0f);
+    for (int i = 0; i < 400; ++i) model[i] = static_cast<float>(std::sin(i / 7.0));
+    for (int i = 0; i + 7 < 400; ++i) data[i] = model[i + 7];  // the model runs 7 samples late
+    EXPECT_EQ(valign(data.data(), model.data(), 1, 1.0f), 107);
+    std::vector<float> flat(400, 1.0f);
+    EXPECT_EQ(valign(flat.data(), flat.data(), 1, 1.0f), 80);  // all equal: the first offset
+}
+
+class RunTest : public WaveFitTest {
+protected:
+    void SetUp() override {
+        WaveFitTest::SetUp();
+        loadSlot(1, 600, [](double t) { return twoState(200.0, 100.0, t); });
+        gridLink(1, 2, 400.0, 50.0);
+        wave_numiterations = 30;
+    }
+};
+
+int passes = 0;
+void stopAfterFivePasses() {
+    if (++passes == 5) ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
+}
+
+TEST_F(RunTest, StopEndsTheFitWithResultThreeAndTheBestPointInTheModel) {
+    passes = 0;
+    setWaveFitEventHook(stopAfterFivePasses);
+    runRateFit();
+    int status = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(inumrestart, 3);  // no run after the stopped one
+    EXPECT_FLOAT_EQ(static_cast<float>(K1on), static_cast<float>(vertex[1][bestvertex]));
+    EXPECT_FLOAT_EQ(static_cast<float>(K1off), static_cast<float>(vertex[2][bestvertex]));
+}
+
+TEST_F(RunTest, RestartsMakeOneRunEachAndAtLeastOne) {
+    for (const auto& [restarts, runs] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{3, 3}}) {
+        wave_numrestarts = restarts;
+        runRateFit();
+        EXPECT_EQ(inumrestart - 2, runs) << restarts;
+    }
+}
+
+TEST_F(RunTest, OneEvaluationShowsItsScorePerComparedPoint) {
+    showSettings();
+    ui::test::queueNo();
+    ui::test::queueYes();
+    ui::test::queueNo();  // export
+    ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+    int status = 0, evaluations = 0;
+    double ssq = 0.0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
+    ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, evaluations);
+    ui::getCtrlVal(panelHandleFitData, FITDATA_SSQ, ssq);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(evaluations, 1);
+    EXPECT_EQ(i_wavefitnumplotpts[1], 400);
+    EXPECT_DOUBLE_EQ(ssq, vertex[0][0] / 400.0);
+    EXPECT_GT(ssq, 0.0);
+    EXPECT_EQ(K1on, 400.0);  // the model is not moved
+    EXPECT_EQ(WAVEFORMFITTING, 0);
+}
+
+TEST_F(RunTest, FittingLogGetsOneBlockPerFit) {
+    ivale::testing::TempFolder dir;
+    const std::string log = dir.path("fit.log");
+    wave_numrestarts = 1;
+    showSettings();
+    ui::test::queueNo();
+    ui::test::queueYes();
+    ui::test::queueYes();  // log: yes
+    ui::test::queueFile(log, true);
+    ui::test::queueNo();
+    ui::test::queueNo();
+    ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
+    const std::string text = ivale::testing::readText(log);
+    EXPECT_EQ(text.rfind("\nSTARTING NEW FIT using: ", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("REST OF VERTEX FUNCS -- IN FIRST VERTEX\n"), std::string::npos);
+    EXPECT_NE(text.find("DONE k's= "), std::string::npos);
+    EXPECT_NE(text.find("Result Code = "), std::string::npos);
+    EXPECT_EQ(logdatafile, nullptr);
+}
+
+}  // namespace
+}  // namespace ivale::wavefittest
