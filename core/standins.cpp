@@ -17,9 +17,6 @@
 #include "core/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "core/help_callbacks.h"
-#include "wavefit/fit_display.h"
-#include "wavefit/wavefit_state.h"
 
 namespace ivale {
 
@@ -104,9 +101,6 @@ void sc_sumofsquares(int column) { vertex[0][column] = 0.0; }
 // Stands in for the variance-panel mover: nothing to show yet.
 void SetVarianceFitValues() {}
 
-// Stands in for the waveform-fit panel's redraw: nothing to redraw yet.
-void UpdateWaveFittingPanel() {}
-
 // Stands in for the correction panel's settings reader: the settings stay.
 void GetRCValues() {}
 
@@ -155,73 +149,6 @@ int itableposition = 1;
 void exportvariance(const char* /*path*/) {}
 
 // ---- Stand-ins for what the waveform fit calls.
-
-// Stands in for the slot stimulus reader: float32 interval (ms), int32 count
-// n, then 7 profiles of n float32 into the 7 rows of SLOT_STIM_ROW samples;
-// returns n, or 0 after reporting a file that cannot be used.
-int binaryfitstimread(float* block, int /*count*/) {
-    constexpr int SLOT_STIM_ROW = 1000001;
-    std::FILE* f = std::fopen(stimulusfilename, "rb");
-    if (!f) {
-        io_error(100);
-        return 0;
-    }
-    float interval = 0.0f;
-    std::int32_t n = 0;
-    const bool header = std::fread(&interval, sizeof interval, 1, f) == 1 && std::fread(&n, sizeof n, 1, f) == 1;
-    if (!header || n < 0) {
-        std::fclose(f);
-        io_error(103);
-        return 0;
-    }
-    fitstimadinterval = interval;
-    if (std::fabs(interval - adinterval) > 0.0001f && interval >= 1e-6f && interval <= 1e6f) {
-        char text[200];
-        std::snprintf(text, sizeof text, "Replace current interval (%f ms) with new stimulus interval (%f ms)?",
-                      static_cast<double>(adinterval), static_cast<double>(interval));
-        if (ui::confirmPopup("! New time interval specified", text) == 1) adinterval = interval;
-    }
-    if (n > SLOT_STIM_ROW) {
-        std::fclose(f);
-        ui::messagePopup("! Error",
-                         "Stimulus file larger than current array size; reset #export pts on Stim panel and save "
-                         "new *.stm file.");
-        return 0;
-    }
-    bool complete = true;
-    for (int p = 0; p < NUM_STIM_PROFILES && complete; ++p)
-        complete = std::fread(block + static_cast<std::size_t>(p) * SLOT_STIM_ROW, sizeof(float), n, f) ==
-                   static_cast<std::size_t>(n);
-    std::fclose(f);
-    if (!complete) {
-        io_error(103);
-        return 0;
-    }
-    char line[400];
-    std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", stimulusfilename, static_cast<int>(n),
-                  static_cast<double>(interval));
-    ui::insertTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, -1, line);
-    return n;
-}
-
-// Stands in for the slot stimulus loader: asks for a "*.stm" file and reads
-// it with binaryfitstimread; returns the samples per profile, 0 when nothing
-// was read.
-int loadfitstimulusfile(float* block, int count) {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.stm", "*.stm", "Read Binary Stimulus Profile", ui::FILE_OPEN, path) ==
-            ui::FILE_CANCELLED ||
-        !copyToBuffer(stimulusfilename, path))
-        return 0;
-    const int n = binaryfitstimread(block, count - 1);
-    if (n == 0) return 0;
-    STIM_MODE = 4;
-    SetModValues();
-    UpdateWaveFittingPanel();
-    STIMULUS_PROFILE_LOADED = 1;
-    STIMULUS_PRESENT = 1;
-    return n;
-}
 
 // Stands in for the parameter-file writer: nothing is written yet.
 void write_parameters() { ui::messagePopup("! File error", "Parameter files cannot be written in this build."); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "files/io_error.h"  // io_error
+#include "wavefit/fit_display.h"  // UpdateWaveFittingPanel
 #include "model/grid_model.h"  // SetKValues
 #include "model/grid_panel.h"  // SetupModel
 #include "core/stimulus_panel.h"  // SetupStimulusModel
@@ -19,8 +20,6 @@ void plotanalysis();         // draws fp_output on the analysis graph (old plots
 void SetupAnModel();         // labels the analysis panel by i_analysisunits
 void Update_Graph_Panels();  // replots fp_output on every graph panel
 
-// Waveform fitting: redraws the waveform-fitting panel from its globals.
-void UpdateWaveFittingPanel();
 
 // Series-resistance and capacitance correction: the panel's settings into the
 // globals, the correction of fp_output, and the "RsCm" status labels.
@@ -66,11 +65,6 @@ extern int itableposition;
 void exportvariance(const char* path);
 
 // ---- Called by the waveform fit.
-// Slot stimulus files (data files): binaryfitstimread reads stimulusfilename
-// into a 7-row slot block and returns the samples per profile (0: nothing
-// read); loadfitstimulusfile asks for the file first.
-int binaryfitstimread(float* block, int count);
-int loadfitstimulusfile(float* block, int count);
 // Writes the parameter file named by cfgfilename (data files).
 void write_parameters();
 

@@ -13,10 +13,12 @@
 #include "core/sim_settings.h"
 #include "core/standins.h"
 #include "files/datafile_read.h"
+#include "files/stimulus_files.h"
 #include "files/io_error.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_display.h"
+#include "wavefit/slot_loading.h"
 #include "wavefit/wavefit_settings.h"
 #include "wavefit/wavefit_state.h"
 
@@ -139,6 +141,7 @@ bool readPair(int n, std::ifstream& list, const std::filesystem::path& folder, b
         slotNotRead(n);
         return false;
     }
+    reportSlotStimulusFile(FitStimLength[n]);
     ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, fileNamePart(stimulusfilename));
     ui::setCtrlVal(panel(), FITDATA_STIM1 + n - 1, 1);
     i_totnumfitcurves = n;

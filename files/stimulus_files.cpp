@@ -27,7 +27,6 @@ namespace ivale {
 static_assert(std::endian::native == std::endian::little,
               "stimulus files are little-endian; this build writes them with the host's byte order");
 
-float fitstimadinterval = 0.01f;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/sim_settings.h"
 #include "core/standins.h"
 #include "files/datafile_read.h"
+#include "files/stimulus_files.h"
 #include "model/callback_names.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -111,6 +112,13 @@ void recountSlots() {
     ui::setCtrlVal(panel(), FITDATA_NUMWAVES, i_totnumfitcurves);
 }
 
+void reportSlotStimulusFile(int samples) {
+    char line[400];
+    std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", stimulusfilename, samples,
+                  static_cast<double>(fitstimadinterval));
+    waveTextAppend(line);
+}
+
 void LoadFitNStim(int n) {
     zeroSlotStim(n);
     slotStimWritten[n] = true;
@@ -119,6 +127,7 @@ void LoadFitNStim(int n) {
     ui::setCtrlVal(panel(), stimToggle(n), r != 0);
     ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
     if (r != 0) {
+        reportSlotStimulusFile(r);
         ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(stimulusfilename));
     } else {
         const bool wasCounted = i_numcurves_to_fit[n] != 0;

@@ -10,6 +10,9 @@ namespace ivale {
 void LoadFitNStim(int n);
 // Empties all 15 slots (buffers, flags, toggles, labels).
 void FxnClearWaveforms();
+// Appends "  STM File: <path> length=<n> adinterval=<ms>" for the stimulus
+// file just read into a slot.
+void reportSlotStimulusFile(int samples);
 // i_totnumfitcurves and i_showcurve from the slots' data toggles, shown on
 // the two count controls.
 void recountSlots();

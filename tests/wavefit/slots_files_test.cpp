@@ -101,7 +101,7 @@ TEST_F(SlotTest, BadSlotFilesAreRefusedAndLeaveTheSlotEmpty) {
     } cases[] = {
         {"larger than a slot", writeStm(dir, "big.stm", 1000002, 0.05f, 1), "Stimulus file larger than current array size"},
         {"missing", dir.path("nothing.stm"), "IO Error 100: FileOpen failed"},
-        {"short", writeStm(dir, "short.stm", 500, 0.05f, 20), "IO Error 103: Wrong File Format"},
+        {"short", writeStm(dir, "short.stm", 500, 0.05f, 20), "truncated"},
     };
     for (const Case& c : cases) {
         ui::test::clearPopups();
