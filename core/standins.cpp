@@ -148,8 +148,6 @@ int itableposition = 1;
 // Stand-in for the variance export of an analysed series: nothing is written.
 void exportvariance(const char* /*path*/) {}
 
-// ---- Stand-ins for what the waveform fit calls.
-
 // Stands in for the parameter-file writer: nothing is written yet.
 void write_parameters() { ui::messagePopup("! File error", "Parameter files cannot be written in this build."); }
 

@@ -20,7 +20,6 @@ void plotanalysis();         // draws fp_output on the analysis graph (old plots
 void SetupAnModel();         // labels the analysis panel by i_analysisunits
 void Update_Graph_Panels();  // replots fp_output on every graph panel
 
-
 // Series-resistance and capacitance correction: the panel's settings into the
 // globals, the correction of fp_output, and the "RsCm" status labels.
 void GetRCValues();
@@ -64,7 +63,6 @@ extern int itableposition;
 // Results and variance export files (data files).
 void exportvariance(const char* path);
 
-// ---- Called by the waveform fit.
 // Writes the parameter file named by cfgfilename (data files).
 void write_parameters();
 

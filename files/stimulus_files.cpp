@@ -21,12 +21,13 @@
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "wavefit/fit_display.h"
+#include "wavefit/wavefit_state.h"
 
 namespace ivale {
 
 static_assert(std::endian::native == std::endian::little,
               "stimulus files are little-endian; this build writes them with the host's byte order");
-
 
 namespace {
 
@@ -231,7 +232,7 @@ int binarystimread(float* stim, int rowLength) {
 int binaryfitstimread(float* stim, int /*n*/) {
     if (!stim) return 0;
     BinaryStimulus file;
-    if (readBinaryStimulus(stimulusfilename, FIT_STIM_ROW,
+    if (readBinaryStimulus(stimulusfilename, SLOT_SAMPLES,
                            "Stimulus file larger than current array size; reset #export pts on Stim panel and "
                            "save new *.stm file.",
                            file) != StimRead::Ok)
@@ -244,7 +245,7 @@ int binaryfitstimread(float* stim, int /*n*/) {
         takeInterval(file.interval);
     for (int p = 0; p < NUM_STIM_PROFILES; ++p)
         std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n,
-                    stim + std::size_t(p) * std::size_t(FIT_STIM_ROW));
+                    stim + std::size_t(p) * std::size_t(SLOT_SAMPLES));
     showStimulusFileName();
     return file.n;
 }
@@ -353,7 +354,7 @@ int loadstimulusfile(float* stim, int n) {
 int loadfitstimulusfile(float* stim, int /*n*/) {
     StimulusNameGuard name;
     if (!chooseStimulusFile("*.stm", "Read Binary Stimulus Profile")) return 0;
-    const int count = binaryfitstimread(stim, FIT_STIM_ROW - 1);
+    const int count = binaryfitstimread(stim, SLOT_SAMPLES - 1);
     if (count == 0) return 0;
     name.keep = true;
     STIM_MODE = 4;

@@ -17,9 +17,6 @@
 
 namespace ivale {
 
-// Rows of the stimulus block of a waveform-fit trace slot.
-constexpr int FIT_STIM_ROW = 1000001;
-
 // Writes the first n samples of the 7 profiles of fp_stim (n at most
 // MAXDATAPTS) to stimulusfilename, after reading the main panel's settings.
 // Returns 1 when the file was written, 0 otherwise (with a message).
@@ -30,9 +27,10 @@ int binarystimwrite(int n);
 // Returns 1 on success, 0 when the file was refused or could not be read.
 int binarystimread(float* stim, int rowLength);
 
-// Reads stimulusfilename into the 7 rows of FIT_STIM_ROW floats of a trace
-// slot's stimulus block; the interval goes to fitstimadinterval. Returns the
-// file's samples per profile, 0 on failure.
+// Reads stimulusfilename into the 7 rows of SLOT_SAMPLES floats of a trace
+// slot's stimulus block (wavefit/wavefit_state.h); the interval goes to
+// fitstimadinterval. Returns the file's samples per profile, 0 on failure.
+// (The slot loaders write the file's line in the fitting panel's text box.)
 int binaryfitstimread(float* stim, int n);
 
 // Writes profile current_stim of fp_stim (n samples) to path. 1 on success.
@@ -50,9 +48,6 @@ int stimasciiread(float* stim, const char* path, int len);
 int loadstimulusfile(float* stim, int n);
 int loadfitstimulusfile(float* stim, int n);
 int importstimulusfile(float* stim, int n);
-
-// Sample interval of the last stimulus file read into a trace slot, ms.
-extern float fitstimadinterval;
 
 // Limits of a sample interval taken from a stimulus file, ms.
 constexpr float MIN_STIM_INTERVAL_MS = 1e-6f;

@@ -12,6 +12,7 @@
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
 #include "files/stimulus_files.h"
+#include "wavefit/wavefit_state.h"
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
 
@@ -151,19 +152,19 @@ TEST_F(StimulusFileTest, RefusedBinaryFilesChangeNothing) {
 }
 
 TEST_F(StimulusFileTest, SlotReaderKeepsTheRestOfItsRowsAndItsOwnInterval) {
-    std::vector<float> slot(std::size_t(NUM_STIM_PROFILES) * FIT_STIM_ROW, 7.0f);
+    std::vector<float> slot(std::size_t(NUM_STIM_PROFILES) * SLOT_SAMPLES, 7.0f);
     adinterval = 0.02005f;   // within 0.0001 ms of the file's: no question
     setPath(tmp.writeBytes("slot.stm", stimBytes(0.02f, 50, 7 * 50, 2.5f)));
-    EXPECT_EQ(50, binaryfitstimread(slot.data(), FIT_STIM_ROW - 1));
+    EXPECT_EQ(50, binaryfitstimread(slot.data(), SLOT_SAMPLES - 1));
     EXPECT_TRUE(ui::test::popups().empty());
     EXPECT_FLOAT_EQ(0.02f, fitstimadinterval);
     EXPECT_FLOAT_EQ(0.02005f, adinterval);
     for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
-        EXPECT_EQ(2.5f, slot[std::size_t(p) * FIT_STIM_ROW + 49]);
-        EXPECT_EQ(7.0f, slot[std::size_t(p) * FIT_STIM_ROW + 50]);
+        EXPECT_EQ(2.5f, slot[std::size_t(p) * SLOT_SAMPLES + 49]);
+        EXPECT_EQ(7.0f, slot[std::size_t(p) * SLOT_SAMPLES + 50]);
     }
-    setPath(tmp.writeBytes("slotbig.stm", stimBytes(0.02f, FIT_STIM_ROW + 1, 0)));
-    EXPECT_EQ(0, binaryfitstimread(slot.data(), FIT_STIM_ROW - 1));
+    setPath(tmp.writeBytes("slotbig.stm", stimBytes(0.02f, SLOT_SAMPLES + 1, 0)));
+    EXPECT_EQ(0, binaryfitstimread(slot.data(), SLOT_SAMPLES - 1));
     EXPECT_TRUE(popupShown("! Error", "Stimulus file larger than current array size; reset #export pts on Stim "
                                       "panel and save new *.stm file."));
 }
