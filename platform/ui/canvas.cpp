@@ -9,9 +9,7 @@ namespace ivale::ui {
 namespace detail {
 namespace {
 
-int canvasCtrl(int panel, int ctrl, Panel*& p, Control*& c) {
-    return lookupKind(panel, ctrl, KIND_CANVAS, p, c);
-}
+Found canvasCtrl(int panel, int ctrl) { return lookupKind(panel, ctrl, KIND_CANVAS); }
 
 void putPixel(CanvasState& cv, int x, int y, int color) {
     if (x < 0 || y < 0 || x >= cv.width || y >= cv.height) return;
@@ -94,9 +92,7 @@ int canvasGetAttr(Panel&, Control& c, int attr, double& value) {
 using namespace detail;
 
 int canvasDrawLine(int panel, int ctrl, int x1, int y1, int x2, int y2) {
-    Panel* p;
-    Control* c;
-    int r = canvasCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = canvasCtrl(panel, ctrl);
     if (r < 0) return r;
     drawLine(*c->canvas, x1, y1, x2, y2);
     c->canvas->penX = x2;
@@ -106,9 +102,7 @@ int canvasDrawLine(int panel, int ctrl, int x1, int y1, int x2, int y2) {
 }
 
 int canvasDrawRect(int panel, int ctrl, Rect rect, bool filled) {
-    Panel* p;
-    Control* c;
-    int r = canvasCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = canvasCtrl(panel, ctrl);
     if (r < 0) return r;
     if (rect.width < 0 || rect.height < 0) return UI_ERR_OUT_OF_RANGE;
     CanvasState& cv = *c->canvas;
@@ -129,9 +123,7 @@ int canvasDrawRect(int panel, int ctrl, Rect rect, bool filled) {
 }
 
 int canvasClear(int panel, int ctrl, Rect rect) {
-    Panel* p;
-    Control* c;
-    int r = canvasCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = canvasCtrl(panel, ctrl);
     if (r < 0) return r;
     CanvasState& cv = *c->canvas;
     if (rect.width < 0 || rect.height < 0) rect = Rect{0, 0, cv.height, cv.width};
@@ -141,9 +133,7 @@ int canvasClear(int panel, int ctrl, Rect rect) {
 }
 
 int canvasSetPenPosition(int panel, int ctrl, int x, int y) {
-    Panel* p;
-    Control* c;
-    int r = canvasCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = canvasCtrl(panel, ctrl);
     if (r < 0) return r;
     c->canvas->penX = x;
     c->canvas->penY = y;
@@ -151,9 +141,7 @@ int canvasSetPenPosition(int panel, int ctrl, int x, int y) {
 }
 
 int canvasGetPenPosition(int panel, int ctrl, int& x, int& y) {
-    Panel* p;
-    Control* c;
-    int r = canvasCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = canvasCtrl(panel, ctrl);
     if (r < 0) return r;
     x = c->canvas->penX;
     y = c->canvas->penY;
@@ -161,9 +149,7 @@ int canvasGetPenPosition(int panel, int ctrl, int& x, int& y) {
 }
 
 int getRelativeMouseState(int panel, int ctrl, int& x, int& y, int& leftDown, int& rightDown) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     int px = 0, py = 0;
     bool l = false, rt = false;

@@ -32,9 +32,7 @@ int selectItemWithValue(Panel& p, Control& c, const Value& v) {
 
 // Programmatic set of a number.
 int setNumber(int panel, int ctrl, const Value& given) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     if (c->kind == KIND_NUMERIC) {
         c->value = (given.type == TYPE_INT || given.type == TYPE_UINT) ? makeInt(c->dataType, given.i)
@@ -53,9 +51,7 @@ int setNumber(int panel, int ctrl, const Value& given) {
 
 // Programmatic read of a number.
 int getNumber(int panel, int ctrl, Value& out) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     if (isNumericKind(c->kind)) {
         out = c->value;
@@ -93,9 +89,7 @@ Value realValue(double v) {
 }
 
 int setText(int panel, int ctrl, const std::string& text) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     switch (c->kind) {
         case KIND_STRING:
@@ -125,9 +119,7 @@ int setText(int panel, int ctrl, const std::string& text) {
 }
 
 int getText(int panel, int ctrl, std::string& out) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     switch (c->kind) {
         case KIND_STRING: out = c->value.s; return UI_OK;
@@ -161,9 +153,7 @@ void sendUserEvents(Panel& p, Control& c, int d1 = 0, int d2 = 0) {
 
 // ------------------------------------------------------------ user entries
 int userSetNumeric(int panel, int ctrl, double typed) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     if (!userMayOperate(*p, *c)) return UI_ERR_WRONG_TYPE;
     if (c->kind == KIND_NUMERIC) {
@@ -182,9 +172,7 @@ int userSetNumeric(int panel, int ctrl, double typed) {
 }
 
 int userSetText(int panel, int ctrl, const std::string& text) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     if (!userMayOperate(*p, *c)) return UI_ERR_WRONG_TYPE;
     switch (c->kind) {
@@ -228,9 +216,7 @@ int userSetText(int panel, int ctrl, const std::string& text) {
 }
 
 int userSetListIndex(int panel, int ctrl, int index) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     if (!isList(c->kind)) return UI_ERR_WRONG_TYPE;
     if (!userMayOperate(*p, *c)) return UI_ERR_WRONG_TYPE;
@@ -242,9 +228,7 @@ int userSetListIndex(int panel, int ctrl, int index) {
 }
 
 int userCheckListItem(int panel, int ctrl, int index, bool checked) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     if (c->kind != KIND_LISTBOX) return UI_ERR_WRONG_TYPE;
     if (!userMayOperate(*p, *c)) return UI_ERR_WRONG_TYPE;
@@ -317,25 +301,19 @@ int getCtrlVal(int panel, int ctrl, char* buffer, std::size_t cap) {
 
 // ------------------------------------------------------------ attributes
 int setCtrlAttribute(int panel, int ctrl, int attr, int value) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     return setAttrNumber(*p, *c, attr, static_cast<double>(value));
 }
 
 int setCtrlAttribute(int panel, int ctrl, int attr, double value) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     return setAttrNumber(*p, *c, attr, value);
 }
 
 int setCtrlAttribute(int panel, int ctrl, int attr, const std::string& value) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     return setAttrText(*p, *c, attr, value);
 }
@@ -345,9 +323,7 @@ int setCtrlAttribute(int panel, int ctrl, int attr, const char* value) {
 }
 
 int getCtrlAttribute(int panel, int ctrl, int attr, int& value) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     double d = 0;
     r = getAttrNumber(*p, *c, attr, d);
@@ -356,32 +332,24 @@ int getCtrlAttribute(int panel, int ctrl, int attr, int& value) {
 }
 
 int getCtrlAttribute(int panel, int ctrl, int attr, double& value) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     return getAttrNumber(*p, *c, attr, value);
 }
 
 int getCtrlAttribute(int panel, int ctrl, int attr, std::string& value) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     return getAttrText(*p, *c, attr, value);
 }
 
 int getCtrlKind(int panel, int ctrl) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     return r < 0 ? r : c->kind;
 }
 
 int setActiveCtrl(int panel, int ctrl) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     p->activeCtrl = ctrl;
     notify(*p, *c, Change::ActiveCtrl);

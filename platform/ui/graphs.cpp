@@ -29,9 +29,7 @@ Plot* GraphState::find(int handle) {
 
 namespace {
 
-int graphCtrl(int panel, int ctrl, Panel*& p, Control*& c) {
-    return lookupKind(panel, ctrl, KIND_GRAPH, p, c);
-}
+Found graphCtrl(int panel, int ctrl) { return lookupKind(panel, ctrl, KIND_GRAPH); }
 
 template <class T>
 void bounds(const T* v, int n, double& lo, double& hi, bool& any) {
@@ -54,9 +52,7 @@ bool ascending(const T* v, int n) {
 }
 
 int addPlot(int panel, int ctrl, std::unique_ptr<Plot> plot) {
-    Panel* p;
-    Control* c;
-    int r = graphCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
     GraphState& g = *c->graph;
     plot->handle = g.nextPlot++;
@@ -68,12 +64,7 @@ int addPlot(int panel, int ctrl, std::unique_ptr<Plot> plot) {
 
 template <class T>
 int plotArrays(int panel, int ctrl, const T* x, const T* y, int n, int style, int color, bool xy) {
-    {
-        Panel* p;
-        Control* c;
-        int r = graphCtrl(panel, ctrl, p, c);
-        if (r < 0) return r;
-    }
+    if (int r = graphCtrl(panel, ctrl).err; r < 0) return r;
     if (n < 0 || (n > 0 && !y) || (xy && n > 0 && !x)) return UI_ERR_OUT_OF_RANGE;
     if (!xy) x = nullptr;
     auto plot = std::make_unique<Plot>();
@@ -105,13 +96,20 @@ int plotArrays(int panel, int ctrl, const T* x, const T* y, int n, int style, in
     return addPlot(panel, ctrl, std::move(plot));
 }
 
-int cursorAt(int panel, int ctrl, int cursor, Panel*& p, Control*& c, CursorState*& cs) {
-    int r = graphCtrl(panel, ctrl, p, c);
-    if (r < 0) return r;
+// A graph's cursor: err is 0 with all set, or a negative UiError.
+struct FoundCursor {
+    int err = UI_OK;
+    Panel* p = nullptr;
+    Control* c = nullptr;
+    CursorState* cs = nullptr;
+};
+
+FoundCursor cursorAt(int panel, int ctrl, int cursor) {
+    auto [r, p, c] = graphCtrl(panel, ctrl);
+    if (r < 0) return {r};
     GraphState& g = *c->graph;
-    if (cursor < 1 || cursor > static_cast<int>(g.cursors.size())) return UI_ERR_OUT_OF_RANGE;
-    cs = &g.cursors[cursor - 1];
-    return UI_OK;
+    if (cursor < 1 || cursor > static_cast<int>(g.cursors.size())) return {UI_ERR_OUT_OF_RANGE};
+    return {UI_OK, p, c, &g.cursors[cursor - 1]};
 }
 
 void placeCursor(const GraphState& g, CursorState& cs, double x, double y) {
@@ -222,10 +220,7 @@ bool snapToPlot(const GraphState& g, double& x, double& y, int* plotOut, int* in
 }
 
 int userMoveCursor(int panel, int ctrl, int cursor, double x, double y, bool released) {
-    Panel* p;
-    Control* c;
-    CursorState* cs;
-    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    auto [r, p, c, cs] = cursorAt(panel, ctrl, cursor);
     if (r < 0) return r;
     if (!cs->enabled || c->dimmed || p->dimmed || c->mode == CTRL_INDICATOR) return UI_ERR_WRONG_TYPE;
     placeCursor(*c->graph, *cs, x, y);
@@ -356,9 +351,7 @@ int plotText(int panel, int ctrl, double x, double y, const std::string& text, i
 }
 
 int deleteGraphPlot(int panel, int ctrl, int plot) {
-    Panel* p;
-    Control* c;
-    int r = graphCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
     GraphState& g = *c->graph;
     if (plot == -1) {
@@ -379,18 +372,14 @@ int deleteGraphPlot(int panel, int ctrl, int plot) {
 }
 
 int getNumGraphPlots(int panel, int ctrl, int& count) {
-    Panel* p;
-    Control* c;
-    int r = graphCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
     count = static_cast<int>(c->graph->plots.size());
     return UI_OK;
 }
 
 int setPlotAttribute(int panel, int ctrl, int plot, int attr, int value) {
-    Panel* p;
-    Control* c;
-    int r = graphCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
     Plot* pl = c->graph->find(plot);
     if (!pl) return UI_ERR_NO_SUCH_PLOT;
@@ -401,9 +390,7 @@ int setPlotAttribute(int panel, int ctrl, int plot, int attr, int value) {
 }
 
 int getPlotData(int panel, int ctrl, int plot, std::vector<double>& x, std::vector<double>& y) {
-    Panel* p;
-    Control* c;
-    int r = graphCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
     Plot* pl = c->graph->find(plot);
     if (!pl) return UI_ERR_NO_SUCH_PLOT;
@@ -425,9 +412,7 @@ int getPlotData(int panel, int ctrl, int plot, std::vector<double>& x, std::vect
 }
 
 int setAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, double max) {
-    Panel* p;
-    Control* c;
-    int r = graphCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
     if (axis != AXIS_X && axis != AXIS_Y) return UI_ERR_OUT_OF_RANGE;
     if (mode != SCALE_MANUAL && mode != SCALE_AUTO) return UI_ERR_OUT_OF_RANGE;
@@ -443,9 +428,7 @@ int setAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, doub
 }
 
 int getAxisScalingMode(int panel, int ctrl, int axis, int& mode, double& min, double& max) {
-    Panel* p;
-    Control* c;
-    int r = graphCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
     if (axis != AXIS_X && axis != AXIS_Y) return UI_ERR_OUT_OF_RANGE;
     mode = (axis == AXIS_X ? c->graph->x : c->graph->y).mode;
@@ -454,9 +437,7 @@ int getAxisScalingMode(int panel, int ctrl, int axis, int& mode, double& min, do
 }
 
 int getAxisRange(int panel, int ctrl, int axis, double& min, double& max) {
-    Panel* p;
-    Control* c;
-    int r = graphCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
     if (axis != AXIS_X && axis != AXIS_Y) return UI_ERR_OUT_OF_RANGE;
     axisRange(*c->graph, axis, min, max);
@@ -464,10 +445,7 @@ int getAxisRange(int panel, int ctrl, int axis, double& min, double& max) {
 }
 
 int setGraphCursor(int panel, int ctrl, int cursor, double x, double y) {
-    Panel* p;
-    Control* c;
-    CursorState* cs;
-    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    auto [r, p, c, cs] = cursorAt(panel, ctrl, cursor);
     if (r < 0) return r;
     placeCursor(*c->graph, *cs, x, y);
     notify(*p, *c, Change::Cursor, cursor);
@@ -475,10 +453,7 @@ int setGraphCursor(int panel, int ctrl, int cursor, double x, double y) {
 }
 
 int getGraphCursor(int panel, int ctrl, int cursor, double& x, double& y) {
-    Panel* p;
-    Control* c;
-    CursorState* cs;
-    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    auto [r, p, c, cs] = cursorAt(panel, ctrl, cursor);
     if (r < 0) return r;
     x = cs->x;
     y = cs->y;
@@ -486,10 +461,7 @@ int getGraphCursor(int panel, int ctrl, int cursor, double& x, double& y) {
 }
 
 int setCursorAttribute(int panel, int ctrl, int cursor, int attr, int value) {
-    Panel* p;
-    Control* c;
-    CursorState* cs;
-    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    auto [r, p, c, cs] = cursorAt(panel, ctrl, cursor);
     if (r < 0) return r;
     switch (attr) {
         case ATTR_CURSOR_MODE:
@@ -507,10 +479,7 @@ int setCursorAttribute(int panel, int ctrl, int cursor, int attr, int value) {
 }
 
 int getCursorAttribute(int panel, int ctrl, int cursor, int attr, int& value) {
-    Panel* p;
-    Control* c;
-    CursorState* cs;
-    int r = cursorAt(panel, ctrl, cursor, p, c, cs);
+    auto [r, p, c, cs] = cursorAt(panel, ctrl, cursor);
     if (r < 0) return r;
     switch (attr) {
         case ATTR_CURSOR_MODE: value = cs->mode; break;

@@ -175,9 +175,7 @@ int userMoveGraphCursor(int panel, int ctrl, int cursor, double x, double y) {
 }
 
 int fireEvent(int panel, int ctrl, int event, int eventData1, int eventData2) {
-    Panel* p;
-    Control* c;
-    int r = lookup(panel, ctrl, p, c);
+    auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     if (c->kind == KIND_TABLE && event != EVENT_COMMIT && event != EVENT_VAL_CHANGED &&
         eventData1 >= 1 && eventData2 >= 1)

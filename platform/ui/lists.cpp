@@ -21,20 +21,17 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
 }
 
-int textBox(int panel, int ctrl, Panel*& p, Control*& c) {
-    return lookupKind(panel, ctrl, KIND_TEXTBOX, p, c);
-}
+Found textBox(int panel, int ctrl) { return lookupKind(panel, ctrl, KIND_TEXTBOX); }
 
-int listCtrl(int panel, int ctrl, Panel*& p, Control*& c) {
-    int r = lookup(panel, ctrl, p, c);
-    if (r < 0) return r;
-    return (c->kind == KIND_RING || c->kind == KIND_LISTBOX) ? UI_OK : UI_ERR_WRONG_TYPE;
+Found listCtrl(int panel, int ctrl) {
+    Found f = lookup(panel, ctrl);
+    if (f.err == UI_OK && f.c->kind != KIND_RING && f.c->kind != KIND_LISTBOX)
+        f.err = UI_ERR_WRONG_TYPE;
+    return f;
 }
 
 int insertItem(int panel, int ctrl, int index, const std::string& label, const Value& v) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     const bool textList = c->dataType == TYPE_STRING;
     if (textList != (v.type == TYPE_STRING)) return UI_ERR_WRONG_TYPE;
@@ -52,9 +49,7 @@ int insertItem(int panel, int ctrl, int index, const std::string& label, const V
 }
 
 int valueAt(int panel, int ctrl, int index, Value& out) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
     out = c->items[index].value;
@@ -65,9 +60,7 @@ int valueAt(int panel, int ctrl, int index, Value& out) {
 
 // ------------------------------------------------------------ text boxes
 int insertTextBoxLine(int panel, int ctrl, int index, const std::string& text) {
-    Panel* p;
-    Control* c;
-    int r = textBox(panel, ctrl, p, c);
+    auto [r, p, c] = textBox(panel, ctrl);
     if (r < 0) return r;
     const int n = static_cast<int>(c->lines.size());
     if (index < -1 || index > n) return UI_ERR_OUT_OF_RANGE;
@@ -85,9 +78,7 @@ int insertTextBoxLine(int panel, int ctrl, int index, const std::string& text) {
 }
 
 int replaceTextBoxLine(int panel, int ctrl, int index, const std::string& text) {
-    Panel* p;
-    Control* c;
-    int r = textBox(panel, ctrl, p, c);
+    auto [r, p, c] = textBox(panel, ctrl);
     if (r < 0) return r;
     if (index < 0 || index >= static_cast<int>(c->lines.size())) return UI_ERR_OUT_OF_RANGE;
     auto pieces = splitLines(text);
@@ -102,9 +93,7 @@ int replaceTextBoxLine(int panel, int ctrl, int index, const std::string& text) 
 }
 
 int deleteTextBoxLine(int panel, int ctrl, int index) {
-    Panel* p;
-    Control* c;
-    int r = textBox(panel, ctrl, p, c);
+    auto [r, p, c] = textBox(panel, ctrl);
     if (r < 0) return r;
     if (index < 0 || index >= static_cast<int>(c->lines.size())) return UI_ERR_OUT_OF_RANGE;
     c->lines.erase(c->lines.begin() + index);
@@ -114,18 +103,14 @@ int deleteTextBoxLine(int panel, int ctrl, int index) {
 }
 
 int getNumTextBoxLines(int panel, int ctrl, int& count) {
-    Panel* p;
-    Control* c;
-    int r = textBox(panel, ctrl, p, c);
+    auto [r, p, c] = textBox(panel, ctrl);
     if (r < 0) return r;
     count = static_cast<int>(c->lines.size());
     return UI_OK;
 }
 
 int getTextBoxLine(int panel, int ctrl, int index, std::string& text) {
-    Panel* p;
-    Control* c;
-    int r = textBox(panel, ctrl, p, c);
+    auto [r, p, c] = textBox(panel, ctrl);
     if (r < 0) return r;
     if (index < 0 || index >= static_cast<int>(c->lines.size())) return UI_ERR_OUT_OF_RANGE;
     text = c->lines[index];
@@ -133,9 +118,7 @@ int getTextBoxLine(int panel, int ctrl, int index, std::string& text) {
 }
 
 int resetTextBox(int panel, int ctrl, const std::string& text) {
-    Panel* p;
-    Control* c;
-    int r = textBox(panel, ctrl, p, c);
+    auto [r, p, c] = textBox(panel, ctrl);
     if (r < 0) return r;
     c->lines.clear();
     c->lastOpen = false;
@@ -167,9 +150,7 @@ int insertListItem(int panel, int ctrl, int index, const std::string& label, con
 }
 
 int deleteListItem(int panel, int ctrl, int index, int count) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     const int n = static_cast<int>(c->items.size());
     if (index < 0 || index >= n || count < -1) return UI_ERR_OUT_OF_RANGE;
@@ -183,9 +164,7 @@ int deleteListItem(int panel, int ctrl, int index, int count) {
 }
 
 int clearListCtrl(int panel, int ctrl) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     c->items.clear();
     c->index = -1;
@@ -194,27 +173,21 @@ int clearListCtrl(int panel, int ctrl) {
 }
 
 int getNumListItems(int panel, int ctrl, int& count) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     count = static_cast<int>(c->items.size());
     return UI_OK;
 }
 
 int getCtrlIndex(int panel, int ctrl, int& index) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     index = c->index;
     return UI_OK;
 }
 
 int setCtrlIndex(int panel, int ctrl, int index) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
     c->index = index;
@@ -223,9 +196,7 @@ int setCtrlIndex(int panel, int ctrl, int index) {
 }
 
 int getLabelFromIndex(int panel, int ctrl, int index, std::string& label) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
     label = c->items[index].label;
@@ -260,9 +231,7 @@ int getValueFromIndex(int panel, int ctrl, int index, std::string& value) {
 }
 
 int isListItemChecked(int panel, int ctrl, int index, int& checked) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
     checked = c->items[index].checked ? 1 : 0;
@@ -270,9 +239,7 @@ int isListItemChecked(int panel, int ctrl, int index, int& checked) {
 }
 
 int checkListItem(int panel, int ctrl, int index, int checked) {
-    Panel* p;
-    Control* c;
-    int r = listCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = listCtrl(panel, ctrl);
     if (r < 0) return r;
     if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_OUT_OF_RANGE;
     c->items[index].checked = checked != 0;

@@ -74,6 +74,18 @@ int lookupKind(int panel, int ctrl, int kind, Panel*& p, Control*& c) {
     return c->kind == kind ? UI_OK : UI_ERR_WRONG_TYPE;
 }
 
+Found lookup(int panel, int ctrl) {
+    Found f;
+    f.err = lookup(panel, ctrl, f.p, f.c);
+    return f;
+}
+
+Found lookupKind(int panel, int ctrl, int kind) {
+    Found f;
+    f.err = lookupKind(panel, ctrl, kind, f.p, f.c);
+    return f;
+}
+
 void notify(Panel& p, Control& c, Change what, int a, int b, int cc, int d) {
     frontend()->controlChanged(p, c, what, a, b, cc, d);
 }

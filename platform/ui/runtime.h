@@ -281,6 +281,15 @@ Panel* findPanel(int handle);
 // Looks up panel and control; returns 0 or a negative UiError.
 int lookup(int panel, int ctrl, Panel*& p, Control*& c);
 int lookupKind(int panel, int ctrl, int kind, Panel*& p, Control*& c);
+// The same as one value, for `auto [r, p, c] = lookup(panel, ctrl);
+// if (r < 0) return r;`: r is 0 with p and c set, or a negative UiError.
+struct Found {
+    int err = UI_OK;
+    Panel* p = nullptr;
+    Control* c = nullptr;
+};
+Found lookup(int panel, int ctrl);
+Found lookupKind(int panel, int ctrl, int kind);
 std::map<int, std::unique_ptr<Panel>>& panels();
 MenuBar* findMenuBar(int handle);
 void notify(Panel& p, Control& c, Change what, int a = 0, int b = 0, int cc = 0, int d = 0);

@@ -12,9 +12,7 @@ namespace ivale::ui {
 namespace detail {
 namespace {
 
-int tableCtrl(int panel, int ctrl, Panel*& p, Control*& c) {
-    return lookupKind(panel, ctrl, KIND_TABLE, p, c);
-}
+Found tableCtrl(int panel, int ctrl) { return lookupKind(panel, ctrl, KIND_TABLE); }
 
 bool validCell(const TableState& t, Cell cell) {
     return cell.row >= 1 && cell.row <= t.numRows && cell.column >= 1 && cell.column <= t.numCols;
@@ -54,9 +52,7 @@ void clampScroll(Control& c) {
 }
 
 int setCell(int panel, int ctrl, Cell cell, const Value& v) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     if (!validCell(t, cell)) return UI_ERR_OUT_OF_RANGE;
@@ -70,9 +66,7 @@ int setCell(int panel, int ctrl, Cell cell, const Value& v) {
 }
 
 int getCell(int panel, int ctrl, Cell cell, Value& v) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     if (!validCell(t, cell)) return UI_ERR_OUT_OF_RANGE;
@@ -119,9 +113,7 @@ int applyCellAttr(TableCell& tc, int attr, double value) {
 }
 
 int setRangeAttr(int panel, int ctrl, CellRange range, int attr, double value) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     if (!validRange(t, range)) return UI_ERR_OUT_OF_RANGE;
@@ -152,9 +144,7 @@ void sendCellEvents(Panel& p, Control& c, int row, int col) {
 }  // namespace
 
 int userSetTableCell(int panel, int ctrl, int row, int column, double typed) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     Cell cell{row, column};
@@ -169,9 +159,7 @@ int userSetTableCell(int panel, int ctrl, int row, int column, double typed) {
 }
 
 int userSetTableCellText(int panel, int ctrl, int row, int column, const std::string& text) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     Cell cell{row, column};
@@ -191,9 +179,7 @@ int userSetTableCellText(int panel, int ctrl, int row, int column, const std::st
 }
 
 int userClickTableCell(int panel, int ctrl, int row, int column, int event) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     Cell cell{row, column};
     if (!validCell(*c->table, cell)) return UI_ERR_OUT_OF_RANGE;
@@ -274,9 +260,7 @@ void tableScrolledByUser(Control& c, int vScroll, int hScroll) {
 using namespace detail;
 
 int insertTableRows(int panel, int ctrl, int index, int count) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     if (index == -1) index = t.numRows + 1;
@@ -295,9 +279,7 @@ int insertTableRows(int panel, int ctrl, int index, int count) {
 }
 
 int deleteTableRows(int panel, int ctrl, int index, int count) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     if (index < 1 || index > t.numRows || count < -1) return UI_ERR_OUT_OF_RANGE;
@@ -311,9 +293,7 @@ int deleteTableRows(int panel, int ctrl, int index, int count) {
 }
 
 int insertTableColumns(int panel, int ctrl, int index, int count) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     if (index == -1) index = t.numCols + 1;
@@ -333,9 +313,7 @@ int insertTableColumns(int panel, int ctrl, int index, int count) {
 }
 
 int deleteTableColumns(int panel, int ctrl, int index, int count) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     if (index < 1 || index > t.numCols || count < -1) return UI_ERR_OUT_OF_RANGE;
@@ -352,18 +330,14 @@ int deleteTableColumns(int panel, int ctrl, int index, int count) {
 }
 
 int getNumTableRows(int panel, int ctrl, int& count) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     count = c->table->numRows;
     return UI_OK;
 }
 
 int getNumTableColumns(int panel, int ctrl, int& count) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     count = c->table->numCols;
     return UI_OK;
@@ -429,9 +403,7 @@ int getTableCellVal(int panel, int ctrl, Cell cell, std::string& value) {
 }
 
 int clearTableCellRange(int panel, int ctrl, CellRange range) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     if (!validRange(t, range)) return UI_ERR_OUT_OF_RANGE;
@@ -452,9 +424,7 @@ int setTableCellAttribute(int panel, int ctrl, Cell cell, int attr, double value
 }
 
 int getTableCellAttribute(int panel, int ctrl, Cell cell, int attr, int& value) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
     if (!validCell(t, cell)) return UI_ERR_OUT_OF_RANGE;
@@ -483,9 +453,7 @@ int setTableCellRangeAttribute(int panel, int ctrl, CellRange range, int attr, d
 }
 
 int setTableRowLabel(int panel, int ctrl, int row, const std::string& label) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     if (row < 1 || row > c->table->numRows) return UI_ERR_OUT_OF_RANGE;
     c->table->rowLabels[row - 1] = label;
@@ -494,9 +462,7 @@ int setTableRowLabel(int panel, int ctrl, int row, const std::string& label) {
 }
 
 int setTableColumnLabel(int panel, int ctrl, int column, const std::string& label) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     if (column < 1 || column > c->table->numCols) return UI_ERR_OUT_OF_RANGE;
     c->table->colLabels[column - 1] = label;
@@ -505,9 +471,7 @@ int setTableColumnLabel(int panel, int ctrl, int column, const std::string& labe
 }
 
 int setActiveTableCell(int panel, int ctrl, Cell cell) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     if (!validCell(*c->table, cell)) return UI_ERR_OUT_OF_RANGE;
     c->table->active = cell;
@@ -516,9 +480,7 @@ int setActiveTableCell(int panel, int ctrl, Cell cell) {
 }
 
 int getActiveTableCell(int panel, int ctrl, Cell& cell) {
-    Panel* p;
-    Control* c;
-    int r = tableCtrl(panel, ctrl, p, c);
+    auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     cell = c->table->active;
     return UI_OK;
