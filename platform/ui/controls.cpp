@@ -136,19 +136,6 @@ int getText(int panel, int ctrl, std::string& out) {
     }
 }
 
-bool userMayOperate(const Panel& p, const Control& c) {
-    return !c.dimmed && !p.dimmed && c.mode != CTRL_INDICATOR;
-}
-
-void sendUserEvents(Panel& p, Control& c, int d1 = 0, int d2 = 0) {
-    const int panel = p.handle, ctrl = c.id, mode = c.mode;
-    dispatchEvent(p, c, EVENT_VAL_CHANGED, d1, d2);
-    // The callback may have reset the panels (tests): look the control up again.
-    Panel* p2;
-    Control* c2;
-    if (mode == CTRL_HOT && lookup(panel, ctrl, p2, c2) == UI_OK) dispatchEvent(*p2, *c2, EVENT_COMMIT, d1, d2);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ user entries

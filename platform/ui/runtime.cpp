@@ -106,6 +106,19 @@ int dispatchEvent(Panel& p, Control& c, int event, int data1, int data2) {
     return 0;
 }
 
+bool userMayOperate(const Panel& p, const Control& c) {
+    return !c.dimmed && !p.dimmed && c.mode != CTRL_INDICATOR;
+}
+
+void sendUserEvents(Panel& p, Control& c, int d1, int d2) {
+    const int panel = p.handle, ctrl = c.id, mode = c.mode;
+    dispatchEvent(p, c, EVENT_VAL_CHANGED, d1, d2);
+    // The callback may have reset the panels (tests): look the control up again.
+    if (mode != CTRL_HOT) return;
+    auto [r, p2, c2] = lookup(panel, ctrl);
+    if (r == UI_OK) dispatchEvent(*p2, *c2, EVENT_COMMIT, d1, d2);
+}
+
 int dispatchPanelEvent(Panel& p, int event, int data1, int data2) {
     if (!p.callback) return 0;
     try {

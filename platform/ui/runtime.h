@@ -320,6 +320,11 @@ void textBoxAppend(Control& c, const std::string& text);
 // Used by the front ends (and the headless test interface). Each coerces,
 // stores, notifies the front end and sends EVENT_VAL_CHANGED then (for hot
 // controls) EVENT_COMMIT. They refuse input to dimmed or indicator controls.
+// Whether the user may operate the control (neither it nor its panel dimmed,
+// not an indicator).
+bool userMayOperate(const Panel& p, const Control& c);
+// EVENT_VAL_CHANGED, then EVENT_COMMIT for a hot control, with d1, d2.
+void sendUserEvents(Panel& p, Control& c, int d1 = 0, int d2 = 0);
 int userSetNumeric(int panel, int ctrl, double typed);
 int userSetText(int panel, int ctrl, const std::string& text);
 int userSetListIndex(int panel, int ctrl, int index);

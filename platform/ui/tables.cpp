@@ -129,16 +129,7 @@ int setRangeAttr(int panel, int ctrl, CellRange range, int attr, double value) {
 }
 
 bool userMayEdit(const Panel& p, const Control& c, const TableCell& tc) {
-    return !p.dimmed && !c.dimmed && c.mode != CTRL_INDICATOR && tc.fmt.mode != CTRL_INDICATOR;
-}
-
-void sendCellEvents(Panel& p, Control& c, int row, int col) {
-    const int panel = p.handle, ctrl = c.id, mode = c.mode;
-    dispatchEvent(p, c, EVENT_VAL_CHANGED, row, col);
-    Panel* p2;
-    Control* c2;
-    if (mode == CTRL_HOT && lookup(panel, ctrl, p2, c2) == UI_OK)
-        dispatchEvent(*p2, *c2, EVENT_COMMIT, row, col);
+    return userMayOperate(p, c) && tc.fmt.mode != CTRL_INDICATOR;
 }
 
 }  // namespace
@@ -154,7 +145,7 @@ int userSetTableCell(int panel, int ctrl, int row, int column, double typed) {
     tc.value = makeReal(tc.fmt.dataType, coerce(typed, tc.fmt.min, tc.fmt.max, tc.fmt.dataType));
     t.active = cell;
     notify(*p, *c, Change::TableCells, row, column, 1, 1);
-    sendCellEvents(*p, *c, row, column);
+    sendUserEvents(*p, *c, row, column);
     return UI_OK;
 }
 
@@ -174,7 +165,7 @@ int userSetTableCellText(int panel, int ctrl, int row, int column, const std::st
     tc.value.s = text;
     t.active = cell;
     notify(*p, *c, Change::TableCells, row, column, 1, 1);
-    sendCellEvents(*p, *c, row, column);
+    sendUserEvents(*p, *c, row, column);
     return UI_OK;
 }
 
