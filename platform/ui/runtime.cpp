@@ -92,18 +92,29 @@ void notify(Panel& p, Control& c, Change what, int a, int b, int cc, int d) {
 
 void notifyPanel(Panel& p, Change what) { frontend()->panelChanged(p, what); }
 
-int dispatchEvent(Panel& p, Control& c, int event, int data1, int data2) {
-    if (!c.callback) return 0;
-    const int panel = p.handle;  // the panel may be gone after the call
-    (void)panel;
+namespace {
+
+// Runs a program callback; an exception stops here, reported on stderr with
+// the callback's name (`what` says which kind of callback it is).
+template <class Call>
+int guardedCall(const char* what, const std::string& name, Call call) {
     try {
-        return c.callback(p.handle, c.id, event, c.callbackData, data1, data2);
+        return call();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "callback %s: %s\n", c.callbackName.c_str(), e.what());
+        std::fprintf(stderr, "%s %s: %s\n", what, name.c_str(), e.what());
     } catch (...) {
-        std::fprintf(stderr, "callback %s: unexpected exception\n", c.callbackName.c_str());
+        std::fprintf(stderr, "%s %s: unexpected exception\n", what, name.c_str());
     }
     return 0;
+}
+
+}  // namespace
+
+int dispatchEvent(Panel& p, Control& c, int event, int data1, int data2) {
+    if (!c.callback) return 0;
+    return guardedCall("callback", c.callbackName, [&] {
+        return c.callback(p.handle, c.id, event, c.callbackData, data1, data2);
+    });
 }
 
 bool userMayOperate(const Panel& p, const Control& c) {
@@ -121,27 +132,19 @@ void sendUserEvents(Panel& p, Control& c, int d1, int d2) {
 
 int dispatchPanelEvent(Panel& p, int event, int data1, int data2) {
     if (!p.callback) return 0;
-    try {
+    return guardedCall("callback", p.callbackName, [&] {
         return p.callback(p.handle, 0, event, p.callbackData, data1, data2);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "callback %s: %s\n", p.callbackName.c_str(), e.what());
-    } catch (...) {
-        std::fprintf(stderr, "callback %s: unexpected exception\n", p.callbackName.c_str());
-    }
-    return 0;
+    });
 }
 
 int dispatchMenu(MenuBar& bar, int item) {
     MenuItemState* it = bar.find(item);
     if (!it || it->isMenu || it->separator) return UI_ERR_NO_SUCH_CONTROL;
     if (!it->callback) return UI_OK;
-    try {
+    guardedCall("menu callback", it->callbackName, [&] {
         it->callback(bar.handle, item, it->callbackData, bar.panel);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "menu callback %s: %s\n", it->callbackName.c_str(), e.what());
-    } catch (...) {
-        std::fprintf(stderr, "menu callback %s: unexpected exception\n", it->callbackName.c_str());
-    }
+        return 0;
+    });
     return UI_OK;
 }
 
