@@ -316,16 +316,21 @@ int parseHeader(std::FILE* fp, std::uint64_t fileSize, Header& h) {
 
 // Opens and parses a file; on success *out owns the open stream.
 int openAndParse(const char* name, std::unique_ptr<OpenFile>& out) {
-    if (!name || !*name) return ABF_ERR_OPEN;
-    auto f = std::make_unique<OpenFile>();
-    f->fp = std::fopen(name, "rb");
-    if (!f->fp) return ABF_ERR_OPEN;
-    struct stat st {};
-    if (fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode)) return ABF_ERR_OPEN;
-    int code = parseHeader(f->fp, static_cast<std::uint64_t>(st.st_size), f->h);
-    if (code != ABF_OK) return code;
-    out = std::move(f);
-    return ABF_OK;
+    // A damaged header can ask for more memory than there is: say so.
+    try {
+        if (!name || !*name) return ABF_ERR_OPEN;
+        auto f = std::make_unique<OpenFile>();
+        f->fp = std::fopen(name, "rb");
+        if (!f->fp) return ABF_ERR_OPEN;
+        struct stat st {};
+        if (fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode)) return ABF_ERR_OPEN;
+        int code = parseHeader(f->fp, static_cast<std::uint64_t>(st.st_size), f->h);
+        if (code != ABF_OK) return code;
+        out = std::move(f);
+        return ABF_OK;
+    } catch (const std::bad_alloc&) {
+        return ABF_ERR_NO_MEMORY;
+    }
 }
 
 OpenFile* find(int handle) {
@@ -451,12 +456,7 @@ bool openRead(const char* name, int* handle, unsigned /*flags*/, unsigned char* 
     if (!handle || !record || !maxSamples || !sweeps) return fail(error, ABF_ERR_NULL_ARGUMENT);
     if (openFiles().size() >= std::size_t(kMaxOpenFiles)) return fail(error, ABF_ERR_TOO_MANY_FILES);
     std::unique_ptr<OpenFile> f;
-    int code;
-    try {
-        code = openAndParse(name, f);
-    } catch (const std::bad_alloc&) {
-        code = ABF_ERR_NO_MEMORY;
-    }
+    const int code = openAndParse(name, f);
     if (code != ABF_OK) return fail(error, code);
 
     Header& h = f->h;
@@ -489,12 +489,7 @@ bool openRead(const char* name, int* handle, unsigned /*flags*/, unsigned char* 
 
 bool isAbfFile(const char* name, int* dataFormat, int* error) {
     std::unique_ptr<OpenFile> f;
-    int code;
-    try {
-        code = openAndParse(name, f);
-    } catch (const std::bad_alloc&) {
-        code = ABF_ERR_NO_MEMORY;
-    }
+    const int code = openAndParse(name, f);
     if (code != ABF_OK) return fail(error, code);
     if (dataFormat) *dataFormat = f->h.dataFormat;
     return succeed(error);
