@@ -5,6 +5,7 @@
 #include "core/interface_state.h"
 #include "core/model_state.h"
 #include "core/panels.h"
+#include "core/sim_settings.h"
 #include "files/fit_list.h"
 #include "fitlimits/fit_contexts.h"
 #include "model_uir.h"
@@ -139,7 +140,7 @@ int FxnFit2D3D(int, int, int event, void*, int, int) {
 UI_CALLBACK(FxnFit2D3D);
 
 int FxnListFile(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) {
+    if (event == ui::EVENT_COMMIT && !WAVEFORMFITTING) {
         FxnClearWaveforms();
         LoadFileList();
     }
@@ -163,7 +164,7 @@ int FxnAlignChoice(int, int, int event, void*, int, int) {
 UI_CALLBACK(FxnAlignChoice);
 
 int FxnFitClear(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) FxnClearWaveforms();
+    if (event == ui::EVENT_COMMIT && !WAVEFORMFITTING) FxnClearWaveforms();
     if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Clear all loaded waveforms ad stimulus profiles.");
     return 0;
 }

@@ -173,14 +173,16 @@ int FxnStartFitButton(int, int, int event, void*, int, int) {
     FITSTIM = 0;
     if (event == ui::EVENT_RIGHT_CLICK)
         helpPopup("Initiate simplex fitting of current model RATE CONSTANTS to waveform(s).");
-    return event == ui::EVENT_COMMIT ? rateFit() : 0;
+    // A fit lets the panels work while it runs; its commands do not start
+    // another fit inside it.
+    return event == ui::EVENT_COMMIT && !WAVEFORMFITTING ? rateFit() : 0;
 }
 UI_CALLBACK(FxnStartFitButton);
 
 int FxnOneStep(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK)
         helpPopup("Run current model ONE TIME for each loaded concentration and compare results to loaded waveforms.");
-    return event == ui::EVENT_COMMIT ? oneEvaluation() : 0;
+    return event == ui::EVENT_COMMIT && !WAVEFORMFITTING ? oneEvaluation() : 0;
 }
 UI_CALLBACK(FxnOneStep);
 

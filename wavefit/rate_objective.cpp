@@ -43,7 +43,14 @@ void evaluateSlot(int n, unsigned copyRows) {
     const int m = i_wavefitnumalignpts[n], f = i_wavefitnumfitpts[n];
     const long long tc = msToSamples(f_wavefitconcalignpos[n]);
     const double w = n <= 3 ? m : m / 2.0;
-    const double length = 1.1 * (static_cast<double>(f_wavefitconcalignpos[n]) / adinterval) + 1.1 * f + w;
+    double length = 1.1 * (static_cast<double>(f_wavefitconcalignpos[n]) / adinterval) + 1.1 * f + w;
+    // The simulation covers every compared sample: with a wide alignment
+    // window the formula alone can end before the last offset plus the window.
+    const long long lastOffset =
+        WAVEFORMALIGN ? std::max(tc - static_cast<long long>((i_alignrange + 1) / 2) * m, 1LL) +
+                            static_cast<long long>(i_alignrange + 1) * m - 1
+                      : tc;
+    length = std::max(length, static_cast<double>(lastOffset + std::max(f, 0) + 1));
     const int samples = static_cast<int>(std::clamp(length, 1.0, static_cast<double>(MAX_FIT_POINTS)));
 
     if (i_numcurves != 1)

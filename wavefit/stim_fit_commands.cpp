@@ -106,7 +106,9 @@ int oneProfileEvaluation() {
     ui::setCtrlVal(panel(), FITDATA_STATUS, -1);
     ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, 1);
     i_fitwavedisplaylength = keptDisplay;
+    // shown again, so that the next read of the main panel keeps it
     ul_length = keptLength;
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
     return 0;
 }
 
@@ -296,7 +298,7 @@ int FxnFitStimModelButton(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK)
         helpPopup("Run current model ONE TIME for EXPONENTIAL STIMULUS PROFILE and compare results to loaded "
                   "waveforms.");
-    return event == ui::EVENT_COMMIT ? oneProfileEvaluation() : 0;
+    return event == ui::EVENT_COMMIT && !WAVEFORMFITTING ? oneProfileEvaluation() : 0;
 }
 UI_CALLBACK(FxnFitStimModelButton);
 
@@ -304,7 +306,7 @@ int FxnStartFitStimButton(int, int, int event, void*, int, int) {
     FITRATE = 0;
     FITSTIM = 1;
     if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Initiate simplex fitting of EXPONENTIAL STIMULUS PROFILE to waveform(s).");
-    return event == ui::EVENT_COMMIT ? profileFit() : 0;
+    return event == ui::EVENT_COMMIT && !WAVEFORMFITTING ? profileFit() : 0;
 }
 UI_CALLBACK(FxnStartFitStimButton);
 

@@ -296,3 +296,42 @@ TEST_F(RunTest, FittingLogGetsOneBlockPerFit) {
 
 }  // namespace
 }  // namespace ivale::wavefittest
+
+namespace ivale::wavefittest {
+namespace {
+
+void pressStartAgain() {
+    static bool pressed = false;
+    if (!pressed) {
+        pressed = true;
+        ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
+    }
+}
+
+TEST_F(RunTest, StartPressedDuringAFitStartsNoSecondFit) {
+    wave_numrestarts = 1;
+    setWaveFitEventHook(pressStartAgain);
+    runRateFit();
+    int saveQuestions = 0;
+    for (const auto& p : ui::test::popups()) saveQuestions += p.text == "Save parameter file?";
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_EQ(inumrestart, 3);
+}
+
+TEST_F(RunTest, SimulationCoversTheWholeAlignmentSearch) {
+    // slot 4: the length formula takes half the alignment window only
+    FxnClearWaveforms();
+    loadSlot(1, 600, [](double t) { return twoState(200.0, 100.0, t); });
+    loadSlot(4, 2000, [](double t) { return twoState(200.0, 100.0, t); });
+    i_numcurves_to_fit[1] = 0;
+    setWindows(5.0f, 100, 400);  // t_c = 100 samples, m = 400
+    WAVEFORMALIGN = 1;
+    i_alignrange = 1;
+    i_numcurves = 1;
+    nvar = 0;
+    wave_func(0);
+    EXPECT_EQ(ul_length, 901);  // offsets up to 899 plus the 100 fitted samples
+}
+
+}  // namespace
+}  // namespace ivale::wavefittest
