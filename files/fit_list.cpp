@@ -12,7 +12,6 @@
 #include "core/panels.h"
 #include "core/sim_settings.h"
 #include "core/standins.h"
-#include "files/stimulus_files.h"
 #include "files/datafile_read.h"
 #include "files/stimulus_files.h"
 #include "files/io_error.h"
