@@ -34,5 +34,10 @@ float analysispos = 1.0f;
 int numpeaksearchpts = 1;
 int numpeakavepts = 1;
 float latencypos = 1.0f;
+double anfractolerance = 1e-6;
+int AUTOSAVEMEASURES = 0;
+int VERIFYMEASURES = 0;
+int OVERLAP = 0;
+int LOCKCURSORS = 0;
 
 }  // namespace ivale

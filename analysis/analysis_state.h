@@ -51,5 +51,10 @@ extern float analysispos;        // ms, 1.0
 extern int numpeaksearchpts;     // samples, 1
 extern int numpeakavepts;        // samples, 1
 extern float latencypos;         // ms, 1.0
+extern double anfractolerance;   // simplex tolerance of the response fits, 1e-6
+extern int AUTOSAVEMEASURES;     // append each analysed event to the results file, 0
+extern int VERIFYMEASURES;       // ask before each such save, 0
+extern int OVERLAP;              // keep earlier plots when the graph is redrawn, 0
+extern int LOCKCURSORS;          // window cursors at the trace's third sample, 0
 
 }  // namespace ivale

@@ -24,21 +24,6 @@ namespace ivale {
 // table is left as start-up formatted it.
 void ClearTable() {}
 
-// Stands in for the parameter-file reader. It follows the reader's handling
-// of a file that does not open: a file-selection popup offers another file,
-// at most twice; after the third failed attempt it gives up silently with
-// nothing changed. A file that opens is not parsed yet.
-void read_parameters() {
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        if (std::ifstream(cfgfilename)) return;
-        if (attempt == 3) return;
-        std::string path;
-        if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, path) !=
-                ui::FILE_CANCELLED &&
-            !copyToBuffer(cfgfilename, path))
-            ui::messagePopup("! File error", "The path of the parameter file is too long (at most 259 characters).");
-    }
-}
 
 // Stands in for the response analysis's plot of the trace: the analysis
 // graph shows the first ul_length samples of fp_output.
@@ -120,6 +105,18 @@ void SetupAnalysisPanel() {
     ui::deleteGraphPlot(panelHandleAn, ANALYSIS_GRAPH, -1);
     plotanalysis();
 }
+
+// ---- Stand-ins for the movers the parameter-file reader and writer call.
+// Each does nothing: the globals stay as they are until the owning panel's
+// real mover lands.
+
+// Stands in for the analysis panel's settings writer.
+void SetAnValues() {}
+// Stands in for the wave-average panel's settings writer.
+void SetWaveValues() {}
+// Stand in for the waveform-fitting panel's settings writer and redraw.
+void SetWaveFitValues() {}
+void UpdateWaveFittingPanel() {}
 
 // ---- Stand-ins for what the simulation engine calls. Each does nothing: the
 // engine calls them where a run needs them and works without their effect.

@@ -14,7 +14,6 @@
 namespace ivale {
 
 void ClearTable();           // empties the analysis results table
-void read_parameters();      // reads the parameter file named by cfgfilename
 
 void plotanalysis();         // draws fp_output on the analysis graph (old plots deleted by the caller)
 void SetupAnModel();         // labels the analysis panel by i_analysisunits
@@ -39,6 +38,12 @@ void ShowDRPanel();
 // Quit confirmation: close event of the main window, and File > Quit.
 int FxnPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void ShutDown(int menuBar, int menuItem, void* callbackData, int panel);
+
+// ---- Called by the parameter-file reader and writer (files/parameter_file.h).
+void SetAnValues();            // analysis settings -> analysis panel
+void SetWaveValues();          // wave-average settings -> wave-average panel
+void SetWaveFitValues();       // waveform-fit settings -> waveform-fitting panel
+void UpdateWaveFittingPanel(); // redraws the waveform-fitting panel
 
 // ---- Called by the simulation engine (fourstate, RK, SolveQ).
 // Results-file counts of the response analysis.

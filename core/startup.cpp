@@ -12,6 +12,7 @@
 #include "fitlimits/fit_limit_tables.h"
 #include "ratetable/ratetable_state.h"
 #include "core/standins.h"
+#include "files/parameter_file.h"
 #include "kemodel_uir.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

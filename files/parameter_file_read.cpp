@@ -1,0 +1,341 @@
+// The parameter-file reader: every layout, all or nothing.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "model/loop_constraints.h"
+#include "model/rate_constraints.h"
+#include "ratetable/rate_table.h"
+#include "core/settings_panels.h"
+#include "files/files_state.h"
+#include "files/parameter_file.h"
+#include "files/parameter_layout.h"
+#include "model/conductances.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "analysis/analysis_state.h"
+#include "analysis/simplex_hooks.h"
+#include "ratetable/ratetable_state.h"
+
+namespace ivale {
+
+namespace paramfile {
+
+namespace {
+
+// No line of a parameter file comes near this; a longer one means the file
+// is something else (a data file chosen by mistake).
+constexpr std::size_t LONGEST_LINE = 65536;
+constexpr std::size_t LONGEST_DESCRIPTION = CFG_DESCRIPTION_SIZE - 1;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::size_t skipBlanks(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    return pos;
+}
+
+// Lines of the file without their line end (LF or CR LF), counted from 1.
+class LineSource {
+public:
+    explicit LineSource(std::istream& in) : buffer_(in.rdbuf()) {}
+
+    bool next(std::string& line) {
+        line.clear();
+        tooLong_ = false;
+        bool any = false;
+        for (int c; (c = buffer_->sbumpc()) != std::char_traits<char>::eof();) {
+            any = true;
+            if (c == '\n') break;
+            if (line.size() < LONGEST_LINE)
+                line.push_back(static_cast<char>(c));
+            else
+                tooLong_ = true;
+        }
+        if (!any) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ++number_;
+        return true;
+    }
+    bool tooLong() const { return tooLong_; }
+    int number() const { return number_; }
+
+private:
+    std::streambuf* buffer_;
+    int number_ = 0;
+    bool tooLong_ = false;
+};
+
+// The bytes of every global a file can reach, so that a refused file leaves
+// them as they were.
+class Snapshot {
+public:
+    explicit Snapshot(const std::vector<Line>& layout) {
+        for (const Line& line : layout) {
+            if (line.kind == LineKind::Name) keep(line.name, static_cast<std::size_t>(line.nameSize));
+            if (line.kind != LineKind::Values) continue;
+            for (const Value& v : line.values) keep(v.global, sizeOf(v.type));
+        }
+    }
+    void restore() const {
+        for (const auto& [where, bytes] : saved_) std::memcpy(where, bytes.data(), bytes.size());
+    }
+
+private:
+    static std::size_t sizeOf(ValueType type) {
+        switch (type) {
+            case ValueType::Int: return sizeof(int);
+            case ValueType::Char: return sizeof(char);
+            case ValueType::Float: return sizeof(float);
+            case ValueType::Double: return sizeof(double);
+            case ValueType::Label: return 0;
+        }
+        return 0;
+    }
+    void keep(void* where, std::size_t size) {
+        if (size == 0) return;
+        const auto* bytes = static_cast<const unsigned char*>(where);
+        saved_.emplace_back(where, std::vector<unsigned char>(bytes, bytes + size));
+    }
+    std::vector<std::pair<void*, std::vector<unsigned char>>> saved_;
+};
+
+enum class Scan { Ok, NotANumber, OutOfRange };
+
+// A number in floating notation: too small for the type reads as 0 (with its
+// sign); too large, infinite or "nan" is refused.
+template <typename T>
+Scan scanReal(const char* first, const char* last, const char*& end, T& out) {
+    T value{};
+    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::invalid_argument) return Scan::NotANumber;
+    end = ptr;
+    if (ec == std::errc::result_out_of_range) {
+        const std::string_view token(first, static_cast<std::size_t>(ptr - first));
+        const auto e = token.find_first_of("eE");
+        if (e == std::string_view::npos || e + 1 >= token.size() || token[e + 1] != '-') return Scan::OutOfRange;
+        value = token.front() == '-' ? -T(0) : T(0);
+    }
+    if (!std::isfinite(value)) return Scan::NotANumber;
+    out = value;
+    return Scan::Ok;
+}
+
+// Converts the number at `pos` into the global of `v` (a label is read and
+// dropped) and moves `pos` past it, as scanf does with the conversion of `v`.
+Scan scanValue(const Value& v, std::string_view text, std::size_t& pos) {
+    const char* first = text.data() + pos;
+    const char* last = text.data() + text.size();
+    if (*first == '+' && first + 1 < last && *(first + 1) != '-' && *(first + 1) != '+') ++first;
+    const char* end = first;
+    switch (v.type) {
+        case ValueType::Int:
+        case ValueType::Char:
+        case ValueType::Label: {
+            int value = 0;
+            const auto [ptr, ec] = std::from_chars(first, last, value);
+            if (ec == std::errc::invalid_argument) return Scan::NotANumber;
+            if (ec == std::errc::result_out_of_range) return Scan::OutOfRange;
+            end = ptr;
+            if (v.type == ValueType::Int) *static_cast<int*>(v.global) = value;
+            if (v.type == ValueType::Char) *static_cast<char*>(v.global) = static_cast<char>(value != 0);
+            break;
+        }
+        case ValueType::Float:
+            if (const Scan s = scanReal(first, last, end, *static_cast<float*>(v.global)); s != Scan::Ok) return s;
+            break;
+        case ValueType::Double:
+            if (const Scan s = scanReal(first, last, end, *static_cast<double*>(v.global)); s != Scan::Ok) return s;
+            break;
+    }
+    pos = static_cast<std::size_t>(end - text.data());
+    return Scan::Ok;
+}
+
+std::string wordAt(std::string_view text, std::size_t pos) {
+    std::size_t end = pos;
+    while (end < text.size() && !isBlank(text[end]) && end - pos < 40) ++end;
+    return std::string(text.substr(pos, end - pos));
+}
+
+// Scans one value line. The numbers are converted in order; a line that
+// ends early leaves the rest as they were (older layouts hold fewer numbers
+// on some lines, and their presets fill them); text after the last number is
+// ignored. Text that is not a number where one is expected refuses the file.
+std::string scanLine(const Line& line, std::string_view text) {
+    if (line.preset) line.preset();
+    std::size_t pos = 0;
+    for (const Value& v : line.values) {
+        pos = skipBlanks(text, pos);
+        if (pos >= text.size()) break;
+        switch (scanValue(v, text, pos)) {
+            case Scan::Ok: break;
+            case Scan::NotANumber: return "\"" + wordAt(text, pos) + "\" stands where a number is expected";
+            case Scan::OutOfRange: return "the number \"" + wordAt(text, pos) + "\" is out of range";
+        }
+    }
+    return line.afterScan ? line.afterScan() : std::string();
+}
+
+std::string copyName(const Line& line, const std::string& text) {
+    if (text.size() > static_cast<std::size_t>(line.nameSize - 1))
+        return "the name \"" + text + "\" is longer than " + std::to_string(line.nameSize - 1) + " characters";
+    std::memset(line.name, 0, static_cast<std::size_t>(line.nameSize));
+    std::memcpy(line.name, text.data(), text.size());
+    return std::string();
+}
+
+// "4NV" names block: lines are passed over up to the one whose leading
+// integer is 20.
+bool findNamesMarker(LineSource& source, std::string& text) {
+    while (source.next(text)) {
+        if (source.tooLong()) continue;
+        std::size_t pos = skipBlanks(text, 0);
+        int number = 0;
+        if (pos < text.size() && text[pos] == '+') ++pos;
+        const auto [ptr, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), number);
+        if (ec == std::errc() && number == 20) return true;
+    }
+    return false;
+}
+
+int versionOfTag(const std::string& tag) {
+    if (tag == "2NV") return VERSION_2NV;
+    if (tag == "3NV") return VERSION_3NV;
+    if (tag.rfind("4NV", 0) == 0) return VERSION_4NV;
+    if (tag.rfind("MOD", 0) == 0) return VERSION_MOD;
+    return 0;
+}
+
+void commit(int fileVersion, const std::string& description) {
+    version = fileVersion;
+    std::memset(cfgdescription, 0, sizeof cfgdescription);
+    std::memcpy(cfgdescription, description.data(), description.size());
+    for (int s = 1; s <= NUM_STATES; ++s) iSonoff[s] = *stateSwitch[s];
+    i_analysislength = ul_length;
+    for (int i = 1; i <= NUM_STATES; ++i) {
+        TkiSonoff[i] = 0;
+        for (int j = 1; j <= NUM_STATES; ++j)
+            if (Tk[j][i] > 0.0f) TkiSonoff[i] = 1;
+    }
+}
+
+}  // namespace
+
+std::string loadParameterFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "the file could not be opened";
+    LineSource source(in);
+    std::string text;
+
+    // Tag: the first word of at most four characters; blank lines before it are skipped.
+    std::size_t start = 0;
+    for (;;) {
+        if (!source.next(text)) return "the file is empty";
+        if (source.tooLong()) return "line " + std::to_string(source.number()) + " is far too long";
+        start = skipBlanks(text, 0);
+        if (start < text.size()) break;
+    }
+    std::size_t end = start;
+    while (end < text.size() && end - start < 4 && !isBlank(text[end])) ++end;
+    const std::string tag = text.substr(start, end - start);
+    const int fileVersion = versionOfTag(tag);
+    if (fileVersion == 0)
+        return "it begins with \"" + tag + "\", not with a parameter-file tag (\"MOD\", \"2NV\", \"3NV\" or \"4NV\")";
+    // The description is the rest of the line, without the blank that
+    // separates it from the tag, so that it survives any number of saves.
+    std::string description = text.substr(end);
+    if (!description.empty() && description.front() == ' ') description.erase(0, 1);
+    if (description.size() > LONGEST_DESCRIPTION)
+        return "the description on line " + std::to_string(source.number()) + " is longer than " +
+               std::to_string(LONGEST_DESCRIPTION) + " characters";
+
+    const Snapshot before(parameterLayout(NEWEST_VERSION));
+    std::string section = "at the top of the file";
+    auto refuse = [&](const std::string& reason) {
+        before.restore();
+        return "line " + std::to_string(source.number()) + " (" + section + "): " + reason;
+    };
+    for (const Line& line : parameterLayout(fileVersion)) {
+        if (line.kind == LineKind::NamesMarker) {
+            section = "\"" + line.text + "\"";
+            if (!findNamesMarker(source, text)) {
+                before.restore();
+                return "the file ends at line " + std::to_string(source.number()) +
+                       " without the line \"20 [TState1-20: labels]\" that begins the state names";
+            }
+            continue;
+        }
+        if (!source.next(text)) {
+            before.restore();
+            return "the file ends early, after line " + std::to_string(source.number()) + ", in the section " +
+                   section;
+        }
+        if (source.tooLong()) return refuse("the line is far too long");
+        switch (line.kind) {
+            case LineKind::Header: section = "section \"" + line.text + "\""; break;
+            case LineKind::Spare: break;
+            case LineKind::Values:
+                if (line.readerSkips) break;
+                if (std::string reason = scanLine(line, text); !reason.empty()) return refuse(reason);
+                break;
+            case LineKind::Name:
+                if (std::string reason = copyName(line, text); !reason.empty()) return refuse(reason);
+                break;
+            case LineKind::NamesMarker: break;
+        }
+    }
+    commit(fileVersion, description);
+    return std::string();
+}
+
+}  // namespace paramfile
+
+void read_parameters() {
+    for (int attempt = 1;; ++attempt) {
+        if (std::ifstream(cfgfilename)) break;
+        if (attempt == 3) return;   // nothing read, nothing changed
+        std::string path;
+        if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, path) !=
+                ui::FILE_CANCELLED &&
+            !copyToBuffer(cfgfilename, path))
+            ui::messagePopup("! File error", "The path of the parameter file is too long (at most " +
+                                                 std::to_string(PATH_BUFFER_SIZE - 1) + " characters).");
+    }
+
+    if (const std::string reason = paramfile::loadParameterFile(cfgfilename); !reason.empty()) {
+        ui::messagePopup("! File error", std::string("The parameter file ") + cfgfilename + " was not read: " +
+                                             reason + ".\nThe model and settings are unchanged.");
+        return;
+    }
+
+    MDL_FILE = 0;
+    for (int s = 0; s < 49; ++s)
+        for (int p = 0; p < 6; ++p)
+            ui::setTableCellVal(panelHandleStim, STIM_SWEEPTABLE, ui::Cell{p + 1, s + 2}, fst[s][p]);
+    SetTableKValues();
+    SetConstraints();
+    SetLoopConstraints();
+    SetupKTabkeConc();
+    SetInitProbs();
+    SetConductances();
+    SetVarianceFitValues();
+    SetKValues();
+    SetModValues();
+    SetAnValues();
+    SetWaveValues();
+    SetWaveFitValues();
+    UpdateWaveFittingPanel();
+    SetupModel();
+    SetupStimulusModel();
+    SetTableStateNames();
+}
+
+}  // namespace ivale
