@@ -51,9 +51,9 @@ class Builder {
 public:
     explicit Builder(std::vector<Line>& lines) : lines_(lines) {}
 
-    void header(const char* text) { lines_.push_back({LineKind::Header, text}); }
+    void header(const char* text) { textLine(LineKind::Header, text); }
     void spare(const char* text, int count = 1) {
-        for (int i = 0; i < count; ++i) lines_.push_back({LineKind::Spare, text});
+        for (int i = 0; i < count; ++i) textLine(LineKind::Spare, text);
     }
     Line& values(std::initializer_list<Value> values) {
         Line line;
@@ -69,9 +69,16 @@ public:
         line.nameSize = size;
         lines_.push_back(std::move(line));
     }
-    void namesMarker(const char* text) { lines_.push_back({LineKind::NamesMarker, text}); }
+    void namesMarker(const char* text) { textLine(LineKind::NamesMarker, text); }
 
 private:
+    void textLine(LineKind kind, const char* text) {
+        Line line;
+        line.kind = kind;
+        line.text = text;
+        lines_.push_back(std::move(line));
+    }
+
     std::vector<Line>& lines_;
 };
 
