@@ -114,9 +114,6 @@ void SetupAnalysisPanel() {
 void SetAnValues() {}
 // Stands in for the wave-average panel's settings writer.
 void SetWaveValues() {}
-// Stand in for the waveform-fitting panel's settings writer and redraw.
-void SetWaveFitValues() {}
-void UpdateWaveFittingPanel() {}
 
 // ---- Stand-ins for what the simulation engine calls. Each does nothing: the
 // engine calls them where a run needs them and works without their effect.
@@ -144,9 +141,5 @@ int itableposition = 1;
 
 // Stand-in for the variance export of an analysed series: nothing is written.
 void exportvariance(const char* /*path*/) {}
-
-// Stands in for the parameter-file writer: nothing is written yet.
-void write_parameters() { ui::messagePopup("! File error", "Parameter files cannot be written in this build."); }
-
 
 }  // namespace ivale

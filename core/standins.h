@@ -5,6 +5,7 @@
 #pragma once
 
 #include "files/io_error.h"  // io_error
+#include "files/parameter_file.h"  // read_parameters, write_parameters
 #include "wavefit/fit_display.h"  // UpdateWaveFittingPanel
 #include "model/grid_model.h"  // SetKValues
 #include "model/grid_panel.h"  // SetupModel
@@ -42,8 +43,6 @@ void ShutDown(int menuBar, int menuItem, void* callbackData, int panel);
 // ---- Called by the parameter-file reader and writer (files/parameter_file.h).
 void SetAnValues();            // analysis settings -> analysis panel
 void SetWaveValues();          // wave-average settings -> wave-average panel
-void SetWaveFitValues();       // waveform-fit settings -> waveform-fitting panel
-void UpdateWaveFittingPanel(); // redraws the waveform-fitting panel
 
 // ---- Called by the simulation engine (fourstate, RK, SolveQ).
 // Results-file counts of the response analysis.
@@ -67,8 +66,5 @@ extern int itableposition;
 
 // Results and variance export files (data files).
 void exportvariance(const char* path);
-
-// Writes the parameter file named by cfgfilename (data files).
-void write_parameters();
 
 }  // namespace ivale

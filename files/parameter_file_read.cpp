@@ -13,6 +13,8 @@
 #include "model/loop_constraints.h"
 #include "model/rate_constraints.h"
 #include "ratetable/rate_table.h"
+#include "wavefit/fit_display.h"
+#include "wavefit/wavefit_settings.h"
 #include "core/settings_panels.h"
 #include "files/files_state.h"
 #include "files/parameter_file.h"

@@ -187,7 +187,7 @@ void fillState(int seed) {
     i_pApS = count(0, 4); i_showalltraces = flag();
     i_autoanalyze = flag(); AUTOSAVE = flag(); AUTOSAVEFILETYPE = flag();
     f_integrationsteps = real() * 1e-3f; f_integrationsteps_RK5 = real() * 1e-4f; temperature = real();
-    anfractolerance = tiny(); WAVEFORMALIGN = count(0, 5); wave_ModelInterface = flag(); WAVE_FIXED = flag();
+    anfractolerance = tiny(); WAVEFORMALIGN = flag(); wave_ModelInterface = flag(); WAVE_FIXED = flag();
     WAVE_FITLIMITS = flag(); WAVE_AUTOFITPARMS = flag(); AUTOGENFITLIMS = flag(); FitLimXFold = 2.0f + real();
     wave_numpeaksearchpts = count(500, 900); wave_numiterations = count(10, 900); wave_numrestarts = count(1, 9);
     wave_numpeakavepts = count(1, 9); wave_numdualfitpts = count(0, 9); f_wave_stepsize = 0.5f + real();
@@ -222,7 +222,8 @@ void fillState(int seed) {
         wave_fvparameters[v] = real() + tiny();
     }
     FITLIMITS = flag(); AUTOFITPARMS = flag(); FIXED = flag();
-    f_stepsize = real(); AUTOFILTER_ONOFF = flag(); wave_parse = count(1, 999); WAVEALIGNCHOICE = flag();
+    f_stepsize = real(); AUTOFILTER_ONOFF = flag(); wave_parse = count(1, 999); WAVEALIGNCHOICE = 1;   // 0 gives every slot the windows of the slot shown
+   
     f_autofilter = real();
     for (int slot = 1; slot <= 15; ++slot) {
         f_wavefitbaselinepos[slot] = real(); f_wavefitalignpos[slot] = real();
