@@ -81,9 +81,4 @@ void showNumFitPoints() {
     if (panelLoaded()) show(ANALYSIS_NUMFITPTS, numfitpts);
 }
 
-// The variance and spectrum panels do not carry these switches yet; the
-// fits keep the values their panels last set.
-int readBaseVarFitSwitch(int current) { return current; }
-int readTwoLorentzianSwitch(int current) { return current; }
-
 }  // namespace ivale

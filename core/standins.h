@@ -67,4 +67,12 @@ extern int itableposition;
 // Results and variance export files (data files).
 void exportvariance(const char* path);
 
+
+// ---- Called by the variance, spectrum and RC correction panels.
+void SetupFitModel();        // fit-limits panel: rows named for the context in expmodel
+// Reads the whole ABF file named by datafilename, all episodes end to end,
+// into values (room for count floats); sets ul_length.
+void stfileRsRmCorrect(float* values, int count);
+void variancebackup();       // appends the variance measurement to resultsfilename
+
 }  // namespace ivale

@@ -17,6 +17,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
+#include "singlechannel/rscm.h"
 
 namespace ivale {
 
@@ -218,6 +219,7 @@ int startup(int argc, char** argv) {
     if (const int status = loadPanels(); status < 0) return status;   // 14, 15
     copyToBuffer(currentpanel, "MN");                         // 16
     formatTables();                                           // 17, 18
+    SetRCValues();                                            // the default current-voltage table
 
     std::error_code error;                                    // 19
     const std::filesystem::path cwd = std::filesystem::current_path(error);

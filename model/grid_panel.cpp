@@ -11,6 +11,7 @@
 #include "model/grid_model.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "singlechannel/variance.h"
 
 namespace ivale {
 
@@ -164,8 +165,10 @@ void SetupModel() {
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
     // 10. output-units ring
     ui::setCtrlVal(panelHandle, MAIN_UNITS, i_pApS);
-    // 11. build switch
+    // 11. build switch: the multiple-subunit switch and the in-house controls
+    // of the variance panel
     setVisible(panelHandle, MAIN_MULTISUB, INHOUSE != 0 ? 1 : 0);
+    showInhouseVarianceControls();
     // 12. titles by output unit
     if (i_pApS >= 0 && i_pApS <= 3) {
         const UnitTitles& t = unitTitles[i_pApS];

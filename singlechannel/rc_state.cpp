@@ -13,10 +13,13 @@ float f_Fc_corr = 100000.0f;
 
 float f_RC_IV[2][RC_IV_CAPACITY];
 int i_RC_numIVpts = 0;
+int RSCM_IV = 0;
+char IVfilename[PATH_BUFFER_SIZE];
 
 char RC_CORRECTED = 0;
 char RC_FILTERED = 0;
 int AUTORSCM = 0;
+int VOLTSPAIN = 2;
 
 int VAR_POPEN_CONTROL = 0;
 

@@ -3,6 +3,8 @@
 // normalisation mode. RC settings are not stored in parameter files.
 #pragma once
 
+#include "core/interface_state.h"   // PATH_BUFFER_SIZE
+
 namespace ivale {
 
 constexpr int RC_IV_CAPACITY = 2048;
@@ -19,10 +21,15 @@ extern float f_Fc_corr;        // corner of the capacitive-correction lag, Hz, 1
 // Current-voltage table: row 0 voltage (V), row 1 current; i_RC_numIVpts used.
 extern float f_RC_IV[2][RC_IV_CAPACITY];
 extern int i_RC_numIVpts;
+extern int RSCM_IV;            // a table of at least 5 points was read from a file, 0
+extern char IVfilename[PATH_BUFFER_SIZE];   // last table file chosen
 
 extern char RC_CORRECTED;      // the trace has been corrected, 0
 extern char RC_FILTERED;       // the trace went through the RC filter simulation, 0
 extern int AUTORSCM;           // correct every read trace automatically, 0
+// Input of the RC filter simulation: 2 conductance trace (pS), 0 voltage-step
+// trace (mV); 2.
+extern int VOLTSPAIN;
 
 extern int VAR_POPEN_CONTROL;  // normalisation mode of the sublevel variance model, 0
 

@@ -1,0 +1,518 @@
+// Series-resistance and capacitance correction, the whole-cell RC filter
+// simulation, the current-voltage table and the RC correction panel.
+#include "singlechannel/rscm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/help_callbacks.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "files/datafile_state.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "singlechannel/rc_state.h"
+
+namespace ivale {
+
+namespace {
+
+constexpr double TWO_PI = 6.283185308;
+constexpr int DARK_GREEN = 0x008000;
+
+int samplesInUse() { return std::clamp(ul_length, 0, MAXDATAPTS); }
+
+double sampleSeconds() { return static_cast<double>(adinterval) / 1000.0; }
+
+// Fraction of the capacitive current that passes the one-pole lag in one
+// sample interval.
+double lagFactor(float Fc) { return 1.0 - std::exp(-TWO_PI * sampleSeconds() * Fc); }
+
+double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr) : 0.0; }
+
+// The one pass shared by both corrections: the capacitive term, then the
+// voltage factor that `factor` gives for sample i at membrane potential vm
+// (the sample's value once the capacitive current is removed is multiplied
+// by it).
+template <typename VoltageFactor>
+void correctTrace(float fracC, float Fc, VoltageFactor factor) {
+    const double vh = f_RC_voltage, rs = f_Rs, cm = f_Cm;
+    const double dt = sampleSeconds(), k = lagFactor(Fc);
+    const int n = samplesInUse();
+    double previousVm = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double current = fp_output[i];
+        const double vm = vh - 1e-12 * current * rs;
+        const double f = factor(i, vm);
+        if (i >= 1) {
+            const double capacitive = cm * (vm - previousVm) / dt * k;
+            current -= 1e12 * fracC * capacitive;
+        }
+        fp_output[i] = static_cast<float>(current * f);
+        previousVm = vm;
+    }
+}
+
+// 1 - F(i) of the linear correction: no change when vm equals Vrev.
+double linearFactor(float fracV, double vm) {
+    const double vh = f_RC_voltage, vrev = f_RC_Vreversal;
+    if (vm == vrev) return 1.0;
+    return 1.0 - fracV * (1.0 - (vh - vrev) / (vm - vrev));
+}
+
+void setLabel(int panel, int control) {
+    if (panel <= 0) return;
+    ui::setCtrlVal(panel, control, RC_CORRECTED == 1 ? "RsCm Corrected" : "RsCm UnCorrected");
+    ui::setCtrlAttribute(panel, control, ui::ATTR_TEXT_COLOR, RC_CORRECTED == 1 ? DARK_GREEN : ui::COLOR_RED);
+}
+
+void showTableBoxes() {
+    ui::setCtrlVal(panelHandleRC, RC_IVFILE, IVfilename);
+    ui::setCtrlVal(panelHandleRC, RC_NUMIVPTS, i_RC_numIVpts);
+}
+
+void plotIVTable() {
+    ui::deleteGraphPlot(panelHandleRC, RC_IVGRAPH, -1);
+    ui::plotXY(panelHandleRC, RC_IVGRAPH, f_RC_IV[0], f_RC_IV[1], i_RC_numIVpts, ui::PLOT_THIN_LINE,
+               ui::COLOR_BLUE);
+}
+
+// The eight setting boxes and the globals they hold, in panel order.
+struct SettingBox {
+    int control;
+    float* value;
+};
+const SettingBox settingBoxes[] = {
+    {RC_RS, &f_Rs},          {RC_CM, &f_Cm},          {RC_RM, &f_Rm},
+    {RC_VHOLD, &f_RC_voltage}, {RC_VREV, &f_RC_Vreversal}, {RC_FRACV, &f_RC_volt_corr},
+    {RC_FRACC, &f_RC_cap_corr}, {RC_FC, &f_Fc_corr},
+};
+
+}  // namespace
+
+void RsCorrection3(float fracV, float fracC, float Fc) {
+    correctTrace(fracC, Fc, [fracV](int, double vm) { return linearFactor(fracV, vm); });
+}
+
+double ivTableCurrent(double v) {
+    const int n = std::clamp(i_RC_numIVpts, 0, RC_IV_CAPACITY);
+    const float* volts = f_RC_IV[0];
+    const float* amps = f_RC_IV[1];
+    auto line = [&](int j) {
+        return amps[j - 1] + (v - volts[j - 1]) / (volts[j] - volts[j - 1]) * (amps[j] - amps[j - 1]);
+    };
+    // The first segment whose upper voltage lies above v gives the value; a
+    // value of exactly 0.0 lets a later segment replace it. A segment of no
+    // width gives nothing.
+    double value = 0.0;
+    int last = 0;
+    for (int j = 1; j < n; ++j) {
+        if (volts[j] == volts[j - 1]) continue;
+        last = j;
+        if (value == 0.0 && volts[j] > v) value = line(j);
+    }
+    // Above the table: along the last segment.
+    if (value == 0.0 && last > 0 && v >= volts[last]) value = line(last);
+    return value;
+}
+
+void RsCorrection4(float fracV, float fracC, float Fc) {
+    const double atHold = ivTableCurrent(f_RC_voltage);
+    correctTrace(fracC, Fc, [fracV, atHold](int i, double vm) {
+        if (i == 0) return linearFactor(fracV, vm);
+        const double atVm = ivTableCurrent(vm);
+        // Where the table current is 0 there is no ratio to correct by.
+        if (atVm == 0.0) return 1.0;
+        return 1.0 - fracV + fracV * atHold / atVm;
+    });
+}
+
+void rcfilterfxn1() {
+    const double dt = sampleSeconds();
+    const double vh = f_RC_voltage, vrev = f_RC_Vreversal, rs = f_Rs, rm = f_Rm, cm = f_Cm;
+    const int n = samplesInUse();
+    if (n == 0) return;
+    double v = 0.0;
+    if (VOLTSPAIN == 2) {
+        const double gs = 1.0 / rs;
+        const double g0 = 1.0 / rm + 1e-12 * fp_output[0];
+        const double voff = (vh - vrev) * gs / (g0 + gs);
+        for (int i = 0; i < n; ++i) {
+            const double g = 1.0 / rm + 1e-12 * fp_output[i];
+            const double a = std::exp(-dt * (g + gs) / cm);
+            const double target = (vh - vrev) * gs / (g + gs) - voff;
+            const double vnew = a * (v - target) + target;
+            fp_output[i] =
+                static_cast<float>((1e12 * cm * (vnew - v) / dt + 1e12 * (vh - vrev) * g) * gs / (g + gs));
+            v = vnew;
+        }
+    } else {
+        const double reff = rs * rm / (rm + rs);
+        const double voff = vh * rm / (rm + rs);
+        const double a = std::exp(-dt / (reff * cm));
+        for (int i = 0; i < n; ++i) {
+            // The step trace is in mV.
+            const double s = 1e-3 * fp_output[i] * rm / (rs + rm);
+            const double vnew = a * (v - s) + s;
+            fp_output[i] =
+                static_cast<float>(1e12 * (vnew - v) * cm / dt * rm / (rm + rs) + 1e12 * (s + voff) / rm);
+            v = vnew;
+        }
+    }
+}
+
+void loadDefaultIVTable() {
+    const float volts[3] = {-0.3f, 0.0f, 0.3f}, amps[3] = {-100.0f, 0.0f, 100.0f};
+    std::copy(volts, volts + 3, f_RC_IV[0]);
+    std::copy(amps, amps + 3, f_RC_IV[1]);
+    i_RC_numIVpts = 3;
+}
+
+int readIVTable(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::printf("Error Reading Raw Data IV curve [%s]. \n", path.c_str());
+        std::fflush(stdout);
+        return -1;
+    }
+    int n = 0;
+    for (std::string line; n < RC_IV_CAPACITY && std::getline(in, line);) {
+        float volts = 0.0f, amps = 0.0f;
+        const int fields = std::sscanf(line.c_str(), "%f, %f", &volts, &amps);
+        if (fields == 2) {
+            f_RC_IV[0][n] = volts;
+            f_RC_IV[1][n] = amps;
+            ++n;
+            continue;
+        }
+        // A blank line or one holding a single number adds no point; a line
+        // that does not begin with a number ends the table.
+        const bool blank = line.find_first_not_of(" \t\r") == std::string::npos;
+        if (!blank && fields != 1) break;
+    }
+    if (n >= 5) {
+        i_RC_numIVpts = n;
+        RSCM_IV = 1;
+    } else {
+        loadDefaultIVTable();
+        std::printf("! Revert to linear IV");
+        std::fflush(stdout);
+    }
+    return n;
+}
+
+void RsCmCorrectedLabel() {
+    setLabel(panelHandleRC, RC_RSCMSTATUS);
+    setLabel(panelHandleWave, WAVE_RSCMSTATUS);
+    setLabel(panelHandleAn, ANALYSIS_RSCMSTATUS);
+}
+
+void GetRCValues() {
+    if (panelHandleRC <= 0) return;
+    for (const SettingBox& box : settingBoxes) ui::getCtrlVal(panelHandleRC, box.control, *box.value);
+}
+
+void SetRCValues() {
+    if (panelHandleRC <= 0) return;
+    for (const SettingBox& box : settingBoxes) ui::setCtrlVal(panelHandleRC, box.control, *box.value);
+    ui::setCtrlVal(panelHandleRC, RC_LAGTAU, lagTimeConstant());
+    ui::setCtrlVal(panelHandleRC, RC_DATAFILE, datafilename);
+    showTableBoxes();
+}
+
+void SetupRCPanel() {
+    if (panelHandleRC <= 0) return;
+    // Refreshing the open panel keeps the panel to return to.
+    if (std::strncmp(currentpanel, "RC", 2) != 0) {
+        copyToBuffer(lastpanel, currentpanel);
+        copyToBuffer(currentpanel, "RC");
+    }
+    SetRCValues();
+    ui::displayPanel(panelHandleRC);
+    ui::setCtrlAttribute(panelHandleRC, RC_TRACEGRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    Update_Graph_Panels();
+    if (i_RC_numIVpts == 0) loadDefaultIVTable();
+    plotIVTable();
+    ui::setCtrlVal(panelHandleRC, RC_DATAFILE, datafilename);
+    showTableBoxes();
+    RsCmCorrectedLabel();
+}
+
+const char* correctedFileTemplate(int episodes) { return episodes <= 1 ? "GAPFREE.ABF" : "EPISODE-10.ABF"; }
+
+namespace {
+
+bool writeCorrectedFailed(const std::string& path, const char* what) {
+    ui::messagePopup("!", "The corrected file " + path + " could not be written: " + what + ".");
+    return false;
+}
+
+// Little-endian header fields: one seek from the file start, one write.
+template <typename T>
+bool putField(std::FILE* f, long offset, T value) {
+    return std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(&value, sizeof value, 1, f) == 1;
+}
+
+}  // namespace
+
+bool writeCorrectedABF(const std::string& path, int episodes) {
+    episodes = std::max(episodes, 1);
+    const std::string templ = ui::fullPathInProgramDirectory(correctedFileTemplate(episodes));
+    std::error_code error;
+    std::filesystem::copy_file(templ, path, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        ui::messagePopup("!", "The template file " + templ + " could not be copied to " + path + ".");
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb+");
+    if (!f) {
+        io_error(100);
+        return false;
+    }
+    struct Closer {
+        std::FILE* f;
+        ~Closer() {
+            if (f) std::fclose(f);
+        }
+    } closer{f};
+    const int n = samplesInUse();
+    const bool header = putField<std::int16_t>(f, 100, 1) &&
+                        putField<std::int16_t>(f, 8, episodes <= 1 ? 3 : 5) &&
+                        putField<std::int32_t>(f, 10, n) && putField<std::int32_t>(f, 16, episodes) &&
+                        putField<std::int16_t>(f, 120, 1) &&
+                        putField<float>(f, 122, 1000.0f * adinterval) &&
+                        putField<std::int32_t>(f, 138, n / episodes);
+    if (!header) return writeCorrectedFailed(path, "its header fields");
+    totalnumdatapts = n;
+    std::int32_t block = 0;
+    if (std::fseek(f, 40, SEEK_SET) != 0 || std::fread(&block, sizeof block, 1, f) != 1 || block < 0)
+        return writeCorrectedFailed(path, "the template holds no data-section pointer");
+    if (block == 0) block = 4;   // an unset pointer means the data follow the 2048-byte header
+    if (std::fseek(f, 512L * block, SEEK_SET) != 0 ||
+        std::fwrite(fp_output, sizeof(float), static_cast<std::size_t>(n), f) != static_cast<std::size_t>(n))
+        return writeCorrectedFailed(path, "its samples");
+    const bool closed = std::fclose(f) == 0;
+    closer.f = nullptr;
+    if (!closed) return writeCorrectedFailed(path, "its samples");
+    return true;
+}
+
+// ---------------------------------------------------------------- callbacks
+
+// Tools menu item of the RC correction panel.
+void RsCmFilterFxn(int, int, void*, int) { SetupRCPanel(); }
+UI_MENU_CALLBACK(RsCmFilterFxn);
+
+namespace {
+
+// The filter step of the two filter buttons.
+void filterOnce(int mode, const char* axisName) {
+    GetRCValues();
+    VOLTSPAIN = mode;
+    if (RC_FILTERED) {
+        ui::messagePopup("!", "Data has already been subject to series resistance filtering");
+    } else {
+        rcfilterfxn1();
+        RC_FILTERED = 1;
+        ui::setCtrlAttribute(panelHandleRC, RC_TRACEGRAPH, ui::ATTR_YNAME, axisName);
+    }
+    SetupRCPanel();
+}
+
+}  // namespace
+
+int RC_FilterConductanceButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Subject conductance waveform to whole cell filtering; output is in pA");
+    if (event == ui::EVENT_COMMIT && ui::confirmPopup("!", "Data must be conductance trace in pS (output pA).") == 1)
+        filterOnce(2, "RC-Filt(pA)");
+    return 0;
+}
+UI_CALLBACK(RC_FilterConductanceButton);
+
+int RC_FilterVoltageButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Convert voltage step to capacitative transient; output is in pA");
+    if (event == ui::EVENT_COMMIT &&
+        ui::confirmPopup("!", "Data must be voltage step trace in mV; the output pA (e.g. for capacity "
+                              "transient in whole cell configuration).") == 1)
+        filterOnce(0, "pA(Vm step)");
+    return 0;
+}
+UI_CALLBACK(RC_FilterVoltageButton);
+
+namespace {
+
+constexpr const char* CORRECT_QUESTION = "Data must be voltage-clamp current trace in pA (output in pA).";
+
+void correctOnce(void (*correction)(float, float, float)) {
+    GetRCValues();
+    if (RC_CORRECTED) {
+        ui::messagePopup("!", "Data has already been corrected for series resistance errors");
+    } else {
+        correction(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
+        RC_CORRECTED = 1;
+    }
+    SetupRCPanel();
+}
+
+}  // namespace
+
+int RC_FilterCorrectLinearButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Correct current trace (pA) for RC filtering assuming linear IV");
+    if (event == ui::EVENT_COMMIT && ui::confirmPopup("!", CORRECT_QUESTION) == 1) correctOnce(RsCorrection3);
+    return 0;
+}
+UI_CALLBACK(RC_FilterCorrectLinearButton);
+
+int RC_FilterCorrectNonlinearButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Correct current trace (pA) for RC filtering assuming nonlinear IV; IV must be loaded");
+    if (event != ui::EVENT_COMMIT || ui::confirmPopup("!", CORRECT_QUESTION) != 1) return 0;
+    if (RSCM_IV == 0) {
+        ui::messagePopup("!", "No IV curve loaded for correction.");
+        return 0;
+    }
+    correctOnce(RsCorrection4);
+    return 0;
+}
+UI_CALLBACK(RC_FilterCorrectNonlinearButton);
+
+int RC_LoadIVButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) {
+        helpPopup("Load IV curve for nonlinear correction from two column column delimited ASCII file "
+                  "(3-2048 values) in V and relative current");
+        showTableBoxes();
+        return 0;
+    }
+    if (event != ui::EVENT_COMMIT) return 0;
+    std::string path;
+    if (ui::fileSelectPopup("", "*.iv", "*.iv;*.*", "Import model IV curve (V,relative current) for RsCm correction",
+                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
+        return 0;
+    if (!copyToBuffer(IVfilename, path)) {
+        ui::messagePopup("!", "The path of the IV curve file is too long (at most 259 characters).");
+        return 0;
+    }
+    if (readIVTable(path) < 0) return 0;
+    plotIVTable();
+    showTableBoxes();
+    return 0;
+}
+UI_CALLBACK(RC_LoadIVButton);
+
+namespace {
+
+// The setting boxes: a commit reads all eight settings.
+int settingBox(int event, const char* help) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup(help);
+    if (event == ui::EVENT_COMMIT) GetRCValues();
+    return 0;
+}
+
+}  // namespace
+
+#define IVALE_RC_SETTING_CALLBACK(name, text) \
+    int name(int, int, int event, void*, int, int) { return settingBox(event, text); } \
+    UI_CALLBACK(name)
+
+IVALE_RC_SETTING_CALLBACK(FxnRCRs, "Whole cell series resistance in Ohms");
+IVALE_RC_SETTING_CALLBACK(FxnRCCm, "Whole cell capacitance in Farads");
+IVALE_RC_SETTING_CALLBACK(FxnRCRm, "Input resistance in Ohms");
+IVALE_RC_SETTING_CALLBACK(FxnRCVhold, "Holding potential in Volts");
+IVALE_RC_SETTING_CALLBACK(FxnRCVreversal, "Reversal potential for linear correction in Volts");
+IVALE_RC_SETTING_CALLBACK(FxnFracVolt, "Fraction of series resistance voltage error to correct");
+IVALE_RC_SETTING_CALLBACK(FxnFracCap, "Fraction of series resistance capacitative current error to correct");
+IVALE_RC_SETTING_CALLBACK(FxnRCADInterval, "Time interval in ms");
+
+int FxnLagCorr(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Fc in Hz for 1 pole filter applied to capacitative current correction");
+    if (event == ui::EVENT_COMMIT) {
+        GetRCValues();
+        ui::setCtrlVal(panelHandleRC, RC_LAGTAU, lagTimeConstant());
+    }
+    return 0;
+}
+UI_CALLBACK(FxnLagCorr);
+
+IVALE_HELP_ONLY_CALLBACK(FxnLagTau, "Tau lag = 1 / (2 PI dt Fc)");
+IVALE_HELP_ONLY_CALLBACK(FxnRCFilename, "Filename for filtering or Rs correction");
+IVALE_HELP_ONLY_CALLBACK(FxnIVFilename, "Filename for nonlinear normalized IV for filter correction");
+
+int FxnDoneRC(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Close RsCm window.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    SetRCValues();
+    ui::hidePanel(panelHandleRC);
+    copyToBuffer(currentpanel, lastpanel);
+    return 0;
+}
+UI_CALLBACK(FxnDoneRC);
+
+namespace {
+
+constexpr const char* DATA_TYPES = "*.dat;*.atf;*.asc;*.abf;*.ave";
+
+bool samePath(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+int FxnFileCorrect(int, int, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    std::string input;
+    if (ui::fileSelectPopup("", "*.abf", DATA_TYPES, "Select ABF Data File to apply Rs correction to", ui::FILE_OPEN,
+                            input) == ui::FILE_CANCELLED)
+        return 0;
+    if (!copyToBuffer(datafilename, input)) {
+        ui::messagePopup("!", "The path of the data file is too long (at most 259 characters).");
+        return 0;
+    }
+    // The whole file goes into the trace; a file that cannot be read gives
+    // the old trace back.
+    const std::vector<float> previous(fp_output, fp_output + samplesInUse());
+    const int previousLength = ul_length;
+    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    ul_length = 0;
+    stfileRsRmCorrect(fp_output, MAXDATAPTS);
+    if (ul_length <= 0) {
+        std::copy(previous.begin(), previous.end(), fp_output);
+        ul_length = previousLength;
+        return 0;
+    }
+    DATATYPE = 0;
+    SIMULATED = 0;
+    DATAPRESENT = 1;
+    RC_CORRECTED = 0;
+    PARSE = 0;
+    RC_FILTERED = 0;
+    GetRCValues();
+    RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
+    RC_CORRECTED = 1;
+
+    std::string output;
+    if (ui::fileSelectPopup("", "*.abf", DATA_TYPES, "Save Rs corrected data to which file", ui::FILE_SAVE, output) ==
+        ui::FILE_CANCELLED)
+        return 0;
+    if (samePath(output, datafilename)) {
+        ui::messagePopup("!", "Cannot overwrite file; choose a different filename or location.");
+        return 0;
+    }
+    writeCorrectedABF(output, numepisodes);
+    return 0;
+}
+UI_CALLBACK(FxnFileCorrect);
+
+}  // namespace ivale

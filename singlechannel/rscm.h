@@ -1,0 +1,53 @@
+// Series-resistance and capacitance correction of the current trace, the
+// whole-cell RC filter simulation, and the RC correction panel.
+#pragma once
+
+#include <string>
+
+namespace ivale {
+
+// Corrects samples 0 .. ul_length - 1 of fp_output in place for the
+// capacitive current (fraction fracC, through a one-pole lag of corner Fc in
+// Hz) and for the series-resistance voltage error (fraction fracV) under a
+// linear current-voltage relation through f_RC_Vreversal. Leaves
+// RC_CORRECTED to the caller.
+void RsCorrection3(float fracV, float fracC, float Fc);
+// The same with the current-voltage relation of the table f_RC_IV.
+void RsCorrection4(float fracV, float fracC, float Fc);
+// Replaces the trace by the current a whole-cell amplifier records: from a
+// conductance trace in pS (VOLTSPAIN 2) or a voltage-step trace in mV
+// (VOLTSPAIN 0), over samples 0 .. ul_length - 1.
+void rcfilterfxn1();
+
+// Relative current of the table at voltage v (V): linear between the two
+// table points around v, extended along the first segment below the table
+// and along the last one above it; 0.0 when the table has no segment.
+double ivTableCurrent(double v);
+// Puts the default three-point table (-0.3 V, -100), (0 V, 0), (0.3 V, 100)
+// in place; RSCM_IV keeps its value.
+void loadDefaultIVTable();
+// Reads a table file of "voltage, relative current" lines (at most 2048
+// points) into f_RC_IV. Returns the number of points read; with fewer than 5
+// the default table is put back and "! Revert to linear IV" printed. -1 when
+// the file cannot be opened (the console says so; nothing changes).
+int readIVTable(const std::string& path);
+
+// Shows "RsCm Corrected" (dark green) or "RsCm UnCorrected" (red) by
+// RC_CORRECTED on the RC, wave-average and analysis panels.
+void RsCmCorrectedLabel();
+// Opens or refreshes the RC correction panel.
+void SetupRCPanel();
+// RC panel boxes -> the eight RC settings, and back (with the lag time
+// constant, the file names and the table point count).
+void GetRCValues();
+void SetRCValues();
+
+// Template beside the program that a corrected recording of `episodes`
+// episodes is written into: "GAPFREE.ABF" (one) or "EPISODE-10.ABF".
+const char* correctedFileTemplate(int episodes);
+// Writes the first ul_length samples of fp_output as an ABF 1.x file at
+// `path`, made from the template for `episodes` episodes. Returns true when
+// the whole file was written; otherwise the user has been told why.
+bool writeCorrectedABF(const std::string& path, int episodes);
+
+}  // namespace ivale

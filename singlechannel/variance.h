@@ -1,0 +1,45 @@
+// Nonstationary variance analysis (variance panel) and its fits.
+#pragma once
+
+#include <string>
+
+namespace ivale {
+
+// Divides the `length` samples of fp_output from `start` into `fractions`
+// equal fractions (the remainder unused) and stores each fraction's mean and
+// variance in fit_current and fit_variance (deviations from the fraction
+// mean, or the values of f_filter when `filtered`; baseline and
+// baselinevariance subtracted when `subtract`); sets f_meancurrent,
+// f_meanvariance, numvardatapts and VARDATA = 2. The region is first limited
+// to the trace. Returns false, changing nothing, when a fraction would hold
+// fewer than 2 samples or there are more fractions than variance points.
+bool calculateVariance(int start, int length, int fractions, bool subtract, bool filtered);
+
+// Computes and shows the variance at maximum open probability of the
+// sublevel model (N V^2 (sum p g^2 - (sum p g)^2)); returns 0.
+int QVar();
+// The same value from the globals, without the panel.
+double maximumPopenVariance();
+
+// Writes the Popen mesh of the variance data to `path`: one line
+// "p1, p2, p3, sum of squares" per grid point whose sum of squares is below
+// 0.05. Returns the number of lines, or -1 when the file cannot be written.
+long writePopenMesh(const std::string& path);
+
+// Shows or hides the Popen normalisation selector and its three companion
+// controls by the build switch INHOUSE.
+void showInhouseVarianceControls();
+
+// Fills fitarray from the variance data, takes the seeds, builds the
+// starting simplex (nothing without variance data).
+void varloadfitarray();
+// numrestarts + 1 simplex runs; the last result code.
+int runVarianceFitLoop(int runs);
+
+// Redraws the variance data on the fit graph as points.
+void plotVarianceData();
+
+// Prints a panel as shown on the screen, on a white background.
+void printOnWhite(int panel);
+
+}  // namespace ivale

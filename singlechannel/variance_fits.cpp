@@ -1,0 +1,326 @@
+// Variance fits: the sublevel model (context 7) and the parabola (context
+// -7) through the simplex engine, the generated model curve, the fit-limit
+// panels of both contexts, the two-column variance files and the results
+// file row.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/fit_models.h"
+#include "analysis/simplex.h"
+#include "core/help_callbacks.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "files/ascii_traces.h"
+#include "files/files_state.h"
+#include "fitlimits/fit_limit_panel.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "singlechannel/variance.h"
+#include "singlechannel/variance_settings.h"
+#include "singlechannel/variance_state.h"
+
+namespace ivale {
+
+namespace {
+
+constexpr int CURVE_POINTS = 21;
+constexpr int DATA_BLUE = 0x000080;
+constexpr const char* NO_DATA_MESSAGE =
+    "You must analyze data or load variance data from file before initiating fitting.\n";
+constexpr const char* FEW_ITERATIONS_MESSAGE =
+    "You are fitting with 50 or fewer interations--this may not converge.  \n"
+    "Increase the number of iterations form the analysis panel.\n";
+
+int panelSwitch(int control) {
+    int on = 0;
+    if (panelHandleVar > 0) ui::getCtrlVal(panelHandleVar, control, on);
+    return on;
+}
+
+// Copies rows 1..rows of a context's limit table into the engine's table.
+void useLimits(const double (*table)[2], int rows) {
+    for (int p = 1; p <= rows; ++p) {
+        hiloparameter[p][0] = table[p][0];
+        hiloparameter[p][1] = table[p][1];
+    }
+}
+
+// Model curve (fitarray row 2) as a red line over the data points.
+void plotFit() {
+    const int p = panelHandleVar;
+    const int n = std::clamp(numvardatapts, 0, VARDATA_CAPACITY);
+    ui::deleteGraphPlot(p, VAR_FITGRAPH, -1);
+    ui::plotXY(p, VAR_FITGRAPH, fit_current, fitarray[2], n, ui::PLOT_THIN_LINE, ui::COLOR_RED);
+    plotVarianceData();
+}
+
+void showFitStatus(int result) {
+    const int p = panelHandleVar;
+    ui::setCtrlVal(p, VAR_EVALUATIONS, numeval);
+    ui::setCtrlVal(p, VAR_SSPERPOINT, numfitpts > 0 ? vertex[0][0] / numfitpts : 0.0);
+    ui::setCtrlVal(p, VAR_RESULTCODE, result);
+}
+
+void openLimits(int code, double (*table)[2]) {
+    expmodel = code;
+    SetFitLimitValues(table, fixedvar, fvparameters, 1);
+    SetupFitModel();
+    if (panelHandleFitParam > 0) ui::displayPanel(panelHandleFitParam);
+}
+
+bool chooseFile(const char* title, int mode, std::string& path) {
+    return ui::fileSelectPopup("", "*.asc", "*.asc", title, mode, path) != ui::FILE_CANCELLED;
+}
+
+bool keepPath(char (&buffer)[PATH_BUFFER_SIZE], const std::string& path) {
+    if (copyToBuffer(buffer, path)) return true;
+    ui::messagePopup("!", "The path of the file is too long (at most 259 characters).");
+    return false;
+}
+
+}  // namespace
+
+void varloadfitarray() {
+    if (VARDATA == 0) return;
+    numfitpts = std::clamp(numvardatapts, 0, MAXFITPTS);
+    for (int i = 0; i < numfitpts; ++i) {
+        fitarray[0][i] = fit_current[i];
+        fitarray[1][i] = fit_variance[i];
+    }
+    if (AUTOFITPARMS == 0 || FIXED) {
+        if (expmodel == 7) {
+            double* const seeds[8] = {&var_popen1,       &var_popen2,       &var_popen3,       &var_popen_tot,
+                                      &var_conductance1, &var_conductance2, &var_conductance3, &var_numchannels};
+            for (int p = 1; p <= 8; ++p) *seeds[p - 1] = fvparameters[p];
+        } else {
+            var_current = static_cast<float>(fvparameters[1]);
+            var_number = static_cast<float>(fvparameters[2]);
+            var_baseline = static_cast<float>(fvparameters[3]);
+        }
+    }
+    firstvertex(1);
+}
+
+int runVarianceFitLoop(int runs) {
+    int result = 0;
+    for (int r = 2; r < runs + 2; ++r) {
+        firstvertex(r);
+        result = simplex();
+        extract(1);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- fits
+
+int FxnVarFit(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Fit loaded subconductance variance levels to loaded data");
+    if (event != ui::EVENT_COMMIT) return 0;
+    if (!panelSwitch(VAR_POPENMODE)) {
+        ui::messagePopup("!", "Sublevel fitting routine uses P(open) instead of current--you need to change the "
+                              "toggle switch and RERUN the simulation before fitting.");
+        return 0;
+    }
+    if (VARDATA == 0) {
+        ui::messagePopup("!", NO_DATA_MESSAGE);
+        return 0;
+    }
+    GetVarianceFitValues();
+    expmodel = 7;
+    SetupFitModel();
+    SetFitLimitValues(varsub_hiloparameter, fixedvar, fvparameters, 1);
+    GetFitLimitValues(varsub_hiloparameter, fixedvar, fvparameters, 1);
+    useLimits(varsub_hiloparameter, 8);
+    varloadfitarray();
+    // The total open probability stays 1.0 while the fit runs.
+    fixedvar[4] = 1;
+    fvparameters[4] = 1.0;
+    const int result = runVarianceFitLoop(numrestarts + 1);
+    if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
+    SetVarianceFitValues();
+    plotFit();
+    fixedvar[4] = 0;
+    return 0;
+}
+UI_CALLBACK(FxnVarFit);
+
+int FxnVarFit1(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Fit current-variance or power spectrum with appropriate equations.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    if (VARDATA == 0) {
+        ui::messagePopup("!", NO_DATA_MESSAGE);
+        return 0;
+    }
+    if (numiterations < 50) ui::messagePopup("! Warning", FEW_ITERATIONS_MESSAGE);
+    if (VARDATA == 1) {
+        ui::messagePopup("!", "You can fit current-variance data but not P(open)-variance data.\n");
+        return 0;
+    }
+    GetVarianceFitValues();
+    expmodel = -7;
+    SetupFitModel();
+    GetFitLimitValues(var1_hiloparameter, fixedvar, fvparameters, 1);
+    useLimits(var1_hiloparameter, 3);
+    varloadfitarray();
+    const int result = runVarianceFitLoop(numrestarts + 1);
+    showFitStatus(result);
+    SetVarianceFitValues();
+    plotFit();
+    // The largest current of the data, and the open probability it means
+    // for the fitted i and N.
+    const int n = std::clamp(numvardatapts, 0, VARDATA_CAPACITY);
+    float largest = 0.0f;
+    for (int i = 0; i < n; ++i)
+        if (std::fabs(fit_current[i]) > std::fabs(largest)) largest = fit_current[i];
+    ui::setCtrlVal(panelHandleVar, VAR_MAXCURRENT, largest);
+    const double full = static_cast<double>(var_number) * var_current;
+    if (largest != 0.0f && full != 0.0) ui::setCtrlVal(panelHandleVar, VAR_MAXPOPEN, largest / full);
+    return 0;
+}
+UI_CALLBACK(FxnVarFit1);
+
+int FxnVarCurve(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Generate a  Popen-variance curve from 0 to the maximum Popen for parameters above.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    const int p = panelHandleVar;
+    std::fill_n(fit_current, VARDATA_CAPACITY, 0.0f);
+    std::fill_n(fit_variance, VARDATA_CAPACITY, 0.0f);
+    VARDATA = 0;
+    ui::deleteGraphPlot(p, VAR_FITGRAPH, -1);
+    expmodel = 7;
+    GetVarianceFitValues();
+    const double parameters[8] = {var_popen1,       var_popen2,       var_popen3,       var_popen_tot,
+                                  var_conductance1, var_conductance2, var_conductance3, var_numchannels};
+    for (int r = 1; r <= 8; ++r) vertex[r][0] = parameters[r - 1];
+    numvardatapts = numfitpts = CURVE_POINTS;
+    for (int c = 0; c < CURVE_POINTS; ++c) fit_current[c] = fitarray[0][c] = static_cast<float>(c) / 20.0f;
+    varfunc(0);
+    const bool popenMode = panelSwitch(VAR_POPENMODE) != 0;
+    const float scale =
+        popenMode ? static_cast<float>(var_popen1 + var_popen2 + var_popen3)
+                  : static_cast<float>((var_popen1 * var_conductance1 + var_popen2 * var_conductance2 +
+                                        var_popen3 * var_conductance3) *
+                                       var_numchannels * var_voltage);
+    ui::setCtrlAttribute(p, VAR_FITGRAPH, ui::ATTR_XNAME, popenMode ? "P(open)" : "Current (pA)");
+    for (int c = 0; c < CURVE_POINTS; ++c) {
+        fit_current[c] *= scale;
+        fit_variance[c] = fitarray[2][c];
+    }
+    VARDATA = popenMode ? 1 : 2;
+    ui::deleteGraphPlot(p, VAR_FITGRAPH, -1);
+    ui::plotXY(p, VAR_FITGRAPH, fit_current, fit_variance, CURVE_POINTS, ui::PLOT_THIN_LINE, ui::COLOR_GRAY);
+    plotVarianceData();
+    QVar();
+    return 0;
+}
+UI_CALLBACK(FxnVarCurve);
+
+int FxnVarLimits(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Set limits for fitted parameters.");
+    if (event == ui::EVENT_COMMIT) openLimits(7, varsub_hiloparameter);
+    return 0;
+}
+UI_CALLBACK(FxnVarLimits);
+
+int FxnVarLimits1(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Set limits for fitted parameters.");
+    if (event == ui::EVENT_COMMIT) openLimits(-7, var1_hiloparameter);
+    return 0;
+}
+UI_CALLBACK(FxnVarLimits1);
+
+int FxnBaseBox(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Fit with or with out a variable for baseline variance.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::getCtrlVal(panelHandleVar, VAR_BASEVARFIT, BASEVARFIT);
+    dimBaselineVariance();
+    return 0;
+}
+UI_CALLBACK(FxnBaseBox);
+
+// ---------------------------------------------------------------- files
+
+int FxnVarLoad(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Load a two column ascii file (comma delimited) containing the current (pA) and variance (pA2).");
+    if (event != ui::EVENT_COMMIT) return 0;
+    std::string path;
+    if (!chooseFile("Read two columns comma delimted ASCII File", ui::FILE_OPEN, path) || !keepPath(datafilename, path))
+        return 0;
+    std::fill_n(fit_current, VARDATA_CAPACITY, 0.0f);
+    std::fill_n(fit_variance, VARDATA_CAPACITY, 0.0f);
+    numvardatapts = twocolumnasciiread(fit_current, fit_variance, path.c_str(), VARDATA_CAPACITY);
+    if (numvardatapts == 0) return 0;
+    ui::setCtrlVal(panelHandleVar, VAR_DATAFILE, path);
+    ui::deleteGraphPlot(panelHandleVar, VAR_FITGRAPH, -1);
+    plotVarianceData();
+    VARDATA = 2;
+    return 0;
+}
+UI_CALLBACK(FxnVarLoad);
+
+int FxnVarExportVar(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Export two column ascii file (comma delimited) containing the current (pA) and variance (pA2).");
+    if (event != ui::EVENT_COMMIT || numvardatapts > VARDATA_CAPACITY) return 0;
+    std::string path;
+    if (!chooseFile("Export two columns comma delimted ASCII File", ui::FILE_SAVE, path) || !keepPath(datafilename, path))
+        return 0;
+    twocolumnasciiwrite(fit_current, fit_variance, path.c_str(), std::max(numvardatapts, 0));
+    return 0;
+}
+UI_CALLBACK(FxnVarExportVar);
+
+int FxnVarExportFit(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Export two column ascii file (comma delimited) containing the current (pA) and fitted "
+                         "variance (pA2).");
+    if (event != ui::EVENT_COMMIT || numvardatapts > VARDATA_CAPACITY) return 0;
+    const int n = std::max(numvardatapts, 0);
+    const std::vector<float> x(fitarray[0], fitarray[0] + n), model(fitarray[2], fitarray[2] + n);
+    std::string path;
+    if (!chooseFile("Write two columns comma delimted ASCII File", ui::FILE_SAVE, path) ||
+        !keepPath(vardatafilename, path))
+        return 0;
+    twocolumnasciiwrite(x.data(), model.data(), path.c_str(), n);
+    return 0;
+}
+UI_CALLBACK(FxnVarExportFit);
+
+int FxnWriteVar(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Write mean variance and mean current to comma and quote delimited ascii file.\n"
+                         "Each record analyzed is a new row, and measurements are in columns.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    if (RESULTSFILE == 0) {
+        std::string path;
+        if (ui::fileSelectPopup("", "*.res", "*.res", "Export Mean Current and Variance Measurement", ui::FILE_SAVE,
+                                path) == ui::FILE_CANCELLED ||
+            !keepPath(resultsfilename, path))
+            return 0;
+        if (std::FILE* existing = std::fopen(path.c_str(), "r")) {
+            std::fclose(existing);
+            if (ui::confirmPopup("", "File Present; Append ?") != 1) return 0;
+        }
+        ui::setCtrlVal(panelHandleVar, VAR_RESULTSFILE, path);
+    }
+    variancebackup();
+    return 0;
+}
+UI_CALLBACK(FxnWriteVar);
+
+IVALE_HELP_ONLY_CALLBACK(FxnFitVarCurrent, "Weighted mean unitary current (i) in pA for \nvariance = i*I - I*I / N + base.");
+IVALE_HELP_ONLY_CALLBACK(FxnFitVarNum, "Number of channels (N) in equation \nvariance = i*I - I*I / N + base");
+IVALE_HELP_ONLY_CALLBACK(FxnFitVarBaseline, "Baseline variance in equation\nvariance = i*I - I*I / N + base.");
+IVALE_HELP_ONLY_CALLBACK(FxnMaxCurrent, "Maximum experimental current within dataset to be fitted.");
+IVALE_HELP_ONLY_CALLBACK(FxnMaxPopen, "Maximum fitted Popen is calcuated as the quotient of the maximum current over "
+                                      "the current predicted from N P*i.");
+IVALE_HELP_ONLY_CALLBACK(FxnVarResultsFile, "This is the name of the ascii text file contained measured variance and current.");
+
+}  // namespace ivale
