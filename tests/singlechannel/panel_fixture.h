@@ -1,0 +1,70 @@
+// Test fixture of the variance, spectrum and RC correction tests: the shared
+// state and every panel loaded in the headless run time, a temporary folder,
+// and helpers to place graph cursors and count popups.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "analysis/simplex.h"
+#include "core/shared_state.h"
+#include "core/startup.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_test.h"
+
+namespace ivale {
+
+class SingleChannelFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initSharedState();
+        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
+        ui::test::resetPanels();
+        ASSERT_EQ(loadPanels(), 0);
+        formatTables();
+    }
+    void SetUp() override {
+        ui::test::clearPopups();
+        ui::test::clearAnswers();
+        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+        seed1 = 1234.0;
+        seed2 = 5678.0;
+        seed3 = 9012.0;
+        numiterations = 300;
+        numrestarts = 2;
+        dir_ = std::filesystem::temp_directory_path() /
+               (std::string("ivale_sc_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static int popupsWith(const std::string& title, const std::string& text) {
+        int n = 0;
+        for (const auto& p : ui::test::popups()) n += p.title == title && p.text == text;
+        return n;
+    }
+    static void cursors(int panel, int graph, int first, double a, double b) {
+        ui::setGraphCursor(panel, graph, first, a, 0.0);
+        ui::setGraphCursor(panel, graph, first + 1, b, 0.0);
+    }
+    static int commit(int panel, int control) { return ui::test::fireEvent(panel, control, ui::EVENT_COMMIT); }
+    template <typename T>
+    static T value(int panel, int control) {
+        T v{};
+        ui::getCtrlVal(panel, control, v);
+        return v;
+    }
+
+    std::filesystem::path dir_;
+};
+
+}  // namespace ivale

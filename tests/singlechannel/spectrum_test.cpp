@@ -1,0 +1,336 @@
+// Power spectrum panel and its Lorentzian fits: the FFT against a naive DFT,
+// the point-count check, white noise flat at 2 sigma^2 dt, the spectrum of a
+// two-state channel (corner (k12 + k21) / (2 pi)) and its Lorentzian fit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/fit_models.h"
+#include "analysis/simplex.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "singlechannel/butterworth_filter.h"
+#include "singlechannel/spectrum.h"
+#include "singlechannel/variance_settings.h"
+#include "singlechannel/variance_state.h"
+#include "tests/singlechannel/panel_fixture.h"
+
+namespace ivale {
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+TEST(Four1, AgreesWithANaiveDft) {
+    std::mt19937 generator(3);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (int n : {1, 2, 8, 256, 2048}) {
+        for (int sign : {1, -1}) {
+            std::vector<float> data(2 * n + 1);
+            for (int i = 1; i <= 2 * n; ++i) data[i] = uniform(generator);
+            std::vector<std::complex<double>> expected(n);
+            for (int j = 0; j < n; ++j)
+                for (int k = 0; k < n; ++k)
+                    expected[j] += std::complex<double>(data[2 * k + 1], data[2 * k + 2]) *
+                                   std::polar(1.0, sign * 2.0 * PI * j * k / n);
+            four1(data.data(), n, sign);
+            double worst = 0.0;
+            for (int j = 0; j < n; ++j)
+                worst = std::max(worst, std::abs(std::complex<double>(data[2 * j + 1], data[2 * j + 2]) - expected[j]));
+            EXPECT_LT(worst, 2e-5 * std::sqrt(n) * std::log2(2.0 * n)) << "n " << n << " sign " << sign;
+        }
+    }
+}
+
+class SpectrumTest : public SingleChannelFixture {
+protected:
+    void SetUp() override {
+        SingleChannelFixture::SetUp();
+        const int p = panelHandleSpec;
+        ui::setCtrlVal(p, SPEC_NUMPOINTS, 256);
+        ui::setCtrlVal(p, SPEC_DISPLAY, 1);
+        ui::setCtrlVal(p, SPEC_RANGE, 0);
+        ui::setCtrlVal(p, SPEC_TWOCOMP, 0);
+        ui::setCtrlVal(p, SPEC_LOWPASSON, 0);
+        ui::setCtrlVal(p, SPEC_HIGHPASS, 1.0);
+        ui::setCtrlVal(p, SPEC_FC1, 1.0f);
+        ui::setCtrlVal(p, SPEC_G01, 0.01f);
+        ui::deleteGraphPlot(p, SPEC_DATAGRAPH, -1);
+        SPECDATA = 0;
+        FITLIMITS = FIXED = 0;
+        AUTOFITPARMS = 1;
+        ui::setCtrlVal(panelHandleFitParam, FITPARAM_USELIMITS, 0);
+        ui::setCtrlVal(panelHandleFitParam, FITPARAM_USEFIXED, 0);
+        adinterval = 0.01f;
+    }
+    void signalRegion(double a, double b) { cursors(panelHandleSpec, SPEC_DATAGRAPH, 1, a, b); }
+    void baselineRegion(double a, double b) { cursors(panelHandleSpec, SPEC_DATAGRAPH, 3, a, b); }
+    std::string info() { return value<std::string>(panelHandleSpec, SPEC_INFO); }
+    // The trace goes to fp_output and through the Butterworth filter.
+    void useTrace(const std::vector<float>& trace) {
+        ul_length = static_cast<int>(trace.size());
+        std::copy(trace.begin(), trace.end(), fp_output);
+        DATAPRESENT = 1;
+        BW_bandpass_filter();
+    }
+};
+
+TEST_F(SpectrumTest, PowerOfTwoCheck) {
+    struct Case {
+        float entered, result;
+        bool popup;
+    } cases[] = {{256, 1.0f, false}, {300, 256, true}, {3, 2, true}, {16384, 1.0f, false}, {2, 1.0f, false}};
+    for (const Case& c : cases) {
+        ui::test::clearPopups();
+        float value = c.entered;
+        EXPECT_EQ(isitpow2(value, 1), c.result) << c.entered;
+        EXPECT_EQ(!ui::test::popups().empty(), c.popup) << c.entered;
+    }
+    // through the points box
+    const int p = panelHandleSpec;
+    ul_length = 10240;
+    signalRegion(0, 1000);
+    ui::test::clearPopups();
+    ui::test::userSetValue(p, SPEC_NUMPOINTS, 300);
+    EXPECT_EQ(ui::test::lastPopup().text, "Error determining whether the requested number is a power of two.");
+    EXPECT_EQ(value<int>(p, SPEC_NUMPOINTS), 256);
+    EXPECT_EQ(info(), "256 spectral pts 0.1953-49.80kHz; 768 datapts in 1 secs");
+    ui::test::clearPopups();
+    signalRegion(0, 2560);
+    ui::test::userSetValue(p, SPEC_NUMPOINTS, 256);
+    EXPECT_TRUE(ui::test::popups().empty());
+    EXPECT_EQ(i_numfftsegments, 4);
+    EXPECT_EQ(info(), "256 spectral pts 0.1953-49.80kHz; 2304 datapts in 4 secs");
+    ui::test::userSetValue(p, SPEC_NUMPOINTS, 16384);
+    EXPECT_EQ(ui::test::lastPopup().text, "Too many or too few points.");
+}
+
+// White noise of variance s^2 sampled every dt has the one-sided density
+// 2 s^2 dt at every frequency.
+TEST_F(SpectrumTest, WhiteNoiseIsFlatAtItsExpectedLevel) {
+    const int M = 256, K = 300;
+    const double sigma = 2.0, dt = adinterval / 1000.0;
+    std::vector<float> noise(spectrumSamples(M, K) + 10);
+    std::mt19937 generator(11);
+    std::normal_distribution<float> gauss(5.0f, static_cast<float>(sigma));
+    for (float& v : noise) v = gauss(generator);
+    std::vector<float> p(M + 1, 0.0f);
+    spectrum(noise.data(), 10, p.data(), M, K, 1);
+    double low = 0.0, high = 0.0;
+    for (int j = 3; j < 130; ++j) low += p[j] / 127.0;
+    for (int j = 130; j < 257; ++j) high += p[j] / 127.0;
+    const double level = 2.0 * sigma * sigma * dt;
+    EXPECT_NEAR(low, level, 0.03 * level);
+    EXPECT_NEAR(high, level, 0.03 * level);
+    // a constant trace has no spectrum at all: the mean is removed
+    std::vector<float> flat(spectrumSamples(M, 1), 3.5f), q(M + 1, 0.0f);
+    spectrum(flat.data(), 0, q.data(), M, 1, 1);
+    for (int j = 1; j <= M; ++j) EXPECT_EQ(q[j], 0.0f);
+}
+
+// A two-state channel (closed -> open at k12, open -> closed at k21), sampled
+// every dt: the autocorrelation of the current is s^2 L^|n| with
+// L = exp(-(k12 + k21) dt), so its density is 2 dt s^2 (1 - L^2) /
+// (1 - 2 L cos(2 pi f dt) + L^2), a Lorentzian of corner (k12 + k21) / (2 pi).
+struct TwoState {
+    double k12 = 1000.0, k21 = 2000.0, unitary = 1.0;
+    int channels = 10;
+    double dt = 5e-5;
+    double open() const { return k12 / (k12 + k21); }
+    double variance() const { return unitary * unitary * channels * open() * (1 - open()); }
+    double lambda() const { return std::exp(-(k12 + k21) * dt); }
+    double density(double f) const {
+        const double l = lambda();
+        return 2.0 * dt * variance() * (1 - l * l) / (1 - 2 * l * std::cos(2 * PI * f * dt) + l * l);
+    }
+    std::vector<float> simulate(long n, unsigned seed) const {
+        std::mt19937 generator(seed);
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        const double toOpen = open() * (1 - lambda()), toClosed = (1 - open()) * (1 - lambda());
+        std::vector<int> state(channels);
+        for (int& s : state) s = uniform(generator) < open();
+        std::vector<float> trace(n);
+        for (long i = 0; i < n; ++i) {
+            int opened = 0;
+            for (int& s : state) {
+                const double u = uniform(generator);
+                s = s ? (u >= toClosed) : (u < toOpen);
+                opened += s;
+            }
+            trace[i] = static_cast<float>(unitary * opened);
+        }
+        return trace;
+    }
+};
+
+TEST_F(SpectrumTest, TwoStateChannelGivesItsLorentzian) {
+    const TwoState channel;
+    adinterval = static_cast<float>(channel.dt * 1000.0);
+    const int M = 1024, K = 150;
+    const std::vector<float> trace = channel.simulate(spectrumSamples(M, K), 5);
+    std::vector<float> p(M + 1, 0.0f);
+    spectrum(trace.data(), 0, p.data(), M, K, 1);
+    // band averages of 20 bins against the exact density
+    for (int band = 0; band < 50; ++band) {
+        double estimate = 0.0, theory = 0.0;
+        for (int j = 3 + 20 * band; j < 23 + 20 * band; ++j) {
+            estimate += p[j];
+            theory += channel.density((j - 1) / (2.0 * M * channel.dt));
+        }
+        EXPECT_NEAR(estimate / theory, 1.0, 0.1) << "band " << band;
+    }
+
+    // The panel: spectrum of the filtered trace, then a one-component fit
+    // between the green cursors.
+    const int sp = panelHandleSpec;
+    std::vector<float> record = channel.simulate(spectrumSamples(M, K) + 2000, 6);
+    useTrace(record);
+    ui::setCtrlVal(sp, SPEC_NUMPOINTS, M);
+    signalRegion(2000, 2000 + spectrumSamples(M, K));
+    baselineRegion(0, 1000);
+    commit(sp, SPEC_SPECTRUM);
+    ASSERT_EQ(SPECDATA, 2);
+    EXPECT_EQ(numspecdatapts, M);
+    EXPECT_FLOAT_EQ(fit_frequency[2], static_cast<float>(1.0 / (2.0 * M * adinterval)));
+    EXPECT_EQ(fit_spectrum3[1], 0.0f);   // the difference starts at entry 2
+    EXPECT_FLOAT_EQ(fit_spectrum3[5], fit_spectrum1[5] - fit_spectrum2[5]);
+    ui::setCtrlVal(sp, SPEC_RANGE, 1);
+    cursors(sp, SPEC_FITGRAPH, 1, 0.05, 2.0);
+    commit(sp, SPEC_FIT);
+    const double corner = (channel.k12 + channel.k21) / (2 * PI) / 1000.0;   // kHz
+    EXPECT_NEAR(f_cutoff1, corner, 0.06 * corner);
+    EXPECT_NEAR(f_gzero1, channel.density(0.0), 0.1 * channel.density(0.0));
+    EXPECT_NEAR(value<double>(sp, SPEC_TAU1), 1.0 / (2 * PI * f_cutoff1), 1e-5);
+    EXPECT_GT(value<int>(panelHandleVar, VAR_EVALUATIONS), 0);
+    for (int i = 0; i < numfitpts; ++i) {
+        EXPECT_GT(fitarray[0][i], 0.05f);
+        EXPECT_LT(fitarray[0][i], 2.0f);
+    }
+}
+
+TEST_F(SpectrumTest, RegionsMustLieInTheTrace) {
+    std::vector<float> trace(10000, 0.0f);
+    useTrace(trace);
+    signalRegion(9500, 9700);   // K = 1: 768 samples from 9500 run past the end
+    baselineRegion(0, 1000);
+    commit(panelHandleSpec, SPEC_SPECTRUM);
+    EXPECT_EQ(ui::test::lastPopup().title, "! Error");
+    EXPECT_EQ(SPECDATA, 0);
+    // a region shorter than 3M still reads 3M samples from its start
+    signalRegion(1000, 1100);
+    commit(panelHandleSpec, SPEC_SPECTRUM);
+    EXPECT_EQ(SPECDATA, 2);
+    EXPECT_EQ(i_numfftsegments, 1);
+}
+
+// A 512-point spectrum followed by a 1024-point one: the second holds nothing
+// of the first; the variance data keep their own x values.
+TEST_F(SpectrumTest, SecondSpectrumAndTheVarianceDataStandAlone) {
+    std::vector<float> trace(40000);
+    std::mt19937 generator(2);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    for (float& v : trace) v = gauss(generator);
+    useTrace(trace);
+    for (int i = 0; i < 10; ++i) fit_current[i] = 100.0f + i;
+    numvardatapts = 10;
+    signalRegion(0, 30000);
+    baselineRegion(30000, 39000);
+    ui::setCtrlVal(panelHandleSpec, SPEC_NUMPOINTS, 512);
+    commit(panelHandleSpec, SPEC_SPECTRUM);
+    ui::setCtrlVal(panelHandleSpec, SPEC_NUMPOINTS, 1024);
+    commit(panelHandleSpec, SPEC_SPECTRUM);
+    const int K = (30000 / 1024 - 1) / 2;
+    std::vector<float> p(1025, 0.0f);
+    spectrum(f_filter, 0, p.data(), 1024, K, 1);
+    for (int j = 1; j <= 1024; ++j) EXPECT_EQ(fit_spectrum1[j], p[j]);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(fit_current[i], 100.0f + i);
+    EXPECT_EQ(numvardatapts, 10);
+}
+
+TEST_F(SpectrumTest, LorentzianFitRangeCurveAndExports) {
+    const int sp = panelHandleSpec;
+    // a curve before any spectrum: the model over frequencies 2 to M - 1
+    commit(sp, SPEC_CURVE);
+    EXPECT_EQ(SPECDATA, 1);
+    EXPECT_EQ(numfitpts, 254);
+    EXPECT_FLOAT_EQ(fitarray[2][0], static_cast<float>(0.01 / (1.0 + std::pow(fitarray[0][0] / 1.0, 2))));
+    commit(sp, SPEC_FIT);
+    EXPECT_EQ(ui::test::lastPopup().text,
+              "You can only fit spectra from experimental or simulated raw data (not smooth simulated curves).\n");
+
+    std::vector<float> trace(20000);
+    std::mt19937 generator(4);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    for (float& v : trace) v = gauss(generator);
+    useTrace(trace);
+    signalRegion(0, 19000);
+    baselineRegion(0, 1000);
+    commit(sp, SPEC_SPECTRUM);
+    // range off: entries 2 to 255
+    specloadfitarray();
+    EXPECT_EQ(numfitpts, 254);
+    // range on, both cursors on one frequency: nothing to fit, and no fit
+    ui::setCtrlVal(sp, SPEC_RANGE, 1);
+    cursors(sp, SPEC_FITGRAPH, 1, 1.0, 1.0);
+    ui::test::clearPopups();
+    commit(sp, SPEC_FIT);
+    EXPECT_EQ(numfitpts, 0);
+    EXPECT_EQ(ui::test::popups().size(), 1u);
+    // a range of 40 points exports 40 pairs of the fitted curve
+    cursors(sp, SPEC_FITGRAPH, 1, fit_frequency[10] - 0.01, fit_frequency[49] + 0.01);
+    numrestarts = 0;
+    commit(sp, SPEC_FIT);
+    EXPECT_EQ(numfitpts, 40);
+    ui::test::queueFile(path("fit.asc"), true);
+    commit(sp, SPEC_EXPORTFIT);
+    std::ifstream fit(path("fit.asc"));
+    int lines = 0;
+    for (std::string line; std::getline(fit, line); ++lines) {
+        float f = 0, s = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%g, %g", &f, &s), 2);
+        EXPECT_FLOAT_EQ(f, fit_frequency[10 + lines]);
+        EXPECT_FLOAT_EQ(s, fitarray[2][lines]);
+    }
+    EXPECT_EQ(lines, 40);
+    // the exported spectrum is the one on display
+    for (int selector : {1, 2, 3}) {
+        ui::setCtrlVal(sp, SPEC_DISPLAY, selector);
+        ui::test::queueFile(path("spectrum.asc"), true);
+        commit(sp, SPEC_EXPORTSPEC);
+        const float* shown = selectedSpectrum();
+        std::ifstream in(path("spectrum.asc"));
+        std::string line;
+        for (int j = 0; j <= 5; ++j) std::getline(in, line);
+        float f = 0, s = 0;
+        std::sscanf(line.c_str(), "%g, %g", &f, &s);
+        EXPECT_FLOAT_EQ(s, shown[5]) << selector;
+    }
+}
+
+TEST_F(SpectrumTest, CornerBoxesShowTheirTimeConstants) {
+    ui::test::userSetValue(panelHandleSpec, SPEC_FC1, 1.0);
+    EXPECT_NEAR(value<double>(panelHandleSpec, SPEC_TAU1), 0.1592, 5e-5);
+    ui::test::userSetValue(panelHandleSpec, SPEC_TWOCOMP, 1);
+    int dimmed = 1;
+    ui::getCtrlAttribute(panelHandleSpec, SPEC_FC2, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 0);
+    ui::test::userSetValue(panelHandleSpec, SPEC_FC2, 2.0);
+    EXPECT_NEAR(value<double>(panelHandleSpec, SPEC_TAU2), 0.0796, 5e-5);
+    ui::test::userSetValue(panelHandleSpec, SPEC_TWOCOMP, 0);
+    ui::getCtrlAttribute(panelHandleSpec, SPEC_G02, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 1);
+    ui::test::userSetValue(panelHandleSpec, SPEC_RANGE, 1);
+    int colour = 0;
+    ui::getCursorAttribute(panelHandleSpec, SPEC_FITGRAPH, 1, ui::ATTR_CURSOR_COLOR, colour);
+    EXPECT_EQ(colour, ui::COLOR_GREEN);
+    ui::test::userSetValue(panelHandleSpec, SPEC_RANGE, 0);
+    ui::getCursorAttribute(panelHandleSpec, SPEC_FITGRAPH, 2, ui::ATTR_CURSOR_COLOR, colour);
+    EXPECT_EQ(colour, ui::COLOR_TRANSPARENT);
+}
+
+}  // namespace
+}  // namespace ivale

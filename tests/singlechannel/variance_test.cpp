@@ -1,0 +1,388 @@
+// Nonstationary variance panel and its fits, driven through the panel: the
+// fractions of a region, the parabola fit of a Monte Carlo channel ensemble
+// (variance = i^2 N p (1 - p)), the maximum-Popen variance, the model curve,
+// the Popen mesh and the variance files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "analysis/fit_models.h"
+#include "analysis/simplex.h"
+#include "files/files_state.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model/grid_panel.h"
+#include "singlechannel/rc_state.h"
+#include "singlechannel/variance.h"
+#include "singlechannel/variance_settings.h"
+#include "singlechannel/variance_state.h"
+#include "tests/singlechannel/panel_fixture.h"
+
+namespace ivale {
+namespace {
+
+class VarianceTest : public SingleChannelFixture {
+protected:
+    void SetUp() override {
+        SingleChannelFixture::SetUp();
+        const int p = panelHandleVar;
+        for (int control : {VAR_SUBTRACT, VAR_FILTERED, VAR_POPENMODE, VAR_BASEVARFIT})
+            ui::setCtrlVal(p, control, 0);
+        ui::setCtrlVal(p, VAR_UNITCURRENT, 1.0f);
+        ui::setCtrlVal(p, VAR_PARABOLAN, 100.0f);
+        ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
+        const double sublevel[8] = {0.333, 0.333, 0.333, 10.0, 20.0, 30.0, 100.0, 0.1};
+        const int boxes[8] = {VAR_P1, VAR_P2, VAR_P3, VAR_G1, VAR_G2, VAR_G3, VAR_NUMCHANNELS, VAR_VOLTAGE};
+        for (int k = 0; k < 8; ++k) ui::setCtrlVal(p, boxes[k], sublevel[k]);
+        var_popen_tot = 1.0;
+        VAR_POPEN_CONTROL = 0;
+        ui::setCtrlVal(p, VAR_POPENCONTROL, 0);
+        BASEVARFIT = 0;
+        VARDATA = 0;
+        DATAPRESENT = 0;
+        RESULTSFILE = 0;
+        FITLIMITS = FIXED = 0;
+        AUTOFITPARMS = 1;
+        for (int v = 1; v <= 72; ++v) {
+            ui::setCtrlVal(panelHandleFitParam, FITPARAM_FIXED1 + v - 1, 0);
+            fixedvar[v] = 0;
+        }
+        ui::setCtrlVal(panelHandleFitParam, FITPARAM_USELIMITS, 0);
+        ui::setCtrlVal(panelHandleFitParam, FITPARAM_USEFIXED, 0);
+        ui::setCtrlVal(panelHandleFitParam, FITPARAM_AUTOSEEDS, 1);
+        ui::deleteGraphPlot(p, VAR_DATAGRAPH, -1);
+        adinterval = 0.01f;
+    }
+    void region(double a, double b) { cursors(panelHandleVar, VAR_DATAGRAPH, 1, a, b); }
+    void baselineRegion(double a, double b) { cursors(panelHandleVar, VAR_DATAGRAPH, 3, a, b); }
+    int fitGraphPlots() {
+        int n = 0;
+        ui::getNumGraphPlots(panelHandleVar, VAR_FITGRAPH, n);
+        return n;
+    }
+};
+
+// A region of exactly F x m samples and one with a remainder give the same F
+// fractions; the remainder is not used.
+TEST_F(VarianceTest, FractionsOfTheRegion) {
+    ul_length = 100;
+    for (int i = 0; i < 100; ++i) fp_output[i] = static_cast<float>(i * i % 7);
+    fp_output[18] = fp_output[19] = 1000.0f;   // after the fourth fraction of a 10-sample region
+    for (int length : {8, 10}) {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(calculateVariance(10, length, 4, false, false));
+        EXPECT_EQ(numvardatapts, 4);
+        EXPECT_EQ(VARDATA, 2);
+        for (int k = 0; k < 4; ++k) {
+            const double a = fp_output[10 + 2 * k], b = fp_output[11 + 2 * k];
+            EXPECT_FLOAT_EQ(fit_current[k], static_cast<float>((a + b) / 2.0));
+            EXPECT_FLOAT_EQ(fit_variance[k], static_cast<float>((a - b) * (a - b) / 2.0));
+        }
+    }
+}
+
+// Too short a region for the fraction count (including fractions of a single
+// sample, which have no variance) is refused and changes nothing.
+TEST_F(VarianceTest, TooShortARegionIsRefused) {
+    ul_length = 1000;
+    std::fill_n(fp_output, 1000, 1.0f);
+    ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, 4);
+    region(100, 200);
+    commit(panelHandleVar, VAR_CALC);
+    ASSERT_EQ(numvardatapts, 4);
+    const int plots = fitGraphPlots();
+    for (double end : {103.0, 105.0}) {   // m = 0, then m = 1
+        region(100, end);
+        commit(panelHandleVar, VAR_CALC);
+        EXPECT_EQ(ui::test::lastPopup().title, "! Error");
+        EXPECT_EQ(ui::test::lastPopup().text, "Not enough data points selected between cursors.");
+        EXPECT_EQ(fitGraphPlots(), plots);
+        EXPECT_EQ(numvardatapts, 4);
+    }
+    // cursors beyond the trace: the region ends with the trace
+    region(960, 5000);
+    commit(panelHandleVar, VAR_CALC);
+    EXPECT_EQ(numvardatapts, 4);
+    EXPECT_FLOAT_EQ(fit_current[3], 1.0f);
+}
+
+TEST_F(VarianceTest, SubtractedAndFilteredVariances) {
+    ul_length = 4000;
+    std::mt19937 generator(7);
+    std::normal_distribution<float> noise(0.0f, 2.0f);
+    for (int i = 0; i < 4000; ++i) fp_output[i] = (i < 1000 ? 5.0f : 50.0f) + noise(generator);
+    const int p = panelHandleVar;
+    baselineRegion(0, 1000);
+    region(1000, 4000);
+    ui::setCtrlVal(p, VAR_NUMFRACTIONS, 3);
+    ui::setCtrlVal(p, VAR_SUBTRACT, 1);
+    commit(p, VAR_CALC);
+    ASSERT_EQ(numvardatapts, 3);
+    double meanSum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(fit_current[k], 45.0, 0.3);
+        EXPECT_NEAR(fit_variance[k], 0.0, 1.0);
+        meanSum += fit_current[k];
+    }
+    EXPECT_NEAR(value<double>(p, VAR_MEANCURRENT), meanSum / 3.0, 1e-4);
+    EXPECT_NEAR(value<double>(p, VAR_BASELINE), 5.0, 0.2);
+    EXPECT_NEAR(value<double>(p, VAR_BASEVARIANCE), 4.0, 0.5);
+
+    // the filtered data hold no mean: a flat filtered segment has no variance
+    ui::setCtrlVal(p, VAR_SUBTRACT, 0);
+    ui::setCtrlVal(p, VAR_FILTERED, 1);
+    std::fill_n(f_filter, 4000, 0.0f);
+    commit(p, VAR_CALC);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(fit_variance[k], 0.0f);
+        EXPECT_NEAR(fit_current[k], 50.0, 0.3);
+    }
+}
+
+// N independent channels of unitary current i open with probability p(t):
+// each fraction's variance is i^2 N p (1 - p) = i I - I^2 / N, and the
+// parabola fit gives back i and N.
+TEST_F(VarianceTest, ParabolaOfAChannelEnsembleGivesBackIAndN) {
+    const double unitary = 1.5;
+    const int channels = 100, fractions = 20, m = 2000, start = 1000;
+    ul_length = start + fractions * m + 1000;
+    std::mt19937 generator(20240611u);
+    for (int k = 0; k < fractions; ++k) {
+        std::binomial_distribution<int> open(channels, 0.05 + 0.9 * k / (fractions - 1));
+        for (int j = 0; j < m; ++j) fp_output[start + k * m + j] = static_cast<float>(unitary * open(generator));
+    }
+    const int p = panelHandleVar;
+    region(start, start + fractions * m);
+    ui::setCtrlVal(p, VAR_NUMFRACTIONS, fractions);
+    commit(p, VAR_CALC);
+    ASSERT_EQ(numvardatapts, fractions);
+    for (int k = 0; k < fractions; ++k) {
+        const double q = 0.05 + 0.9 * k / (fractions - 1);
+        // within five standard errors of the mean and of the variance
+        const double variance = unitary * unitary * channels * q * (1 - q);
+        EXPECT_NEAR(fit_current[k], unitary * channels * q, 5.0 * std::sqrt(variance / m));
+        EXPECT_NEAR(fit_variance[k], variance, 5.0 * variance * std::sqrt(2.0 / m));
+    }
+    commit(p, VAR_FIT1);
+    EXPECT_NEAR(var_current, unitary, 0.03 * unitary);
+    EXPECT_NEAR(var_number, channels, 0.05 * channels);
+    EXPECT_NEAR(value<float>(p, VAR_UNITCURRENT), var_current, 1e-6);
+    EXPECT_EQ(value<int>(p, VAR_EVALUATIONS), numeval);
+    // the fitted curve over the points, and the largest current with its Popen
+    EXPECT_EQ(fitGraphPlots(), 2);
+    const float largest = *std::max_element(fit_current, fit_current + fractions);
+    EXPECT_FLOAT_EQ(value<float>(p, VAR_MAXCURRENT), largest);
+    EXPECT_NEAR(value<double>(p, VAR_MAXPOPEN), largest / (var_current * var_number), 1e-5);
+    // a parabola fit without a baseline term leaves its box dimmed and as it was
+    int dimmed = 0;
+    ui::getCtrlAttribute(p, VAR_BASEVAR, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 1);
+    EXPECT_EQ(value<float>(p, VAR_BASEVAR), 0.0f);
+    EXPECT_EQ(nvar, 2);
+}
+
+TEST_F(VarianceTest, FitRefusalsAndTheIterationWarning) {
+    const int p = panelHandleVar;
+    commit(p, VAR_FIT);
+    EXPECT_EQ(ui::test::lastPopup().text,
+              "Sublevel fitting routine uses P(open) instead of current--you need to change the toggle switch "
+              "and RERUN the simulation before fitting.");
+    ui::setCtrlVal(p, VAR_POPENMODE, 1);
+    commit(p, VAR_FIT);
+    EXPECT_EQ(ui::test::lastPopup().text,
+              "You must analyze data or load variance data from file before initiating fitting.\n");
+    ui::test::clearPopups();
+    commit(p, VAR_FIT1);
+    EXPECT_EQ(popupsWith("!", "You must analyze data or load variance data from file before initiating fitting.\n"), 1);
+
+    // a Popen-mode curve cannot be fitted by the parabola
+    commit(p, VAR_CURVE);
+    ASSERT_EQ(VARDATA, 1);
+    numiterations = 40;
+    ui::test::clearPopups();
+    commit(p, VAR_FIT1);
+    ASSERT_EQ(ui::test::popups().size(), 2u);
+    EXPECT_EQ(ui::test::popups()[0].title, "! Warning");
+    EXPECT_EQ(ui::test::popups()[1].text, "You can fit current-variance data but not P(open)-variance data.\n");
+
+    // a current-mode curve is fitted after the warning
+    ui::setCtrlVal(p, VAR_POPENMODE, 0);
+    commit(p, VAR_CURVE);
+    ASSERT_EQ(VARDATA, 2);
+    ui::test::clearPopups();
+    commit(p, VAR_FIT1);
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::popups()[0].title, "! Warning");
+    EXPECT_GT(value<int>(p, VAR_EVALUATIONS), 0);
+}
+
+// Fixed i = 1 and N = 100: data whose largest current is -30 show a maximum
+// fitted Popen of -0.3.
+TEST_F(VarianceTest, LargestCurrentAndItsPopen) {
+    std::ofstream(path("three.asc")) << "-30, 600\n20, 10\n10, 8\n";
+    ui::test::queueFile(path("three.asc"));
+    commit(panelHandleVar, VAR_LOAD);
+    ASSERT_EQ(VARDATA, 2);
+    const int fp = panelHandleFitParam;
+    ui::setCtrlVal(fp, FITPARAM_USEFIXED, 1);
+    ui::setCtrlVal(fp, FITPARAM_FIXED1, 1);
+    ui::setCtrlVal(fp, FITPARAM_FIXED2, 1);
+    ui::setCtrlVal(fp, FITPARAM_SEED1, 1.0);
+    ui::setCtrlVal(fp, FITPARAM_SEED2, 100.0);
+    commit(panelHandleVar, VAR_FIT1);
+    EXPECT_FLOAT_EQ(value<float>(panelHandleVar, VAR_MAXCURRENT), -30.0f);
+    EXPECT_NEAR(value<double>(panelHandleVar, VAR_MAXPOPEN), -0.3, 1e-3);
+    ui::setCtrlVal(fp, FITPARAM_USEFIXED, 0);
+}
+
+// p = (0.333, 0.333, 0.333), g = (10, 20, 30) pS, N = 100, V = 0.1 V:
+// 100 x 0.01 x (466.2 - 19.98^2) = 67.00 pA^2.
+TEST_F(VarianceTest, MaximumPopenVariance) {
+    QVar();
+    EXPECT_NEAR(value<double>(panelHandleVar, VAR_QVAR), 67.00, 0.005);
+    var_popen1 = 0.5;
+    var_popen2 = 0.0;
+    var_popen3 = 0.0;
+    var_conductance1 = 20.0;
+    var_numchannels = 10.0;
+    var_voltage = 0.05;
+    // one level: N V^2 g^2 p (1 - p)
+    EXPECT_NEAR(maximumPopenVariance(), 10.0 * 0.0025 * 400.0 * 0.25, 1e-12);
+}
+
+TEST_F(VarianceTest, ModelCurveInBothModes) {
+    const int p = panelHandleVar;
+    ui::setCtrlVal(p, VAR_POPENMODE, 1);
+    commit(p, VAR_CURVE);
+    ASSERT_EQ(numvardatapts, 21);
+    EXPECT_EQ(VARDATA, 1);
+    EXPECT_FLOAT_EQ(fit_current[1], 0.04995f);
+    EXPECT_FLOAT_EQ(fit_current[20], 0.999f);
+    std::string name;
+    ui::getCtrlAttribute(p, VAR_FITGRAPH, ui::ATTR_XNAME, name);
+    EXPECT_EQ(name, "P(open)");
+    // the variance of the sublevel model at x = c / 20 of the maximum Popen
+    const double a = 0.333 * (100 + 400 + 900), b = 0.333 * 60;
+    EXPECT_NEAR(fit_variance[10], 100 * 0.01 * (0.5 * a - 0.25 * b * b), 1e-3);
+    EXPECT_NEAR(value<double>(p, VAR_QVAR), 67.00, 0.005);
+
+    ui::setCtrlVal(p, VAR_POPENMODE, 0);
+    commit(p, VAR_CURVE);
+    EXPECT_EQ(VARDATA, 2);
+    EXPECT_NEAR(fit_current[20], 199.8f, 1e-3);
+    ui::getCtrlAttribute(p, VAR_FITGRAPH, ui::ATTR_XNAME, name);
+    EXPECT_EQ(name, "Current (pA)");
+}
+
+std::vector<std::vector<double>> readRows(const std::string& file) {
+    std::vector<std::vector<double>> rows;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<double> row;
+        std::stringstream s(line);
+        for (std::string field; std::getline(s, field, ',');) row.push_back(std::stod(field));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The mesh of a Popen-mode curve holds the curve's own sublevel open
+// probabilities, and every line's sum of squares is the direct sum over the
+// points and below 0.05.
+TEST_F(VarianceTest, PopenMeshHoldsTheCurvesOpenProbabilities) {
+    const int p = panelHandleVar;
+    ui::setCtrlVal(p, VAR_P1, 0.2);
+    ui::setCtrlVal(p, VAR_P2, 0.3);
+    ui::setCtrlVal(p, VAR_P3, 0.1);
+    commit(p, VAR_MESH);   // no variance data: nothing happens
+    EXPECT_TRUE(ui::test::popups().empty());
+    commit(p, VAR_CURVE);
+    commit(p, VAR_MESH);
+    EXPECT_EQ(ui::test::lastPopup().text, "Must run in Popen mode not pA mode");
+    ui::setCtrlVal(p, VAR_POPENMODE, 1);
+    commit(p, VAR_CURVE);
+    ui::test::queueFile(path("mesh.po"), true);
+    commit(p, VAR_MESH);
+    const auto rows = readRows(path("mesh.po"));
+    ASSERT_GT(rows.size(), 0u);
+    bool truthFound = false;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 4u);
+        EXPECT_LT(row[3], 0.05);
+        EXPECT_LE(row[0] + row[1] + row[2], 1.0 + 1e-5);
+        truthFound |= std::fabs(row[0] - 0.2) < 2e-4 && std::fabs(row[1] - 0.3) < 2e-4 && std::fabs(row[2] - 0.1) < 2e-4;
+    }
+    EXPECT_TRUE(truthFound);
+    for (std::size_t r = 0; r < rows.size(); r += std::max<std::size_t>(1, rows.size() / 50)) {
+        double direct = 0.0;
+        for (int i = 0; i < 21; ++i) {
+            const double x = i / 20.0;
+            const double a = rows[r][0] * 100 + rows[r][1] * 400 + rows[r][2] * 900;
+            const double b = rows[r][0] * 10 + rows[r][1] * 20 + rows[r][2] * 30;
+            const double model = 100 * 0.01 * (x * a - x * x * b * b);
+            direct += (model - fit_variance[i]) * (model - fit_variance[i]);
+        }
+        EXPECT_NEAR(rows[r][3], direct, 1e-4 + 1e-4 * direct);
+    }
+}
+
+TEST_F(VarianceTest, VarianceFilesAndResultsRow) {
+    {
+        std::ofstream big(path("big.asc"));
+        for (int i = 0; i < 20000; ++i) big << i << ", " << 2 * i << "\n";
+    }
+    ui::test::queueFile(path("big.asc"));
+    commit(panelHandleVar, VAR_LOAD);
+    EXPECT_EQ(numvardatapts, 16999);
+    EXPECT_EQ(fit_variance[16998], 2.0f * 16998);
+    EXPECT_EQ(value<std::string>(panelHandleVar, VAR_DATAFILE), path("big.asc"));
+
+    // export, and read back
+    ui::test::queueFile(path("out.asc"), true);
+    commit(panelHandleVar, VAR_EXPORTVAR);
+    EXPECT_EQ(readRows(path("out.asc")).size(), 16999u);
+
+    // results file: a new one without a question, an existing one after Yes
+    ul_length = 2000;
+    for (int i = 0; i < 2000; ++i) fp_output[i] = static_cast<float>(i % 3);
+    baselineRegion(0, 500);
+    region(500, 2000);
+    ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, 5);
+    commit(panelHandleVar, VAR_CALC);
+    ui::test::clearPopups();
+    ui::test::queueFile(path("var.res"), true);
+    commit(panelHandleVar, VAR_WRITEVAR);
+    EXPECT_EQ(ui::test::popups().size(), 1u);   // the file selection only
+    commit(panelHandleVar, VAR_WRITEVAR);      // appended without asking
+    std::ifstream in(path("var.res"));
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_EQ(lines, 3);
+    RESULTSFILE = 0;
+    ui::test::queueFile(path("var.res"));
+    ui::test::queueNo();
+    commit(panelHandleVar, VAR_WRITEVAR);
+    EXPECT_EQ(ui::test::lastPopup().text, "File Present; Append ?");
+    EXPECT_EQ(RESULTSFILE, 0);
+}
+
+// The in-house controls follow the build switch on every grid refresh.
+TEST_F(VarianceTest, InhouseControlsAreShown) {
+    ui::setCtrlAttribute(panelHandleVar, VAR_POPENCONTROL, ui::ATTR_VISIBLE, 0);
+    SetupModel();
+    for (int control : {VAR_POPENCONTROL, VAR_CAPPOPENCONTROL, VAR_MESH, VAR_INHOUSEFRAME}) {
+        int visible = 0;
+        ui::getCtrlAttribute(panelHandleVar, control, ui::ATTR_VISIBLE, visible);
+        EXPECT_EQ(visible, 1);
+    }
+}
+
+}  // namespace
+}  // namespace ivale
