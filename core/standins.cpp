@@ -16,14 +16,9 @@
 #include "core/interface_state.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
-#include "files/datafile_read.h"
-#include "files/datafile_state.h"
-#include "files/files_state.h"
-#include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/butterworth_filter.h"
-#include "singlechannel/variance_state.h"
 
 namespace ivale {
 
@@ -121,10 +116,6 @@ void SetWaveValues() {}
 int i_numanalyzedevents = 0;
 int i_lasteventwritten = 0;
 // ---- Stand-ins for what the results and table files read of other parts.
-// Variance measurement of the variance panel (mean current and variance of
-// the analysed region).
-float f_meancurrent = 0.0f;
-float f_meanvariance = 0.0f;
 // Dwell-time fit of the single-channel panel.
 float sc_tau1 = 1.0f, sc_tau2 = 1.0f, sc_tau3 = 1.0f, sc_tau4 = 1.0f, sc_tau5 = 1.0f, sc_tau6 = 1.0f;
 float sc_area1 = 0.0f, sc_area2 = 0.0f, sc_area3 = 0.0f, sc_area4 = 0.0f, sc_area5 = 0.0f, sc_area6 = 0.0f;
@@ -141,69 +132,5 @@ int itableposition = 1;
 // Stand-in for the variance export of an analysed series: nothing is written.
 void exportvariance(const char* /*path*/) {}
 
-
-
-// Stands in for the fit-limits panel set-up: names the rows of the parameters
-// that the fit context in expmodel uses and blanks the others.
-void SetupFitModel() {
-    if (panelHandleFitParam <= 0) return;
-    struct Names {
-        int code;
-        const char* names[8];
-    };
-    static const Names table[] = {
-        {1, {"Amp1", "Tau1", "Offset"}},
-        {2, {"Amp1", "Tau1", "Amp2", "Tau2", "Offset"}},
-        {3, {"Amp1", "Tau1", "Offset"}},
-        {6, {"EC50", "Slope", "Max", "Min"}},
-        {7, {"Popen1", "Popen2", "Popen3", "Popentot", "Conduct1", "Conduct2", "Conduct3", "#Channels"}},
-        {-7, {"Current", "#Channels", "Baseline"}},
-        {-8, {"Fc1", "Gzero1", "Fc2", "Gzero2"}},
-    };
-    const Names* names = nullptr;
-    for (const Names& n : table)
-        if (n.code == expmodel) names = &n;
-    for (int v = 1; v <= 72; ++v) {
-        const char* name = names && v <= 8 && names->names[v - 1] ? names->names[v - 1] : "";
-        ui::setCtrlVal(panelHandleFitParam, FITPARAM_NAME1 + v - 1, name);
-    }
-}
-
-// Stands in for the whole-file ABF reader of the series-resistance
-// correction: reads every episode of datafilename with stfileread32 and puts
-// them end to end into values. ul_length stays as it was when the first
-// episode cannot be read.
-void stfileRsRmCorrect(float* values, int count) {
-    const int length = ul_length;
-    std::vector<float> episode(static_cast<std::size_t>(std::clamp(count, 0, MAXDATAPTS)));
-    int stored = 0;
-    for (int section = 1; section <= std::max(numepisodes, 1) && stored < count; ++section) {
-        currentsection = section;
-        ul_length = 0;
-        stfileread32(episode.data(), count);
-        if (ul_length <= 0) break;
-        const int n = std::min(ul_length, count - stored);
-        std::copy_n(episode.begin(), n, values + stored);
-        stored += n;
-    }
-    currentsection = 1;
-    ul_length = stored > 0 ? stored : length;
-}
-
-// Stands in for the results-file row of the variance panel.
-void variancebackup() {
-    std::FILE* f = std::fopen(resultsfilename, "at");
-    if (!f) return;
-    if (RESULTSFILE == 0) {
-        RESULTSFILE = 1;
-        std::fprintf(f, "\"Datafilename\",\"episode\",\"base current(pA)\",\"base var (pA2)\",\"current(pA)\","
-                        "\"var (pA2)\",\"current-base (pA)\",\"var-base (pA2)\",\" unitary current (pA)\"\n");
-    }
-    const double current = f_meancurrent - baseline, variance = f_meanvariance - baselinevariance;
-    std::fprintf(f, "\"%s\",%d, %.3f, %.3f, %.3f, %.3f, %.3f, %.3f, %.3f\n", datafilename, currentsection,
-                 double(baseline), double(baselinevariance), double(f_meancurrent), double(f_meanvariance), current,
-                 variance, variance / current);
-    std::fclose(f);
-}
 
 }  // namespace ivale

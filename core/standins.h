@@ -20,12 +20,6 @@ void plotanalysis();         // draws fp_output on the analysis graph (old plots
 void SetupAnModel();         // labels the analysis panel by i_analysisunits
 void Update_Graph_Panels();  // replots fp_output on every graph panel
 
-// Series-resistance and capacitance correction: the panel's settings into the
-// globals, the correction of fp_output, and the "RsCm" status labels.
-void GetRCValues();
-void RsCorrection3(float voltageFraction, float capacitanceFraction, float cornerHz);
-void RsCmCorrectedLabel();
-void SetupRCPanel();
 
 // Response analysis: sets up the analysis panel on the current trace.
 void SetupAnalysisPanel();
@@ -48,9 +42,6 @@ void SetWaveValues();          // wave-average settings -> wave-average panel
 // Results-file counts of the response analysis.
 extern int i_numanalyzedevents;   // events analysed in the current series (response analysis)
 extern int i_lasteventwritten;    // events written (response analysis)
-// Variance panel: mean current and variance of the analysed region.
-extern float f_meancurrent;
-extern float f_meanvariance;
 // Single-channel dwell-time fit: time constants (ms), areas (percent),
 // component switches, fitted histogram (0 open, 1 closed, 2 misc), events in
 // the fitted range and predicted; GetSCFitValues reads them from the panel.
@@ -67,12 +58,5 @@ extern int itableposition;
 // Results and variance export files (data files).
 void exportvariance(const char* path);
 
-
-// ---- Called by the variance, spectrum and RC correction panels.
-void SetupFitModel();        // fit-limits panel: rows named for the context in expmodel
-// Reads the whole ABF file named by datafilename, all episodes end to end,
-// into values (room for count floats); sets ul_length.
-void stfileRsRmCorrect(float* values, int count);
-void variancebackup();       // appends the variance measurement to resultsfilename
 
 }  // namespace ivale

@@ -19,6 +19,7 @@
 #include "files/io_error.h"
 #include "files/safe_write.h"
 #include "model/grid_model.h"
+#include "singlechannel/variance_state.h"
 
 namespace ivale {
 

@@ -15,6 +15,8 @@
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
 #include "core/standins.h"
+#include "files/abf_header.h"
+#include "files/abf_layout.h"
 #include "files/datafile_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -245,7 +247,9 @@ void SetupRCPanel() {
     RsCmCorrectedLabel();
 }
 
-const char* correctedFileTemplate(int episodes) { return episodes <= 1 ? "GAPFREE.ABF" : "EPISODE-10.ABF"; }
+const char* correctedFileTemplate(int episodes) {
+    return episodes <= 1 ? abf::GAP_FREE_TEMPLATE : abf::EPISODIC_TEMPLATE;
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/shared_state.h"
 #include "core/standins.h"
 #include "files/ascii_traces.h"
+#include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"

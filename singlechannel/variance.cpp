@@ -13,6 +13,7 @@
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
 #include "core/standins.h"
+#include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"

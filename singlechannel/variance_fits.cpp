@@ -15,6 +15,8 @@
 #include "core/standins.h"
 #include "files/ascii_traces.h"
 #include "files/files_state.h"
+#include "files/results_files.h"
+#include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"

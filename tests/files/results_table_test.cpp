@@ -16,6 +16,7 @@
 #include "files/results_files.h"
 #include "files/table_file.h"
 #include "model_uir.h"
+#include "singlechannel/variance_state.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
 

@@ -268,7 +268,26 @@ TEST_F(RscmTest, CorrectedFileIsWrittenFromTheTemplate) {
         const std::size_t data = 512u * field(40, std::int32_t{});
         for (int i : {0, 1, total / 2, total - 1}) EXPECT_EQ(field(data + 4u * i, float{}), fp_output[i]) << i;
     }
-    // the corrected trace of the last file is the correction of its samples
+    // the program's own episodic template takes the three episodes as well
+    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+    ui::test::queueFile(path("in.abf"));
+    ui::test::queueFile(path("own.abf"), true);
+    commit(panelHandleRC, RC_FILECORRECT);
+    {
+        std::ifstream own(path("own.abf"), std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 512u);
+        std::int16_t mode = 0;
+        std::int32_t block = 0;
+        std::memcpy(&mode, bytes.data() + 8, 2);
+        std::memcpy(&block, bytes.data() + 40, 4);
+        EXPECT_EQ(mode, 5);
+        ASSERT_GE(bytes.size(), 512u * block + 4u * 30000);
+        float last = 0.0f;
+        std::memcpy(&last, bytes.data() + 512u * block + 4u * 29999, 4);
+        EXPECT_EQ(last, fp_output[29999]);
+    }
+    // the input path itself is refused
     ui::test::queueFile(path("in.abf"));
     ui::test::queueFile(path("in.abf"));
     commit(panelHandleRC, RC_FILECORRECT);
