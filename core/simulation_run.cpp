@@ -25,6 +25,7 @@
 #include "files/results_files.h"
 #include "model/conductances.h"
 #include "files/abf_write.h"
+#include "files/analysis_exports.h"
 #include "files/ascii_traces.h"
 #include "files/files_state.h"
 #include "platform/ui/ui.h"

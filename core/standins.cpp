@@ -88,10 +88,6 @@ void ShutDown(int /*menuBar*/, int /*menuItem*/, void* /*callbackData*/, int /*p
 }
 UI_MENU_CALLBACK(ShutDown);
 
-// Stands in for the dwell-time likelihood objective (single-channel fit):
-// leaves a neutral objective in the column.
-void sc_sumofsquares(int column) { vertex[0][column] = 0.0; }
-
 
 // Stands in for the analysis panel set-up: the trace is replotted.
 void SetupAnalysisPanel() {
@@ -116,21 +112,14 @@ void SetWaveValues() {}
 int i_numanalyzedevents = 0;
 int i_lasteventwritten = 0;
 // ---- Stand-ins for what the results and table files read of other parts.
-// Dwell-time fit of the single-channel panel.
-float sc_tau1 = 1.0f, sc_tau2 = 1.0f, sc_tau3 = 1.0f, sc_tau4 = 1.0f, sc_tau5 = 1.0f, sc_tau6 = 1.0f;
-float sc_area1 = 0.0f, sc_area2 = 0.0f, sc_area3 = 0.0f, sc_area4 = 0.0f, sc_area5 = 0.0f, sc_area6 = 0.0f;
-int sc_tau1onoff = 1, sc_tau2onoff = 0, sc_tau3onoff = 0, sc_tau4onoff = 0, sc_tau5onoff = 0, sc_tau6onoff = 0;
-int i_workinghistogram = 0;
-int i_scnumfitevents = 0;
-float sc_predictedevents = 0.0f;
-// Stands in for the single-channel panel's fit-settings reader: the globals
-// are taken as they stand.
-void GetSCFitValues() {}
 // Next free row of the analysis results table (response analysis), 1.
 int itableposition = 1;
 
-// Stand-in for the variance export of an analysed series: nothing is written.
-void exportvariance(const char* /*path*/) {}
 
+// Stands in for the analysis panel's fitted curve (response analysis): no
+// curve drawn yet.
+float xarray[FIT_PLOT_POINTS];
+float yarray[FIT_PLOT_POINTS];
+int i_numfitplotpts = 0;
 
 }  // namespace ivale

@@ -42,21 +42,15 @@ void SetWaveValues();          // wave-average settings -> wave-average panel
 // Results-file counts of the response analysis.
 extern int i_numanalyzedevents;   // events analysed in the current series (response analysis)
 extern int i_lasteventwritten;    // events written (response analysis)
-// Single-channel dwell-time fit: time constants (ms), areas (percent),
-// component switches, fitted histogram (0 open, 1 closed, 2 misc), events in
-// the fitted range and predicted; GetSCFitValues reads them from the panel.
-extern float sc_tau1, sc_tau2, sc_tau3, sc_tau4, sc_tau5, sc_tau6;
-extern float sc_area1, sc_area2, sc_area3, sc_area4, sc_area5, sc_area6;
-extern int sc_tau1onoff, sc_tau2onoff, sc_tau3onoff, sc_tau4onoff, sc_tau5onoff, sc_tau6onoff;
-extern int i_workinghistogram;
-extern int i_scnumfitevents;
-extern float sc_predictedevents;
-void GetSCFitValues();
 // Analysis results table: next free row (1 after a clear).
 extern int itableposition;
 
-// Results and variance export files (data files).
-void exportvariance(const char* path);
 
+// Fitted curve of the analysis panel: x in samples, y in trace units, and
+// the number of points drawn (response analysis).
+constexpr int FIT_PLOT_POINTS = 17000;
+extern float xarray[FIT_PLOT_POINTS];
+extern float yarray[FIT_PLOT_POINTS];
+extern int i_numfitplotpts;
 
 }  // namespace ivale

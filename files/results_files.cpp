@@ -18,6 +18,8 @@
 #include "files/files_state.h"
 #include "files/io_error.h"
 #include "files/safe_write.h"
+#include "singlechannel/dwell_histograms.h"
+#include "singlechannel/sc_state.h"
 #include "model/grid_model.h"
 #include "singlechannel/variance_state.h"
 

@@ -19,6 +19,7 @@
 #include "singlechannel/variance_state.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
+#include "singlechannel/sc_state.h"
 
 namespace ivale {
 namespace {

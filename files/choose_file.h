@@ -1,0 +1,27 @@
+// File-selection popup whose choice goes into one of the fixed path buffers
+// (datafilename, resultsfilename, ...).
+#pragma once
+
+#include <string>
+
+#include "core/interface_state.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+// Asks for a file in the current directory (cancel allowed) and stores the
+// choice in `buffer` (room for size - 1 characters). Returns true when a file
+// was chosen and stored; a path too long for the buffer is refused with a
+// message and leaves the buffer as it was.
+bool chooseFileInto(char* buffer, int size, const std::string& defaultSpec, const std::string& typeList,
+                    const std::string& title, int mode = ui::FILE_OPEN);
+template <int N>
+bool chooseFileInto(char (&buffer)[N], const std::string& defaultSpec, const std::string& typeList,
+                    const std::string& title, int mode = ui::FILE_OPEN) {
+    return chooseFileInto(buffer, N, defaultSpec, typeList, title, mode);
+}
+
+// Stores `path` in `buffer`, or shows "File name too long" and returns false.
+bool storePathOrComplain(char* buffer, int size, const std::string& path);
+
+}  // namespace ivale

@@ -1,0 +1,428 @@
+// Maximum-likelihood exponential fit of dwell times (see dwell_fit.h).
+#include "singlechannel/dwell_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/simplex.h"
+#include "core/help_callbacks.h"
+#include "core/panels.h"
+#include "core/random_numbers.h"
+#include "core/sim_settings.h"
+#include "core/traces.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "singlechannel/dwell_histograms.h"
+#include "singlechannel/sc_state.h"
+
+namespace ivale {
+
+namespace {
+
+constexpr double OPEN_THRESHOLD = 1e-15;
+constexpr double CLOSED_THRESHOLD = 1e-12;
+constexpr int CURVE_POINTS = MAXFITPTS;   // 17,000
+constexpr int GREY = 0xA0A0A0;
+
+int tauRow(int i) { return 2 * i - 1; }
+int areaRow(int i) { return 2 * i; }   // area of component i (i < k)
+
+// The fitted list by i_workinghistogram; none for any other value.
+const float* fittedList(int& count) {
+    if (i_workinghistogram == 0) {
+        count = std::clamp(static_cast<int>(f_numopens), 0, MAX_DWELLS);
+        return f_opentimes;
+    }
+    if (i_workinghistogram == 1) {
+        count = std::clamp(static_cast<int>(f_numcloses), 0, MAX_DWELLS);
+        return f_closedtimes;
+    }
+    count = 0;
+    return nullptr;
+}
+
+// Fraction of the mixture inside (xmin, xmax); components with a non-positive
+// area or time constant do not count.
+double rangeFraction(const double* a, const double* tau, int k) {
+    double P = 0.0;
+    for (int i = 1; i <= k; ++i)
+        if (a[i] > 0.0 && tau[i] > 0.0)
+            P += 0.01 * a[i] * (std::exp(-sc_xmin / tau[i]) - std::exp(-sc_xmax / tau[i]));
+    return P;
+}
+
+void setDisplayColour(int colour) {
+    for (int id : {SC_EVALS, SC_FITSTATUS, SC_MAXLIK})
+        ui::setCtrlAttribute(panelHandleSC, id, ui::ATTR_TEXT_COLOR, colour);
+}
+
+// Controls that would change the fit's inputs or start it again: dimmed
+// while a fit runs.
+const int fitLockedControls[] = {SC_PDF,     SC_LOGLIN,       SC_FIT,         SC_SIMULATE,     SC_WORKHIST,
+                                 SC_CUMULSWITCH, SC_TAUON2,    SC_TAUON3,      SC_TAUON4,       SC_TAUON5,
+                                 SC_TAUON6,  SC_WORKLIST,     SC_PLOT,        SC_IMPORTDWT,    SC_IMPORTASCII,
+                                 SC_IMPORTEKDIST, SC_CORRELATIONS};
+
+void dimFitControls(int dim) {
+    for (int id : fitLockedControls) ui::setCtrlAttribute(panelHandleSC, id, ui::ATTR_DIMMED, dim);
+}
+
+}  // namespace
+
+double exp_maxlik(int j) {
+    const int k = scNumComponents();
+    for (int r = 1; r <= nvar && r < MAXVERTEX; ++r) vertex[r][j] = std::fabs(vertex[r][j]);
+    double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
+    tau[1] = vertex[1][j];
+    for (int i = 2; i <= k; ++i) {
+        a[i - 1] = vertex[areaRow(i - 1)][j];
+        tau[i] = vertex[tauRow(i)][j];
+    }
+    double A = 0.0;
+    for (int i = 1; i < k; ++i) A += a[i];
+    if (A > 100.0) {
+        for (int i = 1; i < k; ++i) a[i] = 0.99 * a[i] * 100.0 / A;
+        A = 0.0;
+        for (int i = 1; i < k; ++i) A += a[i];
+    }
+    if (k == 1) {
+        a[1] = 100.0;
+    } else {
+        A = std::min(A, 100.0);
+        a[k] = 100.0 - A;
+        for (int i = 1; i < k; ++i) vertex[areaRow(i)][j] = a[i];
+    }
+
+    i_scnumfitevents = 0;
+    double L = 0.0;
+    const double P = rangeFraction(a, tau, k);
+    const double threshold = i_workinghistogram == 1 ? CLOSED_THRESHOLD : OPEN_THRESHOLD;
+    const double floorTerm = std::log(threshold);
+    int count = 0;
+    const float* list = fittedList(count);
+    for (int n = 0; n < count; ++n) {
+        const float t = list[n];
+        if (!(sc_xmin < t && t < sc_xmax)) continue;
+        double W = 0.0;
+        for (int i = 1; i <= k; ++i)
+            if (a[i] > 0.0 && tau[i] > 0.0) W += 10.0 * a[i] / tau[i] * std::exp(-t / tau[i]);
+        // A likelihood at or below the threshold (or parameters that leave
+        // nothing in the range) counts as the threshold: a vanishing density
+        // must never score better than a small one.
+        if (P > 0.0) W /= P;
+        L += (P > 0.0 && W > threshold) ? std::log(W) : floorTerm;
+        ++i_scnumfitevents;
+    }
+    sc_predictedevents = P > 0.0 ? static_cast<float>(i_scnumfitevents / P) : 0.0f;
+    return -L;
+}
+
+void sc_sumofsquares(int column) {
+    const int k = scNumComponents();
+    for (int i = 1; i <= k; ++i)
+        if (vertex[tauRow(i)][column] > 5.0 * sc_xmax) vertex[tauRow(i)][column] = (5.0 - strandom(1)) * sc_xmax;
+    for (int i = 1; i <= k; ++i)
+        if (vertex[tauRow(i)][column] < 0.5 * sc_xmin)
+            vertex[tauRow(i)][column] = (0.5 + strandom(1) / 100.0) * sc_xmin;
+    double objective = exp_maxlik(column);
+    if (FITLIMITS) {
+        for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v) {
+            const double x = vertex[v][column];
+            if (x > sc_hiloparameter[v][1]) objective += 100000.0;
+            if (x < sc_hiloparameter[v][0]) objective += 1000000.0;
+        }
+    }
+    if (FIXED) {
+        for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v)
+            if (fixedvar[v] && std::fabs(static_cast<float>(vertex[v][column] - fvparameters[v])) >
+                                   0.0005 * fvparameters[v])
+                objective += 10000.0;
+    }
+    if (!(objective <= 1e80)) objective = 1e40;
+    vertex[0][column] = objective;
+}
+
+void sc_firstvertex(int /*run*/) {
+    static const float defaultAreas[MAX_SC_COMPONENTS + 1] = {0.0f, 10.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f};
+    ui::setCtrlVal(panelHandleSC, SC_FITSTATUS, 5);
+    const int k = scNumComponents();
+    for (int i = 1; i <= k; ++i) {
+        if (*sc_taus[i] < 1e-6f) *sc_taus[i] = static_cast<float>(i);
+        if (*sc_areas[i] == 0.0f) *sc_areas[i] = defaultAreas[i];
+    }
+    if (sc_xmax < sc_xmin) std::swap(sc_xmin, sc_xmax);
+
+    bestvertex = 0;
+    vertex[1][0] = sc_tau1;
+    nvar = 1;
+    for (int i = 2; i <= k; ++i) {
+        vertex[areaRow(i - 1)][0] = *sc_areas[i - 1];
+        vertex[tauRow(i)][0] = *sc_taus[i];
+        nvar = 2 * i - 1;
+    }
+    for (int v = 1; v <= nvar; ++v) step[v] = 10.0f;
+    ndim = nvar + 1;
+    if (FITLIMITS) {
+        for (int v = 1; v <= nvar; ++v) {
+            const double lo = sc_hiloparameter[v][0], hi = sc_hiloparameter[v][1];
+            if (vertex[v][0] > hi) vertex[v][0] = lo + (hi - lo) / 2.0 + strandom(1) / 10.0;
+            if (vertex[v][0] < lo) vertex[v][0] = lo + (hi - lo) / 10.0 + strandom(1) / 100.0;
+        }
+    }
+    sc_sumofsquares(0);
+
+    for (int j = 1; j < ndim; ++j) {
+        for (int v = 1; v <= nvar; v += 2) {
+            const double x0 = vertex[v][0];
+            const double r1 = strandom(1), r2 = strandom(1), r3 = strandom(1);
+            double x = r1 < 0.5 ? x0 / r2 + r3 / 10.0 : r2 * x0 + r3 / 10.0;
+            if (FITLIMITS) {
+                const double lo = sc_hiloparameter[v][0], hi = sc_hiloparameter[v][1];
+                if (x > hi)
+                    x = x0 + strandom(1) * (hi - x0);
+                else if (x < lo)
+                    x = lo + strandom(1) * (x0 - lo) / 10.0;
+            }
+            vertex[v][j] = x;
+        }
+        double weights[MAXVERTEX] = {};
+        double U = 0.0;
+        for (int v = 2; v < nvar; v += 2) U += (weights[v] = strandom(1));
+        U += strandom(1);
+        for (int v = 2; v < nvar; v += 2) vertex[v][j] = 100.0 * weights[v] / U;
+        sc_sumofsquares(j);
+    }
+    sc_extract(0);
+    int best = 0;
+    for (int v = 1; v < ndim; ++v)
+        if (vertex[0][v] < vertex[0][best]) best = v;
+    bestvertex = best;
+}
+
+void sc_extract(int copy) {
+    if (copy)
+        for (int r = 0; r <= nvar; ++r) vertex[r][0] = vertex[r][bestvertex];
+    exp_maxlik(0);
+    const int k = scNumComponents();
+    sc_tau1 = static_cast<float>(vertex[1][0]);
+    sc_area1 = 100.0f;
+    for (int i = 2; i <= k; ++i) {
+        *sc_areas[i - 1] = static_cast<float>(vertex[areaRow(i - 1)][0]);
+        *sc_taus[i] = static_cast<float>(vertex[tauRow(i)][0]);
+    }
+    if (k > 1) {
+        float others = 0.0f;
+        for (int i = 1; i < k; ++i) others += *sc_areas[i];
+        *sc_areas[k] = 100.0f - others;
+    }
+    SetSCFitValues();
+    ui::setCtrlVal(panelHandleSC, SC_MAXLIK, -vertex[0][0]);
+}
+
+void PlotExponentialFit(int color) {
+    GetSCFitValues();
+    if (i_scnumfitevents == 0) {
+        i_scnumfitevents = static_cast<int>(f_scnumsimevents);
+        ui::setCtrlVal(panelHandleSC, SC_PREDICTED, f_scnumsimevents);
+    }
+    if (f_scnumsimevents == 0.0f) {
+        ui::messagePopup("! Warning",
+                         "You cannot simulate an exponential distribution until you enter 'Num fitted intervals'.\n"
+                         "To proceed, enter num intervals from desired histogram into 'Num fitted intervals'.");
+        return;
+    }
+    const double w = i_workinghistogram == 1 ? f_closedbinsize : f_openbinsize;
+    const int k = scNumComponents();
+    double a[MAX_SC_COMPONENTS + 1] = {}, tau[MAX_SC_COMPONENTS + 1] = {};
+    for (int i = 1; i <= k; ++i) {
+        a[i] = *sc_areas[i];
+        tau[i] = *sc_taus[i];
+    }
+    const double P = rangeFraction(a, tau, k);
+    if (!(P > 0.0)) return;   // no component with weight inside the range: nothing to draw
+    auto F = [&](double x) {
+        double f = 1.0;
+        for (int i = 1; i <= k; ++i)
+            if (a[i] > 0.0 && tau[i] > 0.0) f -= 0.01 * a[i] * std::exp(-x / tau[i]);
+        return f;
+    };
+    const double F1 = F(sc_xmin + w / 2.0), F2 = F(sc_xmax), F3 = F(sc_xmax + w / 2.0);
+    const double Ntot = i_scnumfitevents / P;
+
+    float* xs = fitarray[0];
+    float* ys = fitarray[2];
+    const bool logAxis = LOGLIN_OPEN != 0;
+    if (logAxis && !(sc_xmax > 0.0f)) return;
+    const double lnMin = logAxis ? std::log(std::max(static_cast<double>(sc_xmin), 1e-6)) : 0.0;
+    const double lnMax = logAxis ? std::log(static_cast<double>(sc_xmax)) : 0.0;
+    for (int n = 0; n < CURVE_POINTS; ++n) {
+        double x, y = 0.0;
+        if (!logAxis) {
+            x = sc_xmin + (sc_xmax - sc_xmin) * static_cast<double>(n) / CURVE_POINTS;
+            for (int i = 1; i <= k; ++i)
+                if (a[i] > 0.0 && tau[i] > 0.0) y += Ntot * w * 0.01 * a[i] / tau[i] * std::exp(-x / tau[i]);
+        } else {
+            x = lnMin + (lnMax - lnMin) * static_cast<double>(n) / 17000.0;
+            for (int i = 1; i <= k; ++i)
+                if (a[i] > 0.0 && tau[i] > 0.0)
+                    y += 0.01 * 2.303 * (w / tau[i]) * Ntot * a[i] * std::exp(x - std::exp(x) / tau[i]);
+        }
+        xs[n] = static_cast<float>(x);
+        ys[n] = static_cast<float>(y);
+    }
+    if (SC_CUMULATIVE != 0.0f) {
+        for (int n = 1; n < CURVE_POINTS; ++n) ys[n] += ys[n - 1];
+        const double Y = ys[CURVE_POINTS - 1];
+        if (Y > 0.0)
+            for (int n = 0; n < CURVE_POINTS; ++n) {
+                double v = ys[n] / Y;
+                v *= 1.0 - F1;
+                v *= Ntot * (2.0 * F2 - F3);
+                v += F1 * Ntot;
+                ys[n] = static_cast<float>(v);
+            }
+    }
+    if (PDF) {
+        const float count = i_workinghistogram == 1 ? f_numcloses : f_numopens;
+        if (count > 0.0f)
+            for (int n = 0; n < CURVE_POINTS; ++n) ys[n] /= count;
+    }
+    if (logAxis)
+        for (int n = 0; n < CURVE_POINTS; ++n) {
+            ys[n] = std::sqrt(ys[n]);
+            xs[n] = static_cast<float>(xs[n] / 2.303);
+        }
+    const int graph = i_workinghistogram == 1 ? SC_CLOSEDGRAPH : SC_OPENGRAPH;
+    ui::plotXY(panelHandleSC, graph, xs, ys, CURVE_POINTS, ui::PLOT_THIN_LINE, color);
+}
+
+// ---------------------------------------------------------------- commands
+namespace {
+
+// Narrows the fit range to the fitted list's smallest and largest values.
+void narrowFitRange(const float* list, int n, float& minOut, float& maxOut) {
+    float lo = list[0], hi = list[0];
+    for (int i = 1; i < n; ++i) {
+        lo = std::min(lo, list[i]);
+        hi = std::max(hi, list[i]);
+    }
+    minOut = lo;
+    maxOut = hi;
+    if (hi < sc_xmax) {
+        sc_xmax = hi;
+        ui::setCtrlVal(panelHandleSC, SC_XMAX, sc_xmax);
+    }
+    if (lo > sc_xmin) {
+        sc_xmin = lo;
+        ui::setCtrlVal(panelHandleSC, SC_XMIN, sc_xmin);
+    }
+}
+
+// The areas of the used components, as typed, sum to more than 100 (beyond
+// the rounding of the boxes).
+bool areasTooLarge() {
+    double sum = 0.0;
+    for (int i = 1; i <= scNumComponents(); ++i) sum += *sc_areas[i];
+    return sum > 100.0 + 1e-3;
+}
+
+void runFit() {
+    const int h = panelHandleSC;
+    ui::setCtrlVal(h, SC_MAXLIK, 0.0);
+    ui::setCtrlVal(h, SC_EVALS, 0);
+    ui::setCtrlVal(h, SC_FITSTATUS, 5);
+    const int savedModel = expmodel;
+    expmodel = 8;
+    numiterations = sc_numiterations;
+    fractolerance = sc_tolerance;
+    STOPRUN = 0;
+    ui::setCtrlVal(h, SC_STOP, 0);
+    setDisplayColour(ui::COLOR_RED);
+    ui::processSystemEvents();
+
+    // The restarts box counts the runs while the fit lasts; the number of
+    // runs asked for is kept here so that re-reading the panel cannot change it.
+    const int requested = sc_numrestarts;
+    int status = 0;
+    for (int r = 1;; ++r) {
+        bool last = false;
+        sc_firstvertex(r);
+        ui::setCtrlVal(h, SC_RESTARTS, r + 1);
+        ui::setCtrlVal(h, SC_FITSTATUS, 4);
+        status = simplex();
+        ui::setCtrlVal(h, SC_FITSTATUS, status);
+        if (status == 3) last = true;
+        sc_extract(1);
+        ui::setCtrlVal(h, SC_NUMFITTED, static_cast<float>(i_scnumfitevents));
+        ui::setCtrlVal(h, SC_EVALS, numeval);
+        setDisplayColour(ui::COLOR_RED);
+        if (r + 1 > requested) last = true;
+        ui::processSystemEvents();
+        ui::getCtrlVal(h, SC_STOP, STOPRUN);
+        if (STOPRUN) {
+            status = 3;
+            ui::setCtrlVal(h, SC_STOP, 1);
+            ui::messagePopup("!", "Fitting Interrupted by User");
+            last = true;
+        }
+        PlotHistogram();
+        PlotExponentialFit(GREY);
+        if (last) break;
+    }
+    sc_numrestarts = requested;
+    ui::setCtrlVal(h, SC_RESTARTS, sc_numrestarts);
+    ui::setCtrlVal(h, SC_NUMFITTED, static_cast<float>(i_scnumfitevents));
+    PlotHistogram();
+    PlotExponentialFit(ui::COLOR_BLUE);
+    ui::setCtrlVal(h, SC_FITSTATUS, status);
+    ui::setCtrlVal(h, SC_EVALS, numeval);
+    setDisplayColour(ui::COLOR_BLACK);
+    expmodel = savedModel;
+}
+
+}  // namespace
+
+int FxnSCExpFit(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        ui::processSystemEvents();
+        GetSCFitValues();
+        const bool closed = i_workinghistogram == 1;
+        const float* list = closed ? f_closedtimes : f_opentimes;
+        const float count = closed ? f_numcloses : f_numopens;
+        if (count < 1.0f) {
+            ui::messagePopup("! Warning", "No intervals loaded into histogram.");
+            return 0;
+        }
+        const int n = std::min(static_cast<int>(count), MAX_DWELLS);
+        if (closed)
+            narrowFitRange(list, n, f_closedmin, f_closedmax);
+        else
+            narrowFitRange(list, n, f_openmin, f_openmax);
+        placeFitRangeCursors();
+        dimFitControls(1);
+        if (areasTooLarge())
+            ui::messagePopup("! Warning", " Areas sum to more than 100%");
+        else
+            runFit();
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        helpPopup("Initiate Maximum Likelihood for specified histogram using a simplex algorithm.");
+    }
+    dimFitControls(0);
+    STOPRUN = 1;
+    ui::setCtrlVal(panelHandleSC, SC_STOP, 1);
+    return 0;
+}
+UI_CALLBACK(FxnSCExpFit);
+
+int FxnOpenSimulate(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT)
+        PlotExponentialFit(ui::COLOR_BLUE);
+    else if (event == ui::EVENT_RIGHT_CLICK)
+        helpPopup("Create smooth PDF using specified exponential components; The number of fitted intervals cannot "
+                  "be set to 0.");
+    return 0;
+}
+UI_CALLBACK(FxnOpenSimulate);
+
+}  // namespace ivale

@@ -1,0 +1,32 @@
+// Maximum-likelihood fit of one to six exponential components to the open or
+// closed times inside the fit range [sc_xmin, sc_xmax], through the simplex
+// engine (fit context 8), and the drawing of the fitted distribution.
+//
+// Fit variables of a column of `vertex` for k used components: row 1 tau 1,
+// then rows 2i - 2 (area of component i - 1) and 2i - 1 (tau i) for
+// i = 2..k; nvar = 2k - 1. The last area is 100 minus the others.
+#pragma once
+
+namespace ivale {
+
+// Minus the log-likelihood of the parameters in column j: each fitted
+// interval t (sc_xmin < t < sc_xmax) adds ln(1000 f(t) / P), f the mixture
+// density and P its fraction inside the range; a term below the threshold
+// (1e-15 open, 1e-12 closed times) counts as the threshold. Normalises the
+// column in place (absolute values, areas summing to at most 100) and sets
+// i_scnumfitevents and sc_predictedevents.
+double exp_maxlik(int j);
+// Objective of the engine for expmodel 8: redraws time constants that left
+// (0.5 sc_xmin, 5 sc_xmax), adds the limit and fixed-value penalties.
+void sc_sumofsquares(int column);
+// Start simplex from the panel's components.
+void sc_firstvertex(int run);
+// Column 0 (the best vertex first when copy is nonzero) into the globals and
+// the panel.
+void sc_extract(int copy);
+// Draws the distribution of the current components over the fitted
+// histogram in the given RGB colour; the 17,000 points stay in fitarray rows
+// 0 (x) and 2 (expected count per bin).
+void PlotExponentialFit(int color);
+
+}  // namespace ivale

@@ -1,0 +1,227 @@
+// Single-channel dialogs: the DWT import dialog, the histogram dialog for
+// ASCII list imports and histogram exports, the fitted-curve export, the
+// results file and the 3-D export.
+//
+// Both dialogs are modal popups; the command that opens one finishes when its
+// OK button is pressed (the histogram dialog has no other exit).
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/help_callbacks.h"
+#include "core/interface_state.h"
+#include "core/panels.h"
+#include "core/standins.h"
+#include "core/traces.h"
+#include "files/analysis_exports.h"
+#include "files/choose_file.h"
+#include "files/dwell_files.h"
+#include "files/files_state.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "singlechannel/dwell_histograms.h"
+#include "singlechannel/sc_state.h"
+
+namespace ivale {
+
+namespace {
+
+template <typename Action>
+int onCommit(int event, const char* help, Action action) {
+    if (event == ui::EVENT_COMMIT)
+        action();
+    else if (event == ui::EVENT_RIGHT_CLICK && help != nullptr)
+        helpPopup(help);
+    return 0;
+}
+
+// The DWT options and their controls.
+struct DwtOption {
+    int control;
+    int* flag;
+};
+const DwtOption dwtOptions[] = {{DWT_APPEND, &DWT_Append}, {DWT_FIRST, &DWT_First}, {DWT_LAST, &DWT_Last},
+                                {DWT_ALL, &DWT_All},       {DWT_PO, &DWT_Po},       {DWT_ACT, &DWT_Act},
+                                {DWT_INITIAL, &DWT_IO},    {DWT_FINAL, &DWT_LO}};
+
+// What the histogram dialog's OK goes on with.
+enum class HistoCommand { None, ImportAscii, ExportHistograms };
+HistoCommand pendingHistoCommand = HistoCommand::None;
+
+void importAsciiLists() {
+    if (exportopenhisto + exportclosedhisto + exportmischisto > 1) {
+        ui::messagePopup("! Warning", "You must import each array of channel open/closed/burst/etc times individually.");
+        return;
+    }
+    if (exportopenhisto &&
+        chooseFileInto(datafilename, "*.*", "*.*", "Import Open Time Histograms from Single Column Ascii file ")) {
+        f_numopens = static_cast<float>(importascii(f_opentimes, datafilename, his_destination, f_numopens));
+        const int n = std::clamp(static_cast<int>(f_numopens), 0, MAX_DWELLS);
+        std::copy(f_opentimes, f_opentimes + n, f_opentimes0);
+        i_numrawopens0 = n;
+    }
+    if (exportclosedhisto &&
+        chooseFileInto(datafilename, "*.*", "*.*", "Import Closed Time Histograms from Single Column Ascii file "))
+        f_numcloses = static_cast<float>(importascii(f_closedtimes, datafilename, his_destination, f_numcloses));
+    ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
+    PlotHistogram();
+}
+
+void exportHistograms() {
+    if (chooseFileInto(datafilename, "*.sc", "*.sc", "Export Histograms and Bin Frequencies to Ascii files ",
+                       ui::FILE_SAVE))
+        exporthistogram();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- DWT import
+int FxnSCImportLDT(int, int, int event, void*, int, int) {
+    return onCommit(event, "Import ascii data from DWT file generated using QuB single channel analysis suite.", [] {
+        for (const DwtOption& o : dwtOptions) ui::setCtrlVal(panelHandleDWT, o.control, *o.flag ? 1 : 0);
+        ui::setCtrlVal(panelHandleDWT, DWT_TIMEDELAY, DWT_DELAY);
+        ui::installPopup(panelHandleDWT);
+    });
+}
+UI_CALLBACK(FxnSCImportLDT);
+
+int FxnCancelImportDWT(int, int, int event, void*, int, int) {
+    return onCommit(event, nullptr, [] { ui::removePopup(panelHandleDWT); });
+}
+UI_CALLBACK(FxnCancelImportDWT);
+
+int FxnExitImportDWT(int, int, int event, void*, int, int) {
+    return onCommit(event, nullptr, [] {
+        for (const DwtOption& o : dwtOptions) ui::getCtrlVal(panelHandleDWT, o.control, *o.flag);
+        ui::getCtrlVal(panelHandleDWT, DWT_TIMEDELAY, DWT_DELAY);
+        ui::getCtrlVal(panelHandleSC, SC_OPENRES, f_openres);
+        ui::getCtrlVal(panelHandleSC, SC_CLOSEDRES, f_closedres);
+        ui::setCtrlVal(panelHandleSC, SC_WORKLIST, 0);
+
+        std::vector<std::string> paths;
+        if (ui::multiFileSelectPopup("", "*.dwt;*.all", "*.dwt", "Import time intervals from QUB analysis file (*.dwt)",
+                                     paths) > ui::FILE_CANCELLED &&
+            !paths.empty() && storePathOrComplain(datafilename, PATH_BUFFER_SIZE, paths.front())) {
+            // Every file is checked before any is read, so that a bad one
+            // changes nothing.
+            std::vector<std::vector<DwtSegment>> files(paths.size());
+            bool ok = true;
+            for (std::size_t f = 0; f < paths.size() && ok; ++f) {
+                std::string error;
+                if (!readDwtSegments(paths[f], files[f], error)) {
+                    reportDwellFileError(paths[f], error);
+                    ok = false;
+                }
+            }
+            if (ok) {
+                importDwtSegments(files[0], datafilename, DWT_Append);
+                ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
+                if (paths.size() > 1) {
+                    DWT_Append = 0;
+                    ui::setCtrlVal(panelHandleDWT, DWT_APPEND, 0);
+                    for (std::size_t f = 1; f < paths.size(); ++f) importDwtSegments(files[f], paths[f].c_str(), 0);
+                    copyToBuffer(datafilename, paths.front());
+                }
+                PlotHistogram();
+            }
+        }
+        ui::removePopup(panelHandleDWT);
+    });
+}
+UI_CALLBACK(FxnExitImportDWT);
+
+IVALE_HELP_ONLY_CALLBACK(FxnAppend, "Create new histogram or add new intervals to existing histogram.");
+IVALE_HELP_ONLY_CALLBACK(FxnAllName, "Append all intervals to new DWT file (filename.all).");
+IVALE_HELP_ONLY_CALLBACK(FxnInclude1, "Include the first interval in new appended DWT file (filename.all).");
+IVALE_HELP_ONLY_CALLBACK(FxnInclude2, "Include the last interval in new appended DWT file (filename.all).");
+IVALE_HELP_ONLY_CALLBACK(FxnPoName, "Write burst open probability to a new ATF file (filename.Po).");
+IVALE_HELP_ONLY_CALLBACK(FxnDurName, "Write burst durations to a new ATF file (filename.act).");
+IVALE_HELP_ONLY_CALLBACK(Fxn1OpenName, "Write the initial open and closed intervals to new ATF files (filename.io,ic).");
+IVALE_HELP_ONLY_CALLBACK(FxnLOpenName, "Write the last open and closed interval to new ATF files (filename.lo,lc).");
+IVALE_HELP_ONLY_CALLBACK(FxnTimeDelay,
+                         "Add time to the 1st interval; e.g., to correct for stimulus artifact omitted from LDT.");
+
+// ---------------------------------------------------------------- histogram dialog
+int FxnSCImportAscii(int, int, int event, void*, int, int) {
+    return onCommit(event,
+                    "Import single channel dwell time values from ascii file (either ATF or headerless format).", [] {
+                        close_histo = 0;
+                        ui::setCtrlVal(panelHandleHisto, HISTO_OPEN, exportopenhisto ? 1 : 0);
+                        ui::setCtrlVal(panelHandleHisto, HISTO_CLOSED, exportclosedhisto ? 1 : 0);
+                        ui::setCtrlVal(panelHandleHisto, HISTO_DESTINATION, his_destination ? 1 : 0);
+                        ui::setCtrlAttribute(panelHandleHisto, HISTO_DESTINATION, ui::ATTR_DIMMED, 0);
+                        pendingHistoCommand = HistoCommand::ImportAscii;
+                        ui::installPopup(panelHandleHisto);
+                    });
+}
+UI_CALLBACK(FxnSCImportAscii);
+
+int FxnExportSCHisto(int, int, int event, void*, int, int) {
+    return onCommit(event, "Export the stairstepped histogram waveform to an ascii file (ATF format).", [] {
+        close_histo = exportmischisto = exportclosedhisto = exportopenhisto = 0;
+        ui::setCtrlVal(panelHandleHisto, HISTO_OPEN, 0);
+        ui::setCtrlVal(panelHandleHisto, HISTO_CLOSED, 0);
+        ui::setCtrlAttribute(panelHandleHisto, HISTO_DESTINATION, ui::ATTR_DIMMED, 1);
+        pendingHistoCommand = HistoCommand::ExportHistograms;
+        ui::installPopup(panelHandleHisto);
+    });
+}
+UI_CALLBACK(FxnExportSCHisto);
+
+int FxnExitExportHisto(int, int, int event, void*, int, int) {
+    return onCommit(event, nullptr, [] {
+        ui::getCtrlVal(panelHandleHisto, HISTO_OPEN, exportopenhisto);
+        ui::getCtrlVal(panelHandleHisto, HISTO_CLOSED, exportclosedhisto);
+        ui::getCtrlVal(panelHandleHisto, HISTO_DESTINATION, his_destination);
+        ui::removePopup(panelHandleHisto);
+        close_histo = 1;
+        const HistoCommand command = pendingHistoCommand;
+        pendingHistoCommand = HistoCommand::None;
+        if (command == HistoCommand::ImportAscii) importAsciiLists();
+        if (command == HistoCommand::ExportHistograms) exportHistograms();
+    });
+}
+UI_CALLBACK(FxnExitExportHisto);
+
+// ---------------------------------------------------------------- exports and results
+int FxnExportSCSim(int, int, int event, void*, int, int) {
+    return onCommit(event, "Export the simulated waveform as 1000 pts to an ascii file (ATF format).", [] {
+        if (chooseFileInto(datafilename, "*.sc", "*.sc", "Export Simulation to 2-col Ascii file (ATF format).",
+                           ui::FILE_SAVE))
+            exportscfit();
+    });
+}
+UI_CALLBACK(FxnExportSCSim);
+
+int FxnSCWriteResults(int, int, int event, void*, int, int) {
+    return onCommit(event, "Write results for exponential fitting to ascii results file.", [] {
+        std::string path;
+        if (ui::fileSelectPopup("", "*.res", "*.res", "Export Fitted Results to Ascii file", ui::FILE_SAVE, path) <=
+                ui::FILE_CANCELLED ||
+            path.empty())
+            return;
+        if (std::ifstream(path).good() && ui::confirmPopup("", "File Present; Append ?") != 1) return;
+        // The name is taken only once the user agreed, so that later results
+        // never go to a file the user declined.
+        if (!storePathOrComplain(resultsfilename, PATH_BUFFER_SIZE, path)) return;
+        ui::setCtrlVal(panelHandleSC, SC_RESULTSFILE, resultsfilename);
+        scfitbackup();
+    });
+}
+UI_CALLBACK(FxnSCWriteResults);
+
+int Fxn3DPlot(int, int, int event, void*, int, int) {
+    return onCommit(event, nullptr, [] {
+        if (!chooseFileInto(datafilename, "*.3d", "*.3d", "Export time intervals for 3D plot", ui::FILE_SAVE)) return;
+        if (lastdwtimportpath.empty()) {
+            ui::messagePopup("! Warning",
+                             "The 3-D histograms are built from the last DWT file imported: import a DWT file first.");
+            return;
+        }
+        if (DDDdwtfile(lastdwtimportpath.c_str(), 1) == 0) DDDdwtout(datafilename);
+    });
+}
+UI_CALLBACK(Fxn3DPlot);
+
+}  // namespace ivale
