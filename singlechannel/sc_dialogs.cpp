@@ -18,6 +18,7 @@
 #include "files/choose_file.h"
 #include "files/dwell_files.h"
 #include "files/files_state.h"
+#include "files/results_files.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/dwell_histograms.h"
