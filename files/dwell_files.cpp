@@ -317,10 +317,6 @@ int importDwtSegments(const std::vector<DwtSegment>& segments, const char* path,
         std::fill(f_opentimes, f_opentimes + MAX_DWELLS, 0.0f);
         std::fill(f_closedtimes, f_closedtimes + MAX_DWELLS, 0.0f);
     }
-    // A previous dwell is only joined while its list still holds it (a
-    // simulation run empties the lists without knowing about the import).
-    if (prev_transition == 0 && f_numcloses < 1.0f) prev_transition = -1;
-    if (prev_transition == 1 && f_numopens < 1.0f) prev_transition = -1;
     max_activation = 0.0f;
     bool full = false;
     for (const DwtSegment& seg : segments) {
@@ -328,6 +324,9 @@ int importDwtSegments(const std::vector<DwtSegment>& segments, const char* path,
             full = true;
             break;
         }
+        // Segments are separate activations (a Monte Carlo export has one per
+        // channel): a dwell is never joined to one of another segment.
+        prev_transition = -1;
         double D = 0.0, A = 0.0;
         for (std::size_t s = 0; s < seg.dwells.size() && !full; ++s) {
             const int k = seg.dwells[s].cls;

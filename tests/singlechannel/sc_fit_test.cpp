@@ -1,0 +1,262 @@
+// Maximum-likelihood fit of dwell-time distributions: one and two exponential
+// components drawn with fixed seeds are recovered within a few standard
+// errors (from the curvature of an independently computed likelihood), and
+// the likelihood the fit reports equals the independent one.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "singlechannel/dwell_fit.h"
+#include "tests/singlechannel/sc_fixture.h"
+
+namespace ivale::testing {
+namespace {
+
+// Log-likelihood of the intervals t with xmin < t < xmax under a mixture of
+// exponentials (areas in percent), each term ln(1000 f(t) / P), P the
+// mixture's fraction inside the range: the quantity the panel reports.
+double logLikelihood(const std::vector<float>& dwells, const std::vector<double>& taus,
+                     const std::vector<double>& areas, double xmin, double xmax) {
+    double P = 0.0;
+    for (std::size_t i = 0; i < taus.size(); ++i)
+        P += areas[i] / 100.0 * (std::exp(-xmin / taus[i]) - std::exp(-xmax / taus[i]));
+    double L = 0.0;
+    for (float t : dwells) {
+        if (!(xmin < t && t < xmax)) continue;
+        double f = 0.0;
+        for (std::size_t i = 0; i < taus.size(); ++i) f += areas[i] / 100.0 / taus[i] * std::exp(-t / taus[i]);
+        L += std::log(1000.0 * f / P);
+    }
+    return L;
+}
+
+int countInside(const std::vector<float>& dwells, double xmin, double xmax) {
+    int n = 0;
+    for (float t : dwells) n += xmin < t && t < xmax;
+    return n;
+}
+
+// Standard errors of the parameters at p from the inverse of the observed
+// information (finite-difference Hessian of the log-likelihood).
+Eigen::VectorXd standardErrors(const std::function<double(const Eigen::VectorXd&)>& L, const Eigen::VectorXd& p) {
+    const int n = static_cast<int>(p.size());
+    Eigen::MatrixXd H(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double hi = 1e-3 * std::max(1.0, std::fabs(p[i])), hj = 1e-3 * std::max(1.0, std::fabs(p[j]));
+            auto at = [&](double di, double dj) {
+                Eigen::VectorXd q = p;
+                q[i] += di;
+                q[j] += dj;
+                return L(q);
+            };
+            H(i, j) = (at(hi, hj) - at(hi, -hj) - at(-hi, hj) + at(-hi, -hj)) / (4.0 * hi * hj);
+        }
+    const Eigen::MatrixXd covariance = (-H).inverse();
+    return covariance.diagonal().cwiseSqrt();
+}
+
+void runFitFromPanel() {
+    ui::test::fireEvent(panelHandleSC, SC_FIT, ui::EVENT_COMMIT);
+}
+
+class DwellFit : public ScTest {};
+
+TEST_F(DwellFit, OneExponentialIsRecoveredWithTheIndependentLikelihood) {
+    const std::vector<float> dwells = exponentialDwells(5000, {2.0}, {1.0}, 71u);
+    setList(f_opentimes, f_numopens, dwells);
+    ui::setCtrlVal(panelHandleSC, SC_TAU1, 1.0f);
+    ui::setCtrlVal(panelHandleSC, SC_XMIN, 0.0001f);
+    runFitFromPanel();
+
+    // The fit range shrank to the data and both extremes fall outside it.
+    const auto [lo, hi] = std::minmax_element(dwells.begin(), dwells.end());
+    EXPECT_EQ(sc_xmin, *lo);
+    EXPECT_EQ(sc_xmax, *hi);
+    const int n = countInside(dwells, sc_xmin, sc_xmax);
+    EXPECT_EQ(i_scnumfitevents, n);
+    EXPECT_EQ(n, 4998);
+
+    // Independent maximum: golden-section search of the likelihood over tau.
+    auto L = [&](double tau) { return logLikelihood(dwells, {tau}, {100.0}, sc_xmin, sc_xmax); };
+    double a = 0.5, b = 8.0;
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    for (int k = 0; k < 200; ++k) {
+        const double c = b - g * (b - a), d = a + g * (b - a);
+        (L(c) > L(d) ? b : a) = (L(c) > L(d) ? d : c);
+    }
+    const double tauHat = (a + b) / 2.0;
+    EXPECT_NEAR(sc_tau1, tauHat, 0.005 * tauHat);
+    EXPECT_EQ(sc_area1, 100.0f);
+    const double se = tauHat / std::sqrt(static_cast<double>(n));
+    EXPECT_LT(std::fabs(sc_tau1 - 2.0), 4.0 * se) << "tau " << sc_tau1 << " se " << se;
+
+    // The reported likelihood is the likelihood of the result, and it is the
+    // maximum (to the simplex tolerance).
+    double shown = 0.0;
+    ui::getCtrlVal(panelHandleSC, SC_MAXLIK, shown);
+    EXPECT_NEAR(shown, L(sc_tau1), 1e-6 * std::fabs(shown));
+    EXPECT_GT(shown, L(tauHat) - 0.05);
+    // Predicted events: the fitted count over the fraction inside the range.
+    const double P = std::exp(-sc_xmin / sc_tau1) - std::exp(-sc_xmax / sc_tau1);
+    EXPECT_NEAR(sc_predictedevents, n / P, 1e-3 * n);
+    // The fit ends with the settings as they were asked for and the panel free.
+    int restarts = 0, dimmed = 1;
+    ui::getCtrlVal(panelHandleSC, SC_RESTARTS, restarts);
+    ui::getCtrlAttribute(panelHandleSC, SC_FIT, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(restarts, 5);
+    EXPECT_EQ(sc_numrestarts, 5);
+    EXPECT_EQ(dimmed, 0);
+    EXPECT_EQ(expmodel, 8);
+    EXPECT_EQ(STOPRUN, 1);
+    EXPECT_TRUE(ui::test::popups().empty());
+    // The final curve is drawn in blue over the open-time histogram.
+    int plots = 0;
+    ui::getNumGraphPlots(panelHandleSC, SC_OPENGRAPH, plots);
+    EXPECT_EQ(plots, 2);
+}
+
+TEST_F(DwellFit, TwoExponentialsAreRecoveredWithinTheirStandardErrors) {
+    // Closed times: 30 % of 0.5 ms, 70 % of 5 ms.
+    const std::vector<float> dwells = exponentialDwells(20000, {0.5, 5.0}, {0.3, 0.7}, 2024u);
+    setList(f_closedtimes, f_numcloses, dwells);
+    ui::setCtrlVal(panelHandleSC, SC_WORKHIST, 1);
+    ui::setCtrlVal(panelHandleSC, SC_TAU1, 1.0f);
+    ui::setCtrlVal(panelHandleSC, SC_TAU2, 10.0f);
+    ui::test::userSetValue(panelHandleSC, SC_TAUON2, 1);
+    ui::test::userSetValue(panelHandleSC, SC_AREA1, 50.0);
+    runFitFromPanel();
+
+    auto L = [&](const Eigen::VectorXd& p) {
+        return logLikelihood(dwells, {p[0], p[2]}, {p[1], 100.0 - p[1]}, sc_xmin, sc_xmax);
+    };
+    Eigen::VectorXd fit(3);
+    fit << sc_tau1, sc_area1, sc_tau2;
+    EXPECT_NEAR(sc_area1 + sc_area2, 100.0f, 1e-4f);
+    const Eigen::VectorXd se = standardErrors(L, fit);
+    const Eigen::Vector3d truth(0.5, 30.0, 5.0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(std::fabs(fit[i] - truth[i]), 4.0 * se[i]) << "parameter " << i << " = " << fit[i] << " se " << se[i];
+    // Standard errors of a useful size: the data do determine the parameters.
+    EXPECT_LT(se[0], 0.05);
+    EXPECT_LT(se[1], 2.0);
+    EXPECT_LT(se[2], 0.15);
+
+    double shown = 0.0;
+    ui::getCtrlVal(panelHandleSC, SC_MAXLIK, shown);
+    EXPECT_NEAR(shown, L(fit), 1e-6 * std::fabs(shown));
+    EXPECT_GE(shown, L(truth) - 1e-6 * std::fabs(shown));
+    // No better point nearby: the likelihood falls along each parameter.
+    for (int i = 0; i < 3; ++i)
+        for (double s : {-1.0, 1.0}) {
+            Eigen::VectorXd q = fit;
+            q[i] += s * 0.5 * se[i];
+            EXPECT_LT(L(q), shown + 0.05);
+        }
+    EXPECT_EQ(i_scnumfitevents, countInside(dwells, sc_xmin, sc_xmax));
+}
+
+TEST_F(DwellFit, ExpMaxlikOfAColumnMatchesTheIndependentLikelihood) {
+    const std::vector<float> dwells = exponentialDwells(3000, {0.3, 3.0, 30.0}, {0.2, 0.5, 0.3}, 5u);
+    setList(f_opentimes, f_numopens, dwells);
+    sc_tau2onoff = sc_tau3onoff = 1;
+    sc_xmin = 0.1f;
+    sc_xmax = 200.0f;
+    nvar = 5;
+    const double column[6] = {0.0, 0.25, 25.0, 2.5, 45.0, 40.0};   // tau1, a1, tau2, a2, tau3
+    for (int r = 1; r <= 5; ++r) vertex[r][7] = -column[r];          // negative values are reflected
+    const double L = -exp_maxlik(7);
+    EXPECT_NEAR(L, logLikelihood(dwells, {0.25, 2.5, 40.0}, {25.0, 45.0, 30.0}, 0.1, 200.0), 1e-9 * std::fabs(L));
+    EXPECT_EQ(vertex[2][7], 25.0);
+    EXPECT_EQ(vertex[4][7], 45.0);
+    EXPECT_EQ(i_scnumfitevents, countInside(dwells, 0.1, 200.0));
+
+    // Areas summing past 100 are scaled to 99 and the last takes the rest.
+    sc_tau3onoff = 0;
+    nvar = 3;
+    vertex[1][8] = 1.0;
+    vertex[2][8] = 130.0;
+    vertex[3][8] = 5.0;
+    exp_maxlik(8);
+    EXPECT_NEAR(vertex[2][8], 99.0, 1e-12);
+}
+
+TEST_F(DwellFit, AVanishingDensityNeverScoresBetterThanAFit) {
+    // Long closed times (tau 5 s): the density stays below 1/1000 per ms, so
+    // each fitted interval's term ln(1000 f / P) is negative. A time constant
+    // at the lower edge makes the density vanish at every interval; that must
+    // not come out as the better fit.
+    const std::vector<float> dwells = exponentialDwells(2000, {5000.0}, {1.0}, 9u);
+    setList(f_closedtimes, f_numcloses, dwells);
+    i_workinghistogram = 1;
+    sc_xmin = 0.05f;
+    sc_xmax = 100000.0f;
+    nvar = 1;
+    vertex[1][1] = 5000.0;
+    vertex[1][2] = 0.03;
+    const double good = exp_maxlik(1), degenerate = exp_maxlik(2);
+    EXPECT_LT(good, degenerate);
+    EXPECT_NEAR(degenerate, -std::log(1e-12) * countInside(dwells, 0.05, 100000.0), 1e-6 * degenerate);
+}
+
+TEST_F(DwellFit, RefusalsLeaveTheSettingsAsTheyWere) {
+    // No intervals in the chosen list.
+    runFitFromPanel();
+    EXPECT_TRUE(testing::popupShown("! Warning", "No intervals loaded into histogram."));
+    EXPECT_EQ(sc_xmax, 1000.0f);
+    // Typed areas that sum to more than 100: no run.
+    setList(f_opentimes, f_numopens, {1.0f, 2.0f, 3.0f, 4.0f});
+    ui::setCtrlVal(panelHandleSC, SC_TAUON2, 1);
+    ui::setCtrlVal(panelHandleSC, SC_AREA1, 70.0f);
+    ui::setCtrlVal(panelHandleSC, SC_AREA2, 40.0f);
+    ui::setCtrlVal(panelHandleSC, SC_MAXLIK, 123.0);
+    ui::test::clearPopups();
+    runFitFromPanel();
+    EXPECT_TRUE(testing::popupShown("! Warning", " Areas sum to more than 100%"));
+    double shown = 0.0;
+    ui::getCtrlVal(panelHandleSC, SC_MAXLIK, shown);
+    EXPECT_EQ(shown, 123.0);
+    int dimmed = 1;
+    ui::getCtrlAttribute(panelHandleSC, SC_PDF, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 0);
+    // Areas that add up to 100 only up to the rounding of their boxes are fine.
+    ui::setCtrlVal(panelHandleSC, SC_TAUON3, 1);
+    ui::setCtrlVal(panelHandleSC, SC_AREA1, 33.3f);
+    ui::setCtrlVal(panelHandleSC, SC_AREA2, 33.3f);
+    ui::setCtrlVal(panelHandleSC, SC_AREA3, 33.4f);
+    ui::setCtrlVal(panelHandleSC, SC_RESTARTS, 1);
+    ui::setCtrlVal(panelHandleSC, SC_ITERATIONS, 20);
+    ui::test::clearPopups();
+    runFitFromPanel();
+    EXPECT_FALSE(testing::popupShown("! Warning", " Areas sum to more than 100%"));
+}
+
+TEST_F(DwellFit, SimulateDrawsTheExpectedCountPerBin) {
+    setList(f_opentimes, f_numopens, exponentialDwells(1000, {2.0}, {1.0}, 3u));
+    PlotHistogram();
+    // Before any fit the typed number of fitted intervals is used.
+    ui::setCtrlVal(panelHandleSC, SC_TAU1, 2.0f);
+    ui::setCtrlVal(panelHandleSC, SC_NUMFITTED, 500.0f);
+    ui::test::fireEvent(panelHandleSC, SC_SIMULATE, ui::EVENT_COMMIT);
+    EXPECT_EQ(i_scnumfitevents, 500);
+    float predicted = 0.0f;
+    ui::getCtrlVal(panelHandleSC, SC_PREDICTED, predicted);
+    EXPECT_EQ(predicted, 500.0f);
+    const double P = std::exp(-0.05 / 2.0) - std::exp(-1000.0 / 2.0);
+    for (int i : {0, 100, 5000, 16999}) {
+        const double x = fitarray[0][i];
+        EXPECT_NEAR(x, 0.05 + (1000.0 - 0.05) * i / 17000.0, 1e-3);
+        EXPECT_NEAR(fitarray[2][i], 500.0 / P * f_openbinsize * 0.5 * std::exp(-x / 2.0), 1e-4 * 500.0);
+    }
+    // With no number of fitted intervals there is nothing to draw.
+    i_scnumfitevents = 0;
+    ui::setCtrlVal(panelHandleSC, SC_NUMFITTED, 0.0f);
+    ui::test::fireEvent(panelHandleSC, SC_SIMULATE, ui::EVENT_COMMIT);
+    EXPECT_EQ(ui::test::lastPopup().title, "! Warning");
+}
+
+}  // namespace
+}  // namespace ivale::testing
