@@ -39,5 +39,26 @@ int AUTOSAVEMEASURES = 0;
 int VERIFYMEASURES = 0;
 int OVERLAP = 0;
 int LOCKCURSORS = 0;
+int tempexpmodel = 1;
+
+int HCURSORPOSITION = 0;
+double dtempx = 0.0, dtempy = 0.0;
+double d_ymin = 0.0, d_ymax = 0.0;
+
+int itableposition = 1;
+int i_numanalyzedevents = 0;
+int i_lasteventwritten = 0;
+
+float xarray[FIT_CURVE_CAPACITY];
+float yarray[FIT_CURVE_CAPACITY];
+int i_numfitplotpts = 0;
+
+int doseresponse_num = 0;
+int lastdoseresponse_num = 0;
+float fit_doseresponse_data[DOSE_RESPONSE_POINTS];
+
+float f_add_constant = 0.0f;
+float f_multiply_constant = 1.0f;
+int f_parse_constant = 1;
 
 }  // namespace ivale

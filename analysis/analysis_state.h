@@ -53,8 +53,41 @@ extern int numpeakavepts;        // samples, 1
 extern float latencypos;         // ms, 1.0
 extern double anfractolerance;   // simplex tolerance of the response fits, 1e-6
 extern int AUTOSAVEMEASURES;     // append each analysed event to the results file, 0
-extern int VERIFYMEASURES;       // ask before each such save, 0
+extern int VERIFYMEASURES;       // ask before each automatic save, 0
 extern int OVERLAP;              // keep earlier plots when the graph is redrawn, 0
 extern int LOCKCURSORS;          // window cursors at the trace's third sample, 0
+extern int tempexpmodel;         // fit model restored over the dwell-time context (8), 1
+
+// Analysis graph state: horizontal-cursor mode, scratch of a cursor read, the
+// y range frozen while auto-rescale is off.
+extern int HCURSORPOSITION;      // 0
+extern double dtempx, dtempy;
+extern double d_ymin, d_ymax;
+
+// Results table: the next row to write (1 after a clear), and the results
+// file's counts of events saved and shown.
+constexpr int RESULTS_TABLE_ROWS = 1000;
+constexpr int RESULTS_TABLE_COLUMNS = 21;
+extern int itableposition;
+extern int i_numanalyzedevents;  // events saved in the current results file
+extern int i_lasteventwritten;   // shown in the events-written readout
+
+// Fitted curve of the last analysed event: x in samples, y in trace units;
+// i_numfitplotpts points drawn (and exported).
+constexpr int FIT_CURVE_CAPACITY = 17000;
+extern float xarray[FIT_CURVE_CAPACITY];
+extern float yarray[FIT_CURVE_CAPACITY];
+extern int i_numfitplotpts;
+
+// Dose-response template analysis: points read from the last template, the
+// previous data set's count and the fitted curve at the template's points.
+extern int doseresponse_num;       // 0
+extern int lastdoseresponse_num;   // 0
+extern float fit_doseresponse_data[DOSE_RESPONSE_POINTS];
+
+// Trace transforms: constant added, factor, keep-every-n-th step.
+extern float f_add_constant;       // 0.0
+extern float f_multiply_constant;  // 1.0
+extern int f_parse_constant;       // 1
 
 }  // namespace ivale

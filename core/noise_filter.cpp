@@ -1,5 +1,6 @@
 #include "core/noise_filter.h"
 
+#include "analysis/trace_transforms.h"
 #include "core/gaussian_filter.h"
 #include "core/shared_state.h"
 #include "core/standins.h"

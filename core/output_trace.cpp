@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "analysis/analysis_panel.h"
 #include "core/gaussian_filter.h"
 #include "core/settings_panels.h"
 #include "core/runge_kutta.h"

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/analysis_panel.h"
+#include "analysis/analyze_event.h"
+#include "analysis/dose_response.h"
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
 #include "core/settings_panels.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
 #include "analysis/measures.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/results_table.h"
 #include "analysis/analysis_state.h"
 #include "core/allocators.h"
 #include "core/shared_state.h"

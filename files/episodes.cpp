@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "analysis/analysis_panel.h"
+#include "analysis/trace_transforms.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
 #include "core/standins.h"

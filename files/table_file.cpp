@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_panel.h"
+#include "analysis/analysis_state.h"
+#include "analysis/results_table.h"
+#include "analysis/trace_transforms.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "analysis/analysis_panel.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
 #include "core/model_state.h"

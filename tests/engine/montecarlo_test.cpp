@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/analysis_state.h"
 #include "core/montecarlo.h"
 #include "core/simulation_run.h"
 #include "core/standins.h"

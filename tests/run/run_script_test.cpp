@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
 #include "core/run_control.h"
@@ -49,6 +50,16 @@ protected:
         STIM_MODE = 2;
         SetModValues();
         ui::setCtrlVal(panelHandle, MAIN_UNITS, 3);
+        // Each response is measured from a baseline before the step (samples
+        // 0 to 9) to the peak of 10 averaged samples searched from the step
+        // to the end of the record; no exponential fit.
+        baselinepos = 0.0f;
+        numbaselinepts = 10;
+        analysispos = 1.0f;
+        numpeaksearchpts = 1890;
+        numpeakavepts = 10;
+        expmodel = 0;
+        SetAnValues();
     }
 
     // A stimulus file at the current interval and length: drug 1 at `dose`
@@ -82,6 +93,16 @@ TEST_F(RunScript, TwoProtocolsGiveTwoDoseResponsePairs) {
     const double pLow = 10.0 / 110.0, pHigh = 100.0 / 200.0;
     EXPECT_NEAR(doseresponse_data[0], pLow, 0.02);
     EXPECT_NEAR(doseresponse_data[1], pHigh, 0.02);
+    // Each response is a row of the analysis results table: amplitude in
+    // column 5, the baseline before the step in column 4.
+    EXPECT_EQ(itableposition, 3);
+    for (int row = 1; row <= 2; ++row) {
+        float base = -1.0f, amp = 0.0f;
+        ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {row, 4}, base);
+        ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {row, 5}, amp);
+        EXPECT_FLOAT_EQ(base, 0.0f) << row;
+        EXPECT_FLOAT_EQ(amp, doseresponse_data[row - 1]) << row;
+    }
     for (int i = 2; i < DOSE_RESPONSE_POINTS; ++i) {
         EXPECT_EQ(doseresponse_data[i], 0.0f) << i;
         EXPECT_EQ(doseresponse_conc[i], 0.0f) << i;

@@ -1,0 +1,44 @@
+// The response-analysis panel: opening and refreshing it, its settings moved
+// between the panel and their globals, the labels that follow the trace's
+// units, and the plot of the trace on its graph.
+#pragma once
+
+namespace ivale {
+
+// Opens or refreshes the panel on the current trace ("AN"); the graph work is
+// done only while a trace is present (DATAPRESENT).
+void SetupAnalysisPanel();
+// Reads the settings and places the graph cursors at them.
+void UpdateAnalysisPanel();
+// Plots the first ul_length samples of fp_output on the analysis graph as a
+// thin grey line; the plots already there stay.
+void plotanalysis();
+// Panel -> analysis settings (window lengths converted from ms to samples).
+void GetAnValues();
+// Analysis settings -> panel, with the data-file name.
+void SetAnValues();
+// Unit labels, fit-readout dimming and the fit-limits panel for expmodel.
+void SetupAnModel();
+
+// What a window-length box shows for a count of samples: the count times the
+// sample interval as typed (0.005f counts as 0.005), so that reading the box
+// back gives the same count.
+double windowLengthMs(int samples);
+
+// y-axis name of the analysis graph and labels of the readouts for a unit
+// code 0..6 (rescale: auto-rescale on); null for any other code.
+struct AnalysisUnitLabels {
+    const char* yname;
+    const char* ynameFrozen;
+    const char* baseline;
+    const char* variance;
+    const char* peak;
+    const char* integral;
+    const char* amplitude1;
+    const char* amplitude2;
+    const char* offset;
+    const char* maximum;
+};
+const AnalysisUnitLabels* analysisUnitLabels(int units);
+
+}  // namespace ivale

@@ -1,0 +1,346 @@
+// Analysing an event from the analysis panel: the measures in their fixed
+// order, the exponential fit, the markers and fitted curve on the graph, the
+// results file and the results table; the buttons that analyse one event,
+// the next episode or every episode of a file.
+#include "analysis/analyze_event.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "analysis/analysis_cursors.h"
+#include "analysis/analysis_panel.h"
+#include "analysis/analysis_state.h"
+#include "analysis/fit_models.h"
+#include "analysis/measures.h"
+#include "analysis/results_table.h"
+#include "analysis/simplex.h"
+#include "analysis/trace_transforms.h"
+#include "core/help_callbacks.h"
+#include "core/ms_to_samples.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "files/ascii_traces.h"
+#include "files/datafile_read.h"
+#include "files/datafile_state.h"
+#include "files/files_state.h"
+#include "files/file_names.h"
+#include "files/results_files.h"
+#include "fitlimits/fit_limit_panel.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "singlechannel/rc_state.h"
+
+namespace ivale {
+
+namespace {
+
+constexpr int GRAPH = ANALYSIS_GRAPH;
+constexpr int CYAN = 0x00FFFF;
+
+bool isResponseFit(int model) { return model >= 1 && model <= 3; }
+
+// Span of the graph the markers and the curve must end within: with the axis
+// minimum for an analysis, without it for a re-display.
+double shownEnd(bool withMinimum, double xmin) {
+    return static_cast<double>(i_analysislength) + (withMinimum ? std::trunc(xmin) : 0.0);
+}
+
+void zeroFitResults() {
+    offset = amplitude2 = amplitude1 = tau2 = tau1 = 0.0;
+    goodnessoffit = 0.0f;
+}
+
+// The fitted curve at the fit points, from the sample the loader started at.
+void storeFitCurve() {
+    long long pos = static_cast<long long>(cursor[1]) + startfitpts;
+    const int step = std::max(parse, 1);
+    int stored = 0;
+    for (int i = 0; i < numfitpts && i < FIT_CURVE_CAPACITY; ++i) {
+        if (pos >= ul_length) continue;
+        xarray[i] = static_cast<float>(pos);
+        yarray[i] = fitarray[2][i] + baseline;
+        stored = i + 1;
+        pos += (DUALFIT && i < numdualfitpts) ? 1 : step;
+    }
+    i_numfitplotpts = stored;
+}
+
+void drawZoomBox() {
+    const int an = panelHandleAn;
+    ui::getGraphCursor(an, GRAPH, 5, dzoomx1, dzoomy1);
+    ui::getGraphCursor(an, GRAPH, 6, dzoomx2, dzoomy2);
+    ui::plotLine(an, GRAPH, dzoomx1, dzoomy1, dzoomx2, dzoomy1, ui::COLOR_WHITE);
+    ui::plotLine(an, GRAPH, dzoomx2, dzoomy1, dzoomx2, dzoomy2, ui::COLOR_WHITE);
+    ui::plotLine(an, GRAPH, dzoomx2, dzoomy2, dzoomx1, dzoomy2, ui::COLOR_WHITE);
+    ui::plotLine(an, GRAPH, dzoomx1, dzoomy2, dzoomx1, dzoomy1, ui::COLOR_WHITE);
+}
+
+// Exponential fit of the event and its curve on the graph. A fit window that
+// holds no point leaves the simplex alone and the fit results at 0.
+void fitEvent(bool redisplay) {
+    const int an = panelHandleAn;
+    if (redisplay) drawZoomBox();
+    if (loadfitarray() < 0) {
+        zeroFitResults();
+        i_numfitplotpts = 0;
+        return;
+    }
+    int result = 0;
+    for (int run = 2; run <= numrestarts + 2; ++run) {
+        firstvertex(run);
+        result = simplex();
+        extract(1);
+    }
+    ui::setCtrlVal(an, ANALYSIS_FITRESULT, result);
+    storeFitCurve();
+
+    const double xmin = analysisXMin();
+    const int start = cursor[1];
+    const double end = shownEnd(!redisplay, xmin);
+    const int step = std::max(parse, 1);
+    if (start + static_cast<double>(i_numfitplotpts) * step > end)
+        i_numfitplotpts = std::clamp(static_cast<int>((end - start) / step), 0, i_numfitplotpts);
+    if (i_numfitplotpts > 0) ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_FAT_LINE, CYAN);
+    plotanalysis();
+    if (i_numfitplotpts > 0) ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_THIN_LINE, CYAN);
+    UpdateAnalysisPanel();
+}
+
+// Markers of the measures: the analysis window, the peak, the rise levels,
+// the decay and width, and the latency.
+void drawMarkers(bool redisplay) {
+    const int an = panelHandleAn;
+    const double xmin = analysisXMin();
+    double ymin = 0.0, ymax = 0.0;
+    ui::getAxisRange(an, GRAPH, ui::AXIS_Y, ymin, ymax);
+    const double end = shownEnd(!redisplay, xmin);
+    const double lastShown = end - 1.0;
+
+    int windowColour = ui::COLOR_GRAY;
+    ui::getCtrlAttribute(an, ANALYSIS_WINDOWLEGEND, ui::ATTR_TEXT_COLOR, windowColour);
+    const double y0 = ymin + 0.005 * (ymax - ymin);
+    const double from = msToGraphX(analysispos);
+    const double length = static_cast<double>(numfitpts) * std::max(parse, 1);
+    const double to = std::trunc(from) + length + 1.0 < end ? from + length : lastShown;
+    ui::plotLine(an, GRAPH, from, y0, to, y0, windowColour);
+
+    ui::plotPoint(an, GRAPH, ipeakposition, traceAt(ipeakposition), ui::POINT_CIRCLE, ui::COLOR_BLUE);
+    ui::plotPoint(an, GRAPH, i_risestartposition, risestart, ui::POINT_CIRCLE, ui::COLOR_YELLOW);
+    ui::plotPoint(an, GRAPH, i_riseendposition, riseend, ui::POINT_CIRCLE, ui::COLOR_YELLOW);
+
+    const double yd = (1.0 - fracdecaytime) * (fpeak - baseline) + baseline;
+    // A negative end position counts as beyond the record.
+    const double decayEnd = static_cast<std::uint32_t>(decayendposition) >= end ? lastShown : decayendposition;
+    ui::plotLine(an, GRAPH, decayriseposition, yd, decayEnd, yd, ui::COLOR_GREEN);
+
+    const double yl = latencyfrac * (fpeak - baseline) + baseline;
+    ui::plotLine(an, GRAPH, msToGraphX(latencypos), yl, latencystartposition, yl, cursorcolor9);
+}
+
+// The measures, the fit and the markers of AnalyzeEvent (redisplay false) or
+// ShowEvent (true). Returns false when the sample interval is 0.
+bool measureEvent(bool redisplay) {
+    GetFitLimitValues(an_hiloparameter, fixedvar, fvparameters, 1);
+    for (int p = 1; p <= 5; ++p) {
+        hiloparameter[p][0] = an_hiloparameter[p][0];
+        hiloparameter[p][1] = an_hiloparameter[p][1];
+    }
+    GetAnValues();
+    fractolerance = anfractolerance;
+    if (adinterval == 0.0f) return false;
+
+    analyzebaseline(msToSamples(std::trunc(static_cast<double>(baselinepos))), numbaselinepts);
+    const int start = msToSamples(analysispos);
+    analyzepeak(fp_output, numpeaksearchpts, start, baseline, static_cast<float>(numpeakavepts));
+    const long long window = static_cast<long long>(numfitpts) * std::max(parse, 1);
+    integral = analyzeintegral(fp_output, start, static_cast<int>(std::min<long long>(window, INT_MAX)), baseline);
+    analyzerisetime();
+    analyzefracdecay();
+
+    if (isResponseFit(expmodel))
+        fitEvent(redisplay);
+    else if (!redisplay)
+        zeroFitResults();
+    drawMarkers(redisplay);
+    return true;
+}
+
+int stopToggle() {
+    int v = 0;
+    ui::getCtrlVal(panelHandleAn, ANALYSIS_STOPAN, v);
+    return v;
+}
+
+void setStopToggle(int v) { ui::setCtrlVal(panelHandleAn, ANALYSIS_STOPAN, v); }
+
+bool waveformFitContext() { return expmodel == 10; }
+
+}  // namespace
+
+void AnalyzeEvent() {
+    if (panelHandleAn <= 0) return;
+    const int an = panelHandleAn;
+    for (int readout : {ANALYSIS_BASELINE, ANALYSIS_BASELINEVAR, ANALYSIS_PEAK, ANALYSIS_RISETIME, ANALYSIS_INTEGRAL})
+        ui::setCtrlVal(an, readout, 0.0);
+    if (!measureEvent(false)) return;
+    UpdateAnalysisPanel();
+    if (AUTOSAVEMEASURES && (!VERIFYMEASURES || ui::confirmPopup("?", "Save measurements to ascii file?") == 1))
+        saveanalysisresults();
+    UpdateTable(itableposition);
+    // A refused row keeps its place: once the table is full the next row is
+    // the refused one, free again after a clear or a deletion.
+    if (itableposition < RESULTS_TABLE_ROWS) itableposition += 1;
+}
+
+void ShowEvent() {
+    if (panelHandleAn <= 0) return;
+    measureEvent(true);
+}
+
+void saveanalysisresults() {
+    const int an = panelHandleAn;
+    if (!RESULTSFILE) {
+        const std::string name = derivedFileName(datafilename, ".res");
+        if (!copyToBuffer(resultsfilename, name)) {
+            ui::messagePopup("! File error", "The results file name is too long (at most 259 characters):\n" + name);
+            return;
+        }
+        if (std::ifstream(resultsfilename).is_open() && ui::confirmPopup("", "File Present; Append ?") != 1) return;
+        ui::setCtrlVal(an, ANALYSIS_RESULTSFILETEXT, resultsfilename);
+    }
+    measurebackup();
+    i_numanalyzedevents += 1;
+    i_lasteventwritten = i_numanalyzedevents;
+    ui::setCtrlVal(an, ANALYSIS_EVENTSWRITTEN, i_lasteventwritten);
+}
+
+void readCurrentEpisode() {
+    if (DATATYPE == 0)
+        stfileread32(fp_output, MAXDATAPTS);
+    else
+        floatasciiread(fp_output, datafilename, MAXDATAPTS);
+}
+
+void loadCurrentEpisode() {
+    readCurrentEpisode();
+    if (AUTORSCM) {
+        RC_CORRECTED = 0;
+        GetRCValues();
+        RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
+        RC_CORRECTED = 1;
+    }
+    RsCmCorrectedLabel();
+    Update_Graph_Panels();
+}
+
+// ---------------------------------------------------------------- buttons
+
+int AN_AnalyzeButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Initiate analysis of peak, rise time, and decay times.");
+    if (event != ui::EVENT_COMMIT || !DATAPRESENT) return 0;
+    if (waveformFitContext())
+        ui::messagePopup("!",
+                         "Do you want to re-initiate waveform fitting?\nIf not, AnalysisMode and FitLimits to analyze "
+                         "peak, rise time, decay times etc.");
+    else
+        AnalyzeEvent();
+    return 0;
+}
+UI_CALLBACK(AN_AnalyzeButton);
+
+int AN_AutoAnalyzeButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Automatically analyze peak, rise time, decay times for multi-episode files.");
+    if (event != ui::EVENT_COMMIT || !DATAPRESENT || waveformFitContext()) return 0;
+    setStopToggle(0);
+    STOPRUN = 0;
+    for (currentsection = 1; currentsection <= numepisodes; ++currentsection) {
+        ui::processSystemEvents();
+        STOPRUN = stopToggle();
+        if (STOPRUN) {
+            setStopToggle(1);
+            break;
+        }
+        loadCurrentEpisode();
+        SetupAnalysisPanel();
+        AnalyzeEvent();
+    }
+    setStopToggle(1);
+    STOPRUN = 1;
+    currentsection = 1;
+    // Episode 1 again (a file without episodes has nothing to reload).
+    if (numepisodes >= 1) loadCurrentEpisode();
+    return 0;
+}
+UI_CALLBACK(AN_AutoAnalyzeButton);
+
+int AN_AnalyzeNextButton(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Analyze the next sweep for episodic data.");
+    if (event != ui::EVENT_COMMIT || !DATAPRESENT || waveformFitContext()) return 0;
+    if (numepisodes <= 1) {
+        ui::messagePopup("!", "This option only works on episodic data / simulations with more than one sweep.");
+        return 0;
+    }
+    currentsection += 1;
+    if (currentsection > numepisodes) {
+        currentsection = numepisodes;
+        ui::messagePopup("!", "You have reached the end of the file.");
+        return 0;
+    }
+    loadCurrentEpisode();
+    SetupAnalysisPanel();
+    AnalyzeEvent();
+    return 0;
+}
+UI_CALLBACK(AN_AnalyzeNextButton);
+
+int FxnStopAn(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT)
+        setStopToggle(1);
+    else if (event == ui::EVENT_RIGHT_CLICK)
+        helpPopup("Stop automated analysis of episodic data.");
+    return 0;
+}
+UI_CALLBACK(FxnStopAn);
+
+int SaveAnalysis(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT)
+        saveanalysisresults();
+    else if (event == ui::EVENT_RIGHT_CLICK)
+        helpPopup("Write results of Analysis to comma and quote delimited ASCII file.\n\nEach analyzed event is a "
+                  "new row, and measurements are in columns.");
+    return 0;
+}
+UI_CALLBACK(SaveAnalysis);
+
+int FxnRefresh(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        ui::deleteGraphPlot(panelHandleAn, GRAPH, -1);
+        plotanalysis();
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        helpPopup("Refresh screen without deleting measurements or closing analysis file.");
+    }
+    return 0;
+}
+UI_CALLBACK(FxnRefresh);
+
+int EraseData(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        std::fill(fp_output, fp_output + std::clamp(ul_length, 0, MAXDATAPTS), 0.0f);
+        DATAPRESENT = 0;
+        ui::deleteGraphPlot(panelHandleAn, ANALYSIS_DRGRAPH, -1);
+        ui::deleteGraphPlot(panelHandleAn, GRAPH, -1);
+        ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        helpPopup("Delete existing simulated data.");
+    }
+    return 0;
+}
+UI_CALLBACK(EraseData);
+
+}  // namespace ivale

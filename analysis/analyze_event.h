@@ -1,0 +1,26 @@
+// Analysing an event (the current trace fp_output): the measures, the
+// exponential fit, the markers on the analysis graph, the automatic save and
+// the next row of the results table.
+#pragma once
+
+namespace ivale {
+
+// Measures and fits the current trace, draws the markers, saves the measures
+// when automatic saving is on and writes row itableposition of the results
+// table (itableposition then moves on, up to the table's last row).
+void AnalyzeEvent();
+// The same measures, fit and markers again, without saving and without a
+// table row (the table's click re-display).
+void ShowEvent();
+// Appends the current measures to the results file, naming it after the data
+// file (and asking before appending to an existing one) on first use.
+void saveanalysisresults();
+
+// Reads episode currentsection of the current data file into fp_output with
+// the reader of its kind (DATATYPE 0 binary, 1 text).
+void readCurrentEpisode();
+// readCurrentEpisode, then the automatic series-resistance correction when
+// AUTORSCM is set, the correction label and every trace graph redrawn.
+void loadCurrentEpisode();
+
+}  // namespace ivale

@@ -1,0 +1,105 @@
+// The Qt front end draws the analysis panel (offscreen) with an analysed
+// response: graph with its trace, markers and fitted curve, the settings,
+// readouts and the results table. With IVALE_SCREENSHOT_DIR set the picture
+// is also saved there as analysis-panel.png.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/analysis_panel.h"
+#include "analysis/analysis_state.h"
+#include "analysis/analyze_event.h"
+#include "analysis/fit_models.h"
+#include "analysis/measures.h"
+#include "analysis/simplex.h"
+#include "core/shared_state.h"
+#include "core/startup.h"
+#include "files/datafile_state.h"
+#include "model_uir.h"
+#include "platform/ui/qt/ui_qt.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+namespace {
+
+TEST(AnalysisPanelQt, DrawsAnAnalysedResponse) {
+    ui::installQtFrontend();
+    initSharedState();
+    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
+    ASSERT_EQ(loadPanels(), 0);
+    formatTables();
+    for (int c : {1, 2, 3, 4, 9}) {
+        int colour = 0;
+        ui::getCursorAttribute(panelHandleAn, ANALYSIS_GRAPH, c, ui::ATTR_CURSOR_COLOR, colour);
+        (c == 1 ? cursorcolor1 : c == 2 ? cursorcolor2 : c == 3 ? cursorcolor3 : c == 4 ? cursorcolor4 : cursorcolor9) =
+            colour;
+    }
+
+    // A current response: fast rise, decay with 4 ms, a little noise.
+    adinterval = 0.01f;
+    ul_length = 6000;
+    for (int i = 0; i < ul_length; ++i) {
+        const double t = (i - 1000) * 0.01;
+        const double r = t < 0 ? 0.0 : -80.0 * (std::exp(-t / 4.0) - std::exp(-t / 0.3));
+        fp_output[i] = static_cast<float>(r + 0.5 * std::sin(i * 0.7));
+    }
+    DATAPRESENT = 1;
+    copyToBuffer(datafilename, "/data/cell2.abf");
+    i_analysisunits = 2;
+    baselinepos = 2.0f;
+    numbaselinepts = 500;
+    analysispos = 9.0f;
+    numpeaksearchpts = 800;
+    numpeakavepts = 5;
+    latencypos = 9.0f;
+    expmodel = 1;
+    numfitpts = 150;
+    parse = 20;
+    SetAnValues();
+    i_analysislength = ul_length;
+    ui::displayPanel(panelHandle);
+    SetupAnalysisPanel();
+    AnalyzeEvent();
+    AnalyzeEvent();
+
+    QWidget* panel = ui::qtPanelWidget(panelHandleAn);
+    ASSERT_NE(panel, nullptr);
+    QWidget* window = panel->window();
+    window->resize(1280, 800);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isVisible());
+    const QImage shot = window->grab().toImage();
+    ASSERT_EQ(shot.width(), 1280);
+
+    for (int c : {ANALYSIS_GRAPH, ANALYSIS_RESULTS, ANALYSIS_DRGRAPH, ANALYSIS_ANALYZE, ANALYSIS_BASELINEPOS,
+                  ANALYSIS_TIMESTRIP, ANALYSIS_AMPSTRIP, ANALYSIS_FITMODEL}) {
+        QWidget* w = ui::qtControlWidget(panelHandleAn, c);
+        ASSERT_NE(w, nullptr) << c;
+        EXPECT_TRUE(w->isVisible()) << c;
+        EXPECT_GT(w->width(), 10) << c;
+    }
+    // The graph shows something besides its background.
+    QWidget* graph = ui::qtControlWidget(panelHandleAn, ANALYSIS_GRAPH);
+    const QImage g = graph->grab().toImage();
+    const QColor background = g.pixelColor(g.width() / 2, 3);
+    int differing = 0;
+    for (int x = 20; x < g.width() - 20; x += 5)
+        for (int y = 20; y < g.height() - 20; y += 5) differing += g.pixelColor(x, y) != background;
+    EXPECT_GT(differing, 100);
+    // Two rows in the table.
+    EXPECT_EQ(itableposition, 3);
+
+    if (const char* dir = std::getenv("IVALE_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/analysis-panel.png")));
+    }
+}
+
+}  // namespace
+}  // namespace ivale

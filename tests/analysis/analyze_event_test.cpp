@@ -1,0 +1,295 @@
+// Analysing an event from the analysis panel: a synthetic response measured
+// and fitted end to end, its row in the results table, the markers, the
+// results file and the analysis buttons.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "analysis/analyze_event.h"
+#include "analysis/results_table.h"
+#include "files/datafile_read.h"
+#include "tests/sweepio/abf_writer.h"
+#include "tests/analysis/analysis_fixture.h"
+
+namespace ivale {
+namespace {
+
+using ui::test::fireEvent;
+
+class AnalyzeEventTest : public AnalysisFixture {
+protected:
+    void SetUp() override {
+        AnalysisFixture::SetUp();
+        ClearTable();
+        copyToBuffer(datafilename, "/data/run.2/cell2.abf");
+        currentsection = 1;
+        RESULTSFILE = 0;
+        i_numanalyzedevents = 0;
+        AUTOSAVEMEASURES = 0;
+        VERIFYMEASURES = 0;
+        loadResponse();
+    }
+};
+
+// Independent values of the synthetic response: the trapezoid area of the
+// response over the analysis window, and the time from the peak to 38 % of
+// the amplitude.
+double windowIntegral(int first, int n) {
+    double sum = 0.0;
+    for (int i = first; i < first + n; ++i)
+        sum += 0.5 * ((responseAt(i) - RESPONSE_BASE) + (responseAt(i + 1) - RESPONSE_BASE));
+    return sum * 0.01;
+}
+
+TEST_F(AnalyzeEventTest, SyntheticResponseIsMeasuredFittedAndTabulated) {
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+    EXPECT_EQ(popupsTitled("! Analysis Error") + popupsTitled("! Analysis Warning"), 0);
+
+    EXPECT_FLOAT_EQ(baseline, RESPONSE_BASE);
+    EXPECT_FLOAT_EQ(baselinevariance, 0.0f);
+    EXPECT_EQ(ipeakposition, RESPONSE_PEAK);
+    EXPECT_FLOAT_EQ(fpeak, RESPONSE_BASE + RESPONSE_AMP);
+    // 10 % to 90 % of a 10-sample linear fall: 8 samples.
+    EXPECT_NEAR(risetime, 0.08, 1e-5);
+    EXPECT_EQ(slopecounter, 7);
+    EXPECT_NEAR(slope, RESPONSE_AMP / 0.1, 1e-2);
+    EXPECT_NEAR(integral, windowIntegral(900, 200 * 20), 1e-3 * 505.0);
+    // Decay to 38 % of the amplitude: tau * ln(1 / 0.38).
+    EXPECT_NEAR(fdecay, RESPONSE_TAU * std::log(1.0 / 0.38), 0.03);
+    // The exponential fit from the peak recovers the decay.
+    EXPECT_NEAR(tau1, RESPONSE_TAU, 1e-3);
+    EXPECT_NEAR(amplitude1, RESPONSE_AMP, 0.02);
+    EXPECT_NEAR(offset, 0.0, 0.02);
+    EXPECT_EQ(amplitude2, 0.0);
+    EXPECT_GT(goodnessoffit, 0.99999f);
+
+    // Row 1 of the table, the frame on it, and the next row to write.
+    EXPECT_EQ(itableposition, 2);
+    EXPECT_EQ(cell<std::string>(1, 2), "cell2.abf");
+    EXPECT_EQ(cell<int>(1, 3), 1);
+    const float expected[18] = {baseline,        fpeak - baseline,
+                                risetime,        f_halfwidth,
+                                float(amplitude1), float(tau1),
+                                float(amplitude2), float(tau2),
+                                float(offset),   riselatency,
+                                peaklatency,     integral,
+                                slope,           float(slopecounter),
+                                f_coastline,     fdecay,
+                                baselinevariance, goodnessoffit};
+    for (int c = 4; c <= 21; ++c) EXPECT_FLOAT_EQ(cell<float>(1, c), expected[c - 4]) << "column " << c;
+    EXPECT_FLOAT_EQ(cell<float>(1, 5), RESPONSE_AMP);
+    int frame = 0;
+    ui::getTableCellAttribute(panelHandleAn, ANALYSIS_RESULTS, {1, 10}, ui::ATTR_CELL_FRAME_COLOR, frame);
+    EXPECT_EQ(frame, 0x0000FF);
+
+    // The fitted curve starts at the peak and follows the trace.
+    ASSERT_EQ(i_numfitplotpts, 200);
+    EXPECT_EQ(xarray[0], RESPONSE_PEAK);
+    EXPECT_EQ(xarray[1], RESPONSE_PEAK + 20);
+    for (int i = 0; i < i_numfitplotpts; ++i) EXPECT_NEAR(yarray[i], responseAt(int(xarray[i])), 0.02) << i;
+
+    // Markers: the peak is a point on the trace.
+    int plots = 0;
+    ui::getNumGraphPlots(panelHandleAn, ANALYSIS_GRAPH, plots);
+    bool peakMarked = false;
+    for (int p = 1; p <= plots + 64 && !peakMarked; ++p) {
+        std::vector<double> x, y;
+        if (ui::getPlotData(panelHandleAn, ANALYSIS_GRAPH, p, x, y) == 0 && x.size() == 1)
+            peakMarked = x[0] == RESPONSE_PEAK && y[0] == RESPONSE_BASE + RESPONSE_AMP;
+    }
+    EXPECT_TRUE(peakMarked);
+}
+
+TEST_F(AnalyzeEventTest, NoFitModelZeroesTheFitResultsInTheRow) {
+    amplitude1 = 3.0;
+    tau1 = 4.0;
+    offset = 5.0;
+    goodnessoffit = 0.5f;
+    ui::setCtrlVal(panelHandleAn, ANALYSIS_FITMODEL, 0);
+    AnalyzeEvent();
+    for (int c : {8, 9, 10, 11, 12, 21}) EXPECT_EQ(cell<float>(1, c), 0.0f) << c;
+    EXPECT_FLOAT_EQ(cell<float>(1, 5), RESPONSE_AMP);
+}
+
+TEST_F(AnalyzeEventTest, FitWithoutPointsSkipsTheSimplex) {
+    // The peak at the last sample leaves no room for a fit point.
+    for (int i = 0; i < ul_length; ++i) fp_output[i] = RESPONSE_BASE;
+    fp_output[ul_length - 1] = -50.0f;
+    analysispos = 100.0f;
+    numpeaksearchpts = 300;
+    SetAnValues();
+    numeval = 12345;
+    AnalyzeEvent();
+    EXPECT_EQ(numeval, 12345);
+    EXPECT_EQ(i_numfitplotpts, 0);
+    EXPECT_EQ(tau1, 0.0);
+    EXPECT_EQ(itableposition, 2);
+}
+
+TEST_F(AnalyzeEventTest, RestartsZeroRunsTheSimplexOnce) {
+    numrestarts = 0;
+    SetAnValues();
+    AnalyzeEvent();
+    int result = 0;
+    ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
+    EXPECT_TRUE(result == 1 || result == 2);
+    EXPECT_NEAR(tau1, RESPONSE_TAU, 0.05);
+}
+
+TEST_F(AnalyzeEventTest, ZeroIntervalMeasuresNothing) {
+    adinterval = 0.0f;
+    baseline = 7.0f;
+    AnalyzeEvent();
+    EXPECT_EQ(baseline, 7.0f);
+    EXPECT_EQ(itableposition, 1);
+    adinterval = 0.01f;
+}
+
+TEST_F(AnalyzeEventTest, CurvePastTheShownSpanIsCut) {
+    // 400 points of 20 samples from the peak would pass the 5000 samples shown.
+    numfitpts = 400;
+    SetAnValues();
+    i_analysislength = 5000;
+    ui::setAxisScalingMode(panelHandleAn, ANALYSIS_GRAPH, ui::AXIS_X, ui::SCALE_MANUAL, 0.0, 5000.0);
+    AnalyzeEvent();
+    EXPECT_EQ(i_numfitplotpts, (5000 - RESPONSE_PEAK) / 20);
+    // The points stored all lie in the record.
+    for (int i = 0; i < 400; ++i) EXPECT_LT(xarray[i], ul_length);
+}
+
+TEST_F(AnalyzeEventTest, AutomaticSaveAsksEachTimeWithVerification) {
+    AUTOSAVEMEASURES = 1;
+    VERIFYMEASURES = 1;
+    SetAnValues();
+    ui::test::queueYes();
+    AnalyzeEvent();
+    ui::test::queueNo();
+    AnalyzeEvent();
+    int asked = 0;
+    for (const auto& p : ui::test::popups()) asked += p.title == "?" && p.text == "Save measurements to ascii file?";
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(i_numanalyzedevents, 1);
+    EXPECT_EQ(itableposition, 3);
+    // The results file is named after the data file, extension replaced.
+    EXPECT_STREQ(resultsfilename, "/data/run.2/cell2.res");
+    std::string shown;
+    ui::getCtrlVal(panelHandleAn, ANALYSIS_RESULTSFILETEXT, shown);
+    EXPECT_EQ(shown, "/data/run.2/cell2.res");
+}
+
+TEST_F(AnalyzeEventTest, ExistingResultsFileIsAppendedOnlyWhenConfirmed) {
+    const std::string data = path("cell.abf");
+    copyToBuffer(datafilename, data);
+    std::ofstream(path("cell.res")) << "earlier\n";
+    ui::test::queueNo();
+    saveanalysisresults();
+    EXPECT_TRUE(popupShown("", "File Present; Append ?"));
+    EXPECT_EQ(i_numanalyzedevents, 0);
+    ui::test::queueYes();
+    saveanalysisresults();
+    EXPECT_EQ(i_numanalyzedevents, 1);
+    int shown = 0;
+    ui::getCtrlVal(panelHandleAn, ANALYSIS_EVENTSWRITTEN, shown);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(AnalyzeEventTest, ButtonsWithoutATraceOrInTheWaveformContextDoNothing) {
+    DATAPRESENT = 0;
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZENEXT, ui::EVENT_COMMIT);
+    fireEvent(panelHandleAn, ANALYSIS_AUTOANALYZE, ui::EVENT_COMMIT);
+    EXPECT_EQ(itableposition, 1);
+    EXPECT_TRUE(ui::test::popups().empty());
+    DATAPRESENT = 1;
+    expmodel = 10;
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+    EXPECT_EQ(ui::test::lastPopup().title, "!");
+    EXPECT_EQ(itableposition, 1);
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_RIGHT_CLICK);
+    EXPECT_EQ(ui::test::lastPopup().title, "? Help");
+    EXPECT_EQ(ui::test::lastPopup().text, "Initiate analysis of peak, rise time, and decay times.");
+}
+
+TEST_F(AnalyzeEventTest, NextEpisodeNeedsEpisodesAndStopsAtTheLast) {
+    numepisodes = 1;
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZENEXT, ui::EVENT_COMMIT);
+    EXPECT_EQ(ui::test::lastPopup().text,
+              "This option only works on episodic data / simulations with more than one sweep.");
+    numepisodes = 3;
+    currentsection = 3;
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZENEXT, ui::EVENT_COMMIT);
+    EXPECT_EQ(currentsection, 3);
+    EXPECT_EQ(ui::test::lastPopup().text, "You have reached the end of the file.");
+    EXPECT_EQ(itableposition, 1);
+}
+
+TEST_F(AnalyzeEventTest, AutomaticAnalysisAnalysesEveryEpisodeAndEndsOnTheFirst) {
+    testing::AbfSpec spec;
+    spec.format = 1;
+    spec.sweeps = 3;
+    spec.samplesPerChannel = 300;
+    const std::string file = path("three.abf");
+    const std::vector<unsigned char> bytes = testing::makeAbf(spec);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    copyToBuffer(datafilename, file);
+    DATATYPE = 0;
+    // Each episode as the reader gives it, for reference.
+    std::vector<std::vector<float>> episodes;
+    for (currentsection = 1; currentsection <= 3; ++currentsection) {
+        stfileread32(fp_output, MAXDATAPTS);
+        episodes.emplace_back(fp_output, fp_output + ul_length);
+    }
+    ASSERT_EQ(numepisodes, 3);
+    ASSERT_EQ(ul_length, 300);
+    baselinepos = 0.0f;
+    numbaselinepts = 10;
+    analysispos = 0.5f;
+    numpeaksearchpts = 100;
+    expmodel = 0;
+    SetAnValues();
+    DATAPRESENT = 1;
+
+    fireEvent(panelHandleAn, ANALYSIS_AUTOANALYZE, ui::EVENT_COMMIT);
+    EXPECT_EQ(itableposition, 4);
+    for (int e = 1; e <= 3; ++e) {
+        double mean = 0.0;
+        for (int i = 0; i < 10; ++i) mean += episodes[e - 1][i];
+        EXPECT_EQ(cell<int>(e, 3), e);
+        EXPECT_NEAR(cell<float>(e, 4), mean / 10.0, 1e-3) << e;
+        EXPECT_EQ(cell<std::string>(e, 2), "three.abf");
+    }
+    int toggle = 0;
+    ui::getCtrlVal(panelHandleAn, ANALYSIS_STOPAN, toggle);
+    EXPECT_EQ(toggle, 1);
+    EXPECT_EQ(STOPRUN, 1);
+    EXPECT_EQ(currentsection, 1);
+    for (int i = 0; i < ul_length; ++i) ASSERT_EQ(fp_output[i], episodes[0][i]) << i;
+}
+
+TEST_F(AnalyzeEventTest, AutomaticAnalysisWithoutEpisodesKeepsTheTrace) {
+    numepisodes = 0;
+    fireEvent(panelHandleAn, ANALYSIS_AUTOANALYZE, ui::EVENT_COMMIT);
+    EXPECT_EQ(itableposition, 1);
+    EXPECT_EQ(currentsection, 1);
+    EXPECT_TRUE(ui::test::popups().empty());
+    EXPECT_FLOAT_EQ(fp_output[RESPONSE_PEAK], RESPONSE_BASE + RESPONSE_AMP);
+}
+
+TEST_F(AnalyzeEventTest, EraseClearsTheTraceAndRefreshKeepsTheTable) {
+    AnalyzeEvent();
+    fireEvent(panelHandleAn, ANALYSIS_REFRESH, ui::EVENT_COMMIT);
+    int plots = 0;
+    ui::getNumGraphPlots(panelHandleAn, ANALYSIS_GRAPH, plots);
+    EXPECT_EQ(plots, 1);
+    EXPECT_EQ(itableposition, 2);
+    fireEvent(panelHandleAn, ANALYSIS_ERASE, ui::EVENT_COMMIT);
+    EXPECT_EQ(DATAPRESENT, 0);
+    for (int i = 0; i < ul_length; i += 97) EXPECT_EQ(fp_output[i], 0.0f);
+    ui::getNumGraphPlots(panelHandleAn, ANALYSIS_GRAPH, plots);
+    EXPECT_EQ(plots, 0);
+}
+
+}  // namespace
+}  // namespace ivale

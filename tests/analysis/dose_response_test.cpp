@@ -1,0 +1,198 @@
+// Dose-response analysis: the Hill fit of points typed into the dose-response
+// panel, the point count, and the template analysis of the current trace.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "analysis/dose_response.h"
+#include "tests/analysis/analysis_fixture.h"
+
+namespace ivale {
+namespace {
+
+using ui::test::fireEvent;
+
+// The Hill curve the points are drawn from.
+constexpr double EC50 = 1e-5, SLOPE = 1.3, TOP = 0.9, BOTTOM = 0.05;
+double hill(double c) { return BOTTOM + (TOP - BOTTOM) / (1.0 + std::pow(EC50 / c, SLOPE)); }
+
+class DoseResponseTest : public AnalysisFixture {
+protected:
+    void SetUp() override {
+        AnalysisFixture::SetUp();
+        for (int i = 0; i < DOSE_RESPONSE_POINTS; ++i) doseresponse_conc[i] = doseresponse_data[i] = 0.0f;
+        doseresponse_num = lastdoseresponse_num = 0;
+        for (int p = 0; p < FIT_LIMIT_ROWS; ++p) DR_hiloparameter[p][0] = DR_hiloparameter[p][1] = 0.0;
+        numrestarts = 2;
+        fractolerance = 1e-10;
+    }
+    static void typePoint(int row, double conc, double response) {
+        ui::test::userSetTableCell(panelHandleDR, DR_DRTABLE, row, 1, conc);
+        ui::test::userSetTableCell(panelHandleDR, DR_DRTABLE, row, 2, response);
+    }
+    static double box(int control) {
+        double v = 0.0;
+        ui::getCtrlVal(panelHandleDR, control, v);
+        return v;
+    }
+};
+
+TEST_F(DoseResponseTest, HillFitOfTypedPointsRecoversTheCurve) {
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_ANALYZE_DOSERESPONSE);
+    EXPECT_EQ(FITLIMITS, 1);
+    EXPECT_DOUBLE_EQ(DR_hiloparameter[1][1], 0.01);
+    int rows = 0;
+    ui::getNumTableRows(panelHandleDR, DR_DRTABLE, rows);
+    EXPECT_EQ(rows, 100);
+    // Nine concentrations, two per decade, from 0.1 uM to 1 mM.
+    for (int k = 0; k < 9; ++k) {
+        const double c = 1e-7 * std::pow(10.0, k * 0.5);
+        typePoint(k + 1, c, hill(static_cast<float>(c)));
+    }
+    fireEvent(panelHandleDR, DR_PLOT, ui::EVENT_COMMIT);
+    EXPECT_EQ(DR_num, 9.0);
+    EXPECT_EQ(expmodel, 6);
+    EXPECT_EQ(numiterations, 1000);
+    EXPECT_NEAR(DR_EC50 / EC50, 1.0, 2e-3);
+    EXPECT_NEAR(DR_Hill_Slope, SLOPE, 2e-3);
+    EXPECT_NEAR(DR_Maximum, TOP, 1e-3);
+    EXPECT_NEAR(DR_Minimum, BOTTOM, 1e-3);
+    // The fitted parameters and statistics on the panel.
+    EXPECT_DOUBLE_EQ(box(DR_EC50BOX), DR_EC50);
+    EXPECT_DOUBLE_EQ(box(DR_NUMPOINTS), 9.0);
+    EXPECT_LT(box(DR_SSPERPOINT), 1e-8);
+    // Points and the fitted curve are drawn.
+    int plots = 0;
+    ui::getNumGraphPlots(panelHandleDR, DR_GRAPH, plots);
+    EXPECT_EQ(plots, 3);
+}
+
+TEST_F(DoseResponseTest, FitButtonUsesTheCountBoxAndThePanelLimits) {
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_ANALYZE_DOSERESPONSE);
+    for (int k = 0; k < 9; ++k) {
+        const double c = 1e-7 * std::pow(10.0, k * 0.5);
+        typePoint(k + 1, c, hill(c));
+    }
+    typePoint(10, 1.0, 5.0);   // beyond the count: not fitted
+    ui::test::userSetValue(panelHandleDR, DR_NUMPOINTS, 9.0);
+    fireEvent(panelHandleDR, DR_FIT, ui::EVENT_COMMIT);
+    EXPECT_EQ(numfitpts, 9);
+    EXPECT_NEAR(DR_EC50 / EC50, 1.0, 5e-3);
+    EXPECT_NEAR(DR_Maximum, TOP, 5e-3);
+    EXPECT_DOUBLE_EQ(hiloparameter[3][1], 2.0);
+}
+
+TEST_F(DoseResponseTest, PlotCountsThePointsUpToTheLastResponse) {
+    ShowDRPanel();
+    for (int row : {1, 2, 3, 4, 5, 8}) typePoint(row, 1e-6 * row, 0.1 * row);
+    fireEvent(panelHandleDR, DR_PLOT, ui::EVENT_COMMIT);
+    EXPECT_EQ(DR_num, 8.0);
+    // A table without responses has no point and fits nothing.
+    for (int row : {1, 2, 3, 4, 5, 8}) typePoint(row, 0.0, 0.0);
+    numeval = 4321;
+    fireEvent(panelHandleDR, DR_PLOT, ui::EVENT_COMMIT);
+    EXPECT_EQ(DR_num, 0.0);
+    EXPECT_EQ(numeval, 4321);
+}
+
+TEST_F(DoseResponseTest, LimitsButtonShowsTheHillRows) {
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_ANALYZE_DOSERESPONSE);
+    fireEvent(panelHandleDR, DR_LIMITS, ui::EVENT_COMMIT);
+    EXPECT_EQ(expmodel, 6);
+    double upper = 0.0;
+    ui::getCtrlVal(panelHandleFitParam, FITPARAM_UPPER1, upper);
+    EXPECT_DOUBLE_EQ(upper, 0.01);
+    fireEvent(panelHandleDR, DR_LIMITS, ui::EVENT_RIGHT_CLICK);
+    EXPECT_EQ(ui::test::lastPopup().text, "Set limits for fitted parameters.");
+}
+
+// ---------------------------------------------------------------- template
+
+class DoseResponseTemplateTest : public DoseResponseTest {
+protected:
+    // A trace of plateaus of 1000 samples, plateau k holding the Hill
+    // response to concentration k, and the template that measures them.
+    void SetUp() override {
+        DoseResponseTest::SetUp();
+        adinterval = 0.01f;
+        ul_length = 9000;
+        std::ofstream t(path("proto.tmp"));
+        t.precision(17);
+        for (int k = 0; k < 9; ++k) {
+            const double c = 1e-7 * std::pow(10.0, k * 0.5);
+            for (int i = 0; i < 1000; ++i) fp_output[k * 1000 + i] = static_cast<float>(hill(c));
+            t << k * 1000 + 100 << "," << k * 1000 + 900 << ", " << c << (k % 2 ? "\r\n" : "\n");
+            if (k == 4) t << "4500, 4600, 0.0\n";   // no concentration: no point
+        }
+        DATAPRESENT = 1;
+        copyToBuffer(stimulusfilename, path("proto.stm"));
+    }
+};
+
+TEST_F(DoseResponseTemplateTest, TemplateAnalysisMeasuresAndFitsTheTrace) {
+    expmodel = 2;
+    FITLIMITS = 0;
+    fireEvent(panelHandleAn, ANALYSIS_DRANALYZE, ui::EVENT_COMMIT);
+    ASSERT_EQ(doseresponse_num, 9);
+    for (int k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(doseresponse_data[k], static_cast<float>(hill(doseresponse_conc[k])));
+    EXPECT_NEAR(DR_EC50 / EC50, 1.0, 1e-2);
+    EXPECT_NEAR(DR_Maximum, TOP, 5e-3);
+    // The fit context and the limits switch are restored.
+    EXPECT_EQ(expmodel, 2);
+    EXPECT_EQ(FITLIMITS, 0);
+    double x = 0.0, y = 0.0;
+    ui::getGraphCursor(panelHandleAn, ANALYSIS_DRGRAPH, 1, x, y);
+    EXPECT_DOUBLE_EQ(x, DR_EC50);
+    EXPECT_DOUBLE_EQ(y, DR_Maximum / 2.0);
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(fit_doseresponse_data[k], doseresponse_data[k], 5e-3);
+    // A second analysis of the same trace gives the same responses; the
+    // first set becomes the previous one.
+    const float first = doseresponse_data[3];
+    fireEvent(panelHandleAn, ANALYSIS_DRANALYZE, ui::EVENT_COMMIT);
+    EXPECT_EQ(doseresponse_data[3], first);
+    EXPECT_EQ(lastdoseresponse_num, 9);
+    EXPECT_EQ(lastdoseresponse_data[3], first);
+}
+
+TEST_F(DoseResponseTemplateTest, TemplateRulesForLinesAndWindows) {
+    {
+        std::ofstream t(path("edge.tmp"));
+        t << "10, 10, 1e-6\n";          // empty window: response 0
+        t << "100, 200, 0\n";           // no concentration: no point
+        t << "not a point\n";           // skipped
+        t << "-50, 50, 2e-6\n";         // only samples 0..49 lie in the record
+        t << "8990, 9500, 3e-6\n";      // only samples 8990..8999
+        for (int i = 0; i < 120; ++i) t << "0, 10, 1e-3\n";
+    }
+    fp_output[0] = 10.0f;
+    EXPECT_EQ(readDoseResponseTemplate(path("edge.tmp")), 99);
+    EXPECT_EQ(doseresponse_data[0], 0.0f);
+    EXPECT_FLOAT_EQ(doseresponse_conc[1], 2e-6f);
+    EXPECT_NEAR(doseresponse_data[1], (10.0 + 49.0 * hill(1e-7)) / 50.0, 1e-6);
+    EXPECT_FLOAT_EQ(doseresponse_data[2], static_cast<float>(hill(1e-3)));
+    EXPECT_EQ(readDoseResponseTemplate(path("absent.tmp")), -1);
+    // The template's name follows the stimulus file's, extension replaced.
+    copyToBuffer(stimulusfilename, "/lab/run.3/step");
+    EXPECT_EQ(doseResponseTemplateName(), "/lab/run.3/step.tmp");
+    copyToBuffer(stimulusfilename, "");
+    EXPECT_EQ(doseResponseTemplateName(), ".tmp");
+}
+
+TEST_F(DoseResponseTemplateTest, MissingTemplateAsksForOneAndCancelKeepsTheCurve) {
+    copyToBuffer(stimulusfilename, path("other.stm"));
+    doseresponse_data[0] = 0.5f;
+    doseresponse_num = 1;
+    ui::test::queueCancel();
+    fireEvent(panelHandleAn, ANALYSIS_DRANALYZE, ui::EVENT_COMMIT);
+    EXPECT_EQ(ui::test::lastPopup().title, "Read Dose Response Analysis Template");
+    EXPECT_EQ(doseresponse_num, 1);
+    EXPECT_EQ(lastdoseresponse_data[0], 0.5f);
+    // A chosen template is read.
+    ui::test::queueFile(path("proto.tmp"));
+    fireEvent(panelHandleAn, ANALYSIS_DRANALYZE, ui::EVENT_COMMIT);
+    EXPECT_EQ(doseresponse_num, 9);
+}
+
+}  // namespace
+}  // namespace ivale
