@@ -27,6 +27,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
+#include "singlechannel/rscm.h"
 
 namespace ivale {
 

@@ -18,6 +18,8 @@
 #include "files/trace_display.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "singlechannel/butterworth_filter.h"
+#include "files/analysis_exports.h"
 
 namespace ivale {
 
@@ -42,6 +44,7 @@ void Update_Graph_Panels() {
     // The wave-average panel clears and redraws its own graphs.
     WaveRescale();
     plotwaveanalysis();
+    if (panelHandleRC > 0) plotTraceBlack(panelHandleRC, RC_TRACEGRAPH);
     if (DATAPRESENT) BW_bandpass_filter();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
 #include "core/interface_state.h"
 #include "core/sim_settings.h"

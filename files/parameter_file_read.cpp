@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_panel.h"
 #include "core/shared_state.h"
 #include "core/standins.h"
 #include "model/loop_constraints.h"

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"

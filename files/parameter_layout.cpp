@@ -12,7 +12,7 @@
 #include "model/grid_links.h"
 #include "ratetable/ratetable_state.h"
 #include "singlechannel/rc_state.h"
-#include "singlechannel/sc_fit_state.h"
+#include "singlechannel/sc_state.h"
 #include "wavefit/wavefit_state.h"
 
 namespace ivale::paramfile {

@@ -21,6 +21,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
+#include "analysis/trace_transforms.h"
 
 namespace ivale {
 

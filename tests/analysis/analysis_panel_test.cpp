@@ -10,6 +10,7 @@
 #include "analysis/rubber_band_zoom.h"
 #include "analysis/trace_transforms.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "analysis/analysis_panel.h"
 
 namespace ivale {
 namespace {

@@ -12,6 +12,8 @@
 #include "files/datafile_read.h"
 #include "tests/sweepio/abf_writer.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "analysis/analysis_state.h"
+#include "analysis/analysis_panel.h"
 
 namespace ivale {
 namespace {

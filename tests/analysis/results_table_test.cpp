@@ -7,6 +7,8 @@
 #include "analysis/analyze_event.h"
 #include "analysis/results_table.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "analysis/analysis_state.h"
+#include "analysis/analysis_panel.h"
 
 namespace ivale {
 namespace {

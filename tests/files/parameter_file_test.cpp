@@ -33,7 +33,7 @@
 #include "platform/ui/ui_test.h"
 #include "ratetable/ratetable_state.h"
 #include "singlechannel/rc_state.h"
-#include "singlechannel/sc_fit_state.h"
+#include "singlechannel/sc_state.h"
 #include "wavefit/wavefit_state.h"
 
 namespace ivale {

@@ -12,6 +12,7 @@
 #include "core/standins.h"
 #include "files/analysis_exports.h"
 #include "tests/singlechannel/sc_fixture.h"
+#include "analysis/analysis_state.h"
 
 namespace ivale::testing {
 namespace {
