@@ -19,6 +19,7 @@
 #include "singlechannel/variance_state.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
+#include "singlechannel/dwell_histograms.h"
 #include "singlechannel/sc_state.h"
 
 namespace ivale {
@@ -136,6 +137,7 @@ TEST_F(ResultsFileTest, DwellTimeFitBlock) {
     i_scnumfitevents = 812;
     sc_predictedevents = 12.9f;
     vertex[0][0] = -1234.5;
+    SetSCFitValues();   // the writer reads the fit back from the single-channel panel
     scfitbackup();
     sc_tau3onoff = 0;
     EXPECT_EQ("\n\"Open Time Distribution\"\n"
