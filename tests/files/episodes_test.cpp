@@ -96,7 +96,7 @@ TEST_F(EpisodeTest, AutomaticCorrectionMarksEveryNewEpisode) {
     AUTORSCM = 1;
     RC_CORRECTED = 0;
     press(panelHandleAn, ANALYSIS_NEXTSECTION);
-    EXPECT_EQ(2, shownEpisode());
+    EXPECT_EQ(2, currentsection);   // the trace itself is corrected, so no longer the file's pattern
     EXPECT_EQ(1, RC_CORRECTED);
     AUTORSCM = 0;
 }

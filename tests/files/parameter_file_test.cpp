@@ -25,6 +25,7 @@
 #include "core/startup.h"
 #include "files/files_state.h"
 #include "files/parameter_file.h"
+#include "analysis/analysis_panel.h"
 #include "tests/files/files_test_util.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_links.h"
@@ -469,6 +470,7 @@ TEST_F(ParameterFileTest, SavingUpdatesThePanelAndTheAnalysisSettings) {
     numpeaksearchpts = 20;
     i_pApS = 2;
     i_analysisunits = 0;
+    SetAnValues();   // the writer reads the analysis settings back from their panel
     const std::string path = folder.path("saved.mod");
     ASSERT_TRUE(copyToBuffer(cfgfilename, path));
     write_parameters();
