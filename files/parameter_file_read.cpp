@@ -168,6 +168,17 @@ std::string wordAt(std::string_view text, std::size_t pos) {
     return std::string(text.substr(pos, end - pos));
 }
 
+// A message naming a word of the file in double quotes. Appended piece by
+// piece: g++ 12 warns falsely on a literal added to a temporary string.
+std::string quotedWord(std::string_view before, const std::string& word, std::string_view after) {
+    std::string text(before);
+    text += '"';
+    text += word;
+    text += '"';
+    text += after;
+    return text;
+}
+
 // Scans one value line. The numbers are converted in order; a line that
 // ends early leaves the rest as they were (older layouts hold fewer numbers
 // on some lines, and their presets fill them); text after the last number is
@@ -180,8 +191,8 @@ std::string scanLine(const Line& line, std::string_view text) {
         if (pos >= text.size()) break;
         switch (scanValue(v, text, pos)) {
             case Scan::Ok: break;
-            case Scan::NotANumber: return "\"" + wordAt(text, pos) + "\" stands where a number is expected";
-            case Scan::OutOfRange: return "the number \"" + wordAt(text, pos) + "\" is out of range";
+            case Scan::NotANumber: return quotedWord("", wordAt(text, pos), " stands where a number is expected");
+            case Scan::OutOfRange: return quotedWord("the number ", wordAt(text, pos), " is out of range");
         }
     }
     return line.afterScan ? line.afterScan() : std::string();
