@@ -32,6 +32,11 @@ extern char autodatafilename[PATH_BUFFER_SIZE];  // file that autosave appends t
 extern char pathName[PATH_BUFFER_SIZE];          // working path buffer
 extern char helpfilename[PATH_BUFFER_SIZE];      // full path of the help file
 
+// Cursors 1 and 2 of the main output graph as last reported: x in samples of
+// the trace, y in trace units (0.0 until the first report).
+extern double cursor_data_x1, cursor_data_y1;
+extern double cursor_data_x2, cursor_data_y2;
+
 // Copies `text` into a fixed buffer of `size` bytes when it fits (size - 1
 // characters at most) and returns true; otherwise leaves the buffer unchanged
 // and returns false, so that no path is ever silently cut.

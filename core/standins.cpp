@@ -22,30 +22,12 @@
 
 namespace ivale {
 
-namespace {
-bool confirmQuit() { return ui::confirmPopup("", "Are you ready to exit Ionvale ?") == 1; }
-}  // namespace
-
-// Stands in for the main window's panel callback: the close event asks to quit.
-int FxnPanel(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
-             int /*eventData2*/) {
-    if (event == ui::EVENT_CLOSE && confirmQuit()) ui::quitUserInterface(0);
-    return 0;
-}
-UI_CALLBACK(FxnPanel);
-
-// Stands in for the quit menu command.
-void ShutDown(int /*menuBar*/, int /*menuItem*/, void* /*callbackData*/, int /*panel*/) {
-    if (confirmQuit()) ui::quitUserInterface(0);
-}
-UI_MENU_CALLBACK(ShutDown);
-
-
 // ---- Stand-ins for the wave-average panel. Each does nothing: the settings
 // stay as they are and nothing is drawn until the panel lands.
 void SetWaveValues() {}
 void GetWaveValues() {}
 void WaveRescale() {}
 void plotwaveanalysis() {}
+void SetupWaveAnalysisPanel() {}
 
 }  // namespace ivale

@@ -14,14 +14,11 @@
 
 namespace ivale {
 
-// Quit confirmation: close event of the main window, and File > Quit.
-int FxnPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-void ShutDown(int menuBar, int menuItem, void* callbackData, int panel);
-
 // ---- Wave average: called by the parameter files and the response-analysis panel.
 void SetWaveValues();        // wave-average settings -> wave-average panel
 void GetWaveValues();        // wave average: panel -> settings
 void WaveRescale();          // wave average: y scaling of the view graph
 void plotwaveanalysis();     // wave average: draws the trace and the average on its graphs
+void SetupWaveAnalysisPanel();  // wave average: opens or refreshes its panel ("WV")
 
 }  // namespace ivale

@@ -309,6 +309,12 @@ int getwords(char* line, char** words, int max) {
 }
 
 int floatasciiread(float* values, const char* path, int count) {
+    int stored = 0;
+    return floatasciiread(values, path, count, stored);
+}
+
+int floatasciiread(float* values, const char* path, int count, int& stored) {
+    stored = 0;
     std::ifstream in;
     if (path) in.open(path, std::ios::binary);
     if (!path || !in) {
@@ -346,7 +352,9 @@ int floatasciiread(float* values, const char* path, int count) {
         return 0;
     }
     if (!ok) return 0;
-    return commit(t, values, path);
+    const int result = commit(t, values, path);
+    if (!t.values.empty()) stored = ul_length;
+    return result;
 }
 
 void asciidatawrite(const char* path) {

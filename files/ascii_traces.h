@@ -9,6 +9,9 @@ namespace ivale {
 // change only when the file was read; refusals and failures leave them as
 // they were. Returns 1 when at least 100 values were stored, else 0.
 int floatasciiread(float* values, const char* path, int count);
+// The same; `stored` receives the number of values put in place (0 when the
+// file was refused and nothing changed), also for a short trace.
+int floatasciiread(float* values, const char* path, int count, int& stored);
 
 // Splits a line in place into at most max blank-separated words; returns the
 // number of words. When max words are recorded the last one runs on to the

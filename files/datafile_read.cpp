@@ -424,6 +424,21 @@ bool stfileread32(float* values, int count) {
     return readKdwData(values, count, true);
 }
 
+DataFileKind probeDataFile(const char* path) {
+    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) {
+        io_error(100);
+        return DataFileKind::Unopened;
+    }
+    char tag[4] = {};
+    bool tagged = false;
+    if (std::fseek(f, 0, SEEK_SET) != 0) io_error(102);
+    if (std::fread(tag, 1, 3, f) == 3)
+        tagged = std::memcmp(tag, "KDW", 3) == 0 || std::memcmp(tag, "ABF", 3) == 0;
+    std::fclose(f);
+    return tagged ? DataFileKind::Binary : DataFileKind::Text;
+}
+
 int loaddatafile(float* values, int count) {
     std::string path;
     if (ui::fileSelectPopup("", "*.abf", "*.abf;*.dat;*.asc", "Read ASCII or Binary Data File",
@@ -433,20 +448,9 @@ int loaddatafile(float* values, int count) {
         ui::messagePopup("! Error", "The path is too long:\n" + path);
         return 0;
     }
-    std::FILE* f = std::fopen(datafilename, "rb");
-    if (!f) {
-        io_error(100);
-        return 0;
-    }
-    char tag[3] = {};
-    bool tagged = false;
-    if (std::fseek(f, 0, SEEK_SET) != 0) {
-        io_error(102);
-    } else if (std::fread(tag, 1, 3, f) == 3) {
-        tagged = std::memcmp(tag, "KDW", 3) == 0 || std::memcmp(tag, "ABF", 3) == 0;
-    }
-    std::fclose(f);
-    if (tagged) {
+    const DataFileKind kind = probeDataFile(datafilename);
+    if (kind == DataFileKind::Unopened) return 0;
+    if (kind == DataFileKind::Binary) {
         stfileread32(values, count);
     } else {
         if (!ui::confirmPopup("Import File",

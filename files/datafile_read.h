@@ -14,6 +14,13 @@ namespace ivale {
 // read.
 bool stfileread32(float* values, int count);
 
+// Kind of a data file by its first three bytes: Binary for "ABF" or "KDW",
+// Text for anything else (also a file shorter than three bytes), Unopened
+// when the file does not open ("IO Error 100" shown). A failed seek to the
+// start shows "IO Error 102" and the probe goes on.
+enum class DataFileKind { Unopened, Binary, Text };
+DataFileKind probeDataFile(const char* path);
+
 // Asks for a data file (into datafilename) and reads it with stfileread32
 // (files tagged "ABF" or "KDW") or, after a question, as an ASCII trace with
 // floatasciiread. Returns 1 when a read was made, 0 when the user cancelled or

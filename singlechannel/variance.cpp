@@ -11,6 +11,7 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
+#include "core/printing.h"
 #include "core/shared_state.h"
 #include "core/standins.h"
 #include "fitlimits/fit_contexts.h"
@@ -302,13 +303,7 @@ int FxnP1(int, int, int event, void*, int, int) {
 }
 UI_CALLBACK(FxnP1);
 
-void printOnWhite(int panel) {
-    int colour = 0;
-    ui::getPanelAttribute(panel, ui::ATTR_BACKCOLOR, colour);
-    ui::setPanelAttribute(panel, ui::ATTR_BACKCOLOR, ui::COLOR_WHITE);
-    ui::printPanel(panel);
-    ui::setPanelAttribute(panel, ui::ATTR_BACKCOLOR, colour);
-}
+void printOnWhite(int panel) { printPanelOnWhite(panel, 1); }
 
 int FxnVarPrint(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK)

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/help_callbacks.h"
+#include "core/printing.h"
 #include "core/interface_state.h"
 #include "core/model_state.h"
 #include "core/panels.h"
@@ -180,12 +181,7 @@ UI_CALLBACK(FitSaveList);
 
 int PrintFitPanel(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
-        const int shown = panel();
-        int colour = ui::COLOR_WHITE;
-        ui::getPanelAttribute(shown, ui::ATTR_BACKCOLOR, colour);
-        ui::setPanelAttribute(shown, ui::ATTR_BACKCOLOR, ui::COLOR_WHITE);
-        ui::printPanel(shown);
-        ui::setPanelAttribute(shown, ui::ATTR_BACKCOLOR, colour);
+        printPanelOnWhite(panel(), 1);
     }
     if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Print the current panel as it is seen on the screen.");
     return 0;

@@ -18,6 +18,8 @@ struct HeadlessState {
     bool left = false, right = false;
     int quitCode = 0;
     bool quitRequested = false;
+    std::vector<test::PrintRecord> prints;
+    int printResult = UI_OK;
 };
 
 HeadlessState& hs() {
@@ -25,8 +27,9 @@ HeadlessState& hs() {
     return s;
 }
 
-void record(test::PopupKind kind, const std::string& title, const std::string& text) {
-    hs().records.push_back(test::PopupRecord{kind, title, text});
+void record(test::PopupKind kind, const std::string& title, const std::string& text,
+            const std::string& typeList = "", int mode = -1) {
+    hs().records.push_back(test::PopupRecord{kind, title, text, typeList, mode});
 }
 
 bool takeAnswer(test::Answer& a) {
@@ -89,9 +92,9 @@ public:
         return 0;
     }
 
-    int fileSelectPopup(const std::string&, const std::string& spec, const std::string&,
-                        const std::string& title, int, std::string& path) override {
-        record(test::PopupKind::FileSelect, title, spec);
+    int fileSelectPopup(const std::string&, const std::string& spec, const std::string& typeList,
+                        const std::string& title, int mode, std::string& path) override {
+        record(test::PopupKind::FileSelect, title, spec, typeList, mode);
         test::Answer a;
         if (!takeAnswer(a)) return FILE_CANCELLED;
         if (a.kind == test::Answer::File || a.kind == test::Answer::Text) {
@@ -105,9 +108,9 @@ public:
         return FILE_CANCELLED;
     }
 
-    int multiFileSelectPopup(const std::string&, const std::string& spec, const std::string&,
+    int multiFileSelectPopup(const std::string&, const std::string& spec, const std::string& typeList,
                              const std::string& title, std::vector<std::string>& paths) override {
-        record(test::PopupKind::MultiFileSelect, title, spec);
+        record(test::PopupKind::MultiFileSelect, title, spec, typeList, FILE_OPEN);
         test::Answer a;
         if (!takeAnswer(a)) return FILE_CANCELLED;
         if (a.kind == test::Answer::Files) {
@@ -131,6 +134,11 @@ public:
         left = hs().left;
         right = hs().right;
         return true;
+    }
+
+    int printPanel(Panel& p, int showDialog) override {
+        hs().prints.push_back(test::PrintRecord{p.handle, showDialog, p.backColor});
+        return hs().printResult;
     }
 };
 
@@ -156,7 +164,7 @@ void clearAnswers() { hs().answers.clear(); }
 const std::vector<PopupRecord>& popups() { return hs().records; }
 void clearPopups() { hs().records.clear(); }
 PopupRecord lastPopup() {
-    if (hs().records.empty()) return PopupRecord{PopupKind::Message, "", ""};
+    if (hs().records.empty()) return PopupRecord{PopupKind::Message, "", "", "", -1};
     return hs().records.back();
 }
 
@@ -219,6 +227,10 @@ void tickTimers() {
 }
 
 void queueAction(void (*action)()) { hs().actions.push_back(action); }
+
+const std::vector<PrintRecord>& printRequests() { return hs().prints; }
+void clearPrintRequests() { hs().prints.clear(); }
+void setPrintResult(int result) { hs().printResult = result; }
 
 int visiblePanelCount() {
     int n = 0;

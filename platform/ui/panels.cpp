@@ -32,6 +32,12 @@ std::vector<int>& popupStack() {
     return s;
 }
 
+// Counter of panel activations (Panel::raised).
+unsigned long nextRaise() {
+    static unsigned long n = 0;
+    return ++n;
+}
+
 bool& lenientCallbacks() {
     static bool b = false;
     return b;
@@ -161,6 +167,7 @@ int displayPanel(int panel) {
     Panel* p = findPanel(panel);
     if (!p) return UI_ERR_NO_SUCH_PANEL;
     p->visible = true;
+    p->raised = nextRaise();
     notifyPanel(*p, Change::PanelVisible);
     return UI_OK;
 }
@@ -182,6 +189,7 @@ int installPopup(int panel) {
     if (!p->popup) popupStack().push_back(panel);
     p->popup = true;
     p->visible = true;
+    p->raised = nextRaise();
     notifyPanel(*p, Change::PanelPopup);
     return UI_OK;
 }
@@ -202,11 +210,37 @@ int removePopup(int panel) {
     return UI_OK;
 }
 
-int printPanel(int panel) {
+int printPanel(int panel) { return printPanel(panel, 1); }
+
+int printPanel(int panel, int showDialog) {
     if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
     Panel* p = findPanel(panel);
     if (!p) return UI_ERR_NO_SUCH_PANEL;
-    return frontend()->printPanel(*p);
+    return frontend()->printPanel(*p, showDialog ? 1 : 0);
+}
+
+int getActivePanel() {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    if (!popupStack().empty()) return popupStack().back();
+    // A panel is on screen when it and every parent are shown.
+    auto onScreen = [](const Panel& p) {
+        for (const Panel* q = &p; q; q = q->parent ? findPanel(q->parent) : nullptr)
+            if (!q->visible) return false;
+        return true;
+    };
+    const Panel* best = nullptr;
+    for (auto& [h, p] : panels())
+        if (onScreen(*p) && (!best || p->raised > best->raised)) best = p.get();
+    return best ? best->handle : UI_ERR_NO_SUCH_PANEL;
+}
+
+int setActivePanel(int panel) {
+    if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_NO_SUCH_PANEL;
+    p->raised = nextRaise();
+    if (p->visible) notifyPanel(*p, Change::PanelVisible);
+    return UI_OK;
 }
 
 int setPanelAttribute(int panel, int attr, int value) {

@@ -218,6 +218,7 @@ struct Panel {
     int activeCtrl = 0;
     int menuBar = 0;
     bool popup = false;
+    unsigned long raised = 0;   // order in which panels were shown or activated
     void* frontendData = nullptr;
     Control* find(int id) const;
 };
@@ -271,7 +272,8 @@ public:
     // Mouse position in panel pixels and button states; false when unknown.
     virtual bool mouseState(Panel&, int& x, int& y, bool& left, bool& right) = 0;
     virtual void setMouseCursor(int) {}
-    virtual int printPanel(Panel&) { return 0; }
+    // Prints the panel as shown (showDialog: ask first); 0 or UI_ERR_PRINT.
+    virtual int printPanel(Panel&, int /*showDialog*/) { return 0; }
 };
 
 // ---------------------------------------------------------------- access

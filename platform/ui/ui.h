@@ -42,6 +42,7 @@ enum UiError : int {
     UI_ERR_OUT_OF_RANGE = -7,     // row, column, item, cursor index out of range
     UI_ERR_NO_SUCH_PLOT = -8,
     UI_ERR_UNKNOWN_CALLBACK = -9,
+    UI_ERR_PRINT = -10,           // the panel could not be printed (no usable printer)
 };
 
 // ---------------------------------------------------------------- events
@@ -108,7 +109,20 @@ int hidePanel(int panel);
 // Installs/removes a panel as a modal popup (only it takes input while shown).
 int installPopup(int panel);
 int removePopup(int panel);
+// Prints the panel as it is shown (controls, graphs, its background colour).
+// showDialog 1: the print dialog first, where the user chooses a printer or
+// printing to a PDF file; 0: straight to the default printer (the dialog
+// when there is none). Returns 0 when printed or when the user cancelled the
+// dialog, UI_ERR_PRINT when nothing could be printed. printPanel(panel) is
+// printPanel(panel, 1).
 int printPanel(int panel);
+int printPanel(int panel, int showDialog);
+// The active panel: the modal popup on top when one is installed, otherwise
+// the shown panel (whose parents are shown too) displayed or made active
+// last. UI_ERR_NO_SUCH_PANEL when no panel is shown.
+int getActivePanel();
+// Makes a panel the active one (a shown panel is also brought to the front).
+int setActivePanel(int panel);
 
 // Panel attributes (see Attr): ATTR_TITLE, ATTR_VISIBLE, ATTR_WINDOW_ZOOM
 // (WINDOW_NORMAL / WINDOW_MAXIMIZE), ATTR_TOP, ATTR_LEFT, ATTR_WIDTH,

@@ -13,6 +13,8 @@ struct PopupRecord {
     PopupKind kind;
     std::string title;
     std::string text;       // message text, prompt text, or file-select default spec
+    std::string typeList;   // file selects: the type list offered
+    int mode = -1;          // file select: FILE_OPEN or FILE_SAVE; -1 for other popups
 };
 
 // One scripted answer; popups consume answers in order. With an empty queue:
@@ -64,6 +66,18 @@ void tickTimers();
 // Actions that runUserInterface runs in order before returning (a test's
 // "user session"); each is any callable.
 void queueAction(void (*action)());
+
+// Printing: every printPanel call is recorded with the panel's background
+// colour at that moment; prints return `result` (0 by default, or e.g.
+// UI_ERR_PRINT to act out a machine without a usable printer).
+struct PrintRecord {
+    int panel;
+    int showDialog;
+    int backColor;
+};
+const std::vector<PrintRecord>& printRequests();
+void clearPrintRequests();
+void setPrintResult(int result);
 
 // Number of panels currently shown (displayed and not hidden).
 int visiblePanelCount();

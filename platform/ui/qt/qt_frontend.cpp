@@ -4,8 +4,12 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QPainter>
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+
+#include <string>
 
 #include "platform/ui/qt/qt_popups.h"
 #include "platform/ui/qt/qt_views.h"
@@ -13,6 +17,12 @@
 
 namespace ivale::ui::qt {
 namespace {
+
+// When set, prints go to this PDF file without a dialog (tests).
+std::string& printToFile() {
+    static std::string path;
+    return path;
+}
 
 class QtFrontend : public detail::Frontend {
 public:
@@ -133,18 +143,32 @@ public:
         QGuiApplication::setOverrideCursor(QCursor(s));
     }
 
-    int printPanel(Panel& p) override {
+    // Prints the panel's picture as shown, scaled to the page. The dialog
+    // offers the printers of the system and printing to a PDF file; it is
+    // shown when asked for and whenever there is no default printer.
+    int printPanel(Panel& p, int showDialog) override {
         PanelView* v = viewOf(p);
         if (!v || !v->content()) return UI_ERR_NO_SUCH_PANEL;
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintDialog dialog(&printer, v->frame());
-        if (dialog.exec() != QDialog::Accepted) return UI_OK;
         QPixmap shot = v->content()->grab();
-        QPainter painter(&printer);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QString::fromStdString(p.title.empty() ? p.name : p.title));
+        printer.setPageOrientation(shot.width() > shot.height() ? QPageLayout::Landscape
+                                                                : QPageLayout::Portrait);
+        if (!printToFile().empty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(printToFile()));
+        } else if (showDialog || QPrinterInfo::defaultPrinter().isNull()) {
+            QPrintDialog dialog(&printer, v->frame());
+            dialog.setWindowTitle(QStringLiteral("Print"));
+            if (dialog.exec() != QDialog::Accepted) return UI_OK;
+        }
+        QPainter painter;
+        if (!painter.begin(&printer)) return UI_ERR_PRINT;
         QRect page = painter.viewport();
         QSize size = shot.size().scaled(page.size(), Qt::KeepAspectRatio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(QRect(page.topLeft(), size), shot);
-        return UI_OK;
+        return painter.end() ? UI_OK : UI_ERR_PRINT;
     }
 
 private:
@@ -172,6 +196,8 @@ QWidget* qtControlWidget(int panel, int ctrl) {
     qt::ControlView* v = qt::viewOf(*c);
     return v ? v->widget() : nullptr;
 }
+
+void setQtPrintToFile(const std::string& pdfPath) { qt::printToFile() = pdfPath; }
 
 QWidget* qtPanelWidget(int panel) {
     detail::Panel* p = detail::findPanel(panel);

@@ -1,6 +1,8 @@
 // Qt 6 Widgets front end of the panel run time (what users run).
 #pragma once
 
+#include <string>
+
 class QWidget;
 
 namespace ivale::ui {
@@ -12,5 +14,9 @@ void installQtFrontend();
 // when the Qt front end is not running or the ids are unknown.
 QWidget* qtControlWidget(int panel, int ctrl);
 QWidget* qtPanelWidget(int panel);
+
+// Sends every print to this PDF file without a print dialog (tests; an
+// empty path restores the dialog).
+void setQtPrintToFile(const std::string& pdfPath);
 
 }  // namespace ivale::ui

@@ -12,5 +12,6 @@ void installQtFrontend() {
 
 QWidget* qtControlWidget(int, int) { return nullptr; }
 QWidget* qtPanelWidget(int) { return nullptr; }
+void setQtPrintToFile(const std::string&) {}
 
 }  // namespace ivale::ui

@@ -1,0 +1,250 @@
+// The main window's File menu. See file_menu.h.
+#include "core/file_menu.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "analysis/analysis_panel.h"
+#include "analysis/analysis_state.h"
+#include "analysis/trace_transforms.h"
+#include "core/help_callbacks.h"
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "core/standins.h"
+#include "core/stimulus_panel.h"
+#include "files/abf_write.h"
+#include "files/analysis_exports.h"
+#include "files/ascii_traces.h"
+#include "files/choose_file.h"
+#include "files/datafile_read.h"
+#include "files/files_state.h"
+#include "files/parameter_file.h"
+#include "files/stimulus_files.h"
+#include "files/trace_display.h"
+#include "model/grid_panel.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "singlechannel/rc_state.h"
+#include "singlechannel/rscm.h"
+
+namespace ivale {
+
+namespace {
+
+// Data-trace commands refuse to run while autosave appends to a file.
+bool refusedForAutosave() {
+    if (!AUTOSAVE) return false;
+    ui::messagePopup("! Error", "Turn off autosave before reading or writing other datafiles.");
+    return true;
+}
+
+bool panelInView(const char* code) { return std::strcmp(currentpanel, code) == 0; }
+
+// After a trace of `length` samples was put in place: the samples past it
+// are zero, as after a read into a cleared buffer.
+void clearPastTrace(int length) {
+    std::fill(fp_output + std::clamp(length, 0, MAXDATAPTS), fp_output + MAXDATAPTS, 0.0f);
+}
+
+// A trace read from a file: present, not simulated, uncorrected, unfiltered
+// and whole.
+void markTraceRead(int dataType) {
+    DATATYPE = dataType;
+    SIMULATED = 0;
+    DATAPRESENT = 1;
+    RC_CORRECTED = 0;
+    PARSE = 0;
+    RC_FILTERED = 0;
+}
+
+// Reads the chosen data file of the kind probed; true when a trace was put
+// in place.
+bool readChosenDataFile(DataFileKind kind) {
+    if (kind == DataFileKind::Binary) {
+        if (!stfileread32(fp_output, MAXDATAPTS)) return false;
+        clearPastTrace(ul_length);
+        markTraceRead(0);
+        return true;
+    }
+    if (!ui::confirmPopup("Import File", "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?"))
+        return false;
+    int stored = 0;
+    floatasciiread(fp_output, datafilename, MAXDATAPTS, stored);
+    if (stored <= 0) return false;
+    clearPastTrace(stored);
+    markTraceRead(1);
+    return true;
+}
+
+void showReadFileBoxes() {
+    if (panelHandleVar > 0) {
+        ui::setCtrlVal(panelHandleVar, VAR_DATAFILE, datafilename);
+        ui::setCtrlVal(panelHandleVar, VAR_ADINTERVAL, adinterval);
+    }
+    if (panelHandleSpec > 0) {
+        ui::setCtrlVal(panelHandleSpec, SPEC_DATAFILE, datafilename);
+        ui::setCtrlVal(panelHandleSpec, SPEC_ADINTERVAL, adinterval);
+    }
+    showPointCountBoxes();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parameter files
+
+void OpenParameterFile(int, int, void*, int) {
+    if (chooseFileInto(cfgfilename, "*.mod", "*.mod", "Read Parameters")) read_parameters();
+}
+UI_MENU_CALLBACK(OpenParameterFile);
+
+void SaveParameters(int, int, void*, int) {
+    if (chooseFileInto(cfgfilename, "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE)) write_parameters();
+}
+UI_MENU_CALLBACK(SaveParameters);
+
+// ---------------------------------------------------------------- stimulus files
+
+void OpenStimulus(int, int, void*, int) {
+    if (!chooseFileInto(stimulusfilename, "*.stm", "*.stm", "Read Stimulus Profile")) return;
+    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) return;
+    STIM_MODE = STIM_MODE_FILE;
+    SetModValues();
+    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, "");
+    STIMULUS_PRESENT = 1;
+    STIMULUS_PROFILE_LOADED = 1;
+    SetupStimulusModel();
+    PlotStimulus();
+}
+UI_MENU_CALLBACK(OpenStimulus);
+
+void SaveStimulus(int, int, void*, int) {
+    if (chooseFileInto(stimulusfilename, "*.stm", "*.stm", "Save Stimulus Profile as binary File", ui::FILE_SAVE))
+        binarystimwrite(MAXDATAPTS);
+}
+UI_MENU_CALLBACK(SaveStimulus);
+
+// ---------------------------------------------------------------- data files
+
+void ReadBinary() {
+    currentsection = 1;
+    if (refusedForAutosave()) return;
+    if (chooseFileInto(datafilename, "*.abf", "*.dat;*.atf;*.asc;*.abf;*.ave",
+                       "Read ASCII, ABF, ATF, or KDW Data File")) {
+        const DataFileKind kind = probeDataFile(datafilename);
+        if (kind == DataFileKind::Unopened) return;
+        if (readChosenDataFile(kind) && AUTORSCM) {
+            GetRCValues();
+            RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
+            RC_CORRECTED = 1;
+        }
+    }
+    RsCmCorrectedLabel();
+    if (panelInView("MN")) {
+        SetModValues();
+        SetupModel();
+    } else if (panelInView("AN")) {
+        SetupAnalysisPanel();
+    } else if (panelInView("WV")) {
+        SetupWaveAnalysisPanel();
+    } else if (panelInView("VR") || panelInView("SP")) {
+        Update_Graph_Panels();
+    }
+    Update_Graph_Panels();
+    showReadFileBoxes();
+}
+
+void ReadBinaryData(int, int, void*, int) {
+    READANDPARSE = 0;
+    ReadBinary();
+}
+UI_MENU_CALLBACK(ReadBinaryData);
+
+void ReadParseBinaryData(int, int, void*, int) {
+    READANDPARSE = 1;
+    ReadBinary();
+}
+UI_MENU_CALLBACK(ReadParseBinaryData);
+
+int FxnRead(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Read Binary or Ascii file.");
+    if (event != ui::EVENT_COMMIT) return 0;
+    READANDPARSE = 0;
+    RESCALE = 1;
+    ZOOM = 0;
+    if (panelHandleAn > 0) {
+        ui::setCtrlVal(panelHandleAn, ANALYSIS_RESCALESW, 1);
+        ui::setAxisScalingMode(panelHandleAn, ANALYSIS_GRAPH, ui::AXIS_X, ui::SCALE_AUTO, 0.0, 0.0);
+        ui::setAxisScalingMode(panelHandleAn, ANALYSIS_GRAPH, ui::AXIS_Y, ui::SCALE_AUTO, 0.0, 0.0);
+    }
+    ReadBinary();
+    if (panelHandleVar > 0)
+        ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, double(adinterval));
+    if (panelHandleSpec > 0)
+        ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, double(adinterval));
+    return 0;
+}
+UI_CALLBACK(FxnRead);
+
+void ReadAsciiData(int, int, void*, int) {
+    if (refusedForAutosave()) return;
+    if (chooseFileInto(datafilename, "*.asc;*.ATF;*.ave;*.nrm", "*.asc", "Read ASCII Data File")) {
+        int stored = 0;
+        const int result = floatasciiread(fp_output, datafilename, MAXDATAPTS, stored);
+        if (stored > 0) clearPastTrace(stored);
+        if (result == 0) return;
+        DATATYPE = 1;
+        DATAPRESENT = 1;
+        RC_CORRECTED = 0;
+        PARSE = 0;
+        RC_FILTERED = 0;
+    }
+    if (panelInView("MN")) SetupModel();
+    else if (panelInView("AN")) SetupAnalysisPanel();
+    else if (panelInView("RC")) SetupRCPanel();
+    else if (panelInView("VR")) Update_Graph_Panels();
+}
+UI_MENU_CALLBACK(ReadAsciiData);
+
+void SaveAsciiData(int, int, void*, int) {
+    if (refusedForAutosave()) return;
+    if (chooseFileInto(datafilename, "*.asc", "*.asc; *.atf", "Save ASCII Data File", ui::FILE_SAVE))
+        asciidatawrite(datafilename);
+}
+UI_MENU_CALLBACK(SaveAsciiData);
+
+void SaveBinaryData(int, int, void*, int) {
+    if (refusedForAutosave()) return;
+    if (chooseFileInto(datafilename, "*.abf", "*.abf", "Save Data as Binary File", ui::FILE_SAVE))
+        stfilewrite32(fp_output);
+}
+UI_MENU_CALLBACK(SaveBinaryData);
+
+// ---------------------------------------------------------------- dwell-time exports
+
+namespace {
+
+void exportDwellList(const char* extension, const char* title, void (*writer)()) {
+    if (refusedForAutosave()) return;
+    const std::string spec = std::string("*") + extension;
+    if (chooseFileInto(datafilename, spec, spec, title, ui::FILE_SAVE)) writer();
+}
+
+}  // namespace
+
+void FxnExportLatencies(int, int, void*, int) {
+    exportDwellList(".lat", "Export Latencies as ATF ASCII File", exportlatencies);
+}
+UI_MENU_CALLBACK(FxnExportLatencies);
+
+void FxnExportOpenTimes(int, int, void*, int) {
+    exportDwellList(".ops", "Export Open Times as ATF ASCII File", exportopentimes);
+}
+UI_MENU_CALLBACK(FxnExportOpenTimes);
+
+void FxnExportClosedTimes(int, int, void*, int) {
+    exportDwellList(".sht", "Export Closed Times as ATF ASCII File", exportclosedtimes);
+}
+UI_MENU_CALLBACK(FxnExportClosedTimes);
+
+}  // namespace ivale

@@ -1,0 +1,46 @@
+// The main window's File menu: parameter and stimulus files, data traces and
+// the dwell-time exports, and the data-file reader of the read buttons.
+#pragma once
+
+namespace ivale {
+
+// Parameter files: choose the file into cfgfilename, then read_parameters /
+// write_parameters. (The model table export, ExportAsciiModel, lives with its
+// writer in files/model_table.h.)
+void OpenParameterFile(int menuBar, int menuItem, void* callbackData, int panel);
+void SaveParameters(int menuBar, int menuItem, void* callbackData, int panel);
+
+// Stimulus files: choose the file into stimulusfilename, then read it (and,
+// when it was read, make the stimulus a file protocol and redraw it) or write
+// all MAXDATAPTS samples of the seven profiles.
+void OpenStimulus(int menuBar, int menuItem, void* callbackData, int panel);
+void SaveStimulus(int menuBar, int menuItem, void* callbackData, int panel);
+
+// Reads a data file chosen by the user into fp_output: "ABF" and "KDW" files
+// as binary recordings, anything else as a text trace after the user agreed.
+// Episode 1 is read (currentsection = 1). A trace that was read is marked
+// present, recorded, uncorrected (corrected at once when AUTORSCM is set),
+// unfiltered and whole; samples past it are zero. A file that cannot be read,
+// a declined question or a cancelled partial read leave the trace and its
+// flags as they were. The panel in view and every graph are refreshed (also
+// after a cancelled dialog). Refused while autosave is on.
+void ReadBinary();
+// File menu: read a data file whole (READANDPARSE = 0) or through the
+// partial-read panel (READANDPARSE = 1).
+void ReadBinaryData(int menuBar, int menuItem, void* callbackData, int panel);
+void ReadParseBinaryData(int menuBar, int menuItem, void* callbackData, int panel);
+// Read buttons: whole read with the analysis graph autoscaled and the sample
+// axes of the variance and spectrum data graphs in ms.
+int FxnRead(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Text traces in and out, the trace as an ABF file.
+void ReadAsciiData(int menuBar, int menuItem, void* callbackData, int panel);
+void SaveAsciiData(int menuBar, int menuItem, void* callbackData, int panel);
+void SaveBinaryData(int menuBar, int menuItem, void* callbackData, int panel);
+
+// Monte Carlo dwell lists as one-column ATF files.
+void FxnExportLatencies(int menuBar, int menuItem, void* callbackData, int panel);
+void FxnExportOpenTimes(int menuBar, int menuItem, void* callbackData, int panel);
+void FxnExportClosedTimes(int menuBar, int menuItem, void* callbackData, int panel);
+
+}  // namespace ivale
