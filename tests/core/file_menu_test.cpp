@@ -205,6 +205,26 @@ TEST_F(FileMenuTest, BinaryTagIsReadAsARecordingWhateverTheExtension) {
     EXPECT_EQ(1, plots);
 }
 
+TEST_F(FileMenuTest, RecordedAbfFileIsReadFromItsFirstEpisode) {
+    const std::string path = testing::fixturePath("130618-1-12.abf");
+    IVALE_REQUIRE_FIXTURE(path);
+    ui::test::queueFile(path);
+    fire(MAINMENU_FILE_READDATA);   // currentsection was 3
+    EXPECT_EQ(1, currentsection);
+    ASSERT_EQ(50000, ul_length);
+    EXPECT_NEAR(-188.3302, fp_output[0], 1e-3);
+    EXPECT_NEAR(0.02, adinterval, 1e-7);
+    EXPECT_EQ(0, DATATYPE);
+    EXPECT_EQ(1, DATAPRESENT);
+    EXPECT_EQ(0.0f, fp_output[50000]);
+    // The file-information panel, opened from the menu, describes the file.
+    fire(MAINMENU_FILE_FILEINFO);
+    std::string info;
+    ui::getCtrlVal(panelHandleFileInfo, FILEINFO_INFO, info);
+    EXPECT_NE(std::string::npos, info.find("Episodic Mode")) << info;
+    ui::hidePanel(panelHandleFileInfo);
+}
+
 TEST_F(FileMenuTest, TextFileIsReadOnlyAfterTheImportQuestion) {
     const std::string path = tmp.writeText("trace.abf", textTrace(150, 0.2f));
     ui::test::queueFile(path);

@@ -1,11 +1,13 @@
 // Printing through the Qt front end (offscreen): the print command of the
 // main window renders the panel in view into a PDF file, on white, and puts
-// the panel's colour back.
+// the panel's colour back. With IVALE_SCREENSHOT_DIR set, the printed file
+// is also kept there as printed-main-panel.pdf.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,6 +56,11 @@ TEST(PrintingQt, PrintCommandWritesThePanelInViewToPdf) {
     int colour = 0;
     ui::getPanelAttribute(panelHandle, ui::ATTR_BACKCOLOR, colour);
     EXPECT_EQ(grey, colour);
+    if (const char* keep = std::getenv("IVALE_SCREENSHOT_DIR")) {
+        std::error_code ignored;
+        std::filesystem::copy_file(pdf, std::filesystem::path(keep) / "printed-main-panel.pdf",
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    }
 
     // The stimulus panel's print button: its own panel.
     std::filesystem::remove(pdf);
