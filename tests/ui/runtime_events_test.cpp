@@ -169,6 +169,36 @@ TEST_F(UiTest, ChildAndPopupPanels) {
     EXPECT_EQ(ui::printPanel(mainP), 0);
 }
 
+TEST_F(UiTest, PrintRequestsAndTheActivePanel) {
+    const int mainP = load(MAIN);
+    const int child = load(GRAPHS, mainP);
+    EXPECT_LT(ui::getActivePanel(), 0);   // nothing shown yet
+    ui::test::clearPrintRequests();
+    ui::setPanelAttribute(child, ui::ATTR_BACKCOLOR, ui::COLOR_RED);
+    // printPanel(panel) asks first; the dialog flag is handed on as given.
+    EXPECT_EQ(ui::printPanel(child), 0);
+    EXPECT_EQ(ui::printPanel(child, 0), 0);
+    ui::test::setPrintResult(ui::UI_ERR_PRINT);
+    EXPECT_EQ(ui::printPanel(mainP, 1), ui::UI_ERR_PRINT);
+    ui::test::setPrintResult(0);
+    ASSERT_EQ(ui::test::printRequests().size(), 3u);
+    EXPECT_EQ(ui::test::printRequests()[0].panel, child);
+    EXPECT_EQ(ui::test::printRequests()[0].showDialog, 1);
+    EXPECT_EQ(ui::test::printRequests()[0].backColor, ui::COLOR_RED);
+    EXPECT_EQ(ui::test::printRequests()[1].showDialog, 0);
+    EXPECT_EQ(ui::printPanel(child + mainP + 100), ui::UI_ERR_NO_SUCH_PANEL);
+
+    // Active: the last panel shown whose parents are shown too.
+    ui::displayPanel(child);
+    EXPECT_LT(ui::getActivePanel(), 0);   // its parent is hidden
+    ui::displayPanel(mainP);
+    EXPECT_EQ(ui::getActivePanel(), mainP);
+    ui::setActivePanel(child);
+    EXPECT_EQ(ui::getActivePanel(), child);
+    ui::hidePanel(child);
+    EXPECT_EQ(ui::getActivePanel(), mainP);
+}
+
 TEST(UiProgramDirectory, DefaultsToTheExecutablesDirectory) {
     // Whatever the test set before, an explicit directory is used as given.
     ui::setProgramDirectory("/opt/ivale");
