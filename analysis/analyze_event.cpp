@@ -229,13 +229,7 @@ void readCurrentEpisode() {
 
 void loadCurrentEpisode() {
     readCurrentEpisode();
-    if (AUTORSCM) {
-        RC_CORRECTED = 0;
-        GetRCValues();
-        RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
-        RC_CORRECTED = 1;
-    }
-    RsCmCorrectedLabel();
+    applyAutomaticCorrection();
     Update_Graph_Panels();
 }
 

@@ -11,6 +11,17 @@ inline int helpPopup(const char* text) {
     return 0;
 }
 
+// The body of a control callback: a commit runs the action; a right click
+// shows the help text when there is one.
+template <typename Action>
+int onCommit(int event, const char* help, Action action) {
+    if (event == ui::EVENT_COMMIT)
+        action();
+    else if (event == ui::EVENT_RIGHT_CLICK && help != nullptr)
+        helpPopup(help);
+    return 0;
+}
+
 }  // namespace ivale
 
 // Defines and registers a control callback that only shows its help text.

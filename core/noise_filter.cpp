@@ -6,6 +6,7 @@
 #include "core/standins.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "core/help_callbacks.h"
 
 namespace ivale {
 
@@ -19,16 +20,6 @@ void addGaussianNoise(float* x, int n, float sd, float mean) {
 }
 
 namespace {
-
-// Commit acts; right click shows the help text when there is one.
-template <typename Action>
-int onCommit(int event, const char* help, Action action) {
-    if (event == ui::EVENT_COMMIT)
-        action();
-    else if (event == ui::EVENT_RIGHT_CLICK && help != nullptr)
-        ui::messagePopup("? Help", help);
-    return 0;
-}
 
 constexpr const char* FILTER_HELP =
     "Filter the main data display with a Gaussian Filter corrected for a phase shift.";

@@ -58,13 +58,7 @@ void readEpisode(int episode) {
     } else if (DATATYPE == 1) {
         floatasciiread(fp_output, datafilename, MAXDATAPTS);
     }
-    if (AUTORSCM) {
-        RC_CORRECTED = 0;
-        GetRCValues();
-        RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
-        RC_CORRECTED = 1;
-    }
-    RsCmCorrectedLabel();
+    applyAutomaticCorrection();
     Update_Graph_Panels();
     SetupAnalysisPanel();
 }

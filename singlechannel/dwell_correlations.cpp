@@ -70,15 +70,6 @@ int runstest() {
 
 namespace {
 
-template <typename Action>
-int onCommit(int event, const char* help, Action action) {
-    if (event == ui::EVENT_COMMIT)
-        action();
-    else if (event == ui::EVENT_RIGHT_CLICK && help != nullptr)
-        helpPopup(help);
-    return 0;
-}
-
 }  // namespace
 
 int FxnCorrelations(int, int, int event, void*, int, int) {

@@ -26,15 +26,6 @@ int tauBox(int i) { return SC_TAU1 + i - 1; }
 int areaBox(int i) { return SC_AREA1 + i - 1; }
 int tauSwitch(int i) { return SC_TAUON2 + i - 2; }   // components 2..6
 
-template <typename Action>
-int onCommit(int event, const char* help, Action action) {
-    if (event == ui::EVENT_COMMIT)
-        action();
-    else if (event == ui::EVENT_RIGHT_CLICK && help != nullptr)
-        helpPopup(help);
-    return 0;
-}
-
 double mean(const float* values, int n) {
     double sum = 0.0;
     for (int i = 0; i < n; ++i) sum += values[i];

@@ -211,6 +211,16 @@ int readIVTable(const std::string& path) {
     return n;
 }
 
+void applyAutomaticCorrection() {
+    if (AUTORSCM) {
+        RC_CORRECTED = 0;
+        GetRCValues();
+        RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
+        RC_CORRECTED = 1;
+    }
+    RsCmCorrectedLabel();
+}
+
 void RsCmCorrectedLabel() {
     setLabel(panelHandleRC, RC_RSCMSTATUS);
     setLabel(panelHandleWave, WAVE_RSCMSTATUS);

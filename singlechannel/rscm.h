@@ -35,6 +35,9 @@ int readIVTable(const std::string& path);
 // Shows "RsCm Corrected" (dark green) or "RsCm UnCorrected" (red) by
 // RC_CORRECTED on the RC, wave-average and analysis panels.
 void RsCmCorrectedLabel();
+// After a new trace is read: when AUTORSCM is set, reads the panel's settings
+// and corrects fp_output (RC_CORRECTED set); then refreshes the labels.
+void applyAutomaticCorrection();
 // Opens or refreshes the RC correction panel.
 void SetupRCPanel();
 // RC panel boxes -> the eight RC settings, and back (with the lag time

@@ -28,15 +28,6 @@ namespace ivale {
 
 namespace {
 
-template <typename Action>
-int onCommit(int event, const char* help, Action action) {
-    if (event == ui::EVENT_COMMIT)
-        action();
-    else if (event == ui::EVENT_RIGHT_CLICK && help != nullptr)
-        helpPopup(help);
-    return 0;
-}
-
 // The DWT options and their controls.
 struct DwtOption {
     int control;
