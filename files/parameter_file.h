@@ -11,8 +11,8 @@ namespace ivale {
 // most twice, when it does not open) and, when the whole file was read,
 // replaces the model and settings with it and writes every panel. A file
 // that cannot be used is refused with a message naming the line, and the
-// model and settings stay as they were.
-void read_parameters();
+// model and settings stay as they were. Returns true when the file was read.
+bool read_parameters();
 
 // Reads the panels into the globals and saves them to cfgfilename in the
 // newest layout, through a temporary file beside it that replaces the old

@@ -312,10 +312,10 @@ std::string loadParameterFile(const std::string& path) {
 
 }  // namespace paramfile
 
-void read_parameters() {
+bool read_parameters() {
     for (int attempt = 1;; ++attempt) {
         if (std::ifstream(cfgfilename)) break;
-        if (attempt == 3) return;   // nothing read, nothing changed
+        if (attempt == 3) return false;   // nothing read, nothing changed
         std::string path;
         if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, path) !=
                 ui::FILE_CANCELLED &&
@@ -327,7 +327,7 @@ void read_parameters() {
     if (const std::string reason = paramfile::loadParameterFile(cfgfilename); !reason.empty()) {
         ui::messagePopup("! File error", std::string("The parameter file ") + cfgfilename + " was not read: " +
                                              reason + ".\nThe model and settings are unchanged.");
-        return;
+        return false;
     }
 
     MDL_FILE = 0;
@@ -350,6 +350,7 @@ void read_parameters() {
     SetupModel();
     SetupStimulusModel();
     SetTableStateNames();
+    return true;
 }
 
 }  // namespace ivale
