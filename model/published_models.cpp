@@ -206,31 +206,21 @@ int FxnModListbox(int panel, int control, int event, void*, int, int) {
 UI_CALLBACK(FxnModListbox);
 
 int FxnQuitPubMod(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT)
-        ui::hidePanel(panelHandlePubMod);
-    else if (event == ui::EVENT_RIGHT_CLICK)
-        helpPopup("Close the list of published models.");
-    return 0;
+    return onCommit(event, "Close the list of published models.", [] { ui::hidePanel(panelHandlePubMod); });
 }
 UI_CALLBACK(FxnQuitPubMod);
 
 int FxnUploadModel(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT)
-        ui::showHelp(helpfilename, HELP_UPLOAD_MODEL);
-    else if (event == ui::EVENT_RIGHT_CLICK)
-        helpPopup("How to add your own model to the library of published models (opens the help file).");
-    return 0;
+    return onCommit(event, "How to add your own model to the library of published models (opens the help file).",
+                    [] { ui::showHelp(helpfilename, HELP_UPLOAD_MODEL); });
 }
 UI_CALLBACK(FxnUploadModel);
 
 int GetPubMed(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) {
+    return onCommit(event, "Literature of the published models (opens the help file).", [] {
         ui::hidePanel(panelHandlePubMod);
         ui::showHelp(helpfilename, HELP_LITERATURE);
-    } else if (event == ui::EVENT_RIGHT_CLICK) {
-        helpPopup("Literature of the published models (opens the help file).");
-    }
-    return 0;
+    });
 }
 UI_CALLBACK(GetPubMed);
 
