@@ -14,6 +14,7 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "analysis/trace_transforms.h"
+#include "analysis/wave_panel.h"
 #include "core/help_callbacks.h"
 #include "core/ms_to_samples.h"
 #include "core/settings_panels.h"

@@ -11,6 +11,9 @@ double DR_num = 0.0;
 
 float waveaveragearray[WAVE_AVERAGE_CAPACITY];
 float wavecounterarray[WAVE_AVERAGE_CAPACITY];
+float wavenormalizearray[WAVE_AVERAGE_CAPACITY];
+int wavenumaveragetraces = 0;
+int wavealignmentposition = 0;
 
 double dzoomx1 = 0.0, dzoomy1 = 0.0, dzoomx2 = 0.0, dzoomy2 = 0.0;
 double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;

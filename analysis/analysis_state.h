@@ -21,9 +21,14 @@ extern double DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum;
 // Number of dose-response points in use (at most DOSE_RESPONSE_POINTS), 0.
 extern double DR_num;
 
-// Wave average: per-sample sum and count of the averaged traces.
+// Wave average: per-sample sum and count of the averaged traces, the sum of
+// the traces as percentages of their peak amplitude, the number of episodes
+// added and the sample of the alignment feature in the first one.
 extern float waveaveragearray[WAVE_AVERAGE_CAPACITY];
 extern float wavecounterarray[WAVE_AVERAGE_CAPACITY];
+extern float wavenormalizearray[WAVE_AVERAGE_CAPACITY];
+extern int wavenumaveragetraces;
+extern int wavealignmentposition;
 
 // Analysis graph: zoom box corners (cursors 5 and 6), measuring cursors 7 and
 // 8, colours of window cursors 1 to 4 and 9 as the panel file lays them out.

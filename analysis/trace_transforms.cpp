@@ -10,6 +10,7 @@
 
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
+#include "analysis/wave_panel.h"
 #include "core/help_callbacks.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
@@ -41,9 +42,12 @@ void Update_Graph_Panels() {
         ui::deleteGraphPlot(panelHandleAn, ANALYSIS_GRAPH, -1);
         plotanalysis();
     }
-    // The wave-average panel clears and redraws its own graphs.
-    WaveRescale();
-    plotwaveanalysis();
+    if (panelHandleWave > 0) {
+        WaveRescale();
+        ui::deleteGraphPlot(panelHandleWave, WAVE_GRAPH, -1);
+        ui::deleteGraphPlot(panelHandleWave, WAVE_COMPRESSED, -1);
+        plotwaveanalysis();
+    }
     if (panelHandleRC > 0) plotTraceBlack(panelHandleRC, RC_TRACEGRAPH);
     if (DATAPRESENT) BW_bandpass_filter();
 }

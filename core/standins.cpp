@@ -22,12 +22,4 @@
 
 namespace ivale {
 
-// ---- Stand-ins for the wave-average panel. Each does nothing: the settings
-// stay as they are and nothing is drawn until the panel lands.
-void SetWaveValues() {}
-void GetWaveValues() {}
-void WaveRescale() {}
-void plotwaveanalysis() {}
-void SetupWaveAnalysisPanel() {}
-
 }  // namespace ivale

@@ -14,11 +14,4 @@
 
 namespace ivale {
 
-// ---- Wave average: called by the parameter files and the response-analysis panel.
-void SetWaveValues();        // wave-average settings -> wave-average panel
-void GetWaveValues();        // wave average: panel -> settings
-void WaveRescale();          // wave average: y scaling of the view graph
-void plotwaveanalysis();     // wave average: draws the trace and the average on its graphs
-void SetupWaveAnalysisPanel();  // wave average: opens or refreshes its panel ("WV")
-
 }  // namespace ivale

@@ -5,6 +5,7 @@
 
 #include "analysis/analysis_panel.h"
 #include "analysis/trace_transforms.h"
+#include "analysis/wave_panel.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
 #include "core/standins.h"
@@ -60,7 +61,10 @@ void readEpisode(int episode) {
     }
     applyAutomaticCorrection();
     Update_Graph_Panels();
-    SetupAnalysisPanel();
+    if (std::strcmp(currentpanel, "WV") == 0)
+        SetupWaveAnalysisPanel();
+    else
+        SetupAnalysisPanel();
 }
 
 int FxnLastSection(int panel, int, int event, void*, int, int) {

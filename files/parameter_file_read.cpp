@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis_panel.h"
+#include "analysis/wave_panel.h"
 #include "core/shared_state.h"
 #include "core/standins.h"
 #include "model/loop_constraints.h"
