@@ -91,12 +91,6 @@ constexpr const char* DONE_HELP = "Close Waveform Analysis Panel";
 constexpr const char* PANEL_HELP = "Align, average, export waveforms.";
 constexpr const char* RESCALE_HELP = "Automatically rescale the Y-axis.";
 
-// True on commit; a right click shows the help line (when there is one).
-bool committed(int event, const char* help) {
-    if (event == ui::EVENT_RIGHT_CLICK && help) helpPopup(help);
-    return event == ui::EVENT_COMMIT;
-}
-
 // The episode typed in the panel's box (the variance panel's box while the
 // variance panel is current).
 int typedEpisode() {
@@ -126,11 +120,11 @@ void Waveform(int, int, void*, int) {
 UI_MENU_CALLBACK(Waveform);
 
 int FxnWaveDoneAnalysis(int, int, int event, void*, int, int) {
-    if (!committed(event, DONE_HELP)) return 0;
-    GetWaveValues();
-    ui::hidePanel(panelHandleWave);
-    copyToBuffer(currentpanel, lastpanel);
-    return 0;
+    return onCommit(event, DONE_HELP, [&] {
+        GetWaveValues();
+        ui::hidePanel(panelHandleWave);
+        copyToBuffer(currentpanel, lastpanel);
+    });
 }
 UI_CALLBACK(FxnWaveDoneAnalysis);
 
@@ -141,119 +135,115 @@ int AnalysisWaveHelp(int, int, int event, void*, int, int) {
 UI_CALLBACK(AnalysisWaveHelp);
 
 int FxnWaveAverageRefresh(int, int, int event, void*, int, int) {
-    if (committed(event, nullptr)) SetupWaveAnalysisPanel();
-    return 0;
+    return onCommit(event, nullptr, SetupWaveAnalysisPanel);
 }
 UI_CALLBACK(FxnWaveAverageRefresh);
 
 int PrintWaveAnalysis(int, int, int event, void*, int, int) {
-    if (!committed(event, PRINT_HELP)) return 0;
-    const int w = panelHandleWave;
-    int colour = 0;
-    ui::getPanelAttribute(w, ui::ATTR_BACKCOLOR, colour);
-    ui::setPanelAttribute(w, ui::ATTR_BACKCOLOR, ui::COLOR_WHITE);
-    ui::printPanel(w);
-    ui::setPanelAttribute(w, ui::ATTR_BACKCOLOR, colour);
-    return 0;
+    return onCommit(event, PRINT_HELP, [&] {
+        const int w = panelHandleWave;
+        int colour = 0;
+        ui::getPanelAttribute(w, ui::ATTR_BACKCOLOR, colour);
+        ui::setPanelAttribute(w, ui::ATTR_BACKCOLOR, ui::COLOR_WHITE);
+        ui::printPanel(w);
+        ui::setPanelAttribute(w, ui::ATTR_BACKCOLOR, colour);
+    });
 }
 UI_CALLBACK(PrintWaveAnalysis);
 
 // ---------------------------------------------------------------- reading and episodes
 
 int FxnWaveRead(int, int, int event, void*, int, int) {
-    if (!committed(event, READ_HELP)) return 0;
-    READANDPARSE = 0;
-    ReadBinary();
-    if (!DATAPRESENT || ul_length < 1 || panelHandleWave <= 0) return 0;
-    const int w = panelHandleWave;
-    const double gain = adinterval;
-    if (panelHandleVar > 0) ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
-    if (panelHandleSpec > 0) ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
-    plotWaveTrace(false);
-    for (int c = 1; c <= 9; ++c) ui::setCursorAttribute(w, VIEW, c, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
-    for (int c = 1; c <= 2; ++c) ui::setCursorAttribute(w, FULL, c, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
+    return onCommit(event, READ_HELP, [&] {
+        READANDPARSE = 0;
+        ReadBinary();
+        if (!DATAPRESENT || ul_length < 1 || panelHandleWave <= 0) return;
+        const int w = panelHandleWave;
+        const double gain = adinterval;
+        if (panelHandleVar > 0) ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
+        if (panelHandleSpec > 0) ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
+        plotWaveTrace(false);
+        for (int c = 1; c <= 9; ++c) ui::setCursorAttribute(w, VIEW, c, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
+        for (int c = 1; c <= 2; ++c) ui::setCursorAttribute(w, FULL, c, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
 
-    // The first 2.5 % of the record is taken as the baseline; the windows
-    // run to half the record.
-    const int a = static_cast<int>(0.025 * ul_length);
-    const int b = static_cast<int>(0.5 * ul_length);
-    double x = 0.0, y = 0.0;
-    ui::getGraphCursor(w, FULL, 1, x, y);
-    ui::setGraphCursor(w, FULL, 1, a, y);
-    ui::getGraphCursor(w, FULL, 2, x, y);
-    ui::setGraphCursor(w, FULL, 2, b, y);
-    const float start = static_cast<float>(a * static_cast<double>(adinterval));
-    wavelatencypos = wavebaselinepos = waveanalysispos = start;
-    wavenumpeaksearchpts = b - a;
-    SetWaveValues();
-    SetupWaveAnalysisPanel();
-    placeWaveViewCursor(1, a);
-    placeWaveViewCursor(3, a);
-    placeWaveViewCursor(2, a + wavenumbaselinepts);
-    placeWaveViewCursor(4, b);
-    placeWaveViewCursor(9, a);
-    UpdateWaveAnalysisPanel();
-    SetupWaveAnalysisPanel();
-    return 0;
+        // The first 2.5 % of the record is taken as the baseline; the windows
+        // run to half the record.
+        const int a = static_cast<int>(0.025 * ul_length);
+        const int b = static_cast<int>(0.5 * ul_length);
+        double x = 0.0, y = 0.0;
+        ui::getGraphCursor(w, FULL, 1, x, y);
+        ui::setGraphCursor(w, FULL, 1, a, y);
+        ui::getGraphCursor(w, FULL, 2, x, y);
+        ui::setGraphCursor(w, FULL, 2, b, y);
+        const float start = static_cast<float>(a * static_cast<double>(adinterval));
+        wavelatencypos = wavebaselinepos = waveanalysispos = start;
+        wavenumpeaksearchpts = b - a;
+        SetWaveValues();
+        SetupWaveAnalysisPanel();
+        placeWaveViewCursor(1, a);
+        placeWaveViewCursor(3, a);
+        placeWaveViewCursor(2, a + wavenumbaselinepts);
+        placeWaveViewCursor(4, b);
+        placeWaveViewCursor(9, a);
+        UpdateWaveAnalysisPanel();
+        SetupWaveAnalysisPanel();
+    });
 }
 UI_CALLBACK(FxnWaveRead);
 
 int FxnWaveLastSection(int, int, int event, void*, int, int) {
-    if (committed(event, PREVIOUS_HELP)) readWaveEpisode(typedEpisode() - 1);
-    return 0;
+    return onCommit(event, PREVIOUS_HELP, [&] { readWaveEpisode(typedEpisode() - 1); });
 }
 UI_CALLBACK(FxnWaveLastSection);
 
 int FxnWaveNextSection(int, int, int event, void*, int, int) {
-    if (committed(event, NEXT_HELP)) readWaveEpisode(typedEpisode() + 1);
-    return 0;
+    return onCommit(event, NEXT_HELP, [&] { readWaveEpisode(typedEpisode() + 1); });
 }
 UI_CALLBACK(FxnWaveNextSection);
 
 int FxnWaveSectionRead(int, int, int event, void*, int, int) {
-    if (!committed(event, EPISODE_HELP)) return 0;
-    const int typed = typedEpisode();
-    if (typed != currentsection) readWaveEpisode(typed);
-    AutoWavePeakBase();
-    return 0;
+    return onCommit(event, EPISODE_HELP, [&] {
+        const int typed = typedEpisode();
+        if (typed != currentsection) readWaveEpisode(typed);
+        AutoWavePeakBase();
+    });
 }
 UI_CALLBACK(FxnWaveSectionRead);
 
 // ---------------------------------------------------------------- averaging
 
 int AddAverageButton(int, int, int event, void*, int, int) {
-    if (committed(event, ADD_HELP)) averagetrace();
-    return 0;
+    return onCommit(event, ADD_HELP, averagetrace);
 }
 UI_CALLBACK(AddAverageButton);
 
 int FxnAverageNextButton(int, int, int event, void*, int, int) {
-    if (!committed(event, ADD_NEXT_HELP)) return 0;
-    averagetrace();
-    readWaveEpisode(typedEpisode() + 1);
-    return 0;
+    return onCommit(event, ADD_NEXT_HELP, [&] {
+        averagetrace();
+        readWaveEpisode(typedEpisode() + 1);
+    });
 }
 UI_CALLBACK(FxnAverageNextButton);
 
 int ShowAverageButton(int, int, int event, void*, int, int) {
-    if (!committed(event, nullptr)) return 0;
-    const int n = waveStoreLength(std::clamp(ul_length, 0, MAXDATAPTS));
-    if (n <= 0) return 0;
-    std::vector<float> average(static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j) average[static_cast<std::size_t>(j)] = waveAverageAt(j);
-    ui::plotY(panelHandleWave, VIEW, average.data(), n, ui::PLOT_THIN_LINE, ui::COLOR_DARK_GREEN);
-    return 0;
+    return onCommit(event, nullptr, [&] {
+        const int n = waveStoreLength(std::clamp(ul_length, 0, MAXDATAPTS));
+        if (n <= 0) return;
+        std::vector<float> average(static_cast<std::size_t>(n));
+        for (int j = 0; j < n; ++j) average[static_cast<std::size_t>(j)] = waveAverageAt(j);
+        ui::plotY(panelHandleWave, VIEW, average.data(), n, ui::PLOT_THIN_LINE, ui::COLOR_DARK_GREEN);
+    });
 }
 UI_CALLBACK(ShowAverageButton);
 
 int ClearAverageButton(int, int, int event, void*, int, int) {
-    if (!committed(event, CLEAR_HELP)) return 0;
-    if (ui::confirmPopup("! Warning", "This will erase all data saved as averages. Do you want to continue?") != 1)
-        return 0;
-    clearWaveStore();
-    SetupWaveAnalysisPanel();
-    ui::setCtrlVal(panelHandleWave, WAVE_COUNT, 0);
-    return 0;
+    return onCommit(event, CLEAR_HELP, [&] {
+        if (ui::confirmPopup("! Warning", "This will erase all data saved as averages. Do you want to continue?") != 1)
+            return;
+        clearWaveStore();
+        SetupWaveAnalysisPanel();
+        ui::setCtrlVal(panelHandleWave, WAVE_COUNT, 0);
+    });
 }
 UI_CALLBACK(ClearAverageButton);
 
@@ -307,30 +297,30 @@ void cursorRange(int& first, int& n) {
 }  // namespace
 
 int ExportWaveTrace(int, int, int event, void*, int, int) {
-    if (committed(event, EXPORT_TRACE_HELP))
+    return onCommit(event, EXPORT_TRACE_HELP, [] {
         exportColumn("*.asc",
                      "Export raw data as it appears on the screen in expanded window into 1-column ascii file (time "
                      "interval in ms is first value).",
                      traceValue, cursorRange);
-    return 0;
+    });
 }
 UI_CALLBACK(ExportWaveTrace);
 
 int ExportWaveAverage(int, int, int event, void*, int, int) {
-    if (committed(event, EXPORT_AVERAGE_HELP))
+    return onCommit(event, EXPORT_AVERAGE_HELP, [] {
         exportColumn("*.ave", "Export average waveform into 1-column ascii file (time interval in ms is first value).",
                      waveAverageAt, storeRange);
-    return 0;
+    });
 }
 UI_CALLBACK(ExportWaveAverage);
 
 int ExportWaveNormalized(int, int, int event, void*, int, int) {
-    if (committed(event, EXPORT_NORMALIZED_HELP))
+    return onCommit(event, EXPORT_NORMALIZED_HELP, [] {
         exportColumn("*.nrm",
                      "Export normalized average waveform into 1-column ascii file (time interval in ms is first "
                      "value).",
                      waveNormalizedAt, storeRange);
-    return 0;
+    });
 }
 UI_CALLBACK(ExportWaveNormalized);
 
@@ -363,48 +353,46 @@ void applyYFactor(int box, bool lower) {
 }  // namespace
 
 int FxnYWaveMin(int, int, int event, void*, int, int) {
-    if (committed(event, nullptr)) applyYFactor(WAVE_YMINFACTOR, true);
-    return 0;
+    return onCommit(event, nullptr, [&] { applyYFactor(WAVE_YMINFACTOR, true); });
 }
 UI_CALLBACK(FxnYWaveMin);
 
 int FxnYWaveMax(int, int, int event, void*, int, int) {
-    if (committed(event, nullptr)) applyYFactor(WAVE_YMAXFACTOR, false);
-    return 0;
+    return onCommit(event, nullptr, [&] { applyYFactor(WAVE_YMAXFACTOR, false); });
 }
 UI_CALLBACK(FxnYWaveMax);
 
 int FxnWaveRescale(int, int, int event, void*, int, int) {
-    if (!committed(event, RESCALE_HELP)) return 0;
-    GetWaveValues();
-    WaveRescale();
-    SetupWaveModel();
-    return 0;
+    return onCommit(event, RESCALE_HELP, [&] {
+        GetWaveValues();
+        WaveRescale();
+        SetupWaveModel();
+    });
 }
 UI_CALLBACK(FxnWaveRescale);
 
 int AnalysisWaveFullScale(int, int, int event, void*, int, int) {
-    if (!committed(event, FULL_SCALE_HELP)) return 0;
-    const int w = panelHandleWave;
-    i_analysislength = ul_length;
-    ui::setAxisScalingMode(w, VIEW, ui::AXIS_X, ui::SCALE_AUTO, 0.0, 0.0);
-    ui::setAxisScalingMode(w, VIEW, ui::AXIS_Y, ui::SCALE_AUTO, 0.0, 0.0);
-    double xmin = 0.0, xmax = 0.0;
-    ui::getAxisRange(w, FULL, ui::AXIS_X, xmin, xmax);
-    ui::setGraphCursor(w, FULL, 1, 0.0, traceAt(0.0));
-    ui::setGraphCursor(w, FULL, 2, xmax, traceAt(ul_length - 1));
-    UpdateWaveAnalysisPanel();
-    return 0;
+    return onCommit(event, FULL_SCALE_HELP, [&] {
+        const int w = panelHandleWave;
+        i_analysislength = ul_length;
+        ui::setAxisScalingMode(w, VIEW, ui::AXIS_X, ui::SCALE_AUTO, 0.0, 0.0);
+        ui::setAxisScalingMode(w, VIEW, ui::AXIS_Y, ui::SCALE_AUTO, 0.0, 0.0);
+        double xmin = 0.0, xmax = 0.0;
+        ui::getAxisRange(w, FULL, ui::AXIS_X, xmin, xmax);
+        ui::setGraphCursor(w, FULL, 1, 0.0, traceAt(0.0));
+        ui::setGraphCursor(w, FULL, 2, xmax, traceAt(ul_length - 1));
+        UpdateWaveAnalysisPanel();
+    });
 }
 UI_CALLBACK(AnalysisWaveFullScale);
 
 int FxnWaveAnalysisUnits(int, int, int event, void*, int, int) {
-    if (!committed(event, UNITS_HELP)) return 0;
-    ui::getCtrlVal(panelHandleWave, WAVE_UNITS, i_waveanalysisunits);
-    SetupWaveModel();
-    // Codes 0..3 are also the simulation's output units.
-    if (i_waveanalysisunits >= 0 && i_waveanalysisunits <= 3) i_pApS = i_waveanalysisunits;
-    return 0;
+    return onCommit(event, UNITS_HELP, [&] {
+        ui::getCtrlVal(panelHandleWave, WAVE_UNITS, i_waveanalysisunits);
+        SetupWaveModel();
+        // Codes 0..3 are also the simulation's output units.
+        if (i_waveanalysisunits >= 0 && i_waveanalysisunits <= 3) i_pApS = i_waveanalysisunits;
+    });
 }
 UI_CALLBACK(FxnWaveAnalysisUnits);
 
@@ -416,25 +404,23 @@ namespace {
 // past the record end is cut to end 10 samples before it (the box shows the
 // cut width); then the cursors follow.
 int widthBoxCallback(int event, const char* help, const float& startMs, int& count, int box) {
-    if (!committed(event, help)) return 0;
-    GetWaveValues();
-    if (static_cast<double>(startMs) + static_cast<double>(count) * adinterval >
-        static_cast<double>(ul_length) * adinterval) {
-        count = std::max(ul_length - msToSamples(startMs) - 10, 0);
-        ui::setCtrlVal(panelHandleWave, box, windowLengthMs(count));
-    }
-    UpdateWaveAnalysisPanel();
-    return 0;
+    return onCommit(event, help, [&] {
+        GetWaveValues();
+        if (static_cast<double>(startMs) + static_cast<double>(count) * adinterval >
+            static_cast<double>(ul_length) * adinterval) {
+            count = std::max(ul_length - msToSamples(startMs) - 10, 0);
+            ui::setCtrlVal(panelHandleWave, box, windowLengthMs(count));
+        }
+        UpdateWaveAnalysisPanel();
+    });
 }
 
 int settingBoxCallback(int event, const char* help) {
-    if (committed(event, help)) UpdateWaveAnalysisPanel();
-    return 0;
+    return onCommit(event, help, UpdateWaveAnalysisPanel);
 }
 
 int switchCallback(int event, const char* help) {
-    if (committed(event, help)) GetWaveValues();
-    return 0;
+    return onCommit(event, help, GetWaveValues);
 }
 
 }  // namespace
@@ -475,10 +461,10 @@ int FxnSlopePoints(int, int, int event, void*, int, int) { return settingBoxCall
 UI_CALLBACK(FxnSlopePoints);
 
 int FxnShowAverageTrace(int, int, int event, void*, int, int) {
-    if (!committed(event, SHOW_AVERAGE_HELP)) return 0;
-    GetWaveValues();
-    SetupWaveAnalysisPanel();
-    return 0;
+    return onCommit(event, SHOW_AVERAGE_HELP, [&] {
+        GetWaveValues();
+        SetupWaveAnalysisPanel();
+    });
 }
 UI_CALLBACK(FxnShowAverageTrace);
 
