@@ -502,6 +502,53 @@ TEST_F(WaveAverageTest, CursorMovesSetTheWindows) {
     EXPECT_EQ(wavenumpeaksearchpts, 800);
 }
 
+static int plotCount(int graph) {
+    int n = -1;
+    ui::getNumGraphPlots(panelHandleWave, graph, n);
+    return n;
+}
+
+TEST_F(WaveAverageTest, AverageDrawingRedrawsAndScaling) {
+    setMode(4);
+    show(0);
+    add();
+    show(30);
+    // The average is drawn from the store (sum / count) without changing it.
+    const int before = plotCount(WAVE_GRAPH);
+    fireEvent(panelHandleWave, WAVE_SHOWAVERAGE, ui::EVENT_COMMIT);
+    ASSERT_EQ(plotCount(WAVE_GRAPH), before + 1);
+    EXPECT_EQ(wavecounterarray[1200], 1.0f);
+    // With the switch on the set-up draws the average under the trace.
+    ui::test::userSetValue(panelHandleWave, WAVE_SHOWAVESW, 1);
+    EXPECT_EQ(WAVESHOWAVERAGETRACE, 1);
+    const int withAverage = plotCount(WAVE_GRAPH);
+    // Redrawing every panel replaces the wave graphs' plots, never adds to them.
+    Update_Graph_Panels();
+    Update_Graph_Panels();
+    EXPECT_EQ(plotCount(WAVE_COMPRESSED), 1);
+    EXPECT_LE(plotCount(WAVE_GRAPH), withAverage);
+    // Factor boxes scale the recorded y range while auto rescale is off.
+    ui::test::userSetValue(panelHandleWave, WAVE_RESCALESW, 0);
+    EXPECT_EQ(WAVERESCALE, 0);
+    const double ymin = d_waveymin, ymax = d_waveymax;
+    ui::test::userSetValue(panelHandleWave, WAVE_YMINFACTOR, 2.0);
+    double lo = 0, hi = 0;
+    ui::getAxisRange(panelHandleWave, WAVE_GRAPH, ui::AXIS_Y, lo, hi);
+    EXPECT_DOUBLE_EQ(lo, 2.0 * ymin);
+    ui::test::userSetValue(panelHandleWave, WAVE_YMAXFACTOR, 0.5);
+    ui::getAxisRange(panelHandleWave, WAVE_GRAPH, ui::AXIS_Y, lo, hi);
+    EXPECT_DOUBLE_EQ(hi, 0.5 * ymax);
+    // Full scale: the whole record, the full-trace cursors at its ends.
+    ui::setGraphCursor(panelHandleWave, WAVE_COMPRESSED, 1, 800.0, 0.0);
+    fireEvent(panelHandleWave, WAVE_FULLSCALE, ui::EVENT_COMMIT);
+    EXPECT_EQ(i_analysislength, LENGTH);
+    double cx = -1, cy = 0;
+    ui::getGraphCursor(panelHandleWave, WAVE_COMPRESSED, 1, cx, cy);
+    EXPECT_EQ(cx, 0.0);
+    ui::getGraphCursor(panelHandleWave, WAVE_COMPRESSED, 2, cx, cy);
+    EXPECT_EQ(cx, LENGTH - 1);
+}
+
 TEST_F(WaveAverageTest, WidthBoxesKeepTheWindowsInsideTheRecord) {
     ui::test::userSetValue(panelHandleWave, WAVE_PEAKSEARCHLEN, 100.0);   // 10000 samples from 10 ms
     EXPECT_EQ(wavenumpeaksearchpts, LENGTH - 1000 - 10);
