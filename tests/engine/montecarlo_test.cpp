@@ -2,6 +2,7 @@
 // integrated equations, the dwell lists, start counts and the run's handling
 // of traps, stops and failures. Fixed seeds; statistical checks within three
 // standard errors.
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -334,7 +335,9 @@ TEST_F(MonteCarlo, ZeroChannelsGiveNoData) {
 }
 
 TEST_F(MonteCarlo, ResultsFileChoiceHonoursTheAnswers) {
-    const std::string existing = (std::filesystem::temp_directory_path() / "ivale_engine_results.res").string();
+    const std::string existing =
+        (std::filesystem::temp_directory_path() / ("ivale_engine_results_" + std::to_string(::getpid()) + ".res"))
+            .string();
     std::ofstream(existing) << "old\n";
     ui::test::queueCancel();
     EXPECT_FALSE(chooseResultsFile());

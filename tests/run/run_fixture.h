@@ -2,6 +2,7 @@
 // time, as start-up leaves them before the parameter file is read.
 #pragma once
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +31,7 @@ protected:
         ui::test::clearPopups();
         ui::test::clearAnswers();
         dir_ = std::filesystem::temp_directory_path() /
-               (std::string("ivale_run_") +
+               (std::string("ivale_run_") + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }

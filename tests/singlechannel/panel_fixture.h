@@ -3,6 +3,7 @@
 // and helpers to place graph cursors and count popups.
 #pragma once
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +38,7 @@ protected:
         numiterations = 300;
         numrestarts = 2;
         dir_ = std::filesystem::temp_directory_path() /
-               (std::string("ivale_sc_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               (std::string("ivale_sc_") + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
