@@ -13,6 +13,7 @@ namespace {
 struct HeadlessState {
     std::deque<test::Answer> answers;
     std::vector<test::PopupRecord> records;
+    std::vector<test::HelpRequest> helpRequests;
     std::deque<void (*)()> actions;
     int mouseX = 0, mouseY = 0;
     bool left = false, right = false;
@@ -124,6 +125,10 @@ public:
         return FILE_CANCELLED;
     }
 
+    void helpRequested(const std::string& path, int context) override {
+        hs().helpRequests.push_back(test::HelpRequest{path, context});
+    }
+
     void helpPopup(const std::string& title, const std::string& text) override {
         record(test::PopupKind::Help, title, text);
     }
@@ -162,7 +167,11 @@ int pendingAnswers() { return static_cast<int>(hs().answers.size()); }
 void clearAnswers() { hs().answers.clear(); }
 
 const std::vector<PopupRecord>& popups() { return hs().records; }
-void clearPopups() { hs().records.clear(); }
+void clearPopups() {
+    hs().records.clear();
+    hs().helpRequests.clear();
+}
+const std::vector<HelpRequest>& helpRequests() { return hs().helpRequests; }
 PopupRecord lastPopup() {
     if (hs().records.empty()) return PopupRecord{PopupKind::Message, "", "", "", -1};
     return hs().records.back();

@@ -1,5 +1,6 @@
 // Popups: every one goes through the installed front end. The help viewer
 // shows a section of a plain text help file.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -53,8 +54,11 @@ int multiFileSelectPopup(const std::string& defaultDirectory, const std::string&
 int showHelp(const std::string& helpFile, int context) {
     const std::string path =
         helpFile.find('/') == std::string::npos ? fullPathInProgramDirectory(helpFile) : helpFile;
-    std::ifstream in(path);
-    if (!in) {
+    frontend()->helpRequested(path, context);
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec)) in.open(path);
+    if (!in.is_open()) {
         frontend()->messagePopup("Help", "The help file \"" + path + "\" could not be opened.");
         return UI_ERR_FILE_NOT_FOUND;
     }

@@ -264,6 +264,8 @@ public:
     virtual int multiFileSelectPopup(const std::string& directory, const std::string& spec,
                                      const std::string& typeList, const std::string& title,
                                      std::vector<std::string>& paths) = 0;
+    // A request to open the help file at a context (before it is read).
+    virtual void helpRequested(const std::string& /*path*/, int /*context*/) {}
     // Shows a help text (the run time reads the help file).
     virtual void helpPopup(const std::string& title, const std::string& text) {
         messagePopup(title, text);

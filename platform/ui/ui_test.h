@@ -37,9 +37,18 @@ int pendingAnswers();
 void clearAnswers();
 
 const std::vector<PopupRecord>& popups();
+// Forgets the recorded popups and help requests.
 void clearPopups();
 // Last popup shown, or an empty record.
 PopupRecord lastPopup();
+
+// Every request to open the help file (showHelp), in order, whether or not
+// the file could be read: the path asked for and the context (0: contents).
+struct HelpRequest {
+    std::string file;
+    int context;
+};
+const std::vector<HelpRequest>& helpRequests();
 
 // Simulated user input: sets the value as if typed (coerced into range) and
 // sends EVENT_VAL_CHANGED then EVENT_COMMIT to the control's callback.
