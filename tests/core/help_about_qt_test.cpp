@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/about_panel.h"
@@ -21,6 +22,7 @@
 #include "core/startup.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
+#include "platform/ui/runtime.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 
@@ -31,24 +33,32 @@ void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-// Closes the next modal window once it is up and keeps what it showed.
+// Closes the next modal window once it is up and keeps what it showed. The
+// state is shared with the timer, so a window that never comes leaves no
+// dangling callback behind; it gives up after about two seconds.
 struct ModalCloser {
-    QString text;
-    QString className;
-    void arm() {
-        QTimer::singleShot(50, [this]() { closeWhenUp(); });
+    struct State {
+        QString text;
+        QString className;
+        int tries = 100;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    void arm() { schedule(state); }
+    static void schedule(std::shared_ptr<State> s) {
+        QTimer::singleShot(20, [s]() {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) {
+                if (--s->tries > 0) schedule(s);
+                return;
+            }
+            s->className = w->metaObject()->className();
+            if (auto* view = w->findChild<QPlainTextEdit*>()) s->text = view->toPlainText();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) s->text = box->text();
+            w->close();
+        });
     }
-    void closeWhenUp() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            QTimer::singleShot(20, [this]() { closeWhenUp(); });
-            return;
-        }
-        className = w->metaObject()->className();
-        if (auto* view = w->findChild<QPlainTextEdit*>()) text = view->toPlainText();
-        if (auto* box = qobject_cast<QMessageBox*>(w)) text = box->text();
-        w->close();
-    }
+    const QString& text() const { return state->text; }
+    const QString& className() const { return state->className; }
 };
 
 class HelpAboutQt : public ::testing::Test {
@@ -72,15 +82,15 @@ TEST_F(HelpAboutQt, TheHelpWindowShowsTheTopicAndCloses) {
     ModalCloser closer;
     closer.arm();
     showHelpTopic(HELP_SPECTRUM);
-    EXPECT_TRUE(closer.text.startsWith("POWER SPECTRUM")) << closer.text.toStdString();
-    EXPECT_FALSE(closer.text.contains("CONTENTS"));
+    EXPECT_TRUE(closer.text().startsWith("POWER SPECTRUM")) << closer.text().toStdString();
+    EXPECT_FALSE(closer.text().contains("CONTENTS"));
 
     ModalCloser missing;
     missing.arm();
     ASSERT_TRUE(copyToBuffer(helpfilename, std::string(IVALE_RUNTIME_DIR) + "/no-such-dir/Ivale.hlp"));
     FxnHelp(0, 0, nullptr, 0);
-    EXPECT_EQ(missing.className, "QMessageBox");
-    EXPECT_TRUE(missing.text.contains("could not be opened")) << missing.text.toStdString();
+    EXPECT_EQ(missing.className(), "QMessageBox");
+    EXPECT_TRUE(missing.text().contains("could not be opened")) << missing.text().toStdString();
 }
 
 TEST_F(HelpAboutQt, TheAboutAnimationRunsOnItsTimerUntilOk) {
@@ -88,11 +98,20 @@ TEST_F(HelpAboutQt, TheAboutAnimationRunsOnItsTimerUntilOk) {
     ASSERT_EQ(ABOUT, 1);
     QWidget* graph = ui::qtControlWidget(panelHandleAbout, ABOUTBOX_ANIMATION);
     ASSERT_NE(graph, nullptr);
-    // let the timer draw a few frames
+    // let the timer draw a few frames: each one replaces the plot
+    const auto lastPlot = []() {
+        ui::detail::Panel* p;
+        ui::detail::Control* c;
+        if (ui::detail::lookup(panelHandleAbout, ABOUTBOX_ANIMATION, p, c) != 0) return -1;
+        return c->graph->plots.empty() ? 0 : c->graph->plots.back()->handle;
+    };
+    const int first = lastPlot();
+    ASSERT_GT(first, 0);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (clock.elapsed() < 1200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(graph->isVisible());
+    EXPECT_GT(lastPlot(), first + 1);
     int plots = 0;
     ui::getNumGraphPlots(panelHandleAbout, ABOUTBOX_ANIMATION, plots);
     EXPECT_EQ(plots, 1);
