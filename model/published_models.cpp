@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/help_callbacks.h"
+#include "core/help_topics.h"
 #include "core/interface_state.h"
 #include "core/panels.h"
 #include "core/stimulus_panel.h"
@@ -135,9 +136,6 @@ static_assert(std::is_sorted(std::begin(PUBLISHED_MODELS), std::end(PUBLISHED_MO
                              [](const PublishedModel& a, const PublishedModel& b) { return a.code < b.code; }),
               "the lookup searches the codes in order");
 
-constexpr int HELP_UPLOAD_MODEL = 1020;   // adding one's own model to the library
-constexpr int HELP_LITERATURE = 1010;     // literature of the published models
-
 void refuse(const std::string& text) {
     ui::messagePopup("! File error", text + "\nThe model and settings are unchanged.");
 }
@@ -211,15 +209,15 @@ int FxnQuitPubMod(int, int, int event, void*, int, int) {
 UI_CALLBACK(FxnQuitPubMod);
 
 int FxnUploadModel(int, int, int event, void*, int, int) {
-    return onCommit(event, "How to add your own model to the library of published models (opens the help file).",
-                    [] { ui::showHelp(helpfilename, HELP_UPLOAD_MODEL); });
+    return onCommit(event, "Opens the help topic on adding your own model to the published models.",
+                    [] { showHelpTopic(HELP_ADD_PUBLISHED_MODEL); });
 }
 UI_CALLBACK(FxnUploadModel);
 
 int GetPubMed(int, int, int event, void*, int, int) {
-    return onCommit(event, "Literature of the published models (opens the help file).", [] {
+    return onCommit(event, "Closes the list and opens the help topic on the published models.", [] {
         ui::hidePanel(panelHandlePubMod);
-        ui::showHelp(helpfilename, HELP_LITERATURE);
+        showHelpTopic(HELP_PUBLISHED_MODELS);
     });
 }
 UI_CALLBACK(GetPubMed);

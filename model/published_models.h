@@ -40,8 +40,8 @@ int FxnQuitPubMod(int panel, int control, int event, void* callbackData, int eve
 // 1020); the panel stays.
 int FxnUploadModel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
-// Hides the panel and opens the help topic with the literature of the
-// published models (context 1010).
+// Hides the panel and opens the help topic on the published models
+// (context 1010).
 int GetPubMed(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 }  // namespace ivale

@@ -273,20 +273,25 @@ TEST_F(PublishedModelPanel, HeadingsDoNothingAndACodeWithoutEntryReadsTheCurrent
 }
 
 TEST_F(PublishedModelPanel, HelpButtonsOpenTheirTopics) {
-    const std::string help = tmp.writeText("Ivale.hlp", "[1010]\nLiterature topic\n[1020]\nUpload topic\n");
+    const std::string help = tmp.writeText("Ivale.hlp", "[1010]\nPublished models topic\n[1020]\nUpload topic\n");
     ASSERT_TRUE(copyToBuffer(helpfilename, help));
 
     uit::fireEvent(panelHandlePubMod, PUBMOD_UPLOAD, ui::EVENT_COMMIT);
     ASSERT_EQ(uit::popups().size(), 1u);
     EXPECT_EQ(uit::popups()[0].kind, uit::PopupKind::Help);
     EXPECT_EQ(uit::popups()[0].text, "Upload topic\n");
+    ASSERT_EQ(uit::helpRequests().size(), 1u);
+    EXPECT_EQ(uit::helpRequests()[0].file, help);
+    EXPECT_EQ(uit::helpRequests()[0].context, 1020);
     EXPECT_TRUE(shown());
 
     uit::clearPopups();
     uit::fireEvent(panelHandlePubMod, PUBMOD_PUBMED, ui::EVENT_COMMIT);
     ASSERT_EQ(uit::popups().size(), 1u);
     EXPECT_EQ(uit::popups()[0].kind, uit::PopupKind::Help);
-    EXPECT_EQ(uit::popups()[0].text, "Literature topic\n");
+    EXPECT_EQ(uit::popups()[0].text, "Published models topic\n");
+    ASSERT_EQ(uit::helpRequests().size(), 1u);
+    EXPECT_EQ(uit::helpRequests()[0].context, 1010);
     EXPECT_FALSE(shown());
 
     // A right click only explains the button.
@@ -296,6 +301,7 @@ TEST_F(PublishedModelPanel, HelpButtonsOpenTheirTopics) {
         uit::fireEvent(panelHandlePubMod, button, ui::EVENT_RIGHT_CLICK);
         ASSERT_EQ(uit::popups().size(), 1u);
         EXPECT_EQ(uit::popups()[0].title, "? Help");
+        EXPECT_TRUE(uit::helpRequests().empty());
         EXPECT_TRUE(shown());
     }
 }
