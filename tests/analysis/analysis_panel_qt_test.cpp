@@ -24,16 +24,13 @@
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 namespace {
 
 TEST(AnalysisPanelQt, DrawsAnAnalysedResponse) {
-    ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-    ASSERT_EQ(loadPanels(), 0);
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
     formatTables();
     for (int c : {1, 2, 3, 4, 9}) {
         int colour = 0;

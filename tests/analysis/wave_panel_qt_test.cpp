@@ -22,6 +22,7 @@
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 namespace {
@@ -36,11 +37,7 @@ void showEpisode(int shift) {
 }
 
 TEST(WavePanelQt, DrawsTheEpisodeAndTheAverage) {
-    ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-    ASSERT_EQ(loadPanels(), 0);
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
     formatTables();
 
     adinterval = 0.01f;

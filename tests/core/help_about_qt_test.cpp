@@ -25,6 +25,7 @@
 #include "platform/ui/runtime.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 namespace {
@@ -64,11 +65,7 @@ struct ModalCloser {
 class HelpAboutQt : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ui::installQtFrontend();
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        ASSERT_EQ(loadPanels(), 0);
+        ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
         formatTables();
         ui::displayPanel(panelHandle);
         settle();

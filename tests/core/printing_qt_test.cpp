@@ -20,6 +20,7 @@
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 namespace {
@@ -33,11 +34,7 @@ std::string fileStart(const std::string& path, std::size_t n) {
 }
 
 TEST(PrintingQt, PrintCommandWritesThePanelInViewToPdf) {
-    ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-    ASSERT_EQ(loadPanels(), 0);
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
     formatTables();
     ui::displayPanel(panelHandle);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

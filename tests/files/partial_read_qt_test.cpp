@@ -16,16 +16,13 @@
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 namespace {
 
 TEST(PartialReadQt, PanelShowsTheWindowOfALongFile) {
-    ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-    ASSERT_EQ(loadPanels(), 0);
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
     ASSERT_TRUE(copyToBuffer(datafilename, "/data/long-recording.abf"));
     numsamples = 10000000;
     numchannels = 1;

@@ -23,6 +23,7 @@
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 namespace {
@@ -75,11 +76,7 @@ void exampleTrace() {
 }
 
 TEST(MainPanelQt, RendersTheGridModel) {
-    ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-    ASSERT_EQ(loadPanels(), 0);
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
     formatTables();
     exampleModel();
     SetKValues();

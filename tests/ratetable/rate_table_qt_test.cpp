@@ -18,6 +18,7 @@
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
 #include "ratetable/ratetable_state.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 namespace {
@@ -27,11 +28,7 @@ void settle() {
 }
 
 TEST(RateTableQt, IndicatorClickOpensTheDependencePanelAndCellsAreColoured) {
-    ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-    ASSERT_EQ(loadPanels(), 0);
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
     formatTables();
     i_ModelInterface = 0;
     Tk[12][3] = 250.0f;

@@ -20,6 +20,7 @@
 #include "platform/ui/ui_test.h"
 #include "singlechannel/rscm.h"
 #include "singlechannel/variance_state.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 
@@ -69,11 +70,7 @@ void ensembleTrace() {
 }
 
 TEST(SingleChannelPanelsQt, VarianceAndSpectrumPanelsDraw) {
-    ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-    ASSERT_EQ(loadPanels(), 0);
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
     formatTables();
     ui::displayPanel(panelHandle);
     ensembleTrace();

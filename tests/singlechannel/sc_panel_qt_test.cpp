@@ -18,6 +18,7 @@
 #include "singlechannel/dwell_histograms.h"
 #include "singlechannel/sc_state.h"
 #include "tests/singlechannel/sc_fixture.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 namespace {
@@ -31,11 +32,7 @@ int differingPixels(const QImage& shot, const QRect& area) {
 }
 
 TEST(SingleChannelPanelQt, DrawsHistogramsAndFit) {
-    ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-    ASSERT_EQ(loadPanels(), 0);
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
     formatTables();
     ui::displayPanel(panelHandle);
     SCAnalysis(0, 0, nullptr, 0);

@@ -17,16 +17,13 @@
 #include "platform/ui/ui.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/wavefit_state.h"
+#include "tests/qt_program.h"
 
 namespace ivale {
 namespace {
 
 TEST(FitPanelQt, RendersASlotWithItsCursorsAndRows) {
-    ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-    ASSERT_EQ(loadPanels(), 0);
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
     adinterval = 0.01f;
     for (int i = 0; i < 3000; ++i) {
         const double t = i * 0.01 - 5.0;
