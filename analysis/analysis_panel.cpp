@@ -19,7 +19,6 @@
 #include "core/ms_to_samples.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "fitlimits/fit_contexts.h"

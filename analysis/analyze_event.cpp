@@ -22,7 +22,6 @@
 #include "core/help_callbacks.h"
 #include "core/ms_to_samples.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"

@@ -11,7 +11,6 @@
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/file_names.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"

@@ -12,7 +12,6 @@
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/table_file.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"

@@ -14,7 +14,6 @@
 #include "core/help_callbacks.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/io_error.h"
 #include "files/trace_display.h"
 #include "model_uir.h"

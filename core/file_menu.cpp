@@ -11,7 +11,6 @@
 #include "core/help_callbacks.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "analysis/wave_panel.h"
 #include "core/stimulus_panel.h"
 #include "files/abf_write.h"

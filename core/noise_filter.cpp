@@ -3,7 +3,6 @@
 #include "analysis/trace_transforms.h"
 #include "core/gaussian_filter.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "core/help_callbacks.h"

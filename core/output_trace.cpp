@@ -10,7 +10,6 @@
 #include "core/shared_state.h"
 #include "analysis/analysis_state.h"
 #include "core/spline.h"
-#include "core/standins.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

@@ -12,10 +12,11 @@
 #include "core/shared_state.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
-#include "core/standins.h"
 #include "model/conductances.h"
+#include "model/grid_model.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "ratetable/rate_table.h"
 #include "ratetable/ratetable_state.h"
 
 namespace ivale {

@@ -13,7 +13,7 @@
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
+#include "files/io_error.h"
 #include "files/stimulus_files.h"
 #include "core/stim_script.h"
 #include "fitlimits/fit_limit_tables.h"

@@ -15,8 +15,8 @@
 #include "core/simulation_run.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
-#include "core/standins.h"
 #include "model/conductances.h"
+#include "model/grid_model.h"
 #include "platform/ui/ui.h"
 #include "ratetable/ratetable_state.h"
 

@@ -10,7 +10,6 @@
 #include "core/help_callbacks.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "core/stimulus_panel.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"

@@ -12,7 +12,6 @@
 #include "core/ms_to_samples.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/stimulus_files.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

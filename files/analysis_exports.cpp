@@ -9,7 +9,6 @@
 #include "analysis/simplex.h"
 #include "core/interface_state.h"
 #include "core/sim_settings.h"
-#include "core/standins.h"
 #include "core/traces.h"
 #include "files/file_names.h"
 #include "files/io_error.h"

@@ -23,7 +23,6 @@
 
 #include "analysis/analysis_state.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"

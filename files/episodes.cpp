@@ -8,7 +8,6 @@
 #include "analysis/wave_panel.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"

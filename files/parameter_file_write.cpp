@@ -16,7 +16,7 @@
 #include "analysis/analysis_state.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
+#include "model/grid_model.h"
 #include "model/loop_constraints.h"
 #include "model/rate_constraints.h"
 #include "ratetable/rate_table.h"

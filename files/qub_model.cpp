@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/files_state.h"
 #include "files/io_error.h"
 #include "files/safe_write.h"
@@ -28,6 +27,7 @@
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "platform/ui/ui.h"
+#include "ratetable/rate_table.h"
 #include "ratetable/ratetable_state.h"
 
 namespace ivale {

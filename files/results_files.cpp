@@ -14,7 +14,6 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/files_state.h"
 #include "files/io_error.h"
 #include "files/safe_write.h"

@@ -8,7 +8,6 @@
 #include "core/help_callbacks.h"
 #include "core/model_state.h"
 #include "core/panels.h"
-#include "core/standins.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "fitlimits/wave_parameter_list.h"

@@ -9,7 +9,6 @@
 #include "core/model_state.h"
 #include "core/panels.h"
 #include "core/rate_matrix.h"
-#include "core/standins.h"
 #include "ratetable/rate_table.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/shared_state.h"
-#include "core/standins.h"
+#include "ratetable/rate_table.h"
 #include "ratetable/ratetable_state.h"
 #include "model/callback_names.h"
 #include "model/grid_model.h"

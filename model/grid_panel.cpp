@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "model/callback_names.h"
 #include "model/dependence.h"
 #include "model/grid_links.h"

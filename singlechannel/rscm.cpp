@@ -14,10 +14,10 @@
 
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/datafile_state.h"
+#include "files/io_error.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"

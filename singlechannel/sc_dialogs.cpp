@@ -12,7 +12,6 @@
 #include "core/help_callbacks.h"
 #include "core/interface_state.h"
 #include "core/panels.h"
-#include "core/standins.h"
 #include "core/traces.h"
 #include "files/analysis_exports.h"
 #include "files/choose_file.h"

@@ -13,7 +13,6 @@
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/ascii_traces.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"

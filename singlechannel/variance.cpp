@@ -13,7 +13,7 @@
 #include "core/help_callbacks.h"
 #include "core/printing.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
+#include "files/io_error.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"

@@ -12,7 +12,6 @@
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/ascii_traces.h"
 #include "files/files_state.h"
 #include "files/results_files.h"

@@ -11,7 +11,7 @@
 #include "core/ms_to_samples.h"
 #include "core/panels.h"
 #include "core/sim_settings.h"
-#include "core/standins.h"
+#include "files/parameter_file.h"
 #include "ratetable/rate_table.h"
 #include "files/io_error.h"
 #include "files/wavefit_results.h"

@@ -10,7 +10,6 @@
 #include "core/panels.h"
 #include "core/settings_panels.h"
 #include "core/sim_settings.h"
-#include "core/standins.h"
 #include "ratetable/rate_table.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"

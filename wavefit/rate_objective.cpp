@@ -14,7 +14,6 @@
 #include "core/panels.h"
 #include "core/sim_settings.h"
 #include "core/simulation_run.h"
-#include "core/standins.h"
 #include "ratetable/rate_table.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_model.h"

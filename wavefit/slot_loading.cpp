@@ -8,7 +8,6 @@
 #include "core/interface_state.h"
 #include "core/panels.h"
 #include "core/sim_settings.h"
-#include "core/standins.h"
 #include "files/datafile_read.h"
 #include "files/stimulus_files.h"
 #include "model/callback_names.h"

@@ -12,7 +12,6 @@
 #include "core/random_numbers.h"
 #include "core/settings_panels.h"
 #include "core/sim_settings.h"
-#include "core/standins.h"
 #include "ratetable/rate_table.h"
 #include "model/grid_model.h"
 #include "model_uir.h"

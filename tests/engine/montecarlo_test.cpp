@@ -9,7 +9,6 @@
 #include "analysis/analysis_state.h"
 #include "core/montecarlo.h"
 #include "core/simulation_run.h"
-#include "core/standins.h"
 #include "files/files_state.h"
 #include "tests/engine/engine_fixture.h"
 

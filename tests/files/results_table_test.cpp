@@ -9,7 +9,6 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "core/shared_state.h"
-#include "core/standins.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"

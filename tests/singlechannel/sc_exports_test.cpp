@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/standins.h"
 #include "files/analysis_exports.h"
 #include "tests/singlechannel/sc_fixture.h"
 #include "analysis/analysis_state.h"

@@ -7,7 +7,6 @@
 
 #include "../files/files_test_util.h"
 #include "analysis/analysis_state.h"
-#include "core/standins.h"
 #include "files/datafile_read.h"
 #include "files/fit_list.h"
 #include "files/wavefit_results.h"
