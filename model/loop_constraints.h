@@ -37,9 +37,8 @@ bool loopOutOfBalance(const LoopEvaluation& e);
 // Balances the active loops (flag non-zero) of M in record order without
 // asking: each variable rate is set to its balancing value, stored in single
 // precision at once so that later loops see it. A faulty record changes
-// nothing and, when showErrors is set, shows "! Error" with "There is an
-// error in the specification of the loop constraints or loop rate
-// constants.". Returns the number of faulty records.
+// nothing and, when showErrors is set, shows the faulty-record message
+// under "! Error". Returns the number of faulty records.
 int applyLoopConstraints(float** M, bool showErrors = true);
 
 // Panel into the records and the records into the panel (all 440 fields).
