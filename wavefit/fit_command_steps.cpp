@@ -18,6 +18,8 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_arrays.h"
+#include "wavefit/fit_display.h"
+#include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
 #include "wavefit/wavefit_state.h"
 
@@ -137,5 +139,47 @@ void offerExportCurves() {
 }
 
 void clearMainGraph() { ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1); }
+
+void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength) {
+    whitenFitCursors();
+    markIndicators(true);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_SSQ, 0.0);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, 0);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 5);
+
+    int result = 2;
+    {
+        WaveFittingScope fitting;
+        STOPRUN = 0;
+        inumrestart = 2;
+        numeval = 0;
+        const int keptDisplay = i_fitwavedisplaylength;
+        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+        for (bool last = false; !last;) {
+            const int R = inumrestart++;
+            firstVertex(R);
+            if (nvar < 1) {
+                ui::messagePopup("! Error", "Every rate of the model is held fixed: there is nothing to fit.");
+                break;
+            }
+            result = wave_simplex();
+            if (result == 3) last = true;
+            extract(1);
+            clearMainGraph();
+            if (inumrestart >= wave_numrestarts + 2) last = true;
+        }
+        ShowCurrentFittedTrace();
+        offerSaveParameters();
+        offerExportCurves();
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, result);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, numeval);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
+        markIndicators(false);
+        i_fitwavedisplaylength = keptDisplay;
+    }
+    closeFitLog(result);
+    ul_length = keptLength;
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+}
 
 }  // namespace ivale

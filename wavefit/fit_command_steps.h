@@ -36,6 +36,13 @@ void offerSaveParameters();
 void offerExportCurves();
 // Deletes every plot of the main panel's output graph.
 void clearMainGraph();
+// Runs a fit to its end: restarts of the first vertex, the simplex and the
+// extraction of the best vertex until the simplex stops or the restarts are
+// used up (with the fit indicators, the stop control and the log); then
+// shows the fitted traces, offers to save and export, and puts keptLength
+// back as the record length. A first vertex with no free parameter ends it
+// with a message.
+void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength);
 
 // Holds WAVEFORMFITTING at 1 while it lives and clears it on every way out.
 struct WaveFittingScope {

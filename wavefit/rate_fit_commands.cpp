@@ -81,45 +81,7 @@ int rateFit() {
     LoadWaveFitArrays();
     if (!openFitLog()) return 0;
 
-    whitenFitCursors();
-    markIndicators(true);
-    ui::setCtrlVal(panel(), FITDATA_SSQ, 0.0);
-    ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, 0);
-    ui::setCtrlVal(panel(), FITDATA_STATUS, 5);
-
-    int result = 2;
-    {
-        WaveFittingScope fitting;
-        STOPRUN = 0;
-        inumrestart = 2;
-        numeval = 0;
-        const int keptDisplay = i_fitwavedisplaylength;
-        ui::resetTextBox(panel(), FITDATA_TEXTBOX, "");
-        for (bool last = false; !last;) {
-            const int R = inumrestart++;
-            wavefit_firstvertex(R);
-            if (nvar < 1) {
-                ui::messagePopup("! Error", "Every rate of the model is held fixed: there is nothing to fit.");
-                break;
-            }
-            result = wave_simplex();
-            if (result == 3) last = true;
-            wave_extract(1);
-            clearMainGraph();
-            if (inumrestart >= wave_numrestarts + 2) last = true;
-        }
-        ShowCurrentFittedTrace();
-        offerSaveParameters();
-        offerExportCurves();
-        ui::setCtrlVal(panel(), FITDATA_STATUS, result);
-        ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, numeval);
-        ui::setCtrlVal(panel(), FITDATA_STOP, 1);
-        markIndicators(false);
-        i_fitwavedisplaylength = keptDisplay;
-    }
-    closeFitLog(result);
-    ul_length = keptLength;
-    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    runFitRestarts(wavefit_firstvertex, wave_extract, keptLength);
     return 0;
 }
 

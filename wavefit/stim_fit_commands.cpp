@@ -143,41 +143,7 @@ int profileFit() {
     LoadWaveFitArrays();
     if (!openFitLog()) return 0;
     waveTextTop("Loaded...\n");
-    whitenFitCursors();
-    markIndicators(true);
-    ui::setCtrlVal(panel(), FITDATA_SSQ, 0.0);
-    ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, 0);
-    ui::setCtrlVal(panel(), FITDATA_STATUS, 5);
-
-    int result = 2;
-    {
-        WaveFittingScope fitting;
-        STOPRUN = 0;
-        inumrestart = 2;
-        numeval = 0;
-        const int keptDisplay = i_fitwavedisplaylength;
-        ui::resetTextBox(panel(), FITDATA_TEXTBOX, "");
-        for (bool last = false; !last;) {
-            const int R = inumrestart++;
-            wavestimfit_firstvertex(R);
-            result = wave_simplex();
-            if (result == 3) last = true;
-            wave_stimextract(1);
-            clearMainGraph();
-            if (inumrestart >= wave_numrestarts + 2) last = true;
-        }
-        ShowCurrentFittedTrace();
-        offerSaveParameters();
-        offerExportCurves();
-        ui::setCtrlVal(panel(), FITDATA_STATUS, result);
-        ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, numeval);
-        ui::setCtrlVal(panel(), FITDATA_STOP, 1);
-        markIndicators(false);
-        i_fitwavedisplaylength = keptDisplay;
-    }
-    closeFitLog(result);
-    ul_length = keptLength;
-    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    runFitRestarts(wavestimfit_firstvertex, wave_stimextract, keptLength);
     return 0;
 }
 
