@@ -140,6 +140,22 @@ void offerExportCurves() {
 
 void clearMainGraph() { ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1); }
 
+void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
+    ui::deleteGraphPlot(panelHandleFitData, FITDATA_FITGRAPH, -1);
+    whitenFitCursors();
+    const int keptDisplay = i_fitwavedisplaylength;
+    ui::displayPanel(panelHandleMessage);
+    firstVertex(-1);
+    ui::hidePanel(panelHandleMessage);
+    ShowCurrentFittedTrace();
+    ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, -1);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, 1);
+    i_fitwavedisplaylength = keptDisplay;
+    // shown again, so that the next read of the main panel keeps it
+    ul_length = keptLength;
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+}
+
 void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength) {
     whitenFitCursors();
     markIndicators(true);

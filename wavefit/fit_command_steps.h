@@ -36,6 +36,10 @@ void offerSaveParameters();
 void offerExportCurves();
 // Deletes every plot of the main panel's output graph.
 void clearMainGraph();
+// Evaluates the model once at the start vertex (first vertex with -1) and
+// shows the fitted traces with status -1 and one evaluation; puts keptLength
+// back as the record length.
+void runOneEvaluation(void (*firstVertex)(int), int keptLength);
 // Runs a fit to its end: restarts of the first vertex, the simplex and the
 // extraction of the best vertex until the simplex stops or the restarts are
 // used up (with the fit indicators, the stop control and the log); then

@@ -109,20 +109,9 @@ int oneEvaluation() {
     std::fill_n(fp_output, MAXDATAPTS, 0.0f);
     SetupFitWaveformLoad();
     LoadWaveFitArrays();
-    ui::deleteGraphPlot(panel(), FITDATA_FITGRAPH, -1);
-    whitenFitCursors();
-    const int keptDisplay = i_fitwavedisplaylength;
-    ui::displayPanel(panelHandleMessage);
-    wavefit_firstvertex(-1);
-    ui::hidePanel(panelHandleMessage);
-    ShowCurrentFittedTrace();
-    ui::setCtrlVal(panel(), FITDATA_STATUS, -1);
-    ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, 1);
+    runOneEvaluation(wavefit_firstvertex, keptLength);
     const long long points = pointsInFit();
     ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? vertex[0][0] / static_cast<double>(points) : 0.0);
-    i_fitwavedisplaylength = keptDisplay;
-    ul_length = keptLength;
-    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
     offerExportCurves();
     return 0;
 }

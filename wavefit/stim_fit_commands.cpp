@@ -95,19 +95,7 @@ int oneProfileEvaluation() {
     std::fill_n(fp_output, MAXDATAPTS, 0.0f);
     SetupFitWaveformLoad();
     LoadWaveFitArrays();
-    ui::deleteGraphPlot(panel(), FITDATA_FITGRAPH, -1);
-    whitenFitCursors();
-    const int keptDisplay = i_fitwavedisplaylength;
-    ui::displayPanel(panelHandleMessage);
-    wavestimfit_firstvertex(-1);
-    ui::hidePanel(panelHandleMessage);
-    ShowCurrentFittedTrace();
-    ui::setCtrlVal(panel(), FITDATA_STATUS, -1);
-    ui::setCtrlVal(panel(), FITDATA_EVALUATIONS, 1);
-    i_fitwavedisplaylength = keptDisplay;
-    // shown again, so that the next read of the main panel keeps it
-    ul_length = keptLength;
-    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    runOneEvaluation(wavestimfit_firstvertex, keptLength);
     return 0;
 }
 
