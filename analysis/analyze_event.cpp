@@ -2,6 +2,7 @@
 // order, the exponential fit, the markers and fitted curve on the graph, the
 // results file and the results table; the buttons that analyse one event,
 // the next episode or every episode of a file.
+#include "files/regular_file.h"
 #include "analysis/analyze_event.h"
 
 #include <algorithm>
@@ -210,7 +211,7 @@ void saveanalysisresults() {
             ui::messagePopup("! File error", "The results file name is too long (at most 259 characters):\n" + name);
             return;
         }
-        if (std::ifstream(resultsfilename).is_open() && ui::confirmPopup("", "File Present; Append ?") != 1) return;
+        if (fileIsPresent(resultsfilename) && ui::confirmPopup("", "File Present; Append ?") != 1) return;
         ui::setCtrlVal(an, ANALYSIS_RESULTSFILETEXT, resultsfilename);
     }
     measurebackup();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "files/regular_file.h"
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
@@ -243,6 +244,7 @@ IVALE_DR_BOX_CALLBACK(FxnHillSlope);
 std::string doseResponseTemplateName() { return derivedFileName(stimulusfilename, ".tmp"); }
 
 int readDoseResponseTemplate(const std::string& path) {
+    if (!isRegularFile(path)) return -1;
     std::ifstream in(path);
     if (!in) return -1;
     const long long length = std::clamp(ul_length, 0, MAXDATAPTS);

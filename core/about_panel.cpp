@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "files/regular_file.h"
 #include "core/help_callbacks.h"
 #include "core/help_topics.h"
 #include "core/interface_state.h"
@@ -17,6 +18,7 @@ namespace ivale {
 
 bool readAboutTable(const std::string& path, std::vector<float>& table) {
     table.assign(ABOUT_TABLE_SIZE, 0.0f);
+    if (!isRegularFile(path)) return false;
     std::ifstream in(path);
     if (!in) return false;
     std::string line;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "files/regular_file.h"
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
@@ -129,7 +130,7 @@ bool chooseResultsFile() {
                          "The path of the results file is too long (at most 259 characters); no results are saved.");
         return false;
     }
-    if (std::ifstream(path).good()) return ui::confirmPopup("", "! File Present; Append") == 1;
+    if (fileIsPresent(path)) return ui::confirmPopup("", "! File Present; Append") == 1;
     return true;
 }
 

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "files/regular_file.h"
 
 namespace ivale {
 namespace {
@@ -41,19 +44,26 @@ std::string scriptStimulusPath(const std::string& scriptPath, const std::string&
 
 ScriptRead readStimScript(const std::string& scriptPath, StimScript& script) {
     script = StimScript{};
+    if (!isRegularFile(scriptPath)) return ScriptRead::CannotOpen;
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) return ScriptRead::CannotOpen;
     std::string line;
     if (!std::getline(in, line) || line.compare(0, 9, "MULTISTIM") != 0)
         return ScriptRead::WrongFormat;
     if (!std::getline(in, line)) return ScriptRead::WrongFormat;
-    int count = 0, profile = 1;
-    const int fields = std::sscanf(trimLineEnd(line).c_str(), "%d %d", &count, &profile);
-    if (fields < 1) return ScriptRead::WrongFormat;
-    if (fields < 2) profile = 1;
+    // Count and profile as whole numbers of any size (strtoll keeps the sign
+    // of a number too large for it), so that none wraps round into another:
+    // a count below 0 ends the script, one above the limit is cut to it.
+    line = trimLineEnd(line);
+    char* rest = nullptr;
+    const long long count = std::strtoll(line.c_str(), &rest, 10);
+    if (rest == line.c_str()) return ScriptRead::WrongFormat;
+    char* end = nullptr;
+    long long profile = std::strtoll(rest, &end, 10);
+    if (end == rest) profile = 1;
     if (count < 0) return ScriptRead::NegativeCount;
-    script.count = std::min(count, kMaxScriptProtocols);
-    script.profile = std::clamp(profile, 0, 6);
+    script.count = int(std::min<long long>(count, kMaxScriptProtocols));
+    script.profile = int(std::clamp<long long>(profile, 0, 6));
     while (static_cast<int>(script.stimFiles.size()) < script.count && std::getline(in, line))
         script.stimFiles.push_back(scriptStimulusPath(scriptPath, line));
     return ScriptRead::Ok;

@@ -20,10 +20,12 @@
 #include "analysis/analysis_state.h"
 #include "core/shared_state.h"
 #include "files/abf_layout.h"
+#include "files/ascii_traces.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
 #include "files/trace_display.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
@@ -51,7 +53,7 @@ struct FileCloser {
 void stfileRsRmCorrect(float* values, int count) {
     using namespace abf;
     if (!values || count <= 0) return;
-    std::FILE* f = std::fopen(datafilename, "rb");
+    std::FILE* f = openRegularFile(datafilename, "rb");
     if (!f) {
         io_error(100);
         return;
@@ -108,7 +110,7 @@ void stfileRsRmCorrect(float* values, int count) {
         refuse("has an invalid number of channels (" + std::to_string(channels) + ")");
         return;
     }
-    if (!std::isfinite(intervalUs) || intervalUs <= 0.0f) {
+    if (!sampleIntervalInRange(double(intervalUs) / 1000.0 * channels)) {
         refuse("has an invalid sample interval");
         return;
     }
@@ -237,6 +239,11 @@ void stfileRsRmCorrect(float* values, int count) {
             }
             done += n;
         }
+    }
+
+    if (!std::all_of(taken.begin(), taken.end(), [](float v) { return std::isfinite(v); })) {
+        refuse("holds samples that are not finite numbers");
+        return;
     }
 
     // Commit.

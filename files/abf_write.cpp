@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "core/shared_state.h"
 #include "files/abf_layout.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
 #include "files/safe_write.h"
 #include "platform/ui/ui.h"
 
@@ -81,14 +83,14 @@ int traceLength(const std::string& path) {
 bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& header, int n) {
     ReplacingFile out(path, "wb");
     if (!out.isOpen()) {
-        io_error(100);
+        reportOpenFailure(out);
         return false;
     }
     out.write(header.data(), 1, abf::HEADER_SIZE);
     out.write(fp_output, sizeof(float), std::size_t(n));
     if (!out.commit()) {
         io_error(16);
-        reportWriteFailure(path);
+        reportWriteFailure(out);
         return false;
     }
     return true;
@@ -101,7 +103,7 @@ std::int32_t abfTimeOf(const std::tm& t) { return abf::timeField(t.tm_hour, t.tm
 
 bool readAbfTemplate(const std::string& name, std::vector<unsigned char>& header) {
     const std::string path = ui::fullPathInProgramDirectory(name);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openRegularFile(path, "rb");
     if (!f) {
         ui::messagePopup("! File error", "The template file " + name +
                                              " was not found beside the program; nothing was written.\n" + path);
@@ -139,8 +141,14 @@ int ABFappend32(float* /*trace*/, const char* pathText) {
         return -1;
     }
     const std::string path = pathText;
-    std::FILE* existing = std::fopen(path.c_str(), "rb");
-    if (!existing) {
+    // The file itself (through links); a device, a pipe or a read-only file
+    // is refused before anything is opened.
+    const WriteTarget target = writeTarget(path);
+    if (!target.refusal.empty()) {
+        reportRefusedTarget(path, target.refusal);
+        return -1;
+    }
+    if (!target.exists) {
         // A new file from the template, with no samples and no episodes yet.
         std::vector<unsigned char> h;
         if (!readAbfTemplate(WRITER_TEMPLATE, h)) return -1;
@@ -153,9 +161,8 @@ int ABFappend32(float* /*trace*/, const char* pathText) {
         putI32(h.data(), SAMPLES_PER_EPISODE, n);
         return writeWholeFile(path, h, n) ? 0 : -1;
     }
-    std::fclose(existing);
 
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    std::FILE* f = std::fopen(target.path.c_str(), "r+b");
     if (!f) {
         io_error(100);
         return -1;
@@ -217,6 +224,7 @@ int ABFappend32(float* /*trace*/, const char* pathText) {
               std::fflush(f) == 0 && std::fseek(f, 0, SEEK_SET) == 0 &&
               std::fwrite(h.data(), 1, HEADER_SIZE, f) == HEADER_SIZE && std::fflush(f) == 0 &&
               ::fsync(fileno(f)) == 0;
+    int error = ok ? 0 : errno;
     if (!ok) {
         std::clearerr(f);
         if (std::fseek(f, 0, SEEK_SET) == 0) std::fwrite(old.data(), 1, HEADER_SIZE, f);
@@ -226,10 +234,11 @@ int ABFappend32(float* /*trace*/, const char* pathText) {
         }
     }
     const int closed = std::fclose(f);
+    if (closed != 0 && ok) error = errno;
     closer.f = nullptr;
     if (!ok || closed != 0) {
         io_error(16);
-        reportWriteFailure(path);
+        reportWriteFailure(path, error ? std::strerror(error) : "");
         return -1;
     }
     return 0;

@@ -11,7 +11,6 @@
 #include "core/sim_settings.h"
 #include "core/traces.h"
 #include "files/file_names.h"
-#include "files/io_error.h"
 #include "files/text_file.h"
 #include "singlechannel/sc_state.h"
 
@@ -22,10 +21,10 @@ namespace {
 constexpr const char* ATF_TWO_COLUMNS = "ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n";
 constexpr const char* ATF_ONE_COLUMN = "ATF 1.0\n2 1\n\"Type=\"\n\"Comment=\"\n";
 
-// Opens path for writing; reports a failure with io_error(100).
+// Whether the file opened for writing; a failure is reported.
 bool openOrReport(TextFile& file) {
     if (file) return true;
-    io_error(100);
+    file.reportOpenFailure();
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "files/ascii_traces.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,9 @@
 #include "core/shared_state.h"
 #include "files/datafile_state.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
+#include "files/safe_write.h"
+#include "files/text_fields.h"
 #include "files/trace_display.h"
 #include "platform/ui/ui.h"
 
@@ -37,23 +41,6 @@ bool isBlank(const std::string& line) {
     return std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-// First number of a text ("%g"); false when the text does not start with one.
-bool parseValue(const char* text, float& value) {
-    float v;
-    if (std::sscanf(text, "%g", &v) != 1) return false;
-    value = v;
-    return true;
-}
-
-// Appends the value of a data line, or repeats the last value when the line
-// does not hold a number. Blank lines hold no sample.
-void appendLineValue(const std::string& line, std::vector<float>& out) {
-    if (isBlank(line)) return;
-    float v = out.empty() ? 0.0f : out.back();
-    parseValue(line.c_str(), v);
-    out.push_back(v);
-}
-
 void showTruncated() {
     ui::messagePopup("!", "Text file was truncated to fit into memory.");
 }
@@ -62,10 +49,6 @@ void refuseIncompatible(const std::string& text) { ui::messagePopup("! Incomapti
 
 const char* kUnequalIntervals =
     "The x intervals are not equal, are too small (<1e6) or are too large (>1e6).";
-
-bool intervalInRange(double ms) {
-    return std::isfinite(ms) && ms >= MIN_TEXT_INTERVAL_MS && ms <= MAX_TEXT_INTERVAL_MS;
-}
 
 double clampInterval(double ms) {
     return std::clamp(ms, MIN_TEXT_INTERVAL_MS, MAX_TEXT_INTERVAL_MS);
@@ -77,10 +60,42 @@ struct TextTrace {
     bool hasInterval = false;
     double intervalMs = 0.0;
     int episodes = 1;
+    bool anyNumber = false;   // a file without a single number is not a trace
+    std::string badValue;     // a number no trace can hold: the file is refused
 };
 
+// First number of a text ("%g"). Text that does not start with a number
+// leaves `value` as it is; a number that is not finite or that a float
+// cannot hold is recorded in t.badValue and gives false.
+bool parseValue(const char* text, float& value, TextTrace& t) {
+    const char* end = text;
+    switch (leadingFloat(text, value, &end)) {
+        case Field::Ok: t.anyNumber = true; return true;
+        case Field::None: return true;
+        case Field::OutOfRange: break;
+    }
+    while (*text == ' ' || *text == '\t') ++text;
+    t.badValue.assign(text, std::size_t(std::min<std::ptrdiff_t>(end - text, 40)));
+    return false;
+}
+
+// Appends the value of a data line, or repeats the last value when the line
+// does not hold a number. Blank lines hold no sample.
+bool appendLineValue(const std::string& line, TextTrace& t) {
+    if (isBlank(line)) return true;
+    float v = t.values.empty() ? 0.0f : t.values.back();
+    if (!parseValue(line.c_str(), v, t)) return false;
+    t.values.push_back(v);
+    return true;
+}
+
 int commit(const TextTrace& t, float* values, const char* path) {
-    if (t.values.empty()) {
+    if (!t.badValue.empty()) {
+        ui::messagePopup("Read Error!", std::string(path) + " holds the value \"" + t.badValue +
+                                            "\", which is not a finite number a trace can hold; nothing was read.");
+        return 0;
+    }
+    if (t.values.empty() || !t.anyNumber) {
         ui::messagePopup("Read Error!", std::string(path) + " holds no data values.");
         return 0;
     }
@@ -104,7 +119,7 @@ bool readAtfOneColumn(std::istream& in, int count, TextTrace& t) {
             showTruncated();
             break;
         }
-        appendLineValue(line, t.values);
+        if (!appendLineValue(line, t)) return true;
     }
     return true;
 }
@@ -125,11 +140,12 @@ bool readAtfTwoColumns(std::istream& in, int count, TextTrace& t) {
             showTruncated();
             break;
         }
-        double time = 0;
+        char* rest = nullptr;
+        const double time = std::strtod(line.c_str(), &rest);
         float value = t.values.empty() ? 0.0f : t.values.back();
-        const int n = std::sscanf(line.c_str(), "%lg %g", &time, &value);
+        if (rest != line.c_str() && !parseValue(rest, value, t)) return true;
         if (times.size() < 3) {
-            if (n < 1) {
+            if (rest == line.c_str()) {
                 refuseIncompatible(kUnequalIntervals);
                 return false;
             }
@@ -139,7 +155,7 @@ bool readAtfTwoColumns(std::istream& in, int count, TextTrace& t) {
     }
     if (times.size() >= 2) {
         const double first = (times[1] - times[0]) * 1000.0;
-        if (!intervalInRange(first)) {
+        if (!sampleIntervalInRange(first)) {
             refuseIncompatible(kUnequalIntervals);
             return false;
         }
@@ -195,14 +211,14 @@ bool readAtfColumns(std::istream& in, int columns, int count, const char* path, 
         for (int j = 0; j < episodes; ++j) {
             std::vector<float>& col = columnValues[std::size_t(j)];
             float v = col.empty() ? 0.0f : col.back();
-            if (j + 1 < n) parseValue(words[std::size_t(j) + 1], v);
+            if (j + 1 < n && !parseValue(words[std::size_t(j) + 1], v, t)) return true;
             col.push_back(v);
         }
         ++rows;
     }
     if (rows >= 2) {
         const double interval = (t2 - t1) * 1000.0;
-        if (!increasing || !intervalInRange(interval)) {
+        if (!increasing || !sampleIntervalInRange(interval)) {
             refuseIncompatible(kUnequalIntervals);
             return false;
         }
@@ -229,8 +245,8 @@ bool readSingleColumn(std::istream& in, const std::string& first, int count, con
         }
         t.hasInterval = true;
         t.intervalMs = clampInterval(interval);
-    } else {
-        appendLineValue(first, t.values);
+    } else if (!appendLineValue(first, t)) {
+        return true;
     }
     std::string line;
     while (readLine(in, line)) {
@@ -238,29 +254,17 @@ bool readSingleColumn(std::istream& in, const std::string& first, int count, con
             showTruncated();
             break;
         }
-        appendLineValue(line, t.values);
+        if (!appendLineValue(line, t)) return true;
     }
     return true;
-}
-
-// Opens a text file for writing; reports a failure with io_error.
-std::FILE* openForWriting(const char* path, const char* mode) {
-    std::FILE* f = path ? std::fopen(path, mode) : nullptr;
-    if (!f) io_error(100);
-    return f;
 }
 
 // Closes a written file and reports a failed write, so that a half-written
-// file is never passed off as saved.
-bool finishWriting(std::FILE* f, const char* path) {
-    const bool failed = std::ferror(f) != 0;
-    const bool closed = std::fclose(f) == 0;
-    if (failed || !closed) {
-        ui::messagePopup("! File error", std::string("IO Error: ") + path +
-                                             " could not be written completely (disk full?).");
-        return false;
-    }
-    return true;
+// file is never passed off as saved (the old file, if any, stays whole).
+bool finishWriting(ReplacingFile& out) {
+    if (out.commit()) return true;
+    reportWriteFailure(out);
+    return false;
 }
 
 std::string mainGraphYName() {
@@ -269,9 +273,9 @@ std::string mainGraphYName() {
     return name;
 }
 
-void writeAtfHeader(std::FILE* f) {
-    std::fprintf(f, "ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n\"Time (s)\" \"%s\"\n",
-                 mainGraphYName().c_str());
+template <typename Out>
+void writeAtfHeader(Out& out) {
+    out.printf("ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n\"Time (s)\" \"%s\"\n", mainGraphYName().c_str());
 }
 
 // Values of fp_output to write: ul_length, at most MAXDATAPTS - 1.
@@ -283,17 +287,23 @@ int outputLength() {
 
 // Times are written with enough digits to keep every sample's time exact to
 // a small fraction of the interval; the interval line round-trips a float.
-void writeAtfRows(std::FILE* f, int n) {
+void writeAtfRows(ReplacingFile& out, int n) {
     const double step = double(adinterval) / 1000.0;
-    for (int i = 0; i < n; ++i) std::fprintf(f, "%.10e %.6e\n", i * step, double(fp_output[i]));
+    for (int i = 0; i < n && !out.failed(); ++i) out.printf("%.10e %.6e\n", i * step, double(fp_output[i]));
 }
 
-void writeSingleColumn(std::FILE* f, int n) {
-    std::fprintf(f, "%.8e\n", double(adinterval));
-    for (int i = 0; i < n; ++i) std::fprintf(f, "%.6e\n", double(fp_output[i]));
+template <typename Out>
+void writeSingleColumn(Out& out, int n) {
+    out.printf("%.8e\n", double(adinterval));
+    for (int i = 0; i < n; ++i)
+        if (!out.printf("%.6e\n", double(fp_output[i]))) return;
 }
 
 }  // namespace
+
+bool sampleIntervalInRange(double ms) {
+    return std::isfinite(ms) && ms >= MIN_TEXT_INTERVAL_MS && ms <= MAX_TEXT_INTERVAL_MS;
+}
 
 int getwords(char* line, char** words, int max) {
     int n = 0;
@@ -316,8 +326,8 @@ int floatasciiread(float* values, const char* path, int count) {
 int floatasciiread(float* values, const char* path, int count, int& stored) {
     stored = 0;
     std::ifstream in;
-    if (path) in.open(path, std::ios::binary);
-    if (!path || !in) {
+    if (path && isRegularFile(path)) in.open(path, std::ios::binary);
+    if (!path || !in.is_open()) {
         io_error(100);
         return 0;
     }
@@ -327,15 +337,18 @@ int floatasciiread(float* values, const char* path, int count, int& stored) {
     bool ok = false;
     try {
         if (first.compare(0, 3, "ATF") == 0) {
+            // The header-record and column counts, each within what a file can hold.
             std::string second;
-            int headers = 0, columns = 0;
-            if (!readLine(in, second) || std::sscanf(second.c_str(), "%d %d", &headers, &columns) != 2 ||
-                headers < 0) {
+            long long headers = 0, wide = 0;
+            const char* rest = nullptr;
+            if (!readLine(in, second) || leadingInteger(second.c_str(), 0, INT_MAX, headers, &rest) != Field::Ok ||
+                leadingInteger(rest, INT_MIN, INT_MAX, wide) != Field::Ok) {
                 io_error(103);
                 return 0;
             }
+            const int columns = int(std::min<long long>(wide, MAX_ATF_COLUMNS + 1LL));
             std::string skip;
-            for (int i = 0; i <= headers && readLine(in, skip); ++i) {
+            for (long long i = 0; i <= headers && readLine(in, skip); ++i) {
             }
             if (columns == 1) ok = readAtfOneColumn(in, count, t);
             else if (columns == 2) ok = readAtfTwoColumns(in, count, t);
@@ -359,37 +372,45 @@ int floatasciiread(float* values, const char* path, int count, int& stored) {
 
 void asciidatawrite(const char* path) {
     const int n = outputLength();
-    std::FILE* f = openForWriting(path, "w");
-    if (!f) return;
+    ReplacingFile out(path ? path : "", "w");
+    if (!out.isOpen()) {
+        reportOpenFailure(out);
+        return;
+    }
     GetModValues();
     if (ui::confirmPopup("?", "Export ASCII in ATF format?")) {
-        writeAtfHeader(f);
-        writeAtfRows(f, std::min(n, ul_length));
+        writeAtfHeader(out);
+        writeAtfRows(out, std::min(n, ul_length));
     } else {
-        writeSingleColumn(f, std::min(n, ul_length));
+        writeSingleColumn(out, std::min(n, ul_length));
     }
-    finishWriting(f, path);
+    finishWriting(out);
 }
 
+// Each run adds one whole block; a block that could not be written whole is
+// cut off again, so the file holds only complete blocks.
 void autoasciidatawrite(const char* path) {
     const int n = outputLength();
-    std::FILE* f = openForWriting(path, "a+");
-    if (!f) return;
+    AppendingFile out(path ? path : "");
+    if (!out.isOpen()) {
+        reportOpenFailure(out);
+        return;
+    }
     if (RK5_DATA == 2) {
-        writeAtfHeader(f);
+        writeAtfHeader(out);
         const int points = std::clamp(RKnumpts, 0, MAXDATAPTS);
         for (int i = 0; i < points; ++i)
-            std::fprintf(f, "%.10e %.6e\n", double(fp_x[i]) / 1000.0, double(fp_output[i]));
+            if (!out.printf("%.10e %.6e\n", double(fp_x[i]) / 1000.0, double(fp_output[i]))) break;
     } else {
-        writeSingleColumn(f, n);
+        writeSingleColumn(out, n);
     }
-    finishWriting(f, path);
+    if (!out.commit()) reportWriteFailure(out);
 }
 
 int twocolumnasciiread(float* x, float* y, const char* path, int len) {
     std::ifstream in;
-    if (path) in.open(path, std::ios::binary);
-    if (!path || !in) {
+    if (path && isRegularFile(path)) in.open(path, std::ios::binary);
+    if (!path || !in.is_open()) {
         io_error(100);
         return 0;
     }
@@ -408,18 +429,24 @@ int twocolumnasciiread(float* x, float* y, const char* path, int len) {
 }
 
 int twocolumnasciiwrite(const float* x, const float* y, const char* path, int count) {
-    std::FILE* f = openForWriting(path, "w");
-    if (!f) return 0;
-    for (int i = 0; i < count; ++i) std::fprintf(f, "%.6e, %.6le\n", double(x[i]), double(y[i]));
-    return finishWriting(f, path) ? 1 : 0;
+    ReplacingFile out(path ? path : "", "w");
+    if (!out.isOpen()) {
+        reportOpenFailure(out);
+        return 0;
+    }
+    for (int i = 0; i < count && !out.failed(); ++i) out.printf("%.6e, %.6le\n", double(x[i]), double(y[i]));
+    return finishWriting(out) ? 1 : 0;
 }
 
 int twocolumndoublewrite(const double* a, const double* b, const char* path, int start, int n) {
-    std::FILE* f = openForWriting(path, "w");
-    if (!f) return 0;
-    for (int i = start; i < start + n; ++i)
-        std::fprintf(f, "%.6e, %.6e, %.6e\n", double(adinterval) * (i - start), a[i], b[i]);
-    return finishWriting(f, path) ? 1 : 0;
+    ReplacingFile out(path ? path : "", "w");
+    if (!out.isOpen()) {
+        reportOpenFailure(out);
+        return 0;
+    }
+    for (int i = start; i < start + n && !out.failed(); ++i)
+        out.printf("%.6e, %.6e, %.6e\n", double(adinterval) * (i - start), a[i], b[i]);
+    return finishWriting(out) ? 1 : 0;
 }
 
 }  // namespace ivale

@@ -31,9 +31,11 @@ int twocolumnasciiwrite(const float* x, const float* y, const char* path, int co
 // Writes n lines "time, a, b" from index start; 1 on success, 0 on failure.
 int twocolumndoublewrite(const double* a, const double* b, const char* path, int start, int n);
 
-// Limits of a sample interval read from a text file, in ms.
+// Limits of a sample interval read from a data file (text, ABF or KDW), in ms.
 constexpr double MIN_TEXT_INTERVAL_MS = 1e-6;
 constexpr double MAX_TEXT_INTERVAL_MS = 1e6;
+// True for a finite interval within those limits.
+bool sampleIntervalInRange(double ms);
 // Largest number of words in one row of a multi-column ATF file.
 constexpr int MAX_ATF_COLUMNS = 1024;
 

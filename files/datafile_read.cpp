@@ -28,6 +28,7 @@
 #include "files/files_state.h"
 #include "files/io_error.h"
 #include "files/partial_read.h"
+#include "files/regular_file.h"
 #include "files/trace_display.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
@@ -171,13 +172,14 @@ bool readAbf(float* values, int count, int format) {
                    &r.gainMultiplier, &r.adcRange, &r.adcResolution, &intervalUs);
     GetADUnits(handle, 0, r.units);
     GetChannelGain(handle, 0, &r.factor, &r.shift);
-    if (channels < 1 || !(intervalUs > 0) || !std::isfinite(intervalUs) || r.factor == 0 ||
-        !std::isfinite(r.factor)) {
+    // The sample interval of one channel within the limits every reader keeps.
+    const double intervalMs = double(intervalUs) / 1000.0 * std::max<short>(channels, 1);
+    if (channels < 1 || !sampleIntervalInRange(intervalMs) || r.factor == 0 || !std::isfinite(r.factor)) {
         readError(formatText("%s has an invalid header.", datafilename));
         return false;
     }
     r.channels = channels;
-    r.intervalMs = float(double(intervalUs) / 1000.0 * channels);
+    r.intervalMs = float(intervalMs);
 
     // Channel 0 of every sweep, end to end.
     std::vector<float> recording, sweep;
@@ -239,6 +241,12 @@ bool readAbf(float* values, int count, int format) {
     const std::size_t limit = std::size_t(std::min(count, MAXDATAPTS));
     if (wanted > limit) showTruncated();
     const std::size_t stored = std::min(wanted, limit);
+    const float* taken = recording.data() + first + start;
+    for (std::size_t k = 0; k < stored; ++k)
+        if (!std::isfinite(taken[k * step])) {
+            readError(formatText("%s holds samples that are not finite numbers; nothing was read.", datafilename));
+            return false;
+        }
     {
         MessagePanelShown message((long long)stored * (long long)step > kMessagePanelThreshold);
         const float* src = recording.data() + first;
@@ -280,7 +288,7 @@ bool readField(std::FILE* f, long offset, unsigned char (&b)[4]) {
 }  // namespace
 
 bool readKdwData(float* values, int count, bool announce) {
-    std::FILE* f = std::fopen(datafilename, "rb");
+    std::FILE* f = openRegularFile(datafilename, "rb");
     if (!f) {
         io_error(100);
         return false;
@@ -316,7 +324,7 @@ bool readKdwData(float* values, int count, bool announce) {
         readError(formatText("%s holds no samples.", datafilename));
         return false;
     }
-    if (!std::isfinite(interval) || interval <= 0.0f) {
+    if (!sampleIntervalInRange(interval)) {
         readError(formatText("%s has an invalid sample interval.", datafilename));
         return false;
     }
@@ -339,6 +347,10 @@ bool readKdwData(float* values, int count, bool announce) {
         std::fread(scratch.data(), sizeof(float), n, f) != n) {
         io_error(16);
         readError(formatText("The samples of %s could not be read.", datafilename));
+        return false;
+    }
+    if (!std::all_of(scratch.begin(), scratch.end(), [](float v) { return std::isfinite(v); })) {
+        readError(formatText("%s holds samples that are not finite numbers; nothing was read.", datafilename));
         return false;
     }
     std::copy(scratch.begin(), scratch.end(), values);
@@ -424,7 +436,7 @@ bool stfileread32(float* values, int count) {
 }
 
 DataFileKind probeDataFile(const char* path) {
-    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* f = path ? openRegularFile(path, "rb") : nullptr;
     if (!f) {
         io_error(100);
         return DataFileKind::Unopened;

@@ -2,6 +2,7 @@
 #include "files/dwell_files.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,9 @@
 #include "files/choose_file.h"
 #include "files/file_names.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
+#include "files/safe_write.h"
+#include "files/text_fields.h"
 #include "files/text_file.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -77,9 +81,10 @@ bool parseDwell(const std::string& line, DwtDwell& dwell) {
     return true;
 }
 
-// "Segment: %d Dwells: %d" and anything after it.
+// "Segment: %d Dwells: %d" and anything after it; a number too large for an
+// int is refused rather than wrapped round.
 bool parseSegmentLine(const std::string& line, int& number, int& count) {
-    return std::sscanf(line.c_str(), " Segment: %d Dwells: %d", &number, &count) == 2 && count >= 0;
+    return FieldScanner(line.c_str()).word("Segment:").integer(number).word("Dwells:").integer(count, 0).ok();
 }
 
 std::string lineText(int line) { return "line " + std::to_string(line); }
@@ -92,7 +97,7 @@ struct DerivedFile {
     const char* title;   // ATF column title, null for the .all file
     int* option;
     std::string path;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, std::fclose};
+    std::unique_ptr<AppendingFile> file;
     bool wasEmpty = true;
 };
 
@@ -116,6 +121,7 @@ struct DerivedFiles {
 };
 
 int countSegmentLines(const std::string& path) {
+    if (!isRegularFile(path)) return 0;
     std::ifstream in(path);
     int n = 0;
     for (std::string line; std::getline(in, line);)
@@ -148,21 +154,21 @@ bool openDerivedFiles(DerivedFiles& d, const std::string& base, const char* inpu
         const auto size = std::filesystem::file_size(f->path, ec);
         f->wasEmpty = ec || size == 0;
         if (f == &d.all && !f->wasEmpty) d.allSegments = countSegmentLines(f->path);
-        f->file.reset(std::fopen(f->path.c_str(), "a"));
-        if (!f->file) {
-            io_error(100);
-            for (DerivedFile* g : d.files) g->file.reset();
+        f->file = std::make_unique<AppendingFile>(f->path);
+        if (!f->file->isOpen()) {
+            reportOpenFailure(*f->file);
+            for (DerivedFile* g : d.files) g->file.reset();   // nothing was written to any
             return false;
         }
     }
     for (DerivedFile* f : d.files)
         if (f->file && f->wasEmpty && f->title)
-            std::fprintf(f->file.get(), "ATF 1.0\n2 1\n\"Type=\"\n\"Comment=\"\n\"%s\"\n", f->title);
+            f->file->printf("ATF 1.0\n2 1\n\"Type=\"\n\"Comment=\"\n\"%s\"\n", f->title);
     return true;
 }
 
 void put(DerivedFile& f, const char* format, double value) {
-    if (f.file) std::fprintf(f.file.get(), format, value);
+    if (f.file) f.file->printf(format, value);
 }
 
 // First pass: the segment-wise derived files.
@@ -175,7 +181,7 @@ void writeDerivedSegments(DerivedFiles& d, const std::vector<DwtSegment>& segmen
         if (!DWT_Last) --n;
         if (n <= 0) continue;
         ++next;
-        if (d.all.file) std::fprintf(d.all.file.get(), "Segment: %d Dwells: %d\n", next, n);
+        if (d.all.file) d.all.file->printf("Segment: %d Dwells: %d\n", next, n);
         for (int s = 0; s < count; ++s) {
             const DwtDwell& dw = seg.dwells[s];
             const bool open = dw.cls >= 1;
@@ -184,11 +190,11 @@ void writeDerivedSegments(DerivedFiles& d, const std::vector<DwtSegment>& segmen
             if (d.all.file) {
                 const bool first = s == 0, last = s == count - 1 && s > 0;
                 if (first && DWT_First)
-                    std::fprintf(d.all.file.get(), "%d      %f\n", dw.cls, dw.duration + DWT_DELAY);
+                    d.all.file->printf("%d      %f\n", dw.cls, dw.duration + DWT_DELAY);
                 else if (last && DWT_Last)
-                    std::fprintf(d.all.file.get(), "%d      %f\n", dw.cls, dw.duration);
+                    d.all.file->printf("%d      %f\n", dw.cls, dw.duration);
                 else if (!first && !last)
-                    std::fprintf(d.all.file.get(), "%d      %f\n", dw.cls, dw.duration);
+                    d.all.file->printf("%d      %f\n", dw.cls, dw.duration);
             }
         }
     }
@@ -232,6 +238,7 @@ void copyOpenTimesToAllClasses() {
 int readDwtSegments(const std::string& path, std::vector<DwtSegment>& segments, std::string& error) {
     segments.clear();
     error.clear();
+    if (!isRegularFile(path)) return 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
     std::string line;
@@ -249,7 +256,8 @@ int readDwtSegments(const std::string& path, std::vector<DwtSegment>& segments, 
             }
             int number = 0, count = 0;
             if (!parseSegmentLine(line, number, count)) {
-                error = lineText(lineNumber) + ": a segment line reads \"Segment: <number> Dwells: <count>\".";
+                error = lineText(lineNumber) + ": a segment line reads \"Segment: <number> Dwells: <count>\", "
+                                               "the count from 0 to " + std::to_string(INT_MAX) + ".";
                 return 0;
             }
             segments.push_back(DwtSegment{number, lineNumber, {}});
@@ -363,9 +371,12 @@ int importDwtSegments(const std::vector<DwtSegment>& segments, const char* path,
         put(derived.act, "%.6e\n", D);
         if (A != 0.0 && D != 0.0) put(derived.po, "%.6e\n", A / D);
     }
+    // A derived file that could not take this import's values whole is cut
+    // back to what it held before.
     for (DerivedFile* f : derived.files) {
-        if (f->file && (std::ferror(f->file.get()) || std::fclose(f->file.release()) != 0))
-            ui::messagePopup("! File error", "Could not write " + f->path + " completely.");
+        if (f->file && !f->file->commit())
+            ui::messagePopup("! File error", "Could not write " + f->path + " completely (" + f->file->error() +
+                                                 "); it holds what it held before this import.");
         f->file.reset();
     }
     if (full) warnListLimit();
@@ -429,7 +440,7 @@ int dwtcorrelationsfile(const char* path, int /*unused*/) {
 int ExportDWTFile(const char* path) {
     TextFile out(path, "w");
     if (!out) {
-        io_error(100);
+        out.reportOpenFailure();
         return 0;
     }
     const int n = std::clamp(i_numdwt, 0, DWT_CAPACITY);
@@ -485,22 +496,34 @@ struct DwtEntry {
     float tag;
 };
 
-// Reads the dwells of an EKDIST capture into entries (a segment marker
-// first). Burst form: lines "index duration amplitude flag", each burst
-// introduced by a "BURS" line and five header lines; continuous form: lines
-// "index duration amplitude". A line is taken when its index is the one
-// expected next (the first dwell line sets it), so repeated lines count once.
-std::vector<DwtEntry> readEkdistCapture(std::istream& in, bool bursts) {
+// What an EKDIST capture gives: the entries (a segment marker first), the
+// dwell lines that found no room, and why a capture is refused.
+struct EkdistCapture {
     std::vector<DwtEntry> entries;
+    long long unread = 0;      // dwell lines after the list was full
+    int firstUnreadLine = 0;
+    std::string refusal;       // a duration no dwell list can hold
+};
+
+// Reads the dwells of an EKDIST capture. Burst form: lines "index duration
+// amplitude flag", each burst introduced by a "BURS" line and five header
+// lines; continuous form: lines "index duration amplitude". A line is taken
+// when its index is the one expected next (the first dwell line sets it), so
+// repeated lines count once. A dwell of a negative, infinite or too large
+// duration refuses the capture.
+EkdistCapture readEkdistCapture(std::istream& in, bool bursts) {
+    EkdistCapture c;
+    std::vector<DwtEntry>& entries = c.entries;
     entries.push_back({bursts ? 1.0f : 0.0f, DWT_CHANNEL_START});
+    const std::size_t room = static_cast<std::size_t>(DWT_CAPACITY) - 1;
     int segment = 1;
     int expected = 0;
     bool expectedSet = false;
     std::string line;
-    while (std::getline(in, line) && entries.size() < static_cast<std::size_t>(DWT_CAPACITY) - 1) {
+    for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
         if (bursts && startsWith(line, "BURS")) {
-            for (int skip = 0; skip < 5 && std::getline(in, line); ++skip) {
-            }
+            for (int skip = 0; skip < 5 && std::getline(in, line); ++skip) ++lineNumber;
+            if (entries.size() >= room) continue;
             if (entries.size() > 3) entries.resize(entries.size() - 2);
             if (entries.size() >= 2) entries.push_back({static_cast<float>(++segment), DWT_CHANNEL_START});
             if (expected > 3) --expected;
@@ -508,18 +531,32 @@ std::vector<DwtEntry> readEkdistCapture(std::istream& in, bool bursts) {
         }
         int index = 0, flag = 0;
         float duration = 0.0f, amplitude = 0.0f;
-        const int fields = bursts ? std::sscanf(line.c_str(), "%d %f %f %d", &index, &duration, &amplitude, &flag)
-                                  : std::sscanf(line.c_str(), "%d %f %f", &index, &duration, &amplitude);
-        if (fields != (bursts ? 4 : 3) || !std::isfinite(duration) || !std::isfinite(amplitude)) continue;
+        FieldScanner fields(line.c_str());
+        fields.integer(index).real(duration).real(amplitude);
+        if (bursts) fields.integer(flag);
+        if (fields.result() == Field::OutOfRange) {
+            c.refusal = lineText(lineNumber) + " holds a number out of range (\"" + line.substr(0, 60) + "\")";
+            return c;
+        }
+        if (fields.ok() && duration < 0.0f) {
+            c.refusal = lineText(lineNumber) + " holds a negative duration (\"" + line.substr(0, 60) + "\")";
+            return c;
+        }
+        if (!fields.ok()) continue;
         if (!expectedSet) {
             expected = index;
             expectedSet = true;
         }
         if (index != expected) continue;
+        if (entries.size() >= room) {
+            if (c.unread++ == 0) c.firstUnreadLine = lineNumber;
+            continue;
+        }
         entries.push_back({duration, amplitude != 0.0f ? 2.0f : DWT_CLOSED});
+        if (expected == INT_MAX) break;
         ++expected;
     }
-    return entries;
+    return c;
 }
 
 }  // namespace
@@ -532,8 +569,9 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     if (!chooseFileInto(datafilename, "*.*", "*.*", "Import intervals (ms) from captured EKDIST output text file "))
         return 0;
-    std::ifstream in(datafilename, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (isRegularFile(datafilename)) in.open(datafilename, std::ios::binary);
+    if (!in.is_open()) {
         io_error(100);
         return 0;
     }
@@ -543,7 +581,13 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
         if (ui::confirmPopup(title, "Are the time intervals (in ms) in one continuous list ?") != 1) return 0;
         bursts = false;
     }
-    const std::vector<DwtEntry> entries = readEkdistCapture(in, bursts);
+    const EkdistCapture capture = readEkdistCapture(in, bursts);
+    if (!capture.refusal.empty()) {
+        ui::messagePopup("! File error", std::string("EKDIST capture not imported:\n") + datafilename + "\n" +
+                                             capture.refusal + ".\nNothing was changed.");
+        return 0;
+    }
+    const std::vector<DwtEntry>& entries = capture.entries;
     bool anyDwell = false;
     for (const DwtEntry& e : entries) anyDwell = anyDwell || e.tag > 0.0f;
     if (!anyDwell) {
@@ -562,6 +606,11 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
     i_numdwt = static_cast<int>(entries.size());
     dwtSegmentEnd();
     f_numopens = f_numcloses = 0.0f;
+    if (capture.unread > 0)
+        ui::messagePopup("! Warning", "The dwell list is full after " + std::to_string(entries.size()) +
+                                          " entries: the last " + std::to_string(capture.unread) +
+                                          " intervals of the capture, from " + lineText(capture.firstUnreadLine) +
+                                          " on, were not imported.");
 
     const std::string offered = derivedFileName(datafilename, "dwt");
     std::string path;
@@ -578,8 +627,9 @@ UI_CALLBACK(FxnSCImportEKDIST);
 // ---------------------------------------------------------------- ASCII lists
 int importascii(float* values, const char* path, int replace, float start) {
     const int previous = static_cast<int>(start);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (path && isRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         io_error(100);
         return previous;
     }
@@ -593,37 +643,47 @@ int importascii(float* values, const char* path, int replace, float start) {
                                              ": " + why + "\nNothing was changed.");
         return previous;
     };
-    auto takeValue = [&](const std::string& text) {
-        const char* p = text.c_str();
-        char* end = nullptr;
-        const float v = std::strtof(p, &end);
-        if (end == p || !std::isfinite(v)) return false;
+    // An interval: a number a float holds, not below 0.
+    auto takeValue = [&](const std::string& text, std::string& why) {
+        float v = 0.0f;
+        switch (leadingFloat(text.c_str(), v)) {
+            case Field::None: why = "not a number."; return false;
+            case Field::OutOfRange: why = "not a finite number a float holds."; return false;
+            case Field::Ok: break;
+        }
+        if (v < 0.0f) {
+            why = "a negative interval.";
+            return false;
+        }
         if (first + static_cast<int>(read.size()) < RAW_LIMIT)
             read.push_back(v);
         else
             truncated = true;
         return true;
     };
+    std::string why;
     if (!std::getline(in, line)) return refuse("the file is empty.");
     ++lineNumber;
     if (startsWith(line, "ATF")) {
-        int records = 0, columns = 0;
-        if (!std::getline(in, line) || (++lineNumber, std::sscanf(line.c_str(), "%d %d", &records, &columns) != 2) ||
-            records < 0 || columns < 1)
+        long long records = 0, columns = 0;
+        const char* rest = nullptr;
+        if (!std::getline(in, line) ||
+            (++lineNumber, leadingInteger(line.c_str(), 0, INT_MAX, records, &rest)) != Field::Ok ||
+            leadingInteger(rest, 1, INT_MAX, columns) != Field::Ok)
             return refuse("an ATF file gives its header-record and column counts on line 2.");
-        for (int r = 0; r <= records; ++r) {   // the header records and the title line
+        for (long long r = 0; r <= records; ++r) {   // the header records and the title line
             if (!std::getline(in, line)) return refuse("the ATF header is incomplete.");
             ++lineNumber;
         }
         if (columns > 1)
             ui::messagePopup("! Warning", "You cannot import more than 1 column ascii files with this option");
-    } else if (!isBlank(line) && !takeValue(line)) {
-        return refuse("not a number.");
+    } else if (!isBlank(line) && !takeValue(line, why)) {
+        return refuse(why);
     }
     while (std::getline(in, line)) {
         ++lineNumber;
         if (isBlank(line)) continue;
-        if (!takeValue(line)) return refuse("not a number.");
+        if (!takeValue(line, why)) return refuse(why);
     }
     std::copy(read.begin(), read.end(), values + first);
     const int last = first + static_cast<int>(read.size());
@@ -745,7 +805,7 @@ int DDDdwtout(const char* name) {
         const std::string path = derivedFileName(name, l.extension);
         TextFile out(path, "w");
         if (!out) {
-            io_error(100);
+            out.reportOpenFailure();
             return 0;
         }
         if (LOGLIN) std::fputs("Log10:", out.get());

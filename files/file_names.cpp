@@ -1,5 +1,6 @@
 #include "files/file_names.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ivale {
@@ -10,6 +11,12 @@ std::string derivedFileName(const std::string& path, const std::string& extensio
     if (!ext.empty() && ext.front() != '.') ext.insert(ext.begin(), '.');
     p.replace_extension(ext);
     return p.string();
+}
+
+std::string nameCutAfterExtension(const std::string& name) {
+    const auto separator = name.find_last_of("\\/");
+    const std::size_t dot = name.find('.', separator == std::string::npos ? 0 : separator + 1);
+    return dot == std::string::npos ? name : name.substr(0, std::min(name.size(), dot + 4));
 }
 
 }  // namespace ivale

@@ -11,4 +11,10 @@ namespace ivale {
 // Dots in folder names are left alone: "run.2/cell.abf" -> "run.2/cell.tbl".
 std::string derivedFileName(const std::string& path, const std::string& extension);
 
+// `name` cut three characters after the first '.' of its last component
+// (either separator counts, for names written on another system):
+// "cell7.abf.bak" -> "cell7.abf". A name without such a '.' is unchanged. Old
+// lists and tables name data files so, with a three-letter extension.
+std::string nameCutAfterExtension(const std::string& name);
+
 }  // namespace ivale

@@ -12,9 +12,12 @@
 #include "core/panels.h"
 #include "core/sim_settings.h"
 #include "files/datafile_read.h"
+#include "files/file_names.h"
 #include "files/parameter_file.h"
 #include "files/stimulus_files.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
+#include "files/safe_write.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_display.h"
@@ -44,7 +47,9 @@ std::string chomp(std::string line) {
 // Cut before the first '.' of the last component (npos: the line has none).
 std::size_t dotOfLastComponent(const std::string& line) { return line.find('.', componentStart(line)); }
 
-bool opens(const std::string& path) { return !path.empty() && std::ifstream(path, std::ios::binary).is_open(); }
+bool opens(const std::string& path) {
+    return isRegularFile(path) && std::ifstream(path, std::ios::binary).is_open();
+}
 
 enum class Found { Yes, Cancelled, ChosenUnopenable };
 
@@ -80,22 +85,30 @@ void slotNotRead(int n) {
     ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, "");
 }
 
-// Reads pair n; false ends the read (end step run when `finish` is true).
-bool readPair(int n, std::ifstream& list, const std::filesystem::path& folder, bool& finish) {
-    std::string line;
-    if (!std::getline(list, line)) return false;  // fewer pairs than the count: the read ends
+enum class Pair {
+    Loaded,
+    NotLoaded,   // the slot stays empty; the read goes on with the next pair
+    ListEnds,    // no further pair in the list
+    Abort,       // a file chosen in a popup does not open: the read ends at once
+};
+
+// Reads pair n (its two lines are taken from the list whatever becomes of
+// the slot, so that the next pair goes into the next slot).
+Pair readPair(int n, std::ifstream& list, const std::filesystem::path& folder) {
+    std::string line, stimLine;
+    if (!std::getline(list, line)) return Pair::ListEnds;   // fewer pairs than the count: the read ends
+    const bool stimLineRead = static_cast<bool>(std::getline(list, stimLine));
+    const Pair failed = stimLineRead ? Pair::NotLoaded : Pair::ListEnds;
     datafilename[0] = '\0';
     const std::string dataName = fitListDataName(chomp(line));
     if (!copyToBuffer(datafilename, dataName)) {
         ui::messagePopup("! File error", "The name of a data file in the list is too long (at most 259 characters).");
-        return false;
+        slotNotRead(n);
+        return failed;
     }
     Found found = findFile(dataName, folder, datafilename, "Read ASCII or Binary Data File to Fit", "*.abf",
                            "*.abf;*.dat;*.asc");
-    if (found == Found::ChosenUnopenable) {
-        finish = false;
-        return false;
-    }
+    if (found == Found::ChosenUnopenable) return Pair::Abort;
     // stfileread32 sets ul_length only when it has read samples.
     const int keptLength = ul_length;
     ul_length = 0;
@@ -104,7 +117,7 @@ bool readPair(int n, std::ifstream& list, const std::filesystem::path& folder, b
     if (ul_length <= 0) {
         ul_length = keptLength;
         slotNotRead(n);
-        return false;
+        return failed;
     }
     i_fitwavedisplaylength = ul_length;
     FitDataLength[n] = ul_length;
@@ -118,42 +131,38 @@ bool readPair(int n, std::ifstream& list, const std::filesystem::path& folder, b
     FITDATATRACE[n] = 1;
     fitdataadinterval = adinterval;
 
-    if (!std::getline(list, line)) {
+    if (!stimLineRead) {
         slotNotRead(n);
-        return false;
+        return Pair::ListEnds;
     }
-    const std::string stimName = fitListStimulusName(chomp(line));
+    const std::string stimName = fitListStimulusName(chomp(stimLine));
     if (!copyToBuffer(stimulusfilename, stimName)) {
         ui::messagePopup("! File error",
                          "The name of a stimulus file in the list is too long (at most 259 characters).");
         slotNotRead(n);
-        return false;
+        return Pair::NotLoaded;
     }
     found = findFile(stimName, folder, stimulusfilename, "Read Binary Stimulus Profile for Fitting", "*.stm", "*.stm");
     if (found == Found::ChosenUnopenable) {
         slotNotRead(n);
-        finish = false;
-        return false;
+        return Pair::Abort;
     }
     slotStimWritten[n] = true;
     FitStimLength[n] = binaryfitstimread(slotStim(n), SLOT_SAMPLES);
     if (FitStimLength[n] == 0) {
         slotNotRead(n);
-        return false;
+        return Pair::NotLoaded;
     }
     reportSlotStimulusFile(FitStimLength[n]);
     ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, fileNamePart(stimulusfilename));
     ui::setCtrlVal(panel(), FITDATA_STIM1 + n - 1, 1);
     i_totnumfitcurves = n;
-    return true;
+    return Pair::Loaded;
 }
 
 }  // namespace
 
-std::string fitListDataName(const std::string& line) {
-    const std::size_t dot = dotOfLastComponent(line);
-    return dot == std::string::npos ? line : line.substr(0, std::min(line.size(), dot + 4));
-}
+std::string fitListDataName(const std::string& line) { return nameCutAfterExtension(line); }
 
 std::string fitListStimulusName(const std::string& line) {
     return line.substr(0, std::min(line.size(), dotOfLastComponent(line))) + ".stm";
@@ -173,8 +182,9 @@ void LoadFileList() {
         return;
     }
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::ifstream list(path);
-    if (!list) {
+    std::ifstream list;
+    if (isRegularFile(path)) list.open(path);
+    if (!list.is_open()) {
         endOfRead();
         UpdateWaveFittingPanel();
         return;
@@ -192,13 +202,17 @@ void LoadFileList() {
     else
         ui::messagePopup("! File error", "The path of the parameter file is too long (at most 259 characters).");
 
-    int count = 0;
-    if (std::getline(list, line)) count = std::atoi(chomp(line).c_str());
-    count = std::min(count, NUM_SLOTS);
-    bool finish = true;
-    for (int n = 1; n <= count; ++n)
-        if (!readPair(n, list, folder, finish)) break;
-    if (!finish) return;
+    // The count as a number of any size (strtoll keeps its sign), at most the
+    // slots there are. A slot that cannot be filled stays empty and the read
+    // goes on with the next pair.
+    long long count = 0;
+    if (std::getline(list, line)) count = std::strtoll(line.c_str(), nullptr, 10);
+    count = std::clamp<long long>(count, 0, NUM_SLOTS);
+    for (int n = 1; n <= count; ++n) {
+        const Pair pair = readPair(n, list, folder);
+        if (pair == Pair::Abort) return;
+        if (pair == Pair::ListEnds) break;
+    }
     endOfRead();
     UpdateWaveFittingPanel();
 }
@@ -220,12 +234,16 @@ void ExportFittingListFile() {
         pairs += data + "\n" + stim + "\n";
         ++count;
     }
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return;
+    ReplacingFile out(path, "w");
+    if (!out.isOpen()) {
+        reportOpenFailure(out);   // a folder that is not there or cannot be written, a read-only file
+        return;
+    }
     // The count is that of the pairs written, so the list reads back whole.
-    bool ok = std::fprintf(f, "LIST\n%s\n%d\n%s", cfgfilename, count, pairs.c_str()) >= 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) ui::messagePopup("! File error", "The fit list could not be written completely to " + path + ".");
+    out.printf("LIST\n%s\n%d\n%s", cfgfilename, count, pairs.c_str());
+    if (!out.commit())
+        ui::messagePopup("! File error", "The fit list could not be written completely to " + path + " (" +
+                                             out.error() + "); any file of that name is unchanged.");
 }
 
 }  // namespace ivale

@@ -4,14 +4,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ivale {
 
 // Reads the file named by cfgfilename (offering a file-selection popup, at
-// most twice, when it does not open) and, when the whole file was read,
-// replaces the model and settings with it and writes every panel. A file
-// that cannot be used is refused with a message naming the line, and the
-// model and settings stay as they were. Returns true when the file was read.
+// most twice, when it does not open or is not a regular file) and replaces
+// the model and settings with it and writes every panel. A file that is not
+// a parameter file or ends early is refused with a message naming the line,
+// and the model and settings stay as they were. An item that cannot be read
+// keeps its value, the rest of the file is read, and one "! Warning" popup
+// afterwards names the damaged lines. Returns true when the file was read.
 bool read_parameters();
 
 // Reads the panels into the globals and saves them to cfgfilename in the
@@ -27,10 +30,16 @@ namespace paramfile {
 // value cannot be written (not a finite number, a description too long).
 bool formatParameterFile(std::string& text, std::string& error);
 
-// Reads the file at `path` into the globals: all or nothing. Returns an
-// empty text on success, else the reason the file was refused (the globals
-// are then as before). Panels are not touched.
-std::string loadParameterFile(const std::string& path);
+// Reads the file at `path` into the globals. Returns an empty text when the
+// file was read, else the reason it was refused (the globals are then as
+// before). A damaged item (a word where a number belongs, a number out of
+// range, a name too long for its slot) does not refuse the file: it keeps
+// its value, or is cut to fit, and `damaged` gets one text for each such
+// line ("line N (section ...): what"). Panels are not touched.
+std::string loadParameterFile(const std::string& path, std::vector<std::string>& damaged);
+
+// The text of the warning that names the damaged lines of a file read.
+std::string damagedLinesMessage(const std::string& path, const std::vector<std::string>& damaged);
 
 }  // namespace paramfile
 }  // namespace ivale

@@ -1,4 +1,6 @@
-// The parameter-file reader: every layout, all or nothing.
+// The parameter-file reader: every layout. A file that is not a parameter
+// file, or that ends early, is refused whole; a damaged item keeps the value
+// it had and the rest of the file is read, and the damaged lines are named.
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "files/files_state.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
+#include "files/regular_file.h"
 #include "model/conductances.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -84,12 +87,9 @@ private:
 class Snapshot {
 public:
     explicit Snapshot(const std::vector<Line>& layout) {
-        for (const Line& line : layout) {
-            if (line.kind == LineKind::Name) keep(line.name, static_cast<std::size_t>(line.nameSize));
-            if (line.kind != LineKind::Values) continue;
-            for (const Value& v : line.values) keep(v.global, sizeOf(v.type));
-        }
+        for (const Line& line : layout) keepLine(line);
     }
+    explicit Snapshot(const Line& line) { keepLine(line); }
     void restore() const {
         for (const auto& [where, bytes] : saved_) std::memcpy(where, bytes.data(), bytes.size());
     }
@@ -104,6 +104,11 @@ private:
             case ValueType::Label: return 0;
         }
         return 0;
+    }
+    void keepLine(const Line& line) {
+        if (line.kind == LineKind::Name) keep(line.name, static_cast<std::size_t>(line.nameSize));
+        if (line.kind != LineKind::Values) return;
+        for (const Value& v : line.values) keep(v.global, sizeOf(v.type));
     }
     void keep(void* where, std::size_t size) {
         if (size == 0) return;
@@ -185,28 +190,38 @@ std::string quotedWord(std::string_view before, const std::string& word, std::st
 // Scans one value line. The numbers are converted in order; a line that
 // ends early leaves the rest as they were (older layouts hold fewer numbers
 // on some lines, and their presets fill them); text after the last number is
-// ignored. Text that is not a number where one is expected refuses the file.
+// ignored. Text that is not a number where one is expected stops the scan
+// there: that item and the ones after it keep their values, and the reason
+// is returned. The range tests of the line are made all the same; a value
+// they refuse puts the whole line back as it was before the scan.
 std::string scanLine(const Line& line, std::string_view text) {
+    const Snapshot before(line);
     if (line.preset) line.preset();
     std::size_t pos = 0;
+    std::string reason;
     for (const Value& v : line.values) {
         pos = skipBlanks(text, pos);
         if (pos >= text.size()) break;
-        switch (scanValue(v, text, pos)) {
-            case Scan::Ok: break;
-            case Scan::NotANumber: return quotedWord("", wordAt(text, pos), " stands where a number is expected");
-            case Scan::OutOfRange: return quotedWord("the number ", wordAt(text, pos), " is out of range");
-        }
+        const Scan scan = scanValue(v, text, pos);
+        if (scan == Scan::NotANumber) reason = quotedWord("", wordAt(text, pos), " stands where a number is expected");
+        if (scan == Scan::OutOfRange) reason = quotedWord("the number ", wordAt(text, pos), " is out of range");
+        if (scan != Scan::Ok) break;
     }
-    return line.afterScan ? line.afterScan() : std::string();
+    if (std::string range = line.afterScan ? line.afterScan() : std::string(); !range.empty()) {
+        before.restore();
+        return range;
+    }
+    return reason;
 }
 
+// A name longer than its slot is cut to fit (and the cut is reported).
 std::string copyName(const Line& line, const std::string& text) {
-    if (text.size() > static_cast<std::size_t>(line.nameSize - 1))
-        return "the name \"" + text + "\" is longer than " + std::to_string(line.nameSize - 1) + " characters";
+    const std::size_t room = static_cast<std::size_t>(line.nameSize - 1);
     std::memset(line.name, 0, static_cast<std::size_t>(line.nameSize));
-    std::memcpy(line.name, text.data(), text.size());
-    return std::string();
+    std::memcpy(line.name, text.data(), std::min(text.size(), room));
+    if (text.size() <= room) return std::string();
+    return "the name \"" + text.substr(0, 40) + (text.size() > 40 ? "..." : "") + "\" is longer than " +
+           std::to_string(room) + " characters and was cut to \"" + text.substr(0, room) + "\"";
 }
 
 // "4NV" names block: lines are passed over up to the one whose leading
@@ -246,9 +261,11 @@ void commit(int fileVersion, const std::string& description) {
 
 }  // namespace
 
-std::string loadParameterFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "the file could not be opened";
+std::string loadParameterFile(const std::string& path, std::vector<std::string>& damaged) {
+    damaged.clear();
+    std::ifstream in;
+    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return "the file could not be opened";
     LineSource source(in);
     std::string text;
 
@@ -270,21 +287,28 @@ std::string loadParameterFile(const std::string& path) {
     // separates it from the tag, so that it survives any number of saves.
     std::string description = text.substr(end);
     if (!description.empty() && description.front() == ' ') description.erase(0, 1);
-    if (description.size() > LONGEST_DESCRIPTION)
-        return "the description on line " + std::to_string(source.number()) + " is longer than " +
-               std::to_string(LONGEST_DESCRIPTION) + " characters";
+    if (description.size() > LONGEST_DESCRIPTION) {
+        description.resize(LONGEST_DESCRIPTION);
+        damaged.push_back("line " + std::to_string(source.number()) + ": the description is longer than " +
+                          std::to_string(LONGEST_DESCRIPTION) + " characters and was cut");
+    }
 
     const Snapshot before(parameterLayout(NEWEST_VERSION));
     std::string section = "at the top of the file";
     auto refuse = [&](const std::string& reason) {
         before.restore();
+        damaged.clear();
         return "line " + std::to_string(source.number()) + " (" + section + "): " + reason;
+    };
+    auto note = [&](const std::string& reason) {
+        if (!reason.empty()) damaged.push_back("line " + std::to_string(source.number()) + " (" + section + "): " + reason);
     };
     for (const Line& line : parameterLayout(fileVersion)) {
         if (line.kind == LineKind::NamesMarker) {
             section = "\"" + line.text + "\"";
             if (!findNamesMarker(source, text)) {
                 before.restore();
+                damaged.clear();
                 return "the file ends at line " + std::to_string(source.number()) +
                        " without the line \"20 [TState1-20: labels]\" that begins the state names";
             }
@@ -292,6 +316,7 @@ std::string loadParameterFile(const std::string& path) {
         }
         if (!source.next(text)) {
             before.restore();
+            damaged.clear();
             return "the file ends early, after line " + std::to_string(source.number()) + ", in the section " +
                    section;
         }
@@ -300,12 +325,9 @@ std::string loadParameterFile(const std::string& path) {
             case LineKind::Header: section = "section \"" + line.text + "\""; break;
             case LineKind::Spare: break;
             case LineKind::Values:
-                if (line.readerSkips) break;
-                if (std::string reason = scanLine(line, text); !reason.empty()) return refuse(reason);
+                if (!line.readerSkips) note(scanLine(line, text));
                 break;
-            case LineKind::Name:
-                if (std::string reason = copyName(line, text); !reason.empty()) return refuse(reason);
-                break;
+            case LineKind::Name: note(copyName(line, text)); break;
             case LineKind::NamesMarker: break;
         }
     }
@@ -313,11 +335,21 @@ std::string loadParameterFile(const std::string& path) {
     return std::string();
 }
 
+std::string damagedLinesMessage(const std::string& path, const std::vector<std::string>& damaged) {
+    constexpr std::size_t SHOWN = 20;
+    std::string text = "The parameter file " + path + " was read, but " +
+                       (damaged.size() == 1 ? std::string("one line is") : std::to_string(damaged.size()) + " lines are") +
+                       " damaged. Each item that could not be read kept the value it had before:";
+    for (std::size_t i = 0; i < damaged.size() && i < SHOWN; ++i) text += "\n" + damaged[i];
+    if (damaged.size() > SHOWN) text += "\n... and " + std::to_string(damaged.size() - SHOWN) + " more lines.";
+    return text;
+}
+
 }  // namespace paramfile
 
 bool read_parameters() {
     for (int attempt = 1;; ++attempt) {
-        if (std::ifstream(cfgfilename)) break;
+        if (isRegularFile(cfgfilename) && std::ifstream(cfgfilename)) break;   // a pipe is never opened
         if (attempt == 3) return false;   // nothing read, nothing changed
         std::string path;
         if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, path) !=
@@ -327,7 +359,8 @@ bool read_parameters() {
                                                  std::to_string(PATH_BUFFER_SIZE - 1) + " characters).");
     }
 
-    if (const std::string reason = paramfile::loadParameterFile(cfgfilename); !reason.empty()) {
+    std::vector<std::string> damaged;
+    if (const std::string reason = paramfile::loadParameterFile(cfgfilename, damaged); !reason.empty()) {
         ui::messagePopup("! File error", std::string("The parameter file ") + cfgfilename + " was not read: " +
                                              reason + ".\nThe model and settings are unchanged.");
         return false;
@@ -353,6 +386,7 @@ bool read_parameters() {
     SetupModel();
     SetupStimulusModel();
     SetTableStateNames();
+    if (!damaged.empty()) ui::messagePopup("! Warning", paramfile::damagedLinesMessage(cfgfilename, damaged));
     return true;
 }
 

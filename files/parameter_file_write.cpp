@@ -1,16 +1,10 @@
 // The parameter-file writer: the newest layout, saved through a temporary
 // file that replaces the old one only when everything was written.
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
@@ -23,6 +17,7 @@
 #include "files/files_state.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
+#include "files/safe_write.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -103,20 +98,6 @@ void notSaved(const std::string& path, const std::string& reason) {
                               ".\nThe file on disk is unchanged.");
 }
 
-// Writes all of `text` to `fd` and makes it durable; false with errno set on failure.
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return ::fsync(fd) == 0;
-}
-
 }  // namespace
 
 bool formatParameterFile(std::string& text, std::string& error) {
@@ -154,38 +135,15 @@ bool formatParameterFile(std::string& text, std::string& error) {
 }  // namespace paramfile
 
 void write_parameters() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(cfgfilename);
-    if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);   // replace the file, keep the link
+    // Through a link to the file it names; a device, a pipe or a read-only
+    // file is refused; the old file stays whole until the new one is.
     const std::string shown(cfgfilename);
-
-    // A file that exists must be a writable regular file; its write
-    // permission is what "read-only" means here, whoever runs the program.
-    struct stat old {};
-    const bool exists = !target.empty() && ::stat(target.c_str(), &old) == 0;
-    if (target.empty() || (exists && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0 ||
-                                      ::access(target.c_str(), W_OK) != 0))) {
+    ReplacingFile out(shown, "w");
+    if (!out.isOpen()) {
         ui::messagePopup("!", paramfile::CANNOT_CREATE);
         return;
     }
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = target.string() + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        ui::messagePopup("!", paramfile::CANNOT_CREATE);
-        return;
-    }
-    if (exists) ::fchmod(fd, old.st_mode & 07777);
-    auto discard = [&](const std::string& reason) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        paramfile::notSaved(shown, reason);
-    };
+    auto discard = [&](const std::string& reason) { paramfile::notSaved(shown, reason); };
 
     GetTableStateNames();
     GetKValues();
@@ -217,18 +175,8 @@ void write_parameters() {
     i_analysisunits = i_pApS;
     if (numpeaksearchpts < 500) numpeaksearchpts = 500;   // the file keeps the value it had
 
-    if (!paramfile::writeAll(fd, text)) {
-        discard(std::strerror(errno));
-        return;
-    }
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) {
-        discard(std::strerror(errno));
-        return;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        discard(std::strerror(errno));
+    if (!out.write(text.data(), 1, text.size()) || !out.commit()) {
+        discard(out.error());
         return;
     }
 

@@ -13,6 +13,7 @@
 // naming the line, and the model stays as it was.
 #include "files/qub_model.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,9 @@
 #include "core/shared_state.h"
 #include "files/files_state.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
 #include "files/safe_write.h"
+#include "files/text_fields.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
@@ -77,36 +80,38 @@ struct Reader {
         error = "line " + std::to_string(number) + " does not hold " + what + ": \"" + line.substr(0, 60) + "\"";
         return false;
     }
-    // A count line: the count first, a label word may follow.
+    // A count line: the count first, a label word may follow. A count of any
+    // size is compared with the limits as it stands (none wraps round).
     bool count(const char* what, int lo, int hi, int& value) {
         if (!next(what)) return false;
-        int n = 0, used = 0;
-        if (std::sscanf(line.c_str(), "%d%n", &n, &used) != 1) return fail(what);
-        if (n < lo || n > hi) {
-            error = "line " + std::to_string(number) + ": " + what + " " + std::to_string(n) +
-                    " is outside " + std::to_string(lo) + " to " + std::to_string(hi);
+        long long n = 0;
+        const char* rest = nullptr;
+        const Field f = leadingInteger(line.c_str(), LLONG_MIN, LLONG_MAX, n, &rest);
+        if (f == Field::None) return fail(what);
+        if (f == Field::OutOfRange || n < lo || n > hi) {
+            const std::size_t start = line.find_first_not_of(" \t");
+            const std::string shown =
+                f == Field::Ok ? std::to_string(n)
+                               : line.substr(start, std::size_t(rest - line.c_str()) - start).substr(0, 40);
+            error = "line " + std::to_string(number) + ": " + what + " " + shown + " is outside " +
+                    std::to_string(lo) + " to " + std::to_string(hi);
             return false;
         }
-        value = n;
+        value = int(n);
         return true;
     }
 };
 
-bool finite(float v) { return std::isfinite(v); }
-
 bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::string& error) {
     Reader r{f, path, {}, 0, {}};
     int classes = 0, states = 0, connections = 0;
-    bool ok = r.next("the number of channels");
-    if (ok) {
-        if (std::sscanf(r.line.c_str(), "%d", &m.channels) != 1) ok = r.fail("the number of channels");
-    }
+    bool ok = r.count("the number of channels", INT_MIN, INT_MAX, m.channels);   // below 1: none
     ok = ok && r.count("the number of classes", 0, kMaxClasses, classes) && r.next("the class header");
     for (int c = 0; ok && c < classes; ++c) {
         QubClass k;
         float sd = 0;
         ok = r.next("a class line");
-        if (ok && (std::sscanf(r.line.c_str(), "%f %f %d", &k.amplitude, &sd, &k.key) != 3 || !finite(k.amplitude)))
+        if (ok && !FieldScanner(r.line.c_str()).real(k.amplitude).real(sd).integer(k.key).ok())
             ok = r.fail("a class (amplitude, deviation, key)");
         if (ok) m.classes.push_back(k);
     }
@@ -114,8 +119,7 @@ bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::stri
     for (int s = 0; ok && s < states; ++s) {
         QubState st;
         ok = r.next("a state line");
-        if (ok && (std::sscanf(r.line.c_str(), "%f %d %d %d", &st.occupancy, &st.key, &st.x, &st.y) != 4 ||
-                   !finite(st.occupancy)))
+        if (ok && !FieldScanner(r.line.c_str()).real(st.occupancy).integer(st.key).integer(st.x).integer(st.y).ok())
             ok = r.fail("a state (occupancy, class key, x, y)");
         if (ok) m.states.push_back(st);
     }
@@ -123,9 +127,16 @@ bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::stri
     for (int c = 0; ok && c < connections; ++c) {
         QubConnection k;
         ok = r.next("a connection line");
-        if (ok && (std::sscanf(r.line.c_str(), "%d %d %f %f %d %f %f %d", &k.a, &k.b, &k.rateAB, &k.voltAB,
-                               &k.ligandAB, &k.rateBA, &k.voltBA, &k.ligandBA) != 8 ||
-                   !finite(k.rateAB) || !finite(k.voltAB) || !finite(k.rateBA) || !finite(k.voltBA)))
+        if (ok && !FieldScanner(r.line.c_str())
+                       .integer(k.a)
+                       .integer(k.b)
+                       .real(k.rateAB)
+                       .real(k.voltAB)
+                       .integer(k.ligandAB)
+                       .real(k.rateBA)
+                       .real(k.voltBA)
+                       .integer(k.ligandBA)
+                       .ok())
             ok = r.fail("a connection (two states, then rate, voltage coefficient and ligand flag each way)");
         if (ok && (k.a < 1 || k.a > states || k.b < 1 || k.b > states || k.a == k.b)) {
             r.error = "line " + std::to_string(r.number) + " connects states outside the file's " +
@@ -205,7 +216,7 @@ void showImportedModel() {
 }  // namespace
 
 bool importQubModel(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "r");
+    std::FILE* f = openRegularFile(path, "r");
     if (!f) {
         io_error(100);
         return false;
@@ -244,7 +255,7 @@ bool exportQubModel(const std::string& path) {
 
     ReplacingFile out(path, "w");
     if (!out.isOpen()) {
-        io_error(100);
+        reportOpenFailure(out);
         return false;
     }
     out.printf("%d Number of Channels\n", ul_numevents);
@@ -295,7 +306,7 @@ bool exportQubModel(const std::string& path) {
     out.printf("itype->0:fix a  1:scale a  2:loop  3:fix b  4:scale b\n");
     out.printf("itype\tstate index:");
     if (!out.commit()) {
-        reportWriteFailure(path);
+        reportWriteFailure(out);
         return false;
     }
     return true;

@@ -1,36 +1,132 @@
 #include "files/safe_write.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "files/io_error.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {
 
-ReplacingFile::ReplacingFile(const std::string& target, const char* mode) : target_(target) {
-    if (target.empty()) return;
+namespace {
+
+namespace fs = std::filesystem;
+
+// Links followed at most before a path counts as a loop (the kernel's own limit).
+constexpr int LONGEST_LINK_CHAIN = 40;
+
+std::string systemReason(int error) { return error ? std::strerror(error) : "the write failed"; }
+
+// Length of the longest file name in `folder` (255 on the usual file systems).
+std::size_t longestName(const fs::path& folder) {
+    const long n = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return n > 16 ? std::size_t(n) : std::size_t(255);
+}
+
+}  // namespace
+
+WriteTarget writeTarget(const std::string& given) {
+    WriteTarget t;
+    if (given.empty()) {
+        t.refusal = "names no file";
+        return t;
+    }
+    fs::path p(given);
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) {
+            // A new file (or a path that cannot be reached: the open says so).
+            t.path = p.string();
+            return t;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (links == LONGEST_LINK_CHAIN) {
+                t.refusal = "is a symbolic link in a loop of links";
+                return t;
+            }
+            std::error_code ec;
+            const fs::path to = fs::read_symlink(p, ec);
+            if (ec) {
+                t.refusal = "is a symbolic link that cannot be read";
+                return t;
+            }
+            p = to.is_absolute() ? to : p.parent_path() / to;
+            continue;
+        }
+        t.path = p.string();
+        t.exists = true;
+        t.mode = unsigned(st.st_mode & 07777);
+        if (!S_ISREG(st.st_mode))
+            t.refusal = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file (a device, a pipe or a socket)";
+        else if ((st.st_mode & S_IWUSR) == 0 || ::access(p.c_str(), W_OK) != 0)
+            t.refusal = "is a read-only file";
+        return t;
+    }
+}
+
+std::string temporaryNameBeside(const std::string& target) {
+    const fs::path p(target);
+    const std::string suffix = ".tmpXXXXXX";
+    std::string name = p.filename().string();
+    const std::size_t room = longestName(p.parent_path()) - suffix.size() - 1;
+    if (name.size() > room) {
+        name.resize(room);
+        // Never end inside a multi-byte character.
+        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
+        if (!name.empty() && (static_cast<unsigned char>(name.back()) & 0x80)) name.pop_back();
+    }
+    return (p.parent_path() / ("." + name + suffix)).string();
+}
+
+ReplacingFile::ReplacingFile(const std::string& target, const char* mode) : shown_(target) {
+    const WriteTarget t = writeTarget(target);
+    if (!t.refusal.empty()) {
+        error_ = t.refusal;
+        refused_ = true;
+        return;
+    }
+    target_ = t.path;
+    existed_ = t.exists;
+    mode_ = t.mode;
     // A unique name beside the target, so that the rename stays on one file system.
-    std::string pattern = target + ".tmpXXXXXX";
+    std::string pattern = temporaryNameBeside(target_);
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return;
+    if (fd < 0) {
+        error_ = systemReason(errno);
+        return;
+    }
     temp_ = pattern;
     fp_ = ::fdopen(fd, mode[0] == 'w' && mode[1] == 'b' ? "wb" : "w");
     if (!fp_) {
+        error_ = systemReason(errno);
         ::close(fd);
         std::remove(temp_.c_str());
         temp_.clear();
     }
 }
 
+std::string ReplacingFile::error() const {
+    if (error_.empty() && !ok_) return systemReason(writeErrno_);
+    return error_;
+}
+
 ReplacingFile::~ReplacingFile() {
     if (fp_) std::fclose(fp_);
+    discardTemporary();
+}
+
+void ReplacingFile::discardTemporary() {
     if (!temp_.empty()) std::remove(temp_.c_str());
+    temp_.clear();
 }
 
 bool ReplacingFile::printf(const char* format, ...) {
@@ -49,31 +145,50 @@ bool ReplacingFile::write(const void* data, std::size_t size, std::size_t count)
 
 bool ReplacingFile::commit() {
     if (!fp_) return false;
+    errno = 0;
     bool ok = !failed() && std::fflush(fp_) == 0 && ::fsync(::fileno(fp_)) == 0;
-    ok = (std::fclose(fp_) == 0) && ok;
+    int error = ok ? 0 : (writeErrno_ ? writeErrno_ : errno);
+    if (std::fclose(fp_) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     fp_ = nullptr;
-    if (!ok) return false;
+    if (!ok) {
+        error_ = systemReason(error);
+        discardTemporary();
+        return false;
+    }
     // A new file gets the permissions a plain fopen would have given it; a
     // replaced file keeps its own.
-    std::error_code ec;
-    const auto perms = std::filesystem::status(target_, ec).permissions();
-    if (!ec && perms != std::filesystem::perms::unknown) {
-        std::filesystem::permissions(temp_, perms, ec);
-    } else {
+    mode_t perms = mode_t(mode_);
+    if (!existed_) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        std::filesystem::permissions(temp_, std::filesystem::perms(0666 & ~mask), ec);
+        perms = 0666 & ~mask;
     }
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    if (::chmod(temp_.c_str(), perms) != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = systemReason(errno);
+        discardTemporary();
+        return false;
+    }
     temp_.clear();
     return true;
 }
 
-AppendingFile::AppendingFile(const std::string& path) {
-    if (path.empty()) return;
-    fp_ = std::fopen(path.c_str(), "a");
-    if (!fp_) return;
+AppendingFile::AppendingFile(const std::string& path) : shown_(path) {
+    const WriteTarget t = writeTarget(path);
+    if (!t.refusal.empty()) {
+        error_ = t.refusal;
+        refused_ = true;
+        return;
+    }
+    fp_ = std::fopen(t.path.c_str(), "a");
+    if (!fp_) {
+        error_ = systemReason(errno);
+        return;
+    }
     if (std::fseek(fp_, 0, SEEK_END) != 0 || (start_ = ftello(fp_)) < 0) {
+        error_ = systemReason(errno);
         std::fclose(fp_);
         fp_ = nullptr;
     }
@@ -89,20 +204,28 @@ bool AppendingFile::printf(const char* format, ...) {
     va_start(args, format);
     const int n = std::vfprintf(fp_, format, args);
     va_end(args);
-    if (n < 0) ok_ = false;
+    if (n < 0) {
+        ok_ = false;
+        error_ = systemReason(errno);
+    }
     return ok_;
 }
 
 bool AppendingFile::commit() {
     if (!fp_) return false;
+    errno = 0;
     bool ok = ok_ && !std::ferror(fp_) && std::fflush(fp_) == 0;
+    if (!ok && error_.empty()) error_ = systemReason(errno);
     if (!ok) {
         std::clearerr(fp_);
         if (::ftruncate(::fileno(fp_), off_t(start_)) != 0) {
             // Nothing more can be done; the failure is reported by the caller.
         }
     }
-    ok = (std::fclose(fp_) == 0) && ok;
+    if (std::fclose(fp_) != 0 && ok) {
+        ok = false;
+        error_ = systemReason(errno);
+    }
     fp_ = nullptr;
     return ok;
 }
@@ -111,6 +234,36 @@ void reportWriteFailure(const std::string& path) {
     ui::messagePopup("! File error", "The file could not be written (no permission, no space on the disk or "
                                      "an invalid path); nothing was saved:\n" + path);
 }
+
+void reportWriteFailure(const std::string& path, const std::string& reason) {
+    if (reason.empty()) return reportWriteFailure(path);
+    ui::messagePopup("! File error", "The file could not be written (" + reason + "); nothing was saved and any "
+                                     "file of that name is unchanged:\n" + path);
+}
+
+void reportWriteFailure(const ReplacingFile& file) { reportWriteFailure(file.path(), file.error()); }
+void reportWriteFailure(const AppendingFile& file) { reportWriteFailure(file.path(), file.error()); }
+
+void reportRefusedTarget(const std::string& path, const std::string& refusal) {
+    if (path.empty())
+        ui::messagePopup("! File error", "No file is named; nothing was saved.");
+    else
+        ui::messagePopup("! File error", "Nothing was saved: " + path + " " + refusal + ", and it is left as it was.");
+}
+
+namespace {
+
+void reportOpenFailure(bool refused, const std::string& path, const std::string& reason) {
+    if (refused)
+        reportRefusedTarget(path, reason);
+    else
+        io_error(100);
+}
+
+}  // namespace
+
+void reportOpenFailure(const ReplacingFile& file) { reportOpenFailure(file.refused(), file.path(), file.error()); }
+void reportOpenFailure(const AppendingFile& file) { reportOpenFailure(file.refused(), file.path(), file.error()); }
 
 bool readLine(std::FILE* f, std::string& line) {
     line.clear();

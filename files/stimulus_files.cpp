@@ -15,6 +15,8 @@
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
+#include "files/text_fields.h"
 #include "files/safe_write.h"
 #include "files/trace_display.h"
 #include "model/grid_panel.h"
@@ -61,15 +63,15 @@ enum class StimRead { Ok, NotOpened, Refused };
 // Reads and checks a binary stimulus file; `capacity` is the longest profile
 // the caller's rows hold, `tooLarge` the message for a longer one.
 StimRead readBinaryStimulus(const char* path, int capacity, const char* tooLarge, BinaryStimulus& out) {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openRegularFile(path, "rb");
     if (!f) {
         io_error(100);
         return StimRead::NotOpened;
     }
     FileCloser closer{f};
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        refuse(path, "is not a regular file");
+    if (fstat(fileno(f), &st) != 0) {
+        refuse(path, "could not be read");
         return StimRead::Refused;
     }
     const long long size = st.st_size;
@@ -174,7 +176,7 @@ int binarystimwrite(int n) {
     }
     ReplacingFile out(path, "wb");
     if (!out.isOpen()) {
-        io_error(100);
+        reportOpenFailure(out);
         return 0;
     }
     const std::int32_t count = n;
@@ -183,7 +185,7 @@ int binarystimwrite(int n) {
     for (int p = 0; p < NUM_STIM_PROFILES; ++p) out.write(fp_stim[p], 4, std::size_t(n));
     if (!out.commit()) {
         io_error(16);
-        reportWriteFailure(path);
+        reportWriteFailure(out);
         return 0;
     }
     return 1;
@@ -253,7 +255,7 @@ int stimasciiwrite(const char* path, int n) {
     if (!path) return 0;
     ReplacingFile out(path, "w");
     if (!out.isOpen()) {
-        io_error(100);
+        reportOpenFailure(out);
         return 0;
     }
     out.printf("%.6e\n", double(adinterval));
@@ -261,7 +263,7 @@ int stimasciiwrite(const char* path, int n) {
     const float* profile = fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)];
     for (int i = 0; i < n && !out.failed(); ++i) out.printf("%.6g\n", double(profile[i]));
     if (!out.commit()) {
-        reportWriteFailure(path);
+        reportWriteFailure(out);
         return 0;
     }
     return 1;
@@ -273,7 +275,7 @@ namespace {
 // the file was refused (nothing changed).
 int readAsciiStimulus(float* stim, const char* path, int len) {
     if (!stim || !path) return -1;
-    std::FILE* f = std::fopen(path, "r");
+    std::FILE* f = openRegularFile(path, "r");
     if (!f) {
         io_error(100);
         return -1;
@@ -285,7 +287,8 @@ int readAsciiStimulus(float* stim, const char* path, int len) {
         refuse(path, "is empty");
         return -1;
     }
-    if (!parseNumber(line, interval) || !(interval > 0)) {
+    float intervalAsFloat = 0;
+    if (!parseNumber(line, interval) || !(interval > 0) || leadingFloat(line.c_str(), intervalAsFloat) != Field::Ok) {
         refuse(path, "does not start with a sample interval in ms (line 1 reads \"" + line.substr(0, 40) + "\")");
         return -1;
     }
@@ -298,11 +301,17 @@ int readAsciiStimulus(float* stim, const char* path, int len) {
             refuse(path, "holds a value that is not a number on line " + std::to_string(lineNo));
             return -1;
         }
+        float sample = 0;
+        if (leadingFloat(line.c_str(), sample) != Field::Ok) {
+            refuse(path, "holds a value too large for a stimulus sample on line " + std::to_string(lineNo) +
+                             " (\"" + line.substr(0, 40) + "\")");
+            return -1;
+        }
         if (int(values.size()) >= limit) {
             refuse(path, "holds more than " + std::to_string(limit) + " values");
             return -1;
         }
-        values.push_back(float(v));
+        values.push_back(sample);
     }
     if (std::ferror(f)) {
         refuse(path, "could not be read to its end");
@@ -313,7 +322,7 @@ int readAsciiStimulus(float* stim, const char* path, int len) {
         return -1;
     }
 
-    const float fileInterval = float(interval);
+    const float fileInterval = intervalAsFloat;
     if (fileInterval != adinterval &&
         ui::confirmPopup("! New time interval specified",
                          format("Replace time interval (%f ms) with new time interval (%f ms)?", adinterval,

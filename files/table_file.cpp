@@ -26,6 +26,7 @@
 #include "files/file_names.h"
 #include "files/io_error.h"
 #include "files/parameter_file.h"
+#include "files/regular_file.h"
 #include "files/safe_write.h"
 #include "files/trace_display.h"
 #include "model/grid_panel.h"
@@ -184,7 +185,7 @@ void SaveTable(int nextrow) {
     const int n = std::clamp(nextrow - 1, 0, TABLE_ROWS);
     ReplacingFile out(path, "w");
     if (!out.isOpen()) {
-        io_error(100);
+        reportOpenFailure(out);
         return;
     }
     out.printf("TABLE\n%s\n%s\n%s\n%d\n", cfgfilename, datafilename, kHeader, n);
@@ -202,12 +203,12 @@ void SaveTable(int nextrow) {
         }
         out.printf("\n");
     }
-    if (!out.commit()) reportWriteFailure(path);
+    if (!out.commit()) reportWriteFailure(out);
 }
 
 void readTableFile(const char* pathText) {
     const std::string path = pathText ? pathText : "";
-    std::FILE* f = std::fopen(path.c_str(), "r");
+    std::FILE* f = openRegularFile(path, "r");
     if (!f) {
         io_error(100);
         return;
@@ -218,7 +219,11 @@ void readTableFile(const char* pathText) {
     if (!parsed) return;
 
     // The data file must be there, and its kind known, before anything changes.
-    const std::string dataFile = t.dataFile;
+    // It is looked for as written, then, as older tables name it, cut three
+    // characters after the first '.' of its name ("tdata.dat.old" -> "tdata.dat").
+    std::string dataFile = t.dataFile;
+    if (!isRegularFile(dataFile) && isRegularFile(nameCutAfterExtension(dataFile)))
+        dataFile = nameCutAfterExtension(dataFile);
     const std::string parameterFile = t.parameterFile.empty() ? "" : derivedFileName(t.parameterFile, ".mod");
     if (dataFile.empty()) {
         refuse(path, "names no data file on line 3");
@@ -228,7 +233,7 @@ void readTableFile(const char* pathText) {
         refuse(path, "names a file whose path is too long (at most 259 characters)");
         return;
     }
-    std::FILE* data = std::fopen(dataFile.c_str(), "rb");
+    std::FILE* data = openRegularFile(dataFile, "rb");
     if (!data) {
         io_error(100);
         return;

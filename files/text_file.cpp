@@ -5,15 +5,11 @@
 namespace ivale {
 
 bool TextFile::close() {
-    if (!file_) return false;
-    const bool failed = std::ferror(file_) != 0;
-    const bool closeFailed = std::fclose(file_) != 0;
-    file_ = nullptr;
-    if (failed || closeFailed) {
-        ui::messagePopup("! File error", "Could not write " + path_ + " completely.");
-        return false;
-    }
-    return true;
+    if (!file_.isOpen()) return false;
+    if (file_.commit()) return true;
+    ui::messagePopup("! File error", "Could not write " + file_.path() + " completely (" + file_.error() +
+                                         "); any file of that name is unchanged.");
+    return false;
 }
 
 }  // namespace ivale

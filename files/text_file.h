@@ -1,31 +1,37 @@
-// A text file written by an export: closed when it goes out of scope, and
-// close() tells whether everything reached the disk.
+// A text file written by an export, through the safe-write path: the text
+// goes to a temporary file that replaces the target only when close() finds
+// every write done, so a failed export never leaves a half-written file in
+// place of the old one.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "files/safe_write.h"
+
 namespace ivale {
 
 class TextFile {
 public:
-    TextFile(const std::string& path, const char* mode) : path_(path), file_(std::fopen(path.c_str(), mode)) {}
-    ~TextFile() {
-        if (file_) std::fclose(file_);
-    }
+    // `mode` is "w" (text) or "wb".
+    TextFile(const std::string& path, const char* mode) : file_(path, mode) {}
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
-    explicit operator bool() const { return file_ != nullptr; }
-    std::FILE* get() const { return file_; }
+    explicit operator bool() const { return file_.isOpen(); }
+    std::FILE* get() const { return file_.fp(); }
 
-    // Closes the file; when a write failed (a full disk) shows "Could not
-    // write <path> completely." under "! File error" and returns false.
+    // The reason a file did not open: the refusal of a target that is not a
+    // writable regular file, else "IO Error 100: FileOpen failed".
+    void reportOpenFailure() const { ivale::reportOpenFailure(file_); }
+
+    // Puts the file in place; when a write failed (a full disk) shows "Could
+    // not write <path> completely." under "! File error", leaves any old file
+    // as it was and returns false.
     bool close();
 
 private:
-    std::string path_;
-    std::FILE* file_;
+    ReplacingFile file_;
 };
 
 }  // namespace ivale

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "files/regular_file.h"
 #include "core/help_callbacks.h"
 #include "core/help_topics.h"
 #include "core/interface_state.h"
@@ -154,7 +155,7 @@ std::string modelFilePath(const PublishedModel& model) {
                " characters and cannot be used:\n" + path);
         return std::string();
     }
-    if (!std::ifstream(path)) {
+    if (!isRegularFile(path) || !std::ifstream(path)) {
         refuse("The model file " + std::string(model.file) +
                " is missing or cannot be read in the program folder\n" + ui::programDirectory() +
                "\nCopy the model's parameter file there to use it.");

@@ -18,6 +18,8 @@
 #include "files/abf_layout.h"
 #include "files/datafile_state.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
+#include "files/safe_write.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
@@ -179,8 +181,9 @@ void loadDefaultIVTable() {
 }
 
 int readIVTable(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    std::ifstream in;
+    if (isRegularFile(path)) in.open(path);
+    if (!in.is_open()) {
         std::printf("Error Reading Raw Data IV curve [%s]. \n", path.c_str());
         std::fflush(stdout);
         return -1;
@@ -264,58 +267,60 @@ const char* correctedFileTemplate(int episodes) {
 
 namespace {
 
-bool writeCorrectedFailed(const std::string& path, const char* what) {
+bool writeCorrectedFailed(const std::string& path, const std::string& what) {
     ui::messagePopup("!", "The corrected file " + path + " could not be written: " + what + ".");
     return false;
 }
 
-// Little-endian header fields: one seek from the file start, one write.
+// Little-endian header fields of the file image.
 template <typename T>
-bool putField(std::FILE* f, long offset, T value) {
-    return std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(&value, sizeof value, 1, f) == 1;
+void putField(std::vector<unsigned char>& image, std::size_t offset, T value) {
+    std::memcpy(image.data() + offset, &value, sizeof value);
 }
 
 }  // namespace
 
+// The file is made in memory from the template and written through the
+// safe-write path, so a failed write leaves any old file of that name whole.
 bool writeCorrectedABF(const std::string& path, int episodes) {
     episodes = std::max(episodes, 1);
     const std::string templ = ui::fullPathInProgramDirectory(correctedFileTemplate(episodes));
-    std::error_code error;
-    std::filesystem::copy_file(templ, path, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
+    std::vector<unsigned char> image;
+    if (std::FILE* t = openRegularFile(templ, "rb")) {
+        unsigned char chunk[65536];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, t)) > 0;) image.insert(image.end(), chunk, chunk + got);
+        std::fclose(t);
+    }
+    constexpr std::size_t kHeaderFields = 142;   // through the last field patched
+    if (image.size() < kHeaderFields) {
         ui::messagePopup("!", "The template file " + templ + " could not be copied to " + path + ".");
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb+");
-    if (!f) {
-        io_error(100);
+    const int n = samplesInUse();
+    putField<std::int16_t>(image, 100, 1);
+    putField<std::int16_t>(image, 8, episodes <= 1 ? 3 : 5);
+    putField<std::int32_t>(image, 10, n);
+    putField<std::int32_t>(image, 16, episodes);
+    putField<std::int16_t>(image, 120, 1);
+    putField<float>(image, 122, 1000.0f * adinterval);
+    putField<std::int32_t>(image, 138, n / episodes);
+    std::int32_t block = 0;
+    std::memcpy(&block, image.data() + 40, sizeof block);
+    if (block < 0) return writeCorrectedFailed(path, "the template holds no data-section pointer");
+    if (block == 0) block = 4;   // an unset pointer means the data follow the 2048-byte header
+    const std::size_t dataStart = 512u * std::size_t(block);
+    const std::size_t dataBytes = sizeof(float) * std::size_t(std::max(n, 0));
+    if (image.size() < dataStart + dataBytes) image.resize(dataStart + dataBytes, 0);
+    std::memcpy(image.data() + dataStart, fp_output, dataBytes);
+
+    ReplacingFile out(path, "wb");
+    if (!out.isOpen()) {
+        reportOpenFailure(out);
         return false;
     }
-    struct Closer {
-        std::FILE* f;
-        ~Closer() {
-            if (f) std::fclose(f);
-        }
-    } closer{f};
-    const int n = samplesInUse();
-    const bool header = putField<std::int16_t>(f, 100, 1) &&
-                        putField<std::int16_t>(f, 8, episodes <= 1 ? 3 : 5) &&
-                        putField<std::int32_t>(f, 10, n) && putField<std::int32_t>(f, 16, episodes) &&
-                        putField<std::int16_t>(f, 120, 1) &&
-                        putField<float>(f, 122, 1000.0f * adinterval) &&
-                        putField<std::int32_t>(f, 138, n / episodes);
-    if (!header) return writeCorrectedFailed(path, "its header fields");
+    out.write(image.data(), 1, image.size());
+    if (!out.commit()) return writeCorrectedFailed(path, out.error());
     totalnumdatapts = n;
-    std::int32_t block = 0;
-    if (std::fseek(f, 40, SEEK_SET) != 0 || std::fread(&block, sizeof block, 1, f) != 1 || block < 0)
-        return writeCorrectedFailed(path, "the template holds no data-section pointer");
-    if (block == 0) block = 4;   // an unset pointer means the data follow the 2048-byte header
-    if (std::fseek(f, 512L * block, SEEK_SET) != 0 ||
-        std::fwrite(fp_output, sizeof(float), static_cast<std::size_t>(n), f) != static_cast<std::size_t>(n))
-        return writeCorrectedFailed(path, "its samples");
-    const bool closed = std::fclose(f) == 0;
-    closer.f = nullptr;
-    if (!closed) return writeCorrectedFailed(path, "its samples");
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/regular_file.h"
 #include "core/help_callbacks.h"
 #include "core/interface_state.h"
 #include "core/panels.h"
@@ -192,7 +193,7 @@ int FxnSCWriteResults(int, int, int event, void*, int, int) {
                 ui::FILE_CANCELLED ||
             path.empty())
             return;
-        if (std::ifstream(path).good() && ui::confirmPopup("", "File Present; Append ?") != 1) return;
+        if (fileIsPresent(path) && ui::confirmPopup("", "File Present; Append ?") != 1) return;
         // The name is taken only once the user agreed, so that later results
         // never go to a file the user declined.
         if (!storePathOrComplain(resultsfilename, PATH_BUFFER_SIZE, path)) return;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "analysis/fit_models.h"
+#include "files/safe_write.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
@@ -118,8 +119,9 @@ int QVar() {
 }
 
 long writePopenMesh(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wt");
-    if (!f) return -1;
+    ReplacingFile out(path, "w");
+    if (!out.isOpen()) return -1;
+    std::FILE* f = out.fp();
     const int n = std::clamp(numvardatapts, 0, VARDATA_CAPACITY);
     numfitpts = n;
     for (int i = 0; i < n; ++i) {
@@ -167,8 +169,7 @@ long writePopenMesh(const std::string& path) {
             }
         }
     }
-    const bool written = !std::ferror(f);
-    return std::fclose(f) == 0 && written ? lines : -1;
+    return out.commit() ? lines : -1;
 }
 
 void showInhouseVarianceControls() {

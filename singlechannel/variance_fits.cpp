@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/regular_file.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
@@ -305,10 +306,7 @@ int FxnWriteVar(int, int, int event, void*, int, int) {
                                 path) == ui::FILE_CANCELLED ||
             !keepPath(resultsfilename, path))
             return 0;
-        if (std::FILE* existing = std::fopen(path.c_str(), "r")) {
-            std::fclose(existing);
-            if (ui::confirmPopup("", "File Present; Append ?") != 1) return 0;
-        }
+        if (fileIsPresent(path) && ui::confirmPopup("", "File Present; Append ?") != 1) return 0;
         ui::setCtrlVal(panelHandleVar, VAR_RESULTSFILE, path);
     }
     variancebackup();

@@ -12,6 +12,7 @@
 #include "core/panels.h"
 #include "core/sim_settings.h"
 #include "files/parameter_file.h"
+#include "files/safe_write.h"
 #include "ratetable/rate_table.h"
 #include "files/io_error.h"
 #include "files/wavefit_results.h"
@@ -88,7 +89,13 @@ void askForLog() {
 
 bool openFitLog() {
     if (!PRINTLOG) return true;
-    logdatafile = fitlogfilename[0] ? std::fopen(fitlogfilename, "a") : nullptr;
+    // A pipe, a device or a read-only file is refused before it is opened.
+    const WriteTarget target = writeTarget(fitlogfilename);
+    if (fitlogfilename[0] && !target.refusal.empty()) {
+        reportRefusedTarget(fitlogfilename, target.refusal);
+        return false;
+    }
+    logdatafile = fitlogfilename[0] ? std::fopen(target.path.c_str(), "a") : nullptr;
     if (!logdatafile) {
         io_error(100);
         return false;

@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ivale::abffio {
@@ -320,10 +322,21 @@ int openAndParse(const char* name, std::unique_ptr<OpenFile>& out) {
     try {
         if (!name || !*name) return ABF_ERR_OPEN;
         auto f = std::make_unique<OpenFile>();
-        f->fp = std::fopen(name, "rb");
-        if (!f->fp) return ABF_ERR_OPEN;
+        // Only a regular file: opened without blocking, so that a named pipe
+        // is refused at once instead of waiting for a writer.
+        const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return ABF_ERR_OPEN;
         struct stat st {};
-        if (fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode)) return ABF_ERR_OPEN;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return ABF_ERR_OPEN;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        f->fp = ::fdopen(fd, "rb");
+        if (!f->fp) {
+            ::close(fd);
+            return ABF_ERR_OPEN;
+        }
         int code = parseHeader(f->fp, static_cast<std::uint64_t>(st.st_size), f->h);
         if (code != ABF_OK) return code;
         out = std::move(f);

@@ -25,6 +25,7 @@
 #include "files/datafile_read.h"
 #include "singlechannel/rc_state.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/files/write_failures.h"
 #include "tests/sweepio/abf_writer.h"
 
 namespace ivale {
@@ -381,12 +382,20 @@ TEST_F(WaveAverageTest, ExportFailuresAreReportedAndCancelWritesNothing) {
     ui::test::queueFile(path("no/such/folder/x.ave"), true);
     fireEvent(panelHandleWave, WAVE_EXPORTAVERAGE, ui::EVENT_COMMIT);
     EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
-    if (std::filesystem::exists("/dev/full")) {
+    {
+        // A full disk made in a scratch folder: the export says nothing was
+        // saved, and the file holds what it held.
+        testing::FullDisk disk(path("disk"), 1);
+        const std::string full = path("disk") + "/full.ave";
+        std::ofstream(full) << "old\n";
+        disk.fill();
         ui::test::clearPopups();
-        ui::test::queueFile("/dev/full", false);
+        ui::test::queueFile(full, false);
         fireEvent(panelHandleWave, WAVE_EXPORTNORM, ui::EVENT_COMMIT);
+        disk.release();
         ASSERT_EQ(popupsTitled("! File error"), 1);
         EXPECT_NE(ui::test::lastPopup().text.find("nothing was saved"), std::string::npos);
+        EXPECT_EQ(lines(full).size(), 1u);
     }
     ui::test::clearPopups();
     ui::test::queueCancel();

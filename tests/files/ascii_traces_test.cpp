@@ -12,6 +12,7 @@
 #include "files/ascii_traces.h"
 #include "files/datafile_state.h"
 #include "tests/files/files_test_util.h"
+#include "tests/files/write_failures.h"
 
 namespace ivale {
 namespace {
@@ -286,11 +287,18 @@ TEST_F(AsciiTraceTest, WritersReportFilesTheyCouldNotWrite) {
     ui::test::clearPopups();
     EXPECT_EQ(0, twocolumnasciiwrite(x, y, tmp.path("no/such/dir.txt").c_str(), 3));
     EXPECT_EQ("IO Error 100: FileOpen failed", ui::test::lastPopup().text);
-    if (std::filesystem::exists("/dev/full")) {
+    {
+        // A full disk made in a scratch folder: the old file stays as it was.
+        testing::FullDisk disk(tmp.path("disk"), 1);
+        const std::string full = tmp.path("disk") + "/pairs.txt";
+        std::ofstream(full) << "old\n";
+        disk.fill();
         ui::test::clearPopups();
         std::vector<float> many(100000, 1.0f);
-        EXPECT_EQ(0, twocolumnasciiwrite(many.data(), many.data(), "/dev/full", 100000));
+        EXPECT_EQ(0, twocolumnasciiwrite(many.data(), many.data(), full.c_str(), 100000));
+        disk.release();
         EXPECT_EQ("! File error", ui::test::lastPopup().title);
+        EXPECT_EQ("old\n", testing::readText(full));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -738,26 +739,12 @@ TEST_F(ParameterFileTest, BadFilesAreRefusedWithAMessageAndChangeNothing) {
         std::string what;
         std::string text;
     };
+    // Files that are no parameter file, or that end early (a damaged item
+    // alone does not refuse a file: see the next test).
     std::vector<Case> cases = {
         {"empty file", ""},
         {"blank lines only", "\n  \n\t\n"},
         {"unknown tag", "ABF binary\n" + good.substr(good.find('\n') + 1)},
-        {"text for a rate", withLine(3, 5, "fast")},
-        {"text in the middle of a line", withLine(11, 12, "0 yes 1")},
-        {"fraction in an int before more items", withLine(11, 12, "0.5 1 1")},
-        {"not a number", withLine(21, 10, "1 10 nan 0 0 0 0 0 0 0 0 0")},
-        {"infinite", withLine(17, 3, "inf 1 1 1 1 1 1")},
-        {"float too large", withLine(1, 1, "1 1 1e39 0.5")},
-        {"int too large", withLine(11, 2, "99999999999")},
-        {"record length above the trace capacity", withLine(11, 3, "3000000")},
-        {"sample interval zero", withLine(13, 1, "0.0")},
-        {"open state 21", withLine(11, 6, "21")},
-        {"constraint state 21", withLine(22, 4, "1 21 2 3 4 2 1.0 ")},
-        {"loop state -1", withLine(23, 40, "1 1 2 -1 0 0 0 0 0 1 2")},
-        {"state name too long", withLine(26, 3, std::string(20, 'n'))},
-        {"table name too long", withLine(25, 20, std::string(25, 't'))},
-        {"drug name too long", withLine(2, 6, std::string(32, 'd'))},
-        {"description too long", "4NV " + std::string(300, 'x') + good.substr(good.find('\n'))},
         {"line far too long", withLine(11, 1, std::string(70000, '1'))},
         {"names marker missing", joinLines({goodLines.begin(), goodLines.begin() + long(headerIndex(goodLines, HEADERS[24]))})},
     };
@@ -795,6 +782,91 @@ TEST_F(ParameterFileTest, BadFilesAreRefusedWithAMessageAndChangeNothing) {
         ui::getCtrlVal(panelHandle, MAIN_NUMPOINTS, length);
         EXPECT_EQ(length, shownLength) << "panels untouched";
     }
+}
+
+// A damaged item keeps the value it had (the items of its line before it are
+// read; a value a range test refuses puts its whole line back), every other
+// line is read, and one warning afterwards names each damaged line.
+TEST_F(ParameterFileTest, ADamagedItemKeepsItsValueAndTheRestOfTheFileIsRead) {
+    fillState(17);
+    const std::string good = formatted();
+    const auto fileState = stateDump();
+    const auto goodLines = splitLines(good);
+    struct Case {
+        const char* what;
+        int section;   // 1..26
+        int line;      // within the section, from 1
+        int word;      // the item replaced by `text` (from 0); -1: the whole line
+        std::string text;
+        std::vector<std::string> kept;   // state entries (by name) that keep their values
+    };
+    const std::vector<Case> cases = {
+        {"text for a rate", 3, 5, 0, "fast", {"Kon[5]="}},
+        {"text in the middle of a line", 11, 12, 1, "yes", {"AUTOSAVE=", "AUTOSAVEFILETYPE="}},
+        {"fraction in an int before more items", 11, 12, 0, ".5", {"AUTOSAVE=", "AUTOSAVEFILETYPE="}},
+        {"infinite", 17, 3, 0, "inf", {"limits[2][1]", "limits[102][1]", "limits[202][1]", "limits[302][1]",
+                                       "limits[402][1]", "limits[502][1]", "limits[602][1]"}},
+        {"float too large", 1, 1, 2, "1e39", {"conductance[1]=", "f_initialconditions[1]="}},
+        {"int too large", 11, 2, 0, "99999999999", {"numpasses="}},
+        {"record length above the trace capacity", 11, 3, 0, "3000000", {"ul_length=", "i_analysislength="}},
+        {"sample interval zero", 13, 1, 0, "0.0", {"adinterval="}},
+        {"open state 21", 11, 6, 0, "21", {"openstate="}},
+        {"constraint state 21", 22, 4, -1, "1 21 2 3 4 2 1.0 ", {"iconstraints[4][", "fconstraints[4]="}},
+        {"loop state -1", 23, 40, -1, "1 1 2 -1 0 0 0 0 0 1 2", {"iloopconstraints[40]["}},
+    };
+    // The line with one item damaged: ".5" is put after the item's own digits.
+    auto damage = [](const std::string& line, int word, const std::string& text) {
+        if (word < 0) return text;
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        words.at(std::size_t(word)) = text == ".5" ? words[std::size_t(word)] + text : text;
+        std::string out;
+        for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto lines = goodLines;
+        const std::size_t at = headerIndex(lines, HEADERS[c.section - 1]) + std::size_t(c.line);
+        lines[at] = damage(lines[at], c.word, c.text);
+        const std::string path = folder.writeText("damaged.mod", joinLines(lines));
+        fillState(18);
+        const auto before = stateDump();
+        uit::clearPopups();
+        read(path);
+        ASSERT_EQ(uit::popups().size(), 1u);
+        EXPECT_EQ(uit::popups()[0].title, "! Warning");
+        const std::string& text = uit::popups()[0].text;
+        EXPECT_NE(text.find("one line is damaged"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nline " + std::to_string(at + 1) + " ("), std::string::npos) << text;
+        const auto after = stateDump();
+        int keptEntries = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const bool kept = std::any_of(c.kept.begin(), c.kept.end(),
+                                          [&](const std::string& stem) { return after[i].rfind(stem, 0) == 0; });
+            keptEntries += kept;
+            EXPECT_EQ(after[i], kept ? before[i] : fileState[i]);
+        }
+        EXPECT_GT(keptEntries, 0);
+    }
+}
+
+TEST_F(ParameterFileTest, OverlongNamesAreCutToTheirSlotAndNamed) {
+    fillState(17);
+    auto lines = splitLines(formatted());
+    lines[headerIndex(lines, HEADERS[25]) + 3] = std::string(20, 'n');
+    lines[headerIndex(lines, HEADERS[1]) + 6] = std::string(32, 'd');
+    lines[0] = "4NV " + std::string(300, 'x');
+    const std::string path = folder.writeText("names.mod", joinLines(lines));
+    fillState(18);
+    uit::clearPopups();
+    read(path);
+    ASSERT_EQ(uit::popups().size(), 1u);
+    EXPECT_NE(uit::popups()[0].text.find("3 lines are damaged"), std::string::npos) << uit::popups()[0].text;
+    EXPECT_EQ(std::string(stateLabel[3]), std::string(19, 'n'));
+    EXPECT_EQ(std::string(drugName[6]), std::string(31, 'd'));
+    EXPECT_EQ(std::string(cfgdescription), std::string(299, 'x'));
 }
 
 TEST_F(ParameterFileTest, AMissingFileOffersAnotherOneTwiceThenGivesUp) {

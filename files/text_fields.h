@@ -1,0 +1,42 @@
+// Numbers at the start of a text field, read with their limits: a count never
+// wraps round, and a sample that is not finite or that a float cannot hold
+// ("inf", "nan", "1e400", "3.5e38") is told apart from text that holds no
+// number at all.
+#pragma once
+
+namespace ivale {
+
+enum class Field {
+    Ok,
+    None,         // no number starts the text
+    OutOfRange,   // a number, but outside the limits (or not finite)
+};
+
+// A decimal integer after any leading blanks, within [low, high]; `end`
+// (when given) is set past it.
+Field leadingInteger(const char* text, long long low, long long high, long long& value, const char** end = nullptr);
+
+// A number in any floating notation after any leading blanks that a float
+// holds as a finite value (a value too small for a float reads as 0).
+Field leadingFloat(const char* text, float& value, const char** end = nullptr);
+
+// Reads the fields of one line in order, as scanf would with "%d" and "%f"
+// but with limits: after the first field that is missing or out of range
+// every later read fails too, and result() tells which it was.
+class FieldScanner {
+public:
+    explicit FieldScanner(const char* text) : p_(text) {}
+    FieldScanner& integer(int& out, long long low = -2147483647LL - 1, long long high = 2147483647LL);
+    FieldScanner& real(float& out);
+    // Blanks, then exactly `word` (as a literal of a scanf format).
+    FieldScanner& word(const char* word);
+    bool ok() const { return result_ == Field::Ok; }
+    Field result() const { return result_; }
+    const char* rest() const { return p_; }
+
+private:
+    const char* p_;
+    Field result_ = Field::Ok;
+};
+
+}  // namespace ivale

@@ -1,0 +1,299 @@
+// The one path every file is written through: links, devices, read-only
+// files, full disks and long names, first for the path itself, then for each
+// writer of the program.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/montecarlo.h"
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "core/traces.h"
+#include "files/abf_write.h"
+#include "files/analysis_exports.h"
+#include "files/ascii_traces.h"
+#include "files/dwell_files.h"
+#include "files/fit_list.h"
+#include "files/parameter_file.h"
+#include "files/qub_model.h"
+#include "files/safe_write.h"
+#include "files/stimulus_files.h"
+#include "files/text_file.h"
+#include "singlechannel/sc_state.h"
+#include "tests/files/panels_fixture.h"
+#include "tests/files/write_failures.h"
+
+namespace ivale {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readText;
+using testing::TempFolder;
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool writeWith(const std::string& path, const std::string& text) {
+    ReplacingFile out(path, "w");
+    if (!out.isOpen()) return false;
+    out.printf("%s", text.c_str());
+    return out.commit();
+}
+
+// ---------------------------------------------------------------- the path
+
+TEST(SafeWrite, ALinkIsWrittenThroughToTheFileItNames) {
+    TempFolder tmp;
+    const std::string real = tmp.writeText("real.txt", "old\n");
+    fs::create_directory(tmp.path("sub"));
+    fs::create_symlink("../real.txt", tmp.path("sub/link.txt"));   // relative to the link's folder
+    fs::create_symlink(tmp.path("sub/link.txt"), tmp.path("chain.txt"));
+    fs::create_symlink("new-target.txt", tmp.path("dangling.txt"));
+    ::chmod(real.c_str(), 0640);
+
+    EXPECT_TRUE(writeWith(tmp.path("chain.txt"), "new\n"));
+    EXPECT_EQ("new\n", readText(real));
+    EXPECT_TRUE(fs::is_symlink(tmp.path("chain.txt")));
+    EXPECT_TRUE(fs::is_symlink(tmp.path("sub/link.txt")));
+    EXPECT_EQ(fs::perms(0640), fs::status(real).permissions() & fs::perms::mask) << "a replaced file keeps its mode";
+
+    AppendingFile more(tmp.path("sub/link.txt"));
+    ASSERT_TRUE(more.isOpen());
+    more.printf("more\n");
+    EXPECT_TRUE(more.commit());
+    EXPECT_EQ("new\nmore\n", readText(real));
+
+    EXPECT_TRUE(writeWith(tmp.path("dangling.txt"), "made\n"));
+    EXPECT_TRUE(fs::is_symlink(tmp.path("dangling.txt")));
+    EXPECT_EQ("made\n", readText(tmp.path("new-target.txt")));
+    EXPECT_EQ((std::vector<std::string>{"chain.txt", "dangling.txt", "new-target.txt", "real.txt", "sub"}),
+              namesIn(tmp.dir()))
+        << "no temporary file is left";
+}
+
+TEST(SafeWrite, WhatIsNotAWritableRegularFileIsRefusedAndLeftAlone) {
+    TempFolder tmp;
+    const std::string device = tmp.path("device");
+    const std::string kind = testing::makeScratchDevice(device);
+    ASSERT_FALSE(kind.empty()) << "neither a device node nor a pipe can be made here";
+    testing::makeReadOnly(tmp.path("locked.txt"), "kept\n");
+    fs::create_symlink("locked.txt", tmp.path("to-locked.txt"));
+    fs::create_symlink(device, tmp.path("to-device"));
+    fs::create_directory(tmp.path("folder"));
+    fs::create_symlink("loop-b", tmp.path("loop-a"));
+    fs::create_symlink("loop-a", tmp.path("loop-b"));
+    const auto before = namesIn(tmp.dir());
+
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"device node or pipe", device, "is not a regular file"},
+        {"link to it", tmp.path("to-device"), "is not a regular file"},
+        {"read-only file", tmp.path("locked.txt"), "read-only"},
+        {"link to a read-only file", tmp.path("to-locked.txt"), "read-only"},
+        {"folder", tmp.path("folder"), "folder"},
+        {"loop of links", tmp.path("loop-a"), "loop"},
+        {"no name", "", "names no file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplacingFile replacing(c.path, "w");
+        EXPECT_FALSE(replacing.isOpen());
+        EXPECT_TRUE(replacing.refused());
+        EXPECT_NE(std::string::npos, replacing.error().find(c.reason)) << replacing.error();
+        EXPECT_FALSE(replacing.commit());
+        AppendingFile appending(c.path);
+        EXPECT_FALSE(appending.isOpen());
+        EXPECT_TRUE(appending.refused());
+        EXPECT_FALSE(appending.commit());
+    }
+    EXPECT_TRUE(testing::isCharacterDeviceOrPipe(device)) << kind << " replaced";
+    EXPECT_EQ("kept\n", readText(tmp.path("locked.txt")));
+    EXPECT_TRUE(fs::is_empty(tmp.path("folder")));
+    EXPECT_EQ(before, namesIn(tmp.dir()));
+}
+
+// The old file stays whole, no temporary file stays behind, and the failure
+// is told: for the replacing path, the appending path (cut back to its old
+// length) and the exports' text file.
+TEST(SafeWrite, AFullDiskKeepsTheOldFileWhole) {
+    TempFolder tmp;
+    const std::string folder = tmp.path("disk");
+    testing::FullDisk disk(folder, 1);
+    SCOPED_TRACE(disk.kind());
+    const std::string old(300, 'o');
+    const std::string big(20000, 'n');
+    const std::string replaced = folder + "/replaced.txt", appended = folder + "/appended.txt",
+                      exported = folder + "/exported.txt";
+    for (const std::string& p : {replaced, appended, exported}) std::ofstream(p) << old;
+    disk.fill();
+
+    ReplacingFile r(replaced, "w");
+    ASSERT_TRUE(r.isOpen());
+    r.printf("%s", big.c_str());
+    const bool rOk = r.commit();
+    AppendingFile a(appended);
+    ASSERT_TRUE(a.isOpen());
+    a.printf("%s", big.c_str());
+    const bool aOk = a.commit();
+    testing::resetHeadless();
+    TextFile t(exported, "w");
+    ASSERT_TRUE(t);
+    std::fputs(big.c_str(), t.get());
+    const bool tOk = t.close();
+    disk.release();
+
+    EXPECT_FALSE(rOk);
+    EXPECT_FALSE(r.error().empty());
+    EXPECT_FALSE(aOk);
+    EXPECT_FALSE(a.error().empty());
+    EXPECT_FALSE(tOk);
+    EXPECT_EQ("! File error", ui::test::lastPopup().title);
+    for (const std::string& p : {replaced, appended, exported}) EXPECT_EQ(old, readText(p)) << p;
+    EXPECT_EQ((std::vector<std::string>{"appended.txt", "exported.txt", "replaced.txt"}), disk.names());
+}
+
+TEST(SafeWrite, TheTemporaryNameFitsBesideTheLongestName) {
+    TempFolder tmp;
+    const std::string longest(255, 'x');
+    const std::string accented = std::string(241, 'a') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.mod";   // 255 bytes
+    ASSERT_EQ(255u, accented.size());
+    for (const std::string& name : {longest, accented, std::string("short.stm")}) {
+        const std::string target = tmp.path(name);
+        const std::string temp = fs::path(temporaryNameBeside(target)).filename().string();
+        EXPECT_LE(temp.size(), 255u);
+        EXPECT_NE(temp, name);
+        // No multi-byte character is cut in two.
+        for (std::size_t i = 0; i + 1 < temp.size(); ++i) {
+            if ((static_cast<unsigned char>(temp[i]) & 0xE0) == 0xC0) {
+                EXPECT_EQ(0x80, static_cast<unsigned char>(temp[i + 1]) & 0xC0) << i;
+            }
+        }
+        EXPECT_TRUE(writeWith(target, "a\n")) << name.size();
+        EXPECT_TRUE(writeWith(target, "b\n")) << "replacing";
+        EXPECT_EQ("b\n", readText(target));
+    }
+    EXPECT_EQ(3u, namesIn(tmp.dir()).size());
+}
+
+// ---------------------------------------------------------------- the writers
+
+// Each writer of the program, writing its file to `path`.
+struct Writer {
+    const char* what;
+    std::function<void(const std::string& path)> write;
+};
+
+class ProgramWriters : public testing::PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        adinterval = 0.05f;
+        ul_length = 600;
+        RK5_DATA = 0;
+        for (int i = 0; i < 600; ++i) fp_output[i] = 0.25f * float(i);
+        for (int p = 0; p < NUM_STIM_PROFILES; ++p)
+            for (int i = 0; i < 600; ++i) fp_stim[p][i] = float(p + i);
+        SetModValues();
+        i_numdwt = 0;
+        dwtChannelStart();
+        for (int i = 0; i < 300; ++i) dwtAppend(1.0f + float(i), i % 2 ? 2.0f : 1.0f);
+        dwtSegmentEnd();
+        f_numlatencies = 300.0f;
+        for (int i = 0; i < 300; ++i) f_latencies[i] = float(i);
+    }
+
+    static std::vector<Writer> writers() {
+        auto named = [](char* buffer, const std::string& path) { ASSERT_TRUE(copyToBuffer(buffer, PATH_BUFFER_SIZE, path)); };
+        return {
+            {"ASCII data, one column", [](const std::string& p) { ui::test::queueNo(); asciidatawrite(p.c_str()); }},
+            {"ASCII data, ATF", [](const std::string& p) { ui::test::queueYes(); asciidatawrite(p.c_str()); }},
+            {"autosave append", [](const std::string& p) { autoasciidatawrite(p.c_str()); }},
+            {"two columns", [](const std::string& p) { twocolumnasciiwrite(fp_output, fp_output, p.c_str(), 600); }},
+            {"binary stimulus", [named](const std::string& p) { named(stimulusfilename, p); binarystimwrite(600); }},
+            {"ASCII stimulus", [](const std::string& p) { stimasciiwrite(p.c_str(), 600); }},
+            {"ABF trace", [named](const std::string& p) { named(datafilename, p); stfilewrite32(fp_output); }},
+            {"QUB model", [](const std::string& p) { exportQubModel(p); }},
+            {"DWT export", [](const std::string& p) { ExportDWTFile(p.c_str()); }},
+            {"latency list", [named](const std::string& p) { named(datafilename, p); exportlatencies(); }},
+            {"parameter file", [named](const std::string& p) { named(cfgfilename, p); write_parameters(); }},
+            {"fit list", [](const std::string& p) { ui::test::queueFile(p); ExportFittingListFile(); }},
+        };
+    }
+    static bool anyErrorPopup() {
+        for (const auto& p : ui::test::popups())
+            if (p.kind != ui::test::PopupKind::FileSelect && !p.title.empty() && p.title[0] == '!') return true;
+        return false;
+    }
+};
+
+TEST_F(ProgramWriters, EveryWriterGoesThroughALinkAndRefusesDevicesAndReadOnlyFiles) {
+    const std::string device = tmp.path("device");
+    ASSERT_FALSE(testing::makeScratchDevice(device).empty());
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        const std::string real = tmp.writeText("real", "old\n");
+        fs::create_symlink("real", tmp.path("link"));
+        testing::makeReadOnly(tmp.path("locked"), "locked\n");
+        const auto before = namesIn(tmp.dir());
+
+        ui::test::clearPopups();
+        w.write(tmp.path("link"));
+        ui::test::clearAnswers();   // a question a refused write never asked
+        EXPECT_FALSE(anyErrorPopup()) << ui::test::lastPopup().text;
+        EXPECT_TRUE(fs::is_symlink(tmp.path("link")));
+        EXPECT_NE("old\n", readText(real)) << "the linked file got the new contents";
+        EXPECT_GT(readText(real).size(), 4u);
+
+        for (const std::string& target : {device, tmp.path("locked")}) {
+            ui::test::clearPopups();
+            w.write(target);
+            ui::test::clearAnswers();
+            EXPECT_TRUE(anyErrorPopup()) << target;
+        }
+        EXPECT_TRUE(testing::isCharacterDeviceOrPipe(device));
+        EXPECT_EQ("locked\n", readText(tmp.path("locked")));
+        EXPECT_EQ(before, namesIn(tmp.dir()));
+        fs::remove(tmp.path("link"));
+        fs::remove(tmp.path("locked"));
+        fs::remove(real);
+    }
+}
+
+TEST_F(ProgramWriters, AFullDiskLeavesEveryOldFileWholeAndSaysSo) {
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        const std::string folder = tmp.path("disk");
+        {
+            testing::FullDisk disk(folder, 1);
+            SCOPED_TRACE(disk.kind());
+            const std::string target = folder + "/target";
+            std::ofstream(target) << "old contents\n";
+            disk.fill();
+            ui::test::clearPopups();
+            w.write(target);
+            ui::test::clearAnswers();
+            disk.release();
+            EXPECT_TRUE(anyErrorPopup());
+            EXPECT_EQ("old contents\n", readText(target));
+            EXPECT_EQ(std::vector<std::string>{"target"}, disk.names());
+        }
+        fs::remove_all(folder);
+    }
+}
+
+}  // namespace
+}  // namespace ivale

@@ -1,0 +1,120 @@
+// Targets that a write must not harm, made in a scratch folder only (never a
+// system device node): a device node (or, where the machine does not allow
+// one, a named pipe), a read-only file, a symbolic link, and a full file
+// system (a small memory file system mounted in the scratch folder where the
+// machine allows it, else the file-size limit of the process).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace ivale::testing {
+
+// A character device (the null device's numbers) made with mknod where the
+// machine allows it, else a named pipe: either way not a regular file.
+inline std::string makeScratchDevice(const std::string& path) {
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) return "device";
+    if (::mkfifo(path.c_str(), 0666) == 0) return "pipe";
+    return "";
+}
+
+inline bool isCharacterDeviceOrPipe(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+// A file the program would have to overwrite, made read-only.
+inline std::string makeReadOnly(const std::string& path, const std::string& text) {
+    { std::ofstream(path, std::ios::binary) << text; }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    return path;
+}
+
+// Writes fail once a file would pass `bytes`: EFBIG from the file-size limit
+// (SIGXFSZ ignored while it holds). Restored when it goes out of scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+// A full file system in the scratch folder `folder`: a small memory file
+// system mounted there where the machine allows it, filled up by fill();
+// else, where it does not, the file-size limit of the process, set by
+// fill() to `limit` bytes. Files made in the folder before fill() stay
+// readable. Everything is undone when it goes out of scope.
+class FullDisk {
+public:
+    FullDisk(const std::string& folder, rlim_t limit) : folder_(folder), limit_(limit) {
+        std::filesystem::create_directories(folder);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0777") == 0;
+    }
+    ~FullDisk() {
+        sizeLimit_.reset();
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    // "memory file system" or "file-size limit", for the test's trace.
+    const char* kind() const { return mounted_ ? "memory file system" : "file-size limit"; }
+    void fill() {
+        if (!mounted_) {
+            sizeLimit_ = std::make_unique<FileSizeLimit>(limit_);
+            return;
+        }
+        std::ofstream out(folder_ + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (out.write(block.data(), std::streamsize(block.size())) && out.flush()) {
+        }
+    }
+    void release() {
+        sizeLimit_.reset();
+        if (mounted_) std::filesystem::remove(folder_ + "/filler");
+    }
+    // Names in the folder other than the filler.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            if (e.path().filename() != "filler") out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    std::string folder_;
+    rlim_t limit_;
+    bool mounted_ = false;
+    std::unique_ptr<FileSizeLimit> sizeLimit_;
+};
+
+}  // namespace ivale::testing
