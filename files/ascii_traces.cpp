@@ -301,8 +301,12 @@ void writeSingleColumn(Out& out, int n) {
 
 }  // namespace
 
+// Compared as the float the interval is kept in, so that the float nearest
+// a limit (1e-6f is a little below 1e-6) counts as that limit.
 bool sampleIntervalInRange(double ms) {
-    return std::isfinite(ms) && ms >= MIN_TEXT_INTERVAL_MS && ms <= MAX_TEXT_INTERVAL_MS;
+    if (!std::isfinite(ms) || !(ms > 0.0) || ms > 2.0 * MAX_TEXT_INTERVAL_MS) return false;
+    const float f = static_cast<float>(ms);
+    return f >= static_cast<float>(MIN_TEXT_INTERVAL_MS) && f <= static_cast<float>(MAX_TEXT_INTERVAL_MS);
 }
 
 int getwords(char* line, char** words, int max) {

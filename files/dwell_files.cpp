@@ -548,11 +548,11 @@ EkdistCapture readEkdistCapture(std::istream& in, bool bursts) {
             expectedSet = true;
         }
         if (index != expected) continue;
-        if (entries.size() >= room) {
-            if (c.unread++ == 0) c.firstUnreadLine = lineNumber;
-            continue;
+        if (entries.size() < room) {
+            entries.push_back({duration, amplitude != 0.0f ? 2.0f : DWT_CLOSED});
+        } else if (c.unread++ == 0) {   // a dwell the full list cannot take
+            c.firstUnreadLine = lineNumber;
         }
-        entries.push_back({duration, amplitude != 0.0f ? 2.0f : DWT_CLOSED});
         if (expected == INT_MAX) break;
         ++expected;
     }

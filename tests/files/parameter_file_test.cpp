@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -910,6 +911,24 @@ TEST_F(ParameterFileTest, StartUpReadsConfigModFromTheProgramFolder) {
     double shown = 0.0;
     ui::getCtrlVal(panelHandle, MAIN_K5ON, shown);
     EXPECT_EQ(shown, K5on);
+}
+
+// A named pipe called "config.mod" is not read (it would block start-up
+// until something wrote into it): start-up goes on as without the file.
+TEST_F(ParameterFileTest, StartUpWithAPipeNamedConfigModDoesNotWaitForIt) {
+    uit::resetPanels();
+    ASSERT_EQ(start(), 0);
+    const auto withoutFile = stateDump();
+    ASSERT_EQ(0, ::mkfifo((folder.dir() / "config.mod").c_str(), 0600));
+    uit::resetPanels();
+    uit::clearPopups();
+    ::alarm(60);
+    ASSERT_EQ(start(), 0);
+    ::alarm(0);
+    int dialogs = 0;
+    for (const auto& p : uit::popups()) dialogs += p.kind == uit::PopupKind::FileSelect;
+    EXPECT_EQ(dialogs, 2);
+    expectSameState(withoutFile, stateDump());
 }
 
 TEST_F(ParameterFileTest, StartUpWithABrokenConfigModStartsAsWithoutOne) {

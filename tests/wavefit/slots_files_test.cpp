@@ -195,6 +195,40 @@ TEST_F(SlotTest, FitListReadingRules) {
     EXPECT_EQ(FITDATATRACE[2], 0);
 }
 
+// A pair whose data file is missing (the file question cancelled) leaves its
+// slot empty, and the read goes on: the next pair goes into the next slot.
+TEST_F(SlotTest, FitListReadsOnPastAMissingDataFile) {
+    writeKdw(dir, "cell1.dat", ramp(100, 1.0f), 0.05f);
+    writeKdw(dir, "cell3.dat", ramp(150, 3.0f), 0.05f);
+    for (const char* stim : {"st1.stm", "st2.stm", "st3.stm"}) writeStm(dir, stim, 150, 0.05f);
+    dir.writeText("three.lst", "LIST\nmodel.mod\n3\ncell1.dat\nst1.stm\nmissing.dat\nst2.stm\ncell3.dat\nst3.stm\n");
+    ui::test::queueFile(dir.path("three.lst"));
+    ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
+    EXPECT_TRUE(popupSaid("IO Error 100: FileOpen failed"));
+    EXPECT_EQ(FITDATATRACE[1], 1);
+    EXPECT_EQ(FITDATATRACE[2], 0);
+    EXPECT_EQ(labelOf(FITDATA_DATAFILE2), "");
+    EXPECT_EQ(FITDATATRACE[3], 1);
+    EXPECT_EQ(FitDataLength[3], 150);
+    EXPECT_FLOAT_EQ(fp_output_fit[3][10], 30.0f);
+    EXPECT_EQ(FitStimLength[3], 150);
+    EXPECT_EQ(labelOf(FITDATA_DATAFILE3), "cell3.dat");
+    EXPECT_EQ(labelOf(FITDATA_STIMFILE3), "st3.stm");
+    EXPECT_EQ(i_totnumfitcurves, 3);
+    int led = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_LISTLED, led);
+    EXPECT_EQ(led, 1);
+
+    // A count too large for an int is as many as there are slots, not what
+    // it would wrap round to (1).
+    dir.writeText("wide.lst", "LIST\nmodel.mod\n4294967297\ncell1.dat\nst1.stm\ncell3.dat\nst3.stm\n");
+    FxnClearWaveforms();
+    ui::test::queueFile(dir.path("wide.lst"));
+    ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
+    EXPECT_EQ(i_totnumfitcurves, 2);
+    EXPECT_EQ(FITDATATRACE[2], 1);
+}
+
 TEST_F(SlotTest, ResultsFileHoldsTheHeaderAndOneRowPerComparedPoint) {
     for (int k = 1; k <= NUM_SLOTS; ++k)
         for (int i = 0; i < 3; ++i) {

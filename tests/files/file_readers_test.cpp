@@ -1,0 +1,358 @@
+// What the readers take in: only regular files (a named pipe never blocks
+// them), sample intervals within their limits, no sample that is not a finite
+// float, counts that never wrap round, no negative interval, no trace made
+// of a file without numbers; what the EKDIST import cuts is said; analysis
+// tables find data files named with more than their extension.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/montecarlo.h"
+#include "core/stim_script.h"
+#include "core/traces.h"
+#include "files/abf_header.h"
+#include "files/abf_layout.h"
+#include "files/abf_write.h"
+#include "files/ascii_traces.h"
+#include "files/datafile_read.h"
+#include "files/datafile_state.h"
+#include "files/dwell_files.h"
+#include "files/files_state.h"
+#include "files/fit_list.h"
+#include "files/parameter_file.h"
+#include "files/qub_model.h"
+#include "files/stimulus_files.h"
+#include "files/table_file.h"
+#include "model_uir.h"
+#include "tests/files/panels_fixture.h"
+#include "tests/sweepio/abf_writer.h"
+
+namespace ivale {
+namespace {
+
+using testing::popupShown;
+
+std::vector<unsigned char> kdwBytes(float interval, const std::vector<float>& samples) {
+    std::vector<unsigned char> b(std::size_t(kdw::DATA_OFFSET) + 4 * samples.size(), 0);
+    std::memcpy(b.data(), "KDW", 3);
+    const std::int32_t passes = 1, points = std::int32_t(samples.size());
+    std::memcpy(&b[kdw::PASSES_OFFSET], &passes, 4);
+    std::memcpy(&b[kdw::POINTS_OFFSET], &points, 4);
+    std::memcpy(&b[kdw::INTERVAL_OFFSET], &interval, 4);
+    std::memcpy(&b[kdw::DATA_OFFSET], samples.data(), 4 * samples.size());
+    return b;
+}
+
+class FileReaders : public testing::PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        trace.assign(5000, -7.0f);
+        ul_length = 1234;
+        adinterval = 0.01f;
+        numepisodes = 9;
+        currentsection = 1;
+        READANDPARSE = 0;
+    }
+    void expectTraceUnchanged() {
+        EXPECT_EQ(-7.0f, trace[0]);
+        EXPECT_EQ(-7.0f, trace[3]);
+        EXPECT_EQ(1234, ul_length);
+        EXPECT_FLOAT_EQ(0.01f, adinterval);
+        EXPECT_EQ(9, numepisodes);
+    }
+    bool readData(const std::string& path) {
+        EXPECT_TRUE(copyToBuffer(datafilename, path));
+        return stfileread32(trace.data(), int(trace.size()));
+    }
+    int readText(const std::string& path) { return floatasciiread(trace.data(), path.c_str(), int(trace.size())); }
+    std::vector<float> trace;
+};
+
+// ---------------------------------------------------------------- pipes
+
+// Every reader pointed at a named pipe returns at once (the alarm ends a
+// reader that would wait for a writer) and changes nothing.
+TEST_F(FileReaders, ANamedPipeNeverBlocksAReader) {
+    const std::string pipe = tmp.path("pipe");
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    ::alarm(60);
+    const char* p = pipe.c_str();
+
+    EXPECT_EQ(0, readText(pipe));
+    expectTraceUnchanged();
+    std::vector<float> x(10), y(10);
+    EXPECT_EQ(0, twocolumnasciiread(x.data(), y.data(), p, 10));
+    EXPECT_FALSE(readData(pipe));
+    expectTraceUnchanged();
+    EXPECT_EQ(DataFileKind::Unopened, probeDataFile(p));
+    stfileRsRmCorrect(trace.data(), int(trace.size()));
+    expectTraceUnchanged();
+
+    fp_stim[0][0] = -5.0f;
+    ASSERT_TRUE(copyToBuffer(stimulusfilename, pipe));
+    EXPECT_EQ(0, binarystimread(&fp_stim[0][0], MAXDATAPTS));
+    EXPECT_EQ(0, stimasciiread(&fp_stim[0][0], p, 1000));
+    EXPECT_EQ(-5.0f, fp_stim[0][0]);
+
+    EXPECT_FALSE(importQubModel(pipe));
+    std::vector<DwtSegment> segments;
+    std::string error;
+    EXPECT_EQ(0, readDwtSegments(pipe, segments, error));
+    std::vector<float> list(10, 3.0f);
+    EXPECT_EQ(42, importascii(list.data(), p, 1, 42.0f));
+    i_numdwt = 5;
+    ui::test::queueFile(pipe);
+    FxnSCImportEKDIST(panelHandleSC, 0, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(5, i_numdwt);
+    StimScript script;
+    EXPECT_EQ(ScriptRead::CannotOpen, readStimScript(pipe, script));
+    readTableFile(p);
+    ui::test::queueFile(pipe);
+    LoadFileList();
+
+    ASSERT_TRUE(copyToBuffer(cfgfilename, pipe));
+    EXPECT_FALSE(read_parameters());   // the two offers of another file are cancelled
+    ::alarm(0);
+}
+
+// ---------------------------------------------------------------- intervals and samples
+
+TEST_F(FileReaders, AbfAndKdwSampleIntervalsKeepTheLimitsOfTheTextReaders) {
+    const std::vector<float> samples(200, 1.5f);
+    struct Case {
+        float intervalMs;
+        bool read;
+    };
+    for (const Case& c : {Case{1e-45f, false}, Case{5e-7f, false}, Case{1e-6f, true}, Case{0.05f, true},
+                          Case{1e6f, true}, Case{2e6f, false}, Case{3.4e38f, false}}) {
+        SCOPED_TRACE(c.intervalMs);
+        ui::test::clearPopups();
+        EXPECT_EQ(c.read, readData(tmp.writeBytes("k.dat", kdwBytes(c.intervalMs, samples))));
+        if (c.read) {
+            EXPECT_EQ(c.intervalMs, adinterval);
+            ul_length = 1234;
+            adinterval = 0.01f;
+            trace.assign(trace.size(), -7.0f);
+            continue;
+        }
+        expectTraceUnchanged();
+        EXPECT_TRUE(popupShown("Read Error!", datafilename + std::string(" has an invalid sample interval.")));
+
+        // The same interval in an ABF file (microseconds in the header), read
+        // whole and through the corrected reader.
+        if (!std::isfinite(c.intervalMs * 1000.0f)) continue;
+        testing::AbfSpec spec;
+        spec.mode = 3;
+        spec.sweeps = 1;
+        spec.intervalUs = c.intervalMs * 1000.0f;
+        const std::string abf = tmp.writeBytes("a.abf", testing::makeAbf(spec));
+        ui::test::clearPopups();
+        EXPECT_FALSE(readData(abf));
+        expectTraceUnchanged();
+        // (The ABF library itself refuses an interval of more than a few
+        // minutes; the reader refuses the rest.)
+        EXPECT_TRUE(popupShown("Read Error!", abf + " has an invalid header.") ||
+                    popupShown("! File error", "IO Error 103: Wrong File Format"))
+            << testing::popupTexts().back();
+        stfileRsRmCorrect(trace.data(), int(trace.size()));
+        expectTraceUnchanged();
+    }
+}
+
+TEST_F(FileReaders, SamplesThatAreNotFiniteFloatsAreRefused) {
+    for (const char* bad : {"inf", "-inf", "nan", "1e400", "3.5e38", "-3.5e38"}) {
+        SCOPED_TRACE(bad);
+        struct File {
+            const char* what;
+            std::string text;
+            int answer;   // to the file's one question: 0 no, 1 yes, -1 none asked
+        };
+        const File files[] = {
+            {"one column", std::string("0.5\n1.0\n") + bad + "\n2.0\n", 0},   // the first line is a value
+            {"ATF, one column", std::string("ATF 1.0\n0 1\n\"v\"\n1\n") + bad + "\n", -1},
+            {"ATF, two columns", std::string("ATF 1.0\n0 2\n\"t\" \"v\"\n0 1\n0.001 2\n0.002 ") + bad + "\n", 1},
+            {"ATF, episodes", std::string("ATF 1.0\n0 3\n\"t\" \"a\" \"b\"\n0 1 2\n0.001 ") + bad + " 4\n", -1},
+        };
+        for (const File& f : files) {
+            SCOPED_TRACE(f.what);
+            ui::test::clearPopups();
+            if (f.answer == 0) ui::test::queueNo();
+            if (f.answer == 1) ui::test::queueYes();
+            EXPECT_EQ(0, readText(tmp.writeText("t.asc", f.text)));
+            ui::test::clearAnswers();
+            expectTraceUnchanged();
+            EXPECT_EQ("Read Error!", ui::test::lastPopup().title);
+            EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find(bad)) << ui::test::lastPopup().text;
+        }
+        ui::test::clearPopups();
+        fp_stim[1][0] = -5.0f;
+        current_stim = 1;
+        EXPECT_EQ(0, stimasciiread(&fp_stim[0][0], tmp.writeText("s.txt", std::string("0.05\n1\n") + bad + "\n").c_str(),
+                                   1000));
+        EXPECT_EQ(-5.0f, fp_stim[1][0]);
+        EXPECT_EQ("! File error", ui::test::lastPopup().title);
+    }
+    // The largest float, as printed, is a sample.
+    ui::test::queueNo();
+    readText(tmp.writeText("max.asc", "3.4028235e38\n-3.4028235e38\n"));
+    EXPECT_EQ(2, ul_length);
+    EXPECT_EQ(3.4028235e38f, trace[0]);
+
+    ul_length = 1234;
+    numepisodes = 9;
+    trace.assign(trace.size(), -7.0f);
+    ui::test::clearPopups();
+    EXPECT_FALSE(readData(tmp.writeBytes("nan.dat", kdwBytes(0.05f, {1.0f, std::nanf(""), 2.0f}))));
+    expectTraceUnchanged();
+    EXPECT_EQ("Read Error!", ui::test::lastPopup().title);
+    EXPECT_FALSE(readData(tmp.writeBytes("inf.dat", kdwBytes(0.05f, {1.0f, INFINITY}))));
+    expectTraceUnchanged();
+}
+
+// A README read as a trace after the program's question: no trace of zeros.
+TEST_F(FileReaders, ATextWithoutANumberIsNoTrace) {
+    const std::string readme = tmp.writeText("README", "Recorded on Tuesday.\nSee the notes.\n\nNothing else.\n");
+    for (bool intervalFirst : {false, true}) {
+        ui::test::clearPopups();
+        intervalFirst ? ui::test::queueYes() : ui::test::queueNo();
+        EXPECT_EQ(0, readText(readme));
+        ui::test::clearAnswers();
+        expectTraceUnchanged();
+        EXPECT_EQ("Read Error!", ui::test::lastPopup().title);
+    }
+    ui::test::clearPopups();
+    ui::test::queueFile(readme);
+    ui::test::queueYes();   // import as text
+    ui::test::queueNo();    // the first line is a value
+    loaddatafile(trace.data(), int(trace.size()));
+    expectTraceUnchanged();
+    EXPECT_TRUE(popupShown("Read Error!", readme + " holds no data values."));
+    // One number among the words is a trace (the words repeat it).
+    ui::test::queueNo();
+    readText(tmp.writeText("one.asc", "words\n2.5\nmore words\n"));
+    EXPECT_EQ(3, ul_length);
+    EXPECT_EQ(0.0f, trace[0]);
+    EXPECT_EQ(2.5f, trace[2]);
+}
+
+// ---------------------------------------------------------------- counts
+
+TEST_F(FileReaders, CountsAreCheckedBeforeTheyAreUsed) {
+    std::vector<DwtSegment> segments;
+    std::string error;
+    EXPECT_EQ(0, readDwtSegments(tmp.writeText("w.dwt", "Segment: 1 Dwells: 4294967298\n0 1.0\n1 2.0\n"), segments,
+                                 error));
+    EXPECT_NE(std::string::npos, error.find("line 1")) << error;
+
+    const std::string qub = "1 Number of Channels\n1 Number of Classes\nAmp Sd Color\n1 1 0\n"
+                            "4294967298 Number of States\nPr Color x y\n1 0 0 0\n0 0 0 0\n"
+                            "1 Number of Connections\n1 2 10 0 0 20 0 0\n";
+    ui::test::clearPopups();
+    EXPECT_FALSE(importQubModel(tmp.writeText("m.mdl", qub)));
+    EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("4294967298")) << ui::test::lastPopup().text;
+
+    struct Script {
+        const char* line2;
+        ScriptRead result;
+        int count, profile;
+    };
+    for (const Script& s : {Script{"-2147483649 2", ScriptRead::NegativeCount, 0, 1},
+                            Script{"-99999999999999999999999", ScriptRead::NegativeCount, 0, 1},
+                            Script{"4294967298 3", ScriptRead::Ok, kMaxScriptProtocols, 3},
+                            Script{"2 4294967298", ScriptRead::Ok, 2, 6},
+                            Script{"2 -4294967295", ScriptRead::Ok, 2, 0}}) {
+        SCOPED_TRACE(s.line2);
+        StimScript script;
+        EXPECT_EQ(s.result, readStimScript(tmp.writeText("s.ms", std::string("MULTISTIM\n") + s.line2 + "\na\nb\n"), script));
+        EXPECT_EQ(s.count, script.count);
+        if (s.result == ScriptRead::Ok) {
+            EXPECT_EQ(s.profile, script.profile);
+        }
+    }
+
+    ui::test::clearPopups();
+    EXPECT_EQ(0, readText(tmp.writeText("c.atf", "ATF 1.0\n0 4294967298\n\"t\" \"v\"\n0 1\n")));
+    expectTraceUnchanged();
+    EXPECT_TRUE(popupShown("! File error", "IO Error 103: Wrong File Format"));
+
+    std::vector<float> list(10, 3.0f);
+    EXPECT_EQ(42, importascii(list.data(), tmp.writeText("l.atf", "ATF 1.0\n4294967297 1\n\"t\"\n1\n2\n").c_str(), 1, 42.0f));
+}
+
+TEST_F(FileReaders, IntervalListsRefuseNegativeDurations) {
+    std::vector<float> list(10, 3.0f);
+    ui::test::clearPopups();
+    EXPECT_EQ(42, importascii(list.data(), tmp.writeText("l.txt", "1.0\n-2.5\n3.0\n").c_str(), 1, 42.0f));
+    EXPECT_EQ(3.0f, list[0]);
+    EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("line 2: a negative interval")) << ui::test::lastPopup().text;
+
+    i_numdwt = 5;
+    f_dwtfile[0][0] = 9.0f;
+    ui::test::clearPopups();
+    ui::test::queueFile(tmp.writeText("e.txt", "1 2.0 0\n2 -1.0 1.5\n3 4.0 0\n"));
+    ui::test::queueNo();    // not in bursts
+    ui::test::queueYes();   // one continuous list
+    FxnSCImportEKDIST(panelHandleSC, 0, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(5, i_numdwt);
+    EXPECT_EQ(9.0f, f_dwtfile[0][0]);
+    EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("line 2 holds a negative duration"))
+        << ui::test::lastPopup().text;
+}
+
+// The dwell list holds 2,999,999 entries; a longer capture is imported up to
+// that and the warning says how many intervals, from which line, were left.
+TEST_F(FileReaders, TheEkdistImportSaysWhatItCut) {
+    std::string text;
+    const int lines = DWT_CAPACITY + 100;
+    text.reserve(std::size_t(lines) * 16);
+    char line[32];
+    for (int i = 1; i <= lines; ++i) {
+        const int n = std::snprintf(line, sizeof line, "%d 1.5 %d\n", i, i % 2);
+        text.append(line, std::size_t(n));
+    }
+    ui::test::clearPopups();
+    ui::test::queueFile(tmp.writeText("long.txt", text));
+    ui::test::queueNo();
+    ui::test::queueYes();
+    FxnSCImportEKDIST(panelHandleSC, 0, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(DWT_CAPACITY - 1, i_numdwt);
+    const int stored = DWT_CAPACITY - 2;   // the entries after the segment marker
+    EXPECT_TRUE(popupShown("! Warning", "The dwell list is full after " + std::to_string(DWT_CAPACITY - 1) +
+                                            " entries: the last " + std::to_string(lines - stored) +
+                                            " intervals of the capture, from line " + std::to_string(stored + 1) +
+                                            " on, were not imported."))
+        << [] { std::string all; for (auto& t : testing::popupTexts()) all += t + "\n"; return all; }();
+}
+
+// ---------------------------------------------------------------- analysis tables
+
+// Line 3 as older tables wrote it: the data file's name with more after its
+// three-letter extension. The name as written is tried first.
+TEST_F(FileReaders, ATableFindsItsDataFileByTheNameCutAfterTheExtension) {
+    const std::vector<float> samples(300, 2.5f);
+    tmp.writeBytes("tdata.dat", kdwBytes(0.05f, samples));
+    const std::string table = tmp.writeText("t.tbl", "TABLE\n\n" + tmp.path("tdata.dat.old") + "\nheader\n0\n");
+    ui::test::clearPopups();
+    readTableFile(table.c_str());
+    EXPECT_EQ(tmp.path("tdata.dat"), std::string(datafilename));
+    EXPECT_EQ(300, ul_length);
+    EXPECT_EQ(2.5f, fp_output[299]);
+
+    // A file of the full name is the one read.
+    tmp.writeBytes("tdata.dat.old", kdwBytes(0.05f, std::vector<float>(200, 4.0f)));
+    readTableFile(table.c_str());
+    EXPECT_EQ(tmp.path("tdata.dat.old"), std::string(datafilename));
+    EXPECT_EQ(200, ul_length);
+}
+
+}  // namespace
+}  // namespace ivale
