@@ -29,6 +29,7 @@
 #include "files/files_state.h"
 #include "files/file_names.h"
 #include "files/results_files.h"
+#include "files/trace_display.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
@@ -155,7 +156,8 @@ bool measureEvent(bool redisplay) {
     fractolerance = anfractolerance;
     if (adinterval == 0.0f) return false;
 
-    analyzebaseline(msToSamples(std::trunc(static_cast<double>(baselinepos))), numbaselinepts);
+    // The baseline window starts where its cursor is drawn, at any fraction of a ms.
+    analyzebaseline(msToSamples(baselinepos), numbaselinepts);
     const int start = msToSamples(analysispos);
     analyzepeak(fp_output, numpeaksearchpts, start, baseline, static_cast<float>(numpeakavepts));
     const long long window = static_cast<long long>(numfitpts) * std::max(parse, 1);
@@ -214,23 +216,33 @@ void saveanalysisresults() {
         if (fileIsPresent(resultsfilename) && ui::confirmPopup("", "File Present; Append ?") != 1) return;
         ui::setCtrlVal(an, ANALYSIS_RESULTSFILETEXT, resultsfilename);
     }
-    measurebackup();
+    // Only an event whose row reached the file counts as written.
+    if (!measurebackup()) return;
     i_numanalyzedevents += 1;
     i_lasteventwritten = i_numanalyzedevents;
     ui::setCtrlVal(an, ANALYSIS_EVENTSWRITTEN, i_lasteventwritten);
 }
 
-void readCurrentEpisode() {
-    if (DATATYPE == 0)
-        stfileread32(fp_output, MAXDATAPTS);
-    else
-        floatasciiread(fp_output, datafilename, MAXDATAPTS);
+bool readCurrentEpisode() {
+    if (DATATYPE == 0) return stfileread32(fp_output, MAXDATAPTS);
+    int stored = 0;
+    floatasciiread(fp_output, datafilename, MAXDATAPTS, stored);
+    return stored > 0;
 }
 
-void loadCurrentEpisode() {
-    readCurrentEpisode();
+bool loadEpisode(int episode) {
+    const int before = currentsection;
+    currentsection = episode;
+    if (!readCurrentEpisode()) {
+        // The trace in place is still the episode shown before, corrected or
+        // not as it was.
+        currentsection = before;
+        showEpisodeBoxes();
+        return false;
+    }
     applyAutomaticCorrection();
     Update_Graph_Panels();
+    return true;
 }
 
 // ---------------------------------------------------------------- buttons
@@ -254,22 +266,27 @@ int AN_AutoAnalyzeButton(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT || !DATAPRESENT || waveformFitContext()) return 0;
     setStopToggle(0);
     STOPRUN = 0;
-    for (currentsection = 1; currentsection <= numepisodes; ++currentsection) {
+    bool readFailed = false;
+    for (int episode = 1; episode <= numepisodes; ++episode) {
         ui::processSystemEvents();
         STOPRUN = stopToggle();
         if (STOPRUN) {
             setStopToggle(1);
             break;
         }
-        loadCurrentEpisode();
+        // An episode that cannot be read ends the series: the trace in place
+        // is another episode's, and the reader has said why.
+        if (!loadEpisode(episode)) {
+            readFailed = true;
+            break;
+        }
         SetupAnalysisPanel();
         AnalyzeEvent();
     }
     setStopToggle(1);
     STOPRUN = 1;
-    currentsection = 1;
     // Episode 1 again (a file without episodes has nothing to reload).
-    if (numepisodes >= 1) loadCurrentEpisode();
+    if (!readFailed && numepisodes >= 1) loadEpisode(1);
     return 0;
 }
 UI_CALLBACK(AN_AutoAnalyzeButton);
@@ -281,13 +298,12 @@ int AN_AnalyzeNextButton(int, int, int event, void*, int, int) {
         ui::messagePopup("!", "This option only works on episodic data / simulations with more than one sweep.");
         return 0;
     }
-    currentsection += 1;
-    if (currentsection > numepisodes) {
+    if (currentsection + 1 > numepisodes) {
         currentsection = numepisodes;
         ui::messagePopup("!", "You have reached the end of the file.");
         return 0;
     }
-    loadCurrentEpisode();
+    if (!loadEpisode(currentsection + 1)) return 0;
     SetupAnalysisPanel();
     AnalyzeEvent();
     return 0;

@@ -17,10 +17,13 @@ void ShowEvent();
 void saveanalysisresults();
 
 // Reads episode currentsection of the current data file into fp_output with
-// the reader of its kind (DATATYPE 0 binary, 1 text).
-void readCurrentEpisode();
-// readCurrentEpisode, then the automatic series-resistance correction when
-// AUTORSCM is set, the correction label and every trace graph redrawn.
-void loadCurrentEpisode();
+// the reader of its kind (DATATYPE 0 binary, 1 text). True when the trace was
+// replaced; a failed read leaves it and the settings as they were.
+bool readCurrentEpisode();
+// Makes `episode` the current one and reads it; on success applies the
+// automatic series-resistance correction when AUTORSCM is set and redraws
+// the correction label and every trace graph. A failed read changes nothing:
+// currentsection, the trace and its correction stay as they were (false).
+bool loadEpisode(int episode);
 
 }  // namespace ivale

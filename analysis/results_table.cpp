@@ -238,19 +238,18 @@ int FxnAnTable(int, int, int event, void*, int, int) {
     ui::getTableCellVal(an, table(), {row, 2}, name);
     ui::setActiveTableCell(an, table(), {row, 2});
 
-    // The row must come from the file in use: the names are compared without
-    // their four-character extension.
-    const std::string current = tableFileName();
-    const std::size_t stem = name.size() >= 4 ? name.size() - 4 : name.size();
-    if (current.compare(0, stem, name, 0, stem) != 0) {
+    // The row must come from the file in use, by its whole name: a row of
+    // "cell2.abf" is not one of "cell2x.abf".
+    if (name != tableFileName()) {
         ui::messagePopup("!", "Re-load the datafile you want to view.");
         return 0;
     }
     if (episode != currentsection) {
-        currentsection = episode;
-        if (currentsection < 1) currentsection = numepisodes;
-        if (currentsection > numepisodes) currentsection = 1;
-        readCurrentEpisode();
+        if (episode < 1) episode = numepisodes;
+        if (episode > numepisodes) episode = 1;
+        // Read as the analysis read it (corrected when AUTORSCM is set); a
+        // failed read keeps the row as it was.
+        if (!loadEpisode(episode)) return 0;
         SetupAnalysisPanel();
     }
     ShowEvent();

@@ -199,11 +199,12 @@ int ExportAnalysis(int, int, int event, void*, int, int) {
     if (ui::fileSelectPopup("", "*.asc", "*.asc", "Export Fitted Curve as ASCII File (ATF format)", ui::FILE_SAVE,
                             path) == ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(datafilename, path)) {
+    // The curve is an export: the data file in use stays the current one.
+    if (!copyToBuffer(exportfilename, path)) {
         ui::messagePopup("! File error", "The file name is too long (at most 259 characters):\n" + path);
         return 0;
     }
-    exportexpfit();
+    exportexpfit(exportfilename);
     return 0;
 }
 UI_CALLBACK(ExportAnalysis);

@@ -402,9 +402,12 @@ void runMonteCarlo(RunState& run) {
     if (!i_reseedsimulation) run.restoreStart();
     SetInitProbs();
     if (i_autoanalyze && i_numanalyzedevents > 1) {
+        // The difference of two independent runs has twice the run-to-run
+        // variance: the mean squared successive difference is halved.
+        const double pairs = 2.0 * (i_numanalyzedevents - 1);
         for (int c = 1; c <= ul_length; ++c) {
-            f_ave1[c] = f_ave1[c] / i_numanalyzedevents;
-            f_var1[c] = f_var1[c] / (i_numanalyzedevents - 1);
+            f_ave1[c] = static_cast<float>(f_ave1[c] / static_cast<double>(i_numanalyzedevents));
+            f_var1[c] = static_cast<float>(f_var1[c] / pairs);
         }
         if (run.writeResults) exportvariance(run.varianceFile.c_str());
     }

@@ -47,7 +47,8 @@ bool writeHistogram(const std::string& name, const HistogramExport& h) {
         TextFile out(derivedFileName(name, h.tableExtension), "w");
         if (!openOrReport(out)) return false;
         std::fputs(h.tableHeading, out.get());
-        for (int i = 0; i < n; ++i)
+        // Bins 0 to n: the histogram counts its largest value in bin n.
+        for (int i = 0; i <= n; ++i)
             std::fprintf(out.get(), "%.6e,%.6e,%.6e\n", h.min + static_cast<float>(i) * h.width,
                          h.min + static_cast<float>(i + 1) * h.width, h.bins[i]);
         if (!out.close()) return false;
@@ -93,8 +94,8 @@ void exporthistogram() {
                               f_closedbinsize, closed_histogram_interval});
 }
 
-void exportexpfit() {
-    TextFile out(datafilename, "w");
+void exportexpfit(const char* path) {
+    TextFile out(path, "w");
     if (!openOrReport(out)) return;
     std::fprintf(out.get(), "%s\"Time (s)\" \"Simulated Data\"\n", ATF_TWO_COLUMNS);
     const int n = std::clamp(i_numfitplotpts, 0, MAXDATAPTS);

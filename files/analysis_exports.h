@@ -9,10 +9,12 @@
 namespace ivale {
 
 // Open histogram (.f-o bin table, .h-o outline) when exportopenhisto is set,
-// then the closed one (.f-c, .h-c) when exportclosedhisto is set.
+// then the closed one (.f-c, .h-c) when exportclosedhisto is set. A
+// histogram of n bins counts its values in bins 0 to n; the table has a row
+// for each of them.
 void exporthistogram();
-// The analysis panel's fitted curve (xarray in samples, yarray) to datafilename.
-void exportexpfit();
+// The analysis panel's fitted curve (xarray in samples, yarray) to path.
+void exportexpfit(const char* path);
 // The single-channel fitted curve (fitarray rows 0 and 2, 17,000 rows) to
 // datafilename.
 void exportscfit();

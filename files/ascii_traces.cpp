@@ -411,12 +411,16 @@ void autoasciidatawrite(const char* path) {
     if (!out.commit()) reportWriteFailure(out);
 }
 
-int twocolumnasciiread(float* x, float* y, const char* path, int len) {
+namespace {
+
+// Pairs "x, y" per line into x and y (at most len - 1 of them); -1 when the
+// file cannot be opened (reported with io_error 100).
+int readPairs(float* x, float* y, const char* path, int len) {
     std::ifstream in;
     if (path && isRegularFile(path)) in.open(path, std::ios::binary);
     if (!path || !in.is_open()) {
         io_error(100);
-        return 0;
+        return -1;
     }
     const int limit = std::min(len - 1, MAXDATAPTS);
     int n = 0;
@@ -428,6 +432,32 @@ int twocolumnasciiread(float* x, float* y, const char* path, int len) {
         y[n] = b;
         ++n;
     }
+    return n;
+}
+
+}  // namespace
+
+int twocolumnasciiread(float* x, float* y, const char* path, int len) {
+    const int n = readPairs(x, y, path, len);
+    if (n < 0) return 0;
+    if (expmodel == 7) numdatapts = n;
+    return n;
+}
+
+int loadPairsReplacing(float* x, float* y, const char* path, int capacity) {
+    if (capacity < 1) return 0;
+    std::vector<float> xs(static_cast<std::size_t>(capacity)), ys(static_cast<std::size_t>(capacity));
+    const int n = readPairs(xs.data(), ys.data(), path, capacity);
+    if (n < 0) return 0;
+    if (n == 0) {
+        ui::messagePopup("! File error",
+                         std::string("No pairs of numbers \"x, y\" were found in\n") + path + "\nnothing was loaded.");
+        return 0;
+    }
+    std::fill_n(x, capacity, 0.0f);
+    std::fill_n(y, capacity, 0.0f);
+    std::copy_n(xs.data(), n, x);
+    std::copy_n(ys.data(), n, y);
     if (expmodel == 7) numdatapts = n;
     return n;
 }

@@ -26,6 +26,11 @@ void autoasciidatawrite(const char* path);
 
 // Pairs "x, y" per line into x and y; returns the number of pairs read.
 int twocolumnasciiread(float* x, float* y, const char* path, int len);
+// Loads the pairs of path in place of the first `capacity` entries of x and
+// y (the rest zeroed) and returns their number. A file that cannot be opened
+// or holds no pair is reported and leaves x, y and every setting as they were
+// (returns 0).
+int loadPairsReplacing(float* x, float* y, const char* path, int capacity);
 // Writes count pairs; 1 on success, 0 when the file could not be written.
 int twocolumnasciiwrite(const float* x, const float* y, const char* path, int count);
 // Writes n lines "time, a, b" from index start; 1 on success, 0 on failure.

@@ -4,19 +4,14 @@
 #include <cstring>
 
 #include "analysis/analysis_panel.h"
-#include "analysis/trace_transforms.h"
+#include "analysis/analyze_event.h"
 #include "analysis/wave_panel.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
-#include "files/ascii_traces.h"
-#include "files/datafile_read.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
-#include "files/trace_display.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
-#include "singlechannel/rscm.h"
 
 namespace ivale {
 
@@ -47,19 +42,8 @@ void readEpisode(int episode) {
     }
     if (episode < 1) episode = numepisodes;
     if (episode > numepisodes) episode = 1;
-    const int before = currentsection;
-    currentsection = episode;
-    if (DATATYPE == 0) {
-        // A failed read leaves the trace of the episode shown before.
-        if (!stfileread32(fp_output, MAXDATAPTS)) {
-            currentsection = before;
-            showEpisodeBoxes();
-        }
-    } else if (DATATYPE == 1) {
-        floatasciiread(fp_output, datafilename, MAXDATAPTS);
-    }
-    applyAutomaticCorrection();
-    Update_Graph_Panels();
+    // A failed read leaves the episode shown before, corrected once.
+    if (!loadEpisode(episode)) return;
     if (std::strcmp(currentpanel, "WV") == 0)
         SetupWaveAnalysisPanel();
     else

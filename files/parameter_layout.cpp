@@ -25,7 +25,6 @@ constexpr int OLD_WINDOW_SLOTS = 5;  // slots a "MOD" or "2NV" file keeps window
 constexpr int RESERVED_SETTINGS_LINES = 13;
 constexpr int RESERVED_WAVE_FLOAT_LINES = 20;
 constexpr int RESERVED_WAVE_INT_LINES = 15;
-constexpr int LONGEST_RECORD = MAXDATAPTS - 1;   // samples a record may hold
 
 // Row and column numbers written before each rate-table cell (read and dropped).
 constexpr int stateNumbers[NUM_STATES + 1] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
@@ -130,10 +129,10 @@ void simulationSettings(Builder& b) {
     b.header("[QMatrixMonteCarlo,#passes,#pts,#start,#channels,openstate,startstate,pApS,mVmM]");
     b.values({I(i_IntegrateMonteCarlo)});
     b.values({I(numpasses)});
+    // Any length the record-length control accepts, 1 to the trace capacity.
     b.values({I(ul_length)}).afterScan = [] {
-        if (ul_length < 100000) ul_length = 100000;   // a lower bound only
-        if (ul_length > LONGEST_RECORD) return outOfRange("the record length", ul_length, 100000, LONGEST_RECORD);
-        return std::string();
+        return ul_length < 1 || ul_length > MAXDATAPTS ? outOfRange("the record length", ul_length, 1, MAXDATAPTS)
+                                                       : std::string();
     };
     b.values({I(i_runinterval)});
     b.values({I(ul_numevents)});

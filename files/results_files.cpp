@@ -72,12 +72,12 @@ void variancebackup() {
     if (finish(out) && header) RESULTSFILE = 1;
 }
 
-void measurebackup() {
+bool measurebackup() {
     GetKValues();
     AppendingFile out(resultsfilename);
     if (!out.isOpen()) {
         io_error(100);
-        return;
+        return false;
     }
     const bool header = i_numanalyzedevents < 1 || RESULTSFILE == 0;
     if (header)
@@ -108,7 +108,9 @@ void measurebackup() {
         out.printf(" %.4f, %.6f, ", offset, double(goodnessoffit));
     out.printf(" %.4f, %.4f, %.4f, %.4f, %.4f, %.4f, \n", double(integral), double(f_coastline), double(baseline),
                double(baselinevariance), double(fdecay), double(f_halfwidth));
-    if (finish(out) && header) RESULTSFILE = 1;
+    if (!finish(out)) return false;
+    if (header) RESULTSFILE = 1;
+    return true;
 }
 
 void scfitbackup() {

@@ -11,7 +11,9 @@ void variancebackup();
 // Reads the grid panel (GetKValues), then appends one row of the measures of
 // the analysed event, preceded by the analysis header line when
 // i_numanalyzedevents is below 1 or RESULTSFILE is 0 (which it then sets).
-void measurebackup();
+// True when the row is in the file; a failure is reported and leaves the
+// file as it was.
+bool measurebackup();
 // Reads the single-channel panel (GetSCFitValues), then appends the summary
 // of the last dwell-time fit.
 void scfitbackup();

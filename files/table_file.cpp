@@ -18,7 +18,6 @@
 #include "analysis/analysis_state.h"
 #include "analysis/results_table.h"
 #include "analysis/trace_transforms.h"
-#include "core/output_trace.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
 #include "files/ascii_traces.h"
@@ -154,12 +153,15 @@ void fillRows(const TableFile& t) {
     markNewestRow(int(t.rows.size()));
 }
 
+// Shows the settings and the trace just read on the visible work panel. The
+// main panel draws the trace as read: rebuilding the output trace from the
+// last run's occupancies would replace it.
 void refreshWorkPanel() {
     const std::string panel = currentpanel;
     if (panel == "MN") {
         SetModValues();
         SetupModel();
-        PlotMainPanel(0);
+        Update_Graph_Panels();
     } else if (panel == "AN") {
         SetupAnalysisPanel();
     } else if (panel == "RC") {

@@ -45,12 +45,23 @@ int runstest() {
     const int n = std::clamp(static_cast<int>(f_numopens), 0, MAX_DWELLS);
     const RunsTestResult r = runsTestOf(f_opentimes, n, f_criticalcorrelation);
     numruns = r.runs;
-    if (!(r.sigma > 0.0f)) return 0;
     const int box = CORR_RESULTS;
     const int h = panelHandleCorr;
     char line[160];
     ui::resetTextBox(h, box, "");
     ui::insertTextBoxLine(h, box, -1, "Results of runs test");
+    // No spread, no test: the results of an earlier test must not stay in
+    // the box as if they were this list's.
+    if (!(r.sigma > 0.0f)) {
+        if (n < 2)
+            std::snprintf(line, sizeof line, "    %d open time%s: the test needs at least two.", n,
+                          n == 1 ? "" : "s");
+        else
+            std::snprintf(line, sizeof line, "    All %d open times lie on one side of the critical time: no test.",
+                          n);
+        ui::insertTextBoxLine(h, box, -1, line);
+        return 0;
+    }
     std::snprintf(line, sizeof line, "    Number of events greater than  critical time %.0f", r.numLong);
     ui::insertTextBoxLine(h, box, -1, line);
     std::snprintf(line, sizeof line, "    Number of events less than  critical time %.0f", r.numShort);

@@ -20,7 +20,8 @@ RunsTestResult runsTestOf(const float* values, int n, float critical);
 // Runs test on f_opentimes (f_numopens entries) at f_criticalcorrelation;
 // writes the results text box of the correlations panel and sets numruns.
 // Returns 1 when results were written, 0 when the standard deviation is 0
-// (all intervals on one side, or fewer than two) and the box is left as it was.
+// (all intervals on one side, or fewer than two): the box then says why no
+// test was made.
 int runstest();
 
 }  // namespace ivale

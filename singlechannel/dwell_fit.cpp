@@ -103,7 +103,9 @@ double exp_maxlik(int j) {
     const float* list = fittedList(count);
     for (int n = 0; n < count; ++n) {
         const float t = list[n];
-        if (!(sc_xmin < t && t < sc_xmax)) continue;
+        // The range holds its ends: narrowed to the list's extremes, it keeps
+        // the shortest and the longest dwell.
+        if (!(sc_xmin <= t && t <= sc_xmax)) continue;
         double W = 0.0;
         for (int i = 1; i <= k; ++i)
             if (a[i] > 0.0 && tau[i] > 0.0) W += 10.0 * a[i] / tau[i] * std::exp(-t / tau[i]);

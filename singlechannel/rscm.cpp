@@ -184,18 +184,17 @@ int readIVTable(const std::string& path) {
     std::ifstream in;
     if (isRegularFile(path)) in.open(path);
     if (!in.is_open()) {
-        std::printf("Error Reading Raw Data IV curve [%s]. \n", path.c_str());
-        std::fflush(stdout);
+        ui::messagePopup("! File error", "Error Reading Raw Data IV curve [" + path +
+                                             "].\nThe current-voltage table in use is kept.");
         return -1;
     }
-    int n = 0;
-    for (std::string line; n < RC_IV_CAPACITY && std::getline(in, line);) {
-        float volts = 0.0f, amps = 0.0f;
-        const int fields = std::sscanf(line.c_str(), "%f, %f", &volts, &amps);
+    std::vector<float> volts, amps;
+    for (std::string line; volts.size() < std::size_t(RC_IV_CAPACITY) && std::getline(in, line);) {
+        float v = 0.0f, a = 0.0f;
+        const int fields = std::sscanf(line.c_str(), "%f, %f", &v, &a);
         if (fields == 2) {
-            f_RC_IV[0][n] = volts;
-            f_RC_IV[1][n] = amps;
-            ++n;
+            volts.push_back(v);
+            amps.push_back(a);
             continue;
         }
         // A blank line or one holding a single number adds no point; a line
@@ -203,14 +202,18 @@ int readIVTable(const std::string& path) {
         const bool blank = line.find_first_not_of(" \t\r") == std::string::npos;
         if (!blank && fields != 1) break;
     }
-    if (n >= 5) {
-        i_RC_numIVpts = n;
-        RSCM_IV = 1;
-    } else {
-        loadDefaultIVTable();
-        std::printf("! Revert to linear IV");
-        std::fflush(stdout);
+    const int n = static_cast<int>(volts.size());
+    if (n < MIN_IV_FILE_POINTS) {
+        ui::messagePopup("! File error", path + "\nholds " + std::to_string(n) +
+                                             " current-voltage points; a table needs at least " +
+                                             std::to_string(MIN_IV_FILE_POINTS) +
+                                             ". The current-voltage table in use is kept.");
+        return n;
     }
+    std::copy(volts.begin(), volts.end(), f_RC_IV[0]);
+    std::copy(amps.begin(), amps.end(), f_RC_IV[1]);
+    i_RC_numIVpts = n;
+    RSCM_IV = 1;
     return n;
 }
 
@@ -418,11 +421,14 @@ int RC_LoadIVButton(int, int, int event, void*, int, int) {
     if (ui::fileSelectPopup("", "*.iv", "*.iv;*.*", "Import model IV curve (V,relative current) for RsCm correction",
                             ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(IVfilename, path)) {
+    if (path.size() >= sizeof IVfilename) {
         ui::messagePopup("!", "The path of the IV curve file is too long (at most 259 characters).");
         return 0;
     }
-    if (readIVTable(path) < 0) return 0;
+    // A file that is not a table leaves the table, its name and the
+    // nonlinear flag as they were.
+    if (readIVTable(path) < MIN_IV_FILE_POINTS) return 0;
+    copyToBuffer(IVfilename, path);
     plotIVTable();
     showTableBoxes();
     return 0;

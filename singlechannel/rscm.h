@@ -26,10 +26,13 @@ double ivTableCurrent(double v);
 // Puts the default three-point table (-0.3 V, -100), (0 V, 0), (0.3 V, 100)
 // in place; RSCM_IV keeps its value.
 void loadDefaultIVTable();
+// Fewest points a current-voltage table file must hold.
+constexpr int MIN_IV_FILE_POINTS = 5;
 // Reads a table file of "voltage, relative current" lines (at most 2048
-// points) into f_RC_IV. Returns the number of points read; with fewer than 5
-// the default table is put back and "! Revert to linear IV" printed. -1 when
-// the file cannot be opened (the console says so; nothing changes).
+// points) into f_RC_IV, sets i_RC_numIVpts and RSCM_IV, and returns the
+// number of points. A file with fewer than MIN_IV_FILE_POINTS points (their
+// number is returned) or one that cannot be opened (-1) is reported in a
+// popup and changes nothing: the table in use and RSCM_IV stay as they were.
 int readIVTable(const std::string& path);
 
 // Shows "RsCm Corrected" (dark green) or "RsCm UnCorrected" (red) by

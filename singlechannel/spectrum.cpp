@@ -276,6 +276,7 @@ int FxnSpectrum(int, int, int event, void*, int, int) {
     frequencyAxis(M);
     SPECDATA = 2;
     numspecdatapts = M;
+    firstspecfitentry = 2;
     ui::deleteGraphPlot(p, SPEC_SPECTRAGRAPH, -1);
     plotSpectrum(SPEC_SPECTRAGRAPH, fit_spectrum1, M, ui::COLOR_RED);
 
@@ -322,20 +323,16 @@ int FxnSpecLoad(int, int, int event, void*, int, int) {
         return helpPopup("Load a two column ascii file (comma delimited) containing frequency (kHz) and spectral "
                          "density (pA2s).");
     if (event != ui::EVENT_COMMIT) return 0;
+    // The pairs are analysis results: the data file in use stays the current one.
     std::string path;
     if (ui::fileSelectPopup("", "*.asc", "*.asc", "Read two columns comma delimted ASCII File", ui::FILE_OPEN, path) ==
         ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(datafilename, path)) {
-        ui::messagePopup("!", "The path of the file is too long (at most 259 characters).");
-        return 0;
-    }
-    std::fill_n(fit_frequency, VARDATA_CAPACITY, 0.0f);
-    std::fill_n(fit_spectrum3, VARDATA_CAPACITY, 0.0f);
-    const int n = twocolumnasciiread(fit_frequency, fit_spectrum3, path.c_str(), VARDATA_CAPACITY);
-    i_numspectralpts = n;
+    const int n = loadPairsReplacing(fit_frequency, fit_spectrum3, path.c_str(), VARDATA_CAPACITY);
     if (n == 0) return 0;
+    i_numspectralpts = n;
     numspecdatapts = n;
+    firstspecfitentry = 0;   // every loaded pair is a spectral point
     ui::setCtrlVal(panelHandleSpec, SPEC_FILENAME, path);
     ui::deleteGraphPlot(panelHandleSpec, SPEC_FITGRAPH, -1);
     plotSpectrum(SPEC_FITGRAPH, fit_spectrum3, n, ui::COLOR_BLACK);
@@ -355,7 +352,7 @@ int FxnSpecExportVar(int, int, int event, void*, int, int) {
     if (!values || ui::fileSelectPopup("", "*.asc", "*.asc", "Export two columns comma delimted ASCII File",
                                        ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(datafilename, path)) {
+    if (!copyToBuffer(exportfilename, path)) {
         ui::messagePopup("!", "The path of the file is too long (at most 259 characters).");
         return 0;
     }

@@ -52,6 +52,7 @@ void specloadfitarray() {
     const float* spectrumValues = selectedSpectrum();
     SPECTRALRANGE = panelValue(SPEC_RANGE);
     const int M = std::clamp(numspecdatapts, 0, VARDATA_CAPACITY - 1);
+    const int first = std::clamp(firstspecfitentry, 0, 2);
     auto take = [&](int j) {
         fitarray[0][numfitpts] = fit_frequency[j];
         fitarray[1][numfitpts] = spectrumValues ? spectrumValues[j] : 0.0f;
@@ -63,10 +64,10 @@ void specloadfitarray() {
         ui::getGraphCursor(panelHandleSpec, SPEC_FITGRAPH, 1, xa, y);
         ui::getGraphCursor(panelHandleSpec, SPEC_FITGRAPH, 2, xb, y);
         const float lo = static_cast<float>(std::min(xa, xb)), hi = static_cast<float>(std::max(xa, xb));
-        for (int j = 2; j <= M - 1; ++j)
+        for (int j = first; j <= M - 1; ++j)
             if (lo < fit_frequency[j] && fit_frequency[j] < hi) take(j);
     } else {
-        for (int j = 2; j <= M - 1; ++j) take(j);
+        for (int j = first; j <= M - 1; ++j) take(j);
     }
     if (AUTOFITPARMS == 0 || FIXED) {
         f_cutoff1 = static_cast<float>(fvparameters[1]);
@@ -130,6 +131,7 @@ int FxnSpecCurve(int, int, int event, void*, int, int) {
         }
         for (int j = 2; j <= M; ++j) fit_frequency[j] = static_cast<float>((j - 1) / (2.0 * M * adinterval));
         numspecdatapts = M;
+        firstspecfitentry = 2;
         SPECDATA = 1;
     }
     // The curve shows the panel's parameters, whatever seeds the loader takes.

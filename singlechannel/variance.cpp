@@ -236,11 +236,13 @@ int FxnMeshOutput(int, int, int event, void*, int, int) {
         ui::messagePopup("! Error", "Must run in Popen mode not pA mode");
         return 0;
     }
+    // A cancel ends quietly; the chosen path is an export, not a data file.
     std::string path;
     if (ui::fileSelectPopup("", "*.po", "*.po", "Export 3 column comma delimted ASCII File mesh of Po and sum-of-squares",
-                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED ||
-        !copyToBuffer(datafilename, path)) {
-        io_error(100);
+                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
+        return 0;
+    if (!copyToBuffer(exportfilename, path)) {
+        ui::messagePopup("!", "The path of the file is too long (at most 259 characters).");
         return 0;
     }
     // The x grid runs from 0 to 1 over the points: it needs two of them.

@@ -252,13 +252,12 @@ int FxnVarLoad(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK)
         return helpPopup("Load a two column ascii file (comma delimited) containing the current (pA) and variance (pA2).");
     if (event != ui::EVENT_COMMIT) return 0;
+    // The pairs are analysis results: the data file in use stays the current one.
     std::string path;
-    if (!chooseFile("Read two columns comma delimted ASCII File", ui::FILE_OPEN, path) || !keepPath(datafilename, path))
-        return 0;
-    std::fill_n(fit_current, VARDATA_CAPACITY, 0.0f);
-    std::fill_n(fit_variance, VARDATA_CAPACITY, 0.0f);
-    numvardatapts = twocolumnasciiread(fit_current, fit_variance, path.c_str(), VARDATA_CAPACITY);
-    if (numvardatapts == 0) return 0;
+    if (!chooseFile("Read two columns comma delimted ASCII File", ui::FILE_OPEN, path)) return 0;
+    const int n = loadPairsReplacing(fit_current, fit_variance, path.c_str(), VARDATA_CAPACITY);
+    if (n == 0) return 0;
+    numvardatapts = n;
     ui::setCtrlVal(panelHandleVar, VAR_DATAFILE, path);
     ui::deleteGraphPlot(panelHandleVar, VAR_FITGRAPH, -1);
     plotVarianceData();
@@ -272,7 +271,8 @@ int FxnVarExportVar(int, int, int event, void*, int, int) {
         return helpPopup("Export two column ascii file (comma delimited) containing the current (pA) and variance (pA2).");
     if (event != ui::EVENT_COMMIT || numvardatapts > VARDATA_CAPACITY) return 0;
     std::string path;
-    if (!chooseFile("Export two columns comma delimted ASCII File", ui::FILE_SAVE, path) || !keepPath(datafilename, path))
+    if (!chooseFile("Export two columns comma delimted ASCII File", ui::FILE_SAVE, path) ||
+        !keepPath(exportfilename, path))
         return 0;
     twocolumnasciiwrite(fit_current, fit_variance, path.c_str(), std::max(numvardatapts, 0));
     return 0;

@@ -14,6 +14,7 @@ float fit_spectrum1[VARDATA_CAPACITY];
 float fit_spectrum2[VARDATA_CAPACITY];
 float fit_spectrum3[VARDATA_CAPACITY];
 int numspecdatapts = 0;
+int firstspecfitentry = 2;
 int SPECDATA = 0;
 int i_numspectralpts = 256;
 int i_numfftsegments = 1;

@@ -35,6 +35,10 @@ extern float fit_spectrum3[VARDATA_CAPACITY];   // difference, or a loaded spect
 // Points of the spectrum panel's data: M after a computation or a curve, the
 // pair count after a load.
 extern int numspecdatapts;
+// First entry of the spectrum a fit takes: 2 for a computed spectrum or a
+// curve (entry 1 is frequency 0), 0 for a loaded one. A fit takes the
+// entries from it to numspecdatapts - 1.
+extern int firstspecfitentry;
 // 0 no spectrum; 1 only a generated Lorentzian curve; 2 a computed or loaded spectrum.
 extern int SPECDATA;
 extern int i_numspectralpts;     // spectral point count M of the points box, 256

@@ -29,6 +29,7 @@ protected:
         currentsection = 1;
         RESULTSFILE = 0;
         i_numanalyzedevents = 0;
+        i_lasteventwritten = 0;
         AUTOSAVEMEASURES = 0;
         VERIFYMEASURES = 0;
         loadResponse();
@@ -149,6 +150,26 @@ TEST_F(AnalyzeEventTest, ZeroIntervalMeasuresNothing) {
     adinterval = 0.01f;
 }
 
+// The baseline is measured over the window its cursors show, also when the
+// window starts at a fraction of a ms (1.7 ms at 0.01 ms: from sample 170).
+TEST_F(AnalyzeEventTest, BaselineIsMeasuredWhereItsCursorIs) {
+    for (int i = 0; i < 1000; ++i) fp_output[i] = static_cast<float>(i);   // a ramp before the response
+    for (const float start : {1.7f, 2.0f, 0.35f}) {
+        SCOPED_TRACE(start);
+        ui::setCtrlVal(panelHandleAn, ANALYSIS_BASELINEPOS, start);
+        ui::setCtrlVal(panelHandleAn, ANALYSIS_BASELINELEN, 100.0f * 0.01f);
+        GetAnValues();
+        SetupAnalysisPanel();
+        double x = 0.0, y = 0.0;
+        ui::getGraphCursor(panelHandleAn, ANALYSIS_GRAPH, 1, x, y);
+        const int first = static_cast<int>(std::lround(x));
+        ASSERT_NEAR(x, start / 0.01, 1e-3);
+        fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+        ASSERT_EQ(numbaselinepts, 100);
+        EXPECT_FLOAT_EQ(baseline, static_cast<float>(first + 49.5)) << "mean of samples " << first << " on";
+    }
+}
+
 TEST_F(AnalyzeEventTest, CurvePastTheShownSpanIsCut) {
     // 400 points of 20 samples from the peak would pass the 5000 samples shown.
     numfitpts = 400;
@@ -172,7 +193,11 @@ TEST_F(AnalyzeEventTest, AutomaticSaveAsksEachTimeWithVerification) {
     int asked = 0;
     for (const auto& p : ui::test::popups()) asked += p.title == "?" && p.text == "Save measurements to ascii file?";
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(i_numanalyzedevents, 1);
+    // The results file cannot be written (no such folder): reported, and the
+    // event is not counted as written.
+    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_EQ(i_numanalyzedevents, 0);
+    EXPECT_EQ(i_lasteventwritten, 0);
     EXPECT_EQ(itableposition, 3);
     // The results file is named after the data file, extension replaced.
     EXPECT_STREQ(resultsfilename, "/data/run.2/cell2.res");

@@ -2,13 +2,18 @@
 // the newest row and the re-display of a row by its episode number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "analysis/analyze_event.h"
 #include "analysis/results_table.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analysis_panel.h"
+#include "singlechannel/rc_state.h"
+#include "tests/sweepio/abf_writer.h"
 
 namespace ivale {
 namespace {
@@ -152,6 +157,73 @@ TEST_F(ResultsTableTest, ClickOnARowOfAnotherFileAsksForThatFile) {
     fireEvent(panelHandleAn, ANALYSIS_RESULTS, ui::EVENT_LEFT_CLICK, 1, 4);
     EXPECT_TRUE(ui::test::popups().empty());
     EXPECT_FLOAT_EQ(cell<float>(1, 5), RESPONSE_AMP);
+}
+
+// A click re-reads the row's episode as the analysis read it (with the
+// automatic series-resistance correction) and only from the file the row
+// names, by its whole name; a read that fails keeps the row.
+TEST_F(ResultsTableTest, ClickRereadsTheRowsEpisodeAsTheAnalysisDid) {
+    testing::AbfSpec s;
+    s.format = 1;
+    s.sweeps = 2;
+    s.samplesPerChannel = 4000;
+    const std::string recorded = path("cell2.abf"), other = path("cell2x.abf");
+    ASSERT_TRUE(testing::writeBytes(recorded, testing::makeAbf(s)));
+    s.instrumentScale = 0.5f;
+    ASSERT_TRUE(testing::writeBytes(other, testing::makeAbf(s)));
+    baselinepos = 0.0f;
+    numbaselinepts = 100;
+    analysispos = 1.0f;
+    AUTORSCM = 1;   // the panel's automatic-correction switch
+    SetAnValues();
+    READANDPARSE = 0;
+    DATATYPE = 0;
+    copyToBuffer(datafilename, recorded);
+    numepisodes = 2;
+    currentsection = 2;
+    fireEvent(panelHandleAn, ANALYSIS_HOME, ui::EVENT_COMMIT);   // episode 1, corrected
+    ASSERT_EQ(currentsection, 1);
+    ASSERT_EQ(RC_CORRECTED, 1);
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZENEXT, ui::EVENT_COMMIT);
+    ASSERT_EQ(currentsection, 2);
+    ASSERT_EQ(cell<std::string>(1, 2), "cell2.abf");
+    auto row = [](int r) {
+        std::vector<float> values;
+        for (int c = 4; c <= 21; ++c) values.push_back(cell<float>(r, c));
+        return values;
+    };
+    const std::vector<float> first = row(1), second = row(2);
+
+    // Episode 1 again: the same measures as its analysis, from the corrected trace.
+    fireEvent(panelHandleAn, ANALYSIS_RESULTS, ui::EVENT_LEFT_CLICK, 1, 3);
+    EXPECT_EQ(currentsection, 1);
+    EXPECT_EQ(RC_CORRECTED, 1);
+    EXPECT_EQ(row(1), first);
+    EXPECT_NE(fp_output[0], testing::abfFloatPattern(1, 0, 0)) << "corrected";
+
+    // Another file whose name begins with the row's: refused, the row kept.
+    copyToBuffer(datafilename, other);
+    fireEvent(panelHandleAn, ANALYSIS_HOME, ui::EVENT_COMMIT);
+    ui::test::clearPopups();
+    fireEvent(panelHandleAn, ANALYSIS_RESULTS, ui::EVENT_LEFT_CLICK, 2, 3);
+    EXPECT_TRUE(popupShown("!", "Re-load the datafile you want to view."));
+    EXPECT_EQ(row(2), second);
+    EXPECT_EQ(cell<std::string>(2, 2), "cell2.abf");
+
+    // The row's file, but its episode cannot be read: nothing changes.
+    copyToBuffer(datafilename, recorded);
+    fireEvent(panelHandleAn, ANALYSIS_END, ui::EVENT_COMMIT);   // episode 2 of cell2.abf
+    ASSERT_EQ(currentsection, 2);
+    const std::vector<float> trace(fp_output, fp_output + 4000);
+    std::filesystem::remove(recorded);
+    fireEvent(panelHandleAn, ANALYSIS_RESULTS, ui::EVENT_LEFT_CLICK, 1, 3);
+    EXPECT_EQ(currentsection, 2);
+    EXPECT_EQ(row(1), first);
+    EXPECT_EQ(row(2), second);
+    EXPECT_TRUE(std::equal(trace.begin(), trace.end(), fp_output));
+    AUTORSCM = 0;
+    SetAnValues();
 }
 
 }  // namespace

@@ -142,9 +142,11 @@ TEST_F(TraceTransformTest, ExportToAnUnwritablePlaceIsReported) {
     ui::test::queueCancel();
     fireEvent(panelHandleAn, ANALYSIS_EXPORTFIT, ui::EVENT_COMMIT);
     EXPECT_STREQ(datafilename, "/data/keep.abf");
+    // An export leaves the data file in use the current one.
     ui::test::queueFile(path("fit.asc"), true);
     fireEvent(panelHandleAn, ANALYSIS_EXPORTFIT, ui::EVENT_COMMIT);
-    EXPECT_EQ(std::string(datafilename), path("fit.asc"));
+    EXPECT_STREQ(datafilename, "/data/keep.abf");
+    EXPECT_TRUE(std::filesystem::exists(path("fit.asc")));
 }
 
 }  // namespace

@@ -450,6 +450,49 @@ TEST_F(MonteCarloLists, AutoAnalysedSeriesAccumulatesMeanAndVariance) {
     EXPECT_EQ(f_var1[2], 0.0f + 9.0f);
 }
 
+// Runs that differ only by added Gaussian noise of standard deviation 1 have
+// a run-to-run variance of 1 at every sample: the series' variance vector
+// and the exported mean-variance file hold it (not twice it, which the mean
+// squared difference of successive runs would give).
+TEST_F(MonteCarloLists, AutoAnalysedSeriesExportsTheRunToRunVariance) {
+    gridLink(1, 2, 1e-9, 0.0);
+    monitoredstate[1] = 1;
+    f_initialconditions[1] = 1.0f;
+    i_pApS = 0;
+    AUTONOISE = 1;
+    f_STD = 1.0f;
+    AUTOFILTER = 0;
+    i_autoanalyze = 1;
+    numpasses = 40;
+    ul_numevents = 1;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ivale_engine_variance_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ui::test::queueFile((folder / "series.res").string(), true);
+    constexpr int samples = 500;
+    fourstate(samples);
+    AUTONOISE = 0;
+    i_autoanalyze = 0;
+    ASSERT_EQ(i_numanalyzedevents, 40);
+    const Stats variance = stats(f_var1 + 1, samples);
+    EXPECT_NEAR(variance.mean, 1.0, 3.0 * variance.se) << "se " << variance.se;
+    EXPECT_LT(variance.se, 0.05);
+    const Stats mean = stats(f_ave1 + 1, samples);
+    EXPECT_NEAR(mean.mean, 1.0, 3.0 * mean.se);
+
+    // The file holds the same pairs, one line per sample.
+    std::ifstream in(folder / "series.var");
+    std::vector<float> exported;
+    for (float m = 0, v = 0; in >> m;) {
+        char comma = 0;
+        in >> comma >> v >> comma;
+        exported.push_back(v);
+    }
+    ASSERT_EQ(static_cast<int>(exported.size()), samples);
+    for (int c = 1; c <= samples; ++c) ASSERT_NEAR(exported[c - 1], f_var1[c], 1e-6 * f_var1[c]) << c;
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(MonteCarloLists, RecordsAtFullCapacity) {
     gridLink(1, 2, 1000.0, 500.0);
     f_initialconditions[1] = 1.0f;

@@ -2,10 +2,14 @@
 // driven through its controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/simplex.h"
 #include "core/shared_state.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
@@ -117,6 +121,41 @@ TEST_F(EpisodeTest, AFailedReadKeepsTheEpisodeShown) {
     uit::clearPopups();
     press(panelHandleAn, ANALYSIS_HOME);
     EXPECT_TRUE(popupShown("!", "No data file is loaded; there is no episode to read."));
+}
+
+// With the automatic series-resistance correction on, a read that fails
+// leaves the corrected episode as it was: it is not corrected a second time,
+// from any of the commands that read an episode.
+TEST_F(EpisodeTest, AFailedReadDoesNotCorrectTheTraceAgain) {
+    AUTORSCM = 1;
+    DATAPRESENT = 1;
+    expmodel = 0;
+    AUTOSAVEMEASURES = 0;
+    press(panelHandleAn, ANALYSIS_NEXTSECTION);
+    ASSERT_EQ(2, currentsection);
+    ASSERT_EQ(1, RC_CORRECTED);
+    const std::vector<float> corrected(fp_output, fp_output + 200);
+    ASSERT_NE(testing::abfFloatPattern(2, 0, 0), corrected[0]) << "the episode was corrected";
+    std::filesystem::remove(tmp.path("ten.abf"));
+    const struct {
+        const char* what;
+        int panel, control;
+    } reads[] = {{"next", panelHandleAn, ANALYSIS_NEXTSECTION},
+                 {"previous", panelHandleAn, ANALYSIS_LASTSECTION},
+                 {"first", panelHandleAn, ANALYSIS_HOME},
+                 {"last", panelHandleVar, VAR_END},
+                 {"analyse next", panelHandleAn, ANALYSIS_ANALYZENEXT}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.what);
+        uit::clearPopups();
+        press(r.panel, r.control);
+        EXPECT_EQ(2, currentsection);
+        EXPECT_EQ(1, RC_CORRECTED);
+        EXPECT_EQ(200, ul_length);
+        EXPECT_TRUE(std::equal(corrected.begin(), corrected.end(), fp_output));
+        EXPECT_EQ(1u, uit::popups().size()) << "the reader's message";
+    }
+    AUTORSCM = 0;
 }
 
 TEST_F(EpisodeTest, HelpTexts) {

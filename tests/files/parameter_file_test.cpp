@@ -666,8 +666,10 @@ struct Replacement {
 
 TEST_F(ParameterFileTest, OutOfRangeValuesAreReplacedAsBefore) {
     const Replacement cases[] = {
-        {"record length 10240", 11, 3, "10240", [] { return ul_length == 100000 && i_analysislength == 100000; }},
+        {"record length 10240", 11, 3, "10240", [] { return ul_length == 10240 && i_analysislength == 10240; }},
+        {"record length 1", 11, 3, "1", [] { return ul_length == 1 && i_analysislength == 1; }},
         {"record length 2000000", 11, 3, "2000000", [] { return ul_length == 2000000; }},
+        {"record length at the trace capacity", 11, 3, "2000001", [] { return ul_length == MAXDATAPTS; }},
         {"wave_parse 0", 20, 3, "0 0 0 10.0", [] { return wave_parse == 1; }},
         {"wave_parse 5000", 20, 3, "0 5000 0 10.0", [] { return wave_parse == 1000; }},
         {"wave_parse 2", 20, 3, "0 2 0 10.0", [] { return wave_parse == 2; }},
@@ -810,6 +812,9 @@ TEST_F(ParameterFileTest, ADamagedItemKeepsItsValueAndTheRestOfTheFileIsRead) {
         {"float too large", 1, 1, 2, "1e39", {"conductance[1]=", "f_initialconditions[1]="}},
         {"int too large", 11, 2, 0, "99999999999", {"numpasses="}},
         {"record length above the trace capacity", 11, 3, 0, "3000000", {"ul_length=", "i_analysislength="}},
+        {"record length one above the trace capacity", 11, 3, 0, "2000002", {"ul_length=", "i_analysislength="}},
+        {"record length 0", 11, 3, 0, "0", {"ul_length=", "i_analysislength="}},
+        {"record length negative", 11, 3, 0, "-10240", {"ul_length=", "i_analysislength="}},
         {"sample interval zero", 13, 1, 0, "0.0", {"adinterval="}},
         {"open state 21", 11, 6, 0, "21", {"openstate="}},
         {"constraint state 21", 22, 4, -1, "1 21 2 3 4 2 1.0 ", {"iconstraints[4][", "fconstraints[4]="}},

@@ -2,6 +2,7 @@
 // analysis table file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,21 @@ TEST_F(TableFileTest, SavedTableLoadsBackIntoIdenticalCells) {
     int frame = 0;
     ui::getTableCellAttribute(panelHandleAn, ANALYSIS_RESULTS, {3, 5}, ui::ATTR_CELL_FRAME_COLOR, frame);
     EXPECT_EQ(ui::COLOR_BLUE, frame);
+}
+
+// Loading a table while the main panel is shown (as the analysis panel's
+// buttons do from there) keeps the trace it has just read: the main panel
+// shows it instead of rebuilding a trace from the last run.
+TEST_F(TableFileTest, LoadWithTheMainPanelShownKeepsTheTraceRead) {
+    setRow(1, "cell.2.abf", 1);
+    ui::test::fireEvent(panelHandleAn, ANALYSIS_SAVETABLE, ui::EVENT_COMMIT);
+    std::fill(fp_output, fp_output + 300, 7.0f);
+    ul_length = 5;
+    ui::test::queueFile(tmp.path("cell.2.tbl"));
+    ui::test::fireEvent(panelHandleAn, ANALYSIS_READTABLE, ui::EVENT_COMMIT);
+    ASSERT_EQ(300, ul_length);
+    for (long i = 0; i < 300; ++i) ASSERT_EQ(testing::abfFloatPattern(1, 0, i), fp_output[i]) << "sample " << i;
+    EXPECT_STREQ("MN", currentpanel);
 }
 
 TEST_F(TableFileTest, EmptyTableWritesFiveLines) {

@@ -126,9 +126,6 @@ TEST_F(RscmTest, CurrentVoltageTableFiles) {
         out << tail;
         return path(name);
     };
-    EXPECT_EQ(readIVTable(write("four.iv", 4)), 4);
-    EXPECT_EQ(i_RC_numIVpts, 3);   // the default table is back
-    EXPECT_EQ(RSCM_IV, 0);
     EXPECT_EQ(readIVTable(write("long.iv", 3000)), 2048);
     EXPECT_EQ(i_RC_numIVpts, 2048);
     EXPECT_EQ(RSCM_IV, 1);
@@ -136,17 +133,35 @@ TEST_F(RscmTest, CurrentVoltageTableFiles) {
     // blank lines and lone numbers add nothing; a line of letters ends the table
     EXPECT_EQ(readIVTable(write("mixed.iv", 6, "\n0.9\nvolts, amps\n1.0, 2.0\n")), 6);
     EXPECT_FLOAT_EQ(f_RC_IV[0][5], 0.15f);
-    EXPECT_EQ(readIVTable(path("missing.iv")), -1);
-    EXPECT_EQ(i_RC_numIVpts, 6);
 
     // through the panel
     ui::test::queueFile(write("panel.iv", 7));
     commit(panelHandleRC, RC_LOADIV);
     EXPECT_EQ(value<int>(panelHandleRC, RC_NUMIVPTS), 7);
     EXPECT_EQ(value<std::string>(panelHandleRC, RC_IVFILE), path("panel.iv"));
+    EXPECT_EQ(RSCM_IV, 1);
     int plots = 0;
     ui::getNumGraphPlots(panelHandleRC, RC_IVGRAPH, plots);
     EXPECT_EQ(plots, 1);
+
+    // Too few points, or no file: said in a popup, and the table, its name and
+    // the nonlinear flag stay as they were, for both flag values.
+    for (const int flag : {1, 0}) {
+        RSCM_IV = flag;
+        for (const std::string& bad : {write("four.iv", 4), path("missing.iv")}) {
+            SCOPED_TRACE(bad);
+            ui::test::clearPopups();
+            ui::test::queueFile(bad);
+            commit(panelHandleRC, RC_LOADIV);
+            EXPECT_EQ(ui::test::lastPopup().title, "! File error");
+            EXPECT_EQ(i_RC_numIVpts, 7);
+            EXPECT_EQ(RSCM_IV, flag);
+            EXPECT_FLOAT_EQ(f_RC_IV[1][6], 4 * 3.0f);
+            EXPECT_EQ(std::string(IVfilename), path("panel.iv"));
+            EXPECT_EQ(value<int>(panelHandleRC, RC_NUMIVPTS), 7);
+        }
+    }
+    RSCM_IV = 0;
 }
 
 // A 10 mV step through Rs = 10 MOhm into Cm = 10 pF and Rm = 1 GOhm: the

@@ -40,14 +40,27 @@ TEST_F(Correlations, RunsTestOfAHandWorkedCase) {
 
     // An interval equal to the critical time counts as long.
     EXPECT_EQ(runsTestOf(std::vector<float>{0.5f, 0.2f}.data(), 2, 0.5f).numLong, 1.0f);
-    // All on one side, or a single interval: no result, the box keeps its text.
-    setList(f_opentimes, f_numopens, {1.0f, 2.0f, 3.0f});
-    EXPECT_EQ(runstest(), 0);
-    setList(f_opentimes, f_numopens, {0.1f});
-    EXPECT_EQ(runstest(), 0);
-    f_numopens = 0.0f;
-    EXPECT_EQ(runstest(), 0);
-    EXPECT_EQ(textBoxLines(panelHandleCorr, CORR_RESULTS), expected);
+    // All on one side, or fewer than two intervals: no test, and the box no
+    // longer shows the earlier results as if they were this list's.
+    const struct {
+        std::vector<float> opens;
+        const char* why;
+    } untestable[] = {
+        {{1.0f, 2.0f, 3.0f}, "    All 3 open times lie on one side of the critical time: no test."},
+        {{0.1f}, "    1 open time: the test needs at least two."},
+        {{}, "    0 open times: the test needs at least two."},
+    };
+    for (const auto& c : untestable) {
+        SCOPED_TRACE(c.why);
+        ui::test::fireEvent(panelHandleCorr, CORR_RUNSTEST, ui::EVENT_COMMIT);   // results of a good list
+        ASSERT_EQ(textBoxLines(panelHandleCorr, CORR_RESULTS), expected);
+        setList(f_opentimes, f_numopens, c.opens);
+        ui::test::fireEvent(panelHandleCorr, CORR_RUNSTEST, ui::EVENT_COMMIT);
+        EXPECT_EQ(runstest(), 0);
+        EXPECT_EQ(textBoxLines(panelHandleCorr, CORR_RESULTS),
+                  (std::vector<std::string>{"Results of runs test", c.why}));
+        setList(f_opentimes, f_numopens, {1.0f, 1.0f, 0.2f, 0.3f, 1.0f});
+    }
     // No critical time: the warning and no test.
     ui::setCtrlVal(panelHandleCorr, CORR_TCRIT, 0.0f);
     ui::test::fireEvent(panelHandleCorr, CORR_RUNSTEST, ui::EVENT_COMMIT);

@@ -3,6 +3,8 @@
 // failures reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -39,10 +41,13 @@ TEST_F(Exports, HistogramTableAndOutline) {
     exportclosedhisto = 1;
     exporthistogram();
     const auto table = linesOf(tmp.path("cell.f-o"));
-    ASSERT_EQ(table.size(), 1u + 4u);
+    // Every bin the histogram counts in, the longest dwell's bin n too: the
+    // rows add up to the number of dwells.
+    ASSERT_EQ(table.size(), 1u + 4u + 1u);
     EXPECT_EQ(table[0], "bin start (ms),bin stop (ms),open frequency");
     EXPECT_EQ(table[1], "0.000000e+00,9.750000e-01,1.000000e+00");
     EXPECT_EQ(table[2], "9.750000e-01,1.950000e+00,2.000000e+00");
+    EXPECT_EQ(table[5], "3.900000e+00,4.875000e+00,1.000000e+00");
     const auto outline = linesOf(tmp.path("cell.h-o"));
     ASSERT_EQ(outline.size(), 5u + 2u * 4u + 2u);
     EXPECT_EQ(outline[4], "\"Time (ms)\" \"Open Frequency per bin\"");
@@ -51,7 +56,7 @@ TEST_F(Exports, HistogramTableAndOutline) {
     EXPECT_EQ(outline[7], "9.750000e-01 1.000000e+00");
     EXPECT_EQ(outline[8], "9.750000e-01 2.000000e+00");
     EXPECT_EQ(outline.back(), "3.900000e+00 1.000000e+00");   // the last row carries bin n
-    EXPECT_EQ(linesOf(tmp.path("cell.f-c")).size(), 1u + 3u);
+    EXPECT_EQ(linesOf(tmp.path("cell.f-c")).size(), 1u + 3u + 1u);
     EXPECT_EQ(linesOf(tmp.path("cell.h-c")).size(), 5u + 2u * 3u + 2u);
 
     // Neither kind chosen: no file, no message.
@@ -96,14 +101,45 @@ TEST_F(Exports, HistogramDialogAsksForTheFileAndWritesTheChosenKinds) {
     EXPECT_FALSE(std::filesystem::exists(tmp.path("dialog.h-c")));
 }
 
+// 100 dwells histogrammed in 100 bins and exported from the dialog: the bin
+// table counts every dwell, the longest too.
+TEST_F(Exports, BinTableCountsEveryDwellOfTheHistogram) {
+    std::vector<float> dwells(100);
+    for (int i = 0; i < 100; ++i) dwells[std::size_t(i)] = 0.5f + 0.25f * float((i * 37) % 100);
+    setList(f_opentimes, f_numopens, dwells);
+    setList(f_closedtimes, f_numcloses, dwells);
+    ui::setCtrlVal(panelHandleSC, SC_OPENBINS, 100);
+    ui::setCtrlVal(panelHandleSC, SC_CLOSEDBINS, 100);
+    PlotHistogram();
+    exportopenhisto = exportclosedhisto = 0;
+    ui::test::fireEvent(panelHandleSC, SC_EXPORTHISTO, ui::EVENT_COMMIT);
+    ui::setCtrlVal(panelHandleHisto, HISTO_OPEN, 1);
+    ui::setCtrlVal(panelHandleHisto, HISTO_CLOSED, 1);
+    ui::test::queueFile(tmp.path("hundred.sc"), true);
+    ui::test::fireEvent(panelHandleHisto, HISTO_OK, ui::EVENT_COMMIT);
+    for (const char* table : {"hundred.f-o", "hundred.f-c"}) {
+        SCOPED_TRACE(table);
+        const auto lines = linesOf(tmp.path(table));
+        ASSERT_GE(lines.size(), 2u);
+        double total = 0.0, lastStop = 0.0;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            double start = 0, stop = 0, count = 0;
+            ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf,%lf,%lf", &start, &stop, &count), 3);
+            total += count;
+            lastStop = stop;
+        }
+        EXPECT_EQ(total, 100.0);
+        EXPECT_GT(lastStop, *std::max_element(dwells.begin(), dwells.end()));
+    }
+}
+
 TEST_F(Exports, FittedCurvesDwellListsAndVariance) {
     // Analysis panel curve: x in samples times the interval, in seconds.
     adinterval = 0.5f;
     xarray[0] = 400.0f;
     yarray[0] = -3.0f;
     i_numfitplotpts = 1;
-    setDataFile(tmp.path("fit.asc"));
-    exportexpfit();
+    exportexpfit(tmp.path("fit.asc").c_str());
     auto lines = linesOf(tmp.path("fit.asc"));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[4], "\"Time (s)\" \"Simulated Data\"");

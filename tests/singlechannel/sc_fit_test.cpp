@@ -15,7 +15,7 @@
 namespace ivale::testing {
 namespace {
 
-// Log-likelihood of the intervals t with xmin < t < xmax under a mixture of
+// Log-likelihood of the intervals t with xmin <= t <= xmax under a mixture of
 // exponentials (areas in percent), each term ln(1000 f(t) / P), P the
 // mixture's fraction inside the range: the quantity the panel reports.
 double logLikelihood(const std::vector<float>& dwells, const std::vector<double>& taus,
@@ -25,7 +25,7 @@ double logLikelihood(const std::vector<float>& dwells, const std::vector<double>
         P += areas[i] / 100.0 * (std::exp(-xmin / taus[i]) - std::exp(-xmax / taus[i]));
     double L = 0.0;
     for (float t : dwells) {
-        if (!(xmin < t && t < xmax)) continue;
+        if (!(xmin <= t && t <= xmax)) continue;
         double f = 0.0;
         for (std::size_t i = 0; i < taus.size(); ++i) f += areas[i] / 100.0 / taus[i] * std::exp(-t / taus[i]);
         L += std::log(1000.0 * f / P);
@@ -35,7 +35,7 @@ double logLikelihood(const std::vector<float>& dwells, const std::vector<double>
 
 int countInside(const std::vector<float>& dwells, double xmin, double xmax) {
     int n = 0;
-    for (float t : dwells) n += xmin < t && t < xmax;
+    for (float t : dwells) n += xmin <= t && t <= xmax;
     return n;
 }
 
@@ -72,13 +72,14 @@ TEST_F(DwellFit, OneExponentialIsRecoveredWithTheIndependentLikelihood) {
     ui::setCtrlVal(panelHandleSC, SC_XMIN, 0.0001f);
     runFitFromPanel();
 
-    // The fit range shrank to the data and both extremes fall outside it.
+    // The fit range shrank to the data, and every dwell is fitted: the
+    // shortest and the longest lie on its ends.
     const auto [lo, hi] = std::minmax_element(dwells.begin(), dwells.end());
     EXPECT_EQ(sc_xmin, *lo);
     EXPECT_EQ(sc_xmax, *hi);
     const int n = countInside(dwells, sc_xmin, sc_xmax);
     EXPECT_EQ(i_scnumfitevents, n);
-    EXPECT_EQ(n, 4998);
+    EXPECT_EQ(n, 5000);
 
     // Independent maximum: golden-section search of the likelihood over tau.
     auto L = [&](double tau) { return logLikelihood(dwells, {tau}, {100.0}, sc_xmin, sc_xmax); };

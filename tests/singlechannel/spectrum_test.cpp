@@ -311,6 +311,53 @@ TEST_F(SpectrumTest, LorentzianFitRangeCurveAndExports) {
     }
 }
 
+// A loaded spectrum is fitted over all its pairs, the first two too: a
+// Lorentzian given as six pairs gives back its corner and G(0).
+TEST_F(SpectrumTest, LoadedSpectrumIsFittedOverEveryPair) {
+    const int sp = panelHandleSpec;
+    const double corner = 1.5, g0 = 0.2;
+    const double f[6] = {0.25, 0.5, 1.0, 2.0, 4.0, 8.0};
+    {
+        std::ofstream out(path("lorentzian.asc"));
+        out.precision(9);
+        for (double x : f) out << x << ", " << g0 / (1.0 + (x / corner) * (x / corner)) << "\n";
+    }
+    ui::test::queueFile(path("lorentzian.asc"));
+    commit(sp, SPEC_LOAD);
+    ASSERT_EQ(SPECDATA, 2);
+    ASSERT_EQ(numspecdatapts, 6);
+    ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
+    ui::setCtrlVal(sp, SPEC_FC1, 0.5f);
+    ui::setCtrlVal(sp, SPEC_G01, 0.05f);
+    numiterations = 2000;
+    commit(sp, SPEC_FIT);
+    ASSERT_EQ(numfitpts, 6);
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(fitarray[0][i], static_cast<float>(f[i]));
+    EXPECT_NEAR(f_cutoff1, corner, 0.02 * corner);
+    EXPECT_NEAR(f_gzero1, g0, 0.02 * g0);
+
+    // With the range on, the pairs strictly between the cursors.
+    ui::setCtrlVal(sp, SPEC_RANGE, 1);
+    cursors(sp, SPEC_FITGRAPH, 1, 0.1, 1.5);
+    specloadfitarray();
+    EXPECT_EQ(numfitpts, 3);
+    EXPECT_FLOAT_EQ(fitarray[0][0], 0.25f);
+
+    // A spectrum computed afterwards leaves out frequency 0 again.
+    std::vector<float> trace(20000);
+    std::mt19937 generator(8);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    for (float& v : trace) v = gauss(generator);
+    useTrace(trace);
+    ui::setCtrlVal(sp, SPEC_RANGE, 0);
+    signalRegion(0, 19000);
+    baselineRegion(0, 1000);
+    commit(sp, SPEC_SPECTRUM);
+    specloadfitarray();
+    EXPECT_EQ(numfitpts, 254);
+    EXPECT_FLOAT_EQ(fitarray[0][0], fit_frequency[2]);
+}
+
 TEST_F(SpectrumTest, CornerBoxesShowTheirTimeConstants) {
     ui::test::userSetValue(panelHandleSpec, SPEC_FC1, 1.0);
     EXPECT_NEAR(value<double>(panelHandleSpec, SPEC_TAU1), 0.1592, 5e-5);
