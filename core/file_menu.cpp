@@ -224,10 +224,11 @@ UI_MENU_CALLBACK(SaveBinaryData);
 
 namespace {
 
-void exportDwellList(const char* extension, const char* title, void (*writer)()) {
+// The chosen path is an export's: the data file in use stays the current one.
+void exportDwellList(const char* extension, const char* title, void (*writer)(const char*)) {
     if (refusedForAutosave()) return;
     const std::string spec = std::string("*") + extension;
-    if (chooseFileInto(datafilename, spec, spec, title, ui::FILE_SAVE)) writer();
+    if (chooseFileInto(exportfilename, spec, spec, title, ui::FILE_SAVE)) writer(exportfilename);
 }
 
 }  // namespace

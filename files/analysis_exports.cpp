@@ -81,8 +81,8 @@ constexpr const char* LATENCY_TITLE = "Latencies (ms)";
 
 }  // namespace
 
-void exporthistogram() {
-    const std::string name = datafilename;
+void exporthistogram(const char* path) {
+    const std::string name = path;
     if (exportopenhisto &&
         !writeHistogram(name, {"f-o", "h-o", "bin start (ms),bin stop (ms),open frequency\n",
                                "Open Frequency per bin", openhistogramArray, openxarray, f_openmin,
@@ -104,16 +104,16 @@ void exportexpfit(const char* path) {
     out.close();
 }
 
-void exportscfit() {
-    TextFile out(datafilename, "w");
+void exportscfit(const char* path) {
+    TextFile out(path, "w");
     if (!openOrReport(out)) return;
     std::fprintf(out.get(), "%s\"Time (ms)\" \"Simulated Data\"\n", ATF_TWO_COLUMNS);
     for (int i = 0; i < MAXFITPTS; ++i) std::fprintf(out.get(), "%.7e %.7e\n", fitarray[0][i], fitarray[2][i]);
     out.close();
 }
 
-void exportopentimes() {
-    const std::string name = datafilename;
+void exportopentimes(const char* path) {
+    const std::string name = path;
     const struct {
         const char* extension;
         const char* title;
@@ -128,9 +128,9 @@ void exportopentimes() {
     }
 }
 
-void exportclosedtimes() { writeList(datafilename, CLOSED_TITLE, f_closedtimes, f_numcloses); }
+void exportclosedtimes(const char* path) { writeList(path, CLOSED_TITLE, f_closedtimes, f_numcloses); }
 
-void exportlatencies() { writeList(datafilename, LATENCY_TITLE, f_latencies, f_numlatencies); }
+void exportlatencies(const char* path) { writeList(path, LATENCY_TITLE, f_latencies, f_numlatencies); }
 
 void exportvariance(const char* path) {
     TextFile out(path, "w");

@@ -61,9 +61,9 @@ void importAsciiLists() {
 }
 
 void exportHistograms() {
-    if (chooseFileInto(datafilename, "*.sc", "*.sc", "Export Histograms and Bin Frequencies to Ascii files ",
+    if (chooseFileInto(exportfilename, "*.sc", "*.sc", "Export Histograms and Bin Frequencies to Ascii files ",
                        ui::FILE_SAVE))
-        exporthistogram();
+        exporthistogram(exportfilename);
 }
 
 }  // namespace
@@ -179,9 +179,9 @@ UI_CALLBACK(FxnExitExportHisto);
 // ---------------------------------------------------------------- exports and results
 int FxnExportSCSim(int, int, int event, void*, int, int) {
     return onCommit(event, "Export the simulated waveform as 1000 pts to an ascii file (ATF format).", [] {
-        if (chooseFileInto(datafilename, "*.sc", "*.sc", "Export Simulation to 2-col Ascii file (ATF format).",
+        if (chooseFileInto(exportfilename, "*.sc", "*.sc", "Export Simulation to 2-col Ascii file (ATF format).",
                            ui::FILE_SAVE))
-            exportscfit();
+            exportscfit(exportfilename);
     });
 }
 UI_CALLBACK(FxnExportSCSim);
@@ -205,13 +205,13 @@ UI_CALLBACK(FxnSCWriteResults);
 
 int Fxn3DPlot(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
-        if (!chooseFileInto(datafilename, "*.3d", "*.3d", "Export time intervals for 3D plot", ui::FILE_SAVE)) return;
+        if (!chooseFileInto(exportfilename, "*.3d", "*.3d", "Export time intervals for 3D plot", ui::FILE_SAVE)) return;
         if (lastdwtimportpath.empty()) {
             ui::messagePopup("! Warning",
                              "The 3-D histograms are built from the last DWT file imported: import a DWT file first.");
             return;
         }
-        if (DDDdwtfile(lastdwtimportpath.c_str(), 1) == 0) DDDdwtout(datafilename);
+        if (DDDdwtfile(lastdwtimportpath.c_str(), 1) == 0) DDDdwtout(exportfilename);
     });
 }
 UI_CALLBACK(Fxn3DPlot);

@@ -1,5 +1,6 @@
 // Exports and loads of analysis results (fitted curves, variance points,
-// spectra, the Popen mesh) leave the recording that was read the current one:
+// spectra, the Popen mesh, histograms and dwell lists) leave the recording
+// that was read the current one:
 // after each of them the episode buttons, the next-episode analysis and the
 // table still read the recording. A load that fails changes nothing.
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "analysis/results_table.h"
+#include "singlechannel/dwell_histograms.h"
 #include "singlechannel/rc_state.h"
+#include "singlechannel/sc_state.h"
 #include "singlechannel/variance_state.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/sweepio/abf_writer.h"
@@ -178,6 +181,37 @@ TEST_F(CurrentRecording, SpectrumFilesKeepTheRecordingAndFailedLoadsChangeNothin
     EXPECT_TRUE(std::filesystem::exists(path("shown.asc")));
     expectRecordingCurrent();
 
+    press(panelHandleAn, ANALYSIS_NEXTSECTION);
+    expectEpisode(2);
+}
+
+TEST_F(CurrentRecording, DwellExportsKeepTheRecording) {
+    for (int i = 0; i < 50; ++i) f_opentimes[i] = f_closedtimes[i] = f_latencies[i] = 0.1f + 0.2f * float(i);
+    f_numopens = f_numcloses = f_numlatencies = 50.0f;
+    PlotHistogram();
+    // The histogram dialog, the fitted-curve button of the single-channel panel
+    // and the three dwell-list exports of the File menu.
+    fireEvent(panelHandleSC, SC_EXPORTHISTO, ui::EVENT_COMMIT);
+    ui::setCtrlVal(panelHandleHisto, HISTO_OPEN, 1);
+    ui::test::queueFile(path("dwells.sc"), true);
+    press(panelHandleHisto, HISTO_OK);
+    ui::test::queueFile(path("curve.sc"), true);
+    press(panelHandleSC, SC_EXPORTSIM);
+    const int menu = ui::getPanelMenuBar(panelHandle);
+    const struct {
+        int item;
+        const char* file;
+    } lists[] = {{MAINMENU_FILE_EXPORTOPEN, "all.ops"},
+                 {MAINMENU_FILE_EXPORTCLOSED, "closed.sht"},
+                 {MAINMENU_FILE_EXPORTLAT, "first.lat"}};
+    for (const auto& l : lists) {
+        ui::test::queueFile(path(l.file), true);
+        ui::test::fireMenu(menu, l.item);
+    }
+    for (const char* written : {"dwells.f-o", "dwells.h-o", "curve.sc", "all.ops", "all.sht", "all.lat", "closed.sht",
+                                "first.lat"})
+        EXPECT_TRUE(std::filesystem::exists(path(written))) << written;
+    expectRecordingCurrent();
     press(panelHandleAn, ANALYSIS_NEXTSECTION);
     expectEpisode(2);
 }

@@ -228,7 +228,7 @@ protected:
             {"ABF trace", [named](const std::string& p) { named(datafilename, p); stfilewrite32(fp_output); }},
             {"QUB model", [](const std::string& p) { exportQubModel(p); }},
             {"DWT export", [](const std::string& p) { ExportDWTFile(p.c_str()); }},
-            {"latency list", [named](const std::string& p) { named(datafilename, p); exportlatencies(); }},
+            {"latency list", [](const std::string& p) { exportlatencies(p.c_str()); }},
             {"parameter file", [named](const std::string& p) { named(cfgfilename, p); write_parameters(); }},
             {"fit list", [](const std::string& p) { ui::test::queueFile(p); ExportFittingListFile(); }},
         };

@@ -25,10 +25,7 @@ std::vector<std::string> linesOf(const std::string& path) {
     return lines;
 }
 
-class Exports : public ScTest {
-protected:
-    void setDataFile(const std::string& path) { std::strcpy(datafilename, path.c_str()); }
-};
+class Exports : public ScTest {};
 
 TEST_F(Exports, HistogramTableAndOutline) {
     setList(f_opentimes, f_numopens, {0.5f, 1.5f, 1.6f, 3.9f});
@@ -36,10 +33,9 @@ TEST_F(Exports, HistogramTableAndOutline) {
     ui::setCtrlVal(panelHandleSC, SC_OPENBINS, 4);
     ui::setCtrlVal(panelHandleSC, SC_CLOSEDBINS, 3);
     PlotHistogram();
-    setDataFile(tmp.path("cell.sc"));
     exportopenhisto = 1;
     exportclosedhisto = 1;
-    exporthistogram();
+    exporthistogram(tmp.path("cell.sc").c_str());
     const auto table = linesOf(tmp.path("cell.f-o"));
     // Every bin the histogram counts in, the longest dwell's bin n too: the
     // rows add up to the number of dwells.
@@ -61,25 +57,21 @@ TEST_F(Exports, HistogramTableAndOutline) {
 
     // Neither kind chosen: no file, no message.
     exportopenhisto = exportclosedhisto = 0;
-    setDataFile(tmp.path("none.sc"));
-    exporthistogram();
+    exporthistogram(tmp.path("none.sc").c_str());
     EXPECT_FALSE(std::filesystem::exists(tmp.path("none.f-o")));
     EXPECT_TRUE(ui::test::popups().empty());
 
     // A name without a dot is taken whole; a dot in a folder name stays.
     exportopenhisto = 1;
-    setDataFile(tmp.path("plain"));
-    exporthistogram();
+    exporthistogram(tmp.path("plain").c_str());
     EXPECT_TRUE(std::filesystem::exists(tmp.path("plain.f-o")));
     std::filesystem::create_directories(tmp.path("day.1"));
-    setDataFile(tmp.path("day.1/cell"));
-    exporthistogram();
+    exporthistogram(tmp.path("day.1/cell").c_str());
     EXPECT_TRUE(std::filesystem::exists(tmp.path("day.1/cell.h-o")));
 
     // The table cannot be written: one popup and no other file.
     exportclosedhisto = 1;
-    setDataFile(tmp.path("nofolder/cell.sc"));
-    exporthistogram();
+    exporthistogram(tmp.path("nofolder/cell.sc").c_str());
     EXPECT_EQ(ui::test::popups().size(), 1u);
     EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
 }
@@ -149,8 +141,7 @@ TEST_F(Exports, FittedCurvesDwellListsAndVariance) {
     // Single-channel curve: always 17,000 rows.
     fitarray[0][16999] = 12.5f;
     fitarray[2][16999] = 0.25f;
-    setDataFile(tmp.path("sim.sc"));
-    exportscfit();
+    exportscfit(tmp.path("sim.sc").c_str());
     lines = linesOf(tmp.path("sim.sc"));
     ASSERT_EQ(lines.size(), 5u + 17000u);
     EXPECT_EQ(lines.back(), "1.2500000e+01 2.5000000e-01");
@@ -160,18 +151,15 @@ TEST_F(Exports, FittedCurvesDwellListsAndVariance) {
     setList(f_latencies, f_numlatencies, {0.25f});
     f_numcloses = 0.0f;
     tmp.writeText("run.sht", "keep me");
-    setDataFile(tmp.path("run.ops"));
-    exportopentimes();
+    exportopentimes(tmp.path("run.ops").c_str());
     EXPECT_EQ(linesOf(tmp.path("run.ops")),
               (std::vector<std::string>{"ATF 1.0", "2 1", "\"Type=\"", "\"Comment=\"", "\"Open Times (ms)\"",
                                         "1.500000e+00", "2.500000e+00"}));
     EXPECT_EQ(readText(tmp.path("run.sht")), "keep me");
     EXPECT_EQ(linesOf(tmp.path("run.lat")).back(), "2.500000e-01");
-    setDataFile(tmp.path("closed.sht"));
-    exportclosedtimes();
+    exportclosedtimes(tmp.path("closed.sht").c_str());
     EXPECT_EQ(linesOf(tmp.path("closed.sht")).size(), 5u);   // the header alone
-    setDataFile(tmp.path("lat.lat"));
-    exportlatencies();
+    exportlatencies(tmp.path("lat.lat").c_str());
     EXPECT_EQ(linesOf(tmp.path("lat.lat")).back(), "2.500000e-01");
 
     // Mean and variance: samples with a zero mean or a variance not above
