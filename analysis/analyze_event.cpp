@@ -286,7 +286,12 @@ int AN_AutoAnalyzeButton(int, int, int event, void*, int, int) {
     setStopToggle(1);
     STOPRUN = 1;
     // Episode 1 again (a file without episodes has nothing to reload).
-    if (!readFailed && numepisodes >= 1) loadEpisode(1);
+    if (!readFailed) {
+        if (numepisodes >= 1)
+            loadEpisode(1);
+        else
+            currentsection = 1;
+    }
     return 0;
 }
 UI_CALLBACK(AN_AutoAnalyzeButton);

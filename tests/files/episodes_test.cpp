@@ -144,7 +144,8 @@ TEST_F(EpisodeTest, AFailedReadDoesNotCorrectTheTraceAgain) {
                  {"previous", panelHandleAn, ANALYSIS_LASTSECTION},
                  {"first", panelHandleAn, ANALYSIS_HOME},
                  {"last", panelHandleVar, VAR_END},
-                 {"analyse next", panelHandleAn, ANALYSIS_ANALYZENEXT}};
+                 {"analyse next", panelHandleAn, ANALYSIS_ANALYZENEXT},
+                 {"automatic analysis", panelHandleAn, ANALYSIS_AUTOANALYZE}};
     for (const auto& r : reads) {
         SCOPED_TRACE(r.what);
         uit::clearPopups();
