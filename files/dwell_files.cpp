@@ -489,28 +489,6 @@ void FxnExportDWTFile(int, int, void*, int) {
 UI_MENU_CALLBACK(FxnExportDWTFile);
 
 // ---------------------------------------------------------------- EKDIST captures
-namespace {
-
-struct DwtEntry {
-    float value;
-    float tag;
-};
-
-// What an EKDIST capture gives: the entries (a segment marker first), the
-// dwell lines that found no room, and why a capture is refused.
-struct EkdistCapture {
-    std::vector<DwtEntry> entries;
-    long long unread = 0;      // dwell lines after the list was full
-    int firstUnreadLine = 0;
-    std::string refusal;       // a duration no dwell list can hold
-};
-
-// Reads the dwells of an EKDIST capture. Burst form: lines "index duration
-// amplitude flag", each burst introduced by a "BURS" line and five header
-// lines; continuous form: lines "index duration amplitude". A line is taken
-// when its index is the one expected next (the first dwell line sets it), so
-// repeated lines count once. A dwell of a negative, infinite or too large
-// duration refuses the capture.
 EkdistCapture readEkdistCapture(std::istream& in, bool bursts) {
     EkdistCapture c;
     std::vector<DwtEntry>& entries = c.entries;
@@ -558,8 +536,6 @@ EkdistCapture readEkdistCapture(std::istream& in, bool bursts) {
     }
     return c;
 }
-
-}  // namespace
 
 int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK) {

@@ -9,6 +9,7 @@
 // the lists stay as they were.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,26 @@ void FxnExportDWTFile(int menuBar, int menuItem, void* callbackData, int panel);
 // closed lists, and offers to write the dwell list as a DWT file. A capture
 // in which no interval is found is refused and nothing changes.
 int FxnSCImportEKDIST(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// An EKDIST capture as read: entries for the dwell list f_dwtfile (a
+// segment marker first; a dwell has its duration and the tag 1 closed or 2
+// open), the dwell lines that found no room in the list, and why a capture
+// is refused (a negative duration, a number out of range), naming the line.
+// Burst form: lines "index duration amplitude flag", each burst introduced
+// by a "BURS" line and five header lines; continuous form: lines "index
+// duration amplitude". A line is taken when its index is the one expected
+// next (the first dwell line sets it), so repeated lines count once.
+struct DwtEntry {
+    float value;
+    float tag;
+};
+struct EkdistCapture {
+    std::vector<DwtEntry> entries;
+    long long unread = 0;      // dwell lines after the list was full
+    int firstUnreadLine = 0;
+    std::string refusal;
+};
+EkdistCapture readEkdistCapture(std::istream& in, bool bursts);
 
 // Reads a one-column list (plain, or ATF with a header) into values from
 // index 0 (replace non-zero) or from index start. Returns the new count, 0

@@ -91,7 +91,7 @@ public:
     }
     explicit Snapshot(const Line& line) { keepLine(line); }
     void restore() const {
-        for (const auto& [where, bytes] : saved_) std::memcpy(where, bytes.data(), bytes.size());
+        for (const Kept& k : kept_) std::memcpy(k.where, bytes_.data() + k.offset, k.size);
     }
 
 private:
@@ -113,9 +113,16 @@ private:
     void keep(void* where, std::size_t size) {
         if (size == 0) return;
         const auto* bytes = static_cast<const unsigned char*>(where);
-        saved_.emplace_back(where, std::vector<unsigned char>(bytes, bytes + size));
+        kept_.push_back({where, bytes_.size(), size});
+        bytes_.insert(bytes_.end(), bytes, bytes + size);
     }
-    std::vector<std::pair<void*, std::vector<unsigned char>>> saved_;
+    // Where each kept value lives, and its bytes in one buffer.
+    struct Kept {
+        void* where;
+        std::size_t offset, size;
+    };
+    std::vector<Kept> kept_;
+    std::vector<unsigned char> bytes_;
 };
 
 enum class Scan { Ok, NotANumber, OutOfRange };
@@ -293,7 +300,11 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
                           std::to_string(LONGEST_DESCRIPTION) + " characters and was cut");
     }
 
-    const Snapshot before(parameterLayout(NEWEST_VERSION));
+    // The newest layout reaches every global any layout does; it is built
+    // once and, for a file of that layout, also walked.
+    const std::vector<Line> newest = parameterLayout(NEWEST_VERSION);
+    const Snapshot before(newest);
+    const std::vector<Line> older = fileVersion == NEWEST_VERSION ? std::vector<Line>() : parameterLayout(fileVersion);
     std::string section = "at the top of the file";
     auto refuse = [&](const std::string& reason) {
         before.restore();
@@ -303,7 +314,7 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
     auto note = [&](const std::string& reason) {
         if (!reason.empty()) damaged.push_back("line " + std::to_string(source.number()) + " (" + section + "): " + reason);
     };
-    for (const Line& line : parameterLayout(fileVersion)) {
+    for (const Line& line : fileVersion == NEWEST_VERSION ? newest : older) {
         if (line.kind == LineKind::NamesMarker) {
             section = "\"" + line.text + "\"";
             if (!findNamesMarker(source, text)) {

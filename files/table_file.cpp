@@ -27,6 +27,7 @@
 #include "files/parameter_file.h"
 #include "files/regular_file.h"
 #include "files/safe_write.h"
+#include "files/text_fields.h"
 #include "files/trace_display.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
@@ -77,8 +78,12 @@ bool parseRow(const std::string& line, TableRow& row) {
     const std::size_t first = words.size() - (kMeasures + 1);
     long long episode = 0;
     if (!parseInt(words[first], episode) || episode < -2147483647LL || episode > 2147483647LL) return false;
-    for (int m = 0; m < kMeasures; ++m)
-        if (!parseNumber(words[first + 1 + std::size_t(m)], row.values[m])) return false;
+    // Each measure fits the single-precision cell it goes to.
+    for (int m = 0; m < kMeasures; ++m) {
+        const std::string& word = words[first + 1 + std::size_t(m)];
+        float cell = 0;
+        if (!parseNumber(word, row.values[m]) || leadingFloat(word.c_str(), cell) != Field::Ok) return false;
+    }
     std::string name = line.substr(starts[0], starts[first] - starts[0]);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
     row.name = name;

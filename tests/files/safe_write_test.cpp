@@ -25,6 +25,7 @@
 #include "files/safe_write.h"
 #include "files/stimulus_files.h"
 #include "files/text_file.h"
+#include "singlechannel/rscm.h"
 #include "singlechannel/sc_state.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/files/write_failures.h"
@@ -231,6 +232,8 @@ protected:
             {"latency list", [](const std::string& p) { exportlatencies(p.c_str()); }},
             {"parameter file", [named](const std::string& p) { named(cfgfilename, p); write_parameters(); }},
             {"fit list", [](const std::string& p) { ui::test::queueFile(p); ExportFittingListFile(); }},
+            {"ABF autosave", [](const std::string& p) { ABFappend32(fp_output, p.c_str()); }},
+            {"corrected ABF", [](const std::string& p) { writeCorrectedABF(p, 1); }},
         };
     }
     static bool anyErrorPopup() {
@@ -245,18 +248,20 @@ TEST_F(ProgramWriters, EveryWriterGoesThroughALinkAndRefusesDevicesAndReadOnlyFi
     ASSERT_FALSE(testing::makeScratchDevice(device).empty());
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.what);
-        const std::string real = tmp.writeText("real", "old\n");
+        // A link to a file not there yet, written twice: the first write makes
+        // the file, the second replaces (or appends to) it; the link stays.
+        const std::string real = tmp.path("real");
         fs::create_symlink("real", tmp.path("link"));
         testing::makeReadOnly(tmp.path("locked"), "locked\n");
+        for (int pass = 1; pass <= 2; ++pass) {
+            ui::test::clearPopups();
+            w.write(tmp.path("link"));
+            ui::test::clearAnswers();   // a question a refused write never asked
+            EXPECT_FALSE(anyErrorPopup()) << pass << ": " << ui::test::lastPopup().text;
+            EXPECT_TRUE(fs::is_symlink(tmp.path("link")));
+            EXPECT_GT(readText(real).size(), 4u) << "the linked file got the contents";
+        }
         const auto before = namesIn(tmp.dir());
-
-        ui::test::clearPopups();
-        w.write(tmp.path("link"));
-        ui::test::clearAnswers();   // a question a refused write never asked
-        EXPECT_FALSE(anyErrorPopup()) << ui::test::lastPopup().text;
-        EXPECT_TRUE(fs::is_symlink(tmp.path("link")));
-        EXPECT_NE("old\n", readText(real)) << "the linked file got the new contents";
-        EXPECT_GT(readText(real).size(), 4u);
 
         for (const std::string& target : {device, tmp.path("locked")}) {
             ui::test::clearPopups();
@@ -270,6 +275,18 @@ TEST_F(ProgramWriters, EveryWriterGoesThroughALinkAndRefusesDevicesAndReadOnlyFi
         fs::remove(tmp.path("link"));
         fs::remove(tmp.path("locked"));
         fs::remove(real);
+    }
+}
+
+// A file in a folder that is not there is not written, and that is said.
+TEST_F(ProgramWriters, EveryWriterSaysWhenItsFolderIsNotThere) {
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        ui::test::clearPopups();
+        w.write(tmp.path("no/such/folder/file"));
+        ui::test::clearAnswers();
+        EXPECT_TRUE(anyErrorPopup());
+        EXPECT_FALSE(fs::exists(tmp.path("no")));
     }
 }
 
