@@ -2,7 +2,6 @@
 // order, the exponential fit, the markers and fitted curve on the graph, the
 // results file and the results table; the buttons that analyse one event,
 // the next episode or every episode of a file.
-#include "files/regular_file.h"
 #include "analysis/analyze_event.h"
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/file_names.h"
+#include "files/regular_file.h"
 #include "files/results_files.h"
 #include "files/trace_display.h"
 #include "fitlimits/fit_limit_panel.h"

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <fstream>
 
-#include "files/regular_file.h"
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
 #include "files/file_names.h"
+#include "files/regular_file.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"

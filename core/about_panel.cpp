@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "files/regular_file.h"
 #include "core/help_callbacks.h"
 #include "core/help_topics.h"
 #include "core/interface_state.h"
 #include "core/panels.h"
+#include "files/regular_file.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "files/regular_file.h"
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
@@ -23,6 +22,7 @@
 #include "core/shared_state.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
+#include "files/regular_file.h"
 #include "files/results_files.h"
 #include "model/conductances.h"
 #include "files/abf_write.h"

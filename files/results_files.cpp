@@ -46,7 +46,7 @@ std::string fixed3(double v) {
 
 bool finish(AppendingFile& out) {
     if (out.commit()) return true;
-    reportWriteFailure(resultsfilename);
+    reportWriteFailure(out);
     return false;
 }
 
@@ -57,7 +57,7 @@ constexpr const char* kDash = "\"   ---\"";
 void variancebackup() {
     AppendingFile out(resultsfilename);
     if (!out.isOpen()) {
-        io_error(100);
+        reportOpenFailure(out);
         return;
     }
     const bool header = RESULTSFILE == 0;
@@ -76,7 +76,7 @@ bool measurebackup() {
     GetKValues();
     AppendingFile out(resultsfilename);
     if (!out.isOpen()) {
-        io_error(100);
+        reportOpenFailure(out);
         return false;
     }
     const bool header = i_numanalyzedevents < 1 || RESULTSFILE == 0;
@@ -117,7 +117,7 @@ void scfitbackup() {
     GetSCFitValues();
     AppendingFile out(resultsfilename);
     if (!out.isOpen()) {
-        io_error(100);
+        reportOpenFailure(out);
         return;
     }
     static const char* const titles[] = {"Open", "Closed", "Misc"};

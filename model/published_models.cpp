@@ -6,13 +6,13 @@
 #include <iterator>
 #include <string>
 
-#include "files/regular_file.h"
 #include "core/help_callbacks.h"
 #include "core/help_topics.h"
 #include "core/interface_state.h"
 #include "core/panels.h"
 #include "core/stimulus_panel.h"
 #include "files/parameter_file.h"
+#include "files/regular_file.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {

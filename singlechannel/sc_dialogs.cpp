@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "files/regular_file.h"
 #include "core/help_callbacks.h"
 #include "core/interface_state.h"
 #include "core/panels.h"
@@ -18,6 +17,7 @@
 #include "files/choose_file.h"
 #include "files/dwell_files.h"
 #include "files/files_state.h"
+#include "files/regular_file.h"
 #include "files/results_files.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

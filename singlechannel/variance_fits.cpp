@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "files/regular_file.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
 #include "files/ascii_traces.h"
 #include "files/files_state.h"
+#include "files/regular_file.h"
 #include "files/results_files.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"

@@ -278,6 +278,26 @@ TEST_F(ProgramWriters, EveryWriterGoesThroughALinkAndRefusesDevicesAndReadOnlyFi
     }
 }
 
+// A name near the file-name limit (255 bytes) still leaves room for the
+// temporary file beside it. (The path buffers take 259 characters, so the
+// name is given relative to the folder.)
+TEST_F(ProgramWriters, EveryWriterSavesUnderALongName) {
+    const fs::path here = fs::current_path();
+    fs::current_path(tmp.dir());
+    const std::string name = std::string(250, 'n') + ".ext";
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        ui::test::clearPopups();
+        w.write(name);
+        ui::test::clearAnswers();
+        EXPECT_FALSE(anyErrorPopup()) << ui::test::lastPopup().text;
+        EXPECT_GT(fs::file_size(name), 0u);
+        fs::remove(name);
+    }
+    fs::current_path(here);
+    EXPECT_TRUE(fs::is_empty(tmp.dir()));
+}
+
 // A file in a folder that is not there is not written, and that is said.
 TEST_F(ProgramWriters, EveryWriterSaysWhenItsFolderIsNotThere) {
     for (const Writer& w : writers()) {
