@@ -233,7 +233,7 @@ TEST_F(TextReaderFuzz, ParameterFiles) {
                     return std::string("a double item is not finite");
             }
         }
-        return first({inRange("ul_length", ul_length, 100000, MAXDATAPTS - 1),
+        return first({inRange("ul_length", ul_length, 1, MAXDATAPTS),
                       inRange("openstate", openstate, 0, NUM_STATES), inRange("i_startstate", i_startstate, 0, NUM_STATES),
                       inRange("version", version, 1, 4),
                       inRange("description", long(::strnlen(cfgdescription, sizeof cfgdescription)), 0,
