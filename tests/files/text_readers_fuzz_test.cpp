@@ -338,8 +338,7 @@ TEST_F(TextReaderFuzz, IntervalLists) {
     f_numlatencies = 40.0f;
     for (int i = 0; i < 40; ++i) f_latencies[i] = 0.3f * float(i);
     const std::string seed = tmp.path("seed.lat");
-    ASSERT_TRUE(copyToBuffer(datafilename, seed));
-    exportlatencies();
+    exportlatencies(seed.c_str());
     std::vector<float> list(MAX_DWELLS, 0.0f);
     fuzz({testing::readText(seed), "1.5\n2.5\n0.25\n7\n"}, 6, CASES, [&](const std::string& path) {
         const int n = importascii(list.data(), path.c_str(), 1, 0.0f);
