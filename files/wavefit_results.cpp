@@ -5,14 +5,16 @@
 #include <string>
 
 #include "core/sim_settings.h"
+#include "files/safe_write.h"
 #include "platform/ui/ui.h"
 #include "wavefit/wavefit_state.h"
 
 namespace ivale {
 
 bool writeWaveFitResults(const std::string& path, int n) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
+    ReplacingFile out(path, "w");   // the old file stays whole until this one is
+    if (!out.isOpen()) return false;
+    std::FILE* f = out.fp();
     bool ok = std::fputs("(ms)", f) >= 0;
     for (int k = 1; k <= NUM_SLOTS; ++k) ok = ok && std::fprintf(f, ",Data%d,Fit%d", k, k) > 0;
     ok = ok && std::fputc('\n', f) != EOF;
@@ -23,8 +25,7 @@ bool writeWaveFitResults(const std::string& path, int n) {
                               static_cast<double>(fp_fitarray[k][2][i])) > 0;
         ok = ok && std::fputc('\n', f) != EOF;
     }
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    return ok && out.commit();
 }
 
 void exportwavefit(int n) {
@@ -35,7 +36,13 @@ void exportwavefit(int n) {
                             "Write Fitting Results to ASCII File (existing file will be overwritten)", ui::FILE_SAVE,
                             path) == ui::FILE_CANCELLED)
         return;
-    std::FILE* probe = std::fopen(path.c_str(), "a");
+    // A pipe, a device or a read-only file is refused before it is opened.
+    const WriteTarget target = writeTarget(path);
+    if (!target.refusal.empty()) {
+        reportRefusedTarget(path, target.refusal);
+        return;
+    }
+    std::FILE* probe = std::fopen(target.path.c_str(), "a");
     if (!probe) return;  // a file that cannot be created ends the export silently
     std::fclose(probe);
     if (!writeWaveFitResults(path, n))
