@@ -77,6 +77,8 @@ std::unique_ptr<Control> buildControl(const ControlDecl& d) {
     c->labelColor = settingInt(s, "labelcolor", COLOR_BLACK);
     c->frameColor = settingInt(s, "framecolor", COLOR_GRAY);
     c->help = settingText(s, "help", "");
+    c->stretch = settingInt(s, "stretch", 0);
+    c->follow = settingInt(s, "follow", 0);
     c->callbackName = settingText(s, "callback", "");
     c->callbackData = reinterpret_cast<void*>(static_cast<intptr_t>(settingInt(s, "data", 0)));
     int defaultMode = c->callbackName.empty() ? CTRL_NORMAL : CTRL_HOT;

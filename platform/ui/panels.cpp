@@ -145,6 +145,7 @@ int loadPanel(int parent, const std::string& file, int resourceId) {
     p->width = res::settingInt(s, "width", p->width);
     p->height = res::settingInt(s, "height", p->height);
     p->backColor = res::settingInt(s, "backcolor", COLOR_LIGHT_GRAY);
+    p->modal = res::settingInt(s, "modal", 0) != 0;
     p->dimmed = res::settingInt(s, "dimmed", 0) != 0;
     p->callbackName = res::settingText(s, "callback", "");
     p->callback = p->callbackName.empty() ? nullptr : findCallback(p->callbackName);

@@ -54,6 +54,9 @@ const KeySpec kKeys[] = {
     {"framecolor", VT::Color, CTX_CONTROLS, nullptr},
     {"bold", VT::Flag, CTX_CONTROLS, nullptr},
     {"help", VT::Text, CTX_CONTROLS, nullptr},
+    {"stretch", VT::Enum, CTX_CONTROLS, "none|width|height|both"},
+    {"follow", VT::Enum, CTX_CONTROLS, "none|right|bottom|both"},
+    {"modal", VT::Flag, CTX_PANEL, nullptr},
     {"type", VT::Enum, K(KIND_NUMERIC) | K(KIND_RING) | K(KIND_LISTBOX) | K(KIND_TABLE) |
                            CTX_COLUMN | CTX_ROW, "int|uint|float|double|string"},
     {"min", VT::Real, K(KIND_NUMERIC) | K(KIND_TABLE) | CTX_COLUMN | CTX_ROW, nullptr},

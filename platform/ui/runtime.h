@@ -145,6 +145,10 @@ struct Control {
     int textColor = COLOR_BLACK, textBgColor = COLOR_WHITE, labelColor = COLOR_BLACK,
         frameColor = COLOR_GRAY;
     std::string help;
+    // How the control follows a panel shown larger than its declared size:
+    // bit 1 horizontally, bit 2 vertically. `stretch` grows it by the extra
+    // width/height, `follow` moves it by that much.
+    int stretch = 0, follow = 0;
     CtrlCallback callback = nullptr;
     std::string callbackName;
     void* callbackData = nullptr;
@@ -209,6 +213,7 @@ struct Panel {
     bool visible = false;
     bool dimmed = false;
     int zoom = WINDOW_NORMAL;
+    bool modal = false;   // shown, it takes all input until hidden
     int backColor = COLOR_LIGHT_GRAY;
     CtrlCallback callback = nullptr;
     std::string callbackName;

@@ -89,14 +89,16 @@ public:
 
 private:
     // A number that does not fit its box is shown in a smaller font rather
-    // than cut (narrow boxes of the rate table).
+    // than cut (narrow boxes of the rate table), down to the smallest text
+    // size the panels use: the boxes are made wide enough for that.
     void fitFont(const QString& text) {
         QFont f = edit_->font();
         if (baseSize_ <= 0) baseSize_ = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
         const int room = edit_->width() - (narrow_ ? 4 : 8);
+        const double smallest = std::min(baseSize_, smallFontPoints());
         double size = baseSize_;
         f.setPointSizeF(size);
-        while (size > 5.0 && QFontMetrics(f).horizontalAdvance(text) > room) {
+        while (size - 0.5 >= smallest && QFontMetrics(f).horizontalAdvance(text) > room) {
             size -= 0.5;
             f.setPointSizeF(size);
         }

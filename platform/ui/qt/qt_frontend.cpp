@@ -67,12 +67,12 @@ public:
     void processDraw() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
     void panelCreated(Panel& p) override {
-        QWidget* parentContent = nullptr;
+        QWidget* parentWindow = nullptr;
         if (p.parent) {
             Panel* parent = detail::findPanel(p.parent);
-            if (parent && viewOf(*parent)) parentContent = viewOf(*parent)->content();
+            if (parent && viewOf(*parent)) parentWindow = viewOf(*parent)->frame();
         }
-        p.frontendData = new PanelView(p, parentContent);
+        p.frontendData = new PanelView(p, parentWindow);
     }
 
     void panelDestroyed(Panel& p) override {

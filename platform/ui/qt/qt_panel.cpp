@@ -3,6 +3,7 @@
 // control view shares.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
@@ -10,6 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 #include "platform/ui/qt/qt_views.h"
 
@@ -21,6 +25,12 @@ bool isTransparent(int color) { return (color & 0x1000000) != 0; }
 QColor toQColor(int color) {
     if (isTransparent(color)) return QColor(0, 0, 0, 0);
     return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+double smallFontPoints() {
+    const double general = QApplication::font().pointSizeF();
+    const double readable = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+    return readable > 0 ? std::min(readable, general - 1.0) : general - 1.0;
 }
 
 QString accelText(const std::string& label) {
@@ -78,7 +88,8 @@ private:
 
 class PanelWindow : public QMainWindow {
 public:
-    explicit PanelWindow(int handle) : handle_(handle) {}
+    PanelWindow(int handle, QWidget* parent) : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()),
+                                               handle_(handle) {}
 
 protected:
     void closeEvent(QCloseEvent* ev) override {
@@ -91,15 +102,15 @@ private:
     int handle_;
 };
 
-// Keeps a maximised child panel the size of its parent's content.
-class FitFilter : public QObject {
+// Places the controls again when the panel's area changes size.
+class ResizeFilter : public QObject {
 public:
-    FitFilter(QObject* parent, int handle) : QObject(parent), handle_(handle) {}
+    ResizeFilter(QObject* parent, int handle) : QObject(parent), handle_(handle) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* ev) override {
         if (ev->type() == QEvent::Resize)
-            if (Panel* p = detail::findPanel(handle_); p && viewOf(*p)) viewOf(*p)->fitToParent();
+            if (Panel* p = detail::findPanel(handle_); p && viewOf(*p)) viewOf(*p)->placeControls(*p);
         return false;
     }
 
@@ -107,7 +118,41 @@ private:
     int handle_;
 };
 
+// Title bar and borders a desktop puts around a window: the frame's own
+// once it has been shown, otherwise at least what window managers commonly
+// draw, so that a window placed before it is shown still fits.
+QMargins frameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry(), inner = window->geometry();
+    QMargins m(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+               frame.bottom() - inner.bottom());
+    const QMargins least(4, 32, 4, 4);
+    return QMargins(std::max(m.left(), least.left()), std::max(m.top(), least.top()),
+                    std::max(m.right(), least.right()), std::max(m.bottom(), least.bottom()));
+}
+
 }  // namespace
+
+// The window size that shows `wanted` (the panel's area) where the screen
+// has room, and the part that fits with scroll bars where it has not.
+void fitWindowToScreen(QWidget* window, QSize wanted, QPoint topLeft) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QMargins m = frameMargins(window);
+    const QSize room(avail.width() - m.left() - m.right(), avail.height() - m.top() - m.bottom());
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize size = wanted;
+    // a scroll bar in one direction takes room from the other
+    if (size.width() > room.width()) size.rheight() += bar;
+    if (size.height() > room.height()) size.rwidth() += bar;
+    size = size.boundedTo(room).expandedTo(window->minimumSize());
+    window->resize(size);
+    const int x = std::max(avail.left() + m.left(),
+                           std::min(topLeft.x(), avail.right() + 1 - m.right() - size.width()));
+    const int y = std::max(avail.top() + m.top(),
+                           std::min(topLeft.y(), avail.bottom() + 1 - m.bottom() - size.height()));
+    window->move(x - m.left(), y - m.top());   // a window's position is its frame's
+}
 
 void installClickFilter(QWidget* w, int panel, int ctrl) {
     w->setContextMenuPolicy(Qt::NoContextMenu);
@@ -119,14 +164,32 @@ void ControlView::makeCaption(const Control& c, QWidget* parent) {
     caption_->setText(plainText(c.label));
 }
 
+QRect ControlView::placed(const Control& c) const {
+    QSize extra;
+    if (Panel* p = detail::findPanel(panel_); p && viewOf(*p)) extra = viewOf(*p)->extra();
+    const int dx = extra.width(), dy = extra.height();
+    return QRect(c.left + (c.follow & 1 ? dx : 0), c.top + (c.follow & 2 ? dy : 0),
+                 c.width + (c.stretch & 1 ? dx : 0), c.height + (c.stretch & 2 ? dy : 0));
+}
+
+void ControlView::place(const Control& c) {
+    QWidget* w = widget();
+    if (!w) return;
+    const QRect r = placed(c);
+    w->setGeometry(r);
+
+    if (caption_) caption_->move(r.left(), r.top() - caption_->height());
+}
+
 void ControlView::syncCommon(const Control& c) {
     QWidget* w = widget();
     if (!w) return;
-    w->setGeometry(c.left, c.top, c.width, c.height);
+    w->setObjectName(QString::fromStdString(c.name));
     w->setVisible(c.visible);
     w->setEnabled(!c.dimmed);
     w->setToolTip(QString::fromStdString(c.help));
     if (caption_) {
+        caption_->setObjectName(QString::fromStdString(c.name + ".caption"));
         caption_->setText(plainText(c.label));
         QPalette pal = caption_->palette();
         pal.setColor(QPalette::WindowText, toQColor(c.labelColor));
@@ -135,28 +198,28 @@ void ControlView::syncCommon(const Control& c) {
         f.setBold(c.bold);
         caption_->setFont(f);
         caption_->adjustSize();
-        caption_->move(c.left, c.top - caption_->height());
         caption_->setVisible(c.visible && !c.label.empty());
     }
+    place(c);
 }
 
 // ------------------------------------------------------------ panels
-PanelView::PanelView(Panel& p, QWidget* parentContent)
-    : handle_(p.handle), topLevel_(parentContent == nullptr) {
-    if (topLevel_) {
-        auto* w = new PanelWindow(p.handle);
-        content_ = new QWidget;
-        w->setCentralWidget(content_);
-        frame_ = w;
-        if (p.menuBar) buildMenuBar(p, w);
-    } else {
-        auto* f = new QFrame(parentContent);
-        f->setFrameShape(QFrame::Panel);
-        f->setFrameShadow(QFrame::Raised);
-        frame_ = f;
-        content_ = f;
-        parentContent->installEventFilter(new FitFilter(f, p.handle));
-    }
+// Every panel is a window of its own: the main panel with its menu bar, the
+// others over it (they stay above the main window and can be moved beside
+// it). The panel's area sits in a scroll area: a window smaller than the
+// panel scrolls, a larger one gives the extra room to the controls that
+// stretch or follow.
+PanelView::PanelView(Panel& p, QWidget* parentWindow) : handle_(p.handle), main_(parentWindow == nullptr) {
+    auto* w = new PanelWindow(p.handle, parentWindow);
+    frame_ = w;
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    content_ = new QWidget;
+    scroll_->setWidget(content_);
+    w->setCentralWidget(scroll_);
+    if (p.menuBar) buildMenuBar(p, w);
+    content_->installEventFilter(new ResizeFilter(content_, p.handle));
     frame_->hide();
     for (auto& c : p.controls) {
         std::unique_ptr<ControlView> v;
@@ -181,13 +244,25 @@ PanelView::~PanelView() {
     }
 }
 
-void PanelView::fitToParent() {
-    Panel* p = detail::findPanel(handle_);
-    if (!p || topLevel_ || !frame_) return;
-    if (p->zoom == WINDOW_MAXIMIZE && frame_->parentWidget())
-        frame_->setGeometry(frame_->parentWidget()->rect());
-    else
-        frame_->setGeometry(p->left, p->top, p->width, p->height);
+void PanelView::placeControls(Panel& p) {
+    if (!content_) return;
+    const QSize extra = QSize(content_->width() - p.width, content_->height() - p.height).expandedTo(QSize(0, 0));
+    if (extra == extra_) return;
+    extra_ = extra;
+    for (auto& c : p.controls)
+        if (c->stretch || c->follow)
+            if (ControlView* v = viewOf(*c)) v->place(*c);
+}
+
+// Size and place of a window about to be shown: the main window where the
+// panel says, the others over the main window at the panel's offset; both
+// no larger than the screen.
+void PanelView::fitWindow(Panel& p) {
+    QPoint topLeft(p.left, p.top);
+    if (!main_) {
+        if (QWidget* owner = frame_->parentWidget()) topLeft += owner->geometry().topLeft();
+    }
+    fitWindowToScreen(frame_, QSize(p.width, p.height), topLeft);
 }
 
 void PanelView::sync(Panel& p, Change what) {
@@ -199,40 +274,40 @@ void PanelView::sync(Panel& p, Change what) {
             content_->setPalette(pal);
             content_->setAutoFillBackground(true);
             content_->setEnabled(!p.dimmed);
-            if (topLevel_) {
-                frame_->setWindowTitle(QString::fromStdString(p.title));
-                content_->setMinimumSize(p.width, p.height);
-                if (!(frame_->windowState() & Qt::WindowMaximized)) {
-                    frame_->move(p.left, p.top);
-                    frame_->adjustSize();
-                }
-            } else {
-                fitToParent();
-            }
+            frame_->setWindowTitle(QString::fromStdString(p.title));
+            content_->setMinimumSize(p.width, p.height);
+            // The window may be made smaller than the panel (it scrolls), down
+            // to a size that still shows a useful part of it.
+            frame_->setMinimumSize(QSize(p.width, p.height).boundedTo(main_ ? QSize(640, 400) : QSize(320, 200)));
+            placeControls(p);
             break;
         }
         case Change::PanelZoom:
-            if (topLevel_) {
+            // A panel over the main window keeps its own size: it must stay
+            // movable beside the main work.
+            if (main_) {
                 Qt::WindowStates st = frame_->windowState();
                 frame_->setWindowState(p.zoom == WINDOW_MAXIMIZE ? (st | Qt::WindowMaximized)
                                                                  : (st & ~Qt::WindowMaximized));
-            } else {
-                fitToParent();
             }
             break;
         case Change::PanelPopup:
-            if (topLevel_) {
-                frame_->hide();
-                frame_->setWindowModality(p.popup ? Qt::ApplicationModal : Qt::NonModal);
-            }
+            frame_->hide();
             [[fallthrough]];
         case Change::PanelVisible:
             if (p.visible) {
-                if (topLevel_ && p.zoom == WINDOW_MAXIMIZE) frame_->showMaximized();
-                else frame_->show();
-                if (!topLevel_) fitToParent();
+                if (!frame_->isVisible()) {
+                    frame_->setWindowModality(p.popup || p.modal ? Qt::ApplicationModal : Qt::NonModal);
+                    // Placed when first shown; later the window keeps where
+                    // the user put it.
+                    if (!placed_) fitWindow(p);
+                    if (main_ && p.zoom == WINDOW_MAXIMIZE) frame_->showMaximized();
+                    else frame_->show();
+                    if (!placed_ && !frame_->isMaximized()) fitWindow(p);   // now with its real frame
+                    placed_ = true;
+                }
                 frame_->raise();
-                if (topLevel_) frame_->activateWindow();
+                frame_->activateWindow();
             } else {
                 frame_->hide();
             }

@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -15,6 +17,7 @@
 
 class QLabel;
 class QMainWindow;
+class QScrollArea;
 class QMenuBar;
 class QAction;
 
@@ -27,6 +30,10 @@ using detail::Panel;
 // 0xRRGGBB (or the transparent colour) to a QColor.
 QColor toQColor(int color);
 bool isTransparent(int color);
+// The smallest text size the panels use (points): one point below the
+// application's font, and no more than the platform's smallest readable
+// font asks.
+double smallFontPoints();
 // "__Run" -> "&Run" (accelerator) or "Run" (plain).
 QString accelText(const std::string& label);
 QString plainText(const std::string& label);
@@ -50,6 +57,10 @@ public:
     virtual void sync(Control& c, Change what, int a, int b, int cc, int d) = 0;
     // Geometry, visibility, enabled state, tooltip and caption.
     void syncCommon(const Control& c);
+    // Where the control sits: its own geometry, moved or stretched by the
+    // room its panel is shown with beyond its declared size.
+    QRect placed(const Control& c) const;
+    void place(const Control& c);
     // Caption shown above the control (kinds that show no text themselves).
     void makeCaption(const Control& c, QWidget* parent);
 
@@ -68,29 +79,42 @@ std::unique_ptr<ControlView> makeCanvasView(Panel& p, Control& c, QWidget* paren
 
 class PanelView {
 public:
-    PanelView(Panel& p, QWidget* parentContent);
+    // The main panel has no parent window; every other panel is a window
+    // of its own over `parentWindow`.
+    PanelView(Panel& p, QWidget* parentWindow);
     ~PanelView();
     PanelView(const PanelView&) = delete;
     PanelView& operator=(const PanelView&) = delete;
 
     void sync(Panel& p, Change what);
     void syncMenu(detail::MenuBar& bar, int item);
-    // The window or frame shown for the panel, and the area its controls
-    // and child panels sit in.
+    // The window shown for the panel, and the area its controls sit in.
     QWidget* frame() const { return frame_; }
     QWidget* content() const { return content_; }
     std::vector<std::unique_ptr<ControlView>>& controls() { return controls_; }
-    void fitToParent();
+    // Room beyond the panel's declared size, and placing the controls that
+    // use it after the area changed size.
+    QSize extra() const { return extra_; }
+    void placeControls(Panel& p);
 
 private:
     int handle_;
-    bool topLevel_;
-    QPointer<QWidget> frame_;     // top-level window, or the child frame
+    bool main_;
+    bool placed_ = false;
+    QSize extra_{0, 0};
+    QPointer<QWidget> frame_;     // the panel's window
+    QPointer<QScrollArea> scroll_;
     QPointer<QWidget> content_;
     std::vector<std::unique_ptr<ControlView>> controls_;
     std::vector<std::pair<int, QPointer<QAction>>> actions_;   // menu item id -> action
     void buildMenuBar(Panel& p, QMainWindow* w);
+    void fitWindow(Panel& p);
 };
+
+// Sizes a window to show `wanted` (its client area) within the screen's
+// available area, with room for scroll bars where it cannot, and places it
+// with its client area near `topLeft`, wholly on the screen.
+void fitWindowToScreen(QWidget* window, QSize wanted, QPoint topLeft);
 
 // Views of a panel / control, or null.
 PanelView* viewOf(const Panel& p);
