@@ -27,8 +27,13 @@ struct GaussKernel {
 GaussKernelStatus makeGaussKernel(float fc, float dt, GaussKernel& kernel);
 
 // Convolves x[0..length-1] in place with the kernel; the first and last
-// halfWidth samples keep their values. Uses a ring of halfWidth floats.
+// halfWidth samples keep their values. Each filtered sample is the sum, in
+// double, of the unfiltered values times the kernel. Kernels of at least
+// gaussFftMinHalfWidth samples on each side are applied through the Fourier
+// transform, which gives the same sums to within rounding; narrower ones, or
+// all when it is 0, directly.
 void applyGaussKernel(float* x, int length, const GaussKernel& kernel);
+extern int gaussFftMinHalfWidth;
 
 // Filters x[0 .. ul_length-1] in place at cut-off fc (kHz) and sample interval
 // adinterval (ms). Refusals leave x unchanged and are told in a popup (none

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
+#include "core/occupancy_rows.h"
 #include "core/rate_matrix.h"
 #include "core/shared_state.h"
 
@@ -24,8 +26,49 @@ char OPENED_ONCE = 0;
 int LAST_OPEN = 0;
 double f_totaltime = 0.0;
 int i_numdwt_segments = 1;
+OccupancyCounting occupancyCounting = OccupancyCounting::Difference;
 
 namespace {
+
+// Occupancy counting of the current segment: by differences (a dwell adds 1
+// at its first sample and takes 1 after its last; the columns are summed once
+// at the end of the segment) or sample by sample. The differences are whole
+// numbers held exactly in the float rows while no column counts more than
+// 2^24 channels. They are gathered in a small buffer first and added to the
+// rows a few thousand at a time: each channel walks the whole record, and
+// adding them as the dwells come would interleave scattered accesses to
+// megabytes of rows with the arithmetic of every dwell.
+bool countDifferences = false;
+std::uint32_t visitedRows = 0;  // bit s: row s holds counts of this segment
+constexpr int DIFFERENCES_HELD = 4096;
+std::uint32_t differences[DIFFERENCES_HELD];  // column << 6 | sign << 5 | state
+int differencesHeld = 0;
+
+void addDifferences() {
+    for (int n = 0; n < differencesHeld; ++n) {
+        const std::uint32_t d = differences[n];
+        y[d & 31u][d >> 6] += (d & 32u) ? -1.0f : 1.0f;
+    }
+    differencesHeld = 0;
+}
+
+// The channel's share in state s over samples first .. last - 1 (column v + 1
+// holds sample v).
+inline void countOccupancy(int s, long first, long last) {
+    if (!((visitedRows >> s) & 1u)) {
+        visitedRows |= 1u << s;
+        occupancyWritten(s, static_cast<long>(ul_length) + 1);
+    }
+    if (countDifferences) {
+        if (differencesHeld > DIFFERENCES_HELD - 2) addDifferences();
+        differences[differencesHeld++] = static_cast<std::uint32_t>(first + 1) << 6 | static_cast<std::uint32_t>(s);
+        differences[differencesHeld++] =
+            static_cast<std::uint32_t>(last + 1) << 6 | 32u | static_cast<std::uint32_t>(s);
+    } else {
+        float* row = y[s];
+        for (long v = first; v < last; ++v) row[v + 1] += f_openamp;
+    }
+}
 
 // Dependence of each pair, taken once per run from the dependence matrices.
 std::uint8_t drugMask[NUM_STATES + 1][NUM_STATES + 1];  // bit c: drug c flagged
@@ -60,6 +103,47 @@ long firstSampleAtOrAfter(double x) {
     return static_cast<long>(std::ceil(q));
 }
 
+// Stimulus sample in force at x ms: the stimulus holds sample k over
+// [k dt, (k + 1) dt) (allowing for the rounding of x as above).
+long stimulusSampleAt(double x) {
+    const double q = x / static_cast<double>(adinterval) + 1e-7;
+    if (!(q > 0.0)) return 0;
+    if (q >= static_cast<double>(MAXDATAPTS - 1)) return MAXDATAPTS - 1;
+    return static_cast<long>(q);
+}
+
+// Stimulus rows that some rate of the working set depends on, and for every
+// sample t of the record the next sample after t at which one of them
+// changes (ul_length when none does): built once per run, so that a dwell
+// finds the end of its piece of constant stimulus without walking the record.
+std::uint8_t rowsOfAnyRate = 0;
+std::vector<int> nextChange;
+
+// Rows the exits handed on depend on.
+std::uint8_t rowsOfExits() {
+    std::uint8_t rows = 0;
+    for (int m = 0; m < 5 && ipath[m] != 0; ++m) {
+        rows |= drugMask[i_state][ipath[m]];
+        if (voltMode[i_state][ipath[m]] != 0) rows |= 1u;
+    }
+    return rows;
+}
+
+// First sample after `from` at which one of `rows` changes; ul_length when
+// none does before the end of the record.
+long nextChangeOf(std::uint8_t rows, long from) {
+    const long end = ul_length;
+    if (from < 0) from = 0;
+    if (from >= end) return end;
+    long t = nextChange[from];
+    while (t < end) {
+        for (int row = 0; row < NUM_STIM_PROFILES; ++row)
+            if (((rows >> row) & 1u) && !(stimAt(row, t) == stimAt(row, t - 1))) return t;
+        t = nextChange[t];
+    }
+    return end;
+}
+
 void dispatch(const int* e, int n);
 
 void pathStep(const int* e, int n) {
@@ -70,23 +154,27 @@ void pathStep(const int* e, int n) {
     float sum = 0.0f;
     int negligible = 0;
     for (int m = 0; m < n; ++m) {
-        r[m] = pathRate(i_state, e[m], ul_xtime);
+        r[m] = pathRate(i_state, e[m], stimulusSampleAt(f_xtime));
         sum = sum + r[m];
         if (!(r[m] > zero)) ++negligible;
     }
     k_exit = sum;
     if (negligible == 0) {
         if (n > 1) {
+            // the first exit whose cumulative fraction exceeds u (chosen
+            // without a branch on the random number)
             const double u = strandom(1);
             d_randnum = u;
             float cumulative = 0.0f;
+            int chosen = e[n - 1];
+            bool found = false;
             for (int m = 0; m < n - 1; ++m) {
                 cumulative = cumulative + r[m];
-                if (cumulative / k_exit > u) {
-                    nextstate = e[m];
-                    break;
-                }
+                const bool first = !found && cumulative / k_exit > u;
+                chosen = first ? e[m] : chosen;
+                found = found || first;
             }
+            nextstate = chosen;
         }
     } else if (negligible == n) {
         TRAPPED = 1;
@@ -124,13 +212,21 @@ void dispatch(const int* e, int n) {
     }
 }
 
+inline void appendDwell(float value, float tag) {
+    if (i_numdwt < DWT_CAPACITY) {
+        f_dwtfile[0][i_numdwt] = value;
+        f_dwtfile[1][i_numdwt] = tag;
+        ++i_numdwt;
+    }
+}
+
 void recordDwell(double x0, double d) {
     if (monitoredstate[i_state] != 0) {
         if (f_numopens < MAX_DWELLS && f_numcloses < MAX_DWELLS) {
             if (OPENED_ONCE && LAST_OPEN == 0) {  // a closed period between two openings ends
                 const float closed = static_cast<float>(x0 - f_lastxtime);
                 f_closedtimes[static_cast<int>(f_numcloses)] = closed;
-                dwtAppend(closed, DWT_CLOSED);
+                appendDwell(closed, DWT_CLOSED);
                 f_numcloses += 1.0f;
             }
             f_lastxtime = x0 + d;
@@ -140,7 +236,7 @@ void recordDwell(double x0, double d) {
             } else {  // the opening goes on in another open state
                 f_opentimes[static_cast<int>(f_numopens) - 1] += static_cast<float>(d);
             }
-            dwtAppend(static_cast<float>(d), static_cast<float>(i_class_amp[i_state]));
+            appendDwell(static_cast<float>(d), static_cast<float>(i_class_amp[i_state]));
             LAST_OPEN = 1;
         }
         if (!OPENED_ONCE) {
@@ -158,6 +254,7 @@ void recordDwell(double x0, double d) {
 }  // namespace
 
 void prepareChannelPaths() {
+    rowsOfAnyRate = 0;
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) {
             std::uint8_t m = 0;
@@ -165,7 +262,41 @@ void prepareChannelPaths() {
                 if ((*kconc[c])[i][j] != 0) m |= static_cast<std::uint8_t>(1u << c);
             drugMask[i][j] = m;
             voltMode[i][j] = kivolt[i][j];
+            if (k[i][j] != 0.0f) {
+                rowsOfAnyRate |= m;
+                if (kivolt[i][j] != 0) rowsOfAnyRate |= 1u;
+            }
         }
+    const long end = std::max(ul_length, 1);
+    nextChange.assign(static_cast<std::size_t>(end), static_cast<int>(end));
+    for (long t = end - 2; t >= 0; --t) {
+        bool changes = false;
+        for (int row = 0; row < NUM_STIM_PROFILES && !changes; ++row)
+            if ((rowsOfAnyRate >> row) & 1u) changes = !(stimAt(row, t + 1) == stimAt(row, t));
+        nextChange[t] = changes ? static_cast<int>(t + 1) : nextChange[t + 1];
+    }
+}
+
+void beginOccupancyCounts(int channels) {
+    countDifferences = occupancyCounting == OccupancyCounting::Difference && channels <= (1 << 24);
+    visitedRows = 0;
+    differencesHeld = 0;
+}
+
+void finishOccupancyCounts() {
+    if (!countDifferences) return;
+    countDifferences = false;
+    addDifferences();
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        if (!((visitedRows >> s) & 1u)) continue;
+        float* row = y[s];
+        double count = 0.0;
+        for (long c = 1; c <= ul_length; ++c) {
+            count += row[c];
+            row[c] = static_cast<float>(count) * f_openamp;
+        }
+        row[ul_length + 1] = 0.0f;
+    }
 }
 
 void startChannel(int state) {
@@ -203,113 +334,66 @@ void dwelltime(int dependence) {
     const long t0 = ul_xtime;
     const double x0 = f_xtime;
     const double dt = static_cast<double>(adinterval);
-    double d = 0.0;   // ms
-    long s = 0;       // samples filled
+    double x1 = x0;    // ms, end of the dwell
+    long s = 0;        // samples filled
     bool leave = false;
 
-    if (!TRAPPED && dependence == 0) {
-        // Constant rates: one exponential draw, whatever the length.
+    if (!TRAPPED) {
+        // One exponential draw for the stay under the rates of this piece.
+        // Constant rates hold to the end of the record; stimulus-dependent
+        // ones until the next change of a stimulus value an exit depends on,
+        // where the stay ends without leaving and the next step draws again
+        // under the new rates (the exponential has no memory, so the dwell is
+        // exact in continuous time across the pieces).
         const double u = strandom(1);
         d_randnum = u;
-        d = -1000.0 * std::log(u) / static_cast<double>(k_exit);
+        double d = -1000.0 * std::log(u) / static_cast<double>(k_exit);
         if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();  // no positive exit rate
-        if (x0 + d > f_totaltime) MULTISTATEDONE = 1;
-        const long end = MULTISTATEDONE ? ul_length : firstSampleAtOrAfter(x0 + d);
-        s = std::max(0L, end - t0);
-        leave = true;
-    } else if (!TRAPPED) {
-        // Stimulus-dependent rates, within one piece of constant stimulus:
-        // every sample the channel leaves with probability
-        // p = 1 - exp(-k_exit adinterval), except at the sample where a
-        // stimulus value that an exit depends on changes, which ends the
-        // piece without a test; or the record ends. The sample of leaving is
-        // geometric with parameter p, so it is drawn at once (one uniform
-        // deviate per piece) and only the stimulus is walked sample by sample.
-        std::uint8_t rows = 0;  // stimulus rows the exits depend on
-        for (int m = 0; m < 5 && ipath[m] != 0; ++m) {
-            rows |= drugMask[i_state][ipath[m]];
-            if (voltMode[i_state][ipath[m]] != 0) rows |= 1u;
-        }
-        float remembered[NUM_STIM_PROFILES];
-        for (int row = 0; row < NUM_STIM_PROFILES; ++row) remembered[row] = stimAt(row, t0);
-        // End: the first i with x0 + i dt past the record (or past its last sample).
-        long end = static_cast<long>(std::max(0.0, std::floor((f_totaltime - x0) / dt))) + 1;
-        while (end > 1 && x0 + static_cast<double>(end - 1) * dt > f_totaltime) --end;
-        while (!(x0 + static_cast<double>(end) * dt > f_totaltime)) ++end;
-        end = std::min(end, static_cast<long>(ul_length) + 1 - t0);
-        if (end < 1) end = 1;
-        // Leaving: the first i whose test succeeds.
-        const double u = strandom(1);
-        d_randnum = u;
-        const double x = static_cast<double>(k_exit) * dt / 1000.0;
-        const double leaveAt = x > 0.0 ? std::floor(-std::log(u) / x) + 1.0 : HUGE_VAL;
-        const long leaveSample = leaveAt < static_cast<double>(end) ? static_cast<long>(leaveAt) : end + 1;
-        // A change at sample t0 + i - 1 (i >= 2) ends the piece at i.
-        const long scanTo = std::min(leaveSample, end);
-        long change = 0;
-        for (long i = 2; i <= scanTo && change == 0; ++i)
-            for (int row = 0; row < NUM_STIM_PROFILES; ++row)
-                if (((rows >> row) & 1u) && stimAt(row, t0 + i - 1) != remembered[row]) {
-                    change = i;
-                    break;
-                }
-        if (change != 0) {
-            s = change;
-        } else if (leaveSample <= end) {
-            s = leaveSample;
-            leave = true;
+        const long change = dependence == 0 ? ul_length : nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
+        const double pieceEnd = static_cast<double>(change) * dt;
+        if (change < ul_length && !(x0 + d < pieceEnd)) {
+            x1 = pieceEnd;
+            s = std::max(0L, change - t0);
         } else {
-            s = end;
-            MULTISTATEDONE = 1;
+            x1 = x0 + d;
+            if (x1 > f_totaltime) MULTISTATEDONE = 1;
+            const long end = MULTISTATEDONE ? ul_length : firstSampleAtOrAfter(x1);
+            s = std::max(0L, end - t0);
+            leave = true;
         }
-        d = static_cast<double>(s) * dt;
     } else if (RATECONSTANTS == 0) {
         // Absorbing state: the channel stays to the end of the record.
-        d = f_totaltime - x0;
+        x1 = f_totaltime;
         s = std::max(0L, static_cast<long>(ul_length) - t0);
         MULTISTATEDONE = 1;
     } else {
-        // Trapped by the stimulus: wait up to and including the first sample at
-        // which a drug is present or the voltage that an exit depends on has
-        // changed; the next step looks at the rates again one sample later.
-        bool voltageExit = false;
-        for (int m = 0; m < 5 && ipath[m] != 0; ++m)
-            if (voltMode[i_state][ipath[m]] == 1) voltageExit = true;
-        const float v0 = stimAt(0, t0);
-        for (s = 1;; ++s) {
-            if (t0 + s > ul_length) {
-                MULTISTATEDONE = 1;
-                break;
-            }
-            bool release = false;
-            for (int c = 1; c <= 6 && !release; ++c)
-                if (stimAt(c, t0 + s - 1) > 0.0f) release = true;
-            if (voltageExit && stimAt(0, t0 + s - 1) != v0) release = true;
-            if (release) break;
+        // Trapped by the stimulus: the channel stays until a stimulus value
+        // that an exit depends on changes; the next step looks at the rates
+        // again from there.
+        const long change = nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
+        if (change < ul_length) {
+            x1 = static_cast<double>(change) * dt;
+            s = std::max(0L, change - t0);
+        } else {
+            x1 = std::max(x0, f_totaltime);
+            s = std::max(0L, static_cast<long>(ul_length) - t0);
+            MULTISTATEDONE = 1;
         }
-        d = static_cast<double>(s) * dt;
         nextstate = i_state;
     }
 
     // Occupancy: column v + 1 holds sample v.
-    float* row = y[i_state];
     const long last = std::min(t0 + s, static_cast<long>(ul_length));
-    for (long v = t0; v < last; ++v) row[v + 1] += f_openamp;
+    if (last > t0) countOccupancy(i_state, t0, last);
 
-    recordDwell(x0, d);
+    recordDwell(x0, x1 - x0);
 
-    f_xtime = x0 + d;
+    f_xtime = x1;
     ul_xtime = static_cast<int>(std::min(t0 + s, static_cast<long>(ul_length) + 1));
     if (leave) i_state = nextstate;
 }
 
-void dwtAppend(float value, float tag) {
-    if (i_numdwt < DWT_CAPACITY) {
-        f_dwtfile[0][i_numdwt] = value;
-        f_dwtfile[1][i_numdwt] = tag;
-        ++i_numdwt;
-    }
-}
+void dwtAppend(float value, float tag) { appendDwell(value, tag); }
 
 void dwtChannelStart() {
     if (i_numdwt < DWT_CAPACITY) {

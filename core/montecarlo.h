@@ -1,14 +1,20 @@
 // Monte Carlo channels: one channel at a time, dwell by dwell, through the
 // working rate matrix. For the channel's state the step routine of its number
 // of exits (`onepath` .. `fivepath`) evaluates the effective rates of the exits
-// at the channel's sample, chooses the next state and calls `dwelltime`, which
-// draws the stay, adds the channel's share to the occupancy matrix `y` for
-// every sample of the stay, and records open times, closed times, first
+// under the stimulus in force, chooses the next state and calls `dwelltime`,
+// which draws the stay, adds the channel's share to the occupancy matrix `y`
+// for every sample of the stay, and records open times, closed times, first
 // latencies and the dwell-time list.
+//
+// Dwells are drawn in continuous time. The stimulus holds sample k over
+// [k dt, (k + 1) dt); a stay under rates that depend on it lasts at most to
+// the next change of a stimulus value its exits depend on, where the next
+// step draws again under the new rates.
 //
 // The channel keeps two clocks: `f_xtime` in ms (double) and `ul_xtime`, the
 // first sample whose time is not before f_xtime, so that the samples a dwell
-// fills follow the ms clock exactly and no fraction of a dwell is lost.
+// fills follow the ms clock exactly and no fraction of a dwell is lost: a
+// dwell over [x0, x1) fills the samples v with x0 <= v dt < x1.
 #pragma once
 
 namespace ivale {
@@ -35,8 +41,23 @@ constexpr float DWT_CHANNEL_START = -999999.0f;
 constexpr float DWT_SEGMENT_END = -2000000.0f;
 constexpr float DWT_CLOSED = 1.0f;
 
-// Prepares the path routines for the dependence matrices as they stand
-// (drug flags and voltage modes per pair); once per run.
+// How dwells add their share to the occupancy matrix: sample by sample, or
+// by differences (+1 at a dwell's first sample, -1 after its last, summed once
+// per segment; the default, used while a segment has at most 2^24 channels).
+// Both give the same channel counts in every column.
+enum class OccupancyCounting { PerSample, Difference };
+extern OccupancyCounting occupancyCounting;
+
+// Before the channels of a segment (its rows cleared): chooses the counting
+// for `channels` channels.
+void beginOccupancyCounts(int channels);
+// After the channels of a segment, or when a run ends early: turns the counts
+// into occupancies (count * f_openamp) in the rows the segment visited.
+void finishOccupancyCounts();
+
+// Prepares the path routines for the working set and the stimulus as they
+// stand (drug flags and voltage modes per pair, where the stimulus values the
+// rates depend on change); once per run, after ul_length is set.
 void prepareChannelPaths();
 // Starts a channel in `state` at the beginning of the record.
 void startChannel(int state);

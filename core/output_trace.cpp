@@ -60,9 +60,15 @@ void addNoiseAndFilter() {
     }
 }
 
+// fp_y and fp_spline are written by the adaptive build only, up to this
+// index at most (they are zero at start-up); the next build clears that far.
+int adaptiveValuesUpTo = 0;
+
 void buildAdaptiveOutput() {
     // output values at the adaptive points (only the points this run stored)
     const int n = usableAdaptivePoints();
+    adaptiveValuesUpTo = std::max(adaptiveValuesUpTo, n);
+    std::fill(fp_y, fp_y + n + 1, 0.0f);
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (!monitoredstate[s]) continue;
         for (int p = 1; p <= n; ++p) {
@@ -76,14 +82,17 @@ void buildAdaptiveOutput() {
         for (int s = 1; s <= NUM_STATES; ++s)
             if (monitoredstate[s]) fp_output[t] += outputUnitFactor(s, t) * f_initialconditions[s];
     if (n < 1) return;
+    // End slopes from the real gaps between the first two and the last two
+    // points: the points of an adaptive run lie far apart where the solution
+    // is smooth, many samples apart at its end.
     if (n >= 2) {
-        const float yp1 = (fp_y[2] - fp_y[1]) / adinterval;
-        const float ypn = (fp_y[n] - fp_y[n - 1]) / adinterval;
+        const float yp1 = (fp_y[2] - fp_y[1]) / (fp_x[2] - fp_x[1]);
+        const float ypn = (fp_y[n] - fp_y[n - 1]) / (fp_x[n] - fp_x[n - 1]);
         spline(fp_x, fp_y, n, yp1, ypn, fp_spline);
     }
-    for (int j = 0; RK5_delay + j < length; ++j)
-        fp_output[RK5_delay + j] =
-            n >= 2 ? st_splint(fp_x, fp_y, fp_spline, n, static_cast<float>(j) * adinterval) : fp_y[1];
+    if (RK5_delay < length)
+        splineResampleMonotone(fp_x, fp_y, fp_spline, n, 0.0, static_cast<double>(adinterval), length - RK5_delay,
+                               fp_output + RK5_delay);
 }
 
 void buildSampleOutput() {
@@ -99,8 +108,9 @@ void buildSampleOutput() {
 void PlotMainPanel(int replace) {
     if (!WAVEFORMFITTING) GetModValues();
     std::fill(fp_output, fp_output + MAXDATAPTS, 0.0f);
-    std::fill(fp_y, fp_y + MAXDATAPTS, 0.0f);
-    std::fill(fp_spline, fp_spline + MAXDATAPTS, 0.0f);
+    std::fill(fp_y, fp_y + adaptiveValuesUpTo + 1, 0.0f);
+    std::fill(fp_spline, fp_spline + adaptiveValuesUpTo + 1, 0.0f);
+    adaptiveValuesUpTo = 0;
     char text[64];
     std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(ul_length * adinterval));
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);

@@ -26,13 +26,49 @@ int ansi_rand() {
     return static_cast<int>((ansiState / 65536UL) % 32768UL);
 }
 
+namespace {
+
+// The seeds as whole numbers, kept beside the double globals while these
+// hold exactly those values (they always do, unless set by hand to values
+// with fractions): the congruences then run in integer arithmetic, which
+// gives exactly the remainders fmod gives.
+long long whole1 = 0, whole2 = 0, whole3 = 0;
+bool wholeSeeds = false;
+
+bool isWhole(double x) { return x >= 0.0 && x < 1.0e9 && static_cast<double>(static_cast<long long>(x)) == x; }
+
+}  // namespace
+
 double strandom(char /*flag*/) {
+    if (!wholeSeeds || seed1 != static_cast<double>(whole1) || seed2 != static_cast<double>(whole2) ||
+        seed3 != static_cast<double>(whole3)) {
+        wholeSeeds = isWhole(seed1) && isWhole(seed2) && isWhole(seed3);
+        if (wholeSeeds) {
+            whole1 = static_cast<long long>(seed1);
+            whole2 = static_cast<long long>(seed2);
+            whole3 = static_cast<long long>(seed3);
+        } else {
+            double u;
+            do {
+                seed1 = std::fmod(171.0 * seed1, 30269.0);
+                seed2 = std::fmod(172.0 * seed2, 30307.0);
+                seed3 = std::fmod(170.0 * seed3, 30323.0);
+                u = std::fmod(seed1 / 30269.0 + seed2 / 30307.0 + seed3 / 30323.0, 1.0);
+            } while (u == 0.0);
+            return u;
+        }
+    }
     double u;
     do {
-        seed1 = std::fmod(171.0 * seed1, 30269.0);
-        seed2 = std::fmod(172.0 * seed2, 30307.0);
-        seed3 = std::fmod(170.0 * seed3, 30323.0);
-        u = std::fmod(seed1 / 30269.0 + seed2 / 30307.0 + seed3 / 30323.0, 1.0);
+        whole1 = 171 * whole1 % 30269;
+        whole2 = 172 * whole2 % 30307;
+        whole3 = 170 * whole3 % 30323;
+        seed1 = static_cast<double>(whole1);
+        seed2 = static_cast<double>(whole2);
+        seed3 = static_cast<double>(whole3);
+        // the sum lies in [0, 3): less its whole part it is exactly fmod(sum, 1)
+        const double sum = seed1 / 30269.0 + seed2 / 30307.0 + seed3 / 30323.0;
+        u = sum - static_cast<double>(static_cast<long long>(sum));
     } while (u == 0.0);
     return u;
 }

@@ -9,6 +9,7 @@
 
 #include "core/allocators.h"
 #include "core/engine_panel.h"
+#include "core/occupancy_rows.h"
 #include "core/rate_matrix.h"
 #include "core/run_progress.h"
 #include "core/shared_state.h"
@@ -124,44 +125,185 @@ void prepareDerivs() {
     e.samplesPerSecond = 1.0 / (0.001 * static_cast<double>(adinterval));
 }
 
-void derivs(double t, const float yv[], float dydx[]) {
-    Equations& e = eq();
-    if (e.rates.update(sampleOfTime(t) + RK5_delay)) refreshCoefficients(e);
+namespace {
+
+// One derivative with the coefficients as they stand, accumulated in T.
+template <typename T>
+void evaluate(const Equations& e, const T yv[], T dydx[]) {
     const int width = e.width;
-    float acc[NUM_STATES] = {};
+    T acc[NUM_STATES] = {};
     for (int r = 0; r < e.depth; ++r) {
         const float* coef = e.coef.data() + r * width;
         const int* from = e.from.data() + r * width;
-        for (int c = 0; c < width; ++c) acc[c] = acc[c] + coef[c] * yv[from[c]];
+        for (int c = 0; c < width; ++c) acc[c] = acc[c] + static_cast<T>(coef[c]) * yv[from[c]];
     }
-    for (int i = 1; i <= NUM_STATES; ++i) dydx[i] = 0.0f;
+    for (int i = 1; i <= NUM_STATES; ++i) dydx[i] = T(0);
     for (int c = 0; c < width; ++c) dydx[e.state[c]] = acc[c];
 }
 
-void rk4(const float yv[], const float dydx[], int n, double x, double h, float yout[], DerivsFn f) {
-    float yt[NUM_STATES + 1] = {}, dyt[NUM_STATES + 1] = {}, dym[NUM_STATES + 1] = {};
-    const float hf = static_cast<float>(h);
-    const float hh = hf * 0.5f;
-    const float h6 = hf / 6.0f;
-    const double xh = x + 0.5 * h;
-    for (int i = 1; i <= n; ++i) yt[i] = yv[i] + hh * dydx[i];
-    f(xh, yt, dyt);
-    for (int i = 1; i <= n; ++i) yt[i] = yv[i] + hh * dyt[i];
-    f(xh, yt, dym);
-    for (int i = 1; i <= n; ++i) {
-        yt[i] = yv[i] + hf * dym[i];
-        dym[i] += dyt[i];
-    }
-    f(x + h, yt, dyt);
-    for (int i = 1; i <= n; ++i) yout[i] = yv[i] + h6 * (dydx[i] + dyt[i] + 2.0f * dym[i]);
+// Brings the coefficients to the rates of stimulus sample t.
+void ratesAt(Equations& e, long t) {
+    if (e.rates.update(t)) refreshCoefficients(e);
 }
 
-int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep, DerivsFn f) {
+}  // namespace
+
+void derivs(double t, const float yv[], float dydx[]) {
+    Equations& e = eq();
+    ratesAt(e, sampleOfTime(t) + RK5_delay);
+    evaluate(e, yv, dydx);
+}
+
+void derivsAtSample(long sample, const double yv[], double dydx[]) {
+    Equations& e = eq();
+    ratesAt(e, sample);
+    evaluate(e, yv, dydx);
+}
+
+void rk4(const double yv[], const double dydx[], int n, long sample, double h, double yout[]) {
+    double yt[NUM_STATES + 1] = {}, dyt[NUM_STATES + 1] = {}, dym[NUM_STATES + 1] = {};
+    const double hh = h * 0.5;
+    const double h6 = h / 6.0;
+    for (int i = 1; i <= n; ++i) yt[i] = yv[i] + hh * dydx[i];
+    derivsAtSample(sample, yt, dyt);
+    for (int i = 1; i <= n; ++i) yt[i] = yv[i] + hh * dyt[i];
+    derivsAtSample(sample, yt, dym);
+    for (int i = 1; i <= n; ++i) {
+        yt[i] = yv[i] + h * dym[i];
+        dym[i] += dyt[i];
+    }
+    derivsAtSample(sample, yt, dyt);
+    for (int i = 1; i <= n; ++i) yout[i] = yv[i] + h6 * (dydx[i] + dyt[i] + 2.0 * dym[i]);
+}
+
+long fixedStepPropagatorMinSamples = 24;
+
+namespace {
+// Highest column of each row of `y` that the current run has written.
+long columnsWritten[NUM_STATES + 1];
+}  // namespace
+
+namespace {
+
+// First sample after `from` and before `limit` at which a stimulus value that
+// some rate depends on differs from the one the rates were formed with;
+// `limit` when there is none.
+long nextRateChange(const LiveRates& rates, long from, long limit) {
+    if (rates.rows == 0) return limit;
+    for (long t = from + 1; t < limit; ++t)
+        for (int row = 0; row < NUM_STIM_PROFILES; ++row)
+            if (((rates.rows >> row) & 1u) && stimAt(row, t) != rates.stim[row]) return t;
+    return limit;
+}
+
+// c = a b, w x w, column-major.
+void multiply(const FixedStepper::Square& a, const FixedStepper::Square& b, FixedStepper::Square& c, int w) {
+    for (int j = 0; j < w; ++j) {
+        double* cj = c.data() + j * w;
+        for (int i = 0; i < w; ++i) cj[i] = 0.0;
+        for (int k = 0; k < w; ++k) {
+            const double bkj = b[j * w + k];
+            const double* ak = a.data() + k * w;
+            for (int i = 0; i < w; ++i) cj[i] += ak[i] * bkj;
+        }
+    }
+}
+
+void addIdentity(FixedStepper::Square& a, int w) {
+    for (int i = 0; i < w; ++i) a[i * w + i] += 1.0;
+}
+
+}  // namespace
+
+FixedStepper::FixedStepper(const float vstart[], long long stepsPerSample, double h, long endSample)
+    : m_(stepsPerSample), h_(h), end_(endSample) {
+    for (int i = 1; i <= NUM_STATES; ++i) v_[i] = vstart[i];
+}
+
+void FixedStepper::advance(long sample) {
+    Equations& e = eq();
+    if (sample != next_ || sample >= pieceEnd_) {
+        ratesAt(e, sample);
+        pieceEnd_ = nextRateChange(e.rates, sample, end_);
+        fast_ = fixedStepPropagatorMinSamples > 0 && pieceEnd_ - sample >= fixedStepPropagatorMinSamples;
+        if (fast_) buildMap();
+    }
+    next_ = sample + 1;
+    if (fast_) {
+        // v = v + E v over the states with terms
+        const int w = w_;
+        double u[NUM_STATES], out[NUM_STATES];
+        for (int c = 0; c < w; ++c) out[c] = u[c] = v_[e.state[c]];
+        for (int j = 0; j < w; ++j) {
+            const double uj = u[j];
+            const double* ej = map_.data() + j * w;
+            for (int i = 0; i < w; ++i) out[i] += ej[i] * uj;
+        }
+        for (int c = 0; c < w; ++c) v_[e.state[c]] = out[c];
+        return;
+    }
+    double dv[NUM_STATES + 1], vout[NUM_STATES + 1];
+    for (long long j = 0; j < m_; ++j) {
+        derivsAtSample(sample, v_.data(), dv);
+        rk4(v_.data(), dv, NUM_STATES, sample, h_, vout);
+        for (int i = 1; i <= NUM_STATES; ++i) v_[i] = vout[i];
+    }
+}
+
+// For the linear equations dP/dt = A P a classical fourth-order step of size h
+// is exactly P -> T P with T = I + hA + (hA)^2/2 + (hA)^3/6 + (hA)^4/24, so the
+// m steps of a sample are P -> T^m P. The map is held as E = T^m - I over the
+// states with terms: the small increments of fine steps keep their precision
+// instead of being rounded against the identity.
+void FixedStepper::buildMap() {
+    const Equations& e = eq();
+    const int w = w_ = e.width;
+    int columnOf[NUM_STATES + 1] = {};
+    for (int c = 0; c < w; ++c) columnOf[e.state[c]] = c;
+    Square b{};  // hA
+    for (std::size_t t = 0; t < e.slot.size(); ++t) {
+        const int cell = e.slot[t];
+        const int row = cell % w;
+        const int col = columnOf[e.from[cell]];
+        b[col * w + row] += h_ * static_cast<double>(e.sign[t] * e.rates.eff[e.rateIndex[t]]);
+    }
+    // T - I = B (I + B/2 (I + B/3 (I + B/4))), Horner's form.
+    Square inner{}, product{};
+    for (int i = 0; i < w * w; ++i) inner[i] = b[i] / 4.0;
+    for (const double d : {3.0, 2.0}) {
+        addIdentity(inner, w);
+        multiply(b, inner, product, w);
+        for (int i = 0; i < w * w; ++i) inner[i] = product[i] / d;
+    }
+    addIdentity(inner, w);
+    Square step{};
+    multiply(b, inner, step, w);
+    // T^m by squaring, in the form I + X: (I + X)(I + Y) = I + X + Y + XY.
+    bool first = true;
+    for (long long m = m_; m > 0;) {
+        if (m & 1) {
+            if (first) {
+                map_ = step;
+                first = false;
+            } else {
+                multiply(map_, step, product, w);
+                for (int i = 0; i < w * w; ++i) map_[i] += step[i] + product[i];
+            }
+        }
+        m >>= 1;
+        if (m > 0) {
+            multiply(step, step, product, w);
+            for (int i = 0; i < w * w; ++i) step[i] = 2.0 * step[i] + product[i];
+        }
+    }
+}
+
+int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep) {
     SIMULATIONFAILED = 0;
-    float v[NUM_STATES + 1], vout[NUM_STATES + 1], dv[NUM_STATES + 1];
     for (int i = 1; i <= nvar; ++i) {
-        v[i] = vstart[i];
-        y[i][1] = v[i];
+        y[i][1] = vstart[i];
+        occupancyWritten(i, 1);
+        columnsWritten[i] = std::max(columnsWritten[i], 1L);
     }
     // Substeps per output sample: the largest whole fraction of the sample
     // interval that is not below the step setting.
@@ -173,32 +315,68 @@ int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep, Deri
     }
     const long long total = static_cast<long long>(nstep) * m;
     const double h = (x2 - x1) / static_cast<double>(total);
-    const long long progressEvery = std::max(1, nstep / 20);
-    const auto& takesPart = eq().takesPart;
+    const long progressEvery = std::max(1, nstep / 20);
+    // The states whose occupancies are recorded and tested, in state order;
+    // the others stay 0 after column 1.
+    int recorded[NUM_STATES];
+    int nrecorded = 0;
+    for (int i = 1; i <= nvar; ++i)
+        if (eq().takesPart[i]) {
+            recorded[nrecorded++] = i;
+            occupancyWritten(i, static_cast<long>(nstep) + 1);
+        }
+    // Columns 2 .. c - 1 of the recorded states are written, and column c of
+    // the first `upTo` of them.
+    auto noteWritten = [&](long c, int upTo) {
+        for (int r = 0; r < nrecorded; ++r)
+            columnsWritten[recorded[r]] = std::max(columnsWritten[recorded[r]], r < upTo ? c : c - 1);
+    };
+    const long first = sampleOfTime(x1);
+    FixedStepper stepper(vstart, m, h, first + nstep);
+    const double* v = stepper.occupancies();
+
+    // The occupancies of a block of samples are gathered state by state and
+    // then written row by row: the rows of `y` lie megabytes apart, and
+    // writing all of them at every sample would evict each other's lines.
+    constexpr int BLOCK = 256;
+    float block[NUM_STATES][BLOCK];
+    long blockStart = 0;  // sample whose end column is block[.][0]
+    int filled = 0;
+    // Writes the block: `filled` samples of the first `lastStates` recorded
+    // states, one fewer of the others.
+    auto flush = [&](int lastStates) {
+        for (int r = 0; r < nrecorded; ++r) {
+            const int count = r < lastStates ? filled : filled - 1;
+            if (count > 0) std::copy(block[r], block[r] + count, y[recorded[r]] + blockStart + 2);
+        }
+        if (filled > 0) noteWritten(blockStart + filled + 1, lastStates);
+        blockStart += filled;
+        filled = 0;
+    };
 
     STOPRUN = 0;
     runStopToggleSet(0);
-    for (long long kk = 1; kk <= total; ++kk) {
-        if (!WAVEFORMFITTING && (kk / m) % progressEvery == 0) {
-            if (runProgressPoint(static_cast<double>(kk) / static_cast<double>(total))) return 0;
+    long nextProgress = 0;
+    for (long k = 0; k < nstep; ++k) {
+        if (!WAVEFORMFITTING && k == nextProgress) {
+            nextProgress += progressEvery;
+            flush(nrecorded);
+            if (runProgressPoint(static_cast<double>(k * m) / static_cast<double>(total))) return 0;
         }
-        // Time from the step count, never accumulated.
-        const double x = x1 + static_cast<double>(kk - 1) * h;
-        f(x, v, dv);
-        rk4(v, dv, nvar, x, h, vout, f);
+        const double x = x1 + static_cast<double>(k * m) * h;
         if (x + h == x) {
             nrerror("Step size too small in routine rkdumb");
             std::fputs("Step size too small in routine rkdumb", stdout);
         }
-        const bool record = kk % m == 0;
-        const long long c = kk / m + 1;
-        for (int i = 1; i <= nvar; ++i) {
-            v[i] = vout[i];
-            if (!record) continue;
-            y[i][c] = v[i];
-            if (!takesPart[i]) {
-                y[i][c] = 0.0f;
-            } else if (occupancyOutOfBounds(y[i][c])) {
+        stepper.advance(first + k);
+        // column k + 2 holds sample k + 1, the end of interval k
+        for (int r = 0; r < nrecorded; ++r) {
+            const float value = static_cast<float>(v[recorded[r]]);
+            block[r][filled] = value;
+            if (occupancyOutOfBounds(value)) {
+                // the pass ends at the first state out of bounds
+                ++filled;
+                flush(r + 1);
                 SIMULATIONFAILED = 1;
                 NUMRETRY += 1;
                 f_fracstep /= 2.0f;
@@ -206,7 +384,9 @@ int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep, Deri
                 return NUMRETRY != 5 ? NUMRETRY : 0;
             }
         }
+        if (++filled == BLOCK) flush(nrecorded);
     }
+    flush(nrecorded);
     return 0;
 }
 
@@ -276,7 +456,11 @@ namespace {
 void storeAdaptivePoint(const float yv[], int nvar, double x) {
     ++kount;
     fp_x[kount] = static_cast<float>(1000.0 * x);
-    for (int i = 1; i <= nvar; ++i) y[i][kount] = yv[i];
+    for (int i = 1; i <= nvar; ++i) {
+        y[i][kount] = yv[i];
+        occupancyWritten(i, kount);
+        columnsWritten[i] = std::max(columnsWritten[i], static_cast<long>(kount));
+    }
 }
 }  // namespace
 
@@ -369,9 +553,30 @@ int adaptiveStartSample() {
 
 }  // namespace
 
+namespace {
+
+// The integration writes its columns of `y` over whatever earlier runs left;
+// when it ends, every row reads 0 beyond what this run wrote, up to `columns`.
+// (A run that ends before integrating leaves every row cleared.)
+void clearBeyondWritten(long columns) {
+    for (int s = 1; s <= NUM_STATES; ++s) clearOccupancyRow(s, columnsWritten[s] + 1, columns);
+}
+
+}  // namespace
+
 IntegrationResult RK() {
     RK5_DATA = 0;
-    for (int s = 1; s <= NUM_STATES; ++s) std::fill(y[s] + 1, y[s] + 1 + ul_length, 0.0f);
+    const long columns = ul_length;
+    std::fill(columnsWritten, columnsWritten + NUM_STATES + 1, 0L);
+    struct ClearAtEnd {
+        long columns;
+        bool done = false;
+        void now() {
+            if (!done) clearBeyondWritten(columns);
+            done = true;
+        }
+        ~ClearAtEnd() { now(); }
+    } clearAtEnd{columns};
     if (i_ModelInterface == 1) {
         if (!WAVEFORMFITTING) {
             GetKValues();
@@ -396,7 +601,7 @@ IntegrationResult RK() {
     if (i_IntegrateMonteCarlo != 2) {
         RK5_delay = 0;
         NUMRETRY = 0;
-        while (rkdumb(f_initialconditions, NUM_STATES, 0.0, x2, ul_length, derivs) != 0) {
+        while (rkdumb(f_initialconditions, NUM_STATES, 0.0, x2, ul_length) != 0) {
             if (!WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
         }
         if (SIMULATIONFAILED && !WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
@@ -409,6 +614,7 @@ IntegrationResult RK() {
                                  "Interval.");
         }
         RK5_DATA = 0;
+        clearAtEnd.now();
         PlotMainPanel(0);
         if (stopped) return IntegrationResult::Interrupted;
         return SIMULATIONFAILED ? IntegrationResult::Failed : IntegrationResult::Complete;
@@ -416,7 +622,11 @@ IntegrationResult RK() {
 
     f_fracstep = f_integrationsteps_RK5;  // the adaptive precision control
     if (f_fracstep < 1e-9f) f_fracstep = 1e-9f;
-    for (int s = 1; s <= NUM_STATES; ++s) y[s][1] = f_initialconditions[s];
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        y[s][1] = f_initialconditions[s];
+        occupancyWritten(s, 1);
+        columnsWritten[s] = std::max(columnsWritten[s], 1L);
+    }
     RK5_delay = adaptiveStartSample();
     dxsav = 0.001 * static_cast<double>(adinterval);
     kmax = std::min(ul_length, MAXDATAPTS - 2);
@@ -437,6 +647,7 @@ IntegrationResult RK() {
         engineShowAdaptivePrecision(f_fracstep);
     }
     for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = start[s];
+    clearAtEnd.now();
     if (RK5_DATA != 0) PlotMainPanel(0);
     if (stopped) return IntegrationResult::Interrupted;
     if (RK5_DATA == 2) return IntegrationResult::Complete;

@@ -4,9 +4,15 @@
 // the integration time falls: fixed-step fourth-order Runge-Kutta (`rkdumb`,
 // `rk4`) or adaptive Cash-Karp Runge-Kutta (`odeint`, `rkqs`, `rkck`).
 //
-// Time inside the integrators runs in seconds (double); occupancies are single
-// precision vectors [1..20]. `RK` is the driver that a simulation run calls.
+// Time inside the integrators runs in seconds (double). The fixed-step method
+// carries the occupancies in double precision and stores them in the float
+// matrix `y`; the adaptive method works on single precision vectors [1..20].
+// `RK` is the driver that a simulation run calls.
 #pragma once
+
+#include <array>
+
+#include "core/shared_state.h"
 
 namespace ivale {
 
@@ -27,12 +33,49 @@ void prepareDerivs();
 // trunc(t / (0.001 adinterval)) + RK5_delay.
 void derivs(double t, const float y[], float dydx[]);
 
-// One classical fourth-order step from (x, y) with the derivative dydx known.
-void rk4(const float y[], const float dydx[], int n, double x, double h, float yout[], DerivsFn derivs);
+// The derivative in double precision with the rates of stimulus sample
+// `sample`: the stimulus is constant over each sample interval, so every
+// stage of a fixed step inside interval k takes sample k.
+void derivsAtSample(long sample, const double y[], double dydx[]);
+// One classical fourth-order step of size h (s) from y with the derivative
+// dydx known, inside the interval of stimulus sample `sample`.
+void rk4(const double y[], const double dydx[], int n, long sample, double h, double yout[]);
 // One fixed-step pass from x1 to x2 with nstep output samples into columns
 // 1 .. nstep + 1 of `y`; returns NUMRETRY when the pass left the occupancy
 // bounds and fewer than 5 passes failed (the caller reruns), else 0.
-int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep, DerivsFn derivs);
+//
+// While the rates stay the same for at least fixedStepPropagatorMinSamples
+// samples, a pass multiplies the occupancies by the one-sample map that its
+// fourth-order steps amount to (computed once per such piece); shorter pieces
+// are integrated stage by stage. 0 turns the map off.
+int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep);
+extern long fixedStepPropagatorMinSamples;
+
+// The integration of one fixed-step pass, in double precision: advance(k)
+// takes the occupancies over the interval of stimulus sample k with m steps
+// of size h, all with the rates of sample k. Samples up to endSample - 1 may
+// be asked for, one after the other.
+class FixedStepper {
+public:
+    using Square = std::array<double, NUM_STATES * NUM_STATES>;
+
+    FixedStepper(const float vstart[], long long m, double h, long endSample);
+    void advance(long sample);
+    const double* occupancies() const { return v_.data(); }  // [1..20]
+
+private:
+    void buildMap();
+
+    long long m_;
+    double h_;
+    long end_;
+    std::array<double, NUM_STATES + 1> v_{};
+    long next_ = -1;       // sample expected next
+    long pieceEnd_ = -1;   // the rates hold up to this sample (excluded)
+    bool fast_ = false;    // the piece is taken by the one-sample map
+    int w_ = 0;            // states with terms
+    Square map_{};         // T^m - I, column-major over the states with terms
+};
 // One Cash-Karp step with its error estimate.
 void rkck(const float y[], const float dydx[], int n, double x, double h, float yout[], float yerr[],
           DerivsFn derivs);

@@ -14,6 +14,7 @@
 #include "analysis/simplex.h"
 #include "core/engine_panel.h"
 #include "core/montecarlo.h"
+#include "core/occupancy_rows.h"
 #include "core/ms_to_samples.h"
 #include "core/qmatrix.h"
 #include "core/rate_matrix.h"
@@ -134,7 +135,15 @@ bool chooseResultsFile() {
     return true;
 }
 
+namespace {
+// Elements 1 .. this of the series vectors may hold values other than 0.
+int seriesWrittenUpTo = 0;
+}  // namespace
+
+void seriesVectorsUnknown() { seriesWrittenUpTo = MAXDATAPTS; }
+
 void simavevar() {
+    seriesWrittenUpTo = std::max(seriesWrittenUpTo, ul_length);
     for (int i = 1; i <= ul_length; ++i) {
         const float x = fp_output[i - 1];
         f_ave1[i] += x;
@@ -172,9 +181,7 @@ void copyTableIntoWorkingSet() {
     tableload();
 }
 
-void clearOccupancies() {
-    for (int s = 1; s <= NUM_STATES; ++s) std::fill(y[s] + 1, y[s] + 1 + ul_length, 0.0f);
-}
+void clearOccupancies() { clearOccupancyRows(ul_length); }
 
 void markTraceFresh() {
     DATAPRESENT = 1;
@@ -346,6 +353,7 @@ void runMonteCarlo(RunState& run) {
                           intervalSeconds, g);
             engineShowRunText(text);
             clearOccupancies();
+            beginOccupancyCounts(n);
 
             int counts[21];
             apportionChannels(n, f_initialconditions, counts);
@@ -358,10 +366,12 @@ void runMonteCarlo(RunState& run) {
                     const bool poll = (!WAVEFORMFITTING && n > 20 && n < 1000 && count % progressEvery == 0) ||
                                       (n > 20 && n >= 1000 && c % 50 == 0);
                     if (poll && runProgressPoint(static_cast<double>(count) / total)) {
+                        finishOccupancyCounts();
                         run.finishMonteCarlo();
                         return;
                     }
                     if (!simulateChannel(s)) {
+                        finishOccupancyCounts();
                         ui::messagePopup("!", "Error with model.");
                         run.finishMonteCarlo();
                         return;
@@ -369,6 +379,7 @@ void runMonteCarlo(RunState& run) {
                     if (OPENED_ONCE) f_numopens_once += 1.0f;
                 }
             }
+            finishOccupancyCounts();
             dwtSegmentEnd();
 
             if (g == 0) {  // the response segment
@@ -497,8 +508,9 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     }
 
     if (!WAVEFORMFITTING) {
-        for (float* v : {f_ave1, f_var1, fp_lastrun1, fp_lastrun, f_ave, f_var})
-            std::fill(v + 1, v + 1 + ul_length, 0.0f);
+        const int n = std::min(ul_length, seriesWrittenUpTo);
+        for (float* v : {f_ave1, f_var1, fp_lastrun1, fp_lastrun, f_ave, f_var}) std::fill(v + 1, v + 1 + n, 0.0f);
+        if (seriesWrittenUpTo <= ul_length) seriesWrittenUpTo = 0;
     }
     DATAPRESENT = 0;
     run.keep();

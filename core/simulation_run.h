@@ -21,6 +21,11 @@ void fourstate(int numberOfSamples, int unused1 = 0, int unused2 = 0);
 // Adds the output trace to the running sum f_ave1 and its squared difference
 // from the previous analysed trace to f_var1 (samples 1 .. ul_length).
 void simavevar();
+// The series vectors (f_ave1, f_var1, fp_lastrun1, fp_lastrun, f_ave, f_var)
+// are zero when start-up allocates them, and a run clears only the elements
+// that runs have written since; this tells that they may hold anything
+// (start-up found them allocated already).
+void seriesVectorsUnknown();
 
 // Amplitude classes: the number of the distinct conductance of each state in
 // order of first appearance by state number.

@@ -1,5 +1,7 @@
 #include "core/spline.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ivale {
@@ -51,6 +53,49 @@ float st_splint(float xa[], float ya[], float y2a[], int n, float x) {
     float b = (x - xa[klo]) / h;
     return a * ya[klo] + b * ya[khi] +
            ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / 6.0f;
+}
+
+void splineResampleMonotone(const float xa[], const float ya[], const float y2a[], int n, double x0, double dx,
+                            int count, float out[]) {
+    if (count <= 0) return;
+    if (n < 2) {
+        std::fill(out, out + count, n == 1 ? ya[1] : 0.0f);
+        return;
+    }
+    // Slopes of the spline at the points and difference quotients between them.
+    std::vector<double> slope(static_cast<std::size_t>(n) + 1), secant(static_cast<std::size_t>(n) + 1);
+    for (int i = 1; i < n; ++i) {
+        const double h = static_cast<double>(xa[i + 1]) - xa[i];
+        secant[i] = (static_cast<double>(ya[i + 1]) - ya[i]) / h;
+        slope[i] = secant[i] - h * (2.0 * y2a[i] + static_cast<double>(y2a[i + 1])) / 6.0;
+    }
+    {
+        const double h = static_cast<double>(xa[n]) - xa[n - 1];
+        slope[n] = secant[n - 1] + h * (static_cast<double>(y2a[n - 1]) + 2.0 * y2a[n]) / 6.0;
+    }
+    for (int i = 1; i <= n; ++i) {
+        const bool hasLeft = i > 1, hasRight = i < n;
+        const double left = hasLeft ? secant[i - 1] : secant[i];
+        const double right = hasRight ? secant[i] : secant[i - 1];
+        if (left > 0.0 && right > 0.0)
+            slope[i] = std::clamp(slope[i], 0.0, 3.0 * std::min(left, right));
+        else if (left < 0.0 && right < 0.0)
+            slope[i] = std::clamp(slope[i], 3.0 * std::max(left, right), 0.0);
+        else if (left == 0.0 || right == 0.0)
+            slope[i] = 0.0;
+        // else a turning point: the spline's slope stands
+    }
+    int k = 1;  // the piece [xa[k], xa[k + 1]]
+    for (int j = 0; j < count; ++j) {
+        const double x = x0 + j * dx;
+        while (k < n - 1 && x > xa[k + 1]) ++k;
+        const double h = static_cast<double>(xa[k + 1]) - xa[k];
+        const double s = (x - xa[k]) / h;
+        const double r = 1.0 - s;
+        const double value = ya[k] * (1.0 + 2.0 * s) * r * r + slope[k] * h * s * r * r +
+                             ya[k + 1] * s * s * (3.0 - 2.0 * s) - slope[k + 1] * h * s * s * r;
+        out[j] = static_cast<float>(value);
+    }
 }
 
 }  // namespace ivale

@@ -9,6 +9,8 @@
 #include "analysis/results_table.h"
 #include "analysis/analysis_state.h"
 #include "core/allocators.h"
+#include "core/occupancy_rows.h"
+#include "core/simulation_run.h"
 #include "core/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -154,6 +156,7 @@ void initSharedState() {
     allocateStateMatrix(Tkvi);
 
     // 4. Run vectors [1..MAXDATAPTS] (zero-filled, untouched until a run).
+    if (f_ave1) seriesVectorsUnknown();  // kept from an earlier start
     for (float** v : {&f_var, &f_ave, &fp_lastrun, &f_var1, &f_ave1, &fp_lastrun1})
         allocateRunVector(*v);
 
@@ -162,7 +165,12 @@ void initSharedState() {
     std::fill_n(wavecounterarray, WAVE_AVERAGE_CAPACITY, 0.0f);
 
     // 6. Occupancy matrix and start occupancies.
-    if (!y) y = matrix(1, NUM_STATES, 1, MAXDATAPTS + 1);
+    // A new matrix reads 0 everywhere without a page touched; one kept from an
+    // earlier start may hold anything.
+    if (!y)
+        y = matrix(1, NUM_STATES, 1, MAXDATAPTS + 1);
+    else
+        occupancyRowsUnknown();
     if (!f_initialconditions) f_initialconditions = vector(1, NUM_STATES);
 
     // 7. Every rate and dependence entry to zero, diagonal included.

@@ -1,10 +1,15 @@
-// Speed of the simulation engine: fixed-step Runge-Kutta over a million
-// samples, Monte Carlo channels, and the Q-matrix solution.
+// Speed of the simulation engine: fixed-step and adaptive Runge-Kutta over a
+// million samples, Monte Carlo channels, the Gaussian filter of a full-length
+// trace, and the Q-matrix solution. Every run is timed after a first,
+// untimed one, so that the memory of the traces is in place (the first run
+// after start-up is measured by engine_first_run_bench).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "core/gaussian_filter.h"
 #include "core/qmatrix.h"
 #include "core/run_progress.h"
 #include "core/shared_state.h"
@@ -57,11 +62,12 @@ void baseState() {
     f_initialconditions[1] = 1.0f;
 }
 
-// A linear five-state scheme 1-2-3-4-5 on the first grid row.
+// A linear five-state scheme 1-2-3-4-5 on the first grid row: about 700
+// dwells per channel and second.
 void fiveStateScheme() {
     baseState();
-    const double on[] = {0, 2000.0, 800.0, 400.0, 3000.0};
-    const double off[] = {0, 500.0, 600.0, 150.0, 900.0};
+    const double on[] = {0, 1000.0, 400.0, 200.0, 1500.0};
+    const double off[] = {0, 250.0, 300.0, 75.0, 450.0};
     for (int n = 1; n <= 4; ++n) {
         *gridRateOn[n] = on[n];
         *gridRateOff[n] = off[n];
@@ -90,6 +96,7 @@ void fullGridVoltage(int samples) {
 void BM_FixedStepFiveStates(benchmark::State& state) {
     fiveStateScheme();
     i_IntegrateMonteCarlo = 0;
+    fourstate(1000000);  // warm-up: the pages of the traces are in place
     for (auto _ : state) fourstate(1000000);
     benchmark::DoNotOptimize(y[5][1000001]);
 }
@@ -98,19 +105,63 @@ BENCHMARK(BM_FixedStepFiveStates)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_FixedStepTwentyStateGridWithVoltage(benchmark::State& state) {
     fullGridVoltage(1000001);
     i_IntegrateMonteCarlo = 0;
+    fourstate(1000000);  // warm-up: the pages of the traces are in place
     for (auto _ : state) fourstate(1000000);
     benchmark::DoNotOptimize(y[20][1000001]);
 }
 BENCHMARK(BM_FixedStepTwentyStateGridWithVoltage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same grid under a voltage that changes at every sample: the rates are
+// new at every sample, so each step is taken stage by stage.
+void BM_FixedStepTwentyStateGridVoltageRamp(benchmark::State& state) {
+    fullGridVoltage(100001);
+    for (int t = 0; t <= 100001; ++t) fp_stim[0][t] = -0.08f + 0.08f * static_cast<float>(t) / 100000.0f;
+    i_IntegrateMonteCarlo = 0;
+    fourstate(100000);  // warm-up: the pages of the traces are in place
+    for (auto _ : state) fourstate(100000);
+    benchmark::DoNotOptimize(y[20][100001]);
+}
+BENCHMARK(BM_FixedStepTwentyStateGridVoltageRamp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AdaptiveTwentyStateGridWithVoltage(benchmark::State& state) {
+    fullGridVoltage(1000001);
+    i_IntegrateMonteCarlo = 2;
+    f_integrationsteps_RK5 = 0.0005f;
+    fourstate(1000000);  // warm-up: the pages of the traces are in place
+    for (auto _ : state) fourstate(1000000);
+    benchmark::DoNotOptimize(fp_output[999999]);
+}
+BENCHMARK(BM_AdaptiveTwentyStateGridWithVoltage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_MonteCarloThousandChannels(benchmark::State& state) {
     fiveStateScheme();
     i_IntegrateMonteCarlo = 1;
     ul_numevents = 1000;
+    fourstate(100000);  // warm-up: the pages of the traces are in place
     for (auto _ : state) fourstate(100000);
     benchmark::DoNotOptimize(y[5][100000]);
 }
 BENCHMARK(BM_MonteCarloThousandChannels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MonteCarloTenThousandChannels(benchmark::State& state) {
+    fiveStateScheme();
+    i_IntegrateMonteCarlo = 1;
+    ul_numevents = 10000;
+    fourstate(100000);  // warm-up: the pages of the traces are in place
+    for (auto _ : state) fourstate(100000);
+    benchmark::DoNotOptimize(y[5][100000]);
+}
+BENCHMARK(BM_MonteCarloTenThousandChannels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MonteCarloThousandChannelsMillionSamples(benchmark::State& state) {
+    fiveStateScheme();
+    i_IntegrateMonteCarlo = 1;
+    ul_numevents = 1000;
+    fourstate(1000000);  // warm-up: the pages of the traces are in place
+    for (auto _ : state) fourstate(1000000);
+    benchmark::DoNotOptimize(y[5][1000000]);
+}
+BENCHMARK(BM_MonteCarloThousandChannelsMillionSamples)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MonteCarloThousandChannelsVoltageSteps(benchmark::State& state) {
     fullGridVoltage(100001);
@@ -118,10 +169,41 @@ void BM_MonteCarloThousandChannelsVoltageSteps(benchmark::State& state) {
     // The grid's states have up to four exits: fit for Monte Carlo.
     i_IntegrateMonteCarlo = 1;
     ul_numevents = 1000;
+    fourstate(100000);  // warm-up: the pages of the traces are in place
     for (auto _ : state) fourstate(100000);
     benchmark::DoNotOptimize(y[20][100000]);
 }
 BENCHMARK(BM_MonteCarloThousandChannelsVoltageSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The Gaussian filter of a full-length trace (2,000,001 samples) at a cut-off
+// in Hz (the argument) and a sample interval in microseconds: from a
+// three-sample kernel at 20 kHz to the widest accepted half-width.
+void BM_GaussianFilterFullTrace(benchmark::State& state) {
+    baseState();
+    adinterval = static_cast<float>(state.range(1)) / 1000.0f;
+    const float fc = static_cast<float>(state.range(0)) / 1000.0f;
+    static std::vector<float> trace(MAXDATAPTS);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int t = 0; t < MAXDATAPTS; ++t)
+            trace[t] = static_cast<float>(std::sin(0.001 * t) + 0.3 * std::cos(0.37 * t) + (t / 250000) % 2);
+        ul_length = MAXDATAPTS;
+        state.ResumeTiming();
+        GaussianFilter(trace.data(), fc);
+    }
+    benchmark::DoNotOptimize(trace[1000000]);
+}
+BENCHMARK(BM_GaussianFilterFullTrace)
+    ->Args({20000, 10})
+    ->Args({6310, 10})
+    ->Args({4240, 10})
+    ->Args({3230, 10})
+    ->Args({2000, 10})
+    ->Args({200, 10})
+    ->Args({54, 10})
+    ->Args({50, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_SolveQTwentyStates(benchmark::State& state) {
     fullGridVoltage(10);

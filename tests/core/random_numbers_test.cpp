@@ -40,14 +40,28 @@ TEST(Strandom, FollowsTheIntegerCongruencesAndStaysInsideTheOpenInterval) {
         s3 = 170 * s3 % 30323;
         const double expected = std::fmod(s1 / 30269.0 + s2 / 30307.0 + s3 / 30323.0, 1.0);
         const double u = strandom(1);
-        if (n < 1000) {
-            ASSERT_EQ(u, expected) << n;
-        }
+        ASSERT_EQ(u, expected) << n;
         lo = std::min(lo, u);
         hi = std::max(hi, u);
     }
     EXPECT_GT(lo, 0.0);
     EXPECT_LT(hi, 1.0);
+}
+
+// Seeds that are not whole numbers (no start-up gives them) follow the
+// floating-point remainders all the same.
+TEST(Strandom, SeedsWithFractionsFollowTheFloatingRemainders) {
+    setSeeds(1234.5, 2.25, 7.0);
+    double s1 = 1234.5, s2 = 2.25, s3 = 7.0;
+    for (int n = 0; n < 1000; ++n) {
+        s1 = std::fmod(171.0 * s1, 30269.0);
+        s2 = std::fmod(172.0 * s2, 30307.0);
+        s3 = std::fmod(170.0 * s3, 30323.0);
+        const double expected = std::fmod(s1 / 30269.0 + s2 / 30307.0 + s3 / 30323.0, 1.0);
+        ASSERT_EQ(strandom(1), expected) << n;
+        ASSERT_EQ(seed1, s1) << n;
+        ASSERT_EQ(seed2, s2) << n;
+    }
 }
 
 TEST(Strandom, UniformMoments) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -107,6 +108,48 @@ protected:
             }
         }
         ADD_FAILURE() << "no grid link " << a << "-" << b;
+    }
+    // Five-state agonist scheme on the first grid row: R (1) - AR (2) - A2R (3)
+    // - A2R* (4, open) - A2D (5, desensitised). Binding goes with drug 1, the
+    // closing rate with the voltage (valence -0.5).
+    struct AgonistRate {
+        int from, to;
+        double k;
+        bool drug;
+        double z;  // 0: no voltage dependence
+    };
+    static constexpr AgonistRate agonistRates[] = {
+        {1, 2, 1e8, true, 0.0},  {2, 1, 2000.0, false, 0.0}, {2, 3, 5e7, true, 0.0},  {3, 2, 4000.0, false, 0.0},
+        {3, 4, 6000.0, false, 0.0}, {4, 3, 1500.0, false, -0.5}, {4, 5, 300.0, false, 0.0}, {5, 4, 30.0, false, 0.0},
+    };
+    static void fiveStateAgonist() {
+        for (const AgonistRate& r : agonistRates) {
+            const int a = std::min(r.from, r.to), b = std::max(r.from, r.to);
+            if (r.from < r.to)
+                gridLink(a, b, r.k, *gridRateOff[linkOf(a, b)]);
+            else
+                gridLink(a, b, *gridRateOn[linkOf(a, b)], r.k);
+            kconc1[r.from][r.to] = r.drug ? 1 : 0;
+            kivolt[r.from][r.to] = r.z != 0.0 ? 1 : 0;
+            kvolt1[r.from][r.to] = static_cast<float>(r.z);
+        }
+        monitoredstate[4] = 1;
+    }
+    // Its rates written out, at voltage v (V) and concentrations c[1..6] (M).
+    static double agonistRate(int i, int j, double v, const double* c) {
+        for (const AgonistRate& r : agonistRates)
+            if (r.from == i && r.to == j) {
+                double rate = r.k;
+                if (r.drug) rate *= c[1];
+                if (r.z != 0.0) rate *= std::exp(11603.0 * r.z * v / (25.0 + 273.16));
+                return rate;
+            }
+        return 0.0;
+    }
+    static int linkOf(int a, int b) {
+        for (int n = 1; n <= 31; ++n)
+            if (gridLinksLower(n) == a && gridLinksHigher(n) == b) return n;
+        return 0;
     }
     static int gridLinksLower(int n) { return gridLinks[n].lower; }
     static int gridLinksHigher(int n) { return gridLinks[n].higher; }

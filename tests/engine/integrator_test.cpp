@@ -7,6 +7,7 @@
 #include "core/runge_kutta.h"
 #include "core/simulation_run.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/exact_occupancies.h"
 
 namespace ivale::enginetest {
 namespace {
@@ -176,10 +177,12 @@ TEST_F(Integrator, VoltageStepChangesTheRatesAtItsSample) {
     i_IntegrateMonteCarlo = 0;
     fourstate(300);
     const double rate2 = 2000.0 * std::exp(11603.0 * 0.025f / 298.16);
-    // Up to sample 99 the rate is 2000/s; from sample 100 on (the derivative
-    // at the end of the step into sample 100 already) the faster one.
+    // The voltage of sample k holds over [k dt, (k + 1) dt): up to sample 100
+    // (1 ms) the rate is 2000/s, from there on the faster one. Every stage of
+    // the last step before sample 100 still takes the old rate.
     EXPECT_NEAR(y[1][100], std::exp(-2.0 * 0.99), 2e-6);
-    EXPECT_LT(y[1][101], std::exp(-2.0 * 1.0));
+    EXPECT_NEAR(y[1][101], std::exp(-2.0 * 1.0), 2e-6);
+    EXPECT_NEAR(y[1][102], std::exp(-2.0) * std::exp(-rate2 * 0.00001), 2e-6);
     EXPECT_NEAR(y[1][301] / y[1][101], std::exp(-rate2 * 0.002), 2e-5);
 }
 
@@ -282,6 +285,198 @@ TEST_F(Integrator, BoundsOfTheOccupancyTest) {
         NUMRETRY = 0;
         f_integrationsteps = 0.005f;
     }
+}
+
+// All 20 states and 31 links of the grid, every rate voltage dependent, under
+// a protocol of voltage steps between -80 and 0 mV.
+class TwentyStateGrid : public Integrator {
+protected:
+    static double on(int n) { return 200.0 + 37.0 * n; }
+    static double off(int n) { return 150.0 + 23.0 * n; }
+    void SetUp() override {
+        Integrator::SetUp();
+        for (int n = 1; n <= 31; ++n) {
+            const int a = gridLinksLower(n), b = gridLinksHigher(n);
+            gridLink(a, b, on(n), off(n));
+            kivolt[a][b] = kivolt[b][a] = 1;
+            kvolt1[a][b] = 0.8f;
+            kvolt1[b][a] = -0.6f;
+        }
+        f_initialconditions[1] = 1.0f;
+        monitoredstate[20] = 1;
+    }
+    static double rate(int i, int j, double v, const double*) {
+        for (int n = 1; n <= 31; ++n) {
+            if (gridLinksLower(n) == i && gridLinksHigher(n) == j) return on(n) * voltageFactorAt(0.8f, v);
+            if (gridLinksLower(n) == j && gridLinksHigher(n) == i) return off(n) * voltageFactorAt(-0.6f, v);
+        }
+        return 0.0;
+    }
+    // Voltage steps every `every` samples, starting at -80 mV.
+    static void voltageSteps(long samples, long every) {
+        for (long t = 0; t <= samples; ++t) fp_stim[0][t] = (t / every) % 2 == 0 ? -0.08f : 0.0f;
+    }
+};
+
+TEST_F(TwentyStateGrid, FixedStepFollowsTheMatrixExponentialOverSeconds) {
+    // 3 s with a step every half second: carried in single precision the
+    // occupancies stall short of equilibrium, and a step taken a stage early
+    // shows at every step.
+    const long samples = 300000;
+    voltageSteps(samples, 50000);
+    i_IntegrateMonteCarlo = 0;
+    fourstate(samples);
+    ASSERT_EQ(DATAPRESENT, 1);
+    ASSERT_EQ(NUMRETRY, 0);
+    Eigen::VectorXd p0 = Eigen::VectorXd::Zero(20);
+    p0(0) = 1.0;
+    double worst = 0.0;
+    long worstSample = -1;
+    forEachExactSample(20, rate, p0, samples, 0.01, [&](long k, const Eigen::VectorXd& p) {
+        for (int s = 1; s <= 20; ++s) {
+            const double error = std::fabs(y[s][k + 1] - p(s - 1));
+            if (error > worst) {
+                worst = error;
+                worstSample = k;
+            }
+        }
+    });
+    EXPECT_LT(worst, 2e-5) << "at sample " << worstSample;
+}
+
+TEST_F(TwentyStateGrid, OneSampleMapEqualsTheStepsStageByStage) {
+    // Steps of the voltage every 40 samples and a stretch that changes at
+    // every sample; one to seven steps per sample.
+    const long samples = 400;
+    voltageSteps(samples, 40);
+    for (long t = 200; t < 260; ++t) fp_stim[0][t] = -0.08f + 0.001f * static_cast<float>(t - 200);
+    prepareDerivs();
+    float start[NUM_STATES + 1] = {};
+    start[1] = 0.7f;
+    start[7] = 0.3f;
+    const long keep = fixedStepPropagatorMinSamples;
+    for (long long m : {1LL, 2LL, 3LL, 7LL}) {
+        const double h = 1e-5 / static_cast<double>(m);
+        fixedStepPropagatorMinSamples = 0;  // stage by stage throughout
+        FixedStepper plain(start, m, h, samples);
+        fixedStepPropagatorMinSamples = 1;  // the map wherever the rates hold for a sample or more
+        FixedStepper mapped(start, m, h, samples);
+        double worst = 0.0;
+        for (long k = 0; k < samples; ++k) {
+            fixedStepPropagatorMinSamples = 0;
+            plain.advance(k);
+            fixedStepPropagatorMinSamples = 1;
+            mapped.advance(k);
+            for (int s = 1; s <= NUM_STATES; ++s)
+                worst = std::max(worst, std::fabs(plain.occupancies()[s] - mapped.occupancies()[s]));
+        }
+        EXPECT_LT(worst, 1e-10) << m << " steps per sample";
+    }
+    fixedStepPropagatorMinSamples = keep;
+}
+
+TEST_F(TwentyStateGrid, RetryWithHalvedStepOnTheOneSampleMap) {
+    // One step per sample of 0.5 ms is beyond the stability of the fourth-
+    // order step for these rates: the pass fails, the rerun with half the
+    // step (the map of two steps) fails too, and so on until it holds.
+    adinterval = 0.5f;
+    f_integrationsteps = 0.5f;
+    voltageSteps(2000, 1000);
+    i_IntegrateMonteCarlo = 0;
+    fourstate(2000);
+    EXPECT_GT(NUMRETRY, 0);
+    EXPECT_LT(NUMRETRY, 5);
+    EXPECT_EQ(DATAPRESENT, 1);
+    EXPECT_EQ(popupsTitled("! Integration Warning"), 1);
+    EXPECT_FLOAT_EQ(f_integrationsteps, 0.5f / static_cast<float>(1 << NUMRETRY));
+    for (int s = 1; s <= 20; ++s)
+        for (int c = 1; c <= 2001; ++c) ASSERT_TRUE(y[s][c] >= -0.01f && y[s][c] <= 1.01f) << s << " " << c;
+}
+
+// The trace of an adaptive run follows its points: the ends of the spline
+// take the slopes of the real gaps between the points, and where the points
+// rise or fall monotonically the trace stays between them.
+class AdaptiveTrace : public Integrator {
+protected:
+    void SetUp() override {
+        Integrator::SetUp();
+        i_IntegrateMonteCarlo = 2;
+        i_pApS = 3;
+    }
+    // Every sample of fp_output between two neighbouring points that lie on a
+    // monotone stretch (the points before and after continue the direction)
+    // stays within the values of those two points.
+    static void expectNoOvershoot() {
+        const int n = RKnumpts;
+        ASSERT_GE(n, 2);
+        int checked = 0;
+        for (int p = 2; p + 2 <= n; ++p) {
+            const double d0 = fp_y[p] - fp_y[p - 1], d1 = fp_y[p + 1] - fp_y[p], d2 = fp_y[p + 2] - fp_y[p + 1];
+            const bool rising = d0 >= 0 && d1 >= 0 && d2 >= 0, falling = d0 <= 0 && d1 <= 0 && d2 <= 0;
+            if (!rising && !falling) continue;
+            const double lo = std::min(fp_y[p], fp_y[p + 1]) - 1e-6, hi = std::max(fp_y[p], fp_y[p + 1]) + 1e-6;
+            for (int t = RK5_delay; t < ul_length; ++t) {
+                const double ms = (t - RK5_delay) * static_cast<double>(adinterval);
+                if (ms < fp_x[p] || ms > fp_x[p + 1]) continue;
+                ++checked;
+                ASSERT_TRUE(fp_output[t] >= lo && fp_output[t] <= hi)
+                    << "sample " << t << " = " << fp_output[t] << " between points " << fp_y[p] << " and "
+                    << fp_y[p + 1];
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
+};
+
+TEST_F(AdaptiveTrace, TwoStateRiseIsSmoothAndExact) {
+    // 1 -> 2 at 20/s, 2 -> 1 at 10/s: P2(t) = 2/3 (1 - exp(-30 t)).
+    gridLink(1, 2, 20.0, 10.0);
+    f_initialconditions[1] = 1.0f;
+    monitoredstate[2] = 1;
+    fourstate(5000);
+    ASSERT_EQ(RK5_DATA, 2);
+    // The last two points lie many samples apart.
+    EXPECT_GT(fp_x[RKnumpts] - fp_x[RKnumpts - 1], 1.0f);
+    // Seven points, 25 ms apart at most: the cubic between them is within a
+    // few thousandths of the exponential.
+    for (int t = 0; t < 5000; ++t) {
+        const double exact = 2.0 / 3.0 * (1.0 - std::exp(-30.0 * t * 1e-5));
+        ASSERT_NEAR(fp_output[t], exact, 4e-3) << "sample " << t;
+        if (t > 0) {
+            ASSERT_GE(fp_output[t], fp_output[t - 1]) << "sample " << t;
+        }
+    }
+    expectNoOvershoot();
+}
+
+TEST_F(AdaptiveTrace, FiveStateSchemeWithStepsEndsOnTheExactSolution) {
+    // The agonist from 5 to 25 ms at 10 uM, the voltage from -60 to +40 mV at
+    // 15 ms; then a slow recovery from desensitisation to the end at 150 ms,
+    // where the points lie far apart.
+    fiveStateAgonist();
+    f_initialconditions[1] = 1.0f;
+    const long samples = 15000;
+    for (long t = 0; t <= samples; ++t) {
+        fp_stim[1][t] = t >= 500 && t < 2500 ? 1e-5f : 0.0f;
+        fp_stim[0][t] = t < 1500 ? -0.06f : 0.04f;
+    }
+    fourstate(samples);
+    ASSERT_EQ(RK5_DATA, 2);
+    EXPECT_EQ(RK5_delay, 500);
+    EXPECT_GT(fp_x[RKnumpts - 1] - fp_x[RKnumpts - 2], 0.1f);  // more than ten samples
+    Eigen::VectorXd p0 = Eigen::VectorXd::Zero(5);
+    p0(0) = 1.0;
+    double worst = 0.0;
+    long worstSample = -1;
+    forEachExactSample(5, agonistRate, p0, samples - 1, 0.01, [&](long k, const Eigen::VectorXd& p) {
+        const double error = std::fabs(fp_output[k] - p(3));
+        if (error > worst) {
+            worst = error;
+            worstSample = k;
+        }
+    });
+    EXPECT_LT(worst, 2e-3) << "at sample " << worstSample;
+    expectNoOvershoot();
 }
 
 }  // namespace

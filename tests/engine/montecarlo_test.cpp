@@ -11,6 +11,7 @@
 #include "core/simulation_run.h"
 #include "files/files_state.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/exact_occupancies.h"
 
 namespace ivale::enginetest {
 namespace {
@@ -523,6 +524,108 @@ TEST_F(MonteCarloLists, WaveformFitRunsQuietlyFromEquilibrium) {
     EXPECT_NEAR(y[2][1], 0.75, 1e-7);
     EXPECT_TRUE(ui::test::popups().empty());
     EXPECT_EQ(DATAPRESENT, 1);
+}
+
+// The ensemble against the exact occupancies at chosen samples: each within
+// three standard errors of a binomial count of n channels.
+int outsideThreeStandardErrors(const std::vector<long>& samples, int states, int n, const RateOf& rate,
+                               const Eigen::VectorXd& p0, long length) {
+    int outside = 0;
+    forEachExactSample(states, rate, p0, length, static_cast<double>(adinterval),
+                       [&](long k, const Eigen::VectorXd& p) {
+                           if (std::find(samples.begin(), samples.end(), k) == samples.end()) return;
+                           for (int s = 1; s <= states; ++s) {
+                               const double se = std::sqrt(std::max(p(s - 1) * (1.0 - p(s - 1)), 1e-12) / n);
+                               if (std::fabs(y[s][k + 1] - p(s - 1)) > 3.0 * se) {
+                                   ++outside;
+                                   ADD_FAILURE() << "state " << s << " sample " << k << ": " << y[s][k + 1]
+                                                 << " against " << p(s - 1) << " (se " << se << ")";
+                               }
+                           }
+                       });
+    return outside;
+}
+
+TEST_F(MonteCarlo, AgonistSchemeAtConstantConcentrationFollowsTheQMatrix) {
+    // 10 uM throughout and samples of 0.1 ms, several times the mean stay in
+    // the liganded closed states: their stays depend on the concentration and
+    // must not be rounded to whole samples.
+    fiveStateAgonist();
+    adinterval = 0.1f;
+    const long length = 400;
+    for (long t = 0; t <= length; ++t) {
+        fp_stim[1][t] = 1e-5f;
+        fp_stim[0][t] = -0.06f;
+    }
+    f_initialconditions[1] = 1.0f;
+    const int n = 20000;
+    ul_numevents = n;
+    fourstate(length);
+    Eigen::VectorXd p0 = Eigen::VectorXd::Zero(5);
+    p0(0) = 1.0;
+    EXPECT_EQ(outsideThreeStandardErrors({10, 40, 150, 399}, 5, n, agonistRate, p0, length), 0);
+}
+
+TEST_F(MonteCarlo, AgonistStepTakesEffectAtItsSample) {
+    // Resting channels wait in R until the agonist arrives at sample 100; the
+    // first bindings follow at once, in the interval of sample 100.
+    fiveStateAgonist();
+    const long length = 400;
+    for (long t = 100; t <= length; ++t) fp_stim[1][t] = 1e-4f;
+    f_initialconditions[1] = 1.0f;
+    const int n = 20000;
+    ul_numevents = n;
+    fourstate(length);
+    Eigen::VectorXd p0 = Eigen::VectorXd::Zero(5);
+    p0(0) = 1.0;
+    EXPECT_EQ(y[1][101], 1.0f);
+    EXPECT_EQ(outsideThreeStandardErrors({101, 102, 105, 150, 399}, 5, n, agonistRate, p0, length), 0);
+}
+
+TEST_F(MonteCarlo, DifferenceCountsEqualSampleBySampleCounts) {
+    // The same seeds give the same channels whichever way their dwells are
+    // counted: every column of every state holds the same number of
+    // channels, for whole runs of two segments and for a run stopped in its
+    // first segment.
+    fiveStateAgonist();
+    for (long t = 0; t <= 3000; ++t) {
+        fp_stim[1][t] = t >= 200 && t < 1500 ? 1e-5f : 0.0f;
+        fp_stim[0][t] = t < 700 ? -0.06f : 0.02f;
+    }
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = 1500;
+    i_runinterval = 1;
+    numpasses = 2;
+    i_showalltraces = 1;
+    for (int stopAt : {0, 7}) {
+        std::vector<std::vector<float>> rows[2];
+        std::vector<float> trace[2];
+        for (int way = 0; way < 2; ++way) {
+            occupancyCounting = way == 0 ? OccupancyCounting::PerSample : OccupancyCounting::Difference;
+            seed1 = 1234.0;
+            seed2 = 2345.0;
+            seed3 = 3456.0;
+            f_initialconditions[1] = 1.0f;
+            for (int s = 2; s <= 5; ++s) f_initialconditions[s] = 0.0f;
+            progressPoints = 0;
+            stopAtPoint = stopAt;
+            fourstate(3000);
+            for (int s = 1; s <= 5; ++s) rows[way].emplace_back(y[s] + 1, y[s] + 3001);
+            trace[way].assign(fp_output, fp_output + 3000);
+        }
+        occupancyCounting = OccupancyCounting::Difference;
+        const double share = 1.0 / 1500.0;
+        double total = 0.0;
+        for (int s = 0; s < 5; ++s)
+            for (int c = 0; c < 3000; ++c) {
+                const float a = rows[0][s][c], b = rows[1][s][c];
+                ASSERT_EQ(std::lround(a / share), std::lround(b / share)) << "state " << s + 1 << " column " << c + 1;
+                ASSERT_NEAR(a, b, 1e-5);
+                total += b;
+            }
+        EXPECT_GT(total, stopAt == 0 ? 2999.0 : 100.0);  // a stopped run keeps what it counted
+        for (int t = 0; t < 3000; ++t) ASSERT_NEAR(trace[0][t], trace[1][t], 1e-5) << t;
+    }
 }
 
 }  // namespace

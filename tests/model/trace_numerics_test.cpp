@@ -2,6 +2,7 @@
 // output trace, checked against analytic values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/gaussian_filter.h"
 #include "core/noise_filter.h"
 #include "core/output_trace.h"
+#include "core/random_numbers.h"
 #include "core/runge_kutta.h"
 #include "core/shared_state.h"
 #include "core/spline.h"
@@ -171,6 +173,57 @@ TEST_F(TraceNumerics, RefusalsLeaveTheTraceUnchanged) {
     EXPECT_EQ(GaussianFilter(x.data(), 0.0f), 0);
     EXPECT_TRUE(ui::test::popups().empty());
     WAVEFORMFITTING = 0;
+}
+
+// Filtered samples as plain sums in double: x[j] = sum over |k - j| <= nc of
+// a_|k - j| x[k] for nc <= j < length - nc, from the unfiltered values.
+std::vector<double> plainGaussSums(const std::vector<float>& x, const GaussKernel& k) {
+    const int nc = k.halfWidth, length = static_cast<int>(x.size());
+    std::vector<double> out(x.begin(), x.end());
+    for (int j = nc; j < length - nc; ++j) {
+        double sum = 0.0;
+        for (int i = j - nc; i <= j + nc; ++i) sum += static_cast<double>(x[i]) * k.a[std::abs(i - j)];
+        out[j] = sum;
+    }
+    return out;
+}
+
+TEST_F(TraceNumerics, WideKernelsThroughTheFourierTransformEqualThePlainSums) {
+    // Kernels from the narrowest taken by the transform to the widest
+    // accepted, on traces of several blocks with steps, noise and an offset,
+    // and on one just long enough for the kernel: the transform's result and
+    // the direct form's both equal the plain sums to a millionth of the
+    // trace's range.
+    adinterval = 0.01f;
+    const struct {
+        float fc;  // kHz
+        int length;
+    } cases[] = {{4.24f, 60001}, {2.0f, 60001}, {0.2f, 60001}, {0.054f, 60001}, {0.054f, 1973}, {0.2f, 541}};
+    for (const auto& c : cases) {
+        GaussKernel kernel;
+        ASSERT_EQ(makeGaussKernel(c.fc, adinterval, kernel), GaussKernelStatus::Ok);
+        ASSERT_GE(kernel.halfWidth, gaussFftMinHalfWidth);
+        std::vector<float> trace(c.length);
+        seed1 = 7.0;
+        seed2 = 8.0;
+        seed3 = 9.0;
+        for (int t = 0; t < c.length; ++t)
+            trace[t] = static_cast<float>(12.0 + 3.0 * ((t / 7001) % 2) + std::sin(0.0007 * t) + 0.4 * strandom(1));
+        const auto [lo, hi] = std::minmax_element(trace.begin(), trace.end());
+        const double range = *hi - *lo;
+        const std::vector<double> plain = plainGaussSums(trace, kernel);
+        for (int way : {0, 1}) {
+            std::vector<float> x = trace;
+            const int keep = gaussFftMinHalfWidth;
+            if (way == 0) gaussFftMinHalfWidth = 0;  // the direct form throughout
+            applyGaussKernel(x.data(), c.length, kernel);
+            gaussFftMinHalfWidth = keep;
+            double worst = 0.0;
+            for (int t = 0; t < c.length; ++t) worst = std::max(worst, std::fabs(x[t] - plain[t]));
+            EXPECT_LT(worst, 1e-6 * range) << c.fc << " kHz, " << c.length << " samples, "
+                                           << (way == 0 ? "direct" : "transform");
+        }
+    }
 }
 
 TEST(GaussKernelTest, HalfWidthLimitIsOneThousandSamples) {
