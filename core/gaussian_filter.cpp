@@ -98,24 +98,14 @@ public:
     int size() const { return m_; }
 
     void forward(double* re, double* im) const {
-        for (int len = m_; len >= 8; len >>= 1) {
-            const int half = len / 2;
-            const double* wr = wr_.data() + half;
-            const double* wi = wi_.data() + half;
-            for (int start = 0; start < m_; start += len) {
-                double* ar = re + start;
-                double* ai = im + start;
-                double* br = ar + half;
-                double* bi = ai + half;
-                for (int j = 0; j < half; ++j) {
-                    const double dr = ar[j] - br[j], di = ai[j] - bi[j];
-                    ar[j] += br[j];
-                    ai[j] += bi[j];
-                    br[j] = dr * wr[j] - di * wi[j];
-                    bi[j] = dr * wi[j] + di * wr[j];
-                }
-            }
-        }
+        for (int len = m_; len >= 8; len >>= 1)
+            stage(re, im, len, [](double& ar, double& ai, double& br, double& bi, double wr, double wi) {
+                const double dr = ar - br, di = ai - bi;
+                ar += br;
+                ai += bi;
+                br = dr * wr - di * wi;
+                bi = dr * wi + di * wr;
+            });
         // the last two stages (twiddles 1 and -i) in one pass of four points
         for (int start = 0; start < m_; start += 4) {
             double* r = re + start;
@@ -149,29 +139,34 @@ public:
             r[3] = br0 - tr;
             i[3] = bi0 - ti;
         }
-        for (int len = 8; len <= m_; len <<= 1) {
-            const int half = len / 2;
-            const double* wr = wr_.data() + half;
-            const double* wi = wi_.data() + half;
-            for (int start = 0; start < m_; start += len) {
-                double* ar = re + start;
-                double* ai = im + start;
-                double* br = ar + half;
-                double* bi = ai + half;
-                for (int j = 0; j < half; ++j) {
-                    // b times the conjugate twiddle
-                    const double tr = br[j] * wr[j] + bi[j] * wi[j];
-                    const double ti = bi[j] * wr[j] - br[j] * wi[j];
-                    br[j] = ar[j] - tr;
-                    bi[j] = ai[j] - ti;
-                    ar[j] += tr;
-                    ai[j] += ti;
-                }
-            }
-        }
+        for (int len = 8; len <= m_; len <<= 1)
+            stage(re, im, len, [](double& ar, double& ai, double& br, double& bi, double wr, double wi) {
+                // b times the conjugate twiddle
+                const double tr = br * wr + bi * wi, ti = bi * wr - br * wi;
+                br = ar - tr;
+                bi = ai - ti;
+                ar += tr;
+                ai += ti;
+            });
     }
 
 private:
+    // One stage of length len: the butterfly on every pair (j, j + len/2) of
+    // every group, with the twiddle exp(-2 pi i j / len).
+    template <typename Butterfly>
+    void stage(double* re, double* im, int len, Butterfly butterfly) const {
+        const int half = len / 2;
+        const double* wr = wr_.data() + half;
+        const double* wi = wi_.data() + half;
+        for (int start = 0; start < m_; start += len) {
+            double* ar = re + start;
+            double* ai = im + start;
+            double* br = ar + half;
+            double* bi = ai + half;
+            for (int j = 0; j < half; ++j) butterfly(ar[j], ai[j], br[j], bi[j], wr[j], wi[j]);
+        }
+    }
+
     int m_;
     std::vector<double> wr_, wi_;
 };

@@ -1,8 +1,9 @@
 // Speed of the simulation engine: fixed-step and adaptive Runge-Kutta over a
 // million samples, Monte Carlo channels, the Gaussian filter of a full-length
 // trace, and the Q-matrix solution. Every run is timed after a first,
-// untimed one, so that the memory of the traces is in place (the first run
-// after start-up is measured by engine_first_run_bench).
+// untimed one, so that the memory of the traces is in place; the first run
+// after start-up, the first benchmark of the program, pays for that memory
+// (run the program with --benchmark_filter=Run/ to see it against later runs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -93,21 +94,53 @@ void fullGridVoltage(int samples) {
     for (int t = 0; t <= samples; ++t) fp_stim[0][t] = (t / 100000) % 2 == 0 ? -0.08f : 0.0f;
 }
 
+// A three-state chain 1-2-3.
+void threeStateChain() {
+    baseState();
+    const double on[] = {0, 1000.0, 500.0};
+    const double off[] = {0, 100.0, 50.0};
+    for (int n = 1; n <= 2; ++n) {
+        *gridRateOn[n] = on[n];
+        *gridRateOff[n] = off[n];
+    }
+    for (int s = 1; s <= 3; ++s) *stateSwitch[s] = iSonoff[s] = 1;
+    monitoredstate[3] = 1;
+}
+
+// Times runs of `samples` samples, after one untimed run unless `cold`.
+void timeRuns(benchmark::State& state, int samples, bool cold = false) {
+    if (!cold) fourstate(samples);
+    for (auto _ : state) fourstate(samples);
+    benchmark::DoNotOptimize(fp_output[samples - 1]);
+}
+
+// The first run of the program: fixed-step Runge-Kutta of the three-state
+// chain over 2,000,000 samples, then the same run again.
+void BM_FirstRun(benchmark::State& state) {
+    threeStateChain();
+    i_IntegrateMonteCarlo = 0;
+    timeRuns(state, 2000000, true);
+}
+BENCHMARK(BM_FirstRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LaterRun(benchmark::State& state) {
+    threeStateChain();
+    i_IntegrateMonteCarlo = 0;
+    timeRuns(state, 2000000);
+}
+BENCHMARK(BM_LaterRun)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_FixedStepFiveStates(benchmark::State& state) {
     fiveStateScheme();
     i_IntegrateMonteCarlo = 0;
-    fourstate(1000000);  // warm-up: the pages of the traces are in place
-    for (auto _ : state) fourstate(1000000);
-    benchmark::DoNotOptimize(y[5][1000001]);
+    timeRuns(state, 1000000);
 }
 BENCHMARK(BM_FixedStepFiveStates)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FixedStepTwentyStateGridWithVoltage(benchmark::State& state) {
     fullGridVoltage(1000001);
     i_IntegrateMonteCarlo = 0;
-    fourstate(1000000);  // warm-up: the pages of the traces are in place
-    for (auto _ : state) fourstate(1000000);
-    benchmark::DoNotOptimize(y[20][1000001]);
+    timeRuns(state, 1000000);
 }
 BENCHMARK(BM_FixedStepTwentyStateGridWithVoltage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -117,9 +150,7 @@ void BM_FixedStepTwentyStateGridVoltageRamp(benchmark::State& state) {
     fullGridVoltage(100001);
     for (int t = 0; t <= 100001; ++t) fp_stim[0][t] = -0.08f + 0.08f * static_cast<float>(t) / 100000.0f;
     i_IntegrateMonteCarlo = 0;
-    fourstate(100000);  // warm-up: the pages of the traces are in place
-    for (auto _ : state) fourstate(100000);
-    benchmark::DoNotOptimize(y[20][100001]);
+    timeRuns(state, 100000);
 }
 BENCHMARK(BM_FixedStepTwentyStateGridVoltageRamp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -127,53 +158,33 @@ void BM_AdaptiveTwentyStateGridWithVoltage(benchmark::State& state) {
     fullGridVoltage(1000001);
     i_IntegrateMonteCarlo = 2;
     f_integrationsteps_RK5 = 0.0005f;
-    fourstate(1000000);  // warm-up: the pages of the traces are in place
-    for (auto _ : state) fourstate(1000000);
-    benchmark::DoNotOptimize(fp_output[999999]);
+    timeRuns(state, 1000000);
 }
 BENCHMARK(BM_AdaptiveTwentyStateGridWithVoltage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_MonteCarloThousandChannels(benchmark::State& state) {
+// Monte Carlo of the five-state scheme: channels and samples as arguments.
+void BM_MonteCarloFiveStates(benchmark::State& state) {
     fiveStateScheme();
     i_IntegrateMonteCarlo = 1;
-    ul_numevents = 1000;
-    fourstate(100000);  // warm-up: the pages of the traces are in place
-    for (auto _ : state) fourstate(100000);
-    benchmark::DoNotOptimize(y[5][100000]);
+    ul_numevents = static_cast<int>(state.range(0));
+    timeRuns(state, static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_MonteCarloThousandChannels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MonteCarloFiveStates)
+    ->Args({1000, 100000})
+    ->Args({10000, 100000})
+    ->Args({1000, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-void BM_MonteCarloTenThousandChannels(benchmark::State& state) {
-    fiveStateScheme();
-    i_IntegrateMonteCarlo = 1;
-    ul_numevents = 10000;
-    fourstate(100000);  // warm-up: the pages of the traces are in place
-    for (auto _ : state) fourstate(100000);
-    benchmark::DoNotOptimize(y[5][100000]);
-}
-BENCHMARK(BM_MonteCarloTenThousandChannels)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_MonteCarloThousandChannelsMillionSamples(benchmark::State& state) {
-    fiveStateScheme();
-    i_IntegrateMonteCarlo = 1;
-    ul_numevents = 1000;
-    fourstate(1000000);  // warm-up: the pages of the traces are in place
-    for (auto _ : state) fourstate(1000000);
-    benchmark::DoNotOptimize(y[5][1000000]);
-}
-BENCHMARK(BM_MonteCarloThousandChannelsMillionSamples)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_MonteCarloThousandChannelsVoltageSteps(benchmark::State& state) {
+void BM_MonteCarloTwentyStateGridVoltageSteps(benchmark::State& state) {
     fullGridVoltage(100001);
     for (int t = 0; t <= 100001; ++t) fp_stim[0][t] = (t / 20000) % 2 == 0 ? -0.08f : 0.0f;
     // The grid's states have up to four exits: fit for Monte Carlo.
     i_IntegrateMonteCarlo = 1;
     ul_numevents = 1000;
-    fourstate(100000);  // warm-up: the pages of the traces are in place
-    for (auto _ : state) fourstate(100000);
-    benchmark::DoNotOptimize(y[20][100000]);
+    timeRuns(state, 100000);
 }
-BENCHMARK(BM_MonteCarloThousandChannelsVoltageSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MonteCarloTwentyStateGridVoltageSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The Gaussian filter of a full-length trace (2,000,001 samples) at a cut-off
 // in Hz (the argument) and a sample interval in microseconds: from a
@@ -182,11 +193,14 @@ void BM_GaussianFilterFullTrace(benchmark::State& state) {
     baseState();
     adinterval = static_cast<float>(state.range(1)) / 1000.0f;
     const float fc = static_cast<float>(state.range(0)) / 1000.0f;
+    static std::vector<float> source;
+    if (source.empty())
+        for (int t = 0; t < MAXDATAPTS; ++t)
+            source.push_back(static_cast<float>(std::sin(0.001 * t) + 0.3 * std::cos(0.37 * t) + (t / 250000) % 2));
     static std::vector<float> trace(MAXDATAPTS);
     for (auto _ : state) {
         state.PauseTiming();
-        for (int t = 0; t < MAXDATAPTS; ++t)
-            trace[t] = static_cast<float>(std::sin(0.001 * t) + 0.3 * std::cos(0.37 * t) + (t / 250000) % 2);
+        trace = source;
         ul_length = MAXDATAPTS;
         state.ResumeTiming();
         GaussianFilter(trace.data(), fc);

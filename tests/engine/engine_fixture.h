@@ -109,6 +109,7 @@ protected:
         }
         ADD_FAILURE() << "no grid link " << a << "-" << b;
     }
+public:
     // Five-state agonist scheme on the first grid row: R (1) - AR (2) - A2R (3)
     // - A2R* (4, open) - A2D (5, desensitised). Binding goes with drug 1, the
     // closing rate with the voltage (valence -0.5).
@@ -146,6 +147,7 @@ protected:
             }
         return 0.0;
     }
+protected:
     static int linkOf(int a, int b) {
         for (int n = 1; n <= 31; ++n)
             if (gridLinksLower(n) == a && gridLinksHigher(n) == b) return n;

@@ -526,15 +526,21 @@ TEST_F(MonteCarloLists, WaveformFitRunsQuietlyFromEquilibrium) {
     EXPECT_EQ(DATAPRESENT, 1);
 }
 
-// The ensemble against the exact occupancies at chosen samples: each within
-// three standard errors of a binomial count of n channels.
-int outsideThreeStandardErrors(const std::vector<long>& samples, int states, int n, const RateOf& rate,
-                               const Eigen::VectorXd& p0, long length) {
+// 20,000 channels of the agonist scheme, started in R, under the protocol in
+// fp_stim, against its exact occupancies at the chosen samples: the number of
+// occupancies further than three standard errors (of a binomial count) off.
+int agonistChannelsOutsideThreeStandardErrors(long length, const std::vector<long>& samples) {
+    const int n = 20000;
+    f_initialconditions[1] = 1.0f;
+    ul_numevents = n;
+    fourstate(static_cast<int>(length));
+    Eigen::VectorXd p0 = Eigen::VectorXd::Zero(5);
+    p0(0) = 1.0;
     int outside = 0;
-    forEachExactSample(states, rate, p0, length, static_cast<double>(adinterval),
+    forEachExactSample(5, EngineTest::agonistRate, p0, length, static_cast<double>(adinterval),
                        [&](long k, const Eigen::VectorXd& p) {
                            if (std::find(samples.begin(), samples.end(), k) == samples.end()) return;
-                           for (int s = 1; s <= states; ++s) {
+                           for (int s = 1; s <= 5; ++s) {
                                const double se = std::sqrt(std::max(p(s - 1) * (1.0 - p(s - 1)), 1e-12) / n);
                                if (std::fabs(y[s][k + 1] - p(s - 1)) > 3.0 * se) {
                                    ++outside;
@@ -552,34 +558,20 @@ TEST_F(MonteCarlo, AgonistSchemeAtConstantConcentrationFollowsTheQMatrix) {
     // must not be rounded to whole samples.
     fiveStateAgonist();
     adinterval = 0.1f;
-    const long length = 400;
-    for (long t = 0; t <= length; ++t) {
+    for (long t = 0; t <= 400; ++t) {
         fp_stim[1][t] = 1e-5f;
         fp_stim[0][t] = -0.06f;
     }
-    f_initialconditions[1] = 1.0f;
-    const int n = 20000;
-    ul_numevents = n;
-    fourstate(length);
-    Eigen::VectorXd p0 = Eigen::VectorXd::Zero(5);
-    p0(0) = 1.0;
-    EXPECT_EQ(outsideThreeStandardErrors({10, 40, 150, 399}, 5, n, agonistRate, p0, length), 0);
+    EXPECT_EQ(agonistChannelsOutsideThreeStandardErrors(400, {10, 40, 150, 399}), 0);
 }
 
 TEST_F(MonteCarlo, AgonistStepTakesEffectAtItsSample) {
     // Resting channels wait in R until the agonist arrives at sample 100; the
     // first bindings follow at once, in the interval of sample 100.
     fiveStateAgonist();
-    const long length = 400;
-    for (long t = 100; t <= length; ++t) fp_stim[1][t] = 1e-4f;
-    f_initialconditions[1] = 1.0f;
-    const int n = 20000;
-    ul_numevents = n;
-    fourstate(length);
-    Eigen::VectorXd p0 = Eigen::VectorXd::Zero(5);
-    p0(0) = 1.0;
+    for (long t = 100; t <= 400; ++t) fp_stim[1][t] = 1e-4f;
+    EXPECT_EQ(agonistChannelsOutsideThreeStandardErrors(400, {101, 102, 105, 150, 399}), 0);
     EXPECT_EQ(y[1][101], 1.0f);
-    EXPECT_EQ(outsideThreeStandardErrors({101, 102, 105, 150, 399}, 5, n, agonistRate, p0, length), 0);
 }
 
 TEST_F(MonteCarlo, DifferenceCountsEqualSampleBySampleCounts) {
