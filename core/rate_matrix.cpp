@@ -22,17 +22,15 @@ void kload() {
 }
 
 void kunload() {
-    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
-        *gridRateOn[n] = 0.0;
-        *gridRateOff[n] = 0.0;
-    }
+    // Only links between two switched-on states are in k; the rates of every
+    // other link stay as stored. A rate that k still holds as loaded keeps its
+    // double value; a rate changed in k takes the new value.
     for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
         const int a = gridLinks[n].lower;
         const int b = gridLinks[n].higher;
-        if (*stateSwitch[a] != 0 && *stateSwitch[b] != 0) {
-            *gridRateOn[n] = k[a][b];
-            *gridRateOff[n] = k[b][a];
-        }
+        if (*stateSwitch[a] == 0 || *stateSwitch[b] == 0) continue;
+        if (k[a][b] != static_cast<float>(*gridRateOn[n])) *gridRateOn[n] = k[a][b];
+        if (k[b][a] != static_cast<float>(*gridRateOff[n])) *gridRateOff[n] = k[b][a];
     }
 }
 

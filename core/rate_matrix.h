@@ -1,7 +1,9 @@
 // The working rate matrix `k` and the effective rate of a transition.
 //
 // `kload` fills `k` from the 2D grid model, `kunload` writes it back; callers
-// pair them as kload, change k, kunload. `tableload` fills the working set
+// pair them as kload, change k, kunload. `kunload` touches only the links
+// whose two states are switched on, and only the rates changed in `k`: a rate
+// left as loaded keeps its double value. `tableload` fills the working set
 // (k, the drug flags, the voltage modes and valences) from the table form. The effective rate (i, j) at stimulus
 // sample t is k[i][j] times the concentration of every drug flagged for the
 // pair, times exp(11603 z V / (temperature + 273.16)) when the pair's voltage

@@ -41,6 +41,7 @@ namespace ivale {
 int i_newstart = 0;
 int i_newnumevents = 0;
 float f_numopens_once = 0.0f;
+bool lastRunComplete = false;
 
 void computeAmplitudeClasses() {
     for (int s = 1; s <= NUM_STATES; ++s) i_class_amp[s] = 1;
@@ -423,6 +424,7 @@ void runMonteCarlo(RunState& run) {
         if (run.writeResults) exportvariance(run.varianceFile.c_str());
     }
     if (f_numopens_once != 0.0f) markTraceFresh();
+    lastRunComplete = true;
     run.finishMonteCarlo();
 }
 
@@ -434,6 +436,7 @@ void runIntegrator() {
         return;
     }
     const IntegrationResult result = RK();
+    lastRunComplete = result == IntegrationResult::Complete;
     // Only a complete integration is data; a declined, stopped or failed one
     // is neither marked present nor saved.
     if (result == IntegrationResult::Complete) markTraceFresh();
@@ -446,6 +449,7 @@ void runIntegrator() {
 }  // namespace
 
 void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
+    lastRunComplete = false;
     ul_length = numberOfSamples;
     if (!WAVEFORMFITTING) computeAmplitudeClasses();
     RunState run;

@@ -12,6 +12,10 @@ namespace ivale {
 extern int i_newstart;         // start state being simulated
 extern int i_newnumevents;     // channels started in it
 extern float f_numopens_once;  // channels of the pass that opened at least once
+// True when the last fourstate ran to its end: the integration completed, or
+// every Monte Carlo pass ran. A refused model and a declined, stopped or
+// failed integration leave it false.
+extern bool lastRunComplete;
 
 // The one entry into the engine. numberOfSamples becomes ul_length (the
 // panels are then read again unless a waveform fit drives the run). The two

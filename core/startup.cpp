@@ -14,6 +14,7 @@
 #include "core/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "fitlimits/fit_limit_tables.h"
+#include "fitlimits/wave_parameter_list.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "ratetable/ratetable_state.h"
@@ -81,6 +82,7 @@ void setDefaultFitLimits() {
     setLimits(sc_hiloparameter, 1, 9, 0.01, 100000.0, 2);
     setLimits(sc_hiloparameter, 2, 10, 0.001, 100.0, 2);
     setLimits(sc_hiloparameter, 11, 11, 0.05, 100000.0);
+    forgetWaveLimitRates();
 }
 
 constexpr int LIGHT_GREY = 0xC0C0C0;   // RGB 192, 192, 192

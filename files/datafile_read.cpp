@@ -455,19 +455,27 @@ int loaddatafile(float* values, int count) {
     if (ui::fileSelectPopup("", "*.abf", "*.abf;*.dat;*.asc", "Read ASCII or Binary Data File",
                             ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
         return 0;
+    const std::string keptName = datafilename;
     if (!copyToBuffer(datafilename, path)) {
         ui::messagePopup("! Error", "The path is too long:\n" + path);
         return 0;
     }
+    // A file that is not read leaves the current file name as it was.
+    auto notRead = [&] {
+        copyToBuffer(datafilename, keptName);
+        return 0;
+    };
     const DataFileKind kind = probeDataFile(datafilename);
-    if (kind == DataFileKind::Unopened) return 0;
+    if (kind == DataFileKind::Unopened) return notRead();
     if (kind == DataFileKind::Binary) {
-        stfileread32(values, count);
+        if (!stfileread32(values, count)) return notRead();
     } else {
         if (!ui::confirmPopup("Import File",
                               "Import Single Column Ascii File of Floating Point Numbers in pA or pS ?"))
-            return 0;
-        floatasciiread(values, datafilename, count);
+            return notRead();
+        int stored = 0;
+        floatasciiread(values, datafilename, count, stored);
+        if (stored <= 0) return notRead();
     }
     return 1;
 }

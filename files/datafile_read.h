@@ -23,8 +23,9 @@ DataFileKind probeDataFile(const char* path);
 
 // Asks for a data file (into datafilename) and reads it with stfileread32
 // (files tagged "ABF" or "KDW") or, after a question, as an ASCII trace with
-// floatasciiread. Returns 1 when a read was made, 0 when the user cancelled or
-// declined or the file could not be opened.
+// floatasciiread. Returns 1 when the file was read into values, 0 when the
+// user cancelled or declined or the file could not be opened or read (the
+// values and datafilename are then as they were).
 int loaddatafile(float* values, int count);
 
 // Shows the partial-read panel and waits for its answer, leaving PARSEREADY 1

@@ -174,27 +174,27 @@ std::string fitListParameterName(const std::string& line) {
 }
 
 void LoadFileList() {
+    // The slots are emptied only once a list has been opened and recognised:
+    // a cancel or an unusable list leaves every slot as it was.
     std::string path;
     if (ui::fileSelectPopup("", "*.lst", "*.lst;*.*",
                             "Load File list from ascii file with \"stimfilename,datafilename\" on each row.",
-                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED) {
-        ui::setCtrlVal(panel(), FITDATA_LISTLED, 0);
+                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
         return;
-    }
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::ifstream list;
     if (isRegularFile(path)) list.open(path);
     if (!list.is_open()) {
-        endOfRead();
-        UpdateWaveFittingPanel();
+        io_error(100);
         return;
     }
-    ui::setCtrlVal(panel(), FITDATA_LISTPATH, path);
     std::string line;
     if (!std::getline(list, line) || line.compare(0, 4, "LIST") != 0) {
         io_error(103);
         return;
     }
+    FxnClearWaveforms();
+    ui::setCtrlVal(panel(), FITDATA_LISTPATH, path);
     std::getline(list, line);
     const std::string parameters = (folder / fitListParameterName(chomp(line))).string();
     if (copyToBuffer(cfgfilename, parameters))

@@ -6,9 +6,10 @@
 
 namespace ivale {
 
-// Asks for a list and reads it: the parameter file (from the list's own
-// folder), then the pairs into slots 1, 2, 3 ... (the caller has emptied the
-// slots).
+// Asks for a list and reads it: once it has opened and begins with "LIST",
+// empties every slot, reads the parameter file (from the list's own folder),
+// then the pairs into slots 1, 2, 3 ... A cancel, a list that does not open
+// and one of another format change nothing.
 void LoadFileList();
 // Asks for a file and writes the list of the loaded slots.
 void ExportFittingListFile();

@@ -20,8 +20,8 @@ bool read_parameters();
 // Reads the panels into the globals and saves them to cfgfilename in the
 // newest layout, through a temporary file beside it that replaces the old
 // file only when everything was written. Failures are reported; the old
-// file then stays as it was.
-void write_parameters();
+// file then stays as it was. True when the file was saved.
+bool write_parameters();
 
 namespace paramfile {
 

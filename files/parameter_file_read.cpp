@@ -14,6 +14,7 @@
 #include "analysis/wave_panel.h"
 #include "core/shared_state.h"
 #include "core/stimulus_panel.h"
+#include "fitlimits/wave_parameter_list.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "model/loop_constraints.h"
@@ -393,6 +394,7 @@ bool read_parameters() {
     SetAnValues();
     SetWaveValues();
     SetWaveFitValues();
+    takeStoredWaveLimits();
     UpdateWaveFittingPanel();
     SetupModel();
     SetupStimulusModel();

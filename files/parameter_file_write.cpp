@@ -134,14 +134,14 @@ bool formatParameterFile(std::string& text, std::string& error) {
 
 }  // namespace paramfile
 
-void write_parameters() {
+bool write_parameters() {
     // Through a link to the file it names; a device, a pipe or a read-only
     // file is refused; the old file stays whole until the new one is.
     const std::string shown(cfgfilename);
     ReplacingFile out(shown, "w");
     if (!out.isOpen()) {
         ui::messagePopup("!", paramfile::CANNOT_CREATE);
-        return;
+        return false;
     }
     auto discard = [&](const std::string& reason) { paramfile::notSaved(shown, reason); };
 
@@ -158,7 +158,7 @@ void write_parameters() {
         if (description.size() >= sizeof cfgdescription) {
             discard("the description is longer than " + std::to_string(sizeof cfgdescription - 1) +
                     " characters; shorten it and save again");
-            return;
+            return false;
         }
         std::memset(cfgdescription, 0, sizeof cfgdescription);
         std::memcpy(cfgdescription, description.data(), description.size());
@@ -170,14 +170,14 @@ void write_parameters() {
     std::string text, reason;
     if (!paramfile::formatParameterFile(text, reason)) {
         discard(reason);
-        return;
+        return false;
     }
     i_analysisunits = i_pApS;
     if (numpeaksearchpts < 500) numpeaksearchpts = 500;   // the file keeps the value it had
 
     if (!out.write(text.data(), 1, text.size()) || !out.commit()) {
         discard(out.error());
-        return;
+        return false;
     }
 
     ui::setCtrlVal(panelHandle, MAIN_AUTOSAVEFILE, "");
@@ -185,6 +185,7 @@ void write_parameters() {
     ui::resetTextBox(panelHandle, MAIN_CFGFILENAME, cfgfilename);
     ui::setPanelAttribute(panelHandle, ui::ATTR_TITLE,
                           std::string("Ionvale (Right Click on any item for Help) Config filename: ") + cfgfilename);
+    return true;
 }
 
 }  // namespace ivale

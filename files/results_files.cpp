@@ -89,9 +89,6 @@ bool measurebackup() {
                i_numanalyzedevents, double(riselatency), double(peaklatency), double(fpeak - baseline),
                double(risetime), double(slope));
     switch (expmodel) {
-    case 0:
-        out.printf("%s, %s, %s, %s, %s, %s, ", kDash, kDash, kDash, kDash, kDash, kDash);
-        break;
     case 1:
     case 3:
         out.printf("%.4f, %s, %s, %.4f, %s, %s, ", tau1, kDash, kDash, amplitude1, kDash, kDash);
@@ -100,6 +97,8 @@ bool measurebackup() {
         out.printf("%s,\t%.4f, %.4f, %s,\t%.4f, %.4f, ", kDash, tau1, tau2, kDash, amplitude1, amplitude2);
         break;
     default:
+        // no exponential fit (0) or another fit: the six columns hold dashes
+        out.printf("%s, %s, %s, %s, %s, %s, ", kDash, kDash, kDash, kDash, kDash, kDash);
         break;
     }
     if (expmodel == 0)

@@ -11,6 +11,23 @@
 
 namespace ivale {
 
+namespace {
+
+// The slot whose sample positions make the time column of row i: the first
+// slot in the fit that compared a point there (slot 1 when none is in the
+// fit, as before any fit).
+int timeSlot(int i) {
+    int first = 0;
+    for (int k = 1; k <= NUM_SLOTS; ++k) {
+        if (!i_numcurves_to_fit[k]) continue;
+        if (i < i_wavefitnumplotpts[k]) return k;
+        if (first == 0) first = k;
+    }
+    return first != 0 ? first : 1;
+}
+
+}  // namespace
+
 bool writeWaveFitResults(const std::string& path, int n) {
     ReplacingFile out(path, "w");   // the old file stays whole until this one is
     if (!out.isOpen()) return false;
@@ -19,7 +36,7 @@ bool writeWaveFitResults(const std::string& path, int n) {
     for (int k = 1; k <= NUM_SLOTS; ++k) ok = ok && std::fprintf(f, ",Data%d,Fit%d", k, k) > 0;
     ok = ok && std::fputc('\n', f) != EOF;
     for (int i = 0; i < n && ok; ++i) {
-        ok = std::fprintf(f, "%f", static_cast<double>(fp_fitarray[1][0][i] * adinterval)) > 0;
+        ok = std::fprintf(f, "%f", static_cast<double>(fp_fitarray[timeSlot(i)][0][i] * adinterval)) > 0;
         for (int k = 1; k <= NUM_SLOTS && ok; ++k)
             ok = std::fprintf(f, ", %f, %f", static_cast<double>(fp_fitarray[k][1][i]),
                               static_cast<double>(fp_fitarray[k][2][i])) > 0;

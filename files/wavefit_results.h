@@ -1,5 +1,7 @@
 // The waveform-fit results file: the compared recorded and model points of
-// all 15 slot fit arrays side by side, as comma-separated text.
+// all 15 slot fit arrays side by side, as comma-separated text. The time
+// column comes from the slots in the fit: row i from the first of them that
+// compared a point i.
 #pragma once
 
 #include <string>

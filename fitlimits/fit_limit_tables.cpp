@@ -14,6 +14,8 @@ int fixedvar[FIT_LIMIT_ROWS];
 double fvparameters[FIT_LIMIT_ROWS];
 int wave_fixedvar[FIT_LIMIT_ROWS];
 double wave_fvparameters[FIT_LIMIT_ROWS];
+int wave_limitcodes[FIT_LIMIT_ROWS];
+int wave_fixedbyconstraint[FIT_LIMIT_ROWS];
 
 int FITLIMITS = 0;
 int FIXED = 0;

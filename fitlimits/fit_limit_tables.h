@@ -24,6 +24,12 @@ extern double fvparameters[FIT_LIMIT_ROWS];
 extern int wave_fixedvar[FIT_LIMIT_ROWS];
 extern double wave_fvparameters[FIT_LIMIT_ROWS];
 
+// Rows of the waveform tables: the rate code each row belongs to (0: not yet
+// given to a rate) and whether its fixed flag was set by a constraint rather
+// than by the user.
+extern int wave_limitcodes[FIT_LIMIT_ROWS];
+extern int wave_fixedbyconstraint[FIT_LIMIT_ROWS];
+
 extern int FITLIMITS;          // fits keep their parameters within the limits, 0
 extern int FIXED;              // fits hold flagged parameters at their seeds, 0
 extern int AUTOFITPARMS;       // fits find their starting values, 1

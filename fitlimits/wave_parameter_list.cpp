@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "analysis/simplex.h"
 #include "core/model_state.h"
@@ -26,7 +27,88 @@ namespace {
 
 constexpr int GREEN = 0x00FF00, BLUE = 0x0000FF, RED = 0xFF0000;
 
+// The values of one rate in the waveform tables.
+struct RateLimits {
+    bool known = false;
+    double lower = 0.0, upper = 0.0, seed = 0.0;
+    int fixed = 0, byConstraint = 0;
+};
+
+// One entry per rate code: grid codes -31..31, then the 400 table entries.
+constexpr int GRID_CODES = 2 * NUM_GRID_LINKS + 1;
+RateLimits remembered[GRID_CODES + NUM_STATES * NUM_STATES];
+
+int entryOfCode(int code) {
+    if (code >= -NUM_GRID_LINKS && code <= NUM_GRID_LINKS && code != 0) return code + NUM_GRID_LINKS;
+    int from = 0, to = 0;
+    if (code < 10000 || !rateOfCode(code, from, to)) return -1;
+    return GRID_CODES + (from - 1) * NUM_STATES + (to - 1);
+}
+
+RateLimits rowValues(int v) {
+    return {true, wave_hiloparameter[v][0], wave_hiloparameter[v][1], wave_fvparameters[v], wave_fixedvar[v],
+            wave_fixedbyconstraint[v]};
+}
+
+void setRow(int v, const RateLimits& r) {
+    wave_hiloparameter[v][0] = r.lower;
+    wave_hiloparameter[v][1] = r.upper;
+    wave_fvparameters[v] = r.seed;
+    wave_fixedvar[v] = r.fixed;
+    wave_fixedbyconstraint[v] = r.byConstraint;
+}
+
 }  // namespace
+
+int waveCandidateCodes(int codes[], bool* tooMany) {
+    std::fill(codes + 1, codes + 1 + WAVE_FIT_PARAMETERS, 0);
+    if (tooMany) *tooMany = false;
+    int count = 0;
+    if (wave_ModelInterface == 0) {
+        for (int i = 1; i <= NUM_STATES; ++i)
+            for (int j = 1; j <= NUM_STATES; ++j) {
+                if (!(Tk[i][j] > 0.0f)) continue;
+                if (count < WAVE_FIT_PARAMETERS)
+                    codes[++count] = 10000 + 100 * i + j;
+                else if (tooMany)
+                    *tooMany = true;
+            }
+    } else if (wave_ModelInterface == 1) {
+        for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+            if (*stateSwitch[gridLinks[n].lower] && *stateSwitch[gridLinks[n].higher]) {
+                codes[++count] = n;
+                codes[++count] = -n;
+            }
+        }
+    }
+    return count;
+}
+
+void keepWaveLimitsWithRates(const int codes[]) {
+    bool assigned = false;
+    for (int v = 1; v <= WAVE_FIT_PARAMETERS; ++v) {
+        const int e = entryOfCode(wave_limitcodes[v]);
+        if (e < 0) continue;
+        remembered[e] = rowValues(v);
+        assigned = true;
+    }
+    for (int v = 1; v <= WAVE_FIT_PARAMETERS; ++v) {
+        const int e = entryOfCode(codes[v]);
+        if (assigned && e >= 0) setRow(v, remembered[e].known ? remembered[e] : RateLimits{});
+        wave_limitcodes[v] = codes[v];
+    }
+}
+
+void forgetWaveLimitRates() {
+    std::fill_n(wave_limitcodes, FIT_LIMIT_ROWS, 0);
+    std::fill_n(wave_fixedbyconstraint, FIT_LIMIT_ROWS, 0);
+    std::fill(std::begin(remembered), std::end(remembered), RateLimits{});
+}
+
+void takeStoredWaveLimits() {
+    forgetWaveLimitRates();
+    if (fitLimitPanelGeneral == 0) SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+}
 
 bool rateOfCode(int code, int& from, int& to) {
     if (code >= 10000) {
@@ -58,18 +140,20 @@ void conversion(int v, int code, std::string& text) {
         wave_hiloparameter[v][0] = rate / FitLimXFold;
         wave_hiloparameter[v][1] = rate * FitLimXFold;
     }
-    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) {
-        if (iloopconstraints[n][0] == 1 && iloopconstraints[n][9] == a && iloopconstraints[n][10] == b) {
-            colorvertices[v] = GREEN;
-            wave_fixedvar[v] = 1;
-        }
-    }
-    for (int n = 1; n <= NUM_RATE_CONSTRAINTS; ++n) {
-        if (iconstraints[n][0] == 1 && iconstraints[n][1] == a && iconstraints[n][2] == b) {
-            colorvertices[v] = BLUE;
-            wave_fixedvar[v] = 1;
-        }
-    }
+    // A flag only a constraint set goes with the constraint; one the user set
+    // stays.
+    if (wave_fixedbyconstraint[v]) wave_fixedvar[v] = 0;
+    wave_fixedbyconstraint[v] = 0;
+    auto fixByConstraint = [&](int colour) {
+        colorvertices[v] = colour;
+        if (wave_fixedvar[v] == 0) wave_fixedbyconstraint[v] = 1;
+        wave_fixedvar[v] = 1;
+    };
+    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n)
+        if (iloopconstraints[n][0] == 1 && iloopconstraints[n][9] == a && iloopconstraints[n][10] == b)
+            fixByConstraint(GREEN);
+    for (int n = 1; n <= NUM_RATE_CONSTRAINTS; ++n)
+        if (iconstraints[n][0] == 1 && iconstraints[n][1] == a && iconstraints[n][2] == b) fixByConstraint(BLUE);
     if (code >= 10000 && wave_fixedvar[v] != 0 && colorvertices[v] == 0) colorvertices[v] = RED;
 }
 
@@ -79,32 +163,14 @@ void SetWaveFitLabels() {
     GetKValues();
     kload();
     GetTableKValues();
-    std::fill(packvertices + 1, packvertices + 1 + WAVE_FIT_PARAMETERS, 0);
     std::fill(colorvertices + 1, colorvertices + 1 + WAVE_FIT_PARAMETERS, 0);
     ClearFitLims(0, 0, 0, 0, 0, 0, 0, 0, 1);
     ui::getCtrlVal(panelHandleFitData, FITDATA_MODEL2D, wave_ModelInterface);
 
-    int count = 0;
-    if (wave_ModelInterface == 0) {
-        bool tooMany = false;
-        for (int i = 1; i <= NUM_STATES; ++i)
-            for (int j = 1; j <= NUM_STATES; ++j) {
-                if (!(Tk[i][j] > 0.0f)) continue;
-                if (count < WAVE_FIT_PARAMETERS)
-                    packvertices[++count] = 10000 + 100 * i + j;
-                else
-                    tooMany = true;
-            }
-        if (tooMany)
-            ui::messagePopup("! Warning", "You cannot load more than 72 parameters into the waveform fitting protocol.");
-    } else if (wave_ModelInterface == 1) {
-        for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
-            if (*stateSwitch[gridLinks[n].lower] && *stateSwitch[gridLinks[n].higher]) {
-                packvertices[++count] = n;
-                packvertices[++count] = -n;
-            }
-        }
-    }
+    bool tooMany = false;
+    waveCandidateCodes(packvertices, &tooMany);
+    if (tooMany) ui::messagePopup("! Warning", "You cannot load more than 72 parameters into the waveform fitting protocol.");
+    keepWaveLimitsWithRates(packvertices);
 
     const int panel = panelHandleFitParam;
     for (int v = 1; v <= WAVE_FIT_PARAMETERS; ++v) {

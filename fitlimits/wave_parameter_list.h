@@ -11,8 +11,29 @@ namespace ivale {
 // fit-limits panel (only in fit context 10).
 void SetWaveFitLabels();
 // Name of candidate `code` on row v (1..72) into `text`; sets colorvertices[v],
-// the automatic limits of row v and its fixed flag when a constraint sets it.
+// the automatic limits of row v and its fixed flag when a constraint sets it
+// (a flag that only a constraint had set is cleared once no constraint sets
+// it).
 void conversion(int v, int code, std::string& text);
+
+// The candidates of the model form fitted (wave_ModelInterface) in list
+// order: codes[1..72] (zeros after the last), from the current state
+// switches and rate table. Returns the count; tooMany (when given) tells
+// whether the table held more than 72 positive rates.
+int waveCandidateCodes(int codes[], bool* tooMany = nullptr);
+
+// The waveform limits, fixed flags and seeds stay with their rates: rows
+// whose rates are known (wave_limitcodes) move with them when the list
+// becomes codes[1..72]; a rate that left the list is remembered and gets its
+// values back when it returns; a rate new to the list gets the start values
+// (no limits, not fixed, seed 0). Rows not yet given to a rate are taken as
+// they stand. Afterwards wave_limitcodes holds the new list.
+void keepWaveLimitsWithRates(const int codes[]);
+// Rows belong to no rate any more, and no rate is remembered (start-up).
+void forgetWaveLimitRates();
+// After a parameter file was read: its rows belong to the list of its model,
+// and the fit-limits panel, when it shows the waveform tables, shows them.
+void takeStoredWaveLimits();
 
 // The rate (from, to) that a rate code names (+n / -n grid link n, 10000 +
 // 100 i + j table entry); false for a code that names no rate of states 1..20.

@@ -1,5 +1,7 @@
 #include "model/rate_constraints.h"
 
+#include <cmath>
+
 #include "core/help_callbacks.h"
 #include "core/shared_state.h"
 #include "model_uir.h"
@@ -44,21 +46,26 @@ bool rateConstraintValid(int n) {
     return isState(r[1]) && isState(r[2]) && isState(r[3]) && isState(r[4]);
 }
 
-int applyRateConstraints(float** M) {
+int applyRateConstraints(float** M, RefusedRateConstraint* refused) {
     int applied = 0;
     for (int n = 1; n <= NUM_RATE_CONSTRAINTS; ++n) {
         const int* r = iconstraints[n];
         if (r[0] == 0 || !rateConstraintValid(n)) continue;
         const float F = fconstraints[n];
         const float k2 = M[r[3]][r[4]];
-        float& k1 = M[r[1]][r[2]];
+        float value = 0.0f;
         switch (r[5]) {
-            case OP_ADD: k1 = F + k2; break;
-            case OP_SUBTRACT: k1 = F - k2; break;
-            case OP_MULTIPLY: k1 = F * k2; break;
-            case OP_DIVIDE: k1 = F / k2; break;
-            default: break;
+            case OP_ADD: value = F + k2; break;
+            case OP_SUBTRACT: value = F - k2; break;
+            case OP_MULTIPLY: value = F * k2; break;
+            case OP_DIVIDE: value = F / k2; break;
+            default: value = M[r[1]][r[2]]; break;
         }
+        if (!(value > 0.0f && std::isfinite(value)) && r[5] >= OP_ADD && r[5] <= OP_DIVIDE) {
+            if (refused && refused->record == 0) *refused = RefusedRateConstraint{n, r[1], r[2], value};
+            continue;
+        }
+        M[r[1]][r[2]] = value;
         ++applied;
     }
     return applied;

@@ -17,13 +17,23 @@ void SetConstraints();
 // 1..20, the only records that can be applied.
 bool rateConstraintValid(int n);
 
+// A record whose result is no rate above 0 (negative, 0, infinite or not a
+// number): its number, its constrained rate and the value it gave.
+struct RefusedRateConstraint {
+    int record = 0;  // 0: none
+    int i = 0, j = 0;
+    float value = 0.0f;
+};
+
 // Applies the active records (flag non-zero) to the rates M[1..20][1..20]
 // (Tk for the table form, the working matrix k for the grid form) in record
 // order: M[i1][j1] = F op M[i2][j2] in single precision, each stored at once
 // so that later records see it. An operation outside 0..3 changes nothing; a
-// record whose indices are not all state numbers is skipped. Returns the
-// number of records applied.
-int applyRateConstraints(float** M);
+// record whose indices are not all state numbers is skipped. A result outside
+// (0, inf) is never stored: the rate keeps its value and the first such
+// record is described in *refused (when given). Returns the number of records
+// applied.
+int applyRateConstraints(float** M, RefusedRateConstraint* refused = nullptr);
 
 // Callbacks: the opener of the panel (main panel), its Done button, the help
 // of the index controls (also on the loop panel), and two help-only

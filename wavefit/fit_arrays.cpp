@@ -71,17 +71,36 @@ void LoadWaveFitArrays() {
     }
 }
 
+namespace {
+
+void normaliseRecording(int n, float base, float scale) {
+    float* data = fp_output_fit[n];
+    for (int i = 0; i < SLOT_SAMPLES; ++i) data[i] = (data[i] - base) / scale;
+}
+
+}  // namespace
+
+void normaliseNewRecording(int n) {
+    normaliseRecording(n, i_wavefitnumfitpts[n] >= 1 ? slotBaseline(n) : 0.0f, f_wavenormscale);
+}
+
 int check_peakfit_order() {
-    float peak[NUM_SLOTS + 1] = {};
+    // Peaks are compared by their size above or below the baseline, so that
+    // inward and outward currents are judged alike; slots that hold no
+    // recording take no part.
+    float size[NUM_SLOTS + 1] = {};
+    bool compared[NUM_SLOTS + 1] = {};
     for (int n = 1; n <= NUM_SLOTS; ++n) {
-        if (!i_numcurves_to_fit[n]) continue;
+        if (!i_numcurves_to_fit[n] || !FITDATATRACE[n]) continue;
         const float b = i_wavefitnumfitpts[n] > 0 ? slotBaseline(n) : 0.0f;
         slotPeakSearch(fp_output_fit[n], wave_numpeaksearchpts, msToSamples(f_wavefitstartpos[n]), b,
                        static_cast<float>(wave_numpeakavepts));
-        peak[n] = fpeak;
+        size[n] = std::fabs(fpeak - b);
+        compared[n] = true;
     }
-    for (int n = 1; n <= NUM_SLOTS; ++n) {
-        if (!(peak[1] >= peak[n])) {
+    if (!compared[1]) return 1;
+    for (int n = 2; n <= NUM_SLOTS; ++n) {
+        if (compared[n] && !(size[1] >= size[n])) {
             char text[120];
             std::snprintf(text, sizeof text,
                           "Peak for waveform %d is larger than first waveform; reload so that first waveform is "
@@ -117,11 +136,11 @@ void FitNormalize() {
             ui::messagePopup("! Warning", "No peak found in 1st dataset.");
             scale = 1.0f;
         }
+        f_wavenormscale = scale;
         for (int n = 1; n <= NUM_SLOTS; ++n) {
             // a buffer never written holds zeros only and stays so
             if (!slotDataWritten[n] && base[n] == 0.0f) continue;
-            float* data = fp_output_fit[n];
-            for (int i = 0; i < SLOT_SAMPLES; ++i) data[i] = (data[i] - base[n]) / scale;
+            normaliseRecording(n, base[n], scale);
         }
         ui::setCtrlAttribute(panelHandleFitData, FITDATA_NORMALIZE, ui::ATTR_DIMMED, 1);
     }

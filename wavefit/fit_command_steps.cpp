@@ -20,6 +20,7 @@
 #include "platform/ui/ui.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_display.h"
+#include "wavefit/unpack_rates.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
 #include "wavefit/wavefit_state.h"
@@ -124,24 +125,32 @@ void markIndicators(bool running) {
 
 void offerSaveParameters() {
     if (ui::confirmPopup("Concluded Waveform Fitting", "Save parameter file?") != 1) return;
-    char line[80];
-    std::snprintf(line, sizeof line, "Bestvertex=%d inserted and saved", bestvertex);
-    waveTextTop(line);
     std::string path;
     if (ui::fileSelectPopup("", "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
         return;
+    const std::string keptName = cfgfilename;
     if (!copyToBuffer(cfgfilename, path)) {
         ui::messagePopup("! File error", "The path of the parameter file is too long (at most 259 characters).");
         return;
     }
-    write_parameters();
+    // The line says so only once the file is saved; a failed save keeps the
+    // file name the parameters came from.
+    if (!write_parameters()) {
+        copyToBuffer(cfgfilename, keptName);
+        return;
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "Bestvertex=%d inserted and saved", bestvertex);
+    waveTextTop(line);
 }
 
 void offerExportCurves() {
     if (ui::confirmPopup("?", "Do you want to export fitted curves to ascii file?") != 1) return;
-    int rows = i_wavefitnumfitpts[1];
-    for (int n = 2; n <= NUM_SLOTS; ++n)
-        if (i_numcurves_to_fit[n]) rows = std::max(rows, i_wavefitnumfitpts[n]);
+    // As many rows as the slots in the fit compared points: rows past them
+    // would hold what earlier fits left.
+    int rows = 0;
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (i_numcurves_to_fit[n]) rows = std::max(rows, i_wavefitnumplotpts[n]);
     exportwavefit(rows);
 }
 
@@ -151,6 +160,7 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
     ui::deleteGraphPlot(panelHandleFitData, FITDATA_FITGRAPH, -1);
     whitenFitCursors();
     const int keptDisplay = i_fitwavedisplaylength;
+    resetTrialNotice();
     ui::displayPanel(panelHandleMessage);
     firstVertex(-1);
     ui::hidePanel(panelHandleMessage);
@@ -174,6 +184,7 @@ void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
     {
         WaveFittingScope fitting;
         STOPRUN = 0;
+        resetTrialNotice();
         inumrestart = 2;
         numeval = 0;
         const int keptDisplay = i_fitwavedisplaylength;

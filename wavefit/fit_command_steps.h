@@ -28,11 +28,11 @@ void closeFitLog(int result);
 // Fit graph cursors white; indicator texts red (on) or black (off).
 void whitenFitCursors();
 void markIndicators(bool running);
-// "Save parameter file?" and, on yes, the parameter file dialog and writer.
+// "Save parameter file?" and, on yes, the parameter file dialog and writer;
+// the text box says "inserted and saved" once the file was saved.
 void offerSaveParameters();
 // "Do you want to export fitted curves to ascii file?" and the export of the
-// slot fit arrays with the largest fitted window of slot 1 and the slots in
-// the fit.
+// slot fit arrays, as many rows as the slots in the fit compared points.
 void offerExportCurves();
 // Deletes every plot of the main panel's output graph.
 void clearMainGraph();

@@ -141,10 +141,7 @@ int FxnFit2D3D(int, int, int event, void*, int, int) {
 UI_CALLBACK(FxnFit2D3D);
 
 int FxnListFile(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT && !WAVEFORMFITTING) {
-        FxnClearWaveforms();
-        LoadFileList();
-    }
+    if (event == ui::EVENT_COMMIT && !WAVEFORMFITTING) LoadFileList();
     if (event == ui::EVENT_RIGHT_CLICK)
         helpPopup("Load comma-delimited ascii list file with following format:\nline1=parm file, line2=numfiles, "
                   "line3=data1(abf) line4=stim1(stm) line5=data2...");

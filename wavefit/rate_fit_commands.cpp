@@ -42,9 +42,12 @@ bool intervalsMatch(const char* question) {
 }
 
 // The waveform limit tables from the fit-limits panel, when the panel shows
-// them; a panel left showing another fit's table keeps the waveform tables.
+// them (a panel left showing another fit's table keeps the waveform tables);
+// then the parameter list of the model as it stands now, each row's limits
+// staying with its rate.
 void readWaveLimits() {
     if (fitLimitPanelGeneral == 0) GetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+    SetWaveFitLabels();
 }
 
 int rateFit() {
@@ -73,7 +76,6 @@ int rateFit() {
     askForLog();
     GetKValues();
     GetTableKValues();
-    if (AUTOGENFITLIMS) SetWaveFitLabels();
     GetModValues();
     readWaveLimits();
     std::fill_n(fp_output, MAXDATAPTS, 0.0f);

@@ -38,7 +38,7 @@ float simulatedBaseline(int n) {
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
-void evaluateSlot(int n, unsigned copyRows) {
+bool evaluateSlot(int n, unsigned copyRows) {
     const int m = i_wavefitnumalignpts[n], f = i_wavefitnumfitpts[n];
     const long long tc = msToSamples(f_wavefitconcalignpos[n]);
     const double w = n <= 3 ? m : m / 2.0;
@@ -57,13 +57,14 @@ void evaluateSlot(int n, unsigned copyRows) {
             if (copyRows & (1u << r))
                 std::copy_n(fp_conc_fit[n][r], std::clamp(samples, 0, SLOT_SAMPLES), fp_stim[r]);
     fourstate(samples);
+    if (!lastRunComplete) return false;
     if (AUTOFILTER_ONOFF) GaussianFilter(fp_output, f_autofilter);
 
     auto align = [&] {
         i_wavefitalignarray[n] = WAVEFORMALIGN ? valign(fp_output_fit[n], fp_output, n, fpeak) : static_cast<int>(tc);
     };
     if (n != 1) align();
-    if (f <= 0) return;
+    if (f <= 0) return true;
     if (n == 1) ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
 
     const float b = simulatedBaseline(n);
@@ -98,6 +99,7 @@ void evaluateSlot(int n, unsigned copyRows) {
         }
         t += step;
     }
+    return true;
 }
 
 }  // namespace
@@ -133,18 +135,19 @@ int valign(const float data[], const float model[], int n, float peak) {
     return static_cast<int>(best);
 }
 
-void evaluateFittedSlots(unsigned copyRows) {
+bool evaluateFittedSlots(unsigned copyRows) {
     for (int n = 1; n <= NUM_SLOTS; ++n)
-        if (i_numcurves_to_fit[n]) evaluateSlot(n, copyRows);
+        if (i_numcurves_to_fit[n] && !evaluateSlot(n, copyRows)) return false;
+    return true;
 }
 
-void wave_func(int v) {
-    wave_unpack_Kvalues(v);
+bool wave_func(int v) {
+    const bool usable = wave_unpack_Kvalues(v);
     if (wave_ModelInterface == 1)
         SetKValues();
     else if (wave_ModelInterface == 0)
         SetTableKValues();
-    evaluateFittedSlots(0x0Fu);  // voltage and drugs 1 to 3
+    return usable && evaluateFittedSlots(0x0Fu);  // voltage and drugs 1 to 3
 }
 
 double slotSumOfSquares() {
@@ -182,18 +185,24 @@ void progressLine(int v) {
     waveTextTop(textboxstring);
 }
 
-void wave_sumofsquares(int v) {
-    wave_func(v);
-    double s = slotSumOfSquares();
-    if (WAVE_FITLIMITS) {
-        for (int j = 1; j <= nvar; ++j) {
-            const int p = freevertices[j];
-            s = limitPenalty(s, vertex[j][v], wave_hiloparameter[p][0], wave_hiloparameter[p][1]);
-        }
+void scoreColumn(int v, bool evaluated, const double limits[][2], const int* rows) {
+    double s = WAVE_TRIAL_PENALTY;
+    if (evaluated) {
+        s = slotSumOfSquares();
+        if (WAVE_FITLIMITS)
+            for (int j = 1; j <= nvar; ++j) {
+                const int p = rows ? rows[j] : j;
+                s = limitPenalty(s, vertex[j][v], limits[p][0], limits[p][1]);
+            }
     }
     vertex[0][v] = s;
     pickBestVertex();
     progressLine(v);
+}
+
+void wave_sumofsquares(int v) {
+    const bool evaluated = wave_func(v);
+    scoreColumn(v, evaluated, wave_hiloparameter, freevertices);
 }
 
 }  // namespace ivale

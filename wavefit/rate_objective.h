@@ -4,11 +4,17 @@
 
 namespace ivale {
 
+// Score of a trial that cannot be scored: its rates were refused, or a
+// simulation of it did not run to its end. No fitted trial scores more.
+constexpr double WAVE_TRIAL_PENALTY = 1e300;
+
 // Unpacks column v into the model, shows the rates and evaluates every slot
-// in the fit (row 2 of its fit array, its alignment offset).
-void wave_func(int v);
-// wave_func(v), then the sum of squares of column v with its limit penalty in
-// vertex[0][v]; moves bestvertex; inserts the progress line.
+// in the fit (row 2 of its fit array, its alignment offset). False when the
+// trial's rates were refused or a simulation did not run to its end.
+bool wave_func(int v);
+// wave_func(v), then the sum of squares of column v with its limit penalty
+// (WAVE_TRIAL_PENALTY for a failed trial) in vertex[0][v]; moves bestvertex;
+// inserts the progress line.
 void wave_sumofsquares(int v);
 // Alignment offset of the simulated trace `model` against slot N's
 // recording `data` (least squares over the alignment window).
@@ -17,12 +23,18 @@ int valign(const float data[], const float model[], int n, float peak);
 // The per-slot steps shared by the rate and the stimulus-profile objectives:
 // for each slot in the fit, copies the stimulus rows flagged in `copyRows`
 // (bit r: row r; only while more than one slot is in the fit), simulates,
-// filters, aligns and fills row 2 of the slot's fit array.
-void evaluateFittedSlots(unsigned copyRows);
+// filters, aligns and fills row 2 of the slot's fit array. False, at the
+// first slot whose simulation did not run to its end.
+bool evaluateFittedSlots(unsigned copyRows);
 // Sum over the slots in the fit of the squared residuals (row 3 filled).
 double slotSumOfSquares();
 // Applies the limit penalty of variable j = 1..nvar, limits (lo, hi), to s.
 double limitPenalty(double s, double x, double lo, double hi);
+// Stores the score of column v: WAVE_TRIAL_PENALTY when it was not
+// evaluated, else the slots' sum of squares with the limit penalty of each
+// variable j (limits row rows[j], or row j without rows); then moves
+// bestvertex and inserts the progress line.
+void scoreColumn(int v, bool evaluated, const double limits[][2], const int* rows);
 // Moves bestvertex to the lowest non-zero score among the vertices.
 void pickBestVertex();
 // Formats and inserts the progress line of an evaluation of column v.

@@ -13,6 +13,7 @@
 #include "model/callback_names.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "wavefit/fit_arrays.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/wavefit_settings.h"
 #include "wavefit/wavefit_state.h"
@@ -50,6 +51,20 @@ void emptySlot(int n) {
     ui::setCtrlVal(panel(), stimLabel(n), "");
 }
 
+// Reads a stimulus file into slot n and shows it; false when none was read
+// (the slot's stimulus is then as it was).
+bool readSlotStimulus(int n) {
+    slotStimWritten[n] = true;
+    const int r = loadfitstimulusfile(slotStim(n), SLOT_SAMPLES);
+    if (r == 0) return false;
+    FitStimLength[n] = r;
+    ui::setCtrlVal(panel(), stimToggle(n), 1);
+    ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
+    reportSlotStimulusFile(r);
+    ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(stimulusfilename));
+    return true;
+}
+
 void dataTrace(int n) {
     if (n == 1) {
         if (!anySlotLoaded()) resetNormalisation();
@@ -76,24 +91,27 @@ void dataTrace(int n) {
     } else {
         slotDataWritten[n] = true;
         const int r = loaddatafile(fp_output_fit[n], SLOT_SAMPLES);
-        i_numcurves_to_fit[n] = r;
-        ui::setCtrlVal(panel(), dataToggle(n), r != 0);
         if (r == 0) {
+            // nothing was read: the slot is empty and takes no part in a fit
             emptySlot(n);
         } else {
             i_fitwavedisplaylength = ul_length;
             FitDataLength[n] = ul_length;
             ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(datafilename));
             FITDATATRACE[n] = 1;
-            if (n == 1) {
-                resetNormalisation();
-                fitdataadinterval = adinterval;
-            }
+            if (n == 1) fitdataadinterval = adinterval;
             char line[400];
             std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", datafilename,
                           FitDataLength[n], static_cast<double>(adinterval));
             waveTextAppend(line);
-            LoadFitNStim(n);
+            if (WAVEFORM_NORMALIZED) {
+                // the others are normalised: this one joins them in the same units
+                normaliseNewRecording(n);
+                waveTextAppend("  normalised like the waveforms loaded before it");
+            } else if (n == 1) {
+                resetNormalisation();
+            }
+            if (!readSlotStimulus(n)) emptySlot(n);
         }
     }
     recountSlots();
@@ -119,19 +137,12 @@ void reportSlotStimulusFile(int samples) {
 }
 
 void LoadFitNStim(int n) {
-    zeroSlotStim(n);
-    slotStimWritten[n] = true;
-    const int r = loadfitstimulusfile(slotStim(n), SLOT_SAMPLES);
-    FitStimLength[n] = r;
-    ui::setCtrlVal(panel(), stimToggle(n), r != 0);
-    ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
-    if (r != 0) {
-        reportSlotStimulusFile(r);
-        ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(stimulusfilename));
-    } else {
-        const bool wasCounted = i_numcurves_to_fit[n] != 0;
-        emptySlot(n);
-        if (wasCounted) recountSlots();
+    if (!readSlotStimulus(n)) {
+        // A cancelled or failed read changes nothing: the toggle shows again
+        // whether the slot shows a stimulus.
+        std::string shown;
+        ui::getCtrlVal(panel(), stimLabel(n), shown);
+        ui::setCtrlVal(panel(), stimToggle(n), shown.empty() ? 0 : 1);
     }
     UpdateWaveFittingPanel();
 }

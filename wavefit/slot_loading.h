@@ -6,7 +6,7 @@
 namespace ivale {
 
 // LoadFit1Stim .. LoadFit15Stim: reads the stimulus file of slot n (1..15)
-// into it; a cancelled or failed read empties the slot.
+// into it; a cancelled or failed read changes nothing.
 void LoadFitNStim(int n);
 // Empties all 15 slots (buffers, flags, toggles, labels).
 void FxnClearWaveforms();

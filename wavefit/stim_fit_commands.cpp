@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
@@ -46,11 +47,18 @@ void setProfileWindows() {
     for (int n = 1; n <= NUM_SLOTS; ++n) i_wavefitnumbaselinepts[n] = 10;
 }
 
-// Profile 1 of the working stimulus and of every slot stimulus to zero.
-void clearDrugOneProfiles() {
-    std::fill_n(fp_stim[1], SLOT_SAMPLES, 0.0f);
-    for (int n = 1; n <= NUM_SLOTS; ++n)
-        if (slotStimWritten[n]) std::fill_n(fp_conc_fit[n][1], SLOT_SAMPLES, 0.0f);
+// The fitted profile (column 0 after the extraction) becomes the drug-1
+// profile of every slot in the fit; the other slots keep theirs.
+void giveProfileToFittedSlots() {
+    std::string slots;
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        if (!i_numcurves_to_fit[n]) continue;
+        slotStimWritten[n] = true;
+        buildStimProfile(0, fp_conc_fit[n][1]);
+        slots += (slots.empty() ? "" : ", ") + std::to_string(n);
+    }
+    if (slots.empty()) return;
+    waveTextTop(("Drug 1 profile of slot(s) " + slots + " replaced by the fitted profile").c_str());
 }
 
 void showManualStimulusMode() {
@@ -74,7 +82,7 @@ bool profileFormFits() {
 int oneProfileEvaluation() {
     if (!check_peakfit_order()) return 1;
     if (!profileFormFits()) return 1;
-    clearDrugOneProfiles();
+    prepareWorkingStimulus();
     showManualStimulusMode();
     WaveFittingScope fitting;
     GetModValues();
@@ -103,7 +111,6 @@ int profileFit() {
     if (!anySlotLoadedForFit()) return 0;
     if (!profileFormFits()) return 0;
     GetModValues();
-    clearDrugOneProfiles();
     UpdateWaveFittingPanel();
     setProfileWindows();
     SetWaveFitValues();
@@ -132,6 +139,7 @@ int profileFit() {
     if (!openFitLog()) return 0;
     waveTextTop("Loaded...\n");
     runFitRestarts(wavestimfit_firstvertex, wave_stimextract, keptLength);
+    giveProfileToFittedSlots();
     return 0;
 }
 

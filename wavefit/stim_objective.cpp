@@ -21,8 +21,6 @@ namespace ivale {
 
 namespace {
 
-constexpr int PROFILE_END = 1000000;  // the profile is built below this sample
-
 struct Limit {
     int ctrl;
     double* global;
@@ -39,60 +37,55 @@ const Limit limits[] = {
 
 double stimProfileValue(int v, double s) {
     const double a1 = vertex[1][v], t1 = vertex[2][v];
-    if (num_exponentials == 1 && !exponential_rise)
-        return t1 != 0.0 ? a1 * std::exp(-s / t1) : 0.0;
-    if (num_exponentials == 1 && exponential_rise) {
+    double c = 0.0;
+    if (num_exponentials == 1 && !exponential_rise) {
+        if (t1 != 0.0) c = a1 * std::exp(-s / t1);
+    } else if (num_exponentials == 1 && exponential_rise) {
+        // Rise and decay are the faster and the slower of the two time
+        // constants, whichever variable holds which: the profile never turns
+        // negative when the rise tau passes the decay tau.
         const double tr = vertex[3][v];
-        return t1 != 0.0 && tr != 0.0 ? a1 * std::exp(-s / t1) - a1 * std::exp(-s / tr) : 0.0;
-    }
-    if (num_exponentials == 2 && !exponential_rise) {
+        if (t1 != 0.0 && tr != 0.0) c = a1 * std::fabs(std::exp(-s / t1) - std::exp(-s / tr));
+    } else if (num_exponentials == 2 && !exponential_rise) {
         const double a2 = vertex[3][v], t2 = vertex[4][v];
-        return t1 != 0.0 && t2 != 0.0 ? a1 * std::exp(-s / t1) + a2 * std::exp(-s / t2) : 0.0;
+        if (t1 != 0.0 && t2 != 0.0) c = a1 * std::exp(-s / t1) + a2 * std::exp(-s / t2);
     }
-    return 0.0;
+    return std::max(c, 0.0);  // a concentration
 }
 
-void wave_stimfunc(int v) {
-    // Profile 1 of the working stimulus and of the slot stimuli; a slot
-    // buffer never written holds zeros and is read by nothing until a file is
-    // read into it, so only written buffers take the profile.
-    std::fill_n(fp_stim[1], PROFILE_END + 1, 0.0f);
-    for (int n = 1; n <= NUM_SLOTS; ++n)
-        if (slotStimWritten[n]) std::fill_n(fp_conc_fit[n][1], SLOT_SAMPLES, 0.0f);
+void buildStimProfile(int v, float* row) {
+    std::fill_n(row, SLOT_SAMPLES, 0.0f);
     const int t0 = static_cast<int>(f_wavefitconcalignpos[1] / adinterval + 0.5f * i_wavefitnumalignpts[1]);
     const bool twoTerms = num_exponentials == 2 || exponential_rise;
     const double tau1 = vertex[2][v], tau2 = num_exponentials == 2 ? vertex[4][v] : vertex[3][v];
     float s = 0.0f;
-    for (int t = std::max(t0, 0); t < PROFILE_END - t0; ++t) {
+    for (int t = std::max(t0, 0); t < SLOT_SAMPLES; ++t) {
         const float value = static_cast<float>(stimProfileValue(v, s));
-        fp_stim[1][t] = value;
+        row[t] = value;
         // once every component has decayed below the double range the rest stays 0
         if (value == 0.0f && s > 0.0f && std::exp(-s / tau1) == 0.0 && (!twoTerms || std::exp(-s / tau2) == 0.0))
             break;
         s += adinterval;
     }
-    const int last = std::min(PROFILE_END - t0, SLOT_SAMPLES);
-    const int first = std::max(t0, 0);
-    for (int n = 1; n <= NUM_SLOTS; ++n)
-        if (slotStimWritten[n] && last > first) std::copy(fp_stim[1] + first, fp_stim[1] + last, fp_conc_fit[n][1] + first);
+}
+
+bool wave_stimfunc(int v) {
+    // The profile goes into the working stimulus only: the slots keep the
+    // drug-1 profiles read from their files while the fit tries profiles.
+    buildStimProfile(v, fp_stim[1]);
     if (selectedSlot() == 1) {
         ui::deleteGraphPlot(panelHandleFitData, FITDATA_STIMGRAPH, -1);
         const int points = std::clamp(static_cast<int>(FitStimLength[1] * wave_expand), 0, SLOT_SAMPLES);
         if (points > 0)
-            ui::plotY(panelHandleFitData, FITDATA_STIMGRAPH, fp_conc_fit[1][1], points, ui::PLOT_THIN_LINE,
+            ui::plotY(panelHandleFitData, FITDATA_STIMGRAPH, fp_stim[1], points, ui::PLOT_THIN_LINE,
                       ui::makeColor(128, 128, 128));
     }
-    evaluateFittedSlots(0x0Du);  // voltage and drugs 2 and 3; drug 1 is the profile
+    return evaluateFittedSlots(0x0Du);  // voltage and drugs 2 and 3; drug 1 is the profile
 }
 
 void wave_stimsumofsquares(int v) {
-    wave_stimfunc(v);
-    double s = slotSumOfSquares();
-    if (WAVE_FITLIMITS)
-        for (int j = 1; j <= nvar; ++j) s = limitPenalty(s, vertex[j][v], stim_hiloparameter[j][0], stim_hiloparameter[j][1]);
-    vertex[0][v] = s;
-    pickBestVertex();
-    progressLine(v);
+    const bool evaluated = wave_stimfunc(v);
+    scoreColumn(v, evaluated, stim_hiloparameter, nullptr);
 }
 
 void wave_stimextract(int a) {

@@ -1,7 +1,9 @@
 // One vertex of the rate fit into the model, with its constraints.
 #include "wavefit/unpack_rates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "analysis/simplex.h"
@@ -20,10 +22,53 @@ namespace {
 
 bool isState(int s) { return s >= 1 && s <= NUM_STATES; }
 
+bool trialNoticeShown = false;
+
+void tellOnce(const char* text) {
+    if (trialNoticeShown) return;
+    trialNoticeShown = true;
+    ui::messagePopup("! Warning", text);
+}
+
+// The constraints on M; false (after telling the user once) when the trial
+// gives a rate that no model can hold.
+bool constrain(float** M) {
+    RefusedRateConstraint refused;
+    applyRateConstraints(M, &refused);
+    applyLoopConstraints(M);
+    char text[400];
+    if (refused.record != 0) {
+        std::snprintf(text, sizeof text,
+                      "Rate constraint %d gives k%d,%d = %g, which is no rate above 0. Trials that give such a "
+                      "rate are scored as the worst possible fit and never enter the model.",
+                      refused.record, refused.i, refused.j, static_cast<double>(refused.value));
+        tellOnce(text);
+        return false;
+    }
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            if (M[i][j] >= 0.0f && std::isfinite(M[i][j])) continue;
+            std::snprintf(text, sizeof text,
+                          "A trial gives k%d,%d = %g, which is no usable rate. Trials that give such a rate are "
+                          "scored as the worst possible fit and never enter the model.",
+                          i, j, static_cast<double>(M[i][j]));
+            tellOnce(text);
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
-void wave_unpack_Kvalues(int v) {
+void resetTrialNotice() { trialNoticeShown = false; }
+
+bool wave_unpack_Kvalues(int v) {
     if (i_ModelInterface == 1) {
+        double kept[2][NUM_GRID_LINKS + 1];
+        for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+            kept[0][n] = *gridRateOn[n];
+            kept[1][n] = *gridRateOff[n];
+        }
         for (int d = 1; d <= nvar; ++d) {
             const int c = packvertices[d];
             if (c == 0 || c < -NUM_GRID_LINKS || c > NUM_GRID_LINKS) continue;
@@ -31,10 +76,18 @@ void wave_unpack_Kvalues(int v) {
             *rate = std::fabs(vertex[d][v]);
         }
         kload();
-        applyRateConstraints(k);
-        applyLoopConstraints(k);
+        if (!constrain(k)) {
+            for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+                *gridRateOn[n] = kept[0][n];
+                *gridRateOff[n] = kept[1][n];
+            }
+            kload();
+            return false;
+        }
         kunload();
     } else if (i_ModelInterface == 0) {
+        float kept[NUM_STATES + 1][NUM_STATES + 1];
+        for (int i = 1; i <= NUM_STATES; ++i) std::copy_n(Tk[i] + 1, NUM_STATES, kept[i] + 1);
         for (int d = 1; d <= nvar; ++d) {
             const int c = packvertices[d];
             const int i = (c - 10000) / 100, j = c - 10000 - 100 * i;
@@ -42,9 +95,12 @@ void wave_unpack_Kvalues(int v) {
             if (c < 10000 || !isState(i) || !isState(j)) continue;
             Tk[i][j] = std::fabs(static_cast<float>(vertex[d][v]));
         }
-        applyRateConstraints(Tk);
-        applyLoopConstraints(Tk);
+        if (!constrain(Tk)) {
+            for (int i = 1; i <= NUM_STATES; ++i) std::copy_n(kept[i] + 1, NUM_STATES, Tk[i] + 1);
+            return false;
+        }
     }
+    return true;
 }
 
 }  // namespace ivale

@@ -8,7 +8,14 @@ namespace ivale {
 // (i_ModelInterface: 1 grid, through k; 0 the rate table Tk), each trial
 // value as its absolute value, then applies the active rate constraints and
 // balances the active loops. A faulty loop shows its "! Error" popup and
-// changes nothing.
-void wave_unpack_Kvalues(int v);
+// changes nothing. A trial that would give some rate outside [0, inf) (a rate
+// constraint giving no rate above 0, a trial value or a balanced loop rate
+// beyond single precision) is refused: the model keeps the rates it had, the
+// user is told once per fit (resetTrialNotice) and the result is false.
+bool wave_unpack_Kvalues(int v);
+
+// Lets the next refused trial be reported again; the fit commands call it as
+// they start.
+void resetTrialNotice();
 
 }  // namespace ivale

@@ -51,6 +51,7 @@ int i_alignrange;
 int AUTOFILTER_ONOFF;
 float f_autofilter;
 int WAVEFORM_NORMALIZED;
+float f_wavenormscale = 1.0f;
 int wave_ModelInterface;
 int AUTOGENFITLIMS;
 float FitLimXFold;
@@ -114,6 +115,7 @@ void resetWaveFitSettings() {
     AUTOFILTER_ONOFF = 0;
     f_autofilter = 10.0f;
     WAVEFORM_NORMALIZED = 0;
+    f_wavenormscale = 1.0f;
     wave_ModelInterface = 1;
     AUTOGENFITLIMS = 0;
     FitLimXFold = 10.0f;

@@ -66,6 +66,7 @@ extern int i_alignrange;           // alignment search range in windows, 2 (1 af
 extern int AUTOFILTER_ONOFF;       // filter simulated traces, 0
 extern float f_autofilter;         // kHz, 10.0
 extern int WAVEFORM_NORMALIZED;    // the recordings have been normalised, 0
+extern float f_wavenormscale;      // divisor of that normalisation (slot 1's peak less its baseline), 1.0
 extern int wave_ModelInterface;    // 1 grid, 0 rate table; 1
 extern int AUTOGENFITLIMS;         // automatic limits rate / FitLimXFold .. rate * FitLimXFold, 0
 extern float FitLimXFold;          // 10.0

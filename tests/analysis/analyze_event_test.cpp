@@ -3,8 +3,10 @@
 // results file and the analysis buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "analysis/analyze_event.h"
@@ -220,6 +222,25 @@ TEST_F(AnalyzeEventTest, ExistingResultsFileIsAppendedOnlyWhenConfirmed) {
     int shown = 0;
     ui::getCtrlVal(panelHandleAn, ANALYSIS_EVENTSWRITTEN, shown);
     EXPECT_EQ(shown, 1);
+}
+
+// The Save button writes a row of the same columns whatever fit the context
+// names, the waveform fit's among them: the six exponential columns hold
+// dashes where no exponential was fitted.
+TEST_F(AnalyzeEventTest, SavedRowsKeepEveryColumnWhateverTheFitContext) {
+    copyToBuffer(datafilename, path("columns.abf"));
+    const int models[] = {0, 1, 2, 3, 6, 8, 10};
+    for (int model : models) {
+        expmodel = model;
+        fireEvent(panelHandleAn, ANALYSIS_SAVEMEASURES, ui::EVENT_COMMIT);
+    }
+    std::ifstream in(path("columns.res"));
+    std::string line;
+    std::vector<long> commas;
+    while (std::getline(in, line))
+        if (line.rfind("\"Datafilename\"", 0) != 0) commas.push_back(std::count(line.begin(), line.end(), ','));
+    ASSERT_EQ(commas.size(), std::size(models));
+    for (std::size_t m = 0; m < commas.size(); ++m) EXPECT_EQ(commas[m], commas[0]) << "expmodel " << models[m];
 }
 
 TEST_F(AnalyzeEventTest, ButtonsWithoutATraceOrInTheWaveformContextDoNothing) {

@@ -50,15 +50,19 @@ TEST_F(RateMatrix, SwitchedOffStateDropsItsLinksButKeepsStoredRates) {
         EXPECT_EQ(k[j][7], 0.0f);
     }
     EXPECT_EQ(K6on, 600.1);  // 2 -> 7 is kept in the grid model
-    // Unloading zeroes the rates of links that are not in the model and
-    // brings every other one back up to single-precision rounding.
+    // Unloading leaves the links of a switched-off state as stored, keeps the
+    // double value of every rate k still holds as loaded and takes a rate
+    // changed in k; entries of k that are no link are dropped.
     k[1][7] = 3.0f;
+    k[3][2] = 12.5f;  // link 2, backward
     kunload();
-    EXPECT_EQ(K6on, 0.0);
-    EXPECT_EQ(K6off, 0.0);
-    EXPECT_EQ(K15on, 0.0);  // 7 -> 12
-    EXPECT_EQ(K1on, static_cast<double>(static_cast<float>(100.1)));
-    EXPECT_EQ(K31off, static_cast<double>(static_cast<float>(31000.7)));
+    EXPECT_EQ(K6on, 600.1);
+    EXPECT_EQ(K6off, 6000.7);
+    EXPECT_EQ(K15on, 1500.1);  // 7 -> 12
+    EXPECT_EQ(K1on, 100.1);
+    EXPECT_EQ(K31off, 31000.7);
+    EXPECT_EQ(K2off, 12.5);
+    EXPECT_EQ(K2on, 200.1);
 }
 
 TEST_F(RateMatrix, RoundTripIsExactForRepresentableRates) {

@@ -94,7 +94,9 @@ TEST_F(ResultsFileTest, AnalysisRowsByFitModel) {
                 ", "},
         {1, "3.0000, " + dash + ", " + dash + ", -5.0000, " + dash + ", " + dash + ",  0.1250, 0.500000, "},
         {2, dash + ",\t3.0000, 30.0000, " + dash + ",\t-5.0000, -6.0000,  0.1250, 0.500000, "},
-        {7, " 0.1250, 0.500000, "},
+        // another fit model keeps the six exponential columns, as dashes
+        {7, dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ",  0.1250, 0.500000, "},
+        {10, dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ",  0.1250, 0.500000, "},
     };
     const int saved = expmodel;
     for (const Case& c : cases) {

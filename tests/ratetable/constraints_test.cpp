@@ -468,6 +468,34 @@ TEST_F(Constraints, DoneCorrectsTheGridModelThroughItsRates) {
     EXPECT_EQ(K5off, 8.0);
 }
 
+// A confirmed correction writes back the one rate it changed: the links of a
+// switched-off state keep their stored rates, every other rate its double
+// value.
+TEST_F(Constraints, ConfirmedGridCorrectionLeavesEveryOtherStoredRateToTheLastDigit) {
+    gridRates(1, 2, 2.1, 1.3);
+    gridRates(2, 7, 3.7, 4.1);
+    gridRates(7, 6, 5.3, 6.9);
+    gridRates(6, 1, 1.0, 10.3);
+    gridRates(2, 3, 600.1, 33.3);  // link 2, kept while state 3 is off
+    setStateSwitch(3, 0);
+    SetKValues();
+    SetupModel();
+    loop(1, {1, 2, 7, 6}, 6, 1);
+    ui::test::queueYes();
+    openLoopPanel();
+    pressLoopsDone();
+    ASSERT_EQ(popupsTitled("! Warning"), 1);
+    EXPECT_EQ(K2on, 600.1);
+    EXPECT_EQ(K2off, 33.3);
+    EXPECT_EQ(K1on, 2.1);
+    EXPECT_EQ(K1off, 1.3);
+    EXPECT_EQ(K6on, 3.7);
+    EXPECT_EQ(K10off, 5.3);
+    // the corrected rate balances the loop
+    const double forward = K1on * K6on * K10off * K5off, backward = K1off * K6off * K10on * K5on;
+    EXPECT_NEAR(forward / backward, 1.0, 1e-6);
+}
+
 // ---------------------------------------------------------------- panel: report
 
 TEST_F(Constraints, TableReportLinesAndCorrections) {

@@ -6,6 +6,7 @@
 #include "../files/files_test_util.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/wave_parameter_list.h"
+#include "files/parameter_file.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/unpack_rates.h"
@@ -88,6 +89,107 @@ TEST_F(ContextTest, ConstrainedRatesAreNamedInTheirColoursAndHeldFixed) {
     EXPECT_EQ(colourOf(FITPARAM_NAME1 + 2), ui::COLOR_BLACK);
     EXPECT_EQ(colourOf(FITPARAM_FIXED1 + 2), ui::COLOR_RED);
     EXPECT_EQ(colourOf(FITPARAM_SEED1 + 2), ui::COLOR_RED);
+}
+
+// Limits, fixed flags and seeds typed on the fit-limits panel belong to a
+// rate, not to a row: when the list of fitted rates changes they move with
+// their rate, a rate that leaves and comes back finds them again, a new rate
+// starts free, and a flag only a constraint had set goes with the constraint.
+TEST_F(ContextTest, LimitsAndFixedFlagsStayWithTheirRateWhenTheListChanges) {
+    gridLink(2, 3, 10.0, 20.0);  // rows 1, 2: K2,3 K3,2
+    gridLink(3, 4, 30.0, 40.0);  // rows 3, 4: K3,4 K4,3
+    auto openPanel = [] { ui::test::fireEvent(panelHandleFitData, FITDATA_FITLIMITS, ui::EVENT_COMMIT); };
+    auto closePanel = [] { ui::test::fireEvent(panelHandleFitParam, FITPARAM_RETURN, ui::EVENT_COMMIT); };
+    auto lower = [](int v) { double x = 0; ui::getCtrlVal(panelHandleFitParam, FITPARAM_LOWER1 + v - 1, x); return x; };
+    SetWaveFitValues();
+    openPanel();
+    ASSERT_EQ(nameOf(3), "K3,4");
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_LOWER1 + 2, 7.0);
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_UPPER1 + 2, 8.0);
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_FIXED1 + 3, 1);
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_LOWER1 + 0, 1.5);
+    closePanel();
+
+    // State 1 comes in: link 1-2 is listed first and every earlier rate moves
+    // down two rows.
+    gridLink(1, 2, 50.0, 60.0);
+    openPanel();
+    ASSERT_EQ(nameOf(5), "K3,4");
+    EXPECT_EQ(wave_hiloparameter[5][0], 7.0);
+    EXPECT_EQ(wave_hiloparameter[5][1], 8.0);
+    EXPECT_EQ(lower(5), 7.0);
+    EXPECT_EQ(wave_fixedvar[6], 1);
+    EXPECT_EQ(wave_fixedvar[4], 0);
+    EXPECT_EQ(wave_hiloparameter[3][0], 1.5);  // K2,3
+    EXPECT_EQ(wave_hiloparameter[1][0], 0.0);  // K1,2 is new: start values
+    EXPECT_EQ(wave_hiloparameter[1][1], 0.0);
+    closePanel();
+
+    // ... and goes again: K3,4 is back on row 3 with its limits.
+    *stateSwitch[1] = iSonoff[1] = 0;
+    openPanel();
+    ASSERT_EQ(nameOf(3), "K3,4");
+    EXPECT_EQ(wave_hiloparameter[3][0], 7.0);
+    EXPECT_EQ(wave_fixedvar[4], 1);
+    EXPECT_EQ(wave_hiloparameter[1][0], 1.5);
+    closePanel();
+
+    // A rate constraint on K2,3 holds it fixed while it is active; switched
+    // off, the rate is free again. K4,3, fixed by the user, stays fixed.
+    iconstraints[1][0] = 1;
+    iconstraints[1][1] = 2;
+    iconstraints[1][2] = 3;
+    iconstraints[2][0] = 1;
+    iconstraints[2][1] = 4;
+    iconstraints[2][2] = 3;
+    openPanel();
+    EXPECT_EQ(wave_fixedvar[1], 1);
+    EXPECT_EQ(wave_fixedvar[4], 1);
+    closePanel();
+    iconstraints[1][0] = 0;
+    iconstraints[2][0] = 0;
+    openPanel();
+    EXPECT_EQ(wave_fixedvar[1], 0);
+    EXPECT_EQ(wave_fixedvar[4], 1);
+    closePanel();
+}
+
+// A parameter file's waveform limits and fixed flags reach the fit-limits
+// panel as the file is read, so the next fit command reads them back from
+// the panel instead of what the panel showed before.
+TEST_F(ContextTest, ParameterFileLimitsReachThePanelAndTheNextEvaluation) {
+    ivale::testing::TempFolder dir;
+    gridLink(1, 2, 200.0, 100.0);
+    wave_fixedvar[1] = 1;
+    wave_hiloparameter[1][0] = 5.0;
+    wave_hiloparameter[1][1] = 6.0;
+    wave_fvparameters[1] = 5.5;
+    std::string text, error;
+    ASSERT_TRUE(paramfile::formatParameterFile(text, error)) << error;
+    const std::string file = dir.writeText("limits.mod", text);
+
+    // The panel shows other values for the waveform fit.
+    wave_fixedvar[1] = 0;
+    wave_hiloparameter[1][0] = 1.0;
+    wave_hiloparameter[1][1] = 2.0;
+    ui::test::fireEvent(panelHandleFitData, FITDATA_FITLIMITS, ui::EVENT_COMMIT);
+    ASSERT_TRUE(copyToBuffer(cfgfilename, file));
+    ASSERT_TRUE(read_parameters());
+    EXPECT_EQ(wave_hiloparameter[1][0], 5.0);
+
+    loadSlot(1, 400, [](double t) { return twoState(200.0, 100.0, t); });
+    SetWaveFitValues();
+    ui::test::queueNo();   // normalise now?
+    ui::test::queueYes();  // proceed without normalising?
+    ui::test::queueNo();   // export curves?
+    ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+    EXPECT_EQ(wave_fixedvar[1], 1);
+    EXPECT_EQ(wave_hiloparameter[1][0], 5.0);
+    EXPECT_EQ(wave_hiloparameter[1][1], 6.0);
+    EXPECT_EQ(wave_fvparameters[1], 5.5);
+    int fixedBox = 0;
+    ui::getCtrlVal(panelHandleFitParam, FITPARAM_FIXED1, fixedBox);
+    EXPECT_EQ(fixedBox, 1);
 }
 
 TEST_F(ContextTest, TableFormListsAtMost72PositiveRates) {

@@ -9,6 +9,8 @@
 #include "wavefit/unpack_rates.h"
 #include "wavefit_fixture.h"
 
+#include <algorithm>
+
 namespace ivale::wavefittest {
 namespace {
 
@@ -138,6 +140,97 @@ TEST_F(RateFitTest, LoopOfFourStatesStaysBalancedThroughTheFit) {
     EXPECT_NEAR(forward / backward, 1.0, 1e-5);
     EXPECT_LT(relative(K1on, trueK1on), 1e-2) << K1on;
     EXPECT_LT(relative(K6on, trueK6on), 1e-2) << K6on;
+}
+
+// ---------------------------------------------------------------- what a fit leaves of the model
+
+TEST_F(RateFitTest, GridFitKeepsStoredRatesOfSwitchedOffStatesAndFixedRatesToTheLastDigit) {
+    const double koff = 100.1;  // no float holds it
+    loadSlot(1, LENGTH, [&](double t) { return twoState(KON, koff, t); });
+    gridLink(1, 2, 2.0 * KON, koff);
+    // link 2-7 and 7-12 are kept in the grid model while state 7 is off
+    K6on = 600.1;
+    K6off = 33.3;
+    K15on = 0.7;
+    K15off = 1.0 / 3.0;
+    wave_fixedvar[2] = 1;  // row 2: K2,1
+    runRateFit();
+    EXPECT_EQ(K6on, 600.1);
+    EXPECT_EQ(K6off, 33.3);
+    EXPECT_EQ(K15on, 0.7);
+    EXPECT_EQ(K15off, 1.0 / 3.0);
+    EXPECT_EQ(K1off, koff);
+    EXPECT_LT(relative(K1on, KON), 1e-3) << K1on;
+}
+
+// Trials whose constraint gives no rate above 0 (a difference below 0, a
+// quotient by a rate of 0) are scored as the worst fit, never reach the
+// model, and are reported once.
+double lowestBackwardRate = 0.0;
+void watchBackwardRate() { lowestBackwardRate = std::min(lowestBackwardRate, K1off); }
+
+TEST_F(RateFitTest, ConstraintThatGivesNoRateIsScoredAsTheWorstFitAndNeverEntersTheModel) {
+    struct Case {
+        const char* what;
+        int op;
+        float F;
+        int i2, j2;       // reference rate
+        double seedOn;    // start of K1,2
+        bool fits;        // some trials are usable: the fit finds the rates
+    } cases[] = {
+        {"F - k(1,2), trials above 500 refused", 1, 500.0f, 1, 2, 450.0, true},
+        {"F / k(1,3), never a rate", 3, 5.0f, 1, 3, 2.0 * KON, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const double on = 200.0, off = 300.0;  // off = 500 - on
+        loadSlot(1, LENGTH, [&](double t) { return twoState(on, off, t); });
+        gridLink(1, 2, c.seedOn, 77.0);
+        const int record[6] = {1, 2, 1, c.i2, c.j2, c.op};
+        std::copy(record, record + 6, iconstraints[1]);
+        fconstraints[1] = c.F;
+        wave_hiloparameter[1][1] = 1e4;
+        lowestBackwardRate = K1off;
+        setWaveFitEventHook(watchBackwardRate);
+        runRateFit();
+        setWaveFitEventHook(nullptr);
+        int told = 0;
+        for (const auto& p : ui::test::popups()) told += p.text.find("Rate constraint 1 gives k2,1") != std::string::npos;
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(popupsTitled("! Error"), 0);  // no run meets a rate that is not a number
+        EXPECT_GT(lowestBackwardRate, 0.0);
+        EXPECT_TRUE(std::isfinite(K1off) && K1off > 0.0) << K1off;
+        if (c.fits) {
+            EXPECT_LT(relative(K1on, on), 1e-2) << K1on;
+            EXPECT_EQ(static_cast<float>(K1off), 500.0f - static_cast<float>(K1on));
+        } else {
+            EXPECT_EQ(K1off, 77.0);
+            EXPECT_EQ(vertex[0][bestvertex], WAVE_TRIAL_PENALTY);
+        }
+    }
+}
+
+// A trial whose simulation is refused (no transition left) or fails (rates
+// far beyond what the integration step can follow) is scored as the worst
+// fit, not by the zeros or the partial trace it left.
+TEST_F(RateFitTest, RefusedOrFailedSimulationScoresAsTheWorstFit) {
+    struct Case {
+        const char* what;
+        double on, off;
+    } cases[] = {{"refused: no transition", 0.0, 0.0}, {"failed: integration overflows", 1e30, 1e30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        loadSlot(1, LENGTH, [](double t) { return twoState(KON, KOFF, t); });
+        gridLink(1, 2, c.on, c.off);
+        showSettings();
+        ui::test::queueNo();   // normalise now?
+        ui::test::queueYes();  // proceed without normalising?
+        ui::test::queueNo();   // export curves?
+        ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+        EXPECT_EQ(vertex[0][0], WAVE_TRIAL_PENALTY);
+    }
 }
 
 }  // namespace

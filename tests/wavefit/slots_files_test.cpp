@@ -3,6 +3,7 @@
 // the results file, the settings movers and the fit arrays.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "../files/files_test_util.h"
@@ -180,12 +181,14 @@ TEST_F(SlotTest, FitListReadingRules) {
     for (int n = 1; n <= NUM_SLOTS; ++n) EXPECT_EQ(FITDATATRACE[n], 1) << n;
     EXPECT_EQ(std::string(cfgfilename), (dir.dir() / "model.mod").string());
 
+    // a list of another format is refused and the slots stay as they were
     ui::test::clearPopups();
     dir.writeText("lower.lst", "list\nmodel.mod\n1\nc.dat\ns.stm\n");
     ui::test::queueFile(dir.path("lower.lst"));
     ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
     EXPECT_TRUE(popupSaid("IO Error 103: Wrong File Format"));
-    EXPECT_EQ(i_totnumfitcurves, 0);
+    EXPECT_EQ(i_totnumfitcurves, 15);
+    EXPECT_EQ(FITDATATRACE[15], 1);
 
     // a count above the pairs that follow stops at the last pair
     dir.writeText("short.lst", "LIST\nmodel.mod\n3\nc.dat\ns.stm\n");
@@ -354,6 +357,7 @@ TEST_F(SlotTest, NormalisationScalesEverySlotToTheBaselineFreePeakOfSlotOne) {
     std::fill_n(fp_output_fit[3] + 500, 20, 1.1f);
     slotDataWritten[3] = true;
     i_numcurves_to_fit[3] = 1;
+    FITDATATRACE[3] = 1;
     f_wavefitstartpos[1] = f_wavefitstartpos[2] = f_wavefitstartpos[3] = 4.5f;
     ui::test::clearPopups();
     EXPECT_EQ(check_peakfit_order(), 0);
@@ -371,6 +375,222 @@ TEST_F(SlotTest, ClearEmptiesEverySlotAndCountsNothing) {
     }
     EXPECT_EQ(fp_output_fit[2][100], 0.0f);
     EXPECT_EQ(fp_conc_fit[2][1][100], 0.0f);
+}
+
+// ---------------------------------------------------------------- a cancel or a failed read changes nothing
+
+TEST_F(SlotTest, CancelledListOrStimulusReReadKeepsEverySlot) {
+    SetWaveFitValues();  // the fixture's windows on the panel, which every redraw reads
+    const std::string data = writeKdw(dir, "cell1.dat", ramp(600, 0.5f), 0.05f);
+    const std::string stim = writeStm(dir, "stim1.stm", 600, 0.05f);
+    loadThroughRow(1, data, stim);
+    ASSERT_EQ(FITDATATRACE[1], 1);
+    auto slotIsAsLoaded = [&](const char* when) {
+        EXPECT_EQ(FITDATATRACE[1], 1) << when;
+        EXPECT_EQ(i_totnumfitcurves, 1) << when;
+        EXPECT_EQ(FitDataLength[1], 600) << when;
+        EXPECT_EQ(FitStimLength[1], 600) << when;
+        EXPECT_FLOAT_EQ(fp_output_fit[1][599], 299.5f) << when;
+        EXPECT_FLOAT_EQ(fp_conc_fit[1][3][20], 3.02f) << when;
+        EXPECT_EQ(labelOf(FITDATA_DATAFILE1), "cell1.dat") << when;
+        EXPECT_EQ(labelOf(FITDATA_STIMFILE1), "stim1.stm") << when;
+        int toggle = 0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_STIM1, toggle);
+        EXPECT_EQ(toggle, 1) << when;
+    };
+
+    ui::test::queueCancel();
+    ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
+    slotIsAsLoaded("list question cancelled");
+    ui::test::queueFile(dir.path("nolist.lst"));
+    ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
+    EXPECT_TRUE(popupSaid("IO Error 100: FileOpen failed"));
+    slotIsAsLoaded("list that does not open");
+
+    // The stimulus toggle clicked to read the slot's stimulus again.
+    ui::test::queueCancel();
+    ui::test::userSetValue(panelHandleFitData, FITDATA_STIM1, 0);
+    slotIsAsLoaded("stimulus question cancelled");
+    ui::test::queueFile(writeStm(dir, "short.stm", 500, 0.05f, 20));
+    ui::test::userSetValue(panelHandleFitData, FITDATA_STIM1, 0);
+    slotIsAsLoaded("stimulus file refused");
+
+    // and the slot still goes into a fit
+    gridLink(1, 2, 200.0, 100.0);
+    SetWaveFitValues();
+    ui::test::queueNo();   // normalise now?
+    ui::test::queueYes();  // proceed without normalising?
+    ui::test::queueNo();   // export curves?
+    ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+    ASSERT_GT(i_wavefitnumplotpts[1], 0);
+    const int first = static_cast<int>(f_wavefitalignpos[1] / adinterval);
+    EXPECT_FLOAT_EQ(fp_fitarray[1][1][0], fp_output_fit[1][first] - slotBaseline(1));
+    EXPECT_LT(vertex[0][0], 1e10);
+}
+
+TEST_F(SlotTest, UnreadableWaveformLeavesTheSlotEmptyAndOutOfTheFit) {
+    SetWaveFitValues();  // the fixture's windows on the panel, which every redraw reads
+    const std::string stim = writeStm(dir, "stim1.stm", 300, 0.05f);
+    std::vector<unsigned char> header(100, 0);  // ends long before the samples
+    std::memcpy(header.data(), "KDW", 3);
+    const std::string bad = dir.writeBytes("bad.dat", header);
+    ASSERT_TRUE(copyToBuffer(datafilename, std::string("/data/earlier.abf")));
+    ul_length = 777;
+    loadThroughRow(1, bad, stim);
+    ui::test::clearAnswers();
+    EXPECT_EQ(FITDATATRACE[1], 0);
+    EXPECT_EQ(i_numcurves_to_fit[1], 0);
+    EXPECT_EQ(i_totnumfitcurves, 0);
+    EXPECT_EQ(labelOf(FITDATA_DATAFILE1), "");
+    EXPECT_STREQ(datafilename, "/data/earlier.abf");
+    int toggle = 1;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_DATA1, toggle);
+    EXPECT_EQ(toggle, 0);
+    // nothing is fitted against it
+    ui::test::clearPopups();
+    ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+    EXPECT_TRUE(ui::test::popups().empty());
+    EXPECT_EQ(i_numcurves, 0);
+}
+
+// Inward currents: slot 1 and every loaded slot are compared by the size of
+// their peaks; an empty slot takes no part.
+TEST_F(SlotTest, PeakOrderComparesTheSizeOfThePeaksOfLoadedSlots) {
+    gridLink(1, 2, 200.0, 100.0);
+    auto inward = [](double depth) {
+        return [depth](double t) { return t < 2.0 ? 0.0 : -depth * (1.0 - std::exp(-(t - 2.0) / 1.5)); };
+    };
+    loadSlot(1, 600, inward(1.0));
+    struct Case {
+        const char* what;
+        double slot2;  // 0: slot 2 empty
+        bool refused;
+    } cases[] = {{"slot 2 empty", 0.0, false}, {"slot 2 smaller", 0.6, false}, {"slot 2 larger", 1.4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::test::clearPopups();
+        ui::test::clearAnswers();
+        if (c.slot2 > 0.0) loadSlot(2, 600, inward(c.slot2));
+        SetWaveFitValues();
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 0);
+        ui::test::queueNo();   // normalise now?
+        ui::test::queueYes();  // proceed without normalising?
+        ui::test::queueNo();   // export curves?
+        ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+        EXPECT_EQ(popupSaid("Peak for waveform 2 is larger than first waveform"), c.refused);
+        int status = 0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
+        EXPECT_EQ(status, c.refused ? 0 : -1);
+    }
+}
+
+TEST_F(SlotTest, WaveformLoadedAfterNormalisationIsNormalisedLikeTheOthers) {
+    SetWaveFitValues();  // the fixture's windows on the panel, which every redraw reads
+    // baseline at sample 0, peak of three samples inside the fitted window
+    auto trace = [](float base, float peak) {
+        std::vector<float> v(600, base);
+        std::fill(v.begin() + 100, v.begin() + 120, peak);
+        return v;
+    };
+    const std::string stim = writeStm(dir, "stim.stm", 600, 0.05f);
+    loadThroughRow(1, writeKdw(dir, "one.dat", trace(0.5f, 2.0f), 0.05f), stim);
+    ui::test::userSetValue(panelHandleFitData, FITDATA_NUMWAVES, 3);
+    loadThroughRow(2, writeKdw(dir, "two.dat", trace(0.5f, 1.25f), 0.05f), stim);
+    ui::test::userSetValue(panelHandleFitData, FITDATA_NORMALIZE, 1);
+    ASSERT_EQ(WAVEFORM_NORMALIZED, 1);
+    ASSERT_FLOAT_EQ(fp_output_fit[1][110], 1.0f);
+    ASSERT_FLOAT_EQ(fp_output_fit[2][110], 0.5f);
+
+    // slot 3 after the normalisation: its own baseline off, divided by slot 1's scale of 1.5
+    ui::test::queueYes();  // load a new waveform after normalization?
+    loadThroughRow(3, writeKdw(dir, "three.dat", trace(0.2f, 0.95f), 0.05f), stim);
+    ASSERT_EQ(FITDATATRACE[3], 1);
+    EXPECT_FLOAT_EQ(fp_output_fit[3][110], 0.5f);
+    EXPECT_FLOAT_EQ(fp_output_fit[3][0], 0.0f);
+    EXPECT_EQ(WAVEFORM_NORMALIZED, 1);
+
+    // slot 1 taken out and read again: in the units of the others
+    ui::test::userSetValue(panelHandleFitData, FITDATA_DATA1, 0);
+    ui::test::queueYes();
+    loadThroughRow(1, writeKdw(dir, "one.dat", trace(0.5f, 2.0f), 0.05f), stim);
+    EXPECT_FLOAT_EQ(fp_output_fit[1][110], 1.0f);
+    EXPECT_EQ(WAVEFORM_NORMALIZED, 1);
+    EXPECT_FLOAT_EQ(fp_output_fit[2][110], 0.5f);
+}
+
+// ---------------------------------------------------------------- results of a fit
+
+TEST_F(SlotTest, FitFileTakesItsTimesFromASlotInTheFitAndHoldsOnlyComparedPoints) {
+    SetWaveFitValues();  // the fixture's windows on the panel, which every redraw reads
+    const std::string stim = writeStm(dir, "stim.stm", 600, 0.05f);
+    loadThroughRow(1, writeKdw(dir, "one.dat", ramp(600, 0.001f), 0.05f), stim);
+    ui::test::userSetValue(panelHandleFitData, FITDATA_NUMWAVES, 2);
+    loadThroughRow(2, writeKdw(dir, "two.dat", ramp(600, 0.0005f), 0.05f), stim);
+    ui::test::userSetValue(panelHandleFitData, FITDATA_DATA1, 0);  // slot 1 leaves the fit
+    ASSERT_EQ(i_numcurves_to_fit[1], 0);
+    ASSERT_EQ(i_numcurves_to_fit[2], 1);
+    gridLink(1, 2, 200.0, 100.0);
+    wave_parse = 2;  // 400 fit points, 200 compared
+    SetWaveFitValues();
+    const std::string out = dir.path("run.fit");
+    ui::test::queueNo();    // normalise now?
+    ui::test::queueYes();   // proceed without normalising?
+    ui::test::queueYes();   // export curves?
+    ui::test::queueFile(out, true);
+    ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+    ASSERT_EQ(i_wavefitnumplotpts[2], 200);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);  // header
+    int rows = 0;
+    while (std::getline(in, line)) {
+        const double t = std::stod(line.substr(0, line.find(',')));
+        EXPECT_NEAR(t, (10 + 2 * rows) * 0.05, 1e-4) << rows;  // slot 2's samples 10, 12, ...
+        ++rows;
+    }
+    EXPECT_EQ(rows, 200);
+}
+
+TEST_F(SlotTest, LogSaysInsertedAndSavedOnlyAfterTheParameterFileWasSaved) {
+    loadSlot(1, 400, [](double t) { return twoState(200.0, 100.0, t); });
+    gridLink(1, 2, 300.0, 100.0);
+    wave_numiterations = 3;
+    wave_numrestarts = 1;
+    ASSERT_TRUE(copyToBuffer(cfgfilename, std::string("/data/model.mod")));
+    auto textSays = [](const std::string& text) {
+        int n = 0;
+        ui::getNumTextBoxLines(panelHandleFitData, FITDATA_TEXTBOX, n);
+        for (int q = 0; q < n; ++q) {
+            std::string line;
+            ui::getTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, q, line);
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char* what;
+        std::string path;  // empty: the file question cancelled
+        bool saved;
+    } cases[] = {{"cancelled", "", false},
+                 {"folder missing", dir.path("missing/fit.mod"), false},
+                 {"saved", dir.path("fit.mod"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showSettings();
+        ui::test::queueNo();   // normalise now?
+        ui::test::queueYes();  // proceed without normalising?
+        ui::test::queueNo();   // log?
+        ui::test::queueYes();  // save parameter file?
+        if (c.path.empty())
+            ui::test::queueCancel();
+        else
+            ui::test::queueFile(c.path, true);
+        ui::test::queueNo();   // export curves?
+        ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
+        EXPECT_EQ(textSays("inserted and saved"), c.saved);
+        EXPECT_EQ(std::string(cfgfilename), c.saved ? c.path : std::string("/data/model.mod"));
+        EXPECT_EQ(std::filesystem::exists(dir.path("fit.mod")), c.saved);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The stimulus-profile fit: the drug-1 profile built from a vertex, and a fit
 // that gives back a known exponential profile from a waveform simulated with
 // it.
+#include <algorithm>
+
 #include "wavefit/fit_arrays.h"
 #include "wavefit/stim_fit_commands.h"
 #include "wavefit/stim_objective.h"
@@ -18,11 +20,14 @@ protected:
     }
 };
 
-TEST_F(StimFitTest, ProfileOfOneExponentialStartsAtItsSampleInEverySlotStimulus) {
+TEST_F(StimFitTest, ProfileStartsAtItsSampleInTheWorkingStimulusAndLeavesTheSlotsAlone) {
     adinterval = 0.01f;
     f_wavefitconcalignpos[1] = 4.5f;
     i_wavefitnumalignpts[1] = 40;  // start 450 + 20
-    for (int n = 1; n <= 3; ++n) slotStimWritten[n] = true;
+    for (int n = 1; n <= 3; ++n) {
+        slotStimWritten[n] = true;
+        std::fill_n(fp_conc_fit[n][1], 1000, 5e-6f * n);  // each slot's own drug-1 profile
+    }
     nvar = 2;
     ndim = 3;
     vertex[1][0] = 1e-3;
@@ -31,7 +36,7 @@ TEST_F(StimFitTest, ProfileOfOneExponentialStartsAtItsSampleInEverySlotStimulus)
     EXPECT_EQ(fp_stim[1][469], 0.0f);
     EXPECT_FLOAT_EQ(fp_stim[1][470], 1e-3f);
     EXPECT_NEAR(fp_stim[1][570], 1e-3 * std::exp(-0.5), 1e-8);
-    for (int n = 1; n <= 3; ++n) EXPECT_EQ(fp_conc_fit[n][1][570], fp_stim[1][570]) << n;
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(fp_conc_fit[n][1][570], 5e-6f * n) << n;
 
     // A rise tau equal to the decay tau gives no profile at all.
     exponential_rise = 1;
@@ -39,6 +44,42 @@ TEST_F(StimFitTest, ProfileOfOneExponentialStartsAtItsSampleInEverySlotStimulus)
     vertex[3][0] = 2.0;
     wave_stimfunc(0);
     for (int t : {470, 500, 900}) EXPECT_EQ(fp_stim[1][t], 0.0f) << t;
+}
+
+// The profile model itself, against its closed form: it stays a concentration
+// (never below 0) whichever of the two time constants is the larger, and it
+// runs to the end of the record, not to 1,000,000 samples less its start.
+TEST_F(StimFitTest, ProfileStaysAConcentrationAndRunsToTheRecordsEnd) {
+    adinterval = 0.01f;
+    f_wavefitconcalignpos[1] = 4.5f;
+    i_wavefitnumalignpts[1] = 40;
+    const int t0 = 470;
+    nvar = 3;
+    exponential_rise = 1;
+    vertex[1][0] = 1e-3;
+    struct Case {
+        double decay, rise;
+    } cases[] = {{2.0, 0.5}, {0.5, 2.0}};  // rise tau below, then above the decay tau
+    for (const Case& c : cases) {
+        vertex[2][0] = c.decay;
+        vertex[3][0] = c.rise;
+        wave_stimfunc(0);
+        const double slow = std::max(c.decay, c.rise), fast = std::min(c.decay, c.rise);
+        for (int t : {t0 + 1, t0 + 50, t0 + 300, t0 + 2000}) {
+            const double s = (t - t0) * 0.01;
+            EXPECT_NEAR(fp_stim[1][t], 1e-3 * (std::exp(-s / slow) - std::exp(-s / fast)), 1e-7)
+                << c.decay << " " << c.rise << " " << t;
+        }
+        const float lowest = *std::min_element(fp_stim[1], fp_stim[1] + SLOT_SAMPLES);
+        EXPECT_EQ(lowest, 0.0f) << c.decay << " " << c.rise;
+    }
+    // A slow decay still reaches the last sample of the record.
+    exponential_rise = 0;
+    nvar = 2;
+    vertex[2][0] = 1e6;
+    wave_stimfunc(0);
+    EXPECT_GT(fp_stim[1][1000000 - t0 + 10], 0.0f);
+    EXPECT_GT(fp_stim[1][SLOT_SAMPLES - 1], 0.0f);
 }
 
 TEST_F(StimFitTest, PenaltyDoublesTheScoreOfAVariableJustAboveItsLimit) {
@@ -106,6 +147,85 @@ TEST_F(StimFitTest, FitGivesBackAKnownExponentialDrugProfile) {
     EXPECT_LT(relative(ExpAmplitude1, amplitude), 1e-3) << ExpAmplitude1;
     EXPECT_LT(relative(ExpTau1, tau), 1e-3) << ExpTau1;
     EXPECT_EQ(WAVEFORMFITTING, 0);
+}
+
+// The profile commands as the panel runs them: a single evaluation changes no
+// slot and simulates each slot with its own stimulus, whatever an earlier fit
+// left; a fit gives its profile to the slots it fitted and to no other; a
+// fit declined at its questions changes nothing.
+class ProfileCommandTest : public StimFitTest {
+protected:
+    static constexpr double KON = 1e5, KOFF = 100.0;
+
+    void SetUp() override {
+        StimFitTest::SetUp();
+        gridLink(1, 2, KON, KOFF);
+        kconc1[1][2] = 1;
+        setWindows(100 * adinterval, 400, 0);
+        wave_numiterations = 4;
+        wave_numrestarts = 1;
+        ExpAmplitude1 = 2e-3f;
+        ExpTau1 = 5.0f;
+    }
+    // One slot's drug-1 profile as a vector.
+    static std::vector<float> drugOne(int n) { return {fp_conc_fit[n][1], fp_conc_fit[n][1] + 2000}; }
+    static void press(int control) {
+        showSettings();
+        ui::test::queueNo();   // normalise now?
+        ui::test::queueYes();  // proceed without normalising?
+        ui::test::queueNo();   // log?
+        ui::test::queueNo();   // save parameter file?
+        ui::test::queueNo();   // export curves?
+        ui::test::fireEvent(panelHandleFitData, control, ui::EVENT_COMMIT);
+    }
+};
+
+TEST_F(ProfileCommandTest, OneEvaluationSimulatesEachSlotWithItsOwnStimulusAndChangesNoSlot) {
+    // A fit of slot 1 alone leaves the count of one slot behind it.
+    loadSlot(1, 600, [](double) { return 0.5; }, 1e-4f);
+    press(FITDATA_STIMFIT);
+    ASSERT_EQ(i_numcurves, 1);
+
+    // Slot 2 joins; the scheme also binds drug 2, which only slot 2 carries.
+    loadSlot(2, 600, [](double) { return 0.5; }, 1e-4f);
+    kconc2[1][2] = 1;
+    for (int n = 1; n <= 2; ++n) std::fill_n(fp_conc_fit[n][2], 600, n == 1 ? 0.0f : 1.0f);
+    ExpAmplitude1 = 0.0f;  // becomes 1.0 M: the profile alone drives the binding
+    const std::vector<float> before1 = drugOne(1), before2 = drugOne(2);
+    press(FITDATA_STIMONE);
+    EXPECT_EQ(drugOne(1), before1);
+    EXPECT_EQ(drugOne(2), before2);
+    // Slot 1 has no drug 2: nothing binds. Slot 2 has it: its simulated trace rises.
+    const int last = i_wavefitnumplotpts[2] - 1;
+    ASSERT_GT(last, 100);
+    EXPECT_NEAR(fp_fitarray[1][2][last], 0.0, 1e-6);
+    EXPECT_GT(fp_fitarray[2][2][last], 0.05);
+}
+
+TEST_F(ProfileCommandTest, FitGivesItsProfileToTheSlotsItFittedOnly) {
+    loadSlot(1, 600, [](double) { return 0.5; }, 1e-4f);
+    // Slot 3 holds a stimulus of its own but no waveform.
+    slotStimWritten[3] = true;
+    std::fill_n(fp_conc_fit[3][1], 2000, 3e-4f);
+    FitStimLength[3] = 2000;
+    const std::vector<float> before1 = drugOne(1), before3 = drugOne(3);
+
+    // Declined at the normalisation questions: nothing changes.
+    showSettings();
+    ui::test::queueNo();
+    ui::test::queueNo();
+    ui::test::fireEvent(panelHandleFitData, FITDATA_STIMFIT, ui::EVENT_COMMIT);
+    EXPECT_EQ(drugOne(1), before1);
+    EXPECT_EQ(drugOne(3), before3);
+
+    press(FITDATA_STIMFIT);
+    EXPECT_EQ(drugOne(3), before3);
+    // slot 1 now holds the fitted profile, as the stimulus panel shows it
+    const int t0 = static_cast<int>(f_wavefitconcalignpos[1] / adinterval + 0.5f * i_wavefitnumalignpts[1]);
+    EXPECT_EQ(fp_conc_fit[1][1][t0 - 1], 0.0f);
+    EXPECT_FLOAT_EQ(fp_conc_fit[1][1][t0], ExpAmplitude1);
+    EXPECT_NEAR(fp_conc_fit[1][1][t0 + 200], ExpAmplitude1 * std::exp(-200 * adinterval / ExpTau1),
+                1e-6 * ExpAmplitude1);
 }
 
 }  // namespace
