@@ -65,6 +65,14 @@ protected:
         std::snprintf(text, sizeof text, format, n, a, b, c, d);
         return text;
     }
+    // Square 1-2-7-6 balanced by 6 -> 1, its correction confirmed at the
+    // loop panel's Done.
+    static void confirmSquareCorrection() {
+        loop(1, {1, 2, 7, 6}, 6, 1);
+        ui::test::queueYes();
+        openLoopPanel();
+        pressLoopsDone();
+    }
     // Opens the loop panel (it shows the records), then presses a button.
     static void openLoopPanel() { fireEvent(panelHandle, MAIN_LOOPSET, ui::EVENT_COMMIT); }
     static void pressLoopsDone() { fireEvent(panelHandleLoop, LOOP_DONE, ui::EVENT_COMMIT); }
@@ -438,10 +446,7 @@ TEST_F(Constraints, DoneCorrectsTheGridModelThroughItsRates) {
     gridRates(6, 1, 1, 10); // link 5: k61 = 1 (forward would be 8)
     SetKValues();
     SetupModel();
-    loop(1, {1, 2, 7, 6}, 6, 1);
-    ui::test::queueYes();
-    openLoopPanel();
-    pressLoopsDone();
+    confirmSquareCorrection();
     EXPECT_EQ(popupsTitled("! Warning"), 1);
     EXPECT_EQ(K5off, 8.0);
     double box = 0.0;
@@ -480,10 +485,7 @@ TEST_F(Constraints, ConfirmedGridCorrectionLeavesEveryOtherStoredRateToTheLastDi
     setStateSwitch(3, 0);
     SetKValues();
     SetupModel();
-    loop(1, {1, 2, 7, 6}, 6, 1);
-    ui::test::queueYes();
-    openLoopPanel();
-    pressLoopsDone();
+    confirmSquareCorrection();
     ASSERT_EQ(popupsTitled("! Warning"), 1);
     EXPECT_EQ(K2on, 600.1);
     EXPECT_EQ(K2off, 33.3);

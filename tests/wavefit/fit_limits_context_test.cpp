@@ -179,10 +179,7 @@ TEST_F(ContextTest, ParameterFileLimitsReachThePanelAndTheNextEvaluation) {
 
     loadSlot(1, 400, [](double t) { return twoState(200.0, 100.0, t); });
     SetWaveFitValues();
-    ui::test::queueNo();   // normalise now?
-    ui::test::queueYes();  // proceed without normalising?
-    ui::test::queueNo();   // export curves?
-    ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+    pressOneStep();
     EXPECT_EQ(wave_fixedvar[1], 1);
     EXPECT_EQ(wave_hiloparameter[1][0], 5.0);
     EXPECT_EQ(wave_hiloparameter[1][1], 6.0);

@@ -225,10 +225,7 @@ TEST_F(RateFitTest, RefusedOrFailedSimulationScoresAsTheWorstFit) {
         loadSlot(1, LENGTH, [](double t) { return twoState(KON, KOFF, t); });
         gridLink(1, 2, c.on, c.off);
         showSettings();
-        ui::test::queueNo();   // normalise now?
-        ui::test::queueYes();  // proceed without normalising?
-        ui::test::queueNo();   // export curves?
-        ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+        pressOneStep();
         EXPECT_EQ(vertex[0][0], WAVE_TRIAL_PENALTY);
     }
 }

@@ -418,10 +418,7 @@ TEST_F(SlotTest, CancelledListOrStimulusReReadKeepsEverySlot) {
     // and the slot still goes into a fit
     gridLink(1, 2, 200.0, 100.0);
     SetWaveFitValues();
-    ui::test::queueNo();   // normalise now?
-    ui::test::queueYes();  // proceed without normalising?
-    ui::test::queueNo();   // export curves?
-    ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+    pressOneStep();
     ASSERT_GT(i_wavefitnumplotpts[1], 0);
     const int first = static_cast<int>(f_wavefitalignpos[1] / adinterval);
     EXPECT_FLOAT_EQ(fp_fitarray[1][1][0], fp_output_fit[1][first] - slotBaseline(1));
@@ -473,10 +470,7 @@ TEST_F(SlotTest, PeakOrderComparesTheSizeOfThePeaksOfLoadedSlots) {
         if (c.slot2 > 0.0) loadSlot(2, 600, inward(c.slot2));
         SetWaveFitValues();
         ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 0);
-        ui::test::queueNo();   // normalise now?
-        ui::test::queueYes();  // proceed without normalising?
-        ui::test::queueNo();   // export curves?
-        ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+        pressOneStep();
         EXPECT_EQ(popupSaid("Peak for waveform 2 is larger than first waveform"), c.refused);
         int status = 0;
         ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);

@@ -135,12 +135,7 @@ TEST_F(StimFitTest, FitGivesBackAKnownExponentialDrugProfile) {
     wave_numiterations = 150;
     wave_numrestarts = 3;
     showSettings();
-    ui::test::queueNo();   // normalise now?
-    ui::test::queueYes();  // proceed without normalising?
-    ui::test::queueNo();   // log?
-    ui::test::queueNo();   // save parameter file?
-    ui::test::queueNo();   // export curves?
-    ui::test::fireEvent(panelHandleFitData, FITDATA_STIMFIT, ui::EVENT_COMMIT);
+    pressFit(FITDATA_STIMFIT);
     EXPECT_EQ(FITSTIM, 1);
     EXPECT_EQ(FITRATE, 0);
     EXPECT_EQ(STIM_MODE, 2);
@@ -171,12 +166,7 @@ protected:
     static std::vector<float> drugOne(int n) { return {fp_conc_fit[n][1], fp_conc_fit[n][1] + 2000}; }
     static void press(int control) {
         showSettings();
-        ui::test::queueNo();   // normalise now?
-        ui::test::queueYes();  // proceed without normalising?
-        ui::test::queueNo();   // log?
-        ui::test::queueNo();   // save parameter file?
-        ui::test::queueNo();   // export curves?
-        ui::test::fireEvent(panelHandleFitData, control, ui::EVENT_COMMIT);
+        pressFit(control);
     }
 };
 

@@ -172,16 +172,27 @@ protected:
         SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
     }
 
-    // The rate fit through its start button: no normalisation, no log, no
-    // parameter file, no export.
-    static void runRateFit() {
-        showSettings();
+    // A fit button (rate or profile fit) as the panel runs it: no
+    // normalisation, no log, no parameter file, no export.
+    static void pressFit(int button) {
         ui::test::queueNo();   // normalise now?
         ui::test::queueYes();  // proceed without normalising?
         ui::test::queueNo();   // log?
         ui::test::queueNo();   // save parameter file?
         ui::test::queueNo();   // export curves?
-        ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
+        ui::test::fireEvent(panelHandleFitData, button, ui::EVENT_COMMIT);
+    }
+    // The rate fit through its start button, with the settings shown.
+    static void runRateFit() {
+        showSettings();
+        pressFit(FITDATA_START);
+    }
+    // The rate fit's one-evaluation button: no normalisation, no export.
+    static void pressOneStep() {
+        ui::test::queueNo();   // normalise now?
+        ui::test::queueYes();  // proceed without normalising?
+        ui::test::queueNo();   // export curves?
+        ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
     }
 
     static int popupsTitled(const std::string& title) {
