@@ -244,11 +244,9 @@ int binaryfitstimread(float* stim, int /*n*/) {
                          format("Replace current interval (%f ms) with new stimulus interval (%f ms)?", adinterval,
                                 file.interval)) == 1)
         takeInterval(file.interval);
-    for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
-        float* row = stim + std::size_t(p) * std::size_t(SLOT_SAMPLES);
-        std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n, row);
-        std::fill(row + file.n, row + SLOT_SAMPLES, 0.0f);
-    }
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p)
+        std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n,
+                    stim + std::size_t(p) * std::size_t(SLOT_SAMPLES));
     showStimulusFileName();
     return file.n;
 }

@@ -28,9 +28,8 @@ int binarystimwrite(int n);
 int binarystimread(float* stim, int rowLength);
 
 // Reads stimulusfilename into the 7 rows of SLOT_SAMPLES floats of a trace
-// slot's stimulus block (wavefit/wavefit_state.h), each row zero past the
-// file's samples; the interval goes to fitstimadinterval. Returns the file's
-// samples per profile, 0 on failure (the block is then as it was).
+// slot's stimulus block (wavefit/wavefit_state.h); the interval goes to
+// fitstimadinterval. Returns the file's samples per profile, 0 on failure.
 // (The slot loaders write the file's line in the fitting panel's text box.)
 int binaryfitstimread(float* stim, int n);
 

@@ -1,7 +1,10 @@
 // Loading recorded waveforms and stimulus protocols into the trace slots.
 #include "wavefit/slot_loading.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/help_callbacks.h"
@@ -54,9 +57,20 @@ void emptySlot(int n) {
 // Reads a stimulus file into slot n and shows it; false when none was read
 // (the slot's stimulus is then as it was).
 bool readSlotStimulus(int n) {
+    // Read aside first, into zero pages that only the file's samples touch.
+    const std::size_t size = static_cast<std::size_t>(NUM_STIM_PROFILES) * SLOT_SAMPLES;
+    std::unique_ptr<float, decltype(&std::free)> block(static_cast<float*>(std::calloc(size, sizeof(float))),
+                                                       &std::free);
+    if (!block) {
+        ui::messagePopup("! Error", "There is not enough memory to read a stimulus file.");
+        return false;
+    }
+    const int r = loadfitstimulusfile(block.get(), SLOT_SAMPLES);
+    if (r <= 0) return false;
+    zeroSlotStim(n);
     slotStimWritten[n] = true;
-    const int r = loadfitstimulusfile(slotStim(n), SLOT_SAMPLES);
-    if (r == 0) return false;
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p)
+        std::copy_n(block.get() + static_cast<std::size_t>(p) * SLOT_SAMPLES, r, fp_conc_fit[n][p]);
     FitStimLength[n] = r;
     ui::setCtrlVal(panel(), stimToggle(n), 1);
     ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
