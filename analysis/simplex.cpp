@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "analysis/fit_models.h"
 #include "analysis/fit_readouts.h"
@@ -311,17 +312,28 @@ int firstLowestColumn() {
     return best;
 }
 
-// Spread of the objective between the worst and the best column. The
-// denominator |fw + fb + 1| vanishes when negative objectives (a likelihood)
-// add up to -1; the sum of magnitudes then keeps the ratio finite.
-double spread(double fw, double fb) {
-    double denominator = std::fabs(fw + fb + 1.0);
-    const double magnitude = std::fabs(fw) + std::fabs(fb) + 1.0;
-    if (!(denominator > 1e-9 * magnitude)) denominator = magnitude;
-    return 2.0 * std::fabs(fw - fb) / denominator;
+// The objective's own zero for the convergence test: a least-squares fit
+// counts sums of squares below a millionth of the data's own sum of squares
+// as nothing (float data cannot resolve much less); an objective of its own
+// (the likelihood) has no such scale and is compared purely relatively.
+double convergenceFloor(const ExpModelEntry* entry) {
+    if (entry && entry->objective) return 0.0;
+    const int n = numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts);
+    return dataSumOfSquaresFloor(fitarray[1], n);
 }
 
 }  // namespace
+
+double simplexSpread(double fw, double fb, double floor) {
+    const double denominator = std::fabs(fw) + std::fabs(fb) + std::max(floor, std::numeric_limits<double>::min());
+    return 2.0 * std::fabs(fw - fb) / denominator;
+}
+
+double dataSumOfSquaresFloor(const float* data, int n) {
+    double sum = 0.0;
+    for (int i = 0; i < n; i++) sum += static_cast<double>(data[i]) * data[i];
+    return OBJECTIVE_FLOOR * sum;
+}
 
 void (*plugObjective(int code, void (*objective)(int)))(int) {
     void (**slot)(int) = code == 8 ? &dwellTimeObjective : (code == 10 ? &waveformObjective : nullptr);
@@ -461,6 +473,7 @@ int simplex() {
     numeval = 1;
     CONVERGE = 0;
     computeColumnSums();
+    const double zero = convergenceFloor(findExpModel(expmodel));
 
     int worst = 0, best = 0;
     bool done = false;
@@ -475,13 +488,13 @@ int simplex() {
         for (int v = 0; v < ndim; v++)
             if (v != worst && vertex[0][v] > vertex[0][nextWorst]) nextWorst = v;
 
-        fracresidual = spread(vertex[0][worst], vertex[0][best]);
+        fracresidual = simplexSpread(vertex[0][worst], vertex[0][best], zero);
         if (fracresidual == 0.0) {
             CONVERGE = 1;
             done = true;
         } else if (fracresidual < fractolerance) {
             for (int p = 1; p < nvar; p++) localsearch(best, p, 2.0f);
-            fracresidual = spread(vertex[0][worst], vertex[0][best]);
+            fracresidual = simplexSpread(vertex[0][worst], vertex[0][best], zero);
             if (fracresidual < fractolerance) {
                 CONVERGE = 1;
                 done = true;

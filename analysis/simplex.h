@@ -67,6 +67,18 @@ void refcon(int column, float coefficient);
 void localsearch(int column, int p, float factor);
 void report();
 
+// Convergence test of the search (also used by the waveform fit's own
+// simplex): the spread 2 |fw - fb| / (|fw| + |fb| + floor) of the objective
+// between the worst and the best vertex, relative so that it means the same
+// whatever the scale of the objective (a spectrum in pA2/Hz, a likelihood, a
+// response in pA). `floor` is the objective's own zero: differences of
+// objectives below it are rounding, not progress.
+double simplexSpread(double fw, double fb, double floor);
+// Floor of a least-squares objective on `n` data values: OBJECTIVE_FLOOR
+// times the data's own sum of squares.
+constexpr double OBJECTIVE_FLOOR = 1e-6;
+double dataSumOfSquaresFloor(const float* data, int n);
+
 // Fit-context table: one entry per code of `expmodel`.
 struct ExpModelEntry {
     int code;

@@ -167,6 +167,14 @@ double slotSumOfSquares() {
     return s;
 }
 
+double slotSumOfSquaresFloor() {
+    double zero = 0.0;
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (i_numcurves_to_fit[n])
+            zero += dataSumOfSquaresFloor(fp_fitarray[n][1], std::min(i_wavefitnumplotpts[n], SLOT_SAMPLES));
+    return zero;
+}
+
 double limitPenalty(double s, double x, double lo, double hi) {
     if (x > hi) return s + 1000.0 * static_cast<float>(std::fabs(x - hi)) * s;
     if (x < lo) return s + 1000.0 * static_cast<float>(std::fabs(x - lo)) * s;

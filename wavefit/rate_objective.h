@@ -28,6 +28,9 @@ int valign(const float data[], const float model[], int n, float peak);
 bool evaluateFittedSlots(unsigned copyRows);
 // Sum over the slots in the fit of the squared residuals (row 3 filled).
 double slotSumOfSquares();
+// Zero of that sum for the simplex's convergence test, from the data of the
+// slots in the fit (row 1).
+double slotSumOfSquaresFloor();
 // Applies the limit penalty of variable j = 1..nvar, limits (lo, hi), to s.
 double limitPenalty(double s, double x, double lo, double hi);
 // Stores the score of column v: WAVE_TRIAL_PENALTY when it was not

@@ -242,10 +242,8 @@ int wave_simplex() {
         waveClosingEvaluation(bestvertex);
         return 3;
     };
-    auto residual = [&] {
-        const double sw = vertex[0][worst], sb = vertex[0][best];
-        return 2.0 * std::fabs(sw - sb) / std::fabs(1.0 + sb + sw);
-    };
+    const double zero = slotSumOfSquaresFloor();
+    auto residual = [&] { return simplexSpread(vertex[0][worst], vertex[0][best], zero); };
     while (!done) {
         if (stopAsked()) return stopRun();
         ui::setCtrlVal(panel, FITDATA_SSQ, vertex[0][bestvertex] / T);

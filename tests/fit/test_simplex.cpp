@@ -181,5 +181,44 @@ TEST_F(Simplex, ExtrapolatesAmplitudeToTheAnalysisStart) {
     EXPECT_NEAR(amplitude1, -50.0 * std::exp(-1.0) * std::exp(1.0), 0.05);
 }
 
+// A decay whose sum of squares is of order 1e-10 (amplitude 2e-5, noise
+// 7e-7): the search leaves its seed and ends at the least-squares minimum
+// found by Levenberg-Marquardt, instead of calling the start simplex
+// converged because its spread is tiny next to 1.
+TEST_F(Simplex, ATinyObjectiveMovesFromItsSeedToTheMinimum) {
+    std::mt19937 generator(7);
+    std::normal_distribution<double> noise(0.0, 7e-7);
+    numfitpts = 200;
+    for (int i = 0; i < numfitpts; i++) {
+        const double t = 0.05 * i;
+        fitarray[0][i] = static_cast<float>(t);
+        fitarray[1][i] = static_cast<float>(2e-5 * std::exp(-t / 3.0) + 1e-6 + noise(generator));
+    }
+    expmodel = 1;
+    amplitude1 = 1e-5;
+    tau1 = 6.0;
+    offset = 3e-6;   // a zero seed would keep every vertex at zero
+    fractolerance = 1e-5;
+    const int result = runFit(3);
+
+    std::vector<double> x, y;
+    fittest::fitPoints(x, y);
+    Eigen::VectorXd start(3);
+    start << 2e-5, 3.0, 1e-6;
+    const Eigen::VectorXd ref = fittest::referenceLeastSquares(
+        x, y, start, [](const Eigen::VectorXd& p, double t) { return p(0) * std::exp(-t / p(1)) + p(2); });
+    double refSquares = 0.0;
+    for (size_t i = 0; i < x.size(); i++) {
+        const double r = ref(0) * std::exp(-x[i] / ref(1)) + ref(2) - y[i];
+        refSquares += r * r;
+    }
+    ASSERT_GT(refSquares, 1e-11);
+    ASSERT_LT(refSquares, 1e-9);
+    EXPECT_EQ(result, 1);
+    EXPECT_LT(relativeError(tau1, ref(1)), 2e-3) << tau1 << " against " << ref(1);
+    EXPECT_LT(relativeError(amplitude1, ref(0)), 2e-3) << amplitude1 << " against " << ref(0);
+    EXPECT_LT(fitsumofsquares, 1.001 * refSquares);
+}
+
 }  // namespace
 }  // namespace ivale

@@ -212,6 +212,97 @@ TEST_F(SpectrumTest, TwoStateChannelGivesItsLorentzian) {
     }
 }
 
+// Least-squares minimum of one Lorentzian g0 / (1 + (f / fc)^2) on the
+// points (f, y), found without the simplex: for a given corner the best g0 is
+// linear (sum y h / sum h^2), so the sum of squares is a function of fc alone,
+// searched on a dense log grid and refined by golden sections.
+struct LorentzianMinimum {
+    double corner = 0.0, gzero = 0.0, squares = 0.0;
+};
+LorentzianMinimum leastSquaresLorentzian(const std::vector<double>& f, const std::vector<double>& y) {
+    auto profile = [&](double fc, double& g0) {
+        double yh = 0.0, hh = 0.0;
+        for (size_t i = 0; i < f.size(); ++i) {
+            const double h = 1.0 / (1.0 + (f[i] / fc) * (f[i] / fc));
+            yh += y[i] * h;
+            hh += h * h;
+        }
+        g0 = yh / hh;
+        double ss = 0.0;
+        for (size_t i = 0; i < f.size(); ++i) {
+            const double r = g0 / (1.0 + (f[i] / fc) * (f[i] / fc)) - y[i];
+            ss += r * r;
+        }
+        return ss;
+    };
+    const int N = 20000;
+    const double lo = std::log(1e-3), hi = std::log(1e3);
+    int best = 0;
+    double bestSquares = 0.0, g0 = 0.0;
+    for (int i = 0; i <= N; ++i) {
+        const double ss = profile(std::exp(lo + (hi - lo) * i / N), g0);
+        if (i == 0 || ss < bestSquares) bestSquares = ss, best = i;
+    }
+    double a = lo + (hi - lo) * std::max(best - 1, 0) / N, b = lo + (hi - lo) * std::min(best + 1, N) / N;
+    const double r = (std::sqrt(5.0) - 1.0) / 2.0;
+    for (int i = 0; i < 200; ++i) {
+        const double c = b - r * (b - a), d = a + r * (b - a);
+        if (profile(std::exp(c), g0) < profile(std::exp(d), g0)) b = d; else a = c;
+    }
+    LorentzianMinimum m;
+    m.corner = std::exp(0.5 * (a + b));
+    m.squares = profile(m.corner, m.gzero);
+    return m;
+}
+
+// A 2 pA telegraph signal (opening 1000 /s, closing 2000 /s) in 0.3 pA of
+// white noise at 0.02 ms, the noise alone as baseline: the Lorentzian fit of
+// the difference spectrum between 0.05 and 10 kHz ends at the least-squares
+// minimum of its points, although the sum of squares is of order 1e-8, and a
+// second press of Fit stays there.
+TEST_F(SpectrumTest, TelegraphLorentzianFitReachesTheLeastSquaresMinimum) {
+    TwoState channel;
+    channel.unitary = 2.0;
+    channel.channels = 1;
+    channel.dt = 2e-5;
+    adinterval = static_cast<float>(channel.dt * 1000.0);
+    const int M = 512, K = 60;
+    const long base = spectrumSamples(M, K) + 100, signal = spectrumSamples(M, K) + 100;
+    std::vector<float> record(base, 0.0f);
+    const std::vector<float> telegraph = channel.simulate(signal, 31);
+    record.insert(record.end(), telegraph.begin(), telegraph.end());
+    std::mt19937 generator(32);
+    std::normal_distribution<float> noise(0.0f, 0.3f);
+    for (float& v : record) v += noise(generator);
+
+    const int sp = panelHandleSpec;
+    useTrace(record);
+    ui::setCtrlVal(sp, SPEC_NUMPOINTS, M);
+    ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
+    signalRegion(base, base + signal - 1);
+    baselineRegion(0, base - 1);
+    commit(sp, SPEC_SPECTRUM);
+    ASSERT_EQ(SPECDATA, 2);
+    ui::setCtrlVal(sp, SPEC_RANGE, 1);
+    cursors(sp, SPEC_FITGRAPH, 1, 0.05, 10.0);
+    for (int press = 1; press <= 2; ++press) {
+        commit(sp, SPEC_FIT);
+        std::vector<double> f(fitarray[0], fitarray[0] + numfitpts), y(fitarray[1], fitarray[1] + numfitpts);
+        ASSERT_GT(numfitpts, 150);
+        const LorentzianMinimum m = leastSquaresLorentzian(f, y);
+        ASSERT_LT(m.squares, 1e-6) << "an objective far below 1";
+        EXPECT_NEAR(f_cutoff1, m.corner, 0.005 * m.corner) << "press " << press;
+        EXPECT_NEAR(f_gzero1, m.gzero, 0.005 * m.gzero) << "press " << press;
+        double ss = 0.0;
+        for (size_t i = 0; i < f.size(); ++i) {
+            const double r = f_gzero1 / (1.0 + (f[i] / f_cutoff1) * (f[i] / f_cutoff1)) - y[i];
+            ss += r * r;
+        }
+        EXPECT_LT(ss, 1.001 * m.squares) << "press " << press;
+        EXPECT_EQ(value<int>(sp, SPEC_RESULTCODE), 1) << "press " << press;
+    }
+}
+
 TEST_F(SpectrumTest, RegionsMustLieInTheTrace) {
     std::vector<float> trace(10000, 0.0f);
     useTrace(trace);

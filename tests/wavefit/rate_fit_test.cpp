@@ -55,6 +55,34 @@ TEST_F(RateFitTest, NoisyWaveformGivesTheLeastSquaresRatesOfAnIndependentSolver)
     EXPECT_LT(relative(K1off, KOFF), 0.05);
 }
 
+// The same fit on a response ten thousand times smaller (a conductance of
+// 1e-4 pS, noise 1e-6), whose sum of squares is of order 1e-10: the search
+// still leaves its seeds and ends at the least-squares rates, at an everyday
+// tolerance.
+TEST_F(RateFitTest, TinyWaveformObjectiveStillReachesTheLeastSquaresRates) {
+    const double scale = 1e-4, sd = 1e-6;
+    i_pApS = 1;
+    conductance[2] = static_cast<float>(scale);
+    fractolerance = 1e-5;
+    loadSlot(1, LENGTH, [&](double t) { return scale * twoState(KON, KOFF, t); }, 0.0f, sd);
+    gridLink(1, 2, 2.0 * KON, 0.5 * KOFF);
+    runRateFit();
+
+    std::vector<double> x, y;
+    const int s = 10;  // 0.5 ms
+    for (int i = 0; i < 400; ++i) {
+        x.push_back((s + i) * static_cast<double>(adinterval));
+        y.push_back(fp_output_fit[1][s + i] - fp_output_fit[1][0]);
+    }
+    Eigen::VectorXd start(2);
+    start << KON, KOFF;
+    const Eigen::VectorXd best = fittest::referenceLeastSquares(x, y, start, [&](const Eigen::VectorXd& p, double t) {
+        return scale * (twoState(p(0), p(1), t) - twoState(p(0), p(1), 0.0));
+    });
+    EXPECT_LT(relative(K1on, best(0)), 2e-3) << K1on << " vs " << best(0);
+    EXPECT_LT(relative(K1off, best(1)), 2e-3) << K1off << " vs " << best(1);
+}
+
 TEST_F(RateFitTest, FixedRateStaysPutWhileTheOtherIsFitted) {
     loadSlot(1, LENGTH, [](double t) { return twoState(KON, KOFF, t); });
     gridLink(1, 2, 2.0 * KON, KOFF);
