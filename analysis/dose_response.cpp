@@ -74,7 +74,7 @@ int hillRuns(int runs) {
 
 // The fit of the dose-response panel: Plot (the count from the table, the
 // points drawn first, 4 runs) or Fit (the count from the box, numrestarts + 3
-// runs, the panel's limits in force).
+// runs); both under the panel's Hill limits.
 void fitPanelPoints(bool plot) {
     const int dr = panelHandleDR;
     GetDRValues();
@@ -99,7 +99,9 @@ void fitPanelPoints(bool plot) {
     expmodel = HILL_CODE;
     numiterations = 1000;
     GetFitLimitValues(DR_hiloparameter, fixedvar, fvparameters, 1);
-    if (!plot) copyLimitsToEngine();
+    // Plot fits under the Hill limits as Fit does, not under whatever limits
+    // the fit made last (an exponential's) left in force.
+    copyLimitsToEngine();
     if (DRloadfitarray() < 0) return;
     if (plot && FIXED) {
         fvparameters[1] = DR_EC50;

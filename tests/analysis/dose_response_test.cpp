@@ -83,6 +83,32 @@ TEST_F(DoseResponseTest, FitButtonUsesTheCountBoxAndThePanelLimits) {
     EXPECT_DOUBLE_EQ(hiloparameter[3][1], 2.0);
 }
 
+// Plot fits under the dose-response limits even when another fit (here the
+// exponential of an event analysis) put its own limits in force since.
+TEST_F(DoseResponseTest, PlotAfterAnEventAnalysisFitsUnderTheHillLimits) {
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_ANALYZE_DOSERESPONSE);
+    auto curve = [](double c) { return TOP / (1.0 + std::pow(EC50 / c, SLOPE)); };
+    for (int k = 0; k < 8; ++k) {
+        const double c = 1e-7 * std::pow(10.0, k * 0.5);
+        typePoint(k + 1, c, curve(c));
+    }
+    fireEvent(panelHandleDR, DR_PLOT, ui::EVENT_COMMIT);
+    EXPECT_NEAR(DR_EC50 / EC50, 1.0, 0.01);
+
+    loadResponse();
+    SetupAnalysisPanel();
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+    ASSERT_NE(hiloparameter[1][1], DR_hiloparameter[1][1]) << "the event analysis put its own limits in force";
+    fireEvent(panelHandleDR, DR_PLOT, ui::EVENT_COMMIT);
+    EXPECT_NEAR(DR_EC50 / EC50, 1.0, 0.01);
+    EXPECT_NEAR(DR_Hill_Slope, SLOPE, 0.01 * SLOPE);
+    EXPECT_NEAR(DR_Maximum, TOP, 0.01 * TOP);
+    for (int p = 1; p <= 4; ++p) {
+        EXPECT_EQ(hiloparameter[p][0], DR_hiloparameter[p][0]) << p;
+        EXPECT_EQ(hiloparameter[p][1], DR_hiloparameter[p][1]) << p;
+    }
+}
+
 TEST_F(DoseResponseTest, PlotCountsThePointsUpToTheLastResponse) {
     ShowDRPanel();
     for (int row : {1, 2, 3, 4, 5, 8}) typePoint(row, 1e-6 * row, 0.1 * row);
