@@ -10,6 +10,7 @@
 
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
+#include "analysis/wave_average.h"
 #include "analysis/wave_panel.h"
 #include "core/help_callbacks.h"
 #include "core/settings_panels.h"
@@ -183,13 +184,12 @@ IVALE_HELP_ONLY_CALLBACK(FxnParseConstant, PARSE_HELP);
 
 // ---------------------------------------------------------------- exports
 
-bool appendTraceExport(const char* path, int first, int end) {
-    std::FILE* f = std::fopen(path, "a");
-    if (!f) return false;
-    std::fprintf(f, "%.6e\n", static_cast<double>(adinterval));
-    for (int i = first; i < end; ++i) std::fprintf(f, "%.6e\n", static_cast<double>(fp_output[i]));
-    std::fclose(f);
-    return true;
+namespace {
+float traceSample(int i) { return fp_output[i]; }
+}  // namespace
+
+bool appendTraceExport(const char* path, int first, int end, bool* opened) {
+    return appendWaveExport(path, adinterval, first, std::max(end - first, 0), traceSample, opened);
 }
 
 int ExportAnalysis(int, int, int event, void*, int, int) {
@@ -234,7 +234,12 @@ int ExportTrace(int, int, int event, void*, int, int) {
     first = std::clamp<long long>(first, 0, recordLength());
     end = std::clamp<long long>(end, first, recordLength());
     GetModValues();
-    if (!appendTraceExport(exportfilename, static_cast<int>(first), static_cast<int>(end))) io_error(100);
+    bool opened = false;
+    if (appendTraceExport(exportfilename, static_cast<int>(first), static_cast<int>(end), &opened)) return 0;
+    if (!opened)
+        io_error(100);
+    else
+        ui::messagePopup("! File error", std::string("Could not write ") + exportfilename + " completely.");
     return 0;
 }
 UI_CALLBACK(ExportTrace);

@@ -20,7 +20,9 @@ void multiplyTrace(float factor);
 bool keepEveryNth(int n);
 
 // Writes the interval and samples [first, end) of fp_output, one "%.6e" per
-// line, appended to path. Returns false when the file cannot be opened.
-bool appendTraceExport(const char* path, int first, int end);
+// line, appended to path. Returns false when the file cannot be opened
+// (`opened` then false) or not written completely; a failed write is cut back
+// out, so the file stays as it was.
+bool appendTraceExport(const char* path, int first, int end, bool* opened = nullptr);
 
 }  // namespace ivale

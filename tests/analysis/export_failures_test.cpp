@@ -1,0 +1,105 @@
+// The failed-write path of every trace and analysis export: with the device
+// of the target full, each export says so under "! File error" naming the
+// file, and leaves the file as it was before (an appended export cuts itself
+// back out, a replacing one never touches the old file) with no stray
+// temporary file beside it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/traces.h"
+#include "files/analysis_exports.h"
+#include "files/ascii_traces.h"
+#include "singlechannel/sc_state.h"
+#include "tests/analysis/analysis_fixture.h"
+#include "tests/full_device.h"
+
+namespace ivale {
+namespace {
+
+using ui::test::fireEvent;
+
+class ExportFailureTest : public AnalysisFixture {
+protected:
+    void SetUp() override {
+        AnalysisFixture::SetUp();
+        loadResponse();
+        // A fitted curve, an average store and dwell lists to export.
+        i_numfitplotpts = 2000;
+        for (int i = 0; i < i_numfitplotpts; ++i) xarray[i] = static_cast<float>(i), yarray[i] = 1.0f + i;
+        ui::setGraphCursor(panelHandleWave, WAVE_COMPRESSED, 1, 0.0, 0.0);
+        ui::setGraphCursor(panelHandleWave, WAVE_COMPRESSED, 2, 5000.0, 0.0);
+        wavenumaveragetraces = 1;
+        for (int j = 0; j < 5000; ++j) waveaveragearray[j] = wavecounterarray[j] = wavenormalizearray[j] = 1.0f;
+        for (int i = 0; i < 3000; ++i) f_opentimes[i] = f_closedtimes[i] = f_latencies[i] = 0.5f + i;
+        f_numopens = f_numcloses = f_numlatencies = 3000.0f;
+        exportopenhisto = 1;
+        exportclosedhisto = 0;
+        open_histogram_interval = 500;
+        for (int j = 0; j <= 500; ++j) openhistogramArray[j] = 3.0f, openxarray[j] = 0.1f * (j + 1);
+        for (int i = 1; i <= ul_length; ++i) f_ave1[i] = 1.0f, f_var1[i] = 2.0f;
+    }
+};
+
+struct ExportCase {
+    const char* name;
+    const char* file;   // the file the export writes first
+    std::function<void(const std::string& file)> run;
+    const char* message;   // start of the report, followed by the path; null: the path anywhere in it
+};
+
+TEST_F(ExportFailureTest, EveryExportReportsAFullDeviceAndKeepsTheOldFile) {
+    auto chooseAndFire = [](int panel, int control) {
+        return [panel, control](const std::string& file) {
+            ui::test::queueFile(file);
+            fireEvent(panel, control, ui::EVENT_COMMIT);
+        };
+    };
+    const ExportCase cases[] = {
+        {"trace export", "trace.asc", chooseAndFire(panelHandleAn, ANALYSIS_EXPORTTRACE), "Could not write "},
+        {"wave trace", "wave.asc", chooseAndFire(panelHandleWave, WAVE_EXPORTTRACE), nullptr},
+        {"wave average", "wave.ave", chooseAndFire(panelHandleWave, WAVE_EXPORTAVERAGE), nullptr},
+        {"wave normalised", "wave.nrm", chooseAndFire(panelHandleWave, WAVE_EXPORTNORM), nullptr},
+    };
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FullDevice device;
+        const std::string file = device.write(c.file, "old contents\n");
+        const std::vector<std::string> before = device.names();
+        device.fill();
+        ui::test::clearPopups();
+        c.run(file);
+        device.release();
+
+        const std::string after = testing::FullDevice::read(file);
+        EXPECT_TRUE(after == "old contents\n") << after.size() << " bytes: " << after.substr(0, 40);
+        EXPECT_EQ(device.names(), before);
+        ASSERT_EQ(popupsTitled("! File error"), 1);
+        const std::string text = ui::test::lastPopup().text;
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        if (c.message) {
+            EXPECT_EQ(text.rfind(std::string(c.message) + file + " completely", 0), 0u) << text;
+        }
+    }
+}
+
+// The same trace export goes through once there is room again: the failed
+// attempt left nothing behind that the next one would follow.
+TEST_F(ExportFailureTest, TraceExportAfterAFailedOneAppendsOneWholeBlock) {
+    testing::FullDevice device;
+    const std::string file = device.write("trace.asc", "old contents\n");
+    device.fill();
+    ui::test::queueFile(file);
+    fireEvent(panelHandleAn, ANALYSIS_EXPORTTRACE, ui::EVENT_COMMIT);
+    device.release();
+    ui::test::queueFile(file);
+    fireEvent(panelHandleAn, ANALYSIS_EXPORTTRACE, ui::EVENT_COMMIT);
+    const std::string text = testing::FullDevice::read(file);
+    EXPECT_EQ(text.rfind("old contents\n1.000000e-02\n", 0), 0u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 1 + ul_length);
+}
+
+}  // namespace
+}  // namespace ivale
