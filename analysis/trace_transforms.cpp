@@ -239,7 +239,8 @@ int ExportTrace(int, int, int event, void*, int, int) {
     if (!opened)
         io_error(100);
     else
-        ui::messagePopup("! File error", std::string("Could not write ") + exportfilename + " completely.");
+        ui::messagePopup("! File error", std::string("Could not write ") + exportfilename +
+                                             " completely; the file is as it was before.");
     return 0;
 }
 UI_CALLBACK(ExportTrace);

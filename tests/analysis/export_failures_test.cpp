@@ -57,11 +57,34 @@ TEST_F(ExportFailureTest, EveryExportReportsAFullDeviceAndKeepsTheOldFile) {
             fireEvent(panel, control, ui::EVENT_COMMIT);
         };
     };
+    auto intoDataFile = [](void (*exporter)()) {
+        return [exporter](const std::string& file) {
+            copyToBuffer(datafilename, file);
+            exporter();
+        };
+    };
     const ExportCase cases[] = {
         {"trace export", "trace.asc", chooseAndFire(panelHandleAn, ANALYSIS_EXPORTTRACE), "Could not write "},
+        {"fitted curve", "fit.asc", chooseAndFire(panelHandleAn, ANALYSIS_EXPORTFIT), "Could not write "},
         {"wave trace", "wave.asc", chooseAndFire(panelHandleWave, WAVE_EXPORTTRACE), nullptr},
         {"wave average", "wave.ave", chooseAndFire(panelHandleWave, WAVE_EXPORTAVERAGE), nullptr},
         {"wave normalised", "wave.nrm", chooseAndFire(panelHandleWave, WAVE_EXPORTNORM), nullptr},
+        {"histogram", "dwell.f-o", [](const std::string& file) {
+             copyToBuffer(datafilename, file.substr(0, file.size() - 4) + ".his");
+             exporthistogram();
+         }, "Could not write "},
+        {"single-channel fit curve", "fit.sc", intoDataFile(exportscfit), "Could not write "},
+        {"dwell lists", "dwell.ops", [](const std::string& file) {
+             copyToBuffer(datafilename, file.substr(0, file.size() - 4) + ".dat");
+             exportopentimes();
+         }, "Could not write "},
+        {"closed times", "closed.sht", intoDataFile(exportclosedtimes), "Could not write "},
+        {"latencies", "lat.lat", intoDataFile(exportlatencies), "Could not write "},
+        {"mean and variance", "series.var", [](const std::string& file) { exportvariance(file.c_str()); },
+         "Could not write "},
+        {"two columns", "spectrum.asc", [](const std::string& file) {
+             twocolumnasciiwrite(xarray, yarray, file.c_str(), 2000);
+         }, nullptr},
     };
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.name);
