@@ -57,11 +57,8 @@ TEST_F(ExportFailureTest, EveryExportReportsAFullDeviceAndKeepsTheOldFile) {
             fireEvent(panel, control, ui::EVENT_COMMIT);
         };
     };
-    auto intoDataFile = [](void (*exporter)()) {
-        return [exporter](const std::string& file) {
-            copyToBuffer(datafilename, file);
-            exporter();
-        };
+    auto into = [](void (*exporter)(const char*)) {
+        return [exporter](const std::string& file) { exporter(file.c_str()); };
     };
     const ExportCase cases[] = {
         {"trace export", "trace.asc", chooseAndFire(panelHandleAn, ANALYSIS_EXPORTTRACE), "Could not write "},
@@ -70,18 +67,15 @@ TEST_F(ExportFailureTest, EveryExportReportsAFullDeviceAndKeepsTheOldFile) {
         {"wave average", "wave.ave", chooseAndFire(panelHandleWave, WAVE_EXPORTAVERAGE), nullptr},
         {"wave normalised", "wave.nrm", chooseAndFire(panelHandleWave, WAVE_EXPORTNORM), nullptr},
         {"histogram", "dwell.f-o", [](const std::string& file) {
-             copyToBuffer(datafilename, file.substr(0, file.size() - 4) + ".his");
-             exporthistogram();
+             exporthistogram((file.substr(0, file.size() - 4) + ".his").c_str());
          }, "Could not write "},
-        {"single-channel fit curve", "fit.sc", intoDataFile(exportscfit), "Could not write "},
+        {"single-channel fit curve", "fit.sc", into(exportscfit), "Could not write "},
         {"dwell lists", "dwell.ops", [](const std::string& file) {
-             copyToBuffer(datafilename, file.substr(0, file.size() - 4) + ".dat");
-             exportopentimes();
+             exportopentimes((file.substr(0, file.size() - 4) + ".dat").c_str());
          }, "Could not write "},
-        {"closed times", "closed.sht", intoDataFile(exportclosedtimes), "Could not write "},
-        {"latencies", "lat.lat", intoDataFile(exportlatencies), "Could not write "},
-        {"mean and variance", "series.var", [](const std::string& file) { exportvariance(file.c_str()); },
-         "Could not write "},
+        {"closed times", "closed.sht", into(exportclosedtimes), "Could not write "},
+        {"latencies", "lat.lat", into(exportlatencies), "Could not write "},
+        {"mean and variance", "series.var", into(exportvariance), "Could not write "},
         {"two columns", "spectrum.asc", [](const std::string& file) {
              twocolumnasciiwrite(xarray, yarray, file.c_str(), 2000);
          }, nullptr},
