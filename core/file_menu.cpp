@@ -9,6 +9,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/trace_transforms.h"
 #include "core/help_callbacks.h"
+#include "core/output_trace.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
 #include "analysis/wave_panel.h"
@@ -87,6 +88,7 @@ void showReadFileBoxes() {
         ui::setCtrlVal(panelHandleSpec, SPEC_ADINTERVAL, adinterval);
     }
     showPointCountBoxes();
+    showTraceAxes();
 }
 
 }  // namespace
@@ -195,14 +197,19 @@ void ReadAsciiData(int, int, void*, int) {
         if (result == 0) return;
         DATATYPE = 1;
         DATAPRESENT = 1;
+        // The trace is the file's now (the flag names what the graphs show).
+        SIMULATED = 0;
         RC_CORRECTED = 0;
         PARSE = 0;
         RC_FILTERED = 0;
+        // The main graph shows the trace read, whatever panel is in view.
+        if (!panelInView("VR")) Update_Graph_Panels();
     }
     if (panelInView("MN")) SetupModel();
     else if (panelInView("AN")) SetupAnalysisPanel();
     else if (panelInView("RC")) SetupRCPanel();
     else if (panelInView("VR")) Update_Graph_Panels();
+    showTraceAxes();
 }
 UI_MENU_CALLBACK(ReadAsciiData);
 

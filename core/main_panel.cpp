@@ -159,12 +159,22 @@ UI_CALLBACK(FxnMean);
 
 IVALE_HELP_ONLY_CALLBACK(FxnVar, "Variance of simulated data between cursors.");
 
-// Does what its help says: reports the cursors again (the graph's own
-// callback already does so whenever a cursor is moved).
+// Does what its help says: puts both cursors on the trace shown, at the
+// sample under each, and reports them again. (Dragging a cursor reports it
+// too, but a cursor left alone keeps the value of the trace it was dropped
+// on, which a run or a read since has replaced.)
 int FxnCursorButton(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK)
         return helpPopup("Update the mean current and variance reported on panle after moving cursors.");
-    if (event == ui::EVENT_COMMIT) ReportCursors();
+    if (event != ui::EVENT_COMMIT) return 0;
+    const int length = std::clamp(ul_length, 0, MAXDATAPTS);
+    for (int cursor : {1, 2}) {
+        double x = 0.0, y = 0.0;
+        if (length <= 0 || ui::getGraphCursor(panelHandle, MAIN_GRAPH, cursor, x, y) < 0) continue;
+        const double sample = std::clamp(std::round(x), 0.0, static_cast<double>(length - 1));
+        ui::setGraphCursor(panelHandle, MAIN_GRAPH, cursor, sample, fp_output[static_cast<int>(sample)]);
+    }
+    ReportCursors();
     return 0;
 }
 UI_CALLBACK(FxnCursorButton);

@@ -105,17 +105,49 @@ void buildSampleOutput() {
 
 }  // namespace
 
+namespace {
+
+// y-axis names of a simulated trace by output unit (i_pApS).
+const char* const simulatedYNames[4] = {"Number of Channels Open", "Total Conductance pS",
+                                        "Macroscopic Current pA", "Probability"};
+
+}  // namespace
+
+void showTraceAxes() {
+    if (panelHandle <= 0) return;
+    const long double sweep = static_cast<long double>(adinterval) * ul_length;
+    const int xPrecision = sweep < 10.0L ? 2 : (sweep < 100.0L ? 1 : 0);
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, xPrecision);
+    if (panelHandleAn > 0) {
+        ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+        ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XPRECISION, xPrecision);
+    }
+    if (panelHandleStim > 0)
+        ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(sweep));
+    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
+
+    const AnalysisUnitLabels* recorded = DATAPRESENT && !SIMULATED ? analysisUnitLabels(i_analysisunits) : nullptr;
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_LABEL_TEXT,
+                         recorded ? "Recorded trace" : "Simulated response");
+    if (recorded)
+        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, recorded->yname);
+    else if (i_pApS >= 0 && i_pApS <= 3)
+        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, simulatedYNames[i_pApS]);
+}
+
 void PlotMainPanel(int replace) {
     if (!WAVEFORMFITTING) GetModValues();
     std::fill(fp_output, fp_output + MAXDATAPTS, 0.0f);
     std::fill(fp_y, fp_y + adaptiveValuesUpTo + 1, 0.0f);
     std::fill(fp_spline, fp_spline + adaptiveValuesUpTo + 1, 0.0f);
     adaptiveValuesUpTo = 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(ul_length * adinterval));
-    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
+    // From here on the trace is the simulation's.
+    SIMULATED = 1;
+    showTraceAxes();
     if (replace) ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
-    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
 
     const int length = std::min(ul_length, MAXDATAPTS);
     bool plot = true;
@@ -135,19 +167,11 @@ void PlotMainPanel(int replace) {
     plotanalysis();
 }
 
-namespace {
-
-const char* const yAxisNames[4] = {"Number of Channels Open", "Total Conductance pS",
-                                   "Macroscopic Current pA", "Probability"};
-
-}  // namespace
-
 int FxnUnits(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
         ui::getCtrlVal(panelHandle, MAIN_UNITS, i_pApS);
         SetupModel();
         if (i_pApS >= 0 && i_pApS <= 3) {
-            ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, yAxisNames[i_pApS]);
             const int dim = (i_pApS == 0 || i_pApS == 3) ? 1 : 0;
             ui::setCtrlAttribute(panelHandle, MAIN_VALENCE, ui::ATTR_DIMMED, dim);
             ui::setCtrlAttribute(panelHandle, MAIN_VREV, ui::ATTR_DIMMED, dim);

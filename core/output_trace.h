@@ -17,8 +17,15 @@ float outputUnitFactor(int s, int t);
 int usableAdaptivePoints();
 
 // Builds fp_output from the occupancies and draws it; replace nonzero deletes
-// the main graph's plots first.
+// the main graph's plots first. The trace is then the simulation's
+// (SIMULATED).
 void PlotMainPanel(int replace);
+
+// Shows the trace's axes: the time axes of the main, analysis and stimulus
+// graphs in ms of its sample interval, the sweep length on the main panel,
+// and the main graph's title and y-axis name: a simulated response in the
+// output unit, or a recorded trace in its channel's unit.
+void showTraceAxes();
 
 int FxnUnits(int, int, int, void*, int, int);
 int FxnAnalysisUnits(int, int, int, void*, int, int);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/output_trace.h"
 #include "core/shared_state.h"
 #include "model/grid_panel.h"
 #include "files/files_state.h"
@@ -219,10 +220,7 @@ void SetModValues() {
     ui::setPanelAttribute(panelHandle, ui::ATTR_TITLE,
                           std::string("Ionvale (Right Click on any item for Help) Config filename: ") +
                               cfgfilename);
-    static const char* const yNames[4] = {"Number of Channels Open", "Total Conductance pS",
-                                          "Macroscopic Current pA", "Probability"};
-    if (i_pApS >= 0 && i_pApS <= 3)
-        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, yNames[i_pApS]);
+    showTraceAxes();
 
     writeAll(stimulus);
     ui::setCtrlVal(panelHandleStim, STIM_DURATION, ManualStepStop - ManualStepStart);

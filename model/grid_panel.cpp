@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/output_trace.h"
 #include "core/shared_state.h"
 #include "model/callback_names.h"
 #include "model/dependence.h"
@@ -53,15 +54,14 @@ void setVisible(int panel, int ctrl, int visible) {
 }
 
 struct UnitTitles {
-    const char* yAxis;
     const char* tableHeading;
     int dimVoltageBoxes;
 };
 constexpr UnitTitles unitTitles[4] = {
-    {"Number of Channels Open", "X (ms)  Y( #chans)", 1},
-    {"Total Conductance pS", "X (ms)    Y (pS)", 0},
-    {"Macroscopic Current pA", "X (ms)    Y (pA)", 0},
-    {"Probability", "X (ms)  Y (prob)", 1},
+    {"X (ms)  Y( #chans)", 1},
+    {"X (ms)    Y (pS)", 0},
+    {"X (ms)    Y (pA)", 0},
+    {"X (ms)  Y (prob)", 1},
 };
 
 }  // namespace
@@ -150,18 +150,9 @@ void SetupModel() {
     }
     // 7. run-stop control
     ui::setCtrlVal(panelHandle, MAIN_STOP, 1);
-    // 8. time axes
-    const long double sweep = static_cast<long double>(adinterval) * ul_length;
-    const int xPrecision = sweep < 10.0L ? 2 : (sweep < 100.0L ? 1 : 0);
-    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
-    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, xPrecision);
-    ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
-    ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XPRECISION, xPrecision);
-    ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
-    // 9. sweep length label
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(sweep));
-    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
+    // 8, 9 and the y-axis name of 12: time axes, sweep length label, the
+    // output graph's title and y-axis name (as the trace holds)
+    showTraceAxes();
     // 10. output-units ring
     ui::setCtrlVal(panelHandle, MAIN_UNITS, i_pApS);
     // 11. build switch: the multiple-subunit switch and the in-house controls
@@ -171,7 +162,6 @@ void SetupModel() {
     // 12. titles by output unit
     if (i_pApS >= 0 && i_pApS <= 3) {
         const UnitTitles& t = unitTitles[i_pApS];
-        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, t.yAxis);
         ui::setCtrlVal(panelHandleTable, VALUETABLE_HEADING, t.tableHeading);
         setDimmed(panelHandle, MAIN_VALENCE, t.dimVoltageBoxes);
         setDimmed(panelHandle, MAIN_VREV, t.dimVoltageBoxes);

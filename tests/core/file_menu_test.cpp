@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,14 +14,18 @@
 
 #include "analysis/analysis_state.h"
 #include "core/file_menu.h"
+#include "core/output_trace.h"
 #include "core/shared_state.h"
 #include "core/stimulus_panel.h"
+#include "files/datafile_read.h"
+#include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/model_table.h"
 #include "model_uir.h"
 #include "singlechannel/rc_state.h"
 #include "singlechannel/rscm.h"
 #include "tests/files/panels_fixture.h"
+#include "tests/sweepio/abf_writer.h"
 
 namespace ivale {
 namespace {
@@ -354,6 +359,124 @@ TEST_F(FileMenuTest, ReadButtonAutoscalesAndPutsTheSampleAxesInMs) {
     READANDPARSE = 0;
 }
 
+// ---------------------------------------------------------------- the trace shown
+
+// What the main graph says it shows after a read, through each read command
+// and with each work panel last in view: the time axis in ms of the file's
+// interval, the sweep length, a recorded trace in the channel's unit.
+TEST_F(FileMenuTest, MainGraphDescribesTheTraceReadWhateverPanelIsInView) {
+    testing::AbfSpec spec;
+    spec.mode = 3;
+    spec.format = 1;
+    spec.samplesPerChannel = 12000;
+    spec.intervalUs = 20.0f;
+    spec.units = "mV";
+    const std::string path = tmp.writeBytes("cell.abf", testing::makeAbf(spec));
+    int points = 0;   // the main panel's length box, put back at the end
+    ui::getCtrlVal(panelHandle, MAIN_NUMPOINTS, points);
+    struct Read {
+        const char* what;
+        int item;
+        const char* panel;
+        int expectedLength;
+        float expectedInterval;
+    };
+    const Read reads[] = {
+        {"whole file, main panel in view", MAINMENU_FILE_READDATA, "MN", 12000, 0.02f},
+        {"whole file, analysis panel in view", MAINMENU_FILE_READDATA, "AN", 12000, 0.02f},
+        {"part of the file, analysis panel in view", MAINMENU_FILE_READPARSE, "AN", 1000, 0.1f},
+        {"part of the file, variance panel in view", MAINMENU_FILE_READPARSE, "VR", 1000, 0.1f},
+    };
+    setPartialReadPanelRunner([] {
+        i_parsereadpos = 2000;
+        i_parsereadpts = 1000;
+        i_readparse = 5;
+        return 1;
+    });
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.what);
+        copyToBuffer(currentpanel, r.panel);
+        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, 0.5);
+        ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, "old");
+        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_LABEL_TEXT, "Simulated response");
+        ui::test::queueFile(path);
+        fire(r.item);
+        READANDPARSE = 0;
+        ASSERT_EQ(r.expectedLength, ul_length);
+        ASSERT_FLOAT_EQ(r.expectedInterval, adinterval);
+        double gain = 0;
+        ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, gain);
+        EXPECT_DOUBLE_EQ(double(adinterval), gain);
+        char sweep[64];
+        std::snprintf(sweep, sizeof sweep, "%.3ems", double(static_cast<long double>(adinterval) * ul_length));
+        EXPECT_EQ(sweep, text(panelHandle, MAIN_SWEEPLENGTH));
+        std::string title, yname;
+        ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_LABEL_TEXT, title);
+        ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, yname);
+        EXPECT_EQ("Recorded trace", title);
+        EXPECT_EQ("Voltage (mV)", yname);
+    }
+    setPartialReadPanelRunner(nullptr);
+
+    // A text trace is a recorded trace too, and the main graph draws it.
+    copyToBuffer(currentpanel, "AN");
+    ui::test::queueFile(tmp.writeText("trace.asc", textTrace(150, 0.2f)));
+    fire(MAINMENU_FILE_READASCII);
+    EXPECT_EQ(0, SIMULATED);
+    std::string title;
+    ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_LABEL_TEXT, title);
+    EXPECT_EQ("Recorded trace", title);
+    int plots = 0;
+    ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, plots);
+    EXPECT_EQ(1, plots);
+    double gain = 0;
+    ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, gain);
+    EXPECT_DOUBLE_EQ(double(adinterval), gain);
+
+    // A simulation's trace is a simulated response in the output unit.
+    i_pApS = 2;
+    PlotMainPanel(1);
+    EXPECT_EQ(1, SIMULATED);
+    std::string yname;
+    ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_LABEL_TEXT, title);
+    ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, yname);
+    EXPECT_EQ("Simulated response", title);
+    EXPECT_EQ("Macroscopic Current pA", yname);
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, points);
+}
+
+// Measure puts both cursors on the trace shown and reports them from it,
+// also when the trace changed since they were dropped.
+TEST_F(FileMenuTest, MeasureReportsTheCursorsOnTheTraceShown) {
+    for (int i = 0; i < 50; ++i) fp_output[i] = 0.5f * float(i);
+    ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+    ui::plotY(panelHandle, MAIN_GRAPH, fp_output, 50, ui::PLOT_THIN_LINE, ui::COLOR_BLACK);
+    ui::test::userMoveGraphCursor(panelHandle, MAIN_GRAPH, 1, 10.0, 5.0);
+    ui::test::userMoveGraphCursor(panelHandle, MAIN_GRAPH, 2, 40.0, 20.0);
+    // a new trace of 300 samples at 0.05 ms replaces it
+    std::vector<float> values(300);
+    for (int i = 0; i < 300; ++i) values[std::size_t(i)] = 100.0f - float(i);
+    ui::test::queueFile(tmp.writeBytes("new.abf", kdwFile(values, 0.05f)));
+    fire(MAINMENU_FILE_READDATA);
+    ASSERT_EQ(300, ul_length);
+    ui::test::fireEvent(panelHandle, MAIN_CURSORBUTTON, ui::EVENT_COMMIT);
+    const struct {
+        int box;
+        double expected;
+    } readouts[] = {
+        {MAIN_CURSORT1, 10 * 0.05}, {MAIN_CURSORT2, 40 * 0.05}, {MAIN_CURSORY1, 90.0}, {MAIN_CURSORY2, 60.0},
+        {MAIN_CURSORDT, 30 * 0.05}, {MAIN_CURSORDY, -30.0},
+    };
+    for (const auto& r : readouts) {
+        double value = 0;
+        ui::getCtrlVal(panelHandle, r.box, value);
+        EXPECT_NEAR(r.expected, value, 1e-6) << r.box;
+    }
+    double mean = 0;
+    ui::getCtrlVal(panelHandle, MAIN_CURSORMEAN, mean);
+    EXPECT_NEAR(100.0 - 24.5, mean, 1e-4);   // samples 10..39
+}
+
 // ---------------------------------------------------------------- text traces
 
 TEST_F(FileMenuTest, AsciiReadSetsTheFlagsOnlyForATraceLongEnough) {
@@ -366,8 +489,8 @@ TEST_F(FileMenuTest, AsciiReadSetsTheFlagsOnlyForATraceLongEnough) {
     EXPECT_EQ(0, RC_CORRECTED);
     EXPECT_EQ(0, RC_FILTERED);
     EXPECT_EQ(0, PARSE);
-    EXPECT_EQ(1, SIMULATED);       // not touched by this command
-    EXPECT_EQ(3, currentsection);  // nor this
+    EXPECT_EQ(0, SIMULATED);       // the trace is the file's now
+    EXPECT_EQ(3, currentsection);  // not touched by this command
 
     DATAPRESENT = 0;
     DATATYPE = 5;
@@ -382,6 +505,7 @@ TEST_F(FileMenuTest, AsciiReadSetsTheFlagsOnlyForATraceLongEnough) {
 
 TEST_F(FileMenuTest, AsciiAndAbfWritersGetTheChosenFile) {
     ul_length = 120;
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, 120);   // the writers take the length from the panel
     for (int i = 0; i < ul_length; ++i) fp_output[i] = float(i);
     const std::string asc = tmp.path("out.asc");
     ui::test::queueFile(asc, true);

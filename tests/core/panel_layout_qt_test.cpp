@@ -35,12 +35,15 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
+#include <qcustomplot.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -142,10 +145,6 @@ std::function<void()> shown(int* panel) {
     return [panel] { ui::displayPanel(*panel); };
 }
 
-std::function<void()> popup(int* panel) {
-    return [panel] { ui::installPopup(*panel); };
-}
-
 const std::vector<Opening>& openings() {
     static const std::vector<Opening> list = {
         {"main", &panelHandle, shown(&panelHandle)},
@@ -196,8 +195,9 @@ struct Box {
 };
 
 std::string str(const QRect& r) {
-    return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height()) + ")";
+    char text[64];
+    std::snprintf(text, sizeof text, "(%d,%d %dx%d)", r.x(), r.y(), r.width(), r.height());
+    return text;
 }
 
 // The part of the panel a user can bring into view: the whole panel when it
@@ -273,6 +273,19 @@ void checkTexts(QWidget* w, const std::string& name, double minPoints, std::vect
     }
 }
 
+// Every tick of a graph axis reads differently (the axis range says which
+// numbers the graph shows).
+void checkTickLabels(QCustomPlot* plot, const std::string& name, std::vector<std::string>& faults) {
+    plot->replot();
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+        const QVector<QString> labels = axis->tickVectorLabels();
+        const std::set<QString> distinct(labels.begin(), labels.end());
+        if (distinct.size() < static_cast<size_t>(labels.size()))
+            faults.push_back(name + (axis == plot->xAxis ? " x" : " y") + " axis labels repeat: " +
+                             QStringList(labels.toList()).join(" ").toStdString());
+    }
+}
+
 // Every fault of the panel as shown: a window off the screen, a control
 // that cannot be brought into view, controls on top of each other, texts
 // that do not fit, fonts below the smallest readable size.
@@ -296,6 +309,7 @@ std::vector<std::string> layoutFaults(int panel, bool windowOnScreen = true) {
         boxes.push_back({w->geometry(), c->name, c->kind == ui::KIND_DECORATION});
         if (c->kind != ui::KIND_DECORATION && c->kind != ui::KIND_GRAPH && c->kind != ui::KIND_CANVAS)
             checkTexts(w, c->name, minPoints, faults);
+        if (auto* plot = qobject_cast<QCustomPlot*>(w)) checkTickLabels(plot, c->name, faults);
         if (auto* caption = content->findChild<QLabel*>(QString::fromStdString(c->name + ".caption"),
                                                         Qt::FindDirectChildrenOnly);
             caption && caption->isVisibleTo(content)) {

@@ -8,13 +8,16 @@
 #include <QWheelEvent>
 #include <map>
 
+#include "platform/ui/axis_labels.h"
 #include "platform/ui/qt/qt_views.h"
 
 namespace ivale::ui::qt {
 namespace {
 
 // Ticks placed and labelled in displayed units (data * gain + offset) while
-// the plot itself stays in data units.
+// the plot itself stays in data units. The labels share one number format
+// that tells every tick apart (axisTickLabels), the axis's precision the
+// least number of decimals.
 class GainTicker : public QCPAxisTicker {
 public:
     double gain = 1.0, offset = 0.0;
@@ -23,7 +26,12 @@ public:
                   QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override {
         QCPRange shown(range.lower * gain + offset, range.upper * gain + offset);
         shown.normalize();
-        QCPAxisTicker::generate(shown, locale, formatChar, precision, ticks, subTicks, tickLabels);
+        QCPAxisTicker::generate(shown, locale, formatChar, precision, ticks, subTicks, nullptr);
+        if (tickLabels) {
+            tickLabels->clear();
+            for (const std::string& label : axisTickLabels(std::vector<double>(ticks.begin(), ticks.end()), precision))
+                tickLabels->append(QString::fromStdString(label));
+        }
         for (double& t : ticks) t = (t - offset) / gain;
         if (subTicks)
             for (double& t : *subTicks) t = (t - offset) / gain;

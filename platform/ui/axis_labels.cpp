@@ -1,0 +1,67 @@
+#include "platform/ui/axis_labels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace ivale::ui {
+
+namespace {
+
+constexpr int MAX_DIGITS = 15;
+
+// Exponent, a multiple of 3, that brings |v| into [1, 1000).
+int engineeringExponent(double v) {
+    const int e = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    return (e >= 0 ? e / 3 : (e - 2) / 3) * 3;
+}
+
+std::string label(double v, int digits, bool engineering, int exponent) {
+    char buf[64];
+    if (v == 0.0) v = 0.0;   // never "-0"
+    if (!engineering) std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    else if (v == 0.0) return "0";
+    else std::snprintf(buf, sizeof buf, "%.*fe%d", digits, v / std::pow(10.0, exponent), exponent);
+    return buf;
+}
+
+}  // namespace
+
+std::vector<std::string> axisTickLabels(const std::vector<double>& ticks, int precision) {
+    double maxAbs = 0.0, step = 0.0;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        if (!std::isfinite(ticks[i])) continue;
+        maxAbs = std::max(maxAbs, std::fabs(ticks[i]));
+        if (i > 0 && std::isfinite(ticks[i - 1])) {
+            const double gap = std::fabs(ticks[i] - ticks[i - 1]);
+            if (gap > 0 && (step == 0.0 || gap < step)) step = gap;
+        }
+    }
+    if (step == 0.0) step = maxAbs;
+    // Ticks are sums of steps: a zero tick may come out as 1e-17.
+    std::vector<double> values(ticks);
+    for (double& v : values)
+        if (std::isfinite(v) && std::fabs(v) < step * 1e-9) v = 0.0;
+
+    const bool engineering = maxAbs > 0 && (maxAbs < 1e-3 || maxAbs >= 1e6);
+    const int exponent = engineering ? engineeringExponent(maxAbs) : 0;
+    const double scaledStep = step / std::pow(10.0, exponent);
+    int digits = scaledStep > 0 ? static_cast<int>(std::ceil(-std::log10(scaledStep) - 1e-9)) : 0;
+    digits = std::clamp(digits, 0, MAX_DIGITS);
+    if (!engineering) digits = std::max(digits, std::clamp(precision, 0, MAX_DIGITS));
+
+    std::vector<std::string> out;
+    for (;; ++digits) {
+        out.clear();
+        std::set<std::string> seen;
+        bool distinct = true;
+        for (double v : values) {
+            out.push_back(std::isfinite(v) ? label(v, digits, engineering, exponent) : std::string());
+            if (std::isfinite(v) && !seen.insert(out.back()).second) distinct = false;
+        }
+        if (distinct || digits >= MAX_DIGITS) return out;
+    }
+}
+
+}  // namespace ivale::ui
