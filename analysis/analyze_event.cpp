@@ -21,6 +21,7 @@
 #include "analysis/trace_transforms.h"
 #include "core/help_callbacks.h"
 #include "core/ms_to_samples.h"
+#include "core/run_progress.h"
 #include "core/shared_state.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
@@ -93,10 +94,9 @@ void fitEvent(bool redisplay) {
         return;
     }
     int result = 0;
-    for (int run = 2; run <= numrestarts + 2; ++run) {
-        firstvertex(run);
-        result = simplex();
-        extract(1);
+    {
+        RunWork work(StopToggle::Analysis);
+        result = simplexRuns(2, numrestarts + 2);
     }
     ui::setCtrlVal(an, ANALYSIS_FITRESULT, result);
     storeFitCurve();
@@ -171,12 +171,6 @@ bool measureEvent(bool redisplay) {
         zeroFitResults();
     drawMarkers(redisplay);
     return true;
-}
-
-int stopToggle() {
-    int v = 0;
-    ui::getCtrlVal(panelHandleAn, ANALYSIS_STOPAN, v);
-    return v;
 }
 
 void setStopToggle(int v) { ui::setCtrlVal(panelHandleAn, ANALYSIS_STOPAN, v); }
@@ -264,26 +258,22 @@ int AN_AutoAnalyzeButton(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK)
         return helpPopup("Automatically analyze peak, rise time, decay times for multi-episode files.");
     if (event != ui::EVENT_COMMIT || !DATAPRESENT || waveformFitContext()) return 0;
-    setStopToggle(0);
-    STOPRUN = 0;
     bool readFailed = false;
-    for (int episode = 1; episode <= numepisodes; ++episode) {
-        ui::processSystemEvents();
-        STOPRUN = stopToggle();
-        if (STOPRUN) {
-            setStopToggle(1);
-            break;
+    {
+        RunWork work(StopToggle::Analysis);
+        for (int episode = 1; episode <= numepisodes; ++episode) {
+            if (runProgressPoint(static_cast<double>(episode - 1) / numepisodes)) break;
+            // An episode that cannot be read ends the series: the trace in place
+            // is another episode's, and the reader has said why.
+            if (!loadEpisode(episode)) {
+                readFailed = true;
+                break;
+            }
+            SetupAnalysisPanel();
+            AnalyzeEvent();
+            if (runStopped()) break;
         }
-        // An episode that cannot be read ends the series: the trace in place
-        // is another episode's, and the reader has said why.
-        if (!loadEpisode(episode)) {
-            readFailed = true;
-            break;
-        }
-        SetupAnalysisPanel();
-        AnalyzeEvent();
     }
-    setStopToggle(1);
     STOPRUN = 1;
     // Episode 1 again (a file without episodes has nothing to reload).
     if (!readFailed) {

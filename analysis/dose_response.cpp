@@ -62,15 +62,7 @@ void plotCurve(int panel, int graph, const float* x, const float* y, int n, int 
 }
 
 // Runs of the Hill fit on the loaded points; returns the last result.
-int hillRuns(int runs) {
-    int result = 0;
-    for (int run = 1; run <= runs; ++run) {
-        firstvertex(run);
-        result = simplex();
-        extract(1);
-    }
-    return result;
-}
+int hillRuns(int runs) { return simplexRuns(1, runs); }
 
 // The fit of the dose-response panel: Plot (the count from the table, the
 // points drawn first, 4 runs) or Fit (the count from the box, numrestarts + 3

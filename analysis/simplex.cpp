@@ -12,6 +12,7 @@
 #include "analysis/measures.h"
 #include "analysis/analysis_state.h"
 #include "core/random_numbers.h"
+#include "core/run_progress.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "analysis/simplex_hooks.h"
 
@@ -477,7 +478,14 @@ int simplex() {
 
     int worst = 0, best = 0;
     bool done = false;
+    bool stopped = false;
     while (!done) {
+        // A long fit keeps the window live; a stop ends it as the evaluation
+        // limit does, with the best point found so far.
+        if (runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations))) {
+            stopped = true;
+            break;
+        }
         const int previousBest = best;
         for (int v = 0; v < ndim; v++) {
             if (vertex[0][v] > vertex[0][worst]) worst = v;
@@ -528,7 +536,23 @@ int simplex() {
 
     bestvertex = firstLowestColumn();
     evaluate(bestvertex);
+    if (stopped) return 3;
     return CONVERGE ? 1 : 2;
+}
+
+// Runs `first` to `last` of a fit, each from its own start simplex and read
+// out into the fit's globals. The series is long work: a stop ends it with
+// the run it stopped (core/run_progress.h).
+int simplexRuns(int first, int last) {
+    RunWork work(StopToggle::Main, kFittingInterrupted);
+    int result = 0;
+    for (int run = first; run <= last; ++run) {
+        firstvertex(run);
+        result = simplex();
+        extract(1);
+        if (result == 3) break;
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------- read-out

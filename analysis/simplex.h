@@ -60,7 +60,14 @@ extern float f_cutoff1, f_gzero1, f_cutoff2, f_gzero2;
 
 // ---------------------------------------------------------------- routines
 void firstvertex(int run);
+// 1 converged, 2 evaluation limit reached, 3 stopped by the user (long work,
+// core/run_progress.h); the best point is evaluated last in every case.
 int simplex();
+// Runs `first` to `last`: firstvertex(run), simplex(), extract(1) each, as
+// long work with a stop ending the series; returns the last result. Work
+// already running (a simulation's automatic analysis, a fit started on a
+// panel with its own stop toggle) keeps its stop toggle.
+int simplexRuns(int first, int last);
 void extract(int mode);
 void sumofsquares(int column);
 void refcon(int column, float coefficient);

@@ -1,30 +1,87 @@
-// Progress and stop of long computations (simulation runs, fits): the one
-// interface through which the engine talks to the main panel while it works.
-// A progress point shows the fraction done on the progress indicator, lets the
-// user interface process pending events (callbacks may run inside) and reads
-// the stop toggle into STOPRUN. Tests and benchmarks install their own hooks.
+// Progress and stop of long computations (simulation runs, scripts, fits,
+// spectra, long reads): the one interface through which long work talks to
+// the panels while it works.
+//
+// A piece of long work lives in a RunWork scope: the user interface is busy
+// for its length (only the work's stop toggle, popups the work opens, scroll
+// bars and repaints take input; other commands are refused, never replayed),
+// the stop toggle reads 0 while it runs and 1 after it. Inside, the work calls
+// runProgressTick often (every channel, step block, evaluation, segment);
+// about every 50 ms the tick becomes a progress point: it shows the fraction
+// done, lets the user interface process pending events and reads the stop
+// toggle into STOPRUN. Once a stop was seen, every later tick and point of the
+// same work answers true at once, so nested loops unwind quickly; a
+// RunStopHold lets a piece that must finish (the closing evaluation of a fit)
+// run to its end. Tests and benchmarks install their own hooks.
 #pragma once
 
 namespace ivale {
 
 struct RunProgressHooks {
-    void (*showProgress)(double fraction) = nullptr;  // progress indicator, 0..1
-    void (*processEvents)() = nullptr;                // pending user-interface events
-    int (*readStopToggle)() = nullptr;                // 1 when the user asks to stop
-    void (*setStopToggle)(int value) = nullptr;       // 0 while running, 1 at rest
-    void (*showInterrupted)() = nullptr;              // "Simulation Interrupted by User"
+    void (*showProgress)(double fraction) = nullptr;        // progress indicator, 0..1
+    void (*processEvents)() = nullptr;                      // pending user-interface events
+    int (*readStopToggle)() = nullptr;                      // 1 when the user asks to stop
+    void (*setStopToggle)(int value) = nullptr;             // 0 while running, 1 at rest
+    void (*showInterrupted)(const char* text) = nullptr;    // "Simulation Interrupted by User"
 };
 
-// The hooks bound to the main panel.
+// The hooks bound to the panels: the main panel's progress indicator, the
+// run time's event processing, the stop toggle of the running work.
 RunProgressHooks mainPanelProgressHooks();
 // Replaces the hooks; returns the previous ones.
 RunProgressHooks setRunProgressHooks(const RunProgressHooks& hooks);
 
+// The stop toggle a piece of work answers to: the one on the panel it was
+// started from, the main panel's where that panel has none.
+enum class StopToggle { Main, Analysis, SingleChannel, WaveFit };
+
+// Texts of the popup shown when work is stopped.
+inline constexpr const char* kSimulationInterrupted = "Simulation Interrupted by User";
+inline constexpr const char* kFittingInterrupted = "Fitting Interrupted by User";
+
+// Scope of one piece of long work. Scopes nest (a script runs simulations,
+// a fit runs simulations): the outermost one owns the stop toggle, the busy
+// state and the stop; an inner one adds its popup text and display only
+// where no outer one has them.
+class RunWork {
+public:
+    // `interrupted`: the popup text when the work is stopped (null: none of
+    // its own; "": none at all, also not the text of inner work).
+    // `display`: shows the fraction on the work's own panel as well (null:
+    // the main panel's progress indicator only).
+    explicit RunWork(StopToggle toggle = StopToggle::Main, const char* interrupted = nullptr,
+                     void (*display)(double fraction) = nullptr);
+    ~RunWork();
+    RunWork(const RunWork&) = delete;
+    RunWork& operator=(const RunWork&) = delete;
+
+private:
+    const char* keptInterrupted_;
+    void (*keptDisplay_)(double);
+};
+
+// While one lives, ticks and points still serve the user interface but stop
+// nothing; a stop seen before stays seen.
+class RunStopHold {
+public:
+    RunStopHold();
+    ~RunStopHold();
+    RunStopHold(const RunStopHold&) = delete;
+    RunStopHold& operator=(const RunStopHold&) = delete;
+};
+
 void runProgressShow(double fraction);
 void runStopToggleSet(int value);
-// A progress point: show the fraction, process events, read the stop toggle
-// into STOPRUN. When a stop was asked: stop toggle back to 1, the popup
-// "Simulation Interrupted by User", and true is returned.
+
+// A progress point: show the fraction (a negative one shows nothing), process
+// events, read the stop toggle into STOPRUN. When a stop was asked: stop
+// toggle back to 1, the work's popup, and true is returned (also at every
+// later point of the same work). Outside a RunWork it does nothing.
 bool runProgressPoint(double fraction);
+// Cheap enough for every pass of a loop: a progress point when the last one
+// is about 50 ms old, otherwise only whether the work was stopped.
+bool runProgressTick(double fraction);
+// Whether the running work was stopped (and no hold is in force).
+bool runStopped();
 
 }  // namespace ivale

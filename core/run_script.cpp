@@ -10,6 +10,7 @@
 #include "analysis/dose_response.h"
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
+#include "core/run_progress.h"
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
 #include "core/shared_state.h"
@@ -62,6 +63,7 @@ void runScriptProtocol(int i, int profile, const std::string& stimFile) {
     }
     binarystimread(&fp_stim[0][0], MAXDATAPTS);   // a failed read leaves the block as it was
     fourstate(ul_length);
+    if (runStopped()) return;   // a stopped run is no response
     GetAnValues();
     AnalyzeEvent();
     doseresponse_data[i] = fpeak - baseline;
@@ -91,7 +93,12 @@ int runStimScript(const std::string& scriptPath) {
         doseresponse_data[i] = 0.0f;
     }
     const int n = static_cast<int>(script.stimFiles.size());
-    for (int i = 0; i < n; ++i) runScriptProtocol(i, script.profile, script.stimFiles[i]);
+    {
+        // The whole list is one piece of long work: Stop ends the protocol
+        // running and the script with it; the points measured before stay.
+        RunWork work(StopToggle::Main);
+        for (int i = 0; i < n && !runStopped(); ++i) runScriptProtocol(i, script.profile, script.stimFiles[i]);
+    }
     setDoseResponseFitStart(lastDoseResponsePoint());
     FITLIMITS = 1;
     ShowDRPanel();

@@ -355,13 +355,16 @@ int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep) {
     };
 
     STOPRUN = 0;
-    runStopToggleSet(0);
     long nextProgress = 0;
     for (long k = 0; k < nstep; ++k) {
         if (!WAVEFORMFITTING && k == nextProgress) {
             nextProgress += progressEvery;
             flush(nrecorded);
             if (runProgressPoint(static_cast<double>(k * m) / static_cast<double>(total))) return 0;
+        } else if (k % 16 == 0 &&
+                   runProgressTick(WAVEFORMFITTING ? -1.0 : static_cast<double>(k * m) / static_cast<double>(total))) {
+            flush(nrecorded);
+            return 0;
         }
         const double x = x1 + static_cast<double>(k * m) * h;
         if (x + h == x) {
@@ -473,7 +476,6 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     kount = 0;
     double xsav = x - 2.0 * dxsav;
     STOPRUN = 0;
-    runStopToggleSet(0);
     if (!WAVEFORMFITTING) runProgressShow(0.025);
 
     const long long maxSteps = 10LL * ul_length;
@@ -483,6 +485,8 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     for (; n <= maxSteps; ++n) {
         if (!WAVEFORMFITTING && n % progressEvery == 0) {
             if (runProgressPoint(static_cast<double>(n) / static_cast<double>(maxSteps))) return 0;
+        } else if (n % 16 == 0 && runProgressTick(WAVEFORMFITTING ? -1.0 : (x - x1) / (x2 - x1))) {
+            return 0;
         }
         f(x, yv, dydx);
         for (int i = 1; i <= nvar; ++i)
@@ -513,7 +517,6 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     // not increase: count exactly the stored points and end them with a 0.
     RKnumpts = kount;
     if (kount + 1 < MAXDATAPTS) fp_x[kount + 1] = 0.0f;
-    runStopToggleSet(1);
     return status;
 }
 
@@ -605,7 +608,7 @@ IntegrationResult RK() {
             if (!WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
         }
         if (SIMULATIONFAILED && !WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
-        const bool stopped = STOPRUN != 0;
+        const bool stopped = runStopped();
         if (!WAVEFORMFITTING && !stopped) {
             if (NUMRETRY > 0) ui::messagePopup("! Integration Warning", "Max Step Size was decreased during integration.");
             if (NUMRETRY == 5)
@@ -636,11 +639,11 @@ IntegrationResult RK() {
     const double h1 = 0.001 * static_cast<double>(adinterval);
     const double hmin = 1e-05 * static_cast<double>(adinterval);
     int status = odeint(f_initialconditions, NUM_STATES, 0.0, x2, f_fracstep, h1, hmin, derivs);
-    bool stopped = STOPRUN != 0;
+    bool stopped = runStopped();
     if (RESET_PRECISION == 1 && RK5_DATA == 0 && status == 0 && !stopped) {
         f_fracstep *= 10.0f;
         status = odeint(f_initialconditions, NUM_STATES, 0.0, x2, f_fracstep, h1, hmin, derivs);
-        stopped = STOPRUN != 0;
+        stopped = runStopped();
     }
     if (RESET_PRECISION == 1 && !WAVEFORMFITTING) {
         ui::messagePopup("!", "Precision reduced during integration.");

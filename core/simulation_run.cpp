@@ -235,8 +235,7 @@ struct RunState {
             ul_numevents = keptEvents;
         }
         RESULTSFILE = 0;
-        runProgressShow(0.0);
-        runStopToggleSet(1);
+        if (!WAVEFORMFITTING) runProgressShow(0.0);
     }
 };
 
@@ -252,11 +251,7 @@ void autoAnalyzeSegment(const RunState& run) {
         analyzefracdecay();
         if (expmodel != 0) {
             loadfitarray();
-            for (int r = 2; r <= numrestarts + 2; ++r) {
-                firstvertex(r);
-                simplex();
-                extract(1);
-            }
+            simplexRuns(2, numrestarts + 2);
         }
     }
     if (run.writeResults) measurebackup();
@@ -287,14 +282,18 @@ void combineSubunitPass() {
     }
 }
 
-// Simulates one channel from `state` to the end of the record. Returns false
-// when it reaches a state without exits.
-bool simulateChannel(int state) {
+enum class ChannelEnd { Done, NoExit, Stopped };
+
+// Simulates one channel from `state` to the end of the record. A channel of a
+// long record with fast rates takes many dwells: the run's progress is served
+// between them too (`fraction` is what the progress display shows).
+ChannelEnd simulateChannel(int state, double fraction) {
     startChannel(state);
-    while (!MULTISTATEDONE) {
+    for (unsigned dwells = 1; !MULTISTATEDONE; ++dwells) {
+        if (dwells % 1024 == 0 && runProgressTick(fraction)) return ChannelEnd::Stopped;
         const int* e = exits[i_state];
         switch (e[0]) {
-            case 0: return false;
+            case 0: return ChannelEnd::NoExit;
             case 1: onepath(e[1]); break;
             case 2: twopath(e[1], e[2]); break;
             case 3: threepath(e[1], e[2], e[3]); break;
@@ -302,7 +301,7 @@ bool simulateChannel(int state) {
             default: fivepath(e[1], e[2], e[3], e[4], e[5]); break;
         }
     }
-    return true;
+    return ChannelEnd::Done;
 }
 
 void runMonteCarlo(RunState& run) {
@@ -318,7 +317,6 @@ void runMonteCarlo(RunState& run) {
     f_totaltime = static_cast<double>(adinterval) * ul_length;
     STOPRUN = 0;
     numdatapts = ul_length;
-    runStopToggleSet(0);
     int n = 0;
     if (MULTIPLESUBUNITS) {
         run.multiSubunit = true;
@@ -331,7 +329,8 @@ void runMonteCarlo(RunState& run) {
     prepareChannelPaths();
 
     for (int p = 0; p < numpasses; ++p) {
-        runProgressShow(0.0);
+        // A multi-subunit pass is one subunit: the display shows the passes done.
+        if (!WAVEFORMFITTING && !run.multiSubunit) runProgressShow(0.0);
         const float mean = static_cast<float>(ul_numevents);
         n = floatint(VARIABLEAMPLITUDE ? std::fabs(mean + f_ampstd * static_cast<float>(gaussrand()))
                                        : std::fabs(mean));
@@ -347,6 +346,16 @@ void runMonteCarlo(RunState& run) {
         int count = 0;
         const float intervalSeconds =
             static_cast<float>((1.0 + i_runinterval) * ul_length * static_cast<double>(adinterval) / 1000.0);
+        // Fraction done for the display (none during a fit).
+        auto done = [&] {
+            if (WAVEFORMFITTING) return -1.0;
+            const double pass = static_cast<double>(count) / total;
+            return run.multiSubunit ? (p + pass) / std::max(1, numpasses) : pass;
+        };
+        auto stopped = [&] {
+            run.finishMonteCarlo();
+            return;
+        };
 
         for (int g = 0; g <= i_runinterval; ++g) {
             char text[160];
@@ -354,6 +363,7 @@ void runMonteCarlo(RunState& run) {
                           intervalSeconds, g);
             engineShowRunText(text);
             clearOccupancies();
+            if (runProgressTick(done())) return stopped();
             beginOccupancyCounts(n);
 
             int counts[21];
@@ -366,13 +376,13 @@ void runMonteCarlo(RunState& run) {
                     count += 1;
                     const bool poll = (!WAVEFORMFITTING && n > 20 && n < 1000 && count % progressEvery == 0) ||
                                       (n > 20 && n >= 1000 && c % 50 == 0);
-                    if (poll && runProgressPoint(static_cast<double>(count) / total)) {
-                        finishOccupancyCounts();
-                        run.finishMonteCarlo();
-                        return;
-                    }
-                    if (!simulateChannel(s)) {
-                        finishOccupancyCounts();
+                    // The progress points of the count rules above, and between
+                    // them whenever the last point is getting old.
+                    ChannelEnd end = ChannelEnd::Stopped;
+                    if (!(poll ? runProgressPoint(done()) : runProgressTick(done()))) end = simulateChannel(s, done());
+                    if (end != ChannelEnd::Done) finishOccupancyCounts();
+                    if (end == ChannelEnd::Stopped) return stopped();
+                    if (end == ChannelEnd::NoExit) {
                         ui::messagePopup("!", "Error with model.");
                         run.finishMonteCarlo();
                         return;
@@ -392,6 +402,7 @@ void runMonteCarlo(RunState& run) {
                             if ((*kconc[c])[i][j] != 0) k[i][j] = 0.0f;
                 if (!WAVEFORMFITTING) autosaveTrace();
                 if (i_autoanalyze) autoAnalyzeSegment(run);
+                if (runProgressTick(done())) return stopped();
             }
             if (i_reseedsimulation || i_runinterval > 0) {
                 // Carry the occupancies 100 samples before the end over.
@@ -408,6 +419,7 @@ void runMonteCarlo(RunState& run) {
             ul_numevents = 1;
             n = 1;
         }
+        if (runProgressTick(done())) return stopped();
     }
 
     if (run.multiSubunit) enginePlotWholeTrace();
@@ -442,7 +454,6 @@ void runIntegrator() {
     if (result == IntegrationResult::Complete) markTraceFresh();
     if (WAVEFORMFITTING) return;
     runProgressShow(0.0);
-    runStopToggleSet(1);
     if (result == IntegrationResult::Complete) autosaveTrace();
 }
 
@@ -450,6 +461,9 @@ void runIntegrator() {
 
 void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     lastRunComplete = false;
+    // The whole run is long work: the window stays live, the Stop toggle
+    // ends it, other commands wait for its end.
+    RunWork work(StopToggle::Main, kSimulationInterrupted);
     ul_length = numberOfSamples;
     if (!WAVEFORMFITTING) computeAmplitudeClasses();
     RunState run;

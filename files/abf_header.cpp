@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "core/run_progress.h"
 #include "core/shared_state.h"
 #include "files/abf_layout.h"
 #include "files/ascii_traces.h"
@@ -219,10 +220,14 @@ void stfileRsRmCorrect(float* values, int count) {
         return;
     }
     {
+        // Long work: the window stays live; Stop ends the read, which then
+        // changes nothing (the samples go to `taken` until the commit).
+        RunWork work;
         MessagePanelShown message(wanted * step > kMessagePanelThreshold);
         long long done = 0;   // frames of the window read
         const long long span = wanted == 0 ? 0 : (wanted - 1) * step + 1;
         while (done < span) {
+            if (runProgressTick(static_cast<double>(done) / span)) return;
             const long long n = std::min(span - done, kBlockFrames);
             const long long at = dataStart + (first + done) * frameBytes;
             if (fseeko(f, off_t(at), SEEK_SET) != 0 ||

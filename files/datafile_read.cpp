@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "core/run_progress.h"
 #include "core/shared_state.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_state.h"
@@ -193,19 +194,25 @@ bool readAbf(float* values, int count, int format) {
         readError(formatText("%s is too large to be read into memory.", datafilename));
         return false;
     }
-    for (unsigned s = 1; s <= sweeps; ++s) {
-        unsigned n = 0;
-        if (!ReadSweepData(handle, 0, s, sweep.data(), &n) || n > maxSamples) {
-            readError("Sweep " + std::to_string(s) + " of " + datafilename + " could not be read.");
-            return false;
-        }
-        starts.push_back(recording.size());
-        lengths.push_back(n);
-        try {
-            recording.insert(recording.end(), sweep.begin(), sweep.begin() + n);
-        } catch (const std::bad_alloc&) {
-            readError(formatText("%s is too large to be read into memory.", datafilename));
-            return false;
+    {
+        // A long recording takes a while to read: the window stays live and
+        // Stop ends the read, which then changes nothing.
+        RunWork work;
+        for (unsigned s = 1; s <= sweeps; ++s) {
+            if (runProgressTick(static_cast<double>(s - 1) / sweeps)) return false;
+            unsigned n = 0;
+            if (!ReadSweepData(handle, 0, s, sweep.data(), &n) || n > maxSamples) {
+                readError("Sweep " + std::to_string(s) + " of " + datafilename + " could not be read.");
+                return false;
+            }
+            starts.push_back(recording.size());
+            lengths.push_back(n);
+            try {
+                recording.insert(recording.end(), sweep.begin(), sweep.begin() + n);
+            } catch (const std::bad_alloc&) {
+                readError(formatText("%s is too large to be read into memory.", datafilename));
+                return false;
+            }
         }
     }
 
@@ -248,9 +255,16 @@ bool readAbf(float* values, int count, int format) {
             return false;
         }
     {
+        // Into a scratch window first: a stopped read leaves the trace as it was.
+        RunWork work;
         MessagePanelShown message((long long)stored * (long long)step > kMessagePanelThreshold);
         const float* src = recording.data() + first;
-        for (std::size_t k = 0; k < stored; ++k) values[k] = src[start + k * step];
+        std::vector<float> window(stored);
+        for (std::size_t k = 0; k < stored; ++k) {
+            if (k % 65536 == 0 && runProgressTick(static_cast<double>(k) / stored)) return false;
+            window[k] = src[start + k * step];
+        }
+        std::copy(window.begin(), window.end(), values);
     }
 
     // Commit.

@@ -8,6 +8,7 @@
 #include "core/help_callbacks.h"
 #include "core/panels.h"
 #include "core/random_numbers.h"
+#include "core/run_progress.h"
 #include "core/sim_settings.h"
 #include "core/traces.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -338,10 +339,11 @@ void runFit() {
     expmodel = 8;
     numiterations = sc_numiterations;
     fractolerance = sc_tolerance;
-    STOPRUN = 0;
-    ui::setCtrlVal(h, SC_STOP, 0);
+    // Long work: the panel's Stop toggle ends it; the evaluations box moves.
+    RunWork work(StopToggle::SingleChannel, kFittingInterrupted,
+                 [](double) { ui::setCtrlVal(panelHandleSC, SC_EVALS, numeval); });
     setDisplayColour(ui::COLOR_RED);
-    ui::processSystemEvents();
+    runProgressPoint(-1.0);
 
     // The restarts box counts the runs while the fit lasts; the number of
     // runs asked for is kept here so that re-reading the panel cannot change it.
@@ -360,12 +362,8 @@ void runFit() {
         ui::setCtrlVal(h, SC_EVALS, numeval);
         setDisplayColour(ui::COLOR_RED);
         if (r + 1 > requested) last = true;
-        ui::processSystemEvents();
-        ui::getCtrlVal(h, SC_STOP, STOPRUN);
-        if (STOPRUN) {
+        if (runProgressPoint(-1.0)) {
             status = 3;
-            ui::setCtrlVal(h, SC_STOP, 1);
-            ui::messagePopup("!", "Fitting Interrupted by User");
             last = true;
         }
         PlotHistogram();
@@ -387,7 +385,7 @@ void runFit() {
 
 int FxnSCExpFit(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
-        ui::processSystemEvents();
+        ui::processDrawEvents();
         GetSCFitValues();
         const bool closed = i_workinghistogram == 1;
         const float* list = closed ? f_closedtimes : f_opentimes;

@@ -12,6 +12,7 @@
 
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
+#include "core/run_progress.h"
 #include "core/shared_state.h"
 #include "files/ascii_traces.h"
 #include "fitlimits/fit_contexts.h"
@@ -181,6 +182,9 @@ void spectrum(const float* data, int start, float* p, int M, int K, int /*overla
     for (int j = 1; j <= M; ++j) w2[j] = sample();
     double den = 0.0;
     for (int k = 1; k <= K; ++k) {
+        // Long records give many segments: a stopped computation ends here
+        // and its caller keeps nothing of it.
+        if (runProgressTick(static_cast<double>(k - 1) / K)) return;
         for (int joff = -1; joff <= 0; ++joff) {
             for (int j = 1; j <= M; ++j) w1[joff + 2 * j] = w2[j];
             for (int j = 1; j <= M; ++j) w2[j] = sample();
@@ -271,8 +275,18 @@ int FxnSpectrum(int, int, int event, void*, int, int) {
     const int baseK = std::max((baseLength / M - 1) / 2, 1);
     if (!regionFits(start, M, K, "signal") || !regionFits(baseStart, M, baseK, "baseline")) return 0;
 
-    for (float* a : {fit_frequency, fit_spectrum1, fit_spectrum2, fit_spectrum3}) std::fill_n(a, M + 1, 0.0f);
-    spectrum(f_filter, start, fit_spectrum1, M, K, 1);
+    // Both spectra are computed before anything is shown: a stopped
+    // computation leaves the spectra and graphs as they were.
+    std::vector<float> signal(static_cast<std::size_t>(M) + 1, 0.0f), base(signal.size(), 0.0f);
+    {
+        RunWork work;
+        spectrum(f_filter, start, signal.data(), M, K, 1);
+        spectrum(f_filter, baseStart, base.data(), M, baseK, 1);
+        if (runStopped()) return 0;
+    }
+    for (float* a : {fit_frequency, fit_spectrum3}) std::fill_n(a, M + 1, 0.0f);
+    std::copy(signal.begin(), signal.end(), fit_spectrum1);
+    std::copy(base.begin(), base.end(), fit_spectrum2);
     frequencyAxis(M);
     SPECDATA = 2;
     numspecdatapts = M;
@@ -281,7 +295,6 @@ int FxnSpectrum(int, int, int event, void*, int, int) {
     plotSpectrum(SPEC_SPECTRAGRAPH, fit_spectrum1, M, ui::COLOR_RED);
 
     i_numfftsegments = baseK;
-    spectrum(f_filter, baseStart, fit_spectrum2, M, baseK, 1);
     plotSpectrum(SPEC_SPECTRAGRAPH, fit_spectrum2, M, TEAL);
     for (int j = 2; j <= M; ++j) fit_spectrum3[j] = fit_spectrum1[j] - fit_spectrum2[j];
     plotSpectrum(SPEC_SPECTRAGRAPH, fit_spectrum3, M - 1, ui::COLOR_BLACK);

@@ -107,15 +107,7 @@ void varloadfitarray() {
     firstvertex(1);
 }
 
-int runVarianceFitLoop(int runs) {
-    int result = 0;
-    for (int r = 2; r < runs + 2; ++r) {
-        firstvertex(r);
-        result = simplex();
-        extract(1);
-    }
-    return result;
-}
+int runVarianceFitLoop(int runs) { return simplexRuns(2, runs + 1); }
 
 // ---------------------------------------------------------------- fits
 

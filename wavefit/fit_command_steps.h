@@ -3,6 +3,8 @@
 // the fitting log, the progress indicators and the closing offers.
 #pragma once
 
+#include "core/run_progress.h"
+
 namespace ivale {
 
 // True when some slot holds a loaded recording.
@@ -49,11 +51,16 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength);
 void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength);
 
 // Holds WAVEFORMFITTING at 1 while it lives and clears it on every way out.
+// The fit is long work for as long: the panel's Stop toggle ends it (with
+// result 3, no popup), other commands wait for its end.
 struct WaveFittingScope {
     WaveFittingScope();
     ~WaveFittingScope();
     WaveFittingScope(const WaveFittingScope&) = delete;
     WaveFittingScope& operator=(const WaveFittingScope&) = delete;
+
+private:
+    RunWork work_{StopToggle::WaveFit, ""};
 };
 
 }  // namespace ivale

@@ -12,6 +12,7 @@
 #include "core/gaussian_filter.h"
 #include "core/ms_to_samples.h"
 #include "core/panels.h"
+#include "core/run_progress.h"
 #include "core/sim_settings.h"
 #include "core/simulation_run.h"
 #include "ratetable/rate_table.h"
@@ -151,6 +152,9 @@ bool wave_func(int v) {
 }
 
 double slotSumOfSquares() {
+    // An evaluation cut short by a stop scores nothing: its point can never
+    // become the best one.
+    if (runStopped()) return HUGE_VAL;
     double s = 0.0;
     for (int n = 1; n <= NUM_SLOTS; ++n) {
         if (!i_numcurves_to_fit[n]) continue;

@@ -11,6 +11,7 @@
 #include "core/model_state.h"
 #include "core/panels.h"
 #include "core/random_numbers.h"
+#include "core/run_progress.h"
 #include "core/sim_settings.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_links.h"
@@ -31,14 +32,11 @@ void (*eventHook)() = nullptr;
 
 double U() { return strandom(1); }
 
-// Lets the run time process events and reads the stop toggle into STOPRUN.
+// Lets the run time process events and reads the stop toggle into STOPRUN
+// (a stop seen inside an evaluation is seen here too).
 bool stopAsked() {
-    ui::processSystemEvents();
     if (eventHook) eventHook();
-    int stop = 0;
-    ui::getCtrlVal(panelHandleFitData, FITDATA_STOP, stop);
-    STOPRUN = stop;
-    return STOPRUN != 0;
+    return runProgressPoint(-1.0);
 }
 
 void columnSums() {
@@ -232,13 +230,13 @@ int wave_simplex() {
         return 2;
     }
     columnSums();
-    ui::setCtrlVal(panel, FITDATA_STOP, 0);
     ui::setCtrlVal(panel, FITDATA_STATUS, 4);
 
     int worst = 0, best = 0;
     bool done = false;
     auto stopRun = [&] {
-        ui::setCtrlVal(panel, FITDATA_STOP, 1);
+        // The best point goes into the model by a whole evaluation.
+        RunStopHold hold;
         waveClosingEvaluation(bestvertex);
         return 3;
     };

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 
 namespace ivale::ui {
@@ -19,6 +20,14 @@ struct RunTime {
     std::map<int, std::unique_ptr<Panel>> panels;
     std::string programDir;
     std::chrono::steady_clock::time_point lastEvents{};
+    int busyLevels = 0;              // nested long work
+    int stopPanel = 0, stopCtrl = 0; // the stop control of the outermost work
+    std::size_t popupsAtBusy = 0;    // popups installed before the work began
+    struct Busy {
+        int levels, stopPanel, stopCtrl;
+        std::size_t popupsAtBusy;
+    };
+    std::vector<Busy> suspended;
 };
 
 RunTime& rt() {
@@ -110,15 +119,36 @@ int guardedCall(const char* what, const std::string& name, Call call) {
 
 }  // namespace
 
+bool busyStopControl(int& panel, int& ctrl) {
+    if (rt().busyLevels == 0 || rt().stopPanel == 0) return false;
+    panel = rt().stopPanel;
+    ctrl = rt().stopCtrl;
+    return true;
+}
+
+bool panelLiveWhileBusy(const Panel& p) {
+    if (rt().busyLevels == 0) return true;
+    // A popup the work itself installed (the innermost one) takes input.
+    const auto& popups = activePopups();
+    return popups.size() > rt().popupsAtBusy && popups.back() == p.handle;
+}
+
+bool liveWhileBusy(const Panel& p, const Control& c) {
+    if (rt().busyLevels == 0) return true;
+    if (p.handle == rt().stopPanel && c.id == rt().stopCtrl) return true;
+    return panelLiveWhileBusy(p);
+}
+
 int dispatchEvent(Panel& p, Control& c, int event, int data1, int data2) {
     if (!c.callback) return 0;
+    if (event != EVENT_TIMER_TICK && !liveWhileBusy(p, c)) return 0;
     return guardedCall("callback", c.callbackName, [&] {
         return c.callback(p.handle, c.id, event, c.callbackData, data1, data2);
     });
 }
 
 bool userMayOperate(const Panel& p, const Control& c) {
-    return !c.dimmed && !p.dimmed && c.mode != CTRL_INDICATOR;
+    return !c.dimmed && !p.dimmed && c.mode != CTRL_INDICATOR && liveWhileBusy(p, c);
 }
 
 void sendUserEvents(Panel& p, Control& c, int d1, int d2) {
@@ -132,6 +162,7 @@ void sendUserEvents(Panel& p, Control& c, int d1, int d2) {
 
 int dispatchPanelEvent(Panel& p, int event, int data1, int data2) {
     if (!p.callback) return 0;
+    if (!panelLiveWhileBusy(p)) return 0;
     return guardedCall("callback", p.callbackName, [&] {
         return p.callback(p.handle, 0, event, p.callbackData, data1, data2);
     });
@@ -141,6 +172,7 @@ int dispatchMenu(MenuBar& bar, int item) {
     MenuItemState* it = bar.find(item);
     if (!it || it->isMenu || it->separator) return UI_ERR_NO_SUCH_CONTROL;
     if (!it->callback) return UI_OK;
+    if (rt().busyLevels > 0) return UI_OK;
     guardedCall("menu callback", it->callbackName, [&] {
         it->callback(bar.handle, item, it->callbackData, bar.panel);
         return 0;
@@ -154,6 +186,8 @@ void resetRunTime() {
     ps.clear();
     resetMenuBars();
     forgetPopups();
+    rt().busyLevels = rt().stopPanel = rt().stopCtrl = 0;
+    rt().suspended.clear();
 }
 
 }  // namespace detail
@@ -212,6 +246,47 @@ void processSystemEvents() {
     if (now - rt().lastEvents < std::chrono::milliseconds(5)) return;
     rt().lastEvents = now;
     frontend()->processEvents();
+}
+
+void beginBusy(int stopPanel, int stopCtrl) {
+    if (rt().busyLevels++ == 0) {
+        rt().stopPanel = stopPanel;
+        rt().stopCtrl = stopCtrl;
+        rt().popupsAtBusy = activePopups().size();
+    }
+}
+
+void endBusy() {
+    if (rt().busyLevels == 0) return;
+    if (rt().busyLevels == 1 && rt().started) {
+        // Clicks made during the last moments of the work are still queued:
+        // they arrive now, while busy, and are refused rather than run later.
+        rt().lastEvents = {};
+        frontend()->processEvents();
+    }
+    if (--rt().busyLevels == 0) rt().stopPanel = rt().stopCtrl = 0;
+}
+
+bool isBusy() { return rt().busyLevels > 0; }
+
+void requestBusyStop() {
+    if (rt().busyLevels == 0 || rt().stopPanel == 0) return;
+    userSetNumeric(rt().stopPanel, rt().stopCtrl, 1);
+}
+
+void suspendBusy() {
+    rt().suspended.push_back({rt().busyLevels, rt().stopPanel, rt().stopCtrl, rt().popupsAtBusy});
+    rt().busyLevels = rt().stopPanel = rt().stopCtrl = 0;
+}
+
+void resumeBusy() {
+    if (rt().suspended.empty()) return;
+    const RunTime::Busy b = rt().suspended.back();
+    rt().suspended.pop_back();
+    rt().busyLevels = b.levels;
+    rt().stopPanel = b.stopPanel;
+    rt().stopCtrl = b.stopCtrl;
+    rt().popupsAtBusy = b.popupsAtBusy;
 }
 
 void processDrawEvents() {

@@ -304,7 +304,16 @@ MenuBar* findMenuBar(int handle);
 void notify(Panel& p, Control& c, Change what, int a = 0, int b = 0, int cc = 0, int d = 0);
 void notifyPanel(Panel& p, Change what);
 
+// Whether user input may reach the control while long work runs: always when
+// no work runs; during work only the work's stop control and the controls of
+// a popup panel the work installed itself (the innermost one).
+bool liveWhileBusy(const Panel& p, const Control& c);
+bool panelLiveWhileBusy(const Panel& p);
+// The stop control of the running work; false when none runs or it has none.
+bool busyStopControl(int& panel, int& ctrl);
 // Calls a control's callback (0 when it has none). Exceptions stop here.
+// While busy, events other than timer ticks reach only live controls, and
+// panel events and menus none.
 int dispatchEvent(Panel& p, Control& c, int event, int data1 = 0, int data2 = 0);
 int dispatchPanelEvent(Panel& p, int event, int data1 = 0, int data2 = 0);
 int dispatchMenu(MenuBar& bar, int item);

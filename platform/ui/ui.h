@@ -98,6 +98,28 @@ void processSystemEvents();
 // Redraws only (no user input is delivered).
 void processDrawEvents();
 
+// ---------------------------------------------------------------- busy
+// While long work runs inside a callback and lets the run time process
+// events, only what must stay live is served: repaints, window moves, the
+// work's stop control, popups the work opens itself and scroll bars. Any
+// other user input (clicks, keys, menus, closing a window) is refused and
+// never delivered later; the Qt front end shows a short note where it was
+// refused, and Esc works the stop control. Calls nest; the outermost names
+// the stop control (0, 0 for none).
+void beginBusy(int stopPanel, int stopCtrl);
+// Ends one level; the last one first lets input still queued arrive (and be
+// refused) before the run time takes commands again.
+void endBusy();
+bool isBusy();
+// Esc during busy work: the stop control set to 1 as a click on it would.
+void requestBusyStop();
+// Suspends the busy state while long work waits for an answer on a panel of
+// its own; resumeBusy brings back the state suspended last.
+void suspendBusy();
+void resumeBusy();
+// The note shown where input was refused while busy.
+inline constexpr const char* kBusyNote = "Busy: Stop (or Esc) ends the current work first.";
+
 // ---------------------------------------------------------------- panels
 // Loads panel `resourceId` from resource file `file` (a bare name is looked up
 // in the program's directory) as a child of `parent` (0 = top-level).

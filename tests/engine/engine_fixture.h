@@ -31,7 +31,7 @@ inline RunProgressHooks quietHooks() {
     h.processEvents = [] { ++progressPoints; };
     h.readStopToggle = [] { return stopAtPoint != 0 && progressPoints >= stopAtPoint ? 1 : 0; };
     h.setStopToggle = [](int) {};
-    h.showInterrupted = [] { ui::messagePopup("!", "Simulation Interrupted by User"); };
+    h.showInterrupted = [](const char* text) { ui::messagePopup("!", text); };
     return h;
 }
 

@@ -42,6 +42,7 @@ public:
             av = argv;
         }
         app_ = std::make_unique<QApplication>(argcKeep, av);
+        installBusyFilter(*app_);
         return true;
     }
 

@@ -20,6 +20,7 @@ class QMainWindow;
 class QScrollArea;
 class QMenuBar;
 class QAction;
+class QApplication;
 
 namespace ivale::ui::qt {
 
@@ -115,6 +116,10 @@ private:
 // available area, with room for scroll bars where it cannot, and places it
 // with its client area near `topLeft`, wholly on the screen.
 void fitWindowToScreen(QWidget* window, QSize wanted, QPoint topLeft);
+
+// Lets user input through only where it is live while long work runs
+// (qt_busy.cpp).
+void installBusyFilter(QApplication& app);
 
 // Views of a panel / control, or null.
 PanelView* viewOf(const Panel& p);
