@@ -296,7 +296,18 @@ double sumOfSquaredResiduals(int n) {
 
 bool isExponentialCode(int code) { return code >= 1 && code <= 5; }
 
-void evaluate(int column) { sumofsquares(column); }
+// Set while simplex() searches. A likelihood over many dwell times takes a
+// while: a stop seen before an evaluation there skips it, and the point
+// scores nothing, so that it is never taken for a better one.
+bool searching = false;
+
+void evaluate(int column) {
+    if (searching && runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations))) {
+        vertex[0][column] = HUGE_VAL;
+        return;
+    }
+    sumofsquares(column);
+}
 
 void computeColumnSums() {
     for (int p = 1; p <= nvar; p++) {
@@ -479,6 +490,7 @@ int simplex() {
     int worst = 0, best = 0;
     bool done = false;
     bool stopped = false;
+    searching = true;
     while (!done) {
         // A long fit keeps the window live; a stop ends it as the evaluation
         // limit does, with the best point found so far.
@@ -534,6 +546,7 @@ int simplex() {
         }
     }
 
+    searching = false;
     bestvertex = firstLowestColumn();
     evaluate(bestvertex);
     if (stopped) return 3;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "analysis/results_table.h"
 #include "analysis/analysis_state.h"
@@ -85,6 +88,26 @@ void setDefaultFitLimits() {
     forgetWaveLimitRates();
 }
 
+// Clears a store of megabytes without bringing its pages in: whole pages
+// are handed back to the system, which gives them back zero on their next
+// use; only the part pages at the ends are written. At the program's start
+// the stores are still untouched, and a start-up that wrote them zero would
+// make them resident for nothing.
+void clearStore(float* v, std::size_t count) {
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v);
+    const std::uintptr_t end = begin + count * sizeof(float);
+    const std::uintptr_t first = (begin + page - 1) / page * page, last = end / page * page;
+    if (page == 0 || last <= first) {
+        std::fill_n(v, count, 0.0f);
+        return;
+    }
+    std::memset(v, 0, first - begin);
+    std::memset(reinterpret_cast<void*>(last), 0, end - last);
+    if (madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)
+        std::memset(reinterpret_cast<void*>(first), 0, last - first);
+}
+
 constexpr int LIGHT_GREY = 0xC0C0C0;   // RGB 192, 192, 192
 
 // Stores a start-up path in its buffer; a path that does not fit is refused
@@ -163,8 +186,8 @@ void initSharedState() {
         allocateRunVector(*v);
 
     // 5. Wave-average store.
-    std::fill_n(waveaveragearray, WAVE_AVERAGE_CAPACITY, 0.0f);
-    std::fill_n(wavecounterarray, WAVE_AVERAGE_CAPACITY, 0.0f);
+    clearStore(waveaveragearray, WAVE_AVERAGE_CAPACITY);
+    clearStore(wavecounterarray, WAVE_AVERAGE_CAPACITY);
 
     // 6. Occupancy matrix and start occupancies.
     // A new matrix reads 0 everywhere without a page touched; one kept from an
@@ -205,7 +228,7 @@ void initSharedState() {
     i_RC_numIVpts = 3;
 
     // 12. Output trace.
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    clearStore(fp_output, MAXDATAPTS);
 }
 
 int loadPanels() {

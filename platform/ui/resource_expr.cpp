@@ -180,6 +180,24 @@ struct ExprParser {
 
 bool evalExpression(const std::string& text, const std::map<std::string, long long>& names,
                     long long& value, std::string& reason) {
+    // Most expressions of a resource file are a loop index or a plain
+    // number: those need no parse.
+    if (!text.empty() && text.size() <= 18) {
+        bool digits = true, ident = std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_';
+        for (char c : text) {
+            digits = digits && std::isdigit(static_cast<unsigned char>(c));
+            ident = ident && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        }
+        if (digits) {
+            value = std::strtoll(text.c_str(), nullptr, 10);
+            return true;
+        }
+        if (ident)
+            if (auto it = names.find(text); it != names.end()) {
+                value = it->second;
+                return true;
+            }
+    }
     ExprParser p{text, names, 0, std::string()};
     long long v = 0;
     bool ok = p.ternary(v);

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/ui/ui.h"
 
@@ -110,6 +113,20 @@ const KeySpec kKeys[] = {
     {"x", VT::Real, CTX_CURSOR, nullptr},
     {"y", VT::Real, CTX_CURSOR, nullptr},
 };
+
+// The entries of a setting name in kKeys, in table order (a name may have
+// one per context); looked up by name rather than by a scan of the table
+// for each of the thousands of settings of a file.
+const std::vector<const KeySpec*>& keySpecs(const std::string& key) {
+    static const std::unordered_map<std::string_view, std::vector<const KeySpec*>> byName = [] {
+        std::unordered_map<std::string_view, std::vector<const KeySpec*>> m;
+        for (const KeySpec& ks : kKeys) m[ks.key].push_back(&ks);
+        return m;
+    }();
+    static const std::vector<const KeySpec*> none;
+    auto it = byName.find(key);
+    return it == byName.end() ? none : it->second;
+}
 
 struct KindName {
     const char* word;
@@ -401,7 +418,10 @@ bool Parser::substitute(const std::string& in, std::string& out) {
         }
         if (c == '}') return fail("'}' without '{'");
         if (c != '{') {
-            out += c;
+            size_t next = i;
+            while (next < in.size() && in[next] != '{' && in[next] != '}') ++next;
+            out.append(in, i, next - i);
+            i = next - 1;
             continue;
         }
         size_t close = in.find('}', i + 1);
@@ -487,9 +507,13 @@ bool Parser::tokenize(const std::string& in, std::vector<Token>& out) {
             continue;
         }
         std::string word;
-        while (i < in.size() && !std::isspace(static_cast<unsigned char>(in[i])) && in[i] != '=') {
-            if (in[i] == '"') return fail("unexpected '\"' in '" + word + "'");
-            word += in[i++];
+        {
+            const size_t start = i;
+            while (i < in.size() && !std::isspace(static_cast<unsigned char>(in[i])) && in[i] != '=') {
+                if (in[i] == '"') return fail("unexpected '\"' in '" + in.substr(start, i - start) + "'");
+                ++i;
+            }
+            word.assign(in, start, i - start);
         }
         if (i < in.size() && in[i] == '=') {
             if (word.empty()) return fail("setting name expected before '='");
@@ -501,12 +525,14 @@ bool Parser::tokenize(const std::string& in, std::vector<Token>& out) {
                 t.quoted = true;
                 if (!readQuoted(t.text)) return false;
             } else {
+                const size_t start = i;
                 while (i < in.size() && !std::isspace(static_cast<unsigned char>(in[i]))) {
                     if (in[i] == '"' || in[i] == '=')
                         return fail("unexpected '" + std::string(1, in[i]) + "' in value of '" +
                                     word + "'");
-                    t.text += in[i++];
+                    ++i;
                 }
+                t.text.assign(in, start, i - start);
             }
         } else {
             t.text = word;
@@ -525,11 +551,10 @@ bool Parser::settings(const std::vector<Token>& toks, size_t from, unsigned ctx,
         }
         const KeySpec* spec = nullptr;
         bool known = false;
-        for (const auto& ks : kKeys) {
-            if (t.key != ks.key) continue;
+        for (const KeySpec* ks : keySpecs(t.key)) {
             known = true;
-            if (ks.contexts & ctx) {
-                spec = &ks;
+            if (ks->contexts & ctx) {
+                spec = ks;
                 break;
             }
         }
@@ -537,28 +562,30 @@ bool Parser::settings(const std::vector<Token>& toks, size_t from, unsigned ctx,
             if (known) return fail("setting '" + t.key + "' does not apply here");
             return fail("unknown setting '" + t.key + "'");
         }
-        if (out.count(t.key)) return fail("setting '" + t.key + "' given twice");
-        Setting s;
+        auto [slot, fresh] = out.try_emplace(t.key);
+        if (!fresh) return fail("setting '" + t.key + "' given twice");
+        Setting& s = slot->second;
         s.text = t.text;
         s.quoted = t.quoted;
         s.line = line_;
-        const std::string what = "'" + t.key + "=" + t.text + "'";
+        // The setting as written, for messages (made only for one).
+        auto what = [&t] { return "'" + t.key + "=" + t.text + "'"; };
         if (t.quoted && spec->type != VT::Text && spec->type != VT::Any)
             return fail("value of '" + t.key + "' must not be quoted");
         switch (spec->type) {
             case VT::Int:
                 if (!parseInteger(t.text, s.i) || s.i < INT32_MIN || s.i > INT32_MAX)
-                    return fail("integer expected in " + what);
+                    return fail("integer expected in " + what());
                 s.d = static_cast<double>(s.i);
                 break;
             case VT::Real:
-                if (!parseReal(t.text, s.d)) return fail("number expected in " + what);
+                if (!parseReal(t.text, s.d)) return fail("number expected in " + what());
                 break;
             case VT::Flag: {
                 std::string w = lower(t.text);
                 if (w == "1" || w == "yes" || w == "true") s.i = 1;
                 else if (w == "0" || w == "no" || w == "false") s.i = 0;
-                else return fail("0 or 1 expected in " + what);
+                else return fail("0 or 1 expected in " + what());
                 break;
             }
             case VT::Color: {
@@ -578,17 +605,17 @@ bool Parser::settings(const std::vector<Token>& toks, size_t from, unsigned ctx,
                             ok = true;
                         }
                 }
-                if (!ok) return fail("colour expected (#RRGGBB or a name) in " + what);
+                if (!ok) return fail("colour expected (#RRGGBB or a name) in " + what());
                 break;
             }
             case VT::Text:
-                if (!t.quoted) return fail("quoted text expected in " + what);
+                if (!t.quoted) return fail("quoted text expected in " + what());
                 break;
             case VT::Ident:
-                if (!isIdent(t.text)) return fail("name expected in " + what);
+                if (!isIdent(t.text)) return fail("name expected in " + what());
                 break;
             case VT::Enum: {
-                std::string words = spec->words;
+                const std::string_view words = spec->words;
                 std::string w = lower(t.text);
                 int idx = 0;
                 bool ok = false;
@@ -596,21 +623,20 @@ bool Parser::settings(const std::vector<Token>& toks, size_t from, unsigned ctx,
                 while (p <= words.size()) {
                     size_t bar = words.find('|', p);
                     if (bar == std::string::npos) bar = words.size();
-                    if (words.substr(p, bar - p) == w) {
+                    if (words.substr(p, bar - p) == std::string_view(w)) {
                         ok = true;
                         break;
                     }
                     ++idx;
                     p = bar + 1;
                 }
-                if (!ok) return fail("one of " + words + " expected in " + what);
+                if (!ok) return fail("one of " + std::string(words) + " expected in " + what());
                 s.i = idx;
                 break;
             }
             case VT::Any:
                 break;
         }
-        out[t.key] = s;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
 #include "core/run_control.h"
+#include "core/run_progress.h"
 #include "core/shared_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/conductances.h"
@@ -147,6 +148,40 @@ TEST_F(RunScript, CancelWrongHeaderAndMissingScriptAreReported) {
     fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
     EXPECT_EQ(ui::test::lastPopup().text, "IO Error 100: FileOpen failed");
     EXPECT_EQ(SCRIPT, 0);
+}
+
+
+TEST_F(RunScript, StopEndsTheRunningProtocolAndTheScriptKeepingTheFinishedPoints) {
+    writeProtocol("low.stm", 1e-5f);
+    writeProtocol("mid.stm", 3e-5f);
+    writeProtocol("high.stm", 1e-4f);
+    std::ofstream(path("three.ms")) << "MULTISTIM\n3 1\nlow.stm\nmid.stm\nhigh.stm\n";
+    // Stop is clicked once the first protocol has been measured: at the
+    // first progress point of the second one's run.
+    RunProgressHooks hooks = mainPanelProgressHooks();
+    hooks.processEvents = [] {};
+    hooks.readStopToggle = [] { return doseresponse_conc[0] != 0.0f ? 1 : 0; };
+    const RunProgressHooks kept = setRunProgressHooks(hooks);
+    ui::test::queueFile(path("three.ms"));
+    fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
+    setRunProgressHooks(kept);
+
+    // The first response is measured; the stopped run is no response and
+    // the third protocol never runs.
+    EXPECT_NEAR(doseresponse_data[0], 10.0 / 110.0, 0.02);
+    EXPECT_EQ(doseresponse_conc[0], 1e-5f);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(doseresponse_data[i], 0.0f) << i;
+        EXPECT_EQ(doseresponse_conc[i], 0.0f) << i;
+    }
+    int interrupted = 0;
+    for (const auto& p : ui::test::popups()) interrupted += p.text == "Simulation Interrupted by User";
+    EXPECT_EQ(interrupted, 1);
+    // The dose-response panel gets the curve of the finished protocols.
+    EXPECT_DOUBLE_EQ(DR_Maximum, doseresponse_data[0]);
+    int stop = 0;
+    ui::getCtrlVal(panelHandle, MAIN_STOP, stop);
+    EXPECT_EQ(stop, 1);
 }
 
 }  // namespace

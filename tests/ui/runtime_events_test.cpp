@@ -209,3 +209,51 @@ TEST(UiProgramDirectory, DefaultsToTheExecutablesDirectory) {
     EXPECT_FALSE(dir.empty());
     EXPECT_EQ(dir, std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
 }
+
+// While long work runs, only its stop control, popups it installs and timers
+// reach their callbacks; values typed elsewhere are refused and nothing is
+// kept for later.
+TEST_F(UiTest, BusyWorkRefusesCommandsButItsStopControl) {
+    const int p = load(MAIN);
+    const int bar = ui::getPanelMenuBar(p);
+    const int popup = load(GRAPHS, p);
+    ui::setCtrlAttribute(p, MAIN_TICK, ui::ATTR_ENABLED, 1);
+    ui::beginBusy(p, MAIN_STOP);
+    ui::beginBusy(0, 0);   // nested work keeps the outer stop control
+    EXPECT_TRUE(ui::isBusy());
+    ui::test::fireEvent(p, MAIN_RUN, ui::EVENT_COMMIT);
+    ui::test::fireEvent(p, MAIN_RUN, ui::EVENT_RIGHT_CLICK);
+    ui::test::fireMenu(bar, BAR_FILE_OPEN);
+    ui::test::firePanelEvent(p, ui::EVENT_CLOSE);
+    EXPECT_EQ(ui::test::userSetValue(p, MAIN_INT, 50), ui::UI_ERR_WRONG_TYPE);
+    int value = 0;
+    ui::getCtrlVal(p, MAIN_INT, value);
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(menuCalls().empty());
+    // Timers and the stop control go on; Esc works the stop control too.
+    ui::test::tickTimers();
+    EXPECT_EQ(eventsOf(MAIN_TICK), (std::vector<int>{ui::EVENT_TIMER_TICK}));
+    ui::setCtrlVal(p, MAIN_STOP, 0);
+    ui::requestBusyStop();
+    ui::getCtrlVal(p, MAIN_STOP, value);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(eventsOf(MAIN_STOP).size(), 2u);   // value changed, commit
+    // A popup the work installs takes input; one installed before would not.
+    ASSERT_EQ(ui::installPopup(popup), 0);
+    calls().clear();
+    ui::test::fireEvent(popup, GRAPHS_TRACE, ui::EVENT_COMMIT);
+    EXPECT_EQ(calls().size(), 1u);
+    ui::removePopup(popup);
+    ui::endBusy();
+    EXPECT_TRUE(ui::isBusy());
+    ui::endBusy();
+    EXPECT_FALSE(ui::isBusy());
+    // Work over: everything takes input again, nothing refused comes back.
+    calls().clear();
+    EXPECT_TRUE(menuCalls().empty());
+    ui::test::fireEvent(p, MAIN_RUN, ui::EVENT_COMMIT);
+    EXPECT_EQ(calls().size(), 1u);
+    ui::endBusy();   // one end too many changes nothing
+    EXPECT_FALSE(ui::isBusy());
+}

@@ -41,22 +41,22 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
-bool insideOf(const QWidget* w, const QWidget* outer) { return outer && (w == outer || outer->isAncestorOf(w)); }
-
-// Whether the widget may take input while work runs.
+// Whether the widget may take input while work runs. The walk goes up
+// through parents across windows, so that the drop-down list of a dialog's
+// box counts as part of the dialog.
 bool liveWidget(QWidget* w) {
-    QWidget* window = w->window();
-    // Dialogs the work opened (message, question and file popups).
-    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isModal()) return true;
-    for (QWidget* v = w; v && v != window; v = v->parentWidget())
-        if (qobject_cast<QScrollBar*>(v)) return true;
     int panel = 0, ctrl = 0;
-    if (detail::busyStopControl(panel, ctrl) && insideOf(w, qtControlWidget(panel, ctrl))) return true;
-    // Popup panels the work installed.
-    for (int handle : detail::activePopups()) {
-        Panel* p = detail::findPanel(handle);
-        PanelView* v = p ? viewOf(*p) : nullptr;
-        if (v && v->frame() == window) return detail::panelLiveWhileBusy(*p);
+    QWidget* stop = detail::busyStopControl(panel, ctrl) ? qtControlWidget(panel, ctrl) : nullptr;
+    for (QWidget* v = w; v; v = v->parentWidget()) {
+        // Dialogs the work opened (message, question and file popups).
+        if (auto* dialog = qobject_cast<QDialog*>(v); dialog && dialog->isModal()) return true;
+        if (v == stop || qobject_cast<QScrollBar*>(v)) return true;
+        // Popup panels the work installed.
+        for (int handle : detail::activePopups()) {
+            Panel* p = detail::findPanel(handle);
+            PanelView* view = p ? viewOf(*p) : nullptr;
+            if (view && view->frame() == v && detail::panelLiveWhileBusy(*p)) return true;
+        }
     }
     return false;
 }

@@ -12,9 +12,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+
+#include <array>
+#include <vector>
 
 #include "platform/ui/qt/qt_views.h"
 
@@ -23,14 +27,46 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// (Setting a palette or font that is already there still costs a
+// propagation to the widget and its children: only changes are set.)
 void setTextColors(QWidget* w, const Control& c, QPalette::ColorRole text, QPalette::ColorRole base) {
     QPalette pal = w->palette();
     pal.setColor(text, toQColor(c.textColor));
     if (!isTransparent(c.textBgColor)) pal.setColor(base, toQColor(c.textBgColor));
-    w->setPalette(pal);
-    QFont f = w->font();
-    f.setBold(c.bold);
-    w->setFont(f);
+    if (pal != w->palette() || !w->testAttribute(Qt::WA_SetPalette)) w->setPalette(pal);
+    if (w->font().bold() != c.bold) {
+        QFont f = w->font();
+        f.setBold(c.bold);
+        w->setFont(f);
+    }
+}
+
+// Width of a number's text in a font: the sum of its characters' advances,
+// each measured once per font. Numbers have no kerning, so this is the width
+// shaping would give, without shaping the text each time a box is filled
+// (which made up a good part of the start-up). Other text is measured whole.
+qreal numberTextWidth(const QFont& font, const QString& text) {
+    struct Table {
+        QFont font;
+        std::array<qreal, 128> advance;
+    };
+    static std::vector<Table> tables;
+    const Table* table = nullptr;
+    for (const Table& t : tables)
+        if (t.font == font) table = &t;
+    if (!table) {
+        Table t{font, {}};
+        const QFontMetricsF metrics(font);
+        for (int c = 32; c < 128; ++c) t.advance[c] = metrics.horizontalAdvance(QChar(c));
+        tables.push_back(t);
+        table = &tables.back();
+    }
+    qreal width = 0;
+    for (QChar ch : text) {
+        if (ch.unicode() < 32 || ch.unicode() >= 128) return QFontMetricsF(font).horizontalAdvance(text);
+        width += table->advance[ch.unicode()];
+    }
+    return width;
 }
 
 // ------------------------------------------------------------ numeric, string
@@ -63,14 +99,22 @@ public:
         if (what == Change::Geometry || what == Change::Attr) {
             syncCommon(c);
             edit_->setReadOnly(c.mode == CTRL_INDICATOR);
+            // Narrow boxes (a rate table's cells) get a thin frame and no
+            // padding from the application's style sheet. The box is styled
+            // before its colours are set: styling sets a palette of its own.
+            const bool narrow = c.width < 60;
+            if (narrow != narrow_ || !edit_->testAttribute(Qt::WA_WState_Polished)) {
+                const bool restyle = narrow != narrow_ && edit_->testAttribute(Qt::WA_WState_Polished);
+                narrow_ = narrow;
+                edit_->setProperty(kNarrowProperty, narrow);
+                if (restyle) {
+                    edit_->style()->unpolish(edit_);
+                    edit_->style()->polish(edit_);
+                }
+                edit_->ensurePolished();
+            }
             setTextColors(edit_, c, QPalette::Text, QPalette::Base);
             edit_->setTextMargins(0, 0, 0, 0);
-            // Narrow boxes (a rate table's cells) get a thin frame and no padding.
-            const bool narrow = c.width < 60;
-            if (narrow != narrow_) {
-                narrow_ = narrow;
-                edit_->setStyleSheet(narrow ? "QLineEdit { border: 1px solid #808080; padding: 0px; }" : "");
-            }
             if (c.kind == KIND_STRING) edit_->setMaxLength(c.maxLength > 0 ? c.maxLength : 32767);
             if (c.kind == KIND_NUMERIC) edit_->setAlignment(Qt::AlignRight);
         }
@@ -98,7 +142,7 @@ private:
         const double smallest = std::min(baseSize_, smallFontPoints());
         double size = baseSize_;
         f.setPointSizeF(size);
-        while (size - 0.5 >= smallest && QFontMetrics(f).horizontalAdvance(text) > room) {
+        while (size - 0.5 >= smallest && numberTextWidth(f, text) > room) {
             size -= 0.5;
             f.setPointSizeF(size);
         }

@@ -42,6 +42,7 @@ public:
             av = argv;
         }
         app_ = std::make_unique<QApplication>(argcKeep, av);
+        app_->setStyleSheet(QString::fromUtf8(kStyleSheet));
         installBusyFilter(*app_);
         return true;
     }
@@ -67,14 +68,11 @@ public:
     void processEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
     void processDraw() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-    void panelCreated(Panel& p) override {
-        QWidget* parentWindow = nullptr;
-        if (p.parent) {
-            Panel* parent = detail::findPanel(p.parent);
-            if (parent && viewOf(*parent)) parentWindow = viewOf(*parent)->frame();
-        }
-        p.frontendData = new PanelView(p, parentWindow);
-    }
+    // A panel's widgets are made when it is first shown (or asked for):
+    // until then the run time's state is all there is, and the views made
+    // later start from it. The program loads thirty panels and shows one at
+    // start-up, so this is most of the start-up's work saved.
+    void panelCreated(Panel& p) override { p.frontendData = nullptr; }
 
     void panelDestroyed(Panel& p) override {
         delete viewOf(p);
@@ -83,7 +81,13 @@ public:
     }
 
     void panelChanged(Panel& p, Change what) override {
-        if (PanelView* v = viewOf(p)) v->sync(p, what);
+        PanelView* v = viewOf(p);
+        if (!v) {
+            const bool shows = (what == Change::PanelVisible || what == Change::PanelPopup) && p.visible;
+            if (!shows) return;
+            v = ensurePanelView(p);
+        }
+        if (v) v->sync(p, what);
     }
 
     void controlChanged(Panel&, Control& c, Change what, int a, int b, int cc, int d) override {
@@ -120,7 +124,7 @@ public:
     }
 
     bool mouseState(Panel& p, int& x, int& y, bool& left, bool& right) override {
-        PanelView* v = viewOf(p);
+        PanelView* v = ensurePanelView(p);
         if (!v || !v->content()) return false;
         QPoint pt = v->content()->mapFromGlobal(QCursor::pos());
         x = pt.x();
@@ -148,7 +152,7 @@ public:
     // offers the printers of the system and printing to a PDF file; it is
     // shown when asked for and whenever there is no default printer.
     int printPanel(Panel& p, int showDialog) override {
-        PanelView* v = viewOf(p);
+        PanelView* v = ensurePanelView(p);
         if (!v || !v->content()) return UI_ERR_NO_SUCH_PANEL;
         QPixmap shot = v->content()->grab();
         QPrinter printer(QPrinter::HighResolution);
@@ -182,6 +186,29 @@ private:
 }  // namespace
 
 PanelView* viewOf(const Panel& p) { return static_cast<PanelView*>(p.frontendData); }
+
+PanelView* ensurePanelView(Panel& p) {
+    if (PanelView* v = viewOf(p)) return v;
+    if (!QApplication::instance()) return nullptr;
+    QWidget* parentWindow = nullptr;
+    if (p.parent) {
+        Panel* parent = detail::findPanel(p.parent);
+        PanelView* pv = parent ? ensurePanelView(*parent) : nullptr;
+        if (pv) parentWindow = pv->frame();
+    }
+    auto* v = new PanelView(p, parentWindow);
+    p.frontendData = v;
+    // The tables' scrolling and active cells as they stand.
+    for (auto& c : p.controls) {
+        ControlView* cv = viewOf(*c);
+        if (!cv) continue;
+        if (c->kind == KIND_TABLE) {
+            cv->sync(*c, Change::TableScroll, 0, 0, 0, 0);
+            cv->sync(*c, Change::TableActive, 0, 0, 0, 0);
+        }
+    }
+    return v;
+}
 ControlView* viewOf(const Control& c) { return static_cast<ControlView*>(c.frontendData); }
 
 }  // namespace ivale::ui::qt
@@ -194,6 +221,7 @@ QWidget* qtControlWidget(int panel, int ctrl) {
     detail::Panel* p;
     detail::Control* c;
     if (detail::lookup(panel, ctrl, p, c) != UI_OK) return nullptr;
+    qt::ensurePanelView(*p);
     qt::ControlView* v = qt::viewOf(*c);
     return v ? v->widget() : nullptr;
 }
@@ -203,7 +231,7 @@ void setQtPrintToFile(const std::string& pdfPath) { qt::printToFile() = pdfPath;
 QWidget* qtPanelWidget(int panel) {
     detail::Panel* p = detail::findPanel(panel);
     if (!p) return nullptr;
-    qt::PanelView* v = qt::viewOf(*p);
+    qt::PanelView* v = qt::ensurePanelView(*p);
     return v ? v->content() : nullptr;
 }
 

@@ -117,6 +117,13 @@ private:
 // with its client area near `topLeft`, wholly on the screen.
 void fitWindowToScreen(QWidget* window, QSize wanted, QPoint topLeft);
 
+// The one style sheet of the application (set once at start-up: a sheet per
+// widget costs a parse per widget). Narrow number boxes, the cells of the
+// rate table, carry the property kNarrowProperty and get a thin frame and no
+// padding.
+inline constexpr const char* kNarrowProperty = "narrow";
+inline constexpr const char* kStyleSheet = "QLineEdit[narrow=\"true\"] { border: 1px solid #808080; padding: 0px; }";
+
 // Lets user input through only where it is live while long work runs
 // (qt_busy.cpp).
 void installBusyFilter(QApplication& app);
@@ -124,5 +131,8 @@ void installBusyFilter(QApplication& app);
 // Views of a panel / control, or null.
 PanelView* viewOf(const Panel& p);
 ControlView* viewOf(const Control& c);
+// The panel's view, made now (with its parents') from the run-time state
+// when the panel has none yet; null when Qt is not running.
+PanelView* ensurePanelView(Panel& p);
 
 }  // namespace ivale::ui::qt

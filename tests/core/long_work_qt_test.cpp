@@ -1,0 +1,253 @@
+// Long work under the Qt front end (offscreen), driven by clicks as a user
+// drives it: while a Monte Carlo run or a dwell-time fit works, the event
+// loop keeps running (timers fire, the progress display moves), other
+// commands are refused and never run later, a click on Stop ends the work
+// within half a second, and the run leaves the model, settings and start
+// occupancies as they were.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest/QTest>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/engine_panel.h"
+#include "core/settings_panels.h"
+#include "core/shared_state.h"
+#include "core/startup.h"
+#include "model/conductances.h"
+#include "model/grid_model.h"
+#include "model/grid_panel.h"
+#include "model_uir.h"
+#include "platform/ui/qt/ui_qt.h"
+#include "platform/ui/ui.h"
+#include "singlechannel/dwell_histograms.h"
+#include "singlechannel/sc_state.h"
+#include "tests/qt_program.h"
+#include "tests/singlechannel/sc_fixture.h"
+
+namespace ivale {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+// What happened while a click's work ran: the progress display sampled
+// every 20 ms, the moment Stop was clicked, the popup the stop brought.
+// `stopDue` is when the user clicked Stop: a loop that is not served takes
+// the click late, and that delay is part of the time to stop.
+struct WorkLog {
+    Clock::time_point start, stopDue, stopClicked, popupShown, end;
+    bool clicked = false, popup = false;
+    std::string popupText;
+    std::vector<double> samples;          // progress values while running
+    std::vector<Clock::time_point> times; // when they were taken
+    bool running = false;
+
+    // Where the time to stop went, for a failure message.
+    std::string timeline() const {
+        return "click taken after " + std::to_string(since(stopDue, stopClicked)) + " s, popup after " +
+               std::to_string(since(stopClicked, popupShown)) + " s, end after " +
+               std::to_string(since(popupShown, end)) + " s more";
+    }
+
+    int distinctBeforeStop() const {
+        std::set<double> seen;
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            if (!clicked || times[i] < stopClicked) seen.insert(samples[i]);
+        return static_cast<int>(seen.size());
+    }
+};
+
+// Clicks `start` and, while its work runs, samples `progress`, clicks
+// `stop` after `stopAfter` seconds (and, before that, `intruder`, a command
+// that must be refused) and answers the popup that the stop brings.
+WorkLog clickAndStop(QWidget* start, QWidget* stop, QWidget* intruder, double stopAfter,
+                     const std::function<double()>& progress) {
+    WorkLog log;
+    QTimer sampler, stopper, intrude, answer;
+    sampler.setInterval(20);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!log.running) return;
+        log.samples.push_back(progress());
+        log.times.push_back(Clock::now());
+    });
+    intrude.setSingleShot(true);
+    QObject::connect(&intrude, &QTimer::timeout, [&] {
+        if (log.running && intruder) QTest::mouseClick(intruder, Qt::LeftButton);
+    });
+    stopper.setSingleShot(true);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!log.running) return;
+        log.clicked = true;
+        log.stopClicked = Clock::now();
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (!log.popup) {
+                log.popup = true;
+                log.popupShown = Clock::now();
+                log.popupText = box->text().toStdString();
+            }
+            box->accept();
+        }
+    });
+    sampler.start();
+    answer.start();
+    intrude.start(static_cast<int>(stopAfter * 400));
+    stopper.start(static_cast<int>(stopAfter * 1000));
+    log.running = true;
+    log.start = Clock::now();
+    log.stopDue = log.start + std::chrono::milliseconds(static_cast<int>(stopAfter * 1000));
+    QTest::mouseClick(start, Qt::LeftButton);   // returns when the work has ended
+    log.end = Clock::now();
+    log.running = false;
+    return log;
+}
+
+// Lets the event loop run for a while: whatever was queued arrives now.
+void settle(int milliseconds) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class LongWorkQt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
+        formatTables();
+        ui::displayPanel(panelHandle);
+        settle(50);
+    }
+};
+
+TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinHalfASecond) {
+    // Two states, Monte Carlo, one pass per subunit: thousands of passes of
+    // one channel each, seconds of work.
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        setStateSwitch(s, 0);
+        monitoredstate[s] = 0;
+        f_initialconditions[s] = 0.0f;
+    }
+    setStateSwitch(1, 1);
+    setStateSwitch(2, 1);
+    K1on = 1000.0;
+    K1off = 500.0;
+    f_initialconditions[1] = 1.0f;
+    monitoredstate[2] = 1;
+    i_pApS = 3;
+    i_IntegrateMonteCarlo = 1;
+    MULTIPLESUBUNITS = 1;
+    ul_numevents = 8000;
+    numpasses = 1;
+    ul_length = 50000;
+    adinterval = 0.01f;
+    SetKValues();
+    SetModValues();
+    SetupModel();
+    SetInitProbs();
+
+    QWidget* run = ui::qtControlWidget(panelHandle, MAIN_RUN);
+    QWidget* stop = ui::qtControlWidget(panelHandle, MAIN_STOP);
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(stop, nullptr);
+    const WorkLog log = clickAndStop(run, stop, run, 1.0, [] {
+        double v = 0.0;
+        ui::getCtrlVal(panelHandle, MAIN_PROGRESS, v);
+        return v;
+    });
+
+    // The event loop ran all along and the progress display moved.
+    ASSERT_TRUE(log.clicked) << "the Stop click was never delivered during the run";
+    EXPECT_GE(log.distinctBeforeStop(), 3);
+    // The click ended the run within half a second, with its popup.
+    EXPECT_LT(since(log.stopDue, log.end), 0.5) << log.timeline();
+    EXPECT_TRUE(log.popup);
+    EXPECT_EQ(log.popupText, "Simulation Interrupted by User");
+
+    // The Run click made during the run was refused, not kept for later:
+    // nothing runs once the loop is free again.
+    engineShowRunText("");
+    settle(200);
+    std::string runText;
+    ui::getCtrlVal(panelHandle, MAIN_RUNTEXT, runText);
+    EXPECT_EQ(runText, "");
+
+    // The user's settings, model and start occupancies are as they were.
+    EXPECT_EQ(ul_numevents, 8000);
+    EXPECT_EQ(numpasses, 1);
+    EXPECT_EQ(f_initialconditions[1], 1.0f);
+    EXPECT_EQ(f_initialconditions[2], 0.0f);
+    EXPECT_EQ(K1on, 1000.0);
+    EXPECT_EQ(k[1][2], 1000.0f);
+    int toggle = 0;
+    ui::getCtrlVal(panelHandle, MAIN_STOP, toggle);
+    EXPECT_EQ(toggle, 1);
+
+    // Stop clicked with nothing running changes nothing and asks nothing.
+    QTest::mouseClick(stop, Qt::LeftButton);
+    settle(100);
+    EXPECT_EQ(ul_numevents, 8000);
+    EXPECT_EQ(f_initialconditions[1], 1.0f);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    MULTIPLESUBUNITS = 0;
+    SetModValues();
+}
+
+TEST_F(LongWorkQt, DwellTimeFitShowsProgressAndStopsWithinHalfASecond) {
+    using ivale::testing::exponentialDwells;
+    const std::vector<float> dwells = exponentialDwells(60000, {0.3, 3.0, 30.0}, {0.5, 0.3, 0.2}, 17u);
+    ivale::testing::setList(f_opentimes, f_numopens, dwells);
+    for (int i = 1; i <= MAX_SC_COMPONENTS; ++i) {
+        *sc_tauonoffs[i] = i <= 3;
+        *sc_taus[i] = i <= 3 ? static_cast<float>(i * i) : 0.0f;
+        *sc_areas[i] = i <= 3 ? 30.0f : 0.0f;
+    }
+    sc_xmin = 0.01f;
+    sc_xmax = 1000.0f;
+    sc_numiterations = 100000;
+    sc_numrestarts = 3;
+    sc_tolerance = 1e-12f;
+    i_workinghistogram = 0;
+    FITLIMITS = 0;
+    SetSCFitValues();
+    SetupSCTaus();
+    ui::displayPanel(panelHandleSC);
+    settle(50);
+
+    QWidget* fit = ui::qtControlWidget(panelHandleSC, SC_FIT);
+    QWidget* stop = ui::qtControlWidget(panelHandleSC, SC_STOP);
+    ASSERT_NE(fit, nullptr);
+    ASSERT_NE(stop, nullptr);
+    const WorkLog log = clickAndStop(fit, stop, fit, 1.0, [] {
+        int evaluations = 0;
+        ui::getCtrlVal(panelHandleSC, SC_EVALS, evaluations);
+        return static_cast<double>(evaluations);
+    });
+
+    ASSERT_TRUE(log.clicked) << "the Stop click was never delivered during the fit";
+    EXPECT_GE(log.distinctBeforeStop(), 3);
+    EXPECT_LT(since(log.stopDue, log.end), 0.5) << log.timeline();
+    EXPECT_TRUE(log.popup);
+    EXPECT_EQ(log.popupText, "Fitting Interrupted by User");
+    // The stopped fit reads out its best point and leaves the panel free.
+    int status = 0, dimmed = 1;
+    ui::getCtrlVal(panelHandleSC, SC_FITSTATUS, status);
+    ui::getCtrlAttribute(panelHandleSC, SC_FIT, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(dimmed, 0);
+    EXPECT_GT(sc_tau1, 0.0f);
+    ui::hidePanel(panelHandleSC);
+}
+
+}  // namespace
+}  // namespace ivale
