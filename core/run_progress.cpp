@@ -12,11 +12,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A tick becomes a progress point when the last point is this old: often
-// enough that repaints and the progress display move several times in a
-// quarter of a second and a stop is seen well within it.
-constexpr auto kPointInterval = std::chrono::milliseconds(50);
-
 // The stop toggle of each kind of work: its panel handle and control.
 struct ToggleEntry {
     StopToggle toggle;
@@ -160,7 +155,7 @@ bool runProgressPoint(double fraction) {
 bool runProgressTick(double fraction) {
     if (work().depth == 0) return false;
     if (runStopped()) return true;
-    if (Clock::now() - work().lastPoint < kPointInterval) return false;
+    if (Clock::now() - work().lastPoint < std::chrono::duration<double>(hooks().pointInterval)) return false;
     return runProgressPoint(fraction);
 }
 

@@ -23,6 +23,10 @@ struct RunProgressHooks {
     int (*readStopToggle)() = nullptr;                      // 1 when the user asks to stop
     void (*setStopToggle)(int value) = nullptr;             // 0 while running, 1 at rest
     void (*showInterrupted)(const char* text) = nullptr;    // "Simulation Interrupted by User"
+    // A tick becomes a progress point when the last point is this old (s):
+    // often enough that repaints and the progress display move several
+    // times in a quarter of a second and a stop is seen well within it.
+    double pointInterval = 0.05;
 };
 
 // The hooks bound to the panels: the main panel's progress indicator, the
@@ -79,7 +83,7 @@ void runStopToggleSet(int value);
 // later point of the same work). Outside a RunWork it does nothing.
 bool runProgressPoint(double fraction);
 // Cheap enough for every pass of a loop: a progress point when the last one
-// is about 50 ms old, otherwise only whether the work was stopped.
+// is pointInterval old (50 ms), otherwise only whether the work was stopped.
 bool runProgressTick(double fraction);
 // Whether the running work was stopped (and no hold is in force).
 bool runStopped();

@@ -2,6 +2,7 @@
 // parameters and the spread guard.
 #include <cmath>
 
+#include "core/run_progress.h"
 #include "tests/fit/fit_fixture.h"
 
 namespace ivale {
@@ -70,6 +71,37 @@ TEST_F(Simplex, NoIterationsEndsInTheFirstPass) {
     firstvertex(1);
     EXPECT_EQ(simplex(), 2);
     EXPECT_LE(numeval, 3);
+}
+
+// A stop asked during the search (long work, every tick a progress point
+// here) ends the run at once with result 3; points the stop cut short score
+// nothing, and the best point found is evaluated for real at the end.
+int servedPoints = 0;
+
+TEST_F(Simplex, StopEndsTheSearchWithTheBestPointFound) {
+    startPlugged(rosenbrock, -1.2, 1.0);
+    fractolerance = 1e-14;
+    numiterations = 100000;
+    RunProgressHooks hooks;
+    hooks.pointInterval = 0.0;
+    hooks.processEvents = [] { ++servedPoints; };
+    hooks.readStopToggle = [] { return servedPoints >= 20 ? 1 : 0; };
+    const RunProgressHooks kept = setRunProgressHooks(hooks);
+    servedPoints = 0;
+    int result = 0;
+    {
+        RunWork work;
+        firstvertex(1);
+        result = simplex();
+    }
+    setRunProgressHooks(kept);
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(servedPoints, 20);   // nothing more is served once stopped
+    EXPECT_LT(numeval, 20);
+    const double found = vertex[0][bestvertex];
+    rosenbrock(bestvertex);
+    EXPECT_EQ(found, vertex[0][bestvertex]);
+    for (int v = 0; v < ndim; v++) EXPECT_LE(found, vertex[0][v]) << v;
 }
 
 TEST_F(Simplex, ZeroStartValueStaysZeroInEveryVertex) {

@@ -13,6 +13,7 @@
 
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
+#include "core/run_progress.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "singlechannel/butterworth_filter.h"
 #include "singlechannel/spectrum.h"
@@ -340,6 +341,44 @@ TEST_F(SpectrumTest, SecondSpectrumAndTheVarianceDataStandAlone) {
     for (int j = 1; j <= 1024; ++j) EXPECT_EQ(fit_spectrum1[j], p[j]);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(fit_current[i], 100.0f + i);
     EXPECT_EQ(numvardatapts, 10);
+}
+
+// A computation stopped by the user (every tick a progress point here)
+// leaves the spectra, their graphs and the settings as they were.
+TEST_F(SpectrumTest, StoppedComputationLeavesTheSpectraAsTheyWere) {
+    std::vector<float> trace(40000);
+    std::mt19937 generator(5);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    for (float& v : trace) v = gauss(generator);
+    useTrace(trace);
+    signalRegion(0, 30000);
+    baselineRegion(30000, 39000);
+    ui::setCtrlVal(panelHandleSpec, SPEC_NUMPOINTS, 512);
+    commit(panelHandleSpec, SPEC_SPECTRUM);
+    const std::vector<float> signal(fit_spectrum1, fit_spectrum1 + 513), base(fit_spectrum2, fit_spectrum2 + 513);
+    int plots = 0;
+    ui::getNumGraphPlots(panelHandleSpec, SPEC_SPECTRAGRAPH, plots);
+
+    for (float& v : trace) v *= 2.0f;   // a new spectrum would be four times larger
+    useTrace(trace);
+    RunProgressHooks hooks = mainPanelProgressHooks();
+    hooks.pointInterval = 0.0;
+    hooks.processEvents = [] {};
+    hooks.readStopToggle = [] { return 1; };
+    const RunProgressHooks kept = setRunProgressHooks(hooks);
+    commit(panelHandleSpec, SPEC_SPECTRUM);
+    setRunProgressHooks(kept);
+    for (int j = 0; j <= 512; ++j) {
+        ASSERT_EQ(fit_spectrum1[j], signal[j]) << j;
+        ASSERT_EQ(fit_spectrum2[j], base[j]) << j;
+    }
+    int after = 0;
+    ui::getNumGraphPlots(panelHandleSpec, SPEC_SPECTRAGRAPH, after);
+    EXPECT_EQ(after, plots);
+    EXPECT_EQ(SPECDATA, 2);
+    // Not stopped, the same command computes the new spectrum.
+    commit(panelHandleSpec, SPEC_SPECTRUM);
+    EXPECT_NEAR(fit_spectrum1[10], 4.0f * signal[10], 1e-4f * signal[10]);
 }
 
 TEST_F(SpectrumTest, LorentzianFitRangeCurveAndExports) {
