@@ -114,6 +114,26 @@ WorkLog clickAndStop(QWidget* start, QWidget* stop, QWidget* intruder, double st
     return log;
 }
 
+// Clicks the command `start` of `panel`, a second time while its work runs
+// (which must be refused) and its Stop after a second, and checks that the
+// event loop ran all along, the progress display moved before the stop, and
+// the click ended the work within half a second with its popup.
+void workStoppedInTime(int start, int stop, const std::string& popup, const std::function<double()>& progress,
+                       int panel) {
+    QWidget* command = ui::qtControlWidget(panel, start);
+    QWidget* stopWidget = ui::qtControlWidget(panel, stop);
+    EXPECT_NE(command, nullptr);
+    EXPECT_NE(stopWidget, nullptr);
+    if (!command || !stopWidget) return;
+    const WorkLog log = clickAndStop(command, stopWidget, command, 1.0, progress);
+    EXPECT_TRUE(log.clicked) << "the Stop click was never delivered while the work ran";
+    if (!log.clicked) return;
+    EXPECT_GE(log.distinctBeforeStop(), 3);
+    EXPECT_LT(since(log.stopDue, log.end), 0.5) << log.timeline();
+    EXPECT_TRUE(log.popup);
+    EXPECT_EQ(log.popupText, popup);
+}
+
 // Lets the event loop run for a while: whatever was queued arrives now.
 void settle(int milliseconds) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
@@ -156,23 +176,12 @@ TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinH
     SetupModel();
     SetInitProbs();
 
-    QWidget* run = ui::qtControlWidget(panelHandle, MAIN_RUN);
     QWidget* stop = ui::qtControlWidget(panelHandle, MAIN_STOP);
-    ASSERT_NE(run, nullptr);
-    ASSERT_NE(stop, nullptr);
-    const WorkLog log = clickAndStop(run, stop, run, 1.0, [] {
+    workStoppedInTime(MAIN_RUN, MAIN_STOP, "Simulation Interrupted by User", [] {
         double v = 0.0;
         ui::getCtrlVal(panelHandle, MAIN_PROGRESS, v);
         return v;
-    });
-
-    // The event loop ran all along and the progress display moved.
-    ASSERT_TRUE(log.clicked) << "the Stop click was never delivered during the run";
-    EXPECT_GE(log.distinctBeforeStop(), 3);
-    // The click ended the run within half a second, with its popup.
-    EXPECT_LT(since(log.stopDue, log.end), 0.5) << log.timeline();
-    EXPECT_TRUE(log.popup);
-    EXPECT_EQ(log.popupText, "Simulation Interrupted by User");
+    }, panelHandle);
 
     // The Run click made during the run was refused, not kept for later:
     // nothing runs once the loop is free again.
@@ -224,21 +233,11 @@ TEST_F(LongWorkQt, DwellTimeFitShowsProgressAndStopsWithinHalfASecond) {
     ui::displayPanel(panelHandleSC);
     settle(50);
 
-    QWidget* fit = ui::qtControlWidget(panelHandleSC, SC_FIT);
-    QWidget* stop = ui::qtControlWidget(panelHandleSC, SC_STOP);
-    ASSERT_NE(fit, nullptr);
-    ASSERT_NE(stop, nullptr);
-    const WorkLog log = clickAndStop(fit, stop, fit, 1.0, [] {
+    workStoppedInTime(SC_FIT, SC_STOP, "Fitting Interrupted by User", [] {
         int evaluations = 0;
         ui::getCtrlVal(panelHandleSC, SC_EVALS, evaluations);
         return static_cast<double>(evaluations);
-    });
-
-    ASSERT_TRUE(log.clicked) << "the Stop click was never delivered during the fit";
-    EXPECT_GE(log.distinctBeforeStop(), 3);
-    EXPECT_LT(since(log.stopDue, log.end), 0.5) << log.timeline();
-    EXPECT_TRUE(log.popup);
-    EXPECT_EQ(log.popupText, "Fitting Interrupted by User");
+    }, panelHandleSC);
     // The stopped fit reads out its best point and leaves the panel free.
     int status = 0, dimmed = 1;
     ui::getCtrlVal(panelHandleSC, SC_FITSTATUS, status);

@@ -2,9 +2,9 @@
 // stop control, dialogs and popup panels the work opened itself and scroll
 // bars. Anything else is swallowed here, before a widget acts on it, so that
 // nothing is started inside the work nor replayed after it; a click gets a
-// short note at the pointer, Esc works the stop control. Repaints, window
-// moves and resizes are no input and pass untouched; closing a panel's
-// window reaches the run time, which refuses it while busy.
+// short note at the pointer. Esc, or a click on the stop control, asks to
+// stop. Repaints, window moves and resizes are no input and pass untouched;
+// closing a panel's window reaches the run time, which refuses it while busy.
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -69,6 +69,17 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         if (!isUserInput(ev->type()) || !isBusy() || !obj->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(obj);
+        // A click on the work's stop toggle always asks to stop (a second
+        // click before the work looked would otherwise take the first back).
+        int panel = 0, ctrl = 0;
+        QWidget* stop = detail::busyStopControl(panel, ctrl) ? qtControlWidget(panel, ctrl) : nullptr;
+        if (stop && (w == stop || stop->isAncestorOf(w)) &&
+            (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonRelease ||
+             ev->type() == QEvent::MouseButtonDblClick)) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            if (ev->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) requestBusyStop();
+            return true;
+        }
         if (liveWidget(w)) return false;
         if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape) {
             requestBusyStop();
