@@ -231,6 +231,9 @@ TEST_F(LongWorkQt, DwellTimeFitShowsProgressAndStopsWithinHalfASecond) {
     SetSCFitValues();
     SetupSCTaus();
     ui::displayPanel(panelHandleSC);
+    // The histogram is on show before the fit, as a user sees it: the fit's
+    // closing plots redraw a graph that was drawn before.
+    PlotHistogram();
     settle(50);
 
     workStoppedInTime(SC_FIT, SC_STOP, "Fitting Interrupted by User", [] {
