@@ -29,7 +29,9 @@ QColor toQColor(int color) {
 
 double smallFontPoints() {
     const double general = QApplication::font().pointSizeF();
-    const double readable = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+    // The system's smallest readable size is asked once: every number box
+    // asks on every change, and each question goes to the font configuration.
+    static const double readable = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
     return readable > 0 ? std::min(readable, general - 1.0) : general - 1.0;
 }
 
