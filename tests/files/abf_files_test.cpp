@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "core/run_progress.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
 #include "files/abf_header.h"
@@ -224,6 +225,41 @@ TEST_F(AbfHeaderTest, IntegerFilesAgreeWithTheSweepioReader) {
         EXPECT_EQ(1, RK5_DATA);
     }
     EXPECT_FLOAT_EQ(10.0f, ivpascale);
+}
+
+// A read stopped by the user (every tick a progress point here, Stop asked at
+// the first) leaves the trace and what the program knows of its file as they
+// were; the same read not stopped takes the new file.
+TEST_F(AbfHeaderTest, StoppedReadLeavesTheTraceAndItsFileAsTheyWere) {
+    AbfSpec small;
+    small.version = 1.5f;
+    small.mode = 3;
+    small.samplesPerChannel = 3000;
+    std::vector<float> trace = parse(tmp.writeBytes("small.abf", makeAbf(small)));
+    trace.resize(MAXDATAPTS, -3.0f);
+    const std::vector<float> kept = trace;
+    const float keptInterval = adinterval;
+
+    AbfSpec large = small;
+    large.samplesPerChannel = 1000000;
+    large.intervalUs = 20.0f;
+    const std::string path = tmp.writeBytes("large.abf", makeAbf(large));
+    ASSERT_TRUE(copyToBuffer(datafilename, path));
+    RunProgressHooks hooks;
+    hooks.pointInterval = 0.0;
+    hooks.readStopToggle = [] { return 1; };
+    const RunProgressHooks before = setRunProgressHooks(hooks);
+    stfileRsRmCorrect(trace.data(), MAXDATAPTS);
+    setRunProgressHooks(before);
+    EXPECT_EQ(ul_length, 3000);
+    EXPECT_EQ(numsamples, 3000);
+    EXPECT_EQ(adinterval, keptInterval);
+    EXPECT_TRUE(trace == kept);
+
+    stfileRsRmCorrect(trace.data(), MAXDATAPTS);
+    EXPECT_EQ(ul_length, 1000000);
+    EXPECT_FLOAT_EQ(adinterval, 0.02f);
+    EXPECT_FALSE(trace == kept);
 }
 
 TEST_F(AbfHeaderTest, OneSampleScaledByTheHeaderGains) {

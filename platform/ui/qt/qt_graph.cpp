@@ -5,6 +5,7 @@
 #include <qcustomplot.h>
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QWheelEvent>
 #include <map>
 
@@ -246,6 +247,14 @@ public:
     void queueReplot() { replot(QCustomPlot::rpQueuedReplot); }
 
 protected:
+    // A window being laid out resizes its graphs several times before it is
+    // shown; each replot would make new paint buffers of the new size. One
+    // queued replot draws the size the graph ends up with.
+    void resizeEvent(QResizeEvent*) override {
+        setViewport(rect());
+        queueReplot();
+    }
+
     // ---------------------------------------------------------------- mouse
     void mousePressEvent(QMouseEvent* ev) override {
         if (ev->button() == Qt::LeftButton) {
