@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -39,6 +40,12 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
+// Lets the event loop run for a while: whatever was queued arrives now.
+void settle(int milliseconds) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // What happened while a click's work ran: the progress display sampled
 // every 20 ms, the moment Stop was clicked, the popup the stop brought.
 // `stopDue` is when the user clicked Stop: a loop that is not served takes
@@ -46,6 +53,7 @@ double since(Clock::time_point from, Clock::time_point to) { return std::chrono:
 struct WorkLog {
     Clock::time_point start, stopDue, stopClicked, popupShown, end;
     bool clicked = false, popup = false;
+    bool menuOpened = false;              // a menu opened by a click made during the work
     std::string popupText;
     std::vector<double> samples;          // progress values while running
     std::vector<Clock::time_point> times; // when they were taken
@@ -68,7 +76,7 @@ struct WorkLog {
 
 // Clicks `start` and, while its work runs, samples `progress`, clicks
 // `stop` after `stopAfter` seconds (and, before that, `intruder`, a command
-// that must be refused) and answers the popup that the stop brings.
+// that must be refused, and the first menu of its window's menu bar) and answers the popup that the stop brings.
 WorkLog clickAndStop(QWidget* start, QWidget* stop, QWidget* intruder, double stopAfter,
                      const std::function<double()>& progress) {
     WorkLog log;
@@ -81,7 +89,13 @@ WorkLog clickAndStop(QWidget* start, QWidget* stop, QWidget* intruder, double st
     });
     intrude.setSingleShot(true);
     QObject::connect(&intrude, &QTimer::timeout, [&] {
-        if (log.running && intruder) QTest::mouseClick(intruder, Qt::LeftButton);
+        if (!log.running || !intruder) return;
+        QTest::mouseClick(intruder, Qt::LeftButton);
+        auto* bar = intruder->window()->findChild<QMenuBar*>();
+        if (bar && !bar->actions().isEmpty()) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
+            log.menuOpened = QApplication::activePopupWidget() != nullptr;
+        }
     });
     stopper.setSingleShot(true);
     QObject::connect(&stopper, &QTimer::timeout, [&] {
@@ -132,12 +146,11 @@ void workStoppedInTime(int start, int stop, const std::string& popup, const std:
     EXPECT_LT(since(log.stopDue, log.end), 0.5) << log.timeline();
     EXPECT_TRUE(log.popup);
     EXPECT_EQ(log.popupText, popup);
-}
-
-// Lets the event loop run for a while: whatever was queued arrives now.
-void settle(int milliseconds) {
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Neither the command nor a menu is taken during the work, nor later.
+    EXPECT_FALSE(log.menuOpened);
+    settle(100);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    if (QWidget* open = QApplication::activePopupWidget()) open->close();
 }
 
 class LongWorkQt : public ::testing::Test {
@@ -208,6 +221,12 @@ TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinH
     EXPECT_EQ(ul_numevents, 8000);
     EXPECT_EQ(f_initialconditions[1], 1.0f);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // With nothing running, the menu click refused during the run opens its menu.
+    auto* bar = stop->window()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    if (QWidget* open = QApplication::activePopupWidget()) open->close();
     MULTIPLESUBUNITS = 0;
     SetModValues();
 }
