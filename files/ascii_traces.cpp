@@ -414,7 +414,9 @@ void autoasciidatawrite(const char* path) {
 namespace {
 
 // Pairs "x, y" per line into x and y (at most len - 1 of them); -1 when the
-// file cannot be opened (reported with io_error 100).
+// file cannot be opened (reported with io_error 100) or holds a pair that is
+// not two finite floats (reported naming its line), and x and y are then
+// left as they were. Lines that do not start with a pair are passed over.
 int readPairs(float* x, float* y, const char* path, int len) {
     std::ifstream in;
     if (path && isRegularFile(path)) in.open(path, std::ios::binary);
@@ -423,16 +425,29 @@ int readPairs(float* x, float* y, const char* path, int len) {
         return -1;
     }
     const int limit = std::min(len - 1, MAXDATAPTS);
-    int n = 0;
+    std::vector<float> xs, ys;
     std::string line;
-    while (n < limit && readLine(in, line)) {
-        float a, b;
-        if (std::sscanf(line.c_str(), "%g, %g", &a, &b) != 2) continue;
-        x[n] = a;
-        y[n] = b;
-        ++n;
+    for (int lineNumber = 1; static_cast<int>(xs.size()) < limit && readLine(in, line); ++lineNumber) {
+        float a = 0.0f, b = 0.0f;
+        const char* p = line.c_str();
+        Field first = leadingFloat(p, a, &p), second = Field::None;
+        if (first == Field::Ok) {
+            while (*p == ' ' || *p == '\t') ++p;
+            if (*p == ',') second = leadingFloat(p + 1, b);
+        }
+        if (first == Field::OutOfRange || second == Field::OutOfRange) {
+            ui::messagePopup("! File error", std::string(path) + "\nline " + std::to_string(lineNumber) +
+                                                 " holds a value that is not a finite number a float holds (\"" +
+                                                 line.substr(0, 60) + "\");\nnothing was loaded.");
+            return -1;
+        }
+        if (second != Field::Ok) continue;
+        xs.push_back(a);
+        ys.push_back(b);
     }
-    return n;
+    std::copy(xs.begin(), xs.end(), x);
+    std::copy(ys.begin(), ys.end(), y);
+    return static_cast<int>(xs.size());
 }
 
 }  // namespace

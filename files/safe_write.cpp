@@ -213,20 +213,25 @@ bool AppendingFile::printf(const char* format, ...) {
 
 bool AppendingFile::commit() {
     if (!fp_) return false;
+    const bool ok = closeAppended(fp_, start_, ok_, error_);
+    fp_ = nullptr;
+    return ok;
+}
+
+bool closeAppended(std::FILE* fp, long long start, bool writtenWhole, std::string& error) {
     errno = 0;
-    bool ok = ok_ && !std::ferror(fp_) && std::fflush(fp_) == 0;
-    if (!ok && error_.empty()) error_ = systemReason(errno);
+    bool ok = writtenWhole && !std::ferror(fp) && std::fflush(fp) == 0;
+    if (!ok && error.empty()) error = systemReason(errno);
     if (!ok) {
-        std::clearerr(fp_);
-        if (::ftruncate(::fileno(fp_), off_t(start_)) != 0) {
+        std::clearerr(fp);
+        if (::ftruncate(::fileno(fp), off_t(start)) != 0) {
             // Nothing more can be done; the failure is reported by the caller.
         }
     }
-    if (std::fclose(fp_) != 0 && ok) {
+    if (std::fclose(fp) != 0 && ok) {
         ok = false;
-        error_ = systemReason(errno);
+        error = systemReason(errno);
     }
-    fp_ = nullptr;
     return ok;
 }
 

@@ -107,6 +107,11 @@ private:
     bool refused_ = false;
 };
 
+// Flushes and closes a file appended to from `start` on; when the append was
+// not written whole (`writtenWhole` false, or a write or the flush failed)
+// the file is cut back to `start` and `error` says why. True when saved.
+bool closeAppended(std::FILE* fp, long long start, bool writtenWhole, std::string& error);
+
 // "! File error" popup: `path` could not be written and nothing was saved.
 void reportWriteFailure(const std::string& path);
 // The same with the reason (a refused target, or the system's reason for a

@@ -88,6 +88,12 @@ void askForLog() {
     ui::setCtrlVal(panelHandleFitData, FITDATA_LOGNAME, fileNamePart(fitlogfilename));
 }
 
+namespace {
+// Length of the fitting log before this fit's block, so that a block that
+// could not be written whole is cut off again.
+long long fitLogStart = 0;
+}  // namespace
+
 bool openFitLog() {
     if (!PRINTLOG) return true;
     // A pipe, a device or a read-only file is refused before it is opened.
@@ -101,6 +107,7 @@ bool openFitLog() {
         io_error(100);
         return false;
     }
+    fitLogStart = std::fseek(logdatafile, 0, SEEK_END) == 0 ? std::max<long long>(ftello(logdatafile), 0) : 0;
     std::fprintf(logdatafile, "\nSTARTING NEW FIT using: %s\n", cfgfilename);
     return true;
 }
@@ -108,8 +115,10 @@ bool openFitLog() {
 void closeFitLog(int result) {
     if (!logdatafile) return;
     if (PRINTLOG) std::fprintf(logdatafile, "Result Code = %d\n", result);
-    std::fclose(logdatafile);
+    std::string reason;
+    const bool ok = closeAppended(logdatafile, fitLogStart, true, reason);
     logdatafile = nullptr;
+    if (!ok) reportWriteFailure(fitlogfilename, reason);
 }
 
 void whitenFitCursors() {

@@ -25,7 +25,8 @@ void askForLog();
 // Opens the fitting log for appending when PRINTLOG is set and writes the
 // heading; false (after "IO Error 100") when it cannot be opened.
 bool openFitLog();
-// Writes the result line and closes the log.
+// Writes the result line and closes the log; a log this fit could not write
+// whole is cut back to what it held before the fit, and the failure said.
 void closeFitLog(int result);
 // Fit graph cursors white; indicator texts red (on) or black (off).
 void whitenFitCursors();

@@ -1,6 +1,6 @@
 // What the readers take in: only regular files (a named pipe never blocks
 // them), sample intervals within their limits, no sample that is not a finite
-// float, counts that never wrap round, no negative interval, no trace made
+// float (in traces and in pair lists), counts that never wrap round, no negative interval, no trace made
 // of a file without numbers; what the EKDIST import cuts is said; analysis
 // tables find data files named with more than their extension.
 #include <gtest/gtest.h>
@@ -216,6 +216,37 @@ TEST_F(FileReaders, SamplesThatAreNotFiniteFloatsAreRefused) {
     EXPECT_EQ("Read Error!", ui::test::lastPopup().title);
     EXPECT_FALSE(readData(tmp.writeBytes("inf.dat", kdwBytes(0.05f, {1.0f, INFINITY}))));
     expectTraceUnchanged();
+}
+
+// Pair lists (variance and spectrum loads, two-column data): a pair that is
+// not two finite floats refuses the file and the arrays keep what they held.
+TEST_F(FileReaders, PairListsRefuseValuesThatAreNotFiniteFloats) {
+    for (const char* bad : {"inf", "nan", "1e400", "-3.5e38"}) {
+        for (bool inX : {false, true}) {
+            SCOPED_TRACE(std::string(bad) + (inX ? " as x" : " as y"));
+            const std::string pair = inX ? std::string(bad) + ", 2" : std::string("2, ") + bad;
+            const std::string path = tmp.writeText("pairs.txt", "1, 1\n" + pair + "\n3, 3\n");
+            std::vector<float> x(10, -7.0f), y(10, -7.0f);
+            ui::test::clearPopups();
+            EXPECT_EQ(0, twocolumnasciiread(x.data(), y.data(), path.c_str(), 10));
+            EXPECT_EQ(0, loadPairsReplacing(x.data(), y.data(), path.c_str(), 10));
+            for (int i = 0; i < 10; ++i) {
+                EXPECT_EQ(-7.0f, x[i]);
+                EXPECT_EQ(-7.0f, y[i]);
+            }
+            EXPECT_EQ("! File error", ui::test::lastPopup().title);
+            EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("line 2")) << ui::test::lastPopup().text;
+        }
+    }
+    // Finite pairs, with or without blanks around the comma, are read.
+    std::vector<float> x(10, -7.0f), y(10, -7.0f);
+    const std::string good = tmp.writeText("good.txt", "header\n1.5,2\n3.4028235e38 , -4e-3\n");
+    EXPECT_EQ(2, loadPairsReplacing(x.data(), y.data(), good.c_str(), 10));
+    EXPECT_EQ(1.5f, x[0]);
+    EXPECT_EQ(2.0f, y[0]);
+    EXPECT_EQ(3.4028235e38f, x[1]);
+    EXPECT_EQ(-4e-3f, y[1]);
+    EXPECT_EQ(0.0f, x[2]);
 }
 
 // A README read as a trace after the program's question: no trace of zeros.

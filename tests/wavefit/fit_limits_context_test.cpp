@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "../files/files_test_util.h"
+#include "../files/write_failures.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/wave_parameter_list.h"
 #include "files/parameter_file.h"
@@ -390,6 +391,34 @@ TEST_F(RunTest, FittingLogGetsOneBlockPerFit) {
     EXPECT_NE(text.find("REST OF VERTEX FUNCS -- IN FIRST VERTEX\n"), std::string::npos);
     EXPECT_NE(text.find("DONE k's= "), std::string::npos);
     EXPECT_NE(text.find("Result Code = "), std::string::npos);
+    EXPECT_EQ(logdatafile, nullptr);
+}
+
+// A fit whose log block cannot be written whole (the disk fills during the
+// fit) leaves the log as it was before the fit and says so.
+TEST_F(RunTest, FittingLogThatCannotBeWrittenWholeIsCutBack) {
+    ivale::testing::TempFolder dir;
+    const std::string log = dir.path("fit.log");
+    const std::string before = "\nSTARTING NEW FIT using: earlier.mod\nResult Code = 0\n";
+    { std::ofstream(log, std::ios::binary) << before; }
+    wave_numrestarts = 1;
+    showSettings();
+    ui::test::queueNo();
+    ui::test::queueYes();
+    ui::test::queueYes();  // log: yes
+    ui::test::queueFile(log, true);
+    ui::test::queueNo();
+    ui::test::queueNo();
+    ui::test::clearPopups();
+    {
+        // Room for the heading of the new block, not for the whole block.
+        ivale::testing::FileSizeLimit limit(before.size() + 200);
+        ASSERT_TRUE(limit.ok());
+        ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
+    }
+    EXPECT_EQ(ivale::testing::readText(log), before);
+    EXPECT_EQ(ui::test::lastPopup().title, "! File error") << ui::test::lastPopup().text;
+    EXPECT_NE(ui::test::lastPopup().text.find(log), std::string::npos) << ui::test::lastPopup().text;
     EXPECT_EQ(logdatafile, nullptr);
 }
 
