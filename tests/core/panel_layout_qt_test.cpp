@@ -3,8 +3,10 @@
 // screen, every visible control lies where it can be seen (inside the panel,
 // or inside the area its scroll bars reach), no two controls cover each
 // other (a decoration the resource file puts behind others excepted), texts
-// fit their boxes, buttons, rings, table headers and cells, and no text is
-// drawn below the platform's smallest readable font size.
+// fit their boxes, buttons, rings, table headers and cells (cells holding a
+// measured value), and no text is drawn below the platform's smallest
+// readable font size; with the main window maximized, as the program shows
+// it, and at its smallest normal size.
 //
 // The screen comes from the build: IVALE_LAYOUT_SCREEN_WIDTH x
 // IVALE_LAYOUT_SCREEN_HEIGHT device pixels at IVALE_LAYOUT_SCALE (1 for a
@@ -273,6 +275,24 @@ void checkTexts(QWidget* w, const std::string& name, double minPoints, std::vect
     }
 }
 
+// Puts a measured value into the first row of every number column that can
+// hold it, so that the cell check sees the widest value a column shows in
+// use rather than an empty table: a current of some hundred pA, and in the
+// analysis results (integrals in pA ms, amplitudes of tens of nA in pA) one
+// of five digits before the point.
+void showMeasuredValues(int panel, const ui::detail::Control& c) {
+    const double MEASURED = c.name == "RESULTS" ? -88500.123456 : -885.123456;
+    const ui::detail::TableState& t = *c.table;
+    if (t.numRows < 1) ui::insertTableRows(panel, c.id, -1, 1);
+    for (int col = 1; col <= t.numCols; ++col) {
+        const ui::detail::CellFormat& f = t.cells[0][std::size_t(col - 1)].fmt;
+        const bool real = f.dataType == ui::TYPE_FLOAT || f.dataType == ui::TYPE_DOUBLE;
+        if (f.cellType == ui::CELL_NUMERIC && real && f.min <= MEASURED && f.max >= MEASURED)
+            ui::setTableCellVal(panel, c.id, ui::Cell{1, col}, MEASURED);
+    }
+    QCoreApplication::processEvents();
+}
+
 // Every tick of a graph axis reads differently (the axis range says which
 // numbers the graph shows).
 void checkTickLabels(QCustomPlot* plot, const std::string& name, std::vector<std::string>& faults) {
@@ -306,6 +326,7 @@ std::vector<std::string> layoutFaults(int panel, bool windowOnScreen = true) {
     for (const auto& c : p->controls) {
         QWidget* w = ui::qtControlWidget(panel, c->id);
         if (!w || !w->isVisibleTo(content)) continue;
+        if (c->table) showMeasuredValues(panel, *c);
         boxes.push_back({w->geometry(), c->name, c->kind == ui::KIND_DECORATION});
         if (c->kind != ui::KIND_DECORATION && c->kind != ui::KIND_GRAPH && c->kind != ui::KIND_CANVAS)
             checkTexts(w, c->name, minPoints, faults);
@@ -363,24 +384,39 @@ void startLikeTheProgram() {
     settle();
 }
 
+// Every panel with the main window as the program shows it (maximized) and
+// as a desktop may keep it (its normal size, at its smallest): the panels
+// opened from it are whole either way.
 TEST(IVALE_LAYOUT_SUITE, EveryPanelIsWholeAndReadable) {
     startLikeTheProgram();
     PopupAnswerer answerer;
+    QWidget* main = ui::qtPanelWidget(panelHandle)->window();
 
-    for (const Opening& o : openings()) {
-        SCOPED_TRACE(o.name);
-        o.open();
-        settle();
-        const std::vector<std::string> faults = layoutFaults(*o.panel);
-        std::string all;
-        for (size_t i = 0; i < faults.size() && i < 400; ++i) all += "\n  " + faults[i];
-        if (faults.size() > 400) all += "\n  ... " + std::to_string(faults.size() - 400) + " more";
-        EXPECT_TRUE(faults.empty()) << o.name << " panel:" << all;
-        if (*o.panel != panelHandle) {
-            ui::removePopup(*o.panel);
-            ui::hidePanel(*o.panel);
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "main window maximized" : "main window at its smallest");
+        if (!maximized) {
+            ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_NORMAL);
+            main->showNormal();
+            main->resize(main->minimumSize());
+            settle();
         }
-        settle();
+        for (const Opening& o : openings()) {
+            SCOPED_TRACE(o.name);
+            o.open();
+            settle();
+            const std::vector<std::string> faults = layoutFaults(*o.panel);
+            std::string all;
+            for (size_t i = 0; i < faults.size() && i < 400; ++i) all += "\n  " + faults[i];
+            if (faults.size() > 400) all += "\n  ... " + std::to_string(faults.size() - 400) + " more";
+            EXPECT_TRUE(faults.empty()) << o.name << " panel:" << all;
+            // (the Q matrix closes by its own button, which lets the main panel open it again)
+            if (*o.panel == panelHandleQ) click(&panelHandleQ, QMATRIX_CLOSE)();
+            if (*o.panel != panelHandle) {
+                ui::removePopup(*o.panel);
+                ui::hidePanel(*o.panel);
+            }
+            settle();
+        }
     }
 }
 
