@@ -18,6 +18,7 @@
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 #include "files/safe_write.h"
+#include "fitlimits/wave_parameter_list.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -152,6 +153,7 @@ bool write_parameters() {
     GetAnValues();
     GetConstraints();
     GetLoopConstraints();
+    listWaveLimitsForSaving();
     std::string description;
     if (ui::getCtrlVal(panelHandle, MAIN_CFGDESCRIPTION, description) == ui::UI_OK) {
         description = paramfile::asOneLine(description);

@@ -99,6 +99,16 @@ void keepWaveLimitsWithRates(const int codes[]) {
     }
 }
 
+void listWaveLimitsForSaving() {
+    if (fitLimitPanelGeneral == 0) GetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+    if (std::none_of(wave_limitcodes + 1, wave_limitcodes + 1 + WAVE_FIT_PARAMETERS, [](int c) { return c != 0; }))
+        return;
+    int codes[FIT_LIMIT_ROWS] = {};
+    waveCandidateCodes(codes);
+    keepWaveLimitsWithRates(codes);
+    if (fitLimitPanelGeneral == 0) SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+}
+
 void forgetWaveLimitRates() {
     std::fill_n(wave_limitcodes, FIT_LIMIT_ROWS, 0);
     std::fill_n(wave_fixedbyconstraint, FIT_LIMIT_ROWS, 0);

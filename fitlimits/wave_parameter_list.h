@@ -29,6 +29,11 @@ int waveCandidateCodes(int codes[], bool* tooMany = nullptr);
 // (no limits, not fixed, seed 0). Rows not yet given to a rate are taken as
 // they stand. Afterwards wave_limitcodes holds the new list.
 void keepWaveLimitsWithRates(const int codes[]);
+// Before the tables are saved: what the fit-limits panel shows of them is
+// taken in, and rows already given to rates follow the rates the model lists
+// now (as the next fit would list them), so that a file read back gives each
+// row to its own rate. The panel, when it shows them, shows the moved rows.
+void listWaveLimitsForSaving();
 // Rows belong to no rate any more, and no rate is remembered (start-up).
 void forgetWaveLimitRates();
 // After a parameter file was read: its rows belong to the list of its model,

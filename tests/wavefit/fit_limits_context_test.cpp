@@ -7,6 +7,7 @@
 #include "../files/write_failures.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/wave_parameter_list.h"
+#include "model/grid_model.h"
 #include "files/parameter_file.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/rate_objective.h"
@@ -153,6 +154,38 @@ TEST_F(ContextTest, LimitsAndFixedFlagsStayWithTheirRateWhenTheListChanges) {
     EXPECT_EQ(wave_fixedvar[1], 0);
     EXPECT_EQ(wave_fixedvar[4], 1);
     closePanel();
+}
+
+// Saved after the list of fitted rates changed (and before anything listed
+// them again), a parameter file still gives each limit row to its rate when
+// it is read back.
+TEST_F(ContextTest, SavedLimitsStayWithTheirRateAfterTheListChanged) {
+    ivale::testing::TempFolder dir;
+    gridLink(2, 3, 10.0, 20.0);  // rows 1, 2: K2,3 K3,2
+    gridLink(3, 4, 30.0, 40.0);  // rows 3, 4: K3,4 K4,3
+    SetWaveFitValues();
+    ui::test::fireEvent(panelHandleFitData, FITDATA_FITLIMITS, ui::EVENT_COMMIT);
+    ASSERT_EQ(nameOf(3), "K3,4");
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_LOWER1 + 2, 7.0);
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_FIXED1 + 3, 1);
+    ui::test::fireEvent(panelHandleFitParam, FITPARAM_RETURN, ui::EVENT_COMMIT);
+    const double lowerK23 = wave_hiloparameter[1][0];
+    ASSERT_NE(lowerK23, 7.0);
+
+    gridLink(1, 2, 50.0, 60.0);  // K1,2 K2,1 come first in the list now
+    SetKValues();
+    ASSERT_TRUE(copyToBuffer(cfgfilename, dir.path("moved.mod")));
+    ASSERT_TRUE(write_parameters());
+    wave_hiloparameter[3][0] = wave_hiloparameter[5][0] = 0.0;
+    wave_fixedvar[4] = wave_fixedvar[6] = 0;
+    ASSERT_TRUE(read_parameters());
+
+    ui::test::fireEvent(panelHandleFitData, FITDATA_FITLIMITS, ui::EVENT_COMMIT);
+    ASSERT_EQ(nameOf(5), "K3,4");
+    EXPECT_EQ(wave_hiloparameter[5][0], 7.0);
+    EXPECT_EQ(wave_fixedvar[6], 1);
+    EXPECT_EQ(wave_hiloparameter[3][0], lowerK23);  // K2,3
+    EXPECT_EQ(wave_fixedvar[4], 0);            // K3,2
 }
 
 // A parameter file's waveform limits and fixed flags reach the fit-limits
