@@ -29,8 +29,8 @@ using DerivsFn = void (*)(double t, const float y[], float dydx[]);
 // table form `TkiSonoff`). RK calls it; tests that drive the integrators
 // directly call it first.
 void prepareDerivs();
-// The derivative at integration time t (s): stimulus sample
-// trunc(t / (0.001 adinterval)) + RK5_delay.
+// The derivative of the adaptive method at integration time t (s), in single
+// precision: stimulus sample trunc(t / (0.001 adinterval)) + RK5_delay.
 void derivs(double t, const float y[], float dydx[]);
 
 // The derivative in double precision with the rates of stimulus sample
