@@ -46,6 +46,7 @@ struct Equations {
     int depth = 0;                              // most terms of one state
     std::array<int, NUM_STATES> state{};        // state of each column
     std::vector<float> coef;                    // [rank * width + column]: sign * effective rate
+    std::vector<double> coefDouble;             // the same, for the double derivative
     std::vector<int> from;                      // occupancy each term multiplies
     std::vector<int> slot;                      // real terms: their place in coef
     std::vector<int> rateIndex;                 //   their live rate
@@ -59,7 +60,10 @@ Equations& eq() {
 }
 
 void refreshCoefficients(Equations& e) {
-    for (std::size_t m = 0; m < e.slot.size(); ++m) e.coef[e.slot[m]] = e.sign[m] * e.rates.eff[e.rateIndex[m]];
+    for (std::size_t m = 0; m < e.slot.size(); ++m) {
+        e.coef[e.slot[m]] = e.sign[m] * e.rates.eff[e.rateIndex[m]];
+        e.coefDouble[e.slot[m]] = e.coef[e.slot[m]];
+    }
 }
 
 // Stimulus sample at integration time t (s): the quotient formed in double and
@@ -103,6 +107,7 @@ void prepareDerivs() {
     }
     const std::size_t cells = static_cast<std::size_t>(e.width) * e.depth;
     e.coef.assign(cells, 0.0f);
+    e.coefDouble.assign(cells, 0.0);
     e.from.assign(cells, 1);
     e.slot.clear();
     e.rateIndex.clear();
@@ -127,15 +132,16 @@ void prepareDerivs() {
 
 namespace {
 
-// One derivative with the coefficients as they stand, accumulated in T.
+// One derivative with the coefficients as they stand (single or double
+// precision).
 template <typename T>
-void evaluate(const Equations& e, const T yv[], T dydx[]) {
+void evaluate(const Equations& e, const std::vector<T>& coefficients, const T yv[], T dydx[]) {
     const int width = e.width;
     T acc[NUM_STATES] = {};
     for (int r = 0; r < e.depth; ++r) {
-        const float* coef = e.coef.data() + r * width;
+        const T* coef = coefficients.data() + r * width;
         const int* from = e.from.data() + r * width;
-        for (int c = 0; c < width; ++c) acc[c] = acc[c] + static_cast<T>(coef[c]) * yv[from[c]];
+        for (int c = 0; c < width; ++c) acc[c] = acc[c] + coef[c] * yv[from[c]];
     }
     for (int i = 1; i <= NUM_STATES; ++i) dydx[i] = T(0);
     for (int c = 0; c < width; ++c) dydx[e.state[c]] = acc[c];
@@ -151,17 +157,17 @@ void ratesAt(Equations& e, long t) {
 void derivs(double t, const float yv[], float dydx[]) {
     Equations& e = eq();
     ratesAt(e, sampleOfTime(t) + RK5_delay);
-    evaluate(e, yv, dydx);
+    evaluate(e, e.coef, yv, dydx);
 }
 
 void derivsAtSample(long sample, const double yv[], double dydx[]) {
     Equations& e = eq();
     ratesAt(e, sample);
-    evaluate(e, yv, dydx);
+    evaluate(e, e.coefDouble, yv, dydx);
 }
 
 void rk4(const double yv[], const double dydx[], int n, long sample, double h, double yout[]) {
-    double yt[NUM_STATES + 1] = {}, dyt[NUM_STATES + 1] = {}, dym[NUM_STATES + 1] = {};
+    double yt[NUM_STATES + 1] = {}, dyt[NUM_STATES + 1], dym[NUM_STATES + 1];
     const double hh = h * 0.5;
     const double h6 = h / 6.0;
     for (int i = 1; i <= n; ++i) yt[i] = yv[i] + hh * dydx[i];
