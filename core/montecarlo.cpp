@@ -47,7 +47,8 @@ int differencesHeld = 0;
 void addDifferences() {
     for (int n = 0; n < differencesHeld; ++n) {
         const std::uint32_t d = differences[n];
-        y[d & 31u][d >> 6] += (d & 32u) ? -1.0f : 1.0f;
+        // +1, or -1 when the sign bit (32) is set, without a branch
+        y[d & 31u][d >> 6] += static_cast<float>(1 - static_cast<int>((d >> 4) & 2u));
     }
     differencesHeld = 0;
 }
