@@ -242,8 +242,8 @@ struct RunState {
 void autoAnalyzeSegment(const RunState& run) {
     GetAnValues();
     if (adinterval != 0.0f) {
-        const int b = msToSamples(std::trunc(static_cast<double>(baselinepos)));
-        analyzebaseline(b, numbaselinepts);
+        // the baseline window starts where its cursor is, at any fraction of a ms
+        analyzebaseline(msToSamples(baselinepos), numbaselinepts);
         const int a = msToSamples(analysispos);
         analyzepeak(fp_output, numpeaksearchpts, a, baseline, static_cast<float>(numpeakavepts));
         integral = analyzeintegral(fp_output, a, ul_length, baseline);
@@ -254,7 +254,9 @@ void autoAnalyzeSegment(const RunState& run) {
             simplexRuns(2, numrestarts + 2);
         }
     }
-    if (run.writeResults) measurebackup();
+    // An event counts, and joins the series' mean and variance, only when its
+    // row reached the results file.
+    if (run.writeResults && !measurebackup()) return;
     i_numanalyzedevents += 1;
     i_lasteventwritten = i_numanalyzedevents;
     simavevar();

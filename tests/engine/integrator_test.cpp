@@ -330,18 +330,27 @@ TEST_F(TwentyStateGrid, FixedStepFollowsTheMatrixExponentialOverSeconds) {
     ASSERT_EQ(NUMRETRY, 0);
     Eigen::VectorXd p0 = Eigen::VectorXd::Zero(20);
     p0(0) = 1.0;
-    double worst = 0.0;
-    long worstSample = -1;
+    // Every sample within 2e-5; from 10 ms after each step on, where the
+    // occupancies settle towards equilibrium, within the float rounding of
+    // the stored values.
+    double worst = 0.0, worstSettled = 0.0;
+    long worstSample = -1, worstSettledSample = -1;
     forEachExactSample(20, rate, p0, samples, 0.01, [&](long k, const Eigen::VectorXd& p) {
+        const bool settled = k % 50000 >= 1000;
         for (int s = 1; s <= 20; ++s) {
             const double error = std::fabs(y[s][k + 1] - p(s - 1));
             if (error > worst) {
                 worst = error;
                 worstSample = k;
             }
+            if (settled && error > worstSettled) {
+                worstSettled = error;
+                worstSettledSample = k;
+            }
         }
     });
     EXPECT_LT(worst, 2e-5) << "at sample " << worstSample;
+    EXPECT_LT(worstSettled, 1e-7) << "at sample " << worstSettledSample;
 }
 
 TEST_F(TwentyStateGrid, OneSampleMapEqualsTheStepsStageByStage) {

@@ -451,6 +451,55 @@ TEST_F(MonteCarloLists, AutoAnalysedSeriesAccumulatesMeanAndVariance) {
     EXPECT_EQ(f_var1[2], 0.0f + 9.0f);
 }
 
+// The analysis after each pass takes its baseline window from the cursor at
+// any fraction of a ms, as the analysis panel does. The channels wait in state
+// 1 until the agonist arrives at 0.5 ms and then leave at once for state 2
+// (monitored) for good: the trace is 0 before sample 50 and 1 after it.
+TEST_F(MonteCarloLists, AutoAnalysisBaselineStartsAtAFractionOfAMs) {
+    gridLink(1, 2, 1e12, 1e-9);
+    kconc1[1][2] = 1;
+    for (long t = 50; t <= 300; ++t) fp_stim[1][t] = 1.0f;
+    monitoredstate[2] = 1;
+    f_initialconditions[1] = 1.0f;
+    i_autoanalyze = 1;
+    ul_numevents = 5;
+    const float keptPos = baselinepos;
+    const int keptPoints = numbaselinepts;
+    baselinepos = 0.7f;  // samples 70 .. 79
+    numbaselinepts = 10;
+    ui::test::queueCancel();  // no results file
+    fourstate(200);
+    baselinepos = keptPos;
+    numbaselinepts = keptPoints;
+    ASSERT_EQ(i_numanalyzedevents, 1);
+    ASSERT_EQ(fp_output[49], 0.0f);
+    ASSERT_EQ(fp_output[51], 1.0f);
+    EXPECT_EQ(baseline, 1.0f);
+}
+
+// An event whose row could not be written to the results file is not
+// counted and does not join the series' mean and variance; the failure is
+// told. Here the file's folder does not exist.
+TEST_F(MonteCarloLists, AutoAnalysedEventCountsOnlyWhenItsRowIsWritten) {
+    gridLink(1, 2, 1e-9, 0.0);
+    monitoredstate[1] = 1;
+    f_initialconditions[1] = 1.0f;
+    i_autoanalyze = 1;
+    numpasses = 3;
+    ul_numevents = 4;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ivale_engine_unwritable_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    i_lasteventwritten = 0;
+    ui::test::queueFile((folder / "absent" / "series.res").string(), true);
+    fourstate(200);
+    EXPECT_EQ(i_numanalyzedevents, 0);
+    EXPECT_EQ(i_lasteventwritten, 0);
+    for (int c = 1; c <= 200; ++c) ASSERT_EQ(f_ave1[c], 0.0f) << c;
+    EXPECT_GE(popupsTitled("! File error"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 // Runs that differ only by added Gaussian noise of standard deviation 1 have
 // a run-to-run variance of 1 at every sample: the series' variance vector
 // and the exported mean-variance file hold it (not twice it, which the mean
