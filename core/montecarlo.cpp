@@ -101,7 +101,8 @@ long firstSampleAtOrAfter(double x) {
     const double q = x / static_cast<double>(adinterval) - 1e-7;
     if (!(q > 0.0)) return 0;
     if (q >= static_cast<double>(ul_length)) return ul_length;
-    return static_cast<long>(std::ceil(q));
+    const long whole = static_cast<long>(q);  // q > 0: the ceiling without a library call
+    return static_cast<double>(whole) < q ? whole + 1 : whole;
 }
 
 // Stimulus sample in force at x ms: the stimulus holds sample k over
@@ -151,11 +152,14 @@ void pathStep(const int* e, int n) {
     TRAPPED = 0;
     nextstate = e[n - 1];
     for (int m = 0; m < 5; ++m) ipath[m] = m < n ? e[m] : 0;
+    // the stimulus sample matters only to exits that depend on the stimulus
+    const int dependence = dependenceOf(e, n);
+    const long t = dependence != 0 ? stimulusSampleAt(f_xtime) : 0;
     float r[5];
     float sum = 0.0f;
     int negligible = 0;
     for (int m = 0; m < n; ++m) {
-        r[m] = pathRate(i_state, e[m], stimulusSampleAt(f_xtime));
+        r[m] = pathRate(i_state, e[m], t);
         sum = sum + r[m];
         if (!(r[m] > zero)) ++negligible;
     }
@@ -200,7 +204,7 @@ void pathStep(const int* e, int n) {
         dispatch(kept, nk);
         return;
     }
-    dwelltime(dependenceOf(e, n));
+    dwelltime(dependence);
 }
 
 void dispatch(const int* e, int n) {
