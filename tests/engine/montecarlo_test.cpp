@@ -382,6 +382,16 @@ protected:
         EngineTest::SetUp();
         i_IntegrateMonteCarlo = 1;
     }
+    // Channels trapped in the monitored state 1 for good, analysed after each
+    // pass: every pass gives the same trace.
+    static void trappedAnalysedSeries(int passes, int channels) {
+        gridLink(1, 2, 1e-9, 0.0);
+        monitoredstate[1] = 1;
+        f_initialconditions[1] = 1.0f;
+        i_autoanalyze = 1;
+        numpasses = passes;
+        ul_numevents = channels;
+    }
 };
 
 TEST_F(MonteCarloLists, CapacitiesStopTheListsNotTheSimulation) {
@@ -418,13 +428,7 @@ TEST_F(MonteCarloLists, CapacitiesStopTheListsNotTheSimulation) {
 }
 
 TEST_F(MonteCarloLists, AutoAnalysedSeriesAccumulatesMeanAndVariance) {
-    // Channels trapped in state 1 for good: every pass gives the same trace.
-    gridLink(1, 2, 1e-9, 0.0);
-    monitoredstate[1] = 1;
-    f_initialconditions[1] = 1.0f;
-    i_autoanalyze = 1;
-    numpasses = 3;
-    ul_numevents = 4;
+    trappedAnalysedSeries(3, 4);
     ui::test::queueCancel();  // no results file
     fourstate(200);
     EXPECT_EQ(i_numanalyzedevents, 3);
@@ -481,12 +485,7 @@ TEST_F(MonteCarloLists, AutoAnalysisBaselineStartsAtAFractionOfAMs) {
 // counted and does not join the series' mean and variance; the failure is
 // told. Here the file's folder does not exist.
 TEST_F(MonteCarloLists, AutoAnalysedEventCountsOnlyWhenItsRowIsWritten) {
-    gridLink(1, 2, 1e-9, 0.0);
-    monitoredstate[1] = 1;
-    f_initialconditions[1] = 1.0f;
-    i_autoanalyze = 1;
-    numpasses = 3;
-    ul_numevents = 4;
+    trappedAnalysedSeries(3, 4);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ivale_engine_unwritable_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
@@ -505,16 +504,11 @@ TEST_F(MonteCarloLists, AutoAnalysedEventCountsOnlyWhenItsRowIsWritten) {
 // and the exported mean-variance file hold it (not twice it, which the mean
 // squared difference of successive runs would give).
 TEST_F(MonteCarloLists, AutoAnalysedSeriesExportsTheRunToRunVariance) {
-    gridLink(1, 2, 1e-9, 0.0);
-    monitoredstate[1] = 1;
-    f_initialconditions[1] = 1.0f;
+    trappedAnalysedSeries(40, 1);
     i_pApS = 0;
     AUTONOISE = 1;
     f_STD = 1.0f;
     AUTOFILTER = 0;
-    i_autoanalyze = 1;
-    numpasses = 40;
-    ul_numevents = 1;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ivale_engine_variance_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
