@@ -1,6 +1,7 @@
 #include "core/montecarlo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -96,9 +97,25 @@ int dependenceOf(const int* e, int n) {
     return count + (volt ? 1 : 0);
 }
 
+// x ms in samples: x times the reciprocal of the sample interval, taken
+// again only when the interval changes. It differs from x / dt at most in
+// the last bit, far inside the allowance both conversions below make for
+// the rounding of x, and every conversion of a time to samples goes through
+// it, so the samples of a dwell are the same wherever they are taken.
+double dtOfReciprocal = 0.0;
+double reciprocalDt = 0.0;
+inline double inSamples(double x) {
+    const double dt = static_cast<double>(adinterval);
+    if (dt != dtOfReciprocal) {
+        dtOfReciprocal = dt;
+        reciprocalDt = 1.0 / dt;
+    }
+    return x * reciprocalDt;
+}
+
 // First sample whose time is not before x ms (allowing for the rounding of x).
 long firstSampleAtOrAfter(double x) {
-    const double q = x / static_cast<double>(adinterval) - 1e-7;
+    const double q = inSamples(x) - 1e-7;
     if (!(q > 0.0)) return 0;
     if (q >= static_cast<double>(ul_length)) return ul_length;
     const long whole = static_cast<long>(q);  // q > 0: the ceiling without a library call
@@ -108,7 +125,7 @@ long firstSampleAtOrAfter(double x) {
 // Stimulus sample in force at x ms: the stimulus holds sample k over
 // [k dt, (k + 1) dt) (allowing for the rounding of x as above).
 long stimulusSampleAt(double x) {
-    const double q = x / static_cast<double>(adinterval) + 1e-7;
+    const double q = inSamples(x) + 1e-7;
     if (!(q > 0.0)) return 0;
     if (q >= static_cast<double>(MAXDATAPTS - 1)) return MAXDATAPTS - 1;
     return static_cast<long>(q);
@@ -144,6 +161,25 @@ long nextChangeOf(std::uint8_t rows, long from) {
         t = nextChange[t];
     }
     return end;
+}
+
+// Mean dwell in ms (1000 / rate) for an exit rate: kept per state with the
+// rate it was taken for, so that a dwell multiplies instead of dividing while
+// the state's exit rate stays the same (a NaN rate is never kept: it is
+// taken again, giving NaN again). The entries start as the pair of rate 0.
+constexpr std::array<double, NUM_STATES + 1> allInfinite() {
+    std::array<double, NUM_STATES + 1> a{};
+    for (double& x : a) x = std::numeric_limits<double>::infinity();
+    return a;
+}
+float rateOfMeanDwell[NUM_STATES + 1];
+std::array<double, NUM_STATES + 1> meanDwell = allInfinite();
+inline double meanDwellOf(float rate) {
+    if (rate != rateOfMeanDwell[i_state]) {
+        rateOfMeanDwell[i_state] = rate;
+        meanDwell[i_state] = 1000.0 / static_cast<double>(rate);
+    }
+    return meanDwell[i_state];
 }
 
 void dispatch(const int* e, int n);
@@ -352,7 +388,7 @@ void dwelltime(int dependence) {
         // exact in continuous time across the pieces).
         const double u = strandom(1);
         d_randnum = u;
-        double d = -1000.0 * std::log(u) / static_cast<double>(k_exit);
+        double d = -std::log(u) * meanDwellOf(k_exit);
         if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();  // no positive exit rate
         const long change = dependence == 0 ? ul_length : nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
         const double pieceEnd = static_cast<double>(change) * dt;
