@@ -1,6 +1,7 @@
 #include "core/random_numbers.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +32,14 @@ namespace {
 // The seeds as whole numbers, kept beside the double globals while these
 // hold exactly those values (they always do, unless set by hand to values
 // with fractions): the congruences then run in integer arithmetic, which
-// gives exactly the remainders fmod gives.
-long long whole1 = 0, whole2 = 0, whole3 = 0;
+// gives exactly the remainders fmod gives. They run in 32 bits (a shorter
+// remainder than in 64 bits, on the path every number waits for): 172 times
+// any seed taken in stays below 2^32, and every remainder is below 30323.
+// Larger whole seeds (set by hand) take one step through fmod first.
+std::uint32_t whole1 = 0, whole2 = 0, whole3 = 0;
 bool wholeSeeds = false;
 
-bool isWhole(double x) { return x >= 0.0 && x < 1.0e9 && static_cast<double>(static_cast<long long>(x)) == x; }
+bool isWhole(double x) { return x >= 0.0 && x < 2.0e7 && static_cast<double>(static_cast<long long>(x)) == x; }
 
 }  // namespace
 
@@ -44,9 +48,9 @@ double strandom(char /*flag*/) {
         seed3 != static_cast<double>(whole3)) {
         wholeSeeds = isWhole(seed1) && isWhole(seed2) && isWhole(seed3);
         if (wholeSeeds) {
-            whole1 = static_cast<long long>(seed1);
-            whole2 = static_cast<long long>(seed2);
-            whole3 = static_cast<long long>(seed3);
+            whole1 = static_cast<std::uint32_t>(seed1);
+            whole2 = static_cast<std::uint32_t>(seed2);
+            whole3 = static_cast<std::uint32_t>(seed3);
         } else {
             double u;
             do {
@@ -60,9 +64,9 @@ double strandom(char /*flag*/) {
     }
     double u;
     do {
-        whole1 = 171 * whole1 % 30269;
-        whole2 = 172 * whole2 % 30307;
-        whole3 = 170 * whole3 % 30323;
+        whole1 = 171u * whole1 % 30269u;
+        whole2 = 172u * whole2 % 30307u;
+        whole3 = 170u * whole3 % 30323u;
         seed1 = static_cast<double>(whole1);
         seed2 = static_cast<double>(whole2);
         seed3 = static_cast<double>(whole3);

@@ -64,6 +64,25 @@ TEST(Strandom, SeedsWithFractionsFollowTheFloatingRemainders) {
     }
 }
 
+// Whole seeds set by hand far above the moduli (up to where 171 times the
+// seed leaves 32 bits and beyond) follow the same remainders.
+TEST(Strandom, LargeWholeSeedsFollowTheFloatingRemainders) {
+    const double cases[][3] = {{2.0e7, 19999999.0, 30323.0},
+                               {25121844.0, 24970039.0, 25264513.0},
+                               {999999999.0, 5.0e8, 123456789.0}};
+    for (const auto& c : cases) {
+        setSeeds(c[0], c[1], c[2]);
+        double s1 = c[0], s2 = c[1], s3 = c[2];
+        for (int n = 0; n < 100; ++n) {
+            s1 = std::fmod(171.0 * s1, 30269.0);
+            s2 = std::fmod(172.0 * s2, 30307.0);
+            s3 = std::fmod(170.0 * s3, 30323.0);
+            const double expected = std::fmod(s1 / 30269.0 + s2 / 30307.0 + s3 / 30323.0, 1.0);
+            ASSERT_EQ(strandom(1), expected) << c[0] << " " << n;
+        }
+    }
+}
+
 TEST(Strandom, UniformMoments) {
     setSeeds(101.0, 202.0, 303.0);
     const int n = 200000;
