@@ -32,42 +32,61 @@ double mean(const float* values, int n) {
     return sum / n;
 }
 
+// Shows `value` in display `id`, or nothing (the box hidden, its value 0)
+// when the quantity does not exist for the lists at hand.
+void showOrNothing(int id, bool exists, double value) {
+    ui::setCtrlVal(panelHandleSC, id, exists ? value : 0.0);
+    ui::setCtrlAttribute(panelHandleSC, id, ui::ATTR_VISIBLE, exists ? 1 : 0);
+}
+
+// True while the working open-time list is still one of the lists the last
+// dwell-file import left (all classes resolved, or one class raw). A Monte
+// Carlo run fills the working lists itself and leaves those lists behind; they
+// then describe another record.
+bool workingOpensFromImport() {
+    const int n = std::clamp(static_cast<int>(f_numopens), 0, MAX_DWELLS);
+    if (n < 1) return false;
+    for (int k = 0; k <= NUM_AMPLITUDE_CLASSES; ++k)
+        if (*classOpenCounts[k] == n && std::equal(f_opentimes, f_opentimes + n, classOpenTimes[k])) return true;
+    return false;
+}
+
 // Steps 1 to 5 of PlotHistogram: means, open probability, class means and
-// class time fractions. A count below 1 leaves its display as it was.
+// class time fractions, each of the lists at hand. The mean open time is
+// that of all classes (the import's resolved list) while the working list
+// comes from the import, else that of the working list itself (a Monte Carlo
+// run fills no class lists). A display whose quantity does not exist (no
+// openings, no closings, no class lists) shows nothing rather than a stale
+// value or a 0 that reads as a measurement.
 void showStatistics() {
-    const int h = panelHandleSC;
-    double m0 = 0.0;
+    const bool fromImport = workingOpensFromImport();
     const int n0 = std::clamp(i_numrawopens0, 0, MAX_DWELLS);
-    if (n0 >= 1) {
-        m0 = mean(f_opentimes0, n0);
-        ui::setCtrlVal(h, SC_MEANOPEN, m0);
-    }
-    double mc = 0.0;
+    const float* opens = fromImport && n0 >= 1 ? f_opentimes0 : f_opentimes;
+    const int no = fromImport && n0 >= 1 ? n0 : std::clamp(static_cast<int>(f_numopens), 0, MAX_DWELLS);
+    const double m0 = no >= 1 ? mean(opens, no) : 0.0;
+    showOrNothing(SC_MEANOPEN, no >= 1, m0);
+
     const int nc = std::clamp(static_cast<int>(f_numcloses), 0, MAX_DWELLS);
-    if (f_numcloses >= 1.0f) {
-        double sum = 0.0;
-        for (int i = 0; i < nc; ++i) sum += f_closedtimes[i];
-        mc = sum / f_numcloses;
-        ui::setCtrlVal(h, SC_MEANSHUT, mc);
-    }
-    const double openTime = m0 * n0;
-    const double shutTime = mc * f_numcloses;
-    ui::setCtrlVal(h, SC_OPENPROB, openTime + shutTime != 0.0 ? openTime / (openTime + shutTime) : 0.0);
+    const double mc = nc >= 1 ? mean(f_closedtimes, nc) : 0.0;
+    showOrNothing(SC_MEANSHUT, nc >= 1, mc);
+
+    const double openTime = m0 * no;
+    const double shutTime = mc * nc;
+    const bool timed = openTime + shutTime > 0.0;
+    showOrNothing(SC_OPENPROB, timed, timed ? openTime / (openTime + shutTime) : 0.0);
 
     double classTime[NUM_AMPLITUDE_CLASSES + 1] = {};
     double total = shutTime;
     for (int k = 1; k <= NUM_AMPLITUDE_CLASSES; ++k) {
-        ui::setCtrlVal(h, SC_CLASSMEAN1 + k - 1, 0.0);
-        ui::setCtrlVal(h, SC_CLASSFRAC1 + k - 1, 0.0);
-        const int n = std::clamp(*classOpenCounts[k], 0, MAX_DWELLS);
-        if (n < 1) continue;
-        const double m = mean(classOpenTimes[k], n);
-        ui::setCtrlVal(h, SC_CLASSMEAN1 + k - 1, m);
+        const int n = fromImport ? std::clamp(*classOpenCounts[k], 0, MAX_DWELLS) : 0;
+        const double m = n >= 1 ? mean(classOpenTimes[k], n) : 0.0;
+        showOrNothing(SC_CLASSMEAN1 + k - 1, n >= 1, m);
         classTime[k] = m * n;
         total += classTime[k];
     }
+    const bool classes = fromImport && total > 0.0;
     for (int k = 1; k <= NUM_AMPLITUDE_CLASSES; ++k)
-        ui::setCtrlVal(h, SC_CLASSFRAC1 + k - 1, total != 0.0 ? classTime[k] / total : 0.0);
+        showOrNothing(SC_CLASSFRAC1 + k - 1, classes, classes ? classTime[k] / total : 0.0);
 }
 
 // Bin j with min + j w <= u < min + (j + 1) w, or -1 when none of 0..n.
@@ -83,7 +102,9 @@ int binOf(float u, float min, float w, int n) {
 
 // The outline of a histogram through its upper bin edges: up from zero at
 // the lower edge, along the top of each bin.
-void drawHistogram(int graph, const float* bins, const float* x, float min, int n) {
+void drawHistogram(int graph, const float* bins, const float* x, float min, int n, bool empty) {
+    ui::deleteGraphPlot(panelHandleSC, graph, -1);
+    if (empty) return;   // an empty list has no histogram to draw
     std::vector<float> ox, oy;
     ox.reserve(2 * n + 2);
     oy.reserve(2 * n + 2);
@@ -97,7 +118,6 @@ void drawHistogram(int graph, const float* bins, const float* x, float min, int 
         ox.push_back(x[i]);
         oy.push_back(bins[i + 1]);
     }
-    ui::deleteGraphPlot(panelHandleSC, graph, -1);
     ui::plotXY(panelHandleSC, graph, ox.data(), oy.data(), static_cast<int>(ox.size()), ui::PLOT_THIN_LINE,
                ui::COLOR_BLACK);
 }
@@ -197,13 +217,15 @@ void PlotHistogram() {
     const HistogramSwitches switches{LOGLIN_OPEN != 0, PDF != 0, SC_CUMULATIVE != 0.0f};
     open_histogram_interval = computeHistogram(f_opentimes, f_numopens, open_histogram_interval, switches,
                                                openhistogramArray, openxarray, f_openmin, f_openmax, f_openbinsize);
-    ui::setCtrlVal(h, SC_OPENBINSIZE, f_openbinsize);
-    drawHistogram(SC_OPENGRAPH, openhistogramArray, openxarray, f_openmin, open_histogram_interval);
+    showOrNothing(SC_OPENBINSIZE, f_numopens >= 1.0f, f_openbinsize);
+    drawHistogram(SC_OPENGRAPH, openhistogramArray, openxarray, f_openmin, open_histogram_interval,
+                  f_numopens < 1.0f);
     closed_histogram_interval =
         computeHistogram(f_closedtimes, f_numcloses, closed_histogram_interval, switches, closedhistogramArray,
                          closedxarray, f_closedmin, f_closedmax, f_closedbinsize);
-    ui::setCtrlVal(h, SC_CLOSEDBINSIZE, f_closedbinsize);
-    drawHistogram(SC_CLOSEDGRAPH, closedhistogramArray, closedxarray, f_closedmin, closed_histogram_interval);
+    showOrNothing(SC_CLOSEDBINSIZE, f_numcloses >= 1.0f, f_closedbinsize);
+    drawHistogram(SC_CLOSEDGRAPH, closedhistogramArray, closedxarray, f_closedmin, closed_histogram_interval,
+                  f_numcloses < 1.0f);
 }
 
 void UpdateSCLabels() {

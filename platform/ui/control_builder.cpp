@@ -209,6 +209,7 @@ std::unique_ptr<Control> buildControl(const ControlDecl& d) {
             for (const auto& cd : d.cursors) {
                 CursorState& cs = g->cursors[cd.index - 1];
                 cs.mode = settingInt(cd.settings, "mode", CURSOR_SNAP);
+                cs.style = settingInt(cd.settings, "style", CURSOR_CROSSHAIR);
                 cs.color = settingInt(cd.settings, "color", COLOR_YELLOW);
                 cs.x = settingReal(cd.settings, "x", 0.0);
                 cs.y = settingReal(cd.settings, "y", 0.0);

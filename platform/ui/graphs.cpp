@@ -471,6 +471,10 @@ int setCursorAttribute(int panel, int ctrl, int cursor, int attr, int value) {
             break;
         case ATTR_CURSOR_COLOR: cs->color = value; break;
         case ATTR_CURSOR_ENABLED: cs->enabled = value != 0; break;
+        case ATTR_CURSOR_STYLE:
+            if (value != CURSOR_CROSSHAIR && value != CURSOR_VERTICAL) return UI_ERR_OUT_OF_RANGE;
+            cs->style = value;
+            break;
         case ATTR_VISIBLE: cs->visible = value != 0; break;
         default: return UI_ERR_WRONG_TYPE;
     }
@@ -485,6 +489,7 @@ int getCursorAttribute(int panel, int ctrl, int cursor, int attr, int& value) {
         case ATTR_CURSOR_MODE: value = cs->mode; break;
         case ATTR_CURSOR_COLOR: value = cs->color; break;
         case ATTR_CURSOR_ENABLED: value = cs->enabled ? 1 : 0; break;
+        case ATTR_CURSOR_STYLE: value = cs->style; break;
         case ATTR_VISIBLE: value = cs->visible ? 1 : 0; break;
         default: return UI_ERR_WRONG_TYPE;
     }

@@ -48,6 +48,7 @@ const KeySpec kKeys[] = {
     {"callback", VT::Ident, CTX_CONTROLS | CTX_PANEL | CTX_MENUITEM, nullptr},
     {"data", VT::Int, CTX_CONTROLS | CTX_PANEL | CTX_MENUITEM, nullptr},
     {"mode", VT::Enum, CTX_CURSOR, "snap|free"},
+    {"style", VT::Enum, CTX_CURSOR, "crosshair|vertical"},
     {"mode", VT::Enum, CTX_CONTROLS | CTX_COLUMN | CTX_ROW, "normal|hot|indicator"},
     {"dimmed", VT::Flag, CTX_CONTROLS | CTX_PANEL | CTX_MENUITEM, nullptr},
     {"visible", VT::Flag, CTX_CONTROLS, nullptr},

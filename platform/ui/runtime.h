@@ -106,6 +106,7 @@ struct AxisState {
 struct CursorState {
     double x = 0.0, y = 0.0;
     int mode = CURSOR_SNAP;
+    int style = CURSOR_CROSSHAIR;   // crosshair, or a vertical line that marks x only
     int color = COLOR_YELLOW;
     bool enabled = true;   // the user can drag it
     bool visible = true;

@@ -402,9 +402,12 @@ int getAxisRange(int panel, int ctrl, int axis, double& min, double& max);
 // analysis graph uses 9; every other graph up to 4).
 int setGraphCursor(int panel, int ctrl, int cursor, double x, double y);
 int getGraphCursor(int panel, int ctrl, int cursor, double& x, double& y);
-int setCursorAttribute(int panel, int ctrl, int cursor, int attr, int value);   // ATTR_CURSOR_MODE / ATTR_CURSOR_COLOR / ATTR_VISIBLE
+int setCursorAttribute(int panel, int ctrl, int cursor, int attr, int value);   // ATTR_CURSOR_MODE / _COLOR / _STYLE / ATTR_VISIBLE
 int getCursorAttribute(int panel, int ctrl, int cursor, int attr, int& value);
-enum CursorAttr : int { ATTR_CURSOR_MODE = 600, ATTR_CURSOR_COLOR, ATTR_CURSOR_ENABLED };
+enum CursorAttr : int { ATTR_CURSOR_MODE = 600, ATTR_CURSOR_COLOR, ATTR_CURSOR_ENABLED, ATTR_CURSOR_STYLE };
+// A cursor is drawn as a crosshair, or as a vertical line when it marks an x
+// position only (its y has no meaning on the graph).
+enum CursorStyle : int { CURSOR_CROSSHAIR = 0, CURSOR_VERTICAL = 1 };
 
 // ---------------------------------------------------------------- canvas
 struct Rect { int top; int left; int height; int width; };

@@ -235,6 +235,85 @@ TEST_F(Histograms, CursorsSetTheFitRangeOnBothGraphs) {
     EXPECT_FLOAT_EQ(sc_xmax, 100.0f);
 }
 
+// Each statistics display against the dwell lists: after a Monte Carlo run
+// (working lists only, no class lists; an earlier import's lists left behind)
+// the means and the open probability are those of the working lists, the
+// class displays show nothing; with nothing loaded no display and no graph
+// shows a value, whatever an earlier plot left.
+TEST_F(Histograms, StatisticsShowTheQuantitiesOfTheListsAtHandOrNothing) {
+    auto shown = [](int id) {
+        double v = 0.0;
+        ui::getCtrlVal(panelHandleSC, id, v);
+        return v;
+    };
+    auto visible = [](int id) {
+        int v = 0;
+        ui::getCtrlAttribute(panelHandleSC, id, ui::ATTR_VISIBLE, v);
+        return v != 0;
+    };
+    auto plots = [](int graph) {
+        int n = 0;
+        ui::getNumGraphPlots(panelHandleSC, graph, n);
+        return n;
+    };
+    const std::vector<float> opens = exponentialDwells(3000, {18.5}, {1.0}, 21u);
+    const std::vector<float> closes = exponentialDwells(3001, {2.12}, {1.0}, 22u);
+    const double openSum = std::accumulate(opens.begin(), opens.end(), 0.0);
+    const double shutSum = std::accumulate(closes.begin(), closes.end(), 0.0);
+
+    // An import first: all-class list and two classes, then plotted.
+    const std::vector<float> imported = {1.0f, 2.0f, 3.0f};
+    setList(f_opentimes, f_numopens, imported);
+    std::copy(imported.begin(), imported.end(), f_opentimes0);
+    i_numrawopens0 = 3;
+    f_opentimes1[0] = 1.0f;
+    f_opentimes1[1] = 3.0f;
+    i_numrawopens1 = 2;
+    f_opentimes2[0] = 2.0f;
+    i_numrawopens2 = 1;
+    setList(f_closedtimes, f_numcloses, {4.0f, 8.0f});
+    PlotHistogram();
+    EXPECT_DOUBLE_EQ(shown(SC_MEANOPEN), 2.0);
+    EXPECT_TRUE(visible(SC_CLASSFRAC1));
+
+    // Then a Monte Carlo run fills the working lists, and Plot histograms.
+    for (bool importLeftBehind : {true, false}) {
+        if (!importLeftBehind)
+            for (int k = 0; k <= NUM_AMPLITUDE_CLASSES; ++k) *classOpenCounts[k] = 0;
+        setList(f_opentimes, f_numopens, opens);
+        setList(f_closedtimes, f_numcloses, closes);
+        ui::test::fireEvent(panelHandleSC, SC_PLOT, ui::EVENT_COMMIT);
+        SCOPED_TRACE(importLeftBehind ? "import lists left behind" : "no import lists");
+        EXPECT_NEAR(shown(SC_MEANOPEN), openSum / opens.size(), 1e-4 * openSum / opens.size());
+        EXPECT_NEAR(shown(SC_MEANSHUT), shutSum / closes.size(), 1e-4 * shutSum / closes.size());
+        EXPECT_NEAR(shown(SC_OPENPROB), openSum / (openSum + shutSum), 1e-4);
+        for (int id : {SC_MEANOPEN, SC_MEANSHUT, SC_OPENPROB, SC_OPENBINSIZE, SC_CLOSEDBINSIZE})
+            EXPECT_TRUE(visible(id)) << id;
+        for (int k = 0; k < NUM_AMPLITUDE_CLASSES; ++k) {
+            EXPECT_FALSE(visible(SC_CLASSMEAN1 + k)) << "class " << k + 1;
+            EXPECT_FALSE(visible(SC_CLASSFRAC1 + k)) << "class " << k + 1;
+        }
+        EXPECT_EQ(plots(SC_OPENGRAPH), 1);
+        EXPECT_EQ(plots(SC_CLOSEDGRAPH), 1);
+    }
+
+    // Nothing loaded: nothing shown, no histogram drawn.
+    resetSingleChannel();
+    PlotHistogram();
+    for (int id : {SC_MEANOPEN, SC_MEANSHUT, SC_OPENPROB, SC_OPENBINSIZE, SC_CLOSEDBINSIZE, SC_CLASSMEAN1,
+                   SC_CLASSFRAC1})
+        EXPECT_FALSE(visible(id)) << id;
+    EXPECT_EQ(plots(SC_OPENGRAPH), 0);
+    EXPECT_EQ(plots(SC_CLOSEDGRAPH), 0);
+
+    // Closed times only: no opening, open probability 0 (a measured one).
+    setList(f_closedtimes, f_numcloses, closes);
+    PlotHistogram();
+    EXPECT_FALSE(visible(SC_MEANOPEN));
+    EXPECT_TRUE(visible(SC_OPENPROB));
+    EXPECT_EQ(shown(SC_OPENPROB), 0.0);
+}
+
 TEST_F(Histograms, WorkingListChoosesAClassList) {
     for (int i = 0; i < 100; ++i) f_opentimes3[i] = 1.0f + i;
     i_numrawopens3 = 100;

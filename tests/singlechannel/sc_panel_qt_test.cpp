@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
+#include <qcustomplot.h>
 #include <cstdlib>
 #include <string>
 
@@ -75,6 +76,32 @@ TEST(SingleChannelPanelQt, DrawsHistogramsAndFit) {
     if (const char* dir = std::getenv("IVALE_SCREENSHOT_DIR")) {
         const QImage shot = window->grab().toImage();
         EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/single-channel-panel.png")));
+    }
+}
+
+// The fit-range cursors mark an x position only: each graph draws them as
+// two vertical lines and nothing horizontal (their y, 2, means nothing on a
+// histogram), also with both lists empty.
+TEST(SingleChannelPanelQt, FitRangeCursorsAreVerticalLinesOnly) {
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
+    SCAnalysis(0, 0, nullptr, 0);
+    f_numopens = f_numcloses = 0.0f;
+    PlotHistogram();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    for (int graph : {SC_OPENGRAPH, SC_CLOSEDGRAPH}) {
+        auto* plot = qobject_cast<QCustomPlot*>(ui::qtControlWidget(panelHandleSC, graph));
+        ASSERT_NE(plot, nullptr);
+        int vertical = 0;
+        for (int i = 0; i < plot->itemCount(); ++i) {
+            QCPAbstractItem* item = plot->item(i);
+            if (auto* tracer = qobject_cast<QCPItemTracer*>(item)) {
+                EXPECT_NE(tracer->style(), QCPItemTracer::tsCrosshair) << "graph " << graph;
+            } else if (auto* line = qobject_cast<QCPItemStraightLine*>(item)) {
+                EXPECT_EQ(line->point1->coords().x(), line->point2->coords().x()) << "graph " << graph;
+                vertical += line->point1->coords().x() == line->point2->coords().x();
+            }
+        }
+        EXPECT_EQ(vertical, 2) << "graph " << graph;
     }
 }
 

@@ -74,11 +74,18 @@ public:
         cursors_.clear();
         for (auto& p : g.plots) addPlot(*p);
         for (size_t i = 0; i < g.cursors.size(); ++i) {
-            auto* t = new QCPItemTracer(this);
-            t->setStyle(QCPItemTracer::tsCrosshair);
-            t->setLayer("overlay");
-            t->setSelectable(false);
-            cursors_.push_back(t);
+            // A crosshair tracer, or a vertical line through the cursor's x.
+            QCPAbstractItem* item = nullptr;
+            if (g.cursors[i].style == CURSOR_VERTICAL) {
+                item = new QCPItemStraightLine(this);
+            } else {
+                auto* t = new QCPItemTracer(this);
+                t->setStyle(QCPItemTracer::tsCrosshair);
+                item = t;
+            }
+            item->setLayer("overlay");
+            item->setSelectable(false);
+            cursors_.push_back(item);
             syncCursor(g, static_cast<int>(i) + 1);
         }
         syncAxes(g);
@@ -238,10 +245,17 @@ public:
     void syncCursor(detail::GraphState& g, int index) {
         if (index < 1 || index > static_cast<int>(cursors_.size())) return;
         const detail::CursorState& cs = g.cursors[index - 1];
-        QCPItemTracer* t = cursors_[index - 1];
-        t->position->setCoords(cs.x, cs.y);
-        t->setPen(QPen(toQColor(cs.color), index == g.activeCursor ? 1.5 : 1.0));
-        t->setVisible(cs.visible && !isTransparent(cs.color));
+        QCPAbstractItem* item = cursors_[index - 1];
+        const QPen pen(toQColor(cs.color), index == g.activeCursor ? 1.5 : 1.0);
+        if (auto* t = qobject_cast<QCPItemTracer*>(item)) {
+            t->position->setCoords(cs.x, cs.y);
+            t->setPen(pen);
+        } else if (auto* line = qobject_cast<QCPItemStraightLine*>(item)) {
+            line->point1->setCoords(cs.x, cs.y);
+            line->point2->setCoords(cs.x, cs.y + 1.0);
+            line->setPen(pen);
+        }
+        item->setVisible(cs.visible && !isTransparent(cs.color));
     }
 
     void queueReplot() { replot(QCustomPlot::rpQueuedReplot); }
@@ -320,7 +334,7 @@ private:
             if (!cs[i].enabled || !cs[i].visible || isTransparent(cs[i].color)) continue;
             const double dx = std::abs(xAxis->coordToPixel(cs[i].x) - pos.x());
             const double dy = std::abs(yAxis->coordToPixel(cs[i].y) - pos.y());
-            const double d = std::min(dx, dy);
+            const double d = cs[i].style == CURSOR_VERTICAL ? dx : std::min(dx, dy);
             if (d <= bestDist) {
                 bestDist = d;
                 best = static_cast<int>(i) + 1;
@@ -360,7 +374,7 @@ private:
     std::map<int, QCPAbstractPlottable*> plottables_;
     std::map<int, QCPAbstractItem*> items_;
     std::vector<QCPAbstractPlottable*> curves_;
-    std::vector<QCPItemTracer*> cursors_;
+    std::vector<QCPAbstractItem*> cursors_;
 };
 
 class GraphView : public ControlView {
