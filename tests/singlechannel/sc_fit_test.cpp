@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/panels.h"
 #include "singlechannel/dwell_fit.h"
 #include "tests/singlechannel/sc_fixture.h"
 
@@ -118,6 +119,49 @@ TEST_F(DwellFit, OneExponentialIsRecoveredWithTheIndependentLikelihood) {
     int plots = 0;
     ui::getNumGraphPlots(panelHandleSC, SC_OPENGRAPH, plots);
     EXPECT_EQ(plots, 2);
+}
+
+// The panel's fit-limits button opens the limits of the dwell-time fit; a
+// limit typed there reaches the fit and is shown again at the next opening.
+TEST_F(DwellFit, FitLimitsButtonReachesTheDwellTimeFitAndComesBack) {
+    const std::vector<float> dwells = exponentialDwells(5000, {2.0}, {1.0}, 71u);
+    setList(f_opentimes, f_numopens, dwells);
+    ui::setCtrlVal(panelHandleSC, SC_TAU1, 1.0f);
+    ui::setCtrlVal(panelHandleSC, SC_XMIN, 0.0001f);
+    expmodel = 1;
+    const int fp = panelHandleFitParam;
+    ui::test::fireEvent(panelHandleSC, SC_FITLIMITS, ui::EVENT_COMMIT);
+    EXPECT_EQ(expmodel, 8);
+    int shownPanel = 0;
+    ui::getPanelAttribute(fp, ui::ATTR_VISIBLE, shownPanel);
+    EXPECT_EQ(shownPanel, 1);
+    std::string name;
+    ui::getCtrlVal(fp, FITPARAM_NAME1, name);
+    EXPECT_EQ(name, "Tau1");
+    double upper = 0.0;
+    ui::getCtrlVal(fp, FITPARAM_UPPER1, upper);
+    EXPECT_EQ(upper, sc_hiloparameter[1][1]);
+    int dimmed = 1;
+    ui::getCtrlAttribute(fp, FITPARAM_UPPER1, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 0);
+
+    ui::test::userSetValue(fp, FITPARAM_LOWER1, 0.5);
+    ui::test::userSetValue(fp, FITPARAM_UPPER1, 1.5);
+    ui::test::fireEvent(fp, FITPARAM_RETURN, ui::EVENT_COMMIT);
+    EXPECT_EQ(sc_hiloparameter[1][0], 0.5);
+    EXPECT_EQ(sc_hiloparameter[1][1], 1.5);
+
+    runFitFromPanel();
+    EXPECT_LE(sc_tau1, 1.5f) << "the fit keeps the typed limit";
+    EXPECT_GT(sc_tau1, 1.45f) << "and ends against it (the free maximum is near 2)";
+
+    ui::setCtrlVal(fp, FITPARAM_UPPER1, 99.0);
+    ui::test::fireEvent(panelHandleSC, SC_FITLIMITS, ui::EVENT_COMMIT);
+    ui::getCtrlVal(fp, FITPARAM_UPPER1, upper);
+    EXPECT_EQ(upper, 1.5);
+    ui::test::fireEvent(panelHandleSC, SC_FITLIMITS, ui::EVENT_RIGHT_CLICK);
+    EXPECT_EQ(ui::test::lastPopup().title, "? Help");
+    ui::test::fireEvent(fp, FITPARAM_RETURN, ui::EVENT_COMMIT);
 }
 
 TEST_F(DwellFit, TwoExponentialsAreRecoveredWithinTheirStandardErrors) {
