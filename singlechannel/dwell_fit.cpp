@@ -146,6 +146,17 @@ void sc_sumofsquares(int column) {
     vertex[0][column] = objective;
 }
 
+namespace {
+// A parameter held fixed starts at its fixed value in every column of the
+// start simplex, so the search never leaves it (the penalty of a fixed
+// parameter is a plateau: a search started off the value cannot find it).
+void holdFixedParameters(int column) {
+    if (!FIXED) return;
+    for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v)
+        if (fixedvar[v]) vertex[v][column] = fvparameters[v];
+}
+}  // namespace
+
 void sc_firstvertex(int /*run*/) {
     static const float defaultAreas[MAX_SC_COMPONENTS + 1] = {0.0f, 10.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f};
     ui::setCtrlVal(panelHandleSC, SC_FITSTATUS, 5);
@@ -173,6 +184,7 @@ void sc_firstvertex(int /*run*/) {
             if (vertex[v][0] < lo) vertex[v][0] = lo + (hi - lo) / 10.0 + strandom(1) / 100.0;
         }
     }
+    holdFixedParameters(0);
     sc_sumofsquares(0);
 
     for (int j = 1; j < ndim; ++j) {
@@ -194,6 +206,7 @@ void sc_firstvertex(int /*run*/) {
         for (int v = 2; v < nvar; v += 2) U += (weights[v] = strandom(1));
         U += strandom(1);
         for (int v = 2; v < nvar; v += 2) vertex[v][j] = 100.0 * weights[v] / U;
+        holdFixedParameters(j);
         sc_sumofsquares(j);
     }
     sc_extract(0);

@@ -161,7 +161,17 @@ TEST_F(DwellFit, FitLimitsButtonReachesTheDwellTimeFitAndComesBack) {
     EXPECT_EQ(upper, 1.5);
     ui::test::fireEvent(panelHandleSC, SC_FITLIMITS, ui::EVENT_RIGHT_CLICK);
     EXPECT_EQ(ui::test::lastPopup().title, "? Help");
+
+    // A time constant held fixed there stays at its value through the fit.
+    ui::test::userSetValue(fp, FITPARAM_USEFIXED, 1);
+    ui::test::userSetValue(fp, FITPARAM_FIXED1, 1);
+    ui::test::userSetValue(fp, FITPARAM_SEED1, 1.2);
     ui::test::fireEvent(fp, FITPARAM_RETURN, ui::EVENT_COMMIT);
+    EXPECT_EQ(FIXED, 1);
+    EXPECT_EQ(fixedvar[1], 1);
+    runFitFromPanel();
+    EXPECT_NEAR(sc_tau1, 1.2f, 0.0005 * 1.2) << "the fixed time constant is kept";
+    fixedvar[1] = 0;
 }
 
 TEST_F(DwellFit, TwoExponentialsAreRecoveredWithinTheirStandardErrors) {
