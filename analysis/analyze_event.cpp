@@ -14,6 +14,7 @@
 #include "analysis/analysis_cursors.h"
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
+#include "analysis/fit_doubts.h"
 #include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/results_table.h"
@@ -88,6 +89,7 @@ void drawZoomBox() {
 void fitEvent(bool redisplay) {
     const int an = panelHandleAn;
     if (redisplay) drawZoomBox();
+    lastResponseFitDoubts = FitDoubts{};
     if (loadfitarray() < 0) {
         zeroFitResults();
         i_numfitplotpts = 0;
@@ -99,6 +101,8 @@ void fitEvent(bool redisplay) {
         result = simplexRuns(2, numrestarts + 2);
     }
     ui::setCtrlVal(an, ANALYSIS_FITRESULT, result);
+    lastResponseFitDoubts = engineFitDoubts(result, true, hiloparameter);
+    markFitResult(an, ANALYSIS_FITRESULT, lastResponseFitDoubts);
     storeFitCurve();
 
     const double xmin = analysisXMin();
@@ -240,6 +244,15 @@ bool loadEpisode(int episode) {
 }
 
 // ---------------------------------------------------------------- buttons
+namespace {
+// One event analysed at the user's command: a fit not to be trusted says so.
+void analyzeAndWarn() {
+    lastResponseFitDoubts = FitDoubts{};
+    AnalyzeEvent();
+    warnFitDoubts(lastResponseFitDoubts, expmodel);
+}
+}  // namespace
+
 
 int AN_AnalyzeButton(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Initiate analysis of peak, rise time, and decay times.");
@@ -249,7 +262,7 @@ int AN_AnalyzeButton(int, int, int event, void*, int, int) {
                          "Do you want to re-initiate waveform fitting?\nIf not, AnalysisMode and FitLimits to analyze "
                          "peak, rise time, decay times etc.");
     else
-        AnalyzeEvent();
+        analyzeAndWarn();
     return 0;
 }
 UI_CALLBACK(AN_AnalyzeButton);
@@ -300,7 +313,7 @@ int AN_AnalyzeNextButton(int, int, int event, void*, int, int) {
     }
     if (!loadEpisode(currentsection + 1)) return 0;
     SetupAnalysisPanel();
-    AnalyzeEvent();
+    analyzeAndWarn();
     return 0;
 }
 UI_CALLBACK(AN_AnalyzeNextButton);

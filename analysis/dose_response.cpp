@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "analysis/analysis_state.h"
+#include "analysis/fit_doubts.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
@@ -103,6 +104,7 @@ void fitPanelPoints(bool plot) {
     }
     const int result = hillRuns(plot ? 4 : numrestarts + 3);
     extract(result);
+    const FitDoubts doubts = engineFitDoubts(result, true, DR_hiloparameter);
 
     const int n = pointCount();
     plotPoints(dr, DR_GRAPH, doseresponse_conc, doseresponse_data, n, ui::COLOR_BLACK);
@@ -111,6 +113,8 @@ void fitPanelPoints(bool plot) {
     ui::setCtrlVal(dr, DR_EVALUATIONS, numeval);
     ui::setCtrlVal(dr, DR_SSPERPOINT, numfitpts > 0 ? vertex[0][0] / numfitpts : 0.0);
     ui::setCtrlVal(dr, DR_RESULT, result);
+    markFitResult(dr, DR_RESULT, doubts);
+    warnFitDoubts(doubts, HILL_CODE);
 }
 
 }  // namespace

@@ -97,6 +97,15 @@ constexpr const char* FIT_PARAMS_HELP =
 
 }  // namespace
 
+const char* fitRowName(int context, int row) {
+    const ContextRows& c = rowsOf(context);
+    for (int v = 1; v <= row && v <= 12; ++v) {
+        if (!c.names[v - 1]) return "";
+        if (v == row) return c.names[v - 1];
+    }
+    return "";
+}
+
 void SetupFitModel() {
     ClearFitLims(0, 0, 0, 0, 0, 0, 0, 0, 1);
     if (expmodel == 10) {

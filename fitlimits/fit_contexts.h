@@ -8,4 +8,8 @@ namespace ivale {
 // enabled cells, and in context 10 the waveform parameter list.
 void SetupFitModel();
 
+// Name of parameter row `row` (from 1) in fit context `context` (not 10), as
+// the fit-limits panel shows it; "" for an unnamed row.
+const char* fitRowName(int context, int row);
+
 }  // namespace ivale

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
 #include "core/panels.h"
@@ -383,6 +384,7 @@ void runFit() {
         PlotExponentialFit(GREY);
         if (last) break;
     }
+    const FitDoubts doubts = engineFitDoubts(status, false, sc_hiloparameter, sc_sumofsquares);
     sc_numrestarts = requested;
     ui::setCtrlVal(h, SC_RESTARTS, sc_numrestarts);
     ui::setCtrlVal(h, SC_NUMFITTED, static_cast<float>(i_scnumfitevents));
@@ -391,7 +393,9 @@ void runFit() {
     ui::setCtrlVal(h, SC_FITSTATUS, status);
     ui::setCtrlVal(h, SC_EVALS, numeval);
     setDisplayColour(ui::COLOR_BLACK);
+    markFitResult(h, SC_FITSTATUS, doubts);
     expmodel = savedModel;
+    warnFitDoubts(doubts, 8);
 }
 
 }  // namespace

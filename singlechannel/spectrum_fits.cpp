@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fit_doubts.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
@@ -108,11 +109,15 @@ int FxnSpecFit1(int, int, int event, void*, int, int) {
         return 0;
     }
     const int result = runVarianceFitLoop(SPECTRUM_FIT_RUNS);
+    const FitDoubts doubts = engineFitDoubts(result, true, spec_hiloparameter);
     showStatus(panelHandleVar, VAR_EVALUATIONS, VAR_SSPERPOINT, VAR_RESULTCODE, result);
     showStatus(panelHandleSpec, SPEC_EVALUATIONS, SPEC_SSPERPOINT, SPEC_RESULTCODE, result);
+    markFitResult(panelHandleVar, VAR_RESULTCODE, doubts);
+    markFitResult(panelHandleSpec, SPEC_RESULTCODE, doubts);
     SetVarianceFitValues();
     plotSelectedSpectrum();
     plotModel();
+    warnFitDoubts(doubts, -8);
     return 0;
 }
 UI_CALLBACK(FxnSpecFit1);

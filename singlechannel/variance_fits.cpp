@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fit_doubts.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
@@ -134,10 +135,13 @@ int FxnVarFit(int, int, int event, void*, int, int) {
     fixedvar[4] = 1;
     fvparameters[4] = 1.0;
     const int result = runVarianceFitLoop(numrestarts + 1);
+    const FitDoubts doubts = engineFitDoubts(result, true, varsub_hiloparameter);
     if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
+    markFitResult(panelHandleAn, ANALYSIS_FITRESULT, doubts);
     SetVarianceFitValues();
     plotFit();
     fixedvar[4] = 0;
+    warnFitDoubts(doubts, 7);
     return 0;
 }
 UI_CALLBACK(FxnVarFit);
@@ -162,9 +166,12 @@ int FxnVarFit1(int, int, int event, void*, int, int) {
     useLimits(var1_hiloparameter, 3);
     varloadfitarray();
     const int result = runVarianceFitLoop(numrestarts + 1);
+    const FitDoubts doubts = engineFitDoubts(result, true, var1_hiloparameter);
     showFitStatus(result);
+    markFitResult(panelHandleVar, VAR_RESULTCODE, doubts);
     SetVarianceFitValues();
     plotFit();
+    warnFitDoubts(doubts, -7);
     // The largest current of the data, and the open probability it means
     // for the fitted i and N.
     const int n = std::clamp(numvardatapts, 0, VARDATA_CAPACITY);

@@ -143,6 +143,69 @@ TEST_F(AnalyzeEventTest, RestartsZeroRunsTheSimplexOnce) {
     EXPECT_NEAR(tau1, RESPONSE_TAU, 0.05);
 }
 
+// A fit that ends against a limit, below a goodness of fit of 0 or at the
+// iteration limit keeps its values on the panel, marks its result red and
+// says why in one line; a sound fit says nothing. Automatic analysis (or a
+// script) marks without a popup.
+TEST_F(AnalyzeEventTest, FitsNotToBeTrustedAreMarkedAndSaySo) {
+    struct Case {
+        const char* name;
+        double tauHi, offsetLo, offsetHi;
+        int iterations;
+        std::vector<std::string> says;   // parts of the line, empty: no warning
+    };
+    const Case cases[] = {
+        {"sound", 1000.0, -100.0, 100.0, 1000, {}},
+        {"tau held by its upper limit", 2.0, -100.0, 100.0, 1000, {"Tau1 at its upper limit"}},
+        {"offset held far from the data", 1000.0, 50.0, 100.0, 1000, {"Offset at its lower limit"}},
+        {"worse than the mean", 0.02, 50.0, 100.0, 1000, {"goodness of fit below 0", "Offset at its lower limit"}},
+        {"too few iterations", 1000.0, -100.0, 100.0, 4, {"iteration limit reached"}},
+    };
+    const int fp = panelHandleFitParam;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::test::clearPopups();
+        ui::setCtrlVal(fp, FITPARAM_USELIMITS, 1);
+        const double limits[3][2] = {{-1000.0, 1000.0}, {0.01, c.tauHi}, {c.offsetLo, c.offsetHi}};
+        for (int row = 1; row <= 3; ++row) {
+            ui::setCtrlVal(fp, FITPARAM_LOWER1 + row - 1, limits[row - 1][0]);
+            ui::setCtrlVal(fp, FITPARAM_UPPER1 + row - 1, limits[row - 1][1]);
+        }
+        numiterations = c.iterations;
+        SetAnValues();
+        fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+
+        int colour = 0;
+        ui::getCtrlAttribute(panelHandleAn, ANALYSIS_FITRESULT, ui::ATTR_TEXT_COLOR, colour);
+        double shownTau = 0.0, shownGoodness = 0.0;
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_TAU1, shownTau);
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_GOODNESS, shownGoodness);
+        EXPECT_FLOAT_EQ(static_cast<float>(shownTau), static_cast<float>(tau1)) << "the values stay shown";
+        EXPECT_FLOAT_EQ(static_cast<float>(shownGoodness), goodnessoffit);
+        if (c.says.empty()) {
+            EXPECT_EQ(popupsTitled("! Warning"), 0);
+            EXPECT_EQ(colour, ui::COLOR_BLACK);
+            EXPECT_GT(goodnessoffit, 0.999f);
+            continue;
+        }
+        ASSERT_EQ(popupsTitled("! Warning"), 1);
+        const std::string line = ui::test::lastPopup().text;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        for (const std::string& part : c.says) EXPECT_NE(line.find(part), std::string::npos) << line;
+        EXPECT_EQ(colour, ui::COLOR_RED);
+
+        // The same event analysed without the button (automatic analysis, a
+        // script): marked, no popup.
+        ui::test::clearPopups();
+        AnalyzeEvent();
+        EXPECT_EQ(popupsTitled("! Warning"), 0);
+        ui::getCtrlAttribute(panelHandleAn, ANALYSIS_FITRESULT, ui::ATTR_TEXT_COLOR, colour);
+        EXPECT_EQ(colour, ui::COLOR_RED);
+    }
+    ui::setCtrlVal(fp, FITPARAM_USELIMITS, 0);
+    FITLIMITS = 0;
+}
+
 TEST_F(AnalyzeEventTest, ZeroIntervalMeasuresNothing) {
     adinterval = 0.0f;
     baseline = 7.0f;

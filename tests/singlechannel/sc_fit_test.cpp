@@ -154,6 +154,14 @@ TEST_F(DwellFit, FitLimitsButtonReachesTheDwellTimeFitAndComesBack) {
     runFitFromPanel();
     EXPECT_LE(sc_tau1, 1.5f) << "the fit keeps the typed limit";
     EXPECT_GT(sc_tau1, 1.45f) << "and ends against it (the free maximum is near 2)";
+    // A result held by its limit says so and is marked.
+    ASSERT_FALSE(ui::test::popups().empty());
+    EXPECT_EQ(ui::test::lastPopup().title, "! Warning");
+    EXPECT_NE(ui::test::lastPopup().text.find("Tau1 at its upper limit"), std::string::npos)
+        << ui::test::lastPopup().text;
+    int colour = 0;
+    ui::getCtrlAttribute(panelHandleSC, SC_FITSTATUS, ui::ATTR_TEXT_COLOR, colour);
+    EXPECT_EQ(colour, ui::COLOR_RED);
 
     ui::setCtrlVal(fp, FITPARAM_UPPER1, 99.0);
     ui::test::fireEvent(panelHandleSC, SC_FITLIMITS, ui::EVENT_COMMIT);
@@ -171,6 +179,8 @@ TEST_F(DwellFit, FitLimitsButtonReachesTheDwellTimeFitAndComesBack) {
     EXPECT_EQ(fixedvar[1], 1);
     runFitFromPanel();
     EXPECT_NEAR(sc_tau1, 1.2f, 0.0005 * 1.2) << "the fixed time constant is kept";
+    ui::getCtrlAttribute(panelHandleSC, SC_FITSTATUS, ui::ATTR_TEXT_COLOR, colour);
+    EXPECT_EQ(colour, ui::COLOR_BLACK) << "a fixed parameter is no doubt";
     fixedvar[1] = 0;
 }
 

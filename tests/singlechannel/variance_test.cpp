@@ -218,8 +218,13 @@ TEST_F(VarianceTest, FitRefusalsAndTheIterationWarning) {
     ASSERT_EQ(VARDATA, 2);
     ui::test::clearPopups();
     commit(p, VAR_FIT1);
-    ASSERT_EQ(ui::test::popups().size(), 1u);
+    // The few-iterations warning first; a fit that then ends at the
+    // iteration limit says so in a second warning.
+    const bool atIterationLimit = value<int>(p, VAR_RESULTCODE) == 2;
+    ASSERT_EQ(ui::test::popups().size(), atIterationLimit ? 2u : 1u);
     EXPECT_EQ(ui::test::popups()[0].title, "! Warning");
+    if (atIterationLimit)
+        EXPECT_NE(ui::test::popups()[1].text.find("iteration limit reached"), std::string::npos);
     EXPECT_GT(value<int>(p, VAR_EVALUATIONS), 0);
 }
 
