@@ -74,6 +74,7 @@ bool heldByLimit(void (*objective)(int), int best, int p, double limit, bool upp
 
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2], void (*objective)(int)) {
     FitDoubts d;
+    if (result == 3) return d;   // stopped by the user, who knows it
     d.iterationLimit = result == 2;
     d.negativeGoodness = withGoodness && worseThanTheMean();
     if (FITLIMITS && limits) {

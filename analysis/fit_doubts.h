@@ -20,7 +20,8 @@ struct FitDoubts {
 };
 
 // Doubts on the fit the engine just ended: `result` is what the last run of
-// simplex() returned (2 = evaluation limit reached), `withGoodness` whether the
+// simplex() returned (2 = evaluation limit reached, 3 = stopped by the user:
+// no doubt reported), `withGoodness` whether the
 // objective is a sum of squares with a goodness of fit, `limits` the limit
 // table the search ran under (used while FITLIMITS is on), `objective` the
 // fit's objective of one vertex column. A free parameter is pinned when it
