@@ -25,8 +25,10 @@ namespace {
 
 // Number of closed groups of communicating states in the graph of positive
 // off-diagonal entries of Q (positions 1..n). The equilibrium of a chain is
-// unique exactly when there is one.
-int countClosedGroups(const QSolution& s) {
+// unique exactly when there is one. `recurrent[r]` is set for the positions
+// in a closed group; the others are left for good and hold nothing at
+// equilibrium.
+int countClosedGroups(const QSolution& s, std::vector<char>& recurrent) {
     const int n = s.n;
     std::vector<std::vector<char>> reach(n + 1, std::vector<char>(n + 1, 0));
     for (int r = 1; r <= n; ++r) {
@@ -40,6 +42,7 @@ int countClosedGroups(const QSolution& s) {
                 for (int c = 1; c <= n; ++c)
                     if (reach[m][c]) reach[r][c] = 1;
     int groups = 0;
+    recurrent.assign(n + 1, 0);
     for (int r = 1; r <= n; ++r) {
         bool closed = true;
         bool smallest = true;
@@ -47,6 +50,7 @@ int countClosedGroups(const QSolution& s) {
             if (reach[r][c] && !reach[c][r]) closed = false;
             if (c < r && reach[r][c] && reach[c][r]) smallest = false;
         }
+        recurrent[r] = closed;
         if (closed && smallest) ++groups;
     }
     return groups;
@@ -94,7 +98,8 @@ QSolution solveQMatrix(int t) {
         s.q[(r - 1) * n + (r - 1)] = -1.0f * sum;
         s.qd[(r - 1) * n + (r - 1)] = -exact;
     }
-    s.closedGroups = countClosedGroups(s);
+    std::vector<char> recurrent;
+    s.closedGroups = countClosedGroups(s, recurrent);
 
     // Eigenvalues in double precision.
     double** a = dmatrix(1, n, 1, n);
@@ -132,9 +137,14 @@ QSolution solveQMatrix(int t) {
     free_ivector(indx, 1, n);
     free_dmatrix(m, 1, n, 1, n);
 
+    // A state outside the closed group holds nothing at equilibrium: what
+    // the solution gives it is rounding noise, and so is a negative value.
+    // Small occupancies of the closed group are kept: zeroing everything
+    // below 1e-5 and rescaling would shift every other occupancy by up to
+    // that much and report a resting open probability of 1e-9 as none.
     double total = 0.0;
     for (int j = 1; j <= n; ++j) {
-        if (s.p[j] < 1.0e-05) s.p[j] = 0.0;
+        if (!recurrent[j] || s.p[j] < 0.0) s.p[j] = 0.0;
         total += s.p[j];
     }
     for (int j = 1; j <= n; ++j) {

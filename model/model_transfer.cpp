@@ -1,5 +1,6 @@
 #include "model/model_transfer.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/rate_matrix.h"
@@ -81,7 +82,7 @@ bool confirmed(const char* question) { return ui::confirmPopup("?", question) ==
 
 }  // namespace
 
-void FxnGetGraphModel(int, int, void*, int) {
+void copyGridModelToTable() {
     kload();
     forEachEntry([](int i, int j) {
         Tk[i][j] = k[i][j];
@@ -90,8 +91,13 @@ void FxnGetGraphModel(int, int, void*, int) {
         Tkv1[i][j] = kvolt1[i][j];
         Tkv2[i][j] = kvolt2[i][j];
     });
+    for (int s = 1; s <= NUM_STATES; ++s) std::memcpy(tableStateLabel[s], stateLabel[s], STATE_LABEL_SIZE);
+}
+
+void FxnGetGraphModel(int, int, void*, int) {
+    copyGridModelToTable();
     for (int s = 1; s <= NUM_STATES; ++s)
-        ui::setCtrlVal(panelHandleRates, tableNameBox(s), std::string(stateLabel[s]));
+        ui::setCtrlVal(panelHandleRates, tableNameBox(s), std::string(tableStateLabel[s]));
     GetTableStateNames();
     SetTableKValues();
     SetupKTabkeConc();

@@ -5,6 +5,10 @@
 
 namespace ivale {
 
+// Grid form into the table form's globals: the rates of the grid links
+// between switched-on states, all dependence, the state names. No panel is
+// touched.
+void copyGridModelToTable();
 // Grid form into the table form: rates of the grid links between switched-on
 // states, all dependence, the state names. No question asked.
 void FxnGetGraphModel(int menuBar, int menuItem, void* callbackData, int panel);

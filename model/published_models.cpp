@@ -21,10 +21,13 @@ namespace {
 
 // List code -> model file. The codes are grouped by channel family; a file
 // name is the family's abbreviation, a hyphen and a tag. Codes 380 and 980
-// name one file; codes 1003 to 1005 have none.
+// name one file; codes 1003 to 1005 have none. The models the build writes
+// beside the program (resources/published_models.json) take the first codes
+// of their family, tagged with their publication; the other rows name files
+// that are not supplied, and the panel's list leaves them out.
 constexpr PublishedModel PUBLISHED_MODELS[] = {
     // 100-114: Acetylcholine receptors
-    {100, "AChR-100.mod"}, {101, "AChR-101.mod"}, {102, "AChR-102.mod"},
+    {100, "AChR-CH82.mod"}, {101, "AChR-CHH03.mod"}, {102, "AChR-102.mod"},
     {103, "AChR-103.mod"}, {104, "AChR-104.mod"}, {105, "AChR-105.mod"},
     {106, "AChR-106.mod"}, {107, "AChR-107.mod"}, {108, "AChR-108.mod"},
     {109, "AChR-109.mod"}, {110, "AChR-110.mod"}, {111, "AChR-111.mod"},
@@ -58,7 +61,7 @@ constexpr PublishedModel PUBLISHED_MODELS[] = {
     {401, "Gly-401.mod"}, {402, "Gly-402.mod"}, {403, "Gly-403.mod"},
     {404, "Gly-404.mod"},
     // 450-462: Glycine receptors of given subunits
-    {450, "Glysub-450.mod"}, {451, "Glysub-451.mod"}, {452, "Glysub-452.mod"},
+    {450, "Glysub-BURZ04.mod"}, {451, "Glysub-451.mod"}, {452, "Glysub-452.mod"},
     {453, "Glysub-453.mod"}, {454, "Glysub-454.mod"}, {455, "Glysub-455.mod"},
     {456, "Glysub-456.mod"}, {457, "Glysub-457.mod"}, {458, "Glysub-458.mod"},
     {459, "Glysub-459.mod"}, {460, "Glysub-460.mod"}, {461, "Glysub-461.mod"},
@@ -67,7 +70,7 @@ constexpr PublishedModel PUBLISHED_MODELS[] = {
     {501, "5HT3-501.mod"}, {502, "5HT3-502.mod"}, {503, "5HT3-503.mod"},
     {504, "5HT3-504.mod"}, {505, "5HT3-505.mod"}, {506, "5HT3-506.mod"},
     // 601-611: AMPA receptors
-    {601, "AMPA-601.mod"}, {602, "AMPA-602.mod"}, {603, "AMPA-603.mod"},
+    {601, "AMPA-DMS96.mod"}, {602, "AMPA-RT92.mod"}, {603, "AMPA-603.mod"},
     {604, "AMPA-604.mod"}, {605, "AMPA-605.mod"}, {606, "AMPA-606.mod"},
     {607, "AMPA-607.mod"}, {608, "AMPA-608.mod"}, {609, "AMPA-609.mod"},
     {610, "AMPA-610.mod"}, {611, "AMPA-611.mod"},
@@ -80,7 +83,7 @@ constexpr PublishedModel PUBLISHED_MODELS[] = {
     // 801-802: GluR6 receptors
     {801, "GluR6-801.mod"}, {802, "GluR6-802.mod"},
     // 900-927: NMDA receptors
-    {900, "NMDA-900.mod"}, {901, "NMDA-901.mod"}, {902, "NMDA-902.mod"},
+    {900, "NMDA-DMS96.mod"}, {901, "NMDA-LJ92.mod"}, {902, "NMDA-902.mod"},
     {903, "NMDA-903.mod"}, {904, "NMDA-904.mod"}, {905, "NMDA-905.mod"},
     {906, "NMDA-906.mod"}, {907, "NMDA-907.mod"}, {908, "NMDA-908.mod"},
     {909, "NMDA-909.mod"}, {910, "NMDA-910.mod"}, {911, "NMDA-911.mod"},

@@ -129,6 +129,23 @@ TEST_F(QMatrix, AbsorbingStateIsTheUniqueEquilibrium) {
     EXPECT_EQ(q_probabilities[1], 0.0f);
 }
 
+TEST_F(QMatrix, SmallOccupanciesAreKeptAndTheOthersNotShifted) {
+    // A resting open probability of a few in a million: a (1 -> 2) 0.004 /s,
+    // b (2 -> 1) 1000 /s, then 2 -> 3 2 /s and back 3000 /s.
+    gridLink(1, 2, 0.004, 1000.0);
+    gridLink(2, 3, 2.0, 3000.0);
+    EXPECT_EQ(SolveQ(1, 1), 0);
+    const double p2 = 4e-6, p3 = p2 * 2.0 / 3000.0, total = 1.0 + p2 + p3;
+    const QSolution& s = lastQSolution();
+    ASSERT_EQ(s.n, 3);
+    EXPECT_NEAR(s.p[1], 1.0 / total, 1e-12);
+    // Single-precision rates: 0.004 is stored 5e-8 high.
+    EXPECT_NEAR(s.p[2], p2 / total, 1e-7 * p2);
+    EXPECT_NEAR(s.p[3], p3 / total, 1e-7 * p3);
+    EXPECT_NEAR(q_probabilities[2], p2 / total, 1e-6 * p2);
+    EXPECT_TRUE(hasLine(resultLines(), "    4.00e-06 State 2 probability  "));
+}
+
 TEST_F(QMatrix, RunStartsFromEquilibrium) {
     gridLink(1, 2, 300.0, 100.0);
     CALCEQUILPROB = 1;
@@ -162,8 +179,8 @@ TEST_F(QMatrix, RandomTwentyStateModelAgainstEigen) {
     Eigen::VectorXd p = lu.kernel().col(0);
     p /= p.sum();
     for (int i = 0; i < n; ++i) {
-        const double expected = p(i) < 1e-5 ? 0.0 : p(i);
-        EXPECT_NEAR(q_probabilities[i + 1], expected, 1e-6 + 1e-5 * expected);
+        EXPECT_NEAR(s.p[i + 1], p(i), 1e-9 * p(i));
+        EXPECT_NEAR(q_probabilities[i + 1], p(i), 1e-6 * p(i));
     }
     // Eigenvalues: the same set.
     Eigen::EigenSolver<Eigen::MatrixXd> es(q, false);

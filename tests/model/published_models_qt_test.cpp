@@ -1,5 +1,5 @@
 // The Qt front end draws the published-model panel (offscreen): the list
-// shows every entry and the buttons beside it. With IVALE_SCREENSHOT_DIR set,
+// shows every supplied entry and the buttons beside it. With IVALE_SCREENSHOT_DIR set,
 // the picture is saved there as published-models.png.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(PublishedModelsQt, DrawsTheListAndItsButtons) {
     int items = 0;
     ui::getNumListItems(panelHandlePubMod, PUBMOD_MODELLIST, items);
     EXPECT_EQ(list->count(), items);
-    EXPECT_GT(items, 217);
+    EXPECT_GT(items, 7);   // the supplied models and their family headings
     EXPECT_TRUE(list->isVisible());
     for (int button : {PUBMOD_UPLOAD, PUBMOD_PUBMED, PUBMOD_CLOSE}) {
         QWidget* w = ui::qtControlWidget(panelHandlePubMod, button);

@@ -151,7 +151,7 @@ protected:
     }
 };
 
-TEST_F(PublishedModelPanel, TheListCarriesEveryCodeOnceAndHeadingsAsZero) {
+TEST_F(PublishedModelPanel, TheListCarriesTableCodesOnceAndHeadingsAsZero) {
     int count = 0;
     ASSERT_EQ(ui::getNumListItems(panelHandlePubMod, PUBMOD_MODELLIST, count), 0);
     std::multiset<int> listed;
@@ -166,11 +166,14 @@ TEST_F(PublishedModelPanel, TheListCarriesEveryCodeOnceAndHeadingsAsZero) {
         listed.insert(value);
         std::string label;
         ui::getLabelFromIndex(panelHandlePubMod, PUBMOD_MODELLIST, i, label);
-        EXPECT_NE(label.find(std::to_string(value)), std::string::npos) << label;
+        // An entry names its model file; codes without a file are not listed.
+        const PublishedModel* m = findPublishedModel(value);
+        ASSERT_NE(m, nullptr) << label;
+        ASSERT_NE(m->file[0], '\0') << label;
+        EXPECT_NE(label.find(fs::path(m->file).stem().string()), std::string::npos) << label;
     }
-    std::multiset<int> codes;
-    for (const PublishedModel& m : publishedModels()) codes.insert(m.code);
-    EXPECT_EQ(listed, codes);
+    for (int code : listed) EXPECT_EQ(listed.count(code), 1u) << code;
+    EXPECT_GT(listed.size(), 0u);
     EXPECT_GT(headings, 0);
 }
 
@@ -194,7 +197,7 @@ TEST_F(PublishedModelPanel, ChoosingAModelReplacesTheStateAndClosesThePanel) {
     EXPECT_EQ(state(), model);
     EXPECT_EQ(K1on, 4321.5);
     EXPECT_STREQ(State2Label, "Open");
-    EXPECT_EQ(std::string(cfgfilename), tmp.path("AMPA-601.mod"));
+    EXPECT_EQ(std::string(cfgfilename), tmp.path(findPublishedModel(601)->file));
     EXPECT_FALSE(shown());
     // The panel shows what was read.
     double box = 0.0;
@@ -208,7 +211,7 @@ TEST_F(PublishedModelPanel, Codes380And980LoadTheSameFile) {
         K1on = 1.0;
         ASSERT_TRUE(copyToBuffer(cfgfilename, tmp.path("current.mod")));
         ui::displayPanel(panelHandlePubMod);
-        choose(code);
+        chooseUnlisted(code);
         EXPECT_TRUE(uit::popups().empty()) << code;
         EXPECT_EQ(state(), model) << code;
         EXPECT_EQ(std::string(cfgfilename), tmp.path(findPublishedModel(380)->file));
@@ -219,29 +222,29 @@ TEST_F(PublishedModelPanel, Codes380And980LoadTheSameFile) {
 TEST_F(PublishedModelPanel, AMissingModelFileIsRefusedAndChangesNothing) {
     const std::string before = state();
     choose(100);
-    expectRefused(before, "AChR-100.mod is missing");
+    expectRefused(before, std::string(findPublishedModel(100)->file) + " is missing");
     EXPECT_EQ(uit::pendingAnswers(), 0);
     for (const auto& p : uit::popups()) EXPECT_NE(p.kind, uit::PopupKind::FileSelect);
 }
 
 TEST_F(PublishedModelPanel, AFileThatIsNoParameterFileIsRefusedAndChangesNothing) {
-    tmp.writeText("Nav-9000.mod", "This is not a model\r\n1 2 3\r\n");
+    tmp.writeText(findPublishedModel(900)->file, "This is not a model\r\n1 2 3\r\n");
     const std::string before = state();
-    choose(9000);
+    choose(900);
     expectRefused(before, "was not read");
 
     // A model file cut short after its first lines: nothing half-loaded.
-    const std::string full = writeModel("Nav-9001.mod", 99.0);
-    tmp.writeText("Nav-9001.mod", full.substr(0, full.size() / 2));
+    const std::string full = writeModel(findPublishedModel(901)->file, 99.0);
+    tmp.writeText(findPublishedModel(901)->file, full.substr(0, full.size() / 2));
     const std::string before2 = state();
-    choose(9001);
+    choose(901);
     expectRefused(before2, "was not read");
 }
 
 TEST_F(PublishedModelPanel, EntriesWithoutAFileAreRefused) {
     const std::string before = state();
     for (int code : {1003, 1004, 1005}) {
-        choose(code);
+        chooseUnlisted(code);
         expectRefused(before, "No model file belongs to list entry " + std::to_string(code));
     }
 }
@@ -250,7 +253,7 @@ TEST_F(PublishedModelPanel, AModelPathThatDoesNotFitIsRefusedNotCut) {
     const fs::path deep = tmp.dir() / std::string(250, 'd');
     fs::create_directories(deep);
     ui::setProgramDirectory(deep.string());
-    tmp.writeText((deep.filename() / "AChR-101.mod").string(), state());
+    tmp.writeText((deep.filename() / findPublishedModel(101)->file).string(), state());
     const std::string before = state();
     choose(101);
     expectRefused(before, "longer than 259 characters");

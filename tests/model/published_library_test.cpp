@@ -1,0 +1,486 @@
+// The library of published models as the build ships it beside the program:
+// its sourced data against the shared sources, the panel's list against the
+// files, and every model loaded from the list and checked against its source:
+// states, rates, settings, the equilibrium open probability at saturation on
+// the Q panel, its loop constraints and a run of its own protocol. Reference
+// values are computed here with Eigen from the sourced rates.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <unsupported/Eigen/MatrixFunctions>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/interface_state.h"
+#include "core/model_state.h"
+#include "core/panels.h"
+#include "core/qmatrix.h"
+#include "core/rate_matrix.h"
+#include "core/shared_state.h"
+#include "core/stimulus_panel.h"
+#include "files/files_state.h"
+#include "files/parameter_file.h"
+#include "model/grid_links.h"
+#include "model/loop_constraints.h"
+#include "model/published_models.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_test.h"
+#include "ratetable/ratetable_state.h"
+#include "tests/files/panels_fixture.h"
+#include "tools/json_reader.h"
+
+namespace ivale {
+namespace {
+
+namespace fs = std::filesystem;
+namespace uit = ui::test;
+using ivale::testing::popupTexts;
+
+const std::string LIBRARY_JSON = std::string(IVALE_SOURCE_DIR) + "/resources/published_models.json";
+const std::string SHARED_JSON = std::string(IVALE_TESTDATA_DIR) + "/../published-models/models.json";
+
+// Each model's list code, and the equilibrium open probability at 1 M that
+// the sources' self-check prints (four significant digits), stated here
+// apart from the code.
+struct Expected {
+    const char* id;
+    int code;
+    double printedPo;
+};
+const Expected EXPECTED[] = {
+    {"AChR-CH82", 100, 0.9677},  {"AChR-CHH03", 101, 0.963},  {"GlyR-BURZ04", 450, 0.9464},
+    {"NMDA-DMS96", 900, 0.2199}, {"NMDA-LJ92", 901, 0.2765}, {"AMPA-DMS96", 601, 0.471},
+    {"AMPA-RT92", 602, 0.0372},
+};
+
+const json::Value& library() {
+    static const json::Value models = [] {
+        json::Value v;
+        std::string error;
+        EXPECT_TRUE(json::parseFile(LIBRARY_JSON, v, error)) << error;
+        return v;
+    }();
+    return models;
+}
+
+const json::Value& sourceOf(const std::string& id) {
+    for (const json::Value& m : library().items)
+        if (m["id"].text == id) return m;
+    static const json::Value none;
+    ADD_FAILURE() << id << " is not in " << LIBRARY_JSON;
+    return none;
+}
+
+// A sourced model as matrices: states by their order in the source.
+struct Scheme {
+    std::vector<std::string> names;
+    std::vector<int> position;
+    std::vector<bool> open;
+    struct Link {
+        int from, to;   // state indices
+        double rate;
+        int drug;
+    };
+    std::vector<Link> links;
+
+    explicit Scheme(const json::Value& m) {
+        std::map<std::string, int> index;
+        for (const json::Value& s : m["states"].items) {
+            index[s["name"].text] = static_cast<int>(names.size());
+            names.push_back(s["name"].text);
+            position.push_back(static_cast<int>(s["position"].number));
+            open.push_back(s["open"].flag);
+        }
+        for (const json::Value& l : m["links"].items) {
+            const json::Value& d = l["concentration_dependent"];
+            links.push_back({index.at(l["from_name"].text), index.at(l["to_name"].text), l["rate"].number,
+                             d.isNull() ? 0 : static_cast<int>(d.number)});
+        }
+    }
+    int size() const { return static_cast<int>(names.size()); }
+    // Q with drug 1 at `conc` M.
+    Eigen::MatrixXd q(double conc) const {
+        Eigen::MatrixXd Q = Eigen::MatrixXd::Zero(size(), size());
+        for (const Link& l : links) Q(l.from, l.to) += l.rate * (l.drug ? conc : 1.0);
+        for (int i = 0; i < size(); ++i) Q(i, i) = -Q.row(i).sum();
+        return Q;
+    }
+    // Equilibrium by the sources' self-check method: S = [Q | 1],
+    // p = (1 .. 1) (S S^T)^-1.
+    Eigen::VectorXd equilibrium(double conc) const {
+        Eigen::MatrixXd S(size(), size() + 1);
+        S << q(conc), Eigen::VectorXd::Ones(size());
+        const Eigen::MatrixXd M = S * S.transpose();
+        return (Eigen::RowVectorXd::Ones(size()) * M.inverse()).transpose();
+    }
+    double openProbability(const Eigen::VectorXd& p) const {
+        double po = 0.0;
+        for (int i = 0; i < size(); ++i) po += open[i] ? p(i) : 0.0;
+        return po;
+    }
+    int resting() const {
+        Eigen::VectorXd p = equilibrium(0.0);
+        int best = 0;
+        for (int i = 1; i < size(); ++i)
+            if (p(i) > p(best)) best = i;
+        return best;
+    }
+};
+
+// Product of the rates round every fundamental cycle one way over the other
+// way, the rates given by rate(from state, to state).
+template <typename Rate>
+std::vector<double> cycleRatios(const Scheme& s, Rate rate) {
+    std::vector<std::vector<int>> adjacent(s.size());
+    for (const auto& l : s.links) adjacent[l.from].push_back(l.to);
+    std::vector<int> parent(s.size(), -2);
+    std::vector<int> order{0};
+    parent[0] = -1;
+    for (std::size_t q = 0; q < order.size(); ++q)
+        for (int m : adjacent[order[q]])
+            if (parent[m] == -2) parent[m] = order[q], order.push_back(m);
+    auto toRoot = [&](int x) {
+        std::vector<int> path;
+        for (; x >= 0; x = parent[x]) path.push_back(x);
+        return path;
+    };
+    std::vector<double> ratios;
+    for (const auto& l : s.links) {
+        if (l.from > l.to || parent[l.from] == l.to || parent[l.to] == l.from) continue;   // tree links
+        // The cycle: from -> ... -> common ancestor -> ... -> to, closed by to -> from.
+        std::vector<int> a = toRoot(l.from), b = toRoot(l.to), ring;
+        while (a.size() > 1 && b.size() > 1 && a[a.size() - 2] == b[b.size() - 2]) a.pop_back(), b.pop_back();
+        ring = a;
+        for (auto it = b.rbegin() + 1; it != b.rend(); ++it) ring.push_back(*it);
+        double forward = 1.0, backward = 1.0;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const int x = ring[i], y = ring[(i + 1) % ring.size()];
+            forward *= rate(x, y);
+            backward *= rate(y, x);
+        }
+        ratios.push_back(forward / backward);
+    }
+    return ratios;
+}
+
+// ---------------------------------------------------------------- the data
+
+TEST(PublishedLibrarySources, TheShippedDataIsTheSharedSourcesSelection) {
+    std::vector<std::string> ids;
+    for (const json::Value& m : library().items) ids.push_back(m["id"].text);
+    std::vector<std::string> expected;
+    for (const Expected& e : EXPECTED) expected.push_back(e.id);
+    EXPECT_EQ(ids, expected);
+
+    if (!fs::exists(SHARED_JSON)) GTEST_SKIP() << "the shared sources are not beside the clone: " << SHARED_JSON;
+    json::Value shared;
+    std::string error;
+    ASSERT_TRUE(json::parseFile(SHARED_JSON, shared, error)) << error;
+    json::Value shipped;
+    shipped.kind = json::Value::Kind::Array;
+    for (const json::Value& m : shared.items)
+        if (m["ship"].flag) shipped.items.push_back(m);
+    EXPECT_TRUE(shipped == library()) << "resources/published_models.json differs from the models marked to ship in "
+                                      << SHARED_JSON;
+}
+
+// ---------------------------------------------------------------- the models
+
+class PublishedLibrary : public ivale::testing::PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        i_ModelInterface = 1;
+        ASSERT_TRUE(copyToBuffer(cfgfilename, tmp.path("current.mod")));
+        uit::clearPopups();
+    }
+    void TearDown() override {
+        ui::hidePanel(panelHandlePubMod);
+        ui::hidePanel(panelHandleQ);
+        PanelsTest::TearDown();
+    }
+    static std::string fileOf(const Expected& e) {
+        const PublishedModel* m = findPublishedModel(e.code);
+        return m ? m->file : "";
+    }
+    // Chooses the model from the list as a user would.
+    static void load(const Expected& e) {
+        ui::displayPanel(panelHandlePubMod);
+        uit::clearPopups();
+        ASSERT_EQ(uit::userSetValue(panelHandlePubMod, PUBMOD_MODELLIST, e.code), 0) << e.id;
+        ASSERT_TRUE(uit::popups().empty()) << e.id << ": " << ::testing::PrintToString(popupTexts());
+    }
+    static std::string text(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(PublishedLibrary, EveryEntryTheListOffersHasItsFileBesideTheProgram) {
+    int count = 0;
+    ASSERT_EQ(ui::getNumListItems(panelHandlePubMod, PUBMOD_MODELLIST, count), 0);
+    std::set<int> offered;
+    for (int i = 0; i < count; ++i) {
+        int value = 0;
+        std::string label;
+        ui::getValueFromIndex(panelHandlePubMod, PUBMOD_MODELLIST, i, value);
+        ui::getLabelFromIndex(panelHandlePubMod, PUBMOD_MODELLIST, i, label);
+        if (value <= 0) continue;   // a family heading
+        EXPECT_TRUE(offered.insert(value).second) << "offered twice: " << value;
+        const PublishedModel* m = findPublishedModel(value);
+        ASSERT_NE(m, nullptr) << label;
+        ASSERT_NE(m->file[0], '\0') << label;
+        EXPECT_TRUE(fs::is_regular_file(fs::path(IVALE_RUNTIME_DIR) / m->file))
+            << "the list offers " << label << " but " << m->file << " is not beside the program";
+        // The label names the file and the publication.
+        const std::string stem = fs::path(m->file).stem().string();
+        EXPECT_NE(label.find(stem), std::string::npos) << label;
+        for (const Expected& e : EXPECTED) {
+            if (e.code != value) continue;
+            const std::string citation = sourceOf(e.id)["citation"].text;
+            const std::string firstAuthor = citation.substr(0, citation.find(' '));
+            const std::string year = citation.substr(citation.find(" (") + 1, 6);
+            EXPECT_NE(label.find(firstAuthor), std::string::npos) << label;
+            EXPECT_NE(label.find(year), std::string::npos) << label << " " << year;
+        }
+    }
+    std::set<int> shipped;
+    for (const Expected& e : EXPECTED) shipped.insert(e.code);
+    EXPECT_EQ(offered, shipped);
+}
+
+TEST_F(PublishedLibrary, FileNamesAreTheFamilyAbbreviationAndThePublicationTag) {
+    for (const Expected& e : EXPECTED) {
+        const std::string id = e.id;
+        // The family's abbreviation: the start of the next row's name.
+        const std::string next = findPublishedModel(e.code + 1)->file;
+        EXPECT_EQ(fileOf(e), next.substr(0, next.find('-')) + id.substr(id.find('-')) + ".mod") << id;
+    }
+    EXPECT_EQ(fileOf(EXPECTED[0]), "AChR-CH82.mod");
+}
+
+TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
+    for (const Expected& e : EXPECTED) {
+        SCOPED_TRACE(e.id);
+        const json::Value& m = sourceOf(e.id);
+        const Scheme scheme(m);
+        load(e);
+        const std::string path = (fs::path(IVALE_RUNTIME_DIR) / fileOf(e)).string();
+        EXPECT_EQ(std::string(cfgfilename), path);
+        int visible = 1;
+        ui::getPanelAttribute(panelHandlePubMod, ui::ATTR_VISIBLE, visible);
+        EXPECT_EQ(visible, 0);
+
+        // A complete file of the newest layout, exactly as the writer saves
+        // what was read.
+        std::string written, error;
+        ASSERT_TRUE(paramfile::formatParameterFile(written, error)) << error;
+        EXPECT_EQ(text(path), written);
+        EXPECT_EQ(written.substr(0, 4), "4NV ");
+
+        // The description names the publication, where the numbers were
+        // read and how good they are.
+        const std::string description = cfgdescription;
+        const std::string citation = m["citation"].text;
+        const std::string source = m["source"].text;
+        EXPECT_NE(description.find(citation.substr(0, citation.find(')') + 1)), std::string::npos) << description;
+        EXPECT_NE(description.find(source.substr(0, source.find(" ("))), std::string::npos) << description;
+        EXPECT_NE(description.find(m["quality"].text), std::string::npos) << description;
+
+        // States: where the source places them, named as there, the open
+        // ones monitored with the source's conductance, all channels resting.
+        std::set<int> used;
+        const int resting = scheme.position[scheme.resting()];
+        for (int i = 0; i < scheme.size(); ++i) {
+            const int p = scheme.position[i];
+            used.insert(p);
+            EXPECT_EQ(*stateSwitch[p], 1) << p;
+            EXPECT_STREQ(stateLabel[p], scheme.names[i].c_str());
+            EXPECT_STREQ(tableStateLabel[p], scheme.names[i].c_str());
+            EXPECT_EQ(monitoredstate[p], scheme.open[i] ? 1 : 0) << scheme.names[i];
+            const json::Value& g = m["states"].items[i]["conductance_pS"];
+            if (g.isNumber()) {
+                EXPECT_EQ(conductance[p], static_cast<float>(g.number)) << scheme.names[i];
+            }
+            EXPECT_EQ(f_initialconditions[p], p == resting ? 1.0f : 0.0f) << scheme.names[i];
+        }
+        for (int s = 1; s <= NUM_STATES; ++s) {
+            if (!used.count(s)) {
+                EXPECT_EQ(*stateSwitch[s], 0) << s;
+            }
+        }
+
+        // Rates: every link of the source on its grid link, in s-1 or
+        // M-1 s-1 with drug 1, in both model forms; nothing else.
+        std::map<std::pair<int, int>, const Scheme::Link*> byStates;
+        for (const auto& l : scheme.links) byStates[{scheme.position[l.from], scheme.position[l.to]}] = &l;
+        for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+            const int a = gridLinks[n].lower, b = gridLinks[n].higher;
+            for (auto [i, j, value] : {std::tuple{a, b, *gridRateOn[n]}, std::tuple{b, a, *gridRateOff[n]}}) {
+                const auto found = byStates.find({i, j});
+                const double rate = found == byStates.end() ? 0.0 : found->second->rate;
+                const int drug = found == byStates.end() ? 0 : found->second->drug;
+                EXPECT_NEAR(value, rate, 1e-9 * rate) << i << " -> " << j;
+                EXPECT_EQ(Tk[i][j], static_cast<float>(rate)) << i << " -> " << j;
+                EXPECT_EQ(kconc1[i][j], drug == 1 ? 1 : 0) << i << " -> " << j;
+                EXPECT_EQ(Tkc1[i][j], drug == 1 ? 1 : 0) << i << " -> " << j;
+                EXPECT_EQ(kconc2[i][j] + kconc3[i][j] + kconc4[i][j] + kconc5[i][j] + kconc6[i][j] + kivolt[i][j], 0);
+            }
+        }
+        EXPECT_EQ(byStates.size(), scheme.links.size());
+
+        // A first run: the agonist jump in drug 1, by fixed-step Runge-Kutta
+        // (its step well below the sample interval), shown as open
+        // probability, within a record that holds it.
+        EXPECT_GT(std::strlen(c_drug1), 0u);
+        EXPECT_EQ(STIM_MODE, STIM_MODE_AUTOMATIC);
+        EXPECT_EQ(autodrugvolt, 0);
+        EXPECT_GE(AutoStepAmplitude, 1e-4f);
+        EXPECT_LE(AutoStepAmplitude, 1e-3f);
+        EXPECT_GT(AutoStepStart, 0.0f);
+        EXPECT_LT(AutoStepStart, AutoStepStop);
+        EXPECT_GT(adinterval * static_cast<float>(ul_length), 2.0f * AutoStepStop);
+        EXPECT_EQ(i_IntegrateMonteCarlo, 0);
+        EXPECT_LE(f_integrationsteps, 0.5f * adinterval);
+        EXPECT_EQ(i_pApS, 3);
+        EXPECT_EQ(CALCEQUILPROB, 0);
+        EXPECT_EQ(MULTIPLESUBUNITS, 0);
+    }
+}
+
+TEST_F(PublishedLibrary, EquilibriumOpenProbabilityAtSaturationOnTheQPanel) {
+    for (const Expected& e : EXPECTED) {
+        SCOPED_TRACE(e.id);
+        const Scheme scheme(sourceOf(e.id));
+        load(e);
+        // Before the jump no agonist: the channels rest.
+        uit::fireEvent(panelHandle, MAIN_QMATRIX, ui::EVENT_COMMIT);
+        const QSolution& rest = lastQSolution();
+        const int resting = scheme.position[scheme.resting()];
+        for (int r = 1; r <= rest.n; ++r) {
+            if (rest.map[r] == resting) {
+                EXPECT_GT(rest.p[r], 0.999);
+            }
+        }
+
+        // The jump raised to 1 M, the Q matrix solved during it.
+        uit::userSetValue(panelHandleStim, STIM_AUTOAMP, 1.0);
+        ASSERT_EQ(AutoStepAmplitude, 1.0f);
+        uit::userSetValue(panelHandleQ, QMATRIX_TIME, 0.5 * (AutoStepStart + AutoStepStop));
+        uit::fireEvent(panelHandleQ, QMATRIX_RECALC, ui::EVENT_COMMIT);
+        const QSolution& s = lastQSolution();
+        ASSERT_EQ(s.n, scheme.size());
+        double po = 0.0;
+        for (int r = 1; r <= s.n; ++r) po += monitoredstate[s.map[r]] ? s.p[r] : 0.0;
+
+        const double reference = scheme.openProbability(scheme.equilibrium(1.0));
+        EXPECT_NEAR(po, reference, 1e-6 * reference);
+        // And as the sources' self-check prints it, to its digits.
+        const double unit = std::pow(10.0, std::floor(std::log10(e.printedPo)) - 3);
+        EXPECT_NEAR(po, e.printedPo, 0.5 * unit + 1e-12);
+        EXPECT_TRUE(uit::popups().empty()) << ::testing::PrintToString(popupTexts());
+        uit::fireEvent(panelHandleQ, QMATRIX_CLOSE, ui::EVENT_COMMIT);
+    }
+}
+
+TEST_F(PublishedLibrary, LoopConstraintsBalanceWhatThePrintedRatesLeaveOpen) {
+    for (const Expected& e : EXPECTED) {
+        SCOPED_TRACE(e.id);
+        const json::Value& m = sourceOf(e.id);
+        const Scheme scheme(m);
+        std::map<std::pair<int, int>, double> printed;
+        for (const auto& l : scheme.links) printed[{l.from, l.to}] = l.rate;
+        bool open = false;
+        for (double r : cycleRatios(scheme, [&](int x, int y) { return printed.at({x, y}); }))
+            open |= std::fabs(r - 1.0) > 1e-12;
+        ASSERT_TRUE(!open || m["selfcheck"]["mr_stated"].flag) << "no loop the source keeps reversible";
+
+        load(e);
+        int active = 0;
+        for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) active += iloopconstraints[n][0] != 0;
+        EXPECT_EQ(active > 0, open);
+        EXPECT_EQ(std::string(cfgdescription).find("loop constraint") != std::string::npos, open) << cfgdescription;
+
+        // As a fit applies them: every cycle balanced to single precision.
+        kload();
+        EXPECT_EQ(applyLoopConstraints(k), 0);
+        for (double r : cycleRatios(scheme, [&](int x, int y) {
+                 return static_cast<double>(k[scheme.position[x]][scheme.position[y]]);
+             }))
+            EXPECT_NEAR(r, 1.0, 1e-6);
+
+        // On the Loops panel: Done offers each loop out of balance beyond the
+        // program's tolerance; yes to all leaves every cycle within it.
+        kload();
+        int offers = 0;
+        for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n)
+            if (iloopconstraints[n][0] != 0) offers += loopOutOfBalance(evaluateLoop(iloopconstraints[n], k));
+        uit::fireEvent(panelHandle, MAIN_LOOPSET, ui::EVENT_COMMIT);
+        uit::clearPopups();
+        for (int i = 0; i < offers; ++i) uit::queueYes();
+        uit::fireEvent(panelHandleLoop, LOOP_DONE, ui::EVENT_COMMIT);
+        EXPECT_EQ(uit::pendingAnswers(), 0);
+        EXPECT_EQ(static_cast<int>(uit::popups().size()), offers) << ::testing::PrintToString(popupTexts());
+        for (double r : cycleRatios(scheme, [&](int x, int y) {
+                 const int a = scheme.position[x], b = scheme.position[y], n = gridLinkBetween(a, b);
+                 return a < b ? *gridRateOn[n] : *gridRateOff[n];
+             }))
+            EXPECT_NEAR(r, 1.0, 1e-5);
+        uit::clearAnswers();
+    }
+}
+
+TEST_F(PublishedLibrary, ARunOfItsOwnProtocolShowsTheResponse) {
+    for (const Expected& e : EXPECTED) {
+        SCOPED_TRACE(e.id);
+        const Scheme scheme(sourceOf(e.id));
+        load(e);
+        uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+        EXPECT_TRUE(uit::popups().empty()) << ::testing::PrintToString(popupTexts());
+        EXPECT_EQ(DATAPRESENT, 1);
+
+        // The exact solution under the same stimulus, sample by sample. The
+        // run may take a stimulus sample as acting over the interval before
+        // or after it: each sample of the trace must lie within the exact
+        // values of its neighbours.
+        const double dt = 1e-3 * adinterval;
+        const Eigen::MatrixXd off = (scheme.q(0.0) * dt).exp();
+        const Eigen::MatrixXd on = (scheme.q(AutoStepAmplitude) * dt).exp();
+        Eigen::RowVectorXd p = Eigen::RowVectorXd::Zero(scheme.size());
+        p(scheme.resting()) = 1.0;
+        std::vector<double> exact(ul_length + 1);
+        for (int t = 0; t <= ul_length; ++t) {
+            exact[t] = scheme.openProbability(p.transpose());
+            p = p * (fp_stim[1][t] > 0.0f ? on : off);
+        }
+        const auto top = std::max_element(exact.begin(), exact.end());
+        const double peak = *top;
+        double worst = 0.0;
+        int worstAt = 0;
+        for (int t = 0; t < ul_length; ++t) {
+            const auto [lo, hi] = std::minmax({exact[std::max(t - 1, 0)], exact[t], exact[t + 1]});
+            const double outside = std::max({0.0, lo - fp_output[t], fp_output[t] - hi});
+            if (outside > worst) worst = outside, worstAt = t;
+        }
+        EXPECT_GT(peak, 0.1);
+        EXPECT_LT(worst, 1e-3 * peak) << "at sample " << worstAt;
+        EXPECT_GT((top - exact.begin()) * adinterval, AutoStepStart);
+        EXPECT_LT(exact[ul_length], 0.05 * peak);   // the record holds the decay
+        EXPECT_EQ(fp_output[0], 0.0f);
+    }
+}
+
+}  // namespace
+}  // namespace ivale
