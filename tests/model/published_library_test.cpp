@@ -49,18 +49,19 @@ using ivale::testing::popupTexts;
 const std::string LIBRARY_JSON = std::string(IVALE_SOURCE_DIR) + "/resources/published_models.json";
 const std::string SHARED_JSON = std::string(IVALE_TESTDATA_DIR) + "/../published-models/models.json";
 
-// Each model's list code, and the equilibrium open probability at 1 M that
-// the sources' self-check prints (four significant digits), stated here
-// apart from the code.
+// Each model's list code, and the equilibrium open probability at 1 M of
+// the agonist as the sources' self-check (check.py beside models.json,
+// numpy) computes it, to all its digits, stated here apart from the code.
 struct Expected {
     const char* id;
     int code;
-    double printedPo;
+    double checkedPo;
 };
 const Expected EXPECTED[] = {
-    {"AChR-CH82", 100, 0.9677},  {"AChR-CHH03", 101, 0.963},  {"GlyR-BURZ04", 450, 0.9464},
-    {"NMDA-DMS96", 900, 0.2199}, {"NMDA-LJ92", 901, 0.2765}, {"AMPA-DMS96", 601, 0.471},
-    {"AMPA-RT92", 602, 0.0372},
+    {"AChR-CH82", 100, 0.9677416858843736},  {"AChR-CHH03", 101, 0.9629618040478919},
+    {"GlyR-BURZ04", 450, 0.9464282751995249}, {"NMDA-DMS96", 900, 0.2198944550500041},
+    {"NMDA-LJ92", 901, 0.276470383386872},    {"AMPA-DMS96", 601, 0.47100453838431755},
+    {"AMPA-RT92", 602, 0.037202968334675325},
 };
 
 const json::Value& library() {
@@ -385,11 +386,11 @@ TEST_F(PublishedLibrary, EquilibriumOpenProbabilityAtSaturationOnTheQPanel) {
         double po = 0.0;
         for (int r = 1; r <= s.n; ++r) po += monitoredstate[s.map[r]] ? s.p[r] : 0.0;
 
+        // As the sources' self-check gives it, and as the same method gives
+        // it here from the sourced rates.
+        EXPECT_NEAR(po, e.checkedPo, 1e-6 * e.checkedPo);
         const double reference = scheme.openProbability(scheme.equilibrium(1.0));
-        EXPECT_NEAR(po, reference, 1e-6 * reference);
-        // And as the sources' self-check prints it, to its digits.
-        const double unit = std::pow(10.0, std::floor(std::log10(e.printedPo)) - 3);
-        EXPECT_NEAR(po, e.printedPo, 0.5 * unit + 1e-12);
+        EXPECT_NEAR(reference, e.checkedPo, 1e-9 * e.checkedPo);
         EXPECT_TRUE(uit::popups().empty()) << ::testing::PrintToString(popupTexts());
         uit::fireEvent(panelHandleQ, QMATRIX_CLOSE, ui::EVENT_COMMIT);
     }
