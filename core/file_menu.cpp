@@ -128,19 +128,55 @@ UI_MENU_CALLBACK(SaveStimulus);
 
 // ---------------------------------------------------------------- data files
 
+namespace {
+
+// Reads the data file datafilename names into the trace (corrected at once
+// when AUTORSCM is set); false when nothing was read. An unopened file ends
+// the command at once: nothing is refreshed.
+enum class DataRead { Read, NotRead, Unopened };
+DataRead readNamedDataFile() {
+    const DataFileKind kind = probeDataFile(datafilename);
+    if (kind == DataFileKind::Unopened) return DataRead::Unopened;
+    if (!readChosenDataFile(kind)) return DataRead::NotRead;
+    if (AUTORSCM) {
+        GetRCValues();
+        RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
+        RC_CORRECTED = 1;
+    }
+    return DataRead::Read;
+}
+
+void refreshAfterDataRead();
+
+}  // namespace
+
 void ReadBinary() {
     currentsection = 1;
     if (refusedForAutosave()) return;
     if (chooseFileInto(datafilename, "*.abf", "*.dat;*.atf;*.asc;*.abf;*.ave",
-                       "Read ASCII, ABF, ATF, or KDW Data File")) {
-        const DataFileKind kind = probeDataFile(datafilename);
-        if (kind == DataFileKind::Unopened) return;
-        if (readChosenDataFile(kind) && AUTORSCM) {
-            GetRCValues();
-            RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
-            RC_CORRECTED = 1;
-        }
-    }
+                       "Read ASCII, ABF, ATF, or KDW Data File") &&
+        readNamedDataFile() == DataRead::Unopened)
+        return;
+    refreshAfterDataRead();
+}
+
+bool readDataFile(const std::string& path) {
+    currentsection = 1;
+    READANDPARSE = 0;
+    if (refusedForAutosave()) return false;
+    std::string before(datafilename);
+    if (!storePathOrComplain(datafilename, PATH_BUFFER_SIZE, path)) return false;
+    const DataRead result = readNamedDataFile();
+    if (result != DataRead::Read) copyToBuffer(datafilename, before);
+    if (result == DataRead::Unopened) return false;
+    refreshAfterDataRead();
+    return result == DataRead::Read;
+}
+
+namespace {
+
+// The panel in view, every graph and the file boxes after a data read.
+void refreshAfterDataRead() {
     RsCmCorrectedLabel();
     if (panelInView("MN")) {
         SetModValues();
@@ -155,6 +191,8 @@ void ReadBinary() {
     Update_Graph_Panels();
     showReadFileBoxes();
 }
+
+}  // namespace
 
 void ReadBinaryData(int, int, void*, int) {
     READANDPARSE = 0;

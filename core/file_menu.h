@@ -2,6 +2,8 @@
 // the dwell-time exports, and the data-file reader of the read buttons.
 #pragma once
 
+#include <string>
+
 namespace ivale {
 
 // Parameter files: choose the file into cfgfilename, then read_parameters /
@@ -25,6 +27,11 @@ void SaveStimulus(int menuBar, int menuItem, void* callbackData, int panel);
 // flags as they were. The panel in view and every graph are refreshed (also
 // after a cancelled dialog). Refused while autosave is on.
 void ReadBinary();
+// The same read of the data file at `path`, without a dialog (a file named
+// on the command line). The whole file is read (READANDPARSE = 0). When
+// nothing was read the data-file name stays as it was. Returns true when a
+// trace was read.
+bool readDataFile(const std::string& path);
 // File menu: read a data file whole (READANDPARSE = 0) or through the
 // partial-read panel (READANDPARSE = 1).
 void ReadBinaryData(int menuBar, int menuItem, void* callbackData, int panel);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "analysis/analysis_state.h"
 #include "analysis/measures.h"
@@ -76,13 +75,9 @@ UI_CALLBACK(MainPanel);
 
 int Shutdown(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Terminates the program");
-    if (event != ui::EVENT_COMMIT) return 0;
-    if (INHOUSE) {
-        std::printf("Close this window to quit\n");
-        std::fflush(stdout);
-    } else {
-        askToQuit("Are you ready to exit Ionvale?");
-    }
+    // The button quits as File > Quit and the window's close do: a line on a
+    // console nobody may be watching is no answer to a button.
+    if (event == ui::EVENT_COMMIT) askToQuit(QUIT_QUESTION);
     return 0;
 }
 UI_CALLBACK(Shutdown);

@@ -16,8 +16,7 @@ void FxnMainModel(int menuBar, int menuItem, void* callbackData, int panel);
 int FxnPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // Panel callback that ignores every event (the message panel).
 int MainPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-// Quit button: in the in-house build it only tells the user on the console to
-// close the window; otherwise the same question as the close event.
+// Quit button: the same question as the close event and File > Quit.
 int Shutdown(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // File > Quit: the quit question.
 void ShutDown(int menuBar, int menuItem, void* callbackData, int panel);

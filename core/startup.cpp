@@ -12,6 +12,7 @@
 #include "analysis/results_table.h"
 #include "analysis/analysis_state.h"
 #include "core/allocators.h"
+#include "core/command_line.h"
 #include "core/occupancy_rows.h"
 #include "core/simulation_run.h"
 #include "core/shared_state.h"
@@ -252,6 +253,8 @@ int startup(int argc, char** argv) {
     initSharedState();                                        // steps 1 to 12
 
     if (ui::initRunTime(argc, argv) < 0) return -1;           // 13
+    std::string startFile;
+    if (fileFromArguments(ui::programArguments(), startFile) != 0) return 2;
     if (const int status = loadPanels(); status < 0) return status;   // 14, 15
     copyToBuffer(currentpanel, "MN");                         // 16
     formatTables();                                           // 17, 18
@@ -262,7 +265,8 @@ int startup(int argc, char** argv) {
     storePath(pathName, error ? std::string() : cwd.string(), "working folder");
     storePath(helpfilename, ui::fullPathInProgramDirectory("Ivale.hlp"), "help file");   // 20
     storePath(cfgfilename, ui::fullPathInProgramDirectory("config.mod"), "parameter file");   // 21
-    read_parameters();
+    if (startFile.empty()) read_parameters();
+    else readFileNamedAtStart(startFile);
     SetKValues();                                             // 22
 
     ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);   // 23
@@ -285,6 +289,7 @@ int startup(int argc, char** argv) {
 }
 
 int runProgram(int argc, char** argv) {
+    if (const int status = answerInformationOptions(argc, argv); status >= 0) return status;
     if (const int status = startup(argc, argv); status != 0) return status;
     ui::displayPanel(panelHandle);                            // 26
     ui::runUserInterface();

@@ -23,13 +23,18 @@ int loadPanels();
 void formatTables();
 
 // Start-up steps 1 to 25: everything before the event loop, ending with the
-// main panel shown maximised. Returns 0, -1 when the run time cannot start or
-// the main panel cannot be loaded, or the negative code of the first other
-// panel that cannot be loaded (no window shown).
+// main panel shown maximised (or where it was at the end of the last run). A
+// file named on the command line is read in place of the default parameter
+// file's question (command_line.h). Returns 0, -1 when the run time cannot
+// start or the main panel cannot be loaded, the negative code of the first
+// other panel that cannot be loaded (no window shown), or 2 when the command
+// line holds an unknown option or more than one file (said on standard error).
 int startup(int argc, char** argv);
 
-// The program: start-up, then the event loop until a quit is confirmed.
-// Returns the process exit status: 0 after the loop, or start-up's code.
+// The program: --help and --version answered without starting anything,
+// otherwise start-up, then the event loop until a quit is confirmed.
+// Returns the process exit status: 0 after the loop or an answered option,
+// or start-up's code.
 int runProgram(int argc, char** argv);
 
 }  // namespace ivale

@@ -1,5 +1,9 @@
 #include "files/choose_file.h"
 
+#include <filesystem>
+
+#include "files/file_names.h"
+
 namespace ivale {
 
 bool storePathOrComplain(char* buffer, int size, const std::string& path) {
@@ -9,11 +13,28 @@ bool storePathOrComplain(char* buffer, int size, const std::string& path) {
     return false;
 }
 
+namespace {
+
+// A save proposes the current file under the kind's extension: in the
+// current file's folder while that file exists, otherwise in the folder the
+// dialog remembers for the kind.
+void proposeCurrentFile(const char* buffer, const std::string& defaultSpec, const std::string& typeList,
+                        std::string& directory, std::string& spec) {
+    const std::string extension = ui::fileDialogExtension(defaultSpec, typeList);
+    const std::filesystem::path current(buffer);
+    if (extension.empty() || current.filename().empty()) return;
+    spec = std::filesystem::path(derivedFileName(current.filename().string(), extension)).string();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(current, ec)) directory = current.parent_path().string();
+}
+
+}  // namespace
+
 bool chooseFileInto(char* buffer, int size, const std::string& defaultSpec, const std::string& typeList,
                     const std::string& title, int mode) {
-    std::string path;
-    if (ui::fileSelectPopup("", defaultSpec, typeList, title, mode, path) <= ui::FILE_CANCELLED ||
-        path.empty())
+    std::string directory, spec = defaultSpec, path;
+    if (mode == ui::FILE_SAVE) proposeCurrentFile(buffer, defaultSpec, typeList, directory, spec);
+    if (ui::fileSelectPopup(directory, spec, typeList, title, mode, path) <= ui::FILE_CANCELLED || path.empty())
         return false;
     return storePathOrComplain(buffer, size, path);
 }

@@ -16,6 +16,9 @@ namespace ivale {
 // keeps its value, the rest of the file is read, and one "! Warning" popup
 // afterwards names the damaged lines. Returns true when the file was read.
 bool read_parameters();
+// The same read of the file cfgfilename names, without offering another
+// file when it does not open (the refusal message then says so).
+bool readNamedParameterFile();
 
 // Reads the panels into the globals and saves them to cfgfilename in the
 // newest layout, through a temporary file beside it that replaces the old
@@ -40,6 +43,10 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
 
 // The text of the warning that names the damaged lines of a file read.
 std::string damagedLinesMessage(const std::string& path, const std::vector<std::string>& damaged);
+
+// Whether the file's first word is a parameter-file tag ("MOD", "2NV", "3NV",
+// "4NV"); false for a file that does not open.
+bool beginsWithParameterTag(const std::string& path);
 
 }  // namespace paramfile
 }  // namespace ivale

@@ -1,6 +1,7 @@
 // The parameter-file reader: every layout. A file that is not a parameter
 // file, or that ends early, is refused whole; a damaged item keeps the value
 // it had and the rest of the file is read, and the damaged lines are named.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -357,6 +358,20 @@ std::string damagedLinesMessage(const std::string& path, const std::vector<std::
     return text;
 }
 
+bool beginsWithParameterTag(const std::string& path) {
+    std::ifstream in;
+    if (isRegularFile(path)) in.open(path, std::ios::binary);   // a pipe is never opened
+    std::string line;
+    for (int n = 0; n < 100 && std::getline(in, line); ++n) {
+        const std::size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos) continue;
+        std::size_t end = start;
+        while (end < line.size() && end - start < 4 && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+        return versionOfTag(line.substr(start, end - start)) != 0;
+    }
+    return false;
+}
+
 }  // namespace paramfile
 
 bool read_parameters() {
@@ -370,7 +385,10 @@ bool read_parameters() {
             ui::messagePopup("! File error", "The path of the parameter file is too long (at most " +
                                                  std::to_string(PATH_BUFFER_SIZE - 1) + " characters).");
     }
+    return readNamedParameterFile();
+}
 
+bool readNamedParameterFile() {
     std::vector<std::string> damaged;
     if (const std::string reason = paramfile::loadParameterFile(cfgfilename, damaged); !reason.empty()) {
         ui::messagePopup("! File error", std::string("The parameter file ") + cfgfilename + " was not read: " +

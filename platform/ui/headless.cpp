@@ -29,8 +29,8 @@ HeadlessState& hs() {
 }
 
 void record(test::PopupKind kind, const std::string& title, const std::string& text,
-            const std::string& typeList = "", int mode = -1) {
-    hs().records.push_back(test::PopupRecord{kind, title, text, typeList, mode});
+            const std::string& typeList = "", int mode = -1, const std::string& directory = "") {
+    hs().records.push_back(test::PopupRecord{kind, title, text, typeList, mode, directory});
 }
 
 bool takeAnswer(test::Answer& a) {
@@ -93,9 +93,9 @@ public:
         return 0;
     }
 
-    int fileSelectPopup(const std::string&, const std::string& spec, const std::string& typeList,
+    int fileSelectPopup(const std::string& directory, const std::string& spec, const std::string& typeList,
                         const std::string& title, int mode, std::string& path) override {
-        record(test::PopupKind::FileSelect, title, spec, typeList, mode);
+        record(test::PopupKind::FileSelect, title, spec, typeList, mode, directory);
         test::Answer a;
         if (!takeAnswer(a)) return FILE_CANCELLED;
         if (a.kind == test::Answer::File || a.kind == test::Answer::Text) {
@@ -109,9 +109,9 @@ public:
         return FILE_CANCELLED;
     }
 
-    int multiFileSelectPopup(const std::string&, const std::string& spec, const std::string& typeList,
+    int multiFileSelectPopup(const std::string& directory, const std::string& spec, const std::string& typeList,
                              const std::string& title, std::vector<std::string>& paths) override {
-        record(test::PopupKind::MultiFileSelect, title, spec, typeList, FILE_OPEN);
+        record(test::PopupKind::MultiFileSelect, title, spec, typeList, FILE_OPEN, directory);
         test::Answer a;
         if (!takeAnswer(a)) return FILE_CANCELLED;
         if (a.kind == test::Answer::Files) {
@@ -173,7 +173,7 @@ void clearPopups() {
 }
 const std::vector<HelpRequest>& helpRequests() { return hs().helpRequests; }
 PopupRecord lastPopup() {
-    if (hs().records.empty()) return PopupRecord{PopupKind::Message, "", "", "", -1};
+    if (hs().records.empty()) return PopupRecord{PopupKind::Message, "", "", "", -1, ""};
     return hs().records.back();
 }
 

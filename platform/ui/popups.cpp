@@ -1,5 +1,6 @@
 // Popups: every one goes through the installed front end. The help viewer
 // shows a section of a plain text help file.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,22 +30,81 @@ int promptPopup(const std::string& title, const std::string& text, std::string& 
     return 1;
 }
 
+namespace {
+
+bool isPattern(const std::string& spec) { return spec.find_first_of("*?") != std::string::npos; }
+
+// "*.mod" -> "mod"; "" for a pattern that names no single extension.
+std::string patternExtension(const std::string& list) {
+    const std::size_t start = list.find_first_not_of(' ');
+    if (start == std::string::npos) return {};
+    std::string first = list.substr(start, list.find(';', start) - start);
+    first.erase(first.find_last_not_of(' ') + 1);
+    if (first.size() < 3 || first.compare(0, 2, "*.") != 0) return {};
+    std::string ext = first.substr(2);
+    if (ext.find_first_of("*?[]./\\") != std::string::npos) return {};
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string folderKey(const std::string& extension) {
+    return "lastFolder/" + (extension.empty() ? std::string("any") : extension);
+}
+
+// The folder a dialog for this kind of file starts in: the caller's, else
+// the folder last chosen for the kind while it still exists, else "" (the
+// current folder).
+std::string startFolder(const std::string& defaultDirectory, const std::string& extension) {
+    if (!defaultDirectory.empty()) return defaultDirectory;
+    const std::string folder = setting(folderKey(extension));
+    std::error_code ec;
+    return !folder.empty() && std::filesystem::is_directory(folder, ec) ? folder : std::string();
+}
+
+void rememberFolder(const std::string& extension, const std::string& chosen) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(chosen, ec).parent_path();
+    if (!ec && std::filesystem::is_directory(folder, ec)) storeSetting(folderKey(extension), folder.string());
+}
+
+}  // namespace
+
+std::string fileDialogExtension(const std::string& defaultSpec, const std::string& typeList) {
+    return isPattern(defaultSpec) || defaultSpec.empty() ? patternExtension(defaultSpec.empty() ? typeList : defaultSpec)
+                                                         : patternExtension(typeList);
+}
+
 int fileSelectPopup(const std::string& defaultDirectory, const std::string& defaultSpec,
                     const std::string& typeList, const std::string& title, int mode,
                     std::string& path) {
+    const std::string extension = fileDialogExtension(defaultSpec, typeList);
     std::string chosen;
-    int r = frontend()->fileSelectPopup(defaultDirectory, defaultSpec, typeList, title, mode, chosen);
-    if (r == FILE_EXISTING || r == FILE_NEW) path = chosen;
-    else r = FILE_CANCELLED;
+    int r = frontend()->fileSelectPopup(startFolder(defaultDirectory, extension), defaultSpec, typeList, title,
+                                        mode, chosen);
+    if ((r != FILE_EXISTING && r != FILE_NEW) || chosen.empty()) return FILE_CANCELLED;
+    // A new name saved without an extension gets the kind's (the last
+    // component only: a dot in a folder name does not count). A file that is
+    // there was chosen as it stands.
+    std::error_code ec;
+    if (mode == FILE_SAVE && !extension.empty() && std::filesystem::path(chosen).extension().empty() &&
+        chosen.back() != '/' && !std::filesystem::exists(std::filesystem::symlink_status(chosen, ec))) {
+        chosen += "." + extension;
+        r = std::filesystem::exists(chosen, ec) ? FILE_EXISTING : FILE_NEW;
+    }
+    rememberFolder(extension, chosen);
+    path = chosen;
     return r;
 }
 
 int multiFileSelectPopup(const std::string& defaultDirectory, const std::string& defaultSpec,
                          const std::string& typeList, const std::string& title,
                          std::vector<std::string>& paths) {
+    const std::string extension = fileDialogExtension(defaultSpec, typeList);
     std::vector<std::string> chosen;
-    int r = frontend()->multiFileSelectPopup(defaultDirectory, defaultSpec, typeList, title, chosen);
+    int r = frontend()->multiFileSelectPopup(startFolder(defaultDirectory, extension), defaultSpec, typeList,
+                                             title, chosen);
     if (r != FILE_EXISTING || chosen.empty()) return FILE_CANCELLED;
+    rememberFolder(extension, chosen.front());
     paths = chosen;
     return FILE_EXISTING;
 }

@@ -19,6 +19,7 @@ struct RunTime {
     bool started = false;
     std::map<int, std::unique_ptr<Panel>> panels;
     std::string programDir;
+    std::vector<std::string> arguments;
     std::chrono::steady_clock::time_point lastEvents{};
     int busyLevels = 0;              // nested long work
     int stopPanel = 0, stopCtrl = 0; // the stop control of the outermost work
@@ -217,14 +218,16 @@ MenuCallback findMenuCallback(const std::string& name) {
 }
 
 int initRunTime(int argc, char** argv) {
-    if (rt().started) return UI_OK;
-    if (!frontend()->start(argc, argv)) {
+    if (!rt().started && !frontend()->start(argc, argv)) {
         std::fprintf(stderr, "The user interface could not be started.\n");
         return UI_ERR_NOT_STARTED;
     }
+    rt().arguments = frontend()->programArguments(argc, argv);
     rt().started = true;
     return UI_OK;
 }
+
+std::vector<std::string> programArguments() { return rt().arguments; }
 
 bool runTimeStarted() { return rt().started; }
 
@@ -294,11 +297,24 @@ void processDrawEvents() {
     frontend()->processDraw();
 }
 
+std::string programFilesDirectory(const std::string& executableDirectory) {
+#ifdef IVALE_INSTALLED_FILES_DIR
+    // Installed, the program sits in a bin folder and its files in the data
+    // folder of the same prefix; in the build folder they lie beside it.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path installed = fs::path(executableDirectory) / IVALE_INSTALLED_FILES_DIR;
+    if (!fs::exists(fs::path(executableDirectory) / "model.uir", ec) && fs::is_directory(installed, ec))
+        return installed.lexically_normal().string();
+#endif
+    return executableDirectory;
+}
+
 std::string programDirectory() {
     if (rt().programDir.empty()) {
         std::error_code ec;
         auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        if (!ec) rt().programDir = exe.parent_path().string();
+        if (!ec) rt().programDir = programFilesDirectory(exe.parent_path().string());
         else rt().programDir = std::filesystem::current_path(ec).string();
     }
     return rt().programDir;

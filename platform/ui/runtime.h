@@ -247,6 +247,13 @@ class Frontend {
 public:
     virtual ~Frontend() = default;
     virtual bool start(int argc, char** argv) = 0;
+    // The command-line arguments after the program name that are left for
+    // the program once start() took the front end's own.
+    virtual std::vector<std::string> programArguments(int argc, char** argv) {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < argc && argv && argv[i]; ++i) arguments.emplace_back(argv[i]);
+        return arguments;
+    }
     // Runs the event loop until quit(); nested calls run nested loops.
     virtual int run() = 0;
     virtual void quit(int code) = 0;
@@ -282,6 +289,12 @@ public:
     virtual void setMouseCursor(int) {}
     // Prints the panel as shown (showDialog: ask first); 0 or UI_ERR_PRINT.
     virtual int printPanel(Panel&, int /*showDialog*/) { return 0; }
+
+    // The store of settings kept across starts (Qt: the user's configuration
+    // folder). The headless front end has none: reads find nothing, writes
+    // are dropped.
+    virtual bool storedSetting(const std::string& /*key*/, std::string& /*value*/) { return false; }
+    virtual void storeSetting(const std::string& /*key*/, const std::string& /*value*/) {}
 };
 
 // ---------------------------------------------------------------- access

@@ -88,6 +88,10 @@ MenuCallback findMenuCallback(const std::string& name);
 // installed). Returns 0, or UI_ERR_NOT_STARTED when the front end cannot start.
 int initRunTime(int argc, char** argv);
 bool runTimeStarted();
+// The command-line arguments after the program name that the front end left
+// for the program (Qt takes its own, such as "-platform offscreen"), as the
+// last initRunTime was given them.
+std::vector<std::string> programArguments();
 // Runs the event loop until quitUserInterface is called; returns its code.
 // (Headless: runs whatever the test queued and returns.)
 int runUserInterface();
@@ -443,9 +447,19 @@ enum FileSelectMode : int { FILE_OPEN = 0, FILE_SAVE = 1 };
 enum FileSelectResult : int { FILE_CANCELLED = 0, FILE_EXISTING = 1, FILE_NEW = 2 };
 // defaultSpec: default name or pattern ("*.mod"); typeList: patterns separated
 // by ';' offered as filters. Returns FileSelectResult; `path` gets the choice.
+// The extension of the first pattern (fileDialogExtension) names the kind of
+// file: with an empty defaultDirectory the dialog starts in the folder where
+// a file of that kind was last chosen (kept across starts; the current
+// folder before the first choice), and a new name saved without an extension
+// gets the kind's extension.
 int fileSelectPopup(const std::string& defaultDirectory, const std::string& defaultSpec,
                     const std::string& typeList, const std::string& title, int mode,
                     std::string& path);
+// The extension, without its dot and in lower case, of the first "*.ext"
+// pattern of defaultSpec ("*.asc;*.ATF" -> "asc"), or of typeList when
+// defaultSpec is a file name; empty when the first pattern names no single
+// extension ("*.*", "*").
+std::string fileDialogExtension(const std::string& defaultSpec, const std::string& typeList);
 // Several files at once (open only). Returns FILE_CANCELLED or FILE_EXISTING.
 int multiFileSelectPopup(const std::string& defaultDirectory, const std::string& defaultSpec,
                          const std::string& typeList, const std::string& title,
@@ -460,9 +474,24 @@ constexpr int COLOR_BLACK = 0x000000, COLOR_WHITE = 0xFFFFFF, COLOR_RED = 0xFF00
               COLOR_DARK_RED = 0x800000, COLOR_DARK_GREEN = 0x008000, COLOR_GRAY = 0x808080,
               COLOR_LIGHT_GRAY = 0xC0C0C0, COLOR_YELLOW = 0xFFFF00, COLOR_TRANSPARENT = 0x1000000;
 
-// Directory of the running program (where the resource files, config.mod and
-// the help file live) and a full path of a file in it.
+// ---------------------------------------------------------------- settings
+// Settings kept from one start of the program to the next, by key ("" when
+// never stored). They live in memory until keepSettingsAcrossStarts, which
+// the program calls at start-up, hands them to the front end's store (Qt: an
+// "Ionvale" settings file in the user's configuration folder).
+std::string setting(const std::string& key);
+void storeSetting(const std::string& key, const std::string& value);
+void keepSettingsAcrossStarts();
+
+// Directory of the running program's files (the resource files, config.mod,
+// the help file): the program's own folder, or, for an installed program,
+// the data folder of its prefix (programFilesDirectory). Also a full path of
+// a file in it.
 std::string programDirectory();
+// The folder of the program's files for a program in `executableDirectory`:
+// that folder when it holds "model.uir", else the installed data folder
+// beside it ("../share/ionvale" from a bin folder) when that exists.
+std::string programFilesDirectory(const std::string& executableDirectory);
 std::string fullPathInProgramDirectory(const std::string& fileName);
 // Overrides the program directory (tests).
 void setProgramDirectory(const std::string& directory);

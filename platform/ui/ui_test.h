@@ -15,6 +15,7 @@ struct PopupRecord {
     std::string text;       // message text, prompt text, or file-select default spec
     std::string typeList;   // file selects: the type list offered
     int mode = -1;          // file select: FILE_OPEN or FILE_SAVE; -1 for other popups
+    std::string directory;  // file selects: the folder the dialog starts in ("" = current)
 };
 
 // One scripted answer; popups consume answers in order. With an empty queue:
@@ -39,6 +40,8 @@ void clearAnswers();
 const std::vector<PopupRecord>& popups();
 // Forgets the recorded popups and help requests.
 void clearPopups();
+// Forgets the settings kept in memory (window geometry, last folders).
+void forgetSettings();
 // Last popup shown, or an empty record.
 PopupRecord lastPopup();
 

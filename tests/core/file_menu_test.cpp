@@ -98,25 +98,25 @@ TEST_F(FileMenuTest, EveryCommandAsksWithItsOwnDialogAndACancelChangesNothing) {
     struct Case {
         int item;
         const char* title;
-        const char* spec;
+        const char* spec;   // a save proposes the current file under the kind's extension
         const char* types;
         int mode;
     };
     const Case cases[] = {
         {MAINMENU_FILE_OPENPARAMS, "Read Parameters", "*.mod", "*.mod", ui::FILE_OPEN},
-        {MAINMENU_FILE_SAVEPARAMS, "Save Parameters", "*.mod", "*.mod", ui::FILE_SAVE},
+        {MAINMENU_FILE_SAVEPARAMS, "Save Parameters", "model.mod", "*.mod", ui::FILE_SAVE},
         {MAINMENU_FILE_OPENSTIM, "Read Stimulus Profile", "*.stm", "*.stm", ui::FILE_OPEN},
-        {MAINMENU_FILE_SAVESTIM, "Save Stimulus Profile as binary File", "*.stm", "*.stm", ui::FILE_SAVE},
+        {MAINMENU_FILE_SAVESTIM, "Save Stimulus Profile as binary File", "stim.stm", "*.stm", ui::FILE_SAVE},
         {MAINMENU_FILE_READDATA, "Read ASCII, ABF, ATF, or KDW Data File", "*.abf", "*.dat;*.atf;*.asc;*.abf;*.ave",
          ui::FILE_OPEN},
         {MAINMENU_FILE_READPARSE, "Read ASCII, ABF, ATF, or KDW Data File", "*.abf",
          "*.dat;*.atf;*.asc;*.abf;*.ave", ui::FILE_OPEN},
         {MAINMENU_FILE_READASCII, "Read ASCII Data File", "*.asc;*.ATF;*.ave;*.nrm", "*.asc", ui::FILE_OPEN},
-        {MAINMENU_FILE_SAVEASCII, "Save ASCII Data File", "*.asc", "*.asc; *.atf", ui::FILE_SAVE},
-        {MAINMENU_FILE_SAVEABF, "Save Data as Binary File", "*.abf", "*.abf", ui::FILE_SAVE},
-        {MAINMENU_FILE_EXPORTLAT, "Export Latencies as ATF ASCII File", "*.lat", "*.lat", ui::FILE_SAVE},
-        {MAINMENU_FILE_EXPORTOPEN, "Export Open Times as ATF ASCII File", "*.ops", "*.ops", ui::FILE_SAVE},
-        {MAINMENU_FILE_EXPORTCLOSED, "Export Closed Times as ATF ASCII File", "*.sht", "*.sht", ui::FILE_SAVE},
+        {MAINMENU_FILE_SAVEASCII, "Save ASCII Data File", "data.asc", "*.asc; *.atf", ui::FILE_SAVE},
+        {MAINMENU_FILE_SAVEABF, "Save Data as Binary File", "data.abf", "*.abf", ui::FILE_SAVE},
+        {MAINMENU_FILE_EXPORTLAT, "Export Latencies as ATF ASCII File", "data.lat", "*.lat", ui::FILE_SAVE},
+        {MAINMENU_FILE_EXPORTOPEN, "Export Open Times as ATF ASCII File", "data.ops", "*.ops", ui::FILE_SAVE},
+        {MAINMENU_FILE_EXPORTCLOSED, "Export Closed Times as ATF ASCII File", "data.sht", "*.sht", ui::FILE_SAVE},
     };
     copyToBuffer(cfgfilename, "/keep/model.mod");
     copyToBuffer(datafilename, "/keep/data.abf");
@@ -593,6 +593,44 @@ TEST_F(FileMenuTest, ParametersSavedAndReadBackThroughTheMenu) {
     fire(MAINMENU_FILE_SAVEPARAMS);
     EXPECT_FALSE(std::filesystem::exists(bad));
     EXPECT_GE(ui::test::popups().size(), 2u);
+}
+
+TEST_F(FileMenuTest, SaveProposesTheCurrentFileAndAddsTheExtensionLeftOff) {
+    // The parameter file read last is proposed in its own folder.
+    const std::string current = tmp.writeText("gaba.mod", "MOD\n");
+    copyToBuffer(cfgfilename, current);
+    ui::test::queueCancel();
+    fire(MAINMENU_FILE_SAVEPARAMS);
+    EXPECT_EQ("gaba.mod", ui::test::lastPopup().text);
+    EXPECT_EQ(tmp.dir().string(), ui::test::lastPopup().directory);
+
+    // "threestate" typed without ".mod" is saved as threestate.mod, which the
+    // *.mod filter then shows, and it is the current file.
+    std::filesystem::create_directories(tmp.dir() / "models");
+    const std::string typed = tmp.path("models/threestate");
+    ui::test::queueFile(typed, true);
+    fire(MAINMENU_FILE_SAVEPARAMS);
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    ASSERT_TRUE(std::filesystem::exists(typed + ".mod"));
+    EXPECT_EQ(typed + ".mod", std::string(cfgfilename));
+
+    // Reading starts in the folder of the last parameter file chosen; other
+    // kinds of file are not moved there.
+    ui::test::queueCancel();
+    fire(MAINMENU_FILE_OPENPARAMS);
+    EXPECT_EQ((tmp.dir() / "models").string(), ui::test::lastPopup().directory);
+    ui::test::queueCancel();
+    fire(MAINMENU_FILE_OPENSTIM);
+    EXPECT_EQ("", ui::test::lastPopup().directory);
+
+    // A data export proposes the data file's name under its own extension;
+    // a dot in a folder name is left alone.
+    copyToBuffer(datafilename, "/no/such/run.2/cell");
+    ui::test::queueCancel();
+    fire(MAINMENU_FILE_EXPORTLAT);
+    EXPECT_EQ("cell.lat", ui::test::lastPopup().text);
+    EXPECT_EQ("", ui::test::lastPopup().directory);
+    EXPECT_STREQ("/no/such/run.2/cell", datafilename);
 }
 
 // ---------------------------------------------------------------- stimulus files

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -200,7 +201,7 @@ TEST_F(HelpAboutTest, HelpMenuEntriesOpenTheirTopics) {
         const char* heading;   // first line of the topic shown
     } entries[] = {
         {MAINMENU_HELP_GETTINGSTARTED, 1001, "GETTING STARTED AND KEYS"},
-        {MAINMENU_HELP_CONTENTS, 0, "IVALE HELP"},
+        {MAINMENU_HELP_CONTENTS, 0, "IONVALE HELP"},
         {MAINMENU_HELP_TECHSUPPORT, 23020, "REPORTING A PROBLEM"},
     };
     for (const auto& e : entries) {
@@ -238,6 +239,29 @@ TEST_F(HelpAboutTest, TheShippedHelpFileHasEveryTopic) {
     for (const char* n : {"1001", "1010", "1020", "13000", "14000", "18000", "18010", "21000",
                           "22000", "23020"})
         EXPECT_TRUE(contains(all.substr(0, all.find("[1001]")), n)) << n;
+}
+
+TEST_F(HelpAboutTest, TheProgramCallsItselfIonvaleWhereverTheUserReadsItsName) {
+    std::string title, name, menuItem;
+    ui::getPanelAttribute(panelHandle, ui::ATTR_TITLE, title);
+    EXPECT_EQ(title, "Ionvale");   // before any parameter file names itself in it
+    ui::getPanelAttribute(panelHandleAbout, ui::ATTR_TITLE, title);
+    EXPECT_EQ(title, "About Ionvale");
+    ui::getCtrlVal(panelHandleAbout, ABOUTBOX_NAME, name);
+    EXPECT_EQ(name, "Ionvale");
+    // No text of the panels or the help file uses the former name; the help
+    // file keeps its file name.
+    for (const char* file : {"model.uir", "KEMODEL.UIR", "Ivale.hlp"}) {
+        std::ifstream in(dir() / file);
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            for (std::size_t at = line.find("Ivale"); at != std::string::npos; at = line.find("Ivale", at + 1)) {
+                const bool wordStart = at == 0 || !std::isalpha(static_cast<unsigned char>(line[at - 1]));
+                EXPECT_TRUE(!wordStart || line.compare(at, 9, "Ivale.hlp") == 0) << file << ":" << n << ": " << line;
+            }
+            EXPECT_EQ(line.find("IVALE"), std::string::npos) << file << ":" << n << ": " << line;
+        }
+    }
 }
 
 TEST_F(HelpAboutTest, AMissingHelpFileIsReportedPlainly) {

@@ -82,9 +82,10 @@ bool sessionWentOn = false;
 void markSession() { sessionWentOn = true; }
 void closeMainWindow() { ui::test::firePanelEvent(panelHandle, ui::EVENT_CLOSE); }
 void chooseQuitFromMenu() { ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_QUIT); }
+void pressQuitButton() { ui::test::fireEvent(panelHandle, MAIN_QUITBUTTON, ui::EVENT_COMMIT); }
 
-TEST_F(MainPanelTest, ClosingTheWindowOrQuitMenuAsksAndQuitsOnlyOnYes) {
-    for (auto quitAction : {closeMainWindow, chooseQuitFromMenu}) {
+TEST_F(MainPanelTest, ClosingTheWindowTheQuitMenuOrTheQuitButtonAsksAndQuitsOnlyOnYes) {
+    for (auto quitAction : {closeMainWindow, chooseQuitFromMenu, pressQuitButton}) {
         for (bool yes : {false, true}) {
             ui::test::clearPopups();
             sessionWentOn = false;
@@ -102,13 +103,6 @@ TEST_F(MainPanelTest, ClosingTheWindowOrQuitMenuAsksAndQuitsOnlyOnYes) {
     // Other events of the main window are ignored.
     ui::test::firePanelEvent(panelHandle, ui::EVENT_PANEL_SIZE);
     EXPECT_EQ(1u, ui::test::popups().size());
-}
-
-TEST_F(MainPanelTest, QuitButtonOfTheInHouseBuildOnlyTellsHowToQuit) {
-    ::testing::internal::CaptureStdout();
-    ui::test::fireEvent(panelHandle, MAIN_QUITBUTTON, ui::EVENT_COMMIT);
-    EXPECT_EQ("Close this window to quit\n", ::testing::internal::GetCapturedStdout());
-    EXPECT_TRUE(ui::test::popups().empty());
 }
 
 // ---------------------------------------------------------------- file information

@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "analysis/analysis_state.h"
+#include "files/parameter_file.h"
 #include "core/shared_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
@@ -260,6 +264,184 @@ TEST_F(StartupTest, AMissingOrBrokenResourceFileEndsStartUpBeforeAnyWindow) {
         char* argv[] = {name, nullptr};
         EXPECT_EQ(runProgram(1, argv), c.exitCode);
     }
+}
+
+// ---------------------------------------------------------------- a file on the command line
+
+// A parameter file holding the start values with K1on = `rate`.
+std::string parameterFileText(double rate) {
+    initSharedState();   // the matrices the file holds
+    const double before = K1on;
+    K1on = rate;
+    std::string text, error;
+    EXPECT_TRUE(paramfile::formatParameterFile(text, error)) << error;
+    K1on = before;
+    return text;
+}
+
+// A "KDW" recording of one pass of `n` samples, 0.05 ms apart.
+std::string kdwRecording(int n) {
+    std::string b(2048 + 4 * n, '\0');
+    b.replace(0, 3, "KDW");
+    const std::int32_t passes = 1, points = n;
+    const float interval = 0.05f;
+    std::memcpy(b.data() + 32, &passes, 4);
+    std::memcpy(b.data() + 48, &points, 4);
+    std::memcpy(b.data() + 128, &interval, 4);
+    for (int i = 0; i < n; ++i) {
+        const float v = 0.25f * float(i);
+        std::memcpy(b.data() + 2048 + 4 * i, &v, 4);
+    }
+    return b;
+}
+
+int startWith(std::vector<std::string> arguments) {
+    static char name[] = "Ivale";
+    std::vector<char*> argv{name};
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return startup(int(argv.size()) - 1, argv.data());
+}
+
+int fileDialogsShown() {
+    int n = 0;
+    for (const auto& popup : uit::popups()) n += popup.kind == uit::PopupKind::FileSelect;
+    return n;
+}
+
+std::string messagesShown() {
+    std::string all;
+    for (const auto& popup : uit::popups())
+        if (popup.kind == uit::PopupKind::Message) all += popup.title + ": " + popup.text + "\n";
+    return all;
+}
+
+TEST_F(StartupTest, AParameterFileNamedOnTheCommandLineIsReadInPlaceOfTheQuestion) {
+    // By its extension, or by its tag whatever its name.
+    for (const char* name : {"gaba.mod", "gaba-settings.txt"}) {
+        SCOPED_TRACE(name);
+        writeFile(dir / name, parameterFileText(4321.0));
+        K1on = 0.0;
+        uit::resetPanels();
+        uit::clearPopups();
+        ASSERT_EQ(startWith({(dir / name).string()}), 0);
+        EXPECT_EQ(fileDialogsShown(), 0);
+        EXPECT_EQ(messagesShown(), "");
+        EXPECT_EQ(fs::path(cfgfilename), dir / name);
+        EXPECT_EQ(K1on, 4321.0);
+        std::string title;
+        ui::getPanelAttribute(panelHandle, ui::ATTR_TITLE, title);
+        EXPECT_NE(title.find((dir / name).string()), std::string::npos) << title;
+        EXPECT_EQ(title.rfind("Ionvale", 0), 0u) << title;
+    }
+}
+
+TEST_F(StartupTest, AParameterFileThatCannotBeReadIsReportedAndStartUpGoesOnWithoutIt) {
+    writeFile(dir / "notes.mod", "these are notes, not parameters\n");
+    for (const char* name : {"missing.mod", "notes.mod"}) {
+        SCOPED_TRACE(name);
+        K1on = 0.0;
+        uit::resetPanels();
+        uit::clearPopups();
+        ASSERT_EQ(startWith({(dir / name).string()}), 0);
+        // The File menu's message, naming the file...
+        const std::string messages = messagesShown();
+        EXPECT_NE(messages.find("! File error: The parameter file " + (dir / name).string() + " was not read"),
+                  std::string::npos)
+            << messages;
+        EXPECT_NE(messages.find("The model and settings are unchanged."), std::string::npos) << messages;
+        // ...then the start of a program named no file: config.mod, asked for twice.
+        EXPECT_EQ(fileDialogsShown(), 2);
+        EXPECT_EQ(fs::path(cfgfilename), dir / "config.mod");
+        EXPECT_EQ(K1on, 0.0);
+        EXPECT_EQ(uit::visiblePanelCount(), 1);
+    }
+}
+
+TEST_F(StartupTest, ADataFileNamedOnTheCommandLineIsReadAfterTheDefaultParameters) {
+    writeFile(dir / "config.mod", parameterFileText(17.0));
+    writeFile(dir / "cell.kdw", kdwRecording(500));
+    K1on = 0.0;
+    ASSERT_EQ(startWith({(dir / "cell.kdw").string()}), 0);
+    EXPECT_EQ(fileDialogsShown(), 0);
+    // The reader's note on a recording that is not ABF, nothing else.
+    EXPECT_EQ(messagesShown().find("! "), std::string::npos) << messagesShown();
+    EXPECT_EQ(K1on, 17.0);                                 // config.mod was read first
+    EXPECT_EQ(fs::path(cfgfilename), dir / "config.mod");
+    EXPECT_EQ(fs::path(datafilename), dir / "cell.kdw");
+    EXPECT_EQ(DATAPRESENT, 1);
+    EXPECT_EQ(SIMULATED, 0);
+    EXPECT_EQ(ul_length, 500);
+    EXPECT_FLOAT_EQ(adinterval, 0.05f);
+    EXPECT_FLOAT_EQ(fp_output[499], 0.25f * 499);
+
+    // Without config.mod the recording is read and nothing is asked.
+    fs::remove(dir / "config.mod");
+    uit::resetPanels();
+    uit::clearPopups();
+    ASSERT_EQ(startWith({(dir / "cell.kdw").string()}), 0);
+    EXPECT_EQ(fileDialogsShown(), 0);
+    EXPECT_EQ(DATAPRESENT, 1);
+}
+
+TEST_F(StartupTest, ADataFileThatCannotBeReadIsReportedAndStartUpGoesOnWithoutIt) {
+    DATAPRESENT = 0;
+    datafilename[0] = '\0';
+    ASSERT_EQ(startWith({(dir / "gone.abf").string()}), 0);
+    const std::string messages = messagesShown();
+    EXPECT_NE(messages.find("! File error: IO Error 100"), std::string::npos) << messages;
+    EXPECT_EQ(fileDialogsShown(), 2);                      // as without it: config.mod asked for
+    EXPECT_EQ(DATAPRESENT, 0);
+    EXPECT_STREQ(datafilename, "");
+    EXPECT_EQ(uit::visiblePanelCount(), 1);
+
+    // A text file read after the same question as the File menu asks: no
+    // keeps the trace away.
+    writeFile(dir / "config.mod", parameterFileText(17.0));
+    writeFile(dir / "trace.txt", "1\n2\n3\n");
+    uit::resetPanels();
+    uit::clearPopups();
+    uit::queueNo();
+    ASSERT_EQ(startWith({(dir / "trace.txt").string()}), 0);
+    ASSERT_FALSE(uit::popups().empty());
+    EXPECT_EQ(uit::lastPopup().title, "Import File");
+    EXPECT_EQ(DATAPRESENT, 0);
+    EXPECT_STREQ(datafilename, "");
+}
+
+TEST_F(StartupTest, TheCommandLineTakesOneFileAndNoUnknownOption) {
+    // A name relative to the current folder, beginning with "-".
+    writeFile(dir / "-odd.mod", parameterFileText(99.0));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"--bogus"}, 2},
+        {{"-odd.mod"}, 2},
+        {{"gaba.mod", "-odd.mod"}, 2},
+        {{"gaba.mod", "other.mod"}, 2},
+        {{"--", "-odd.mod"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        K1on = 0.0;
+        uit::resetPanels();
+        uit::clearPopups();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(startWith(c.arguments), c.status);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (c.status == 2) {
+            EXPECT_NE(err.find("Try 'Ivale --help'."), std::string::npos) << err;
+            EXPECT_TRUE(uit::loadedPanels().empty());
+            EXPECT_EQ(K1on, 0.0);
+        } else {
+            EXPECT_EQ(K1on, 99.0);
+            EXPECT_EQ(fs::path(cfgfilename), dir / "-odd.mod");   // kept as a full path
+        }
+    }
+    fs::current_path(before);
 }
 
 int quitConfirmed = 0;

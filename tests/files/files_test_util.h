@@ -57,11 +57,13 @@ inline std::string readText(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// Starts the headless run time once and clears scripted answers and popups.
+// Starts the headless run time once and clears scripted answers, popups and
+// the folders the file dialogs remember.
 inline void resetHeadless() {
     if (!ui::runTimeStarted()) ui::initRunTime(0, nullptr);
     ui::test::clearAnswers();
     ui::test::clearPopups();
+    ui::test::forgetSettings();
 }
 
 // Titles and texts of the popups shown since the last reset.

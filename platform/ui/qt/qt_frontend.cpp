@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSettings>
 
 #include <string>
 
@@ -33,8 +34,9 @@ public:
 
     bool start(int argc, char** argv) override {
         if (QApplication::instance()) return true;
+        applicationArgv_ = argv;
         static int argcKeep = 1;
-        static char name[] = "Ivale";
+        static char name[] = "ionvale";
         static char* argvFallback[] = {name, nullptr};
         char** av = argvFallback;
         if (argc > 0 && argv) {
@@ -44,7 +46,20 @@ public:
         app_ = std::make_unique<QApplication>(argcKeep, av);
         app_->setStyleSheet(QString::fromUtf8(kStyleSheet));
         installBusyFilter(*app_);
+        QCoreApplication::setOrganizationName(QStringLiteral("Ionvale"));
+        QCoreApplication::setApplicationName(QStringLiteral("Ionvale"));
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Ionvale"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("ionvale"));
         return true;
+    }
+
+    std::vector<std::string> programArguments(int argc, char** argv) override {
+        // Qt took its own options out of the arguments it was started with.
+        if (!argv || argv != applicationArgv_) return Frontend::programArguments(argc, argv);
+        std::vector<std::string> arguments;
+        const QStringList left = QCoreApplication::arguments();
+        for (qsizetype i = 1; i < left.size(); ++i) arguments.push_back(left[i].toStdString());
+        return arguments;
     }
 
     int run() override {
@@ -60,6 +75,9 @@ public:
     }
 
     void quit(int code) override {
+        // The windows' places are kept for the next start.
+        for (auto& [handle, panel] : detail::panels())
+            if (PanelView* v = viewOf(*panel)) v->rememberGeometry();
         quitCode_ = code;
         if (loops_.empty()) pendingQuit_ = true;
         else loops_.back()->exit(code);
@@ -176,8 +194,27 @@ public:
         return painter.end() ? UI_OK : UI_ERR_PRINT;
     }
 
+    // Settings kept across starts: "Ionvale/Ionvale.ini" in the user's
+    // configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+    bool storedSetting(const std::string& key, std::string& value) override {
+        const QVariant v = userSettings().value(QString::fromStdString(key));
+        if (!v.isValid()) return false;
+        value = v.toString().toStdString();
+        return true;
+    }
+    void storeSetting(const std::string& key, const std::string& value) override {
+        QSettings settings = userSettings();
+        settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
+    }
+
 private:
+    static QSettings userSettings() {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ionvale"),
+                         QStringLiteral("Ionvale"));
+    }
+
     std::unique_ptr<QApplication> app_;
+    char** applicationArgv_ = nullptr;
     std::vector<QEventLoop*> loops_;
     int quitCode_ = 0;
     bool pendingQuit_ = false;

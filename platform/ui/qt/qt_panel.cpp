@@ -211,7 +211,8 @@ void ControlView::syncCommon(const Control& c) {
 // it). The panel's area sits in a scroll area: a window smaller than the
 // panel scrolls, a larger one gives the extra room to the controls that
 // stretch or follow.
-PanelView::PanelView(Panel& p, QWidget* parentWindow) : handle_(p.handle), main_(parentWindow == nullptr) {
+PanelView::PanelView(Panel& p, QWidget* parentWindow)
+    : handle_(p.handle), main_(parentWindow == nullptr), name_(p.name) {
     auto* w = new PanelWindow(p.handle, parentWindow);
     frame_ = w;
     scroll_ = new QScrollArea;
@@ -267,6 +268,22 @@ void PanelView::fitWindow(Panel& p) {
     fitWindowToScreen(frame_, QSize(p.width, p.height), topLeft);
 }
 
+namespace {
+
+std::string geometryKey(const std::string& panelName) { return "window/" + panelName; }
+
+}  // namespace
+
+void PanelView::rememberGeometry() {
+    if (!frame_ || !placed_ || !frame_->isVisible()) return;
+    storeSetting(geometryKey(name_), frame_->saveGeometry().toBase64().toStdString());
+}
+
+bool PanelView::restoreGeometry() {
+    const std::string saved = setting(geometryKey(name_));
+    return !saved.empty() && frame_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(saved)));
+}
+
 void PanelView::sync(Panel& p, Change what) {
     if (!frame_) return;
     switch (what) {
@@ -300,17 +317,24 @@ void PanelView::sync(Panel& p, Change what) {
             if (p.visible) {
                 if (!frame_->isVisible()) {
                     frame_->setWindowModality(p.popup || p.modal ? Qt::ApplicationModal : Qt::NonModal);
-                    // Placed when first shown; later the window keeps where
-                    // the user put it.
-                    if (!placed_) fitWindow(p);
-                    if (main_ && p.zoom == WINDOW_MAXIMIZE) frame_->showMaximized();
-                    else frame_->show();
-                    if (!placed_ && !frame_->isMaximized()) fitWindow(p);   // now with its real frame
+                    // Placed when first shown: where the window was at the end
+                    // of the last run (maximised or not) when that is known,
+                    // else as the panel says; later it keeps where the user
+                    // put it.
+                    if (!placed_ && restoreGeometry()) {
+                        frame_->show();
+                    } else {
+                        if (!placed_) fitWindow(p);
+                        if (main_ && p.zoom == WINDOW_MAXIMIZE) frame_->showMaximized();
+                        else frame_->show();
+                        if (!placed_ && !frame_->isMaximized()) fitWindow(p);   // now with its real frame
+                    }
                     placed_ = true;
                 }
                 frame_->raise();
                 frame_->activateWindow();
             } else {
+                rememberGeometry();
                 frame_->hide();
             }
             break;

@@ -28,10 +28,11 @@ void dialogStart(const std::string& directory, const std::string& spec, QString&
     const bool pattern = spec.find_first_of("*?") != std::string::npos;
     start = q(directory);
     if (!spec.empty() && !pattern) start = directory.empty() ? q(spec) : q(directory) + "/" + q(spec);
-    if (pattern) {
-        for (const QString& f : filters.split(";;"))
-            if (f.contains(q(spec))) selected = f;
-    }
+    // The filter offered first: the one of the pattern, or of the proposed
+    // name's extension.
+    const QString wanted = pattern ? q(spec) : "*." + QFileInfo(q(spec)).suffix();
+    for (const QString& f : filters.split(";;"))
+        if (selected.isEmpty() && f.contains(wanted, Qt::CaseInsensitive)) selected = f;
 }
 
 }  // namespace

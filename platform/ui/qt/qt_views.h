@@ -97,11 +97,18 @@ public:
     // use it after the area changed size.
     QSize extra() const { return extra_; }
     void placeControls(Panel& p);
+    // The window's place, size and maximised state, kept across starts
+    // under the panel's name (while it is shown).
+    void rememberGeometry();
 
 private:
     int handle_;
     bool main_;
+    std::string name_;
     bool placed_ = false;
+    // Puts the window where it was at the end of the last run; false when
+    // that is not known.
+    bool restoreGeometry();
     QSize extra_{0, 0};
     QPointer<QWidget> frame_;     // the panel's window
     QPointer<QScrollArea> scroll_;

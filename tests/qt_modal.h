@@ -1,0 +1,52 @@
+// Answers a modal Qt dialog (message box, file dialog) from a test: the
+// handler runs once the dialog is up, inside its own event loop.
+#pragma once
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+namespace ivale::testing {
+
+inline void whenModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(w);
+        }
+    });
+    timer->start(10);
+}
+
+// What a file dialog showed when it came up: the folder it started in and
+// the name it proposed.
+struct FileDialogSeen {
+    std::string folder, name;
+    bool shown = false;
+};
+
+// Answers the next file dialog with `choice` (empty: cancel), noting in
+// `seen` what it showed.
+inline void answerFileDialog(FileDialogSeen& seen, const std::string& choice) {
+    whenModal([&seen, choice](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) return;
+        seen.shown = true;
+        seen.folder = dialog->directory().absolutePath().toStdString();
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) seen.name = name->text().toStdString();
+        if (choice.empty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(QString::fromStdString(choice));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+}  // namespace ivale::testing
