@@ -46,9 +46,10 @@ public:
         app_ = std::make_unique<QApplication>(argcKeep, av);
         app_->setStyleSheet(QString::fromUtf8(kStyleSheet));
         installBusyFilter(*app_);
+        // The product's name for the desktop (and for a window whose title is
+        // empty); panel titles stay as the program sets them.
         QCoreApplication::setOrganizationName(QStringLiteral("Ionvale"));
         QCoreApplication::setApplicationName(QStringLiteral("Ionvale"));
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Ionvale"));
         QGuiApplication::setDesktopFileName(QStringLiteral("ionvale"));
         return true;
     }
