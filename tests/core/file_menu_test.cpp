@@ -121,6 +121,7 @@ TEST_F(FileMenuTest, EveryCommandAsksWithItsOwnDialogAndACancelChangesNothing) {
     copyToBuffer(cfgfilename, "/keep/model.mod");
     copyToBuffer(datafilename, "/keep/data.abf");
     copyToBuffer(stimulusfilename, "/keep/stim.stm");
+    copyToBuffer(exportfilename, "/keep/data.txt");
     const int mode = STIM_MODE;
     for (const Case& c : cases) {
         ui::test::clearPopups();
@@ -137,6 +138,7 @@ TEST_F(FileMenuTest, EveryCommandAsksWithItsOwnDialogAndACancelChangesNothing) {
     EXPECT_STREQ("/keep/model.mod", cfgfilename);
     EXPECT_STREQ("/keep/data.abf", datafilename);
     EXPECT_STREQ("/keep/stim.stm", stimulusfilename);
+    EXPECT_STREQ("/keep/data.txt", exportfilename);
     EXPECT_EQ(mode, STIM_MODE);
     expectFlagsUntouched();
     expectTraceUntouched();
@@ -623,14 +625,14 @@ TEST_F(FileMenuTest, SaveProposesTheCurrentFileAndAddsTheExtensionLeftOff) {
     fire(MAINMENU_FILE_OPENSTIM);
     EXPECT_EQ("", ui::test::lastPopup().directory);
 
-    // A data export proposes the data file's name under its own extension;
-    // a dot in a folder name is left alone.
-    copyToBuffer(datafilename, "/no/such/run.2/cell");
+    // A data export proposes the last export's name under its own
+    // extension; a dot in a folder name is left alone.
+    copyToBuffer(exportfilename, "/no/such/run.2/cell");
     ui::test::queueCancel();
     fire(MAINMENU_FILE_EXPORTLAT);
     EXPECT_EQ("cell.lat", ui::test::lastPopup().text);
     EXPECT_EQ("", ui::test::lastPopup().directory);
-    EXPECT_STREQ("/no/such/run.2/cell", datafilename);
+    EXPECT_STREQ("/no/such/run.2/cell", exportfilename);
 }
 
 // ---------------------------------------------------------------- stimulus files
