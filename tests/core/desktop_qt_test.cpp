@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -95,6 +96,21 @@ TEST_F(DesktopQt, SaveParametersProposesTheCurrentFileAndAddsModToANameTyped) {
     EXPECT_FALSE(fs::exists(dir / "models" / "threestate"));
     EXPECT_EQ(std::string(cfgfilename), (dir / "models" / "threestate.mod").string());
     fs::remove_all(dir);
+}
+
+// A test run keeps what the desktop stores (Qt's file-dialog history here)
+// in a scratch folder of its own, never in the configuration of the user
+// who runs the tests.
+TEST_F(DesktopQt, WhatADialogKeepsGoesToTheTestsOwnConfigurationFolder) {
+    const fs::path config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+    EXPECT_EQ(config, fs::temp_directory_path() / ("ivale_test_config_" + std::to_string(::getpid())));
+    testing::FileDialogSeen seen;
+    testing::answerFileDialog(seen, "");
+    std::string path;
+    EXPECT_EQ(ui::fileSelectPopup("", "*.mod", "*.mod", "Load Parameters", ui::FILE_OPEN, path),
+              ui::FILE_CANCELLED);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(fs::is_regular_file(config / "QtProject.conf"));
 }
 
 }  // namespace
