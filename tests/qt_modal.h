@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
@@ -31,6 +32,22 @@ struct FileDialogSeen {
     bool shown = false;
 };
 
+// Puts `path` into a file dialog as a user types it: the filter of its kind
+// shown (a filtered-out file is not taken) and the name in the name box
+// (selectFile leaves that box alone while it has the focus).
+inline void typeIntoFileDialog(QFileDialog* dialog, const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const QString& filter : dialog->nameFilters())
+        if ((!suffix.isEmpty() && filter.contains("*." + suffix)) || filter.contains("(*)")) {
+            dialog->selectNameFilter(filter);
+            break;
+        }
+    if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+        edit->setText(path);
+    else
+        dialog->selectFile(path);
+}
+
 // Answers the next file dialog with `choice` (empty: cancel), noting in
 // `seen` what it showed.
 inline void answerFileDialog(FileDialogSeen& seen, const std::string& choice) {
@@ -44,7 +61,7 @@ inline void answerFileDialog(FileDialogSeen& seen, const std::string& choice) {
             dialog->reject();
             return;
         }
-        dialog->selectFile(QString::fromStdString(choice));
+        typeIntoFileDialog(dialog, QString::fromStdString(choice));
         static_cast<QDialog*>(dialog)->accept();
     });
 }

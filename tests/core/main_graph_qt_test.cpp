@@ -37,6 +37,7 @@
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
+#include "tests/qt_modal.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "singlechannel/variance_state.h"
@@ -126,8 +127,10 @@ void readThroughFileMenu(const QString& item, const std::string& path) {
     answer.setInterval(20);
     bool answered = false;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && !answered) {
-            dialog->selectFile(QString::fromStdString(path));
+        // Answered again at every tick while the dialog is still open: an
+        // accept that came before the dialog took the name is not lost.
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ivale::testing::typeIntoFileDialog(dialog, QString::fromStdString(path));
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             answered = true;
         }
