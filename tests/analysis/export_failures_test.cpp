@@ -5,7 +5,10 @@
 // temporary file beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,7 @@
 #include "files/ascii_traces.h"
 #include "singlechannel/sc_state.h"
 #include "tests/analysis/analysis_fixture.h"
-#include "tests/full_device.h"
+#include "tests/files/write_failures.h"
 
 namespace ivale {
 namespace {
@@ -23,6 +26,15 @@ using ui::test::fireEvent;
 
 class ExportFailureTest : public AnalysisFixture {
 protected:
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::string write(const std::string& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
     void SetUp() override {
         AnalysisFixture::SetUp();
         loadResponse();
@@ -80,17 +92,19 @@ TEST_F(ExportFailureTest, EveryExportReportsAFullDeviceAndKeepsTheOldFile) {
              twocolumnasciiwrite(xarray, yarray, file.c_str(), 2000);
          }, nullptr},
     };
+    int folder = 0;
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::FullDevice device;
-        const std::string file = device.write(c.file, "old contents\n");
+        const std::string disk = path("disk" + std::to_string(++folder));
+        testing::FullDisk device(disk, 1);
+        const std::string file = write(disk + "/" + c.file, "old contents\n");
         const std::vector<std::string> before = device.names();
         device.fill();
         ui::test::clearPopups();
         c.run(file);
         device.release();
 
-        const std::string after = testing::FullDevice::read(file);
+        const std::string after = read(file);
         EXPECT_TRUE(after == "old contents\n") << after.size() << " bytes: " << after.substr(0, 40);
         EXPECT_EQ(device.names(), before);
         ASSERT_EQ(popupsTitled("! File error"), 1);
@@ -105,15 +119,15 @@ TEST_F(ExportFailureTest, EveryExportReportsAFullDeviceAndKeepsTheOldFile) {
 // The same trace export goes through once there is room again: the failed
 // attempt left nothing behind that the next one would follow.
 TEST_F(ExportFailureTest, TraceExportAfterAFailedOneAppendsOneWholeBlock) {
-    testing::FullDevice device;
-    const std::string file = device.write("trace.asc", "old contents\n");
+    testing::FullDisk device(path("disk"), 1);
+    const std::string file = write(path("disk") + "/trace.asc", "old contents\n");
     device.fill();
     ui::test::queueFile(file);
     fireEvent(panelHandleAn, ANALYSIS_EXPORTTRACE, ui::EVENT_COMMIT);
     device.release();
     ui::test::queueFile(file);
     fireEvent(panelHandleAn, ANALYSIS_EXPORTTRACE, ui::EVENT_COMMIT);
-    const std::string text = testing::FullDevice::read(file);
+    const std::string text = read(file);
     EXPECT_EQ(text.rfind("old contents\n1.000000e-02\n", 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 1 + ul_length);
 }

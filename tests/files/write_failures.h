@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -68,7 +69,8 @@ private:
 };
 
 // A full file system in the scratch folder `folder`: a small memory file
-// system mounted there where the machine allows it, filled up by fill();
+// system mounted there (in a mount namespace of the test process's own)
+// where the machine allows it, filled up by fill();
 // else, where it does not, the file-size limit of the process, set by
 // fill() to `limit` bytes. Files made in the folder before fill() stay
 // readable. Everything is undone when it goes out of scope.
@@ -76,7 +78,8 @@ class FullDisk {
 public:
     FullDisk(const std::string& folder, rlim_t limit) : folder_(folder), limit_(limit) {
         std::filesystem::create_directories(folder);
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0777") == 0;
+        mounted_ = privateMounts() &&
+                   ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0777") == 0;
     }
     ~FullDisk() {
         sizeLimit_.reset();
@@ -111,6 +114,14 @@ public:
     }
 
 private:
+    // Mounts made from here on stay inside this process, so nothing outside
+    // it ever sees the small file system, even if the test dies.
+    static bool privateMounts() {
+        static const bool ok =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        return ok;
+    }
+
     std::string folder_;
     rlim_t limit_;
     bool mounted_ = false;

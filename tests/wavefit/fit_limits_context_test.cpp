@@ -407,17 +407,22 @@ TEST_F(RunTest, OneEvaluationShowsItsScorePerComparedPoint) {
     EXPECT_EQ(WAVEFORMFITTING, 0);
 }
 
-TEST_F(RunTest, FittingLogGetsOneBlockPerFit) {
-    ivale::testing::TempFolder dir;
-    const std::string log = dir.path("fit.log");
-    wave_numrestarts = 1;
-    showSettings();
+// The answers of a fit started with the fitting log written to `log`.
+void answerLoggedFit(const std::string& log) {
     ui::test::queueNo();
     ui::test::queueYes();
     ui::test::queueYes();  // log: yes
     ui::test::queueFile(log, true);
     ui::test::queueNo();
     ui::test::queueNo();
+}
+
+TEST_F(RunTest, FittingLogGetsOneBlockPerFit) {
+    ivale::testing::TempFolder dir;
+    const std::string log = dir.path("fit.log");
+    wave_numrestarts = 1;
+    showSettings();
+    answerLoggedFit(log);
     ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
     const std::string text = ivale::testing::readText(log);
     EXPECT_EQ(text.rfind("\nSTARTING NEW FIT using: ", 0), 0u) << text.substr(0, 80);
@@ -436,12 +441,7 @@ TEST_F(RunTest, FittingLogThatCannotBeWrittenWholeIsCutBack) {
     { std::ofstream(log, std::ios::binary) << before; }
     wave_numrestarts = 1;
     showSettings();
-    ui::test::queueNo();
-    ui::test::queueYes();
-    ui::test::queueYes();  // log: yes
-    ui::test::queueFile(log, true);
-    ui::test::queueNo();
-    ui::test::queueNo();
+    answerLoggedFit(log);
     ui::test::clearPopups();
     {
         // Room for the heading of the new block, not for the whole block.
