@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/panels.h"
 #include "core/startup.h"
+#include "core/stimulus_panel.h"
+#include "model/grid_model.h"
+#include "model/grid_panel.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 
@@ -18,6 +22,19 @@ inline ::testing::AssertionResult startPanelsUnderQt() {
     ui::setProgramDirectory(IVALE_RUNTIME_DIR);
     if (ui::initRunTime(0, nullptr) != 0) return ::testing::AssertionFailure() << "the run time did not start";
     if (loadPanels() != 0) return ::testing::AssertionFailure() << "the panels did not load";
+    return ::testing::AssertionSuccess();
+}
+
+// The same, and the main window shown maximized with the model and the
+// stimulus drawn, as start-up leaves it when there is no parameter file.
+inline ::testing::AssertionResult showMainWindowUnderQt() {
+    if (::testing::AssertionResult started = startPanelsUnderQt(); !started) return started;
+    formatTables();
+    SetKValues();
+    ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
+    ui::displayPanel(panelHandle);
+    SetupModel();
+    SetupStimulusModel();
     return ::testing::AssertionSuccess();
 }
 

@@ -37,6 +37,7 @@
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
+#include "tests/run/three_state_chain.h"
 #include "tests/qt_modal.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
@@ -146,13 +147,7 @@ void readThroughFileMenu(const QString& item, const std::string& path) {
 class MainGraphQt : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-        formatTables();
-        SetKValues();
-        ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
-        ui::displayPanel(panelHandle);
-        SetupModel();
-        SetupStimulusModel();
+        ASSERT_TRUE(ivale::testing::showMainWindowUnderQt());
         settle();
     }
 
@@ -185,17 +180,7 @@ TEST_F(MainGraphQt, TitleAxesSweepAndCursorsFollowTheTraceShown) {
     expectDistinctTicks(graph->yAxis, "the empty main graph's y axis");
 
     // A simulated probability: states 1 to 3, state 3 monitored.
-    for (int s = 1; s <= 3; ++s) userSetValue(panelHandle, MAIN_ONOFF1 + s - 1, 1);
-    userSetValue(panelHandle, MAIN_K1ON, 1000.0);
-    userSetValue(panelHandle, MAIN_K1OFF, 100.0);
-    userSetValue(panelHandle, MAIN_K2ON, 500.0);
-    userSetValue(panelHandle, MAIN_K2OFF, 50.0);
-    fireEvent(panelHandle, MAIN_STARTSTATE, ui::EVENT_COMMIT);
-    userSetValue(panelHandleInitCond, INITCOND_P1, 1.0);
-    fireEvent(panelHandleInitCond, INITCOND_CLOSE, ui::EVENT_COMMIT);
-    userSetValue(panelHandle, MAIN_MONITOR3, 1);
-    userSetValue(panelHandle, MAIN_UNITS, 3);
-    userSetValue(panelHandle, MAIN_METHOD, 0);
+    ivale::testing::typeThreeStateChain();
     fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
     settle();
     graph = plotOf(panelHandle, MAIN_GRAPH);

@@ -368,14 +368,7 @@ std::vector<std::string> layoutFaults(int panel, bool windowOnScreen = true) {
 
 void startLikeTheProgram() {
     describeScreen();
-    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-
-    formatTables();
-    SetKValues();
-    ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
-    ui::displayPanel(panelHandle);
-    SetupModel();
-    SetupStimulusModel();
+    ASSERT_TRUE(ivale::testing::showMainWindowUnderQt());
     // two states and their link, so that the link's dependence button shows
     setStateSwitch(1, true);
     setStateSwitch(2, true);

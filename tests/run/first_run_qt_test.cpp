@@ -20,6 +20,7 @@
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/run/three_state_chain.h"
 #include "tests/qt_program.h"
 
 namespace ivale {
@@ -33,26 +34,10 @@ void settle() {
 }
 
 TEST(FirstRunQt, ResponseIsDrawnInTheMainWindow) {
-    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-    formatTables();
-    SetKValues();
-    ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
-    ui::displayPanel(panelHandle);
-    SetupModel();
-    SetupStimulusModel();
+    ASSERT_TRUE(ivale::testing::showMainWindowUnderQt());
     settle();
 
-    for (int s = 1; s <= 3; ++s) userSetValue(panelHandle, MAIN_ONOFF1 + s - 1, 1);
-    userSetValue(panelHandle, MAIN_K1ON, 1000.0);
-    userSetValue(panelHandle, MAIN_K1OFF, 100.0);
-    userSetValue(panelHandle, MAIN_K2ON, 500.0);
-    userSetValue(panelHandle, MAIN_K2OFF, 50.0);
-    fireEvent(panelHandle, MAIN_STARTSTATE, ui::EVENT_COMMIT);
-    userSetValue(panelHandleInitCond, INITCOND_P1, 1.0);
-    fireEvent(panelHandleInitCond, INITCOND_CLOSE, ui::EVENT_COMMIT);
-    userSetValue(panelHandle, MAIN_MONITOR3, 1);
-    userSetValue(panelHandle, MAIN_UNITS, 3);
-    userSetValue(panelHandle, MAIN_METHOD, 0);
+    ivale::testing::typeThreeStateChain();
     fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
     userSetValue(panelHandle, MAIN_METHOD, 2);
     fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/shared_state.h"
+#include "tests/run/three_state_chain.h"
 #include "tests/run/run_fixture.h"
 
 namespace ivale {
@@ -30,17 +31,7 @@ protected:
 };
 
 TEST_F(FirstRun, ThreeStateChainRelaxesToItsEquilibrium) {
-    for (int s = 1; s <= 3; ++s) userSetValue(panelHandle, MAIN_ONOFF1 + s - 1, 1);
-    userSetValue(panelHandle, MAIN_K1ON, 1000.0);
-    userSetValue(panelHandle, MAIN_K1OFF, 100.0);
-    userSetValue(panelHandle, MAIN_K2ON, 500.0);
-    userSetValue(panelHandle, MAIN_K2OFF, 50.0);
-    fireEvent(panelHandle, MAIN_STARTSTATE, ui::EVENT_COMMIT);
-    userSetValue(panelHandleInitCond, INITCOND_P1, 1.0);
-    fireEvent(panelHandleInitCond, INITCOND_CLOSE, ui::EVENT_COMMIT);
-    userSetValue(panelHandle, MAIN_MONITOR3, 1);
-    userSetValue(panelHandle, MAIN_UNITS, 3);   // open probability
-    userSetValue(panelHandle, MAIN_METHOD, 0);  // fixed-step Runge-Kutta
+    ivale::testing::typeThreeStateChain();
     fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
 
     // Occupancies 1 : 10 : 100 at equilibrium, reached within a few ms.

@@ -32,6 +32,16 @@ TEST_F(RateFitTest, TwoStateCleanWaveformGivesBackBothRatesFromSeedsOffByTwo) {
     EXPECT_TRUE(status == 1 || status == 2) << status;
 }
 
+// The samples the fit compares (from 0.5 ms on, 400 of them), as times in ms
+// and the fitted slot's rise from its first sample.
+void comparedSamples(std::vector<double>& x, std::vector<double>& y) {
+    const int s = 10;  // 0.5 ms
+    for (int i = 0; i < 400; ++i) {
+        x.push_back((s + i) * static_cast<double>(adinterval));
+        y.push_back(fp_output_fit[1][s + i] - fp_output_fit[1][0]);
+    }
+}
+
 TEST_F(RateFitTest, NoisyWaveformGivesTheLeastSquaresRatesOfAnIndependentSolver) {
     const double sd = 0.01;
     loadSlot(1, LENGTH, [](double t) { return twoState(KON, KOFF, t); }, 0.0f, sd);
@@ -40,11 +50,7 @@ TEST_F(RateFitTest, NoisyWaveformGivesTheLeastSquaresRatesOfAnIndependentSolver)
 
     // Independent fit of the analytic response to the same compared samples.
     std::vector<double> x, y;
-    const int s = 10;  // 0.5 ms
-    for (int i = 0; i < 400; ++i) {
-        x.push_back((s + i) * static_cast<double>(adinterval));
-        y.push_back(fp_output_fit[1][s + i] - fp_output_fit[1][0]);
-    }
+    comparedSamples(x, y);
     Eigen::VectorXd start(2);
     start << KON, KOFF;
     const Eigen::VectorXd best = fittest::referenceLeastSquares(
@@ -69,11 +75,7 @@ TEST_F(RateFitTest, TinyWaveformObjectiveStillReachesTheLeastSquaresRates) {
     runRateFit();
 
     std::vector<double> x, y;
-    const int s = 10;  // 0.5 ms
-    for (int i = 0; i < 400; ++i) {
-        x.push_back((s + i) * static_cast<double>(adinterval));
-        y.push_back(fp_output_fit[1][s + i] - fp_output_fit[1][0]);
-    }
+    comparedSamples(x, y);
     Eigen::VectorXd start(2);
     start << KON, KOFF;
     const Eigen::VectorXd best = fittest::referenceLeastSquares(x, y, start, [&](const Eigen::VectorXd& p, double t) {
