@@ -127,10 +127,9 @@ void reportErrors(const LoopEvaluation& e) {
                          "aren't in loop.");
 }
 
-}  // namespace
-
-LoopEvaluation evaluateLoop(const int* record, float** M) {
-    LoopEvaluation e;
+template <typename Real>
+LoopEvaluationOf<Real> evaluate(const int* record, Real** M) {
+    LoopEvaluationOf<Real> e;
     const int* s = record + 1;  // s[0] .. s[7]: the states s1 .. s8
     const int i = record[9], j = record[10];
     for (int p = 0; p < LOOP_STATES; ++p)
@@ -143,7 +142,7 @@ LoopEvaluation evaluateLoop(const int* record, float** M) {
     const int last = q > 0 ? s[q - 1] : 0;
 
     bool foundForward = false, foundBackward = false;
-    auto step = [&](int a, int b, bool& found, float& product) {
+    auto step = [&](int a, int b, bool& found, Real& product) {
         if (a == 0 || b == 0) return;
         if (a == i && b == j)
             found = true;
@@ -156,8 +155,8 @@ LoopEvaluation evaluateLoop(const int* record, float** M) {
     step(s[0], last, foundBackward, e.B);
 
     // a NaN product is no more usable than a zero one
-    e.forwardZero = !(e.F > 0.0f);
-    e.backwardZero = !(e.B > 0.0f);
+    e.forwardZero = !(e.F > 0);
+    e.backwardZero = !(e.B > 0);
     e.notInLoop = foundForward == foundBackward;
     e.forward = foundForward;
     e.k = M[i][j];
@@ -166,25 +165,34 @@ LoopEvaluation evaluateLoop(const int* record, float** M) {
     return e;
 }
 
-bool loopOutOfBalance(const LoopEvaluation& e) {
-    return !(std::fabs(static_cast<double>(e.k) / e.T - 1.0) <= LOOP_TOLERANCE);
-}
-
-int applyLoopConstraints(float** M, bool showErrors) {
+template <typename Real>
+int applyAll(Real** M, bool showErrors) {
     int faulty = 0;
     for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) {
         const int* record = iloopconstraints[n];
         if (record[0] == 0) continue;
-        const LoopEvaluation e = evaluateLoop(record, M);
+        const LoopEvaluationOf<Real> e = evaluate(record, M);
         if (e.error()) {
             ++faulty;
             if (showErrors) ui::messagePopup("! Error", LOOP_ERROR);
             continue;
         }
-        M[record[9]][record[10]] = static_cast<float>(e.T);
+        M[record[9]][record[10]] = static_cast<Real>(e.T);
     }
     return faulty;
 }
+
+}  // namespace
+
+LoopEvaluation evaluateLoop(const int* record, float** M) { return evaluate(record, M); }
+LoopEvaluationOf<double> evaluateLoop(const int* record, double** M) { return evaluate(record, M); }
+
+bool loopOutOfBalance(const LoopEvaluation& e) {
+    return !(std::fabs(static_cast<double>(e.k) / e.T - 1.0) <= LOOP_TOLERANCE);
+}
+
+int applyLoopConstraints(float** M, bool showErrors) { return applyAll(M, showErrors); }
+int applyLoopConstraints(double** M, bool showErrors) { return applyAll(M, showErrors); }
 
 void GetLoopConstraints() {
     for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n)

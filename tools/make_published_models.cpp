@@ -3,13 +3,15 @@
 //   make_published_models <models.json> <folder> <file name>...
 // The JSON file holds each model as read from its source (citation, source,
 // quality, states with their grid positions, links with their rates in s-1
-// or M-1 s-1). This tool adds what a first run needs (the resting state, an
-// agonist jump, the sample interval and record length, the loop constraints
-// for rates the source sets by microscopic reversibility), sets the
+// or M-1 s-1, as printed). This tool adds what a first run needs (the resting
+// state, an agonist jump, the sample interval and record length) and, for
+// rates the source sets by microscopic reversibility, their balanced values
+// with the loop constraints that keep them so, sets the
 // program's globals and saves them through the program's own parameter-file
 // writer. The file names are those of the published-model table for each
 // model's list code; the build names them too, and the two must agree.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "files/parameter_file.h"
 #include "files/safe_write.h"
 #include "model/grid_links.h"
+#include "model/loop_constraints.h"
 #include "model/model_transfer.h"
 #include "model/published_models.h"
 #include "tools/json_reader.h"
@@ -56,7 +59,7 @@ const FirstRun LIBRARY[] = {
     {"AChR-CH82", 100, "R", "ACh", 1e-4f, 2.0f, 22.0f, 0.01f, 8000, {"2k*(-2)"}},
     {"AChR-CHH03", 101, "R", "ACh", 1e-4f, 2.0f, 22.0f, 0.01f, 5000, {}},
     {"GlyR-BURZ04", 450, "R", "Glycine", 1e-3f, 2.0f, 22.0f, 0.01f, 7000, {"delta1", "delta3"}},
-    {"NMDA-DMS96", 900, "C0", "Glutamate", 1e-3f, 2.0f, 3.0f, 0.05f, 10000, {}},
+    {"NMDA-DMS96", 900, "C0", "Glutamate", 1e-3f, 2.0f, 3.0f, 0.05f, 20000, {}},
     {"NMDA-LJ92", 901, "C0", "Glutamate", 1e-3f, 2.0f, 3.0f, 0.1f, 10000, {}},
     {"AMPA-DMS96", 601, "C0", "Glutamate", 1e-3f, 2.0f, 3.0f, 0.01f, 3000, {}},
     {"AMPA-RT92", 602, "C0", "Glutamate", 1e-3f, 2.0f, 3.0f, 0.01f, 2000, {}},
@@ -172,7 +175,56 @@ std::string authorsAndYear(const std::string& citation) {
     return std::string();
 }
 
-bool setModel(const json::Value& m, const Model& model, const FirstRun& run) {
+// Loops the source keeps microscopically reversible by setting one rate: a
+// loop constraint for each, with the rate at the value that balances its
+// loop, as the source runs the model. The program's loop-constraint code
+// finds the values, over the rates in double as the file keeps them.
+// `balanced` names each such rate with its value and the printed one.
+bool balanceLoops(Model& model, const FirstRun& run, std::string& balanced) {
+    std::vector<Link*> variable;
+    std::vector<std::vector<std::string>> loops;
+    int record = 0;
+    for (const char* name : run.reversibleRates) {
+        const auto named = [&](const Link& l) { return l.name == name; };
+        const auto link = std::find_if(model.links.begin(), model.links.end(), named);
+        if (link == model.links.end() || std::count_if(model.links.begin(), model.links.end(), named) != 1)
+            return failed(model.id + ": no single rate named " + name);
+        const std::vector<std::string> loop = cycleThrough(model, link->from, link->to);
+        if (loop.size() < 3 || loop.size() > 8) return failed(model.id + ": no loop of 3 to 8 states through " + name);
+        const double ratio = cycleRatio(model, loop);
+        if (ratio <= 0.0) return failed(model.id + ": the loop through " + name + " cannot be balanced");
+        if (std::fabs(ratio - 1.0) <= 1e-12)
+            return failed(model.id + ": the loop through " + name + " is balanced as printed; it needs no constraint");
+        int* r = iloopconstraints[++record];
+        std::fill_n(r, 11, 0);
+        r[0] = 1;
+        for (std::size_t i = 0; i < loop.size(); ++i) r[i + 1] = model.position.at(loop[i]);
+        r[9] = link->a;
+        r[10] = link->b;
+        variable.push_back(&*link);
+        loops.push_back(loop);
+    }
+    if (variable.empty()) return true;
+
+    std::array<std::array<double, NUM_STATES + 1>, NUM_STATES + 1> rates{};
+    std::array<double*, NUM_STATES + 1> rows{};
+    for (int s = 0; s <= NUM_STATES; ++s) rows[s] = rates[s].data();
+    for (const Link& l : model.links) rates[l.a][l.b] = l.rate;
+    if (applyLoopConstraints(rows.data(), false) != 0) return failed(model.id + ": a loop constraint is faulty");
+    for (Link* l : variable) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s%s %g (printed %g)", balanced.empty() ? "" : ", ", l->name.c_str(),
+                      rates[l->a][l->b], l->rate);
+        balanced += text;
+        l->rate = rates[l->a][l->b];
+    }
+    for (std::size_t n = 0; n < loops.size(); ++n)
+        if (!(std::fabs(cycleRatio(model, loops[n]) - 1.0) <= 1e-12))
+            return failed(model.id + ": the loop through " + variable[n]->name + " does not balance");
+    return true;
+}
+
+bool setModel(const json::Value& m, const Model& model, const FirstRun& run, const std::string& balanced) {
     for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
         *gridRateOn[n] = *gridRateOff[n] = 0.0;
         for (int c = 1; c <= 6; ++c) {
@@ -204,29 +256,6 @@ bool setModel(const json::Value& m, const Model& model, const FirstRun& run) {
         if (l.drug) (*kconc[l.drug])[l.a][l.b] = 1;
     }
 
-    // Loops the source keeps microscopically reversible by setting one rate.
-    std::string balanced;
-    int record = 0;
-    for (const char* name : run.reversibleRates) {
-        const auto link = std::find_if(model.links.begin(), model.links.end(), [&](const Link& l) { return l.name == name; });
-        if (link == model.links.end() ||
-            std::count_if(model.links.begin(), model.links.end(), [&](const Link& l) { return l.name == name; }) != 1)
-            return failed(model.id + ": no single rate named " + name);
-        const std::vector<std::string> loop = cycleThrough(model, link->from, link->to);
-        if (loop.size() < 3 || loop.size() > 8) return failed(model.id + ": no loop of 3 to 8 states through " + name);
-        const double ratio = cycleRatio(model, loop);
-        if (ratio <= 0.0) return failed(model.id + ": the loop through " + name + " cannot be balanced");
-        if (std::fabs(ratio - 1.0) <= 1e-12)
-            return failed(model.id + ": the loop through " + name + " is balanced as printed; it needs no constraint");
-        int* r = iloopconstraints[++record];
-        std::fill_n(r, 11, 0);
-        r[0] = 1;
-        for (std::size_t i = 0; i < loop.size(); ++i) r[i + 1] = model.position.at(loop[i]);
-        r[9] = link->a;
-        r[10] = link->b;
-        balanced += (balanced.empty() ? "" : ", ") + std::string(name);
-    }
-
     copyToBuffer(drugName[1], DRUG_NAME_SIZE, run.agonist);
     MULTIPLESUBUNITS = 0;   // one channel per scheme, not cooperative subunits
     i_IntegrateMonteCarlo = METHOD_FIXED_STEP_RK;
@@ -250,8 +279,12 @@ bool setModel(const json::Value& m, const Model& model, const FirstRun& run) {
     source = source.substr(0, source.find(" ("));
     std::string description = who + ". Rates as in " + source + "; quality: " + m["quality"].text + ".";
     if (!balanced.empty())
-        description += " As printed not exactly reversible: loop constraint" +
-                       std::string(run.reversibleRates.size() > 1 ? "s balance " : " balances ") + balanced + ".";
+        description += (run.reversibleRates.size() > 1 ? " Loops balanced: " : " Loop balanced: ") + balanced + ".";
+    // Without a conductance the output in pA or pS is zero throughout.
+    const auto& states = m["states"].items;
+    if (std::none_of(states.begin(), states.end(), [](const json::Value& s) { return s["conductance_pS"].isNumber(); }))
+        description += " No single-channel conductance in the source; set one on the Conductance panel for pA or pS "
+                       "output.";
     if (description.size() >= sizeof cfgdescription)
         return failed(model.id + ": the description is longer than the file keeps: " + description);
     std::memset(cfgdescription, 0, sizeof cfgdescription);
@@ -307,6 +340,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const json::Value& m : models.items) {
         Model model;
+        std::string balanced;
         const auto run = std::find_if(std::begin(LIBRARY), std::end(LIBRARY),
                                       [&](const FirstRun& r) { return m["id"].text == r.id; });
         if (run == std::end(LIBRARY)) {
@@ -320,8 +354,8 @@ int main(int argc, char** argv) {
             ok = failed(m["id"].text + ": list code " + std::to_string(run->code) + " names no file");
         } else if (!paramfile::loadParameterFile(defaultsPath, damaged).empty()) {
             ok = failed("the defaults do not read back");
-        } else if (!readModel(m, model) || !setModel(m, model, *run) ||
-                   !writeModelFile(folder + "/" + entry->file)) {
+        } else if (!readModel(m, model) || !balanceLoops(model, *run, balanced) ||
+                   !setModel(m, model, *run, balanced) || !writeModelFile(folder + "/" + entry->file)) {
             ok = false;
         } else {
             written.insert(entry->file);

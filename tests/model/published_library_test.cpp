@@ -1,9 +1,10 @@
 // The library of published models as the build ships it beside the program:
 // its sourced data against the shared sources, the panel's list against the
 // files, and every model loaded from the list and checked against its source:
-// states, rates, settings, the equilibrium open probability at saturation on
-// the Q panel, its loop constraints and a run of its own protocol. Reference
-// values are computed here with Eigen from the sourced rates.
+// states, rates, settings, the equilibrium open probability at saturation and
+// at the EC50 on the Q panel, its loop constraints and a run of its own
+// protocol. Reference values are computed here with Eigen from the sourced
+// rates, as the sources run them.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -50,19 +51,49 @@ const std::string LIBRARY_JSON = std::string(IVALE_SOURCE_DIR) + "/resources/pub
 const std::string SHARED_JSON = std::string(IVALE_TESTDATA_DIR) + "/../published-models/models.json";
 
 // Each model's list code, and the equilibrium open probability at 1 M of
-// the agonist as the sources' self-check (check.py beside models.json,
-// numpy) computes it, to all its digits, stated here apart from the code.
+// the agonist and the EC50 (the concentration giving half way between the
+// open probabilities at 1e-12 M and 1 M) as the sources' self-check
+// (check.py beside models.json, numpy and scipy) computes them from the
+// rates as the source runs them (balanced below), to all their digits,
+// stated here apart from the code.
 struct Expected {
     const char* id;
     int code;
     double checkedPo;
+    double checkedEC50;   // M
 };
 const Expected EXPECTED[] = {
-    {"AChR-CH82", 100, 0.9677416858843736},  {"AChR-CHH03", 101, 0.9629618040478919},
-    {"GlyR-BURZ04", 450, 0.9464282751995249}, {"NMDA-DMS96", 900, 0.2198944550500041},
-    {"NMDA-LJ92", 901, 0.276470383386872},    {"AMPA-DMS96", 601, 0.47100453838431755},
-    {"AMPA-RT92", 602, 0.037202968334675325},
+    {"AChR-CH82", 100, 0.9677416858697697, 2.4038131689907186e-06},
+    {"AChR-CHH03", 101, 0.9629618040478919, 3.299307511588354e-06},
+    {"GlyR-BURZ04", 450, 0.9464971322565313, 6.908409969985999e-05},
+    {"NMDA-DMS96", 900, 0.2198946530440957, 2.039454636985654e-06},
+    {"NMDA-LJ92", 901, 0.276470383386872, 1.166508921828295e-06},
+    {"AMPA-DMS96", 601, 0.47100453838431755, 0.0034644958797035498},
+    {"AMPA-RT92", 602, 0.037202968334675325, 2.0810720091379214e-05},
 };
+
+// Rates a source sets by microscopic reversibility when it loads the model,
+// from the other rates, in place of the printed value; with the value the
+// source's own figures give, to their digits.
+struct SourceBalanced {
+    const char* id;
+    const char* rate;
+    double value;
+    double within;
+};
+const SourceBalanced SOURCE_BALANCED[] = {
+    {"AChR-CH82", "2k*(-2)", 2.0 / 3.0, 1e-12},
+    {"GlyR-BURZ04", "delta1", 172.37, 0.005},
+    {"GlyR-BURZ04", "delta3", 21610.0, 0.5},
+};
+
+// Whether the source of model `id` sets the rate named `rate` by
+// reversibility (any of its rates when none is named).
+bool setByReversibility(const std::string& id, const char* rate = nullptr) {
+    return std::any_of(std::begin(SOURCE_BALANCED), std::end(SOURCE_BALANCED), [&](const SourceBalanced& b) {
+        return id == b.id && (!rate || std::string(rate) == b.rate);
+    });
+}
 
 const json::Value& library() {
     static const json::Value models = [] {
@@ -91,6 +122,7 @@ struct Scheme {
         int from, to;   // state indices
         double rate;
         int drug;
+        std::string name;
     };
     std::vector<Link> links;
 
@@ -105,10 +137,15 @@ struct Scheme {
         for (const json::Value& l : m["links"].items) {
             const json::Value& d = l["concentration_dependent"];
             links.push_back({index.at(l["from_name"].text), index.at(l["to_name"].text), l["rate"].number,
-                             d.isNull() ? 0 : static_cast<int>(d.number)});
+                             d.isNull() ? 0 : static_cast<int>(d.number), l["name"].text});
         }
     }
     int size() const { return static_cast<int>(names.size()); }
+    double rate(int from, int to) const {
+        for (const Link& l : links)
+            if (l.from == from && l.to == to) return l.rate;
+        return 0.0;
+    }
     // Q with drug 1 at `conc` M.
     Eigen::MatrixXd q(double conc) const {
         Eigen::MatrixXd Q = Eigen::MatrixXd::Zero(size(), size());
@@ -138,10 +175,9 @@ struct Scheme {
     }
 };
 
-// Product of the rates round every fundamental cycle one way over the other
-// way, the rates given by rate(from state, to state).
-template <typename Rate>
-std::vector<double> cycleRatios(const Scheme& s, Rate rate) {
+// Every fundamental cycle of the scheme (one for each link outside a
+// breadth-first spanning tree), as its states in order round it.
+std::vector<std::vector<int>> cycles(const Scheme& s) {
     std::vector<std::vector<int>> adjacent(s.size());
     for (const auto& l : s.links) adjacent[l.from].push_back(l.to);
     std::vector<int> parent(s.size(), -2);
@@ -155,7 +191,7 @@ std::vector<double> cycleRatios(const Scheme& s, Rate rate) {
         for (; x >= 0; x = parent[x]) path.push_back(x);
         return path;
     };
-    std::vector<double> ratios;
+    std::vector<std::vector<int>> rings;
     for (const auto& l : s.links) {
         if (l.from > l.to || parent[l.from] == l.to || parent[l.to] == l.from) continue;   // tree links
         // The cycle: from -> ... -> common ancestor -> ... -> to, closed by to -> from.
@@ -163,6 +199,17 @@ std::vector<double> cycleRatios(const Scheme& s, Rate rate) {
         while (a.size() > 1 && b.size() > 1 && a[a.size() - 2] == b[b.size() - 2]) a.pop_back(), b.pop_back();
         ring = a;
         for (auto it = b.rbegin() + 1; it != b.rend(); ++it) ring.push_back(*it);
+        rings.push_back(ring);
+    }
+    return rings;
+}
+
+// Product of the rates round every fundamental cycle one way over the other
+// way, the rates given by rate(from state, to state).
+template <typename Rate>
+std::vector<double> cycleRatios(const Scheme& s, Rate rate) {
+    std::vector<double> ratios;
+    for (const std::vector<int>& ring : cycles(s)) {
         double forward = 1.0, backward = 1.0;
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const int x = ring[i], y = ring[(i + 1) % ring.size()];
@@ -172,6 +219,38 @@ std::vector<double> cycleRatios(const Scheme& s, Rate rate) {
         ratios.push_back(forward / backward);
     }
     return ratios;
+}
+
+// The model as its source runs it: the rates the source sets by microscopic
+// reversibility at the values that balance every cycle, the others as
+// printed. The log of each cycle's ratio is linear in the logs of those
+// rates; the system is solved by least squares, exactly when it can be.
+Scheme asRun(const json::Value& m) {
+    Scheme s(m);
+    std::vector<int> variable;
+    for (int n = 0; n < static_cast<int>(s.links.size()); ++n)
+        if (setByReversibility(m["id"].text, s.links[n].name.c_str())) variable.push_back(n);
+    if (variable.empty()) return s;
+    const std::vector<std::vector<int>> rings = cycles(s);
+    const std::vector<double> ratios = cycleRatios(s, [&](int x, int y) { return s.rate(x, y); });
+    const int nCycles = static_cast<int>(rings.size()), nRates = static_cast<int>(variable.size());
+    Eigen::MatrixXd A = Eigen::MatrixXd::Zero(nCycles, nRates);
+    Eigen::VectorXd b(nCycles);
+    for (int c = 0; c < nCycles; ++c) {
+        b(c) = -std::log(ratios[c]);
+        const std::vector<int>& ring = rings[c];
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const int x = ring[i], y = ring[(i + 1) % ring.size()];
+            for (int v = 0; v < nRates; ++v) {
+                const Scheme::Link& l = s.links[variable[v]];
+                A(c, v) += (l.from == x && l.to == y) - (l.from == y && l.to == x);
+            }
+        }
+    }
+    const Eigen::VectorXd x = A.colPivHouseholderQr().solve(b);
+    EXPECT_LT((A * x - b).norm(), 1e-12) << m["id"].text << ": the cycles cannot all be balanced";
+    for (int v = 0; v < nRates; ++v) s.links[variable[v]].rate *= std::exp(x(v));
+    return s;
 }
 
 // ---------------------------------------------------------------- the data
@@ -193,6 +272,24 @@ TEST(PublishedLibrarySources, TheShippedDataIsTheSharedSourcesSelection) {
         if (m["ship"].flag) shipped.items.push_back(m);
     EXPECT_TRUE(shipped == library()) << "resources/published_models.json differs from the models marked to ship in "
                                       << SHARED_JSON;
+}
+
+TEST(PublishedLibrarySources, RatesSetByReversibilityAreTheSourcesOwnValues) {
+    for (const SourceBalanced& b : SOURCE_BALANCED) {
+        SCOPED_TRACE(b.rate);
+        const json::Value& m = sourceOf(b.id);
+        EXPECT_TRUE(m["selfcheck"]["mr_stated"].flag) << b.id;
+        const Scheme printed(m), run = asRun(m);
+        for (std::size_t n = 0; n < run.links.size(); ++n) {
+            if (run.links[n].name == b.rate) {
+                EXPECT_NEAR(run.links[n].rate, b.value, b.within) << b.id;
+                EXPECT_GT(std::fabs(printed.links[n].rate - b.value), b.within) << b.id << ": printed balanced";
+            } else if (!setByReversibility(b.id, run.links[n].name.c_str())) {
+                EXPECT_EQ(run.links[n].rate, printed.links[n].rate) << run.links[n].name;
+            }
+        }
+        for (double r : cycleRatios(run, [&](int x, int y) { return run.rate(x, y); })) EXPECT_NEAR(r, 1.0, 1e-12);
+    }
 }
 
 // ---------------------------------------------------------------- the models
@@ -220,6 +317,11 @@ protected:
         uit::clearPopups();
         ASSERT_EQ(uit::userSetValue(panelHandlePubMod, PUBMOD_MODELLIST, e.code), 0) << e.id;
         ASSERT_TRUE(uit::popups().empty()) << e.id << ": " << ::testing::PrintToString(popupTexts());
+    }
+    // The grid rate from state a to state b.
+    static double gridRate(int a, int b) {
+        const int n = gridLinkBetween(a, b);
+        return a < b ? *gridRateOn[n] : *gridRateOff[n];
     }
     static std::string text(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -276,7 +378,7 @@ TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
     for (const Expected& e : EXPECTED) {
         SCOPED_TRACE(e.id);
         const json::Value& m = sourceOf(e.id);
-        const Scheme scheme(m);
+        const Scheme scheme = asRun(m);
         load(e);
         const std::string path = (fs::path(IVALE_RUNTIME_DIR) / fileOf(e)).string();
         EXPECT_EQ(std::string(cfgfilename), path);
@@ -292,13 +394,22 @@ TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
         EXPECT_EQ(written.substr(0, 4), "4NV ");
 
         // The description names the publication, where the numbers were
-        // read and how good they are.
+        // read and how good they are (no more than the source says); and,
+        // when the source gives no conductance, that the output in pA or pS
+        // needs one.
         const std::string description = cfgdescription;
         const std::string citation = m["citation"].text;
         const std::string source = m["source"].text;
         EXPECT_NE(description.find(citation.substr(0, citation.find(')') + 1)), std::string::npos) << description;
         EXPECT_NE(description.find(source.substr(0, source.find(" ("))), std::string::npos) << description;
-        EXPECT_NE(description.find(m["quality"].text), std::string::npos) << description;
+        EXPECT_NE(description.find("quality: " + m["quality"].text + "."), std::string::npos) << description;
+        const auto& states = m["states"].items;
+        const bool noConductance = std::none_of(states.begin(), states.end(),
+                                                [](const json::Value& s) { return s["conductance_pS"].isNumber(); });
+        EXPECT_EQ(description.find("No single-channel conductance in the source; set one on the Conductance panel "
+                                   "for pA or pS output.") != std::string::npos,
+                  noConductance)
+            << description;
 
         // States: where the source places them, named as there, the open
         // ones monitored with the source's conductance, all channels resting.
@@ -314,6 +425,8 @@ TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
             const json::Value& g = m["states"].items[i]["conductance_pS"];
             if (g.isNumber()) {
                 EXPECT_EQ(conductance[p], static_cast<float>(g.number)) << scheme.names[i];
+            } else if (noConductance) {
+                EXPECT_EQ(conductance[p], 0.0f) << scheme.names[i];
             }
             EXPECT_EQ(f_initialconditions[p], p == resting ? 1.0f : 0.0f) << scheme.names[i];
         }
@@ -323,8 +436,9 @@ TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
             }
         }
 
-        // Rates: every link of the source on its grid link, in s-1 or
-        // M-1 s-1 with drug 1, in both model forms; nothing else.
+        // Rates: every link of the source, as the source runs it, on its
+        // grid link, in s-1 or M-1 s-1 with drug 1, in both model forms;
+        // nothing else.
         std::map<std::pair<int, int>, const Scheme::Link*> byStates;
         for (const auto& l : scheme.links) byStates[{scheme.position[l.from], scheme.position[l.to]}] = &l;
         for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
@@ -361,10 +475,10 @@ TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
     }
 }
 
-TEST_F(PublishedLibrary, EquilibriumOpenProbabilityAtSaturationOnTheQPanel) {
+TEST_F(PublishedLibrary, EquilibriumOpenProbabilityAtSaturationAndAtTheEC50OnTheQPanel) {
     for (const Expected& e : EXPECTED) {
         SCOPED_TRACE(e.id);
-        const Scheme scheme(sourceOf(e.id));
+        const Scheme scheme = asRun(sourceOf(e.id));
         load(e);
         // Before the jump no agonist: the channels rest.
         uit::fireEvent(panelHandle, MAIN_QMATRIX, ui::EVENT_COMMIT);
@@ -376,43 +490,62 @@ TEST_F(PublishedLibrary, EquilibriumOpenProbabilityAtSaturationOnTheQPanel) {
             }
         }
 
-        // The jump raised to 1 M, the Q matrix solved during it.
-        uit::userSetValue(panelHandleStim, STIM_AUTOAMP, 1.0);
-        ASSERT_EQ(AutoStepAmplitude, 1.0f);
-        uit::userSetValue(panelHandleQ, QMATRIX_TIME, 0.5 * (AutoStepStart + AutoStepStop));
-        uit::fireEvent(panelHandleQ, QMATRIX_RECALC, ui::EVENT_COMMIT);
-        const QSolution& s = lastQSolution();
-        ASSERT_EQ(s.n, scheme.size());
-        double po = 0.0;
-        for (int r = 1; r <= s.n; ++r) po += monitoredstate[s.map[r]] ? s.p[r] : 0.0;
+        // The sources' self-check figures, against the same method here from
+        // the rates as the source runs them: the open probability at 1 M,
+        // and at the EC50 half way between it and that at 1e-12 M.
+        auto reference = [&](double conc) { return scheme.openProbability(scheme.equilibrium(conc)); };
+        const double half = 0.5 * (reference(1e-12) + reference(1.0));
+        EXPECT_NEAR(reference(1.0), e.checkedPo, 1e-9 * e.checkedPo);
+        EXPECT_NEAR(reference(e.checkedEC50), half, 1e-8 * half);
 
-        // As the sources' self-check gives it, and as the same method gives
-        // it here from the sourced rates.
-        EXPECT_NEAR(po, e.checkedPo, 1e-6 * e.checkedPo);
-        const double reference = scheme.openProbability(scheme.equilibrium(1.0));
-        EXPECT_NEAR(reference, e.checkedPo, 1e-9 * e.checkedPo);
+        // The jump raised to 1 M, then set to the EC50, the Q matrix solved
+        // during it.
+        for (const auto& [conc, expected] : {std::pair{1.0, e.checkedPo}, std::pair{e.checkedEC50, half}}) {
+            uit::userSetValue(panelHandleStim, STIM_AUTOAMP, conc);
+            ASSERT_EQ(AutoStepAmplitude, static_cast<float>(conc));
+            uit::userSetValue(panelHandleQ, QMATRIX_TIME, 0.5 * (AutoStepStart + AutoStepStop));
+            uit::fireEvent(panelHandleQ, QMATRIX_RECALC, ui::EVENT_COMMIT);
+            const QSolution& s = lastQSolution();
+            ASSERT_EQ(s.n, scheme.size());
+            double po = 0.0;
+            for (int r = 1; r <= s.n; ++r) po += monitoredstate[s.map[r]] ? s.p[r] : 0.0;
+            EXPECT_NEAR(po, expected, 1e-6 * expected) << conc << " M";
+        }
         EXPECT_TRUE(uit::popups().empty()) << ::testing::PrintToString(popupTexts());
         uit::fireEvent(panelHandleQ, QMATRIX_CLOSE, ui::EVENT_COMMIT);
     }
 }
 
-TEST_F(PublishedLibrary, LoopConstraintsBalanceWhatThePrintedRatesLeaveOpen) {
+TEST_F(PublishedLibrary, RatesThePrintedNumbersLeaveUnbalancedAreStoredBalancedWithTheirLoopConstraints) {
     for (const Expected& e : EXPECTED) {
         SCOPED_TRACE(e.id);
         const json::Value& m = sourceOf(e.id);
         const Scheme scheme(m);
-        std::map<std::pair<int, int>, double> printed;
-        for (const auto& l : scheme.links) printed[{l.from, l.to}] = l.rate;
         bool open = false;
-        for (double r : cycleRatios(scheme, [&](int x, int y) { return printed.at({x, y}); }))
+        for (double r : cycleRatios(scheme, [&](int x, int y) { return scheme.rate(x, y); }))
             open |= std::fabs(r - 1.0) > 1e-12;
         ASSERT_TRUE(!open || m["selfcheck"]["mr_stated"].flag) << "no loop the source keeps reversible";
+        ASSERT_EQ(open, setByReversibility(e.id));
 
         load(e);
         int active = 0;
         for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) active += iloopconstraints[n][0] != 0;
         EXPECT_EQ(active > 0, open);
-        EXPECT_EQ(std::string(cfgdescription).find("loop constraint") != std::string::npos, open) << cfgdescription;
+
+        // The rates as the file keeps them balance every cycle.
+        const auto stored = [&](int x, int y) { return gridRate(scheme.position[x], scheme.position[y]); };
+        for (double r : cycleRatios(scheme, stored)) EXPECT_NEAR(r, 1.0, 1e-9);
+
+        // The description names each balanced rate with its value and the
+        // printed one.
+        const std::string description = cfgdescription;
+        EXPECT_EQ(description.find(" balanced: ") != std::string::npos, open) << description;
+        for (const auto& l : scheme.links) {
+            if (!setByReversibility(e.id, l.name.c_str())) continue;
+            std::ostringstream named;
+            named << l.name << ' ' << stored(l.from, l.to) << " (printed " << l.rate << ')';
+            EXPECT_NE(description.find(named.str()), std::string::npos) << named.str() << " in " << description;
+        }
 
         // As a fit applies them: every cycle balanced to single precision.
         kload();
@@ -423,22 +556,20 @@ TEST_F(PublishedLibrary, LoopConstraintsBalanceWhatThePrintedRatesLeaveOpen) {
             EXPECT_NEAR(r, 1.0, 1e-6);
 
         // On the Loops panel: Done offers each loop out of balance beyond the
-        // program's tolerance; yes to all leaves every cycle within it.
+        // program's tolerance, here none; yes to all leaves every cycle
+        // within it.
         kload();
         int offers = 0;
         for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n)
             if (iloopconstraints[n][0] != 0) offers += loopOutOfBalance(evaluateLoop(iloopconstraints[n], k));
+        EXPECT_EQ(offers, 0);
         uit::fireEvent(panelHandle, MAIN_LOOPSET, ui::EVENT_COMMIT);
         uit::clearPopups();
         for (int i = 0; i < offers; ++i) uit::queueYes();
         uit::fireEvent(panelHandleLoop, LOOP_DONE, ui::EVENT_COMMIT);
         EXPECT_EQ(uit::pendingAnswers(), 0);
         EXPECT_EQ(static_cast<int>(uit::popups().size()), offers) << ::testing::PrintToString(popupTexts());
-        for (double r : cycleRatios(scheme, [&](int x, int y) {
-                 const int a = scheme.position[x], b = scheme.position[y], n = gridLinkBetween(a, b);
-                 return a < b ? *gridRateOn[n] : *gridRateOff[n];
-             }))
-            EXPECT_NEAR(r, 1.0, 1e-5);
+        for (double r : cycleRatios(scheme, stored)) EXPECT_NEAR(r, 1.0, 1e-5);
         uit::clearAnswers();
     }
 }
@@ -446,7 +577,7 @@ TEST_F(PublishedLibrary, LoopConstraintsBalanceWhatThePrintedRatesLeaveOpen) {
 TEST_F(PublishedLibrary, ARunOfItsOwnProtocolShowsTheResponse) {
     for (const Expected& e : EXPECTED) {
         SCOPED_TRACE(e.id);
-        const Scheme scheme(sourceOf(e.id));
+        const Scheme scheme = asRun(sourceOf(e.id));
         load(e);
         uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
         EXPECT_TRUE(uit::popups().empty()) << ::testing::PrintToString(popupTexts());

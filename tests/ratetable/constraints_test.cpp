@@ -399,6 +399,55 @@ TEST_F(Constraints, LaterLoopsSeeEarlierCorrections) {
     EXPECT_NEAR(aroundForward(Tk, {2, 3, 4}) / aroundBackward(Tk, {2, 3, 4}), 1.0, 1e-6);
 }
 
+TEST_F(Constraints, RatesKeptInDoubleBalanceToDoublePrecision) {
+    // The rates of a parameter file's grid are double: balanced over them,
+    // a loop holds to double precision, where the working rates in single
+    // precision hold only to about 1e-7. Both find the same balancing value
+    // to single precision, and both refuse the same faulty records.
+    std::vector<std::vector<double>> rates(NUM_STATES + 1, std::vector<double>(NUM_STATES + 1, 0.0));
+    std::vector<double*> M(NUM_STATES + 1);
+    for (int s = 0; s <= NUM_STATES; ++s) M[s] = rates[s].data();
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> logRate(-1.0, 8.0);
+    const std::vector<std::vector<int>> cycles = {{1, 2, 3}, {1, 2, 7, 6}, {12, 5, 20, 8, 3, 4}};
+    for (const auto& cycle : cycles) {
+        const int n = static_cast<int>(cycle.size());
+        for (int dir = 0; dir < 2; ++dir) {
+            for (int a : cycle)
+                for (int b : cycle)
+                    if (a != b) rates[a][b] = std::pow(10.0, logRate(rng)), Tk[a][b] = static_cast<float>(rates[a][b]);
+            const int i = dir == 0 ? cycle[n - 1] : cycle[0], j = dir == 0 ? cycle[0] : cycle[n - 1];
+            int* r = iloopconstraints[1];
+            std::fill(r, r + 11, 0);
+            r[0] = 1;
+            for (int p = 0; p < n; ++p) r[p + 1] = cycle[p];
+            r[9] = i;
+            r[10] = j;
+            const LoopEvaluationOf<double> e = evaluateLoop(r, M.data());
+            const LoopEvaluation single = evaluateLoop(r, Tk);
+            ASSERT_FALSE(e.error());
+            EXPECT_EQ(e.forward, dir == 0);
+            EXPECT_EQ(single.forward, e.forward);
+            EXPECT_NEAR(single.T / e.T, 1.0, 1e-6);
+            EXPECT_EQ(applyLoopConstraints(M.data(), false), 0);
+            EXPECT_EQ(rates[i][j], e.T);
+            double forward = 1.0, backward = 1.0;
+            for (int q = 0; q < n; ++q) {
+                forward *= rates[cycle[q]][cycle[(q + 1) % n]];
+                backward *= rates[cycle[(q + 1) % n]][cycle[q]];
+            }
+            EXPECT_NEAR(forward / backward, 1.0, 1e-14) << "loop of " << n;
+        }
+    }
+    ui::test::clearPopups();
+    loop(1, {1, 2}, 1, 2);   // a loop of two states
+    const double before = rates[1][2];
+    EXPECT_TRUE(evaluateLoop(iloopconstraints[1], M.data()).notInLoop);
+    EXPECT_EQ(applyLoopConstraints(M.data(), false), 1);
+    EXPECT_EQ(rates[1][2], before);
+    EXPECT_TRUE(ui::test::popups().empty());
+}
+
 // ---------------------------------------------------------------- panel: check at closing
 
 TEST_F(Constraints, DoneOffersTheCorrectionInTheTableForm) {
