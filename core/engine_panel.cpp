@@ -6,7 +6,6 @@
 #include "analysis/wave_panel.h"
 #include "core/output_trace.h"
 #include "core/shared_state.h"
-#include "files/trace_display.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -25,9 +24,8 @@ void engineShowParameterFileMain() {
 void engineShowParameterFileSingleChannel() { ui::setCtrlVal(panelHandleSC, SC_PARFILE, cfgfilename); }
 
 void engineShowAnalysisUnits() {
-    showUnitRings();
-    // The waveform-average panel's y axis names the unit shown in its ring.
-    if (panelHandleWave > 0) SetupWaveModel();
+    ui::setCtrlVal(panelHandleAn, ANALYSIS_UNITS, i_analysisunits);
+    showWaveUnits();
 }
 
 void enginePlotWholeTrace() {

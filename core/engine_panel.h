@@ -18,8 +18,8 @@ void engineShowAdaptivePrecision(float precision);
 void engineShowParameterFileMain();
 void engineShowParameterFileSingleChannel();
 // The unit rings of the analysis and waveform-average panels show
-// i_analysisunits and i_waveanalysisunits; the waveform-average graph is
-// labelled by its unit.
+// i_analysisunits and i_waveanalysisunits, the waveform-average graph's y
+// axis names its unit.
 void engineShowAnalysisUnits();
 // Multi-subunit runs: the main graph labelled as a simulated response
 // (showTraceAxes: title, y axis, time axis, sweep length), cleared, and
