@@ -223,10 +223,16 @@ void SetupWaveModel() {
     std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(ul_length) * adinterval);
     ui::setCtrlVal(w, WAVE_RECORDLENGTH, text);
     showFactorBoxes(WAVERESCALE == 0);
-    if (const WaveUnitLabels* l = waveUnitLabels(i_waveanalysisunits)) {
-        ui::setCtrlAttribute(w, VIEW, ui::ATTR_YNAME, WAVERESCALE == 1 ? l->yname : l->ynameFrozen);
-        ui::setCtrlVal(w, WAVE_CAPMAX, l->maximum);
-    }
+    showWaveUnits();
+}
+
+void showWaveUnits() {
+    if (!panelLoaded()) return;
+    const WaveUnitLabels* l = waveUnitLabels(i_waveanalysisunits);
+    if (!l) return;
+    setBox(WAVE_UNITS, i_waveanalysisunits);
+    ui::setCtrlAttribute(panelHandleWave, VIEW, ui::ATTR_YNAME, WAVERESCALE == 1 ? l->yname : l->ynameFrozen);
+    ui::setCtrlVal(panelHandleWave, WAVE_CAPMAX, l->maximum);
 }
 
 void UpdateWaveAnalysisPanel() {

@@ -42,6 +42,9 @@ void GetWaveValues();
 void SetWaveValues();
 // Data-file name, record length, factor boxes and unit labels.
 void SetupWaveModel();
+// The unit ring, the view graph's y-axis name and the maximum-box label from
+// i_waveanalysisunits (a code 0..6; any other leaves them).
+void showWaveUnits();
 // Reads the settings and places the view cursors at them.
 void UpdateWaveAnalysisPanel();
 // Measures the displayed episode (baseline, peak, rise, steepest rise),

@@ -137,10 +137,4 @@ int FxnAboutTimer(int, int, int event, void*, int, int) {
 }
 UI_CALLBACK(FxnAboutTimer);
 
-int FxnAboutPanel(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_CLOSE) stopAbout();
-    return 0;
-}
-UI_CALLBACK(FxnAboutPanel);
-
 }  // namespace ivale

@@ -35,10 +35,9 @@ int FxnExitAbout(int panel, int control, int event, void* callbackData, int even
                  int eventData2);
 int FxnTechSupport(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);
-// The panel's timer (one frame per tick) and its window's close box.
+// The panel's timer (one frame per tick). Its window's close box does what
+// OK does (the panel's closing control).
 int FxnAboutTimer(int panel, int control, int event, void* callbackData, int eventData1,
-                  int eventData2);
-int FxnAboutPanel(int panel, int control, int event, void* callbackData, int eventData1,
                   int eventData2);
 
 }  // namespace ivale

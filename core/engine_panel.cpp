@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "analysis/analysis_state.h"
+#include "analysis/wave_panel.h"
+#include "core/output_trace.h"
 #include "core/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -21,14 +23,17 @@ void engineShowParameterFileMain() {
 
 void engineShowParameterFileSingleChannel() { ui::setCtrlVal(panelHandleSC, SC_PARFILE, cfgfilename); }
 
-void engineShowAnalysisUnits() { ui::setCtrlVal(panelHandleAn, ANALYSIS_UNITS, i_analysisunits); }
+void engineShowAnalysisUnits() {
+    ui::setCtrlVal(panelHandleAn, ANALYSIS_UNITS, i_analysisunits);
+    showWaveUnits();
+}
 
 void enginePlotWholeTrace() {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(ul_length) * adinterval);
-    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
+    // The trace is the simulation's from here on: the graph's title, y axis,
+    // time axis and sweep length say so, as after every other run.
+    SIMULATED = 1;
+    showTraceAxes();
     ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
-    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
     ui::plotY(panelHandle, MAIN_GRAPH, fp_output, ul_length, ui::PLOT_THIN_LINE, ui::makeColor(0, 0, 0));
 }
 

@@ -17,9 +17,12 @@ void engineShowAdaptivePrecision(float precision);
 // single-channel panel's parameter-file box.
 void engineShowParameterFileMain();
 void engineShowParameterFileSingleChannel();
-// The analysis panel's units ring shows i_analysisunits.
+// The unit rings of the analysis and waveform-average panels show
+// i_analysisunits and i_waveanalysisunits, the waveform-average graph's y
+// axis names its unit.
 void engineShowAnalysisUnits();
-// Multi-subunit runs: sweep length label, the main graph cleared and
+// Multi-subunit runs: the main graph labelled as a simulated response
+// (showTraceAxes: title, y axis, time axis, sweep length), cleared, and
 // fp_output plotted black at the sample interval.
 void enginePlotWholeTrace();
 

@@ -29,6 +29,7 @@
 #include "files/abf_write.h"
 #include "files/analysis_exports.h"
 #include "files/ascii_traces.h"
+#include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "model/grid_model.h"
 #include "platform/ui/ui.h"
@@ -262,25 +263,15 @@ void autoAnalyzeSegment(const RunState& run) {
     simavevar();
 }
 
-// Multi-subunit pass: the conductance follows the number of monitored states
-// (subunits) that are open in each sample.
+// Multi-subunit pass (one subunit): adds its monitored occupancy to the trace,
+// as a count of active subunits (unit 0) or their fraction (unit 3). The
+// conductance and current units never get here (cooperativeUnitRefused).
 void combineSubunitPass() {
-    for (int c = 1; c <= ul_length; ++c) {
-        if (i_pApS == 0 || i_pApS == 3) {
-            const float f = i_pApS == 0 ? f_numchannels : 1.0f;
-            for (int s = 1; s <= NUM_STATES; ++s)
-                if (monitoredstate[s]) fp_output[c - 1] += f * y[s][c];
-        } else if (i_pApS == 1 || i_pApS == 2) {
-            int j = 0;
-            for (int s = 1; s <= NUM_STATES; ++s)
-                if (monitoredstate[s] && y[s][c] == f_openamp) ++j;
-            const float g = j == 0 ? 0.0f : conductance[j];  // no open subunit, no conductance
-            if (i_pApS == 1)
-                fp_output[c - 1] += g;
-            else
-                fp_output[c - 1] +=
-                    (fp_stim[0][c - 1] - f_voltage_rev / 1000.0f) * static_cast<float>(i_valence) * g;
-        }
+    if (i_pApS != 0 && i_pApS != 3) return;
+    const float f = i_pApS == 0 ? f_numchannels : 1.0f;
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        if (!monitoredstate[s]) continue;
+        for (int c = 1; c <= ul_length; ++c) fp_output[c - 1] += f * y[s][c];
     }
 }
 
@@ -444,11 +435,6 @@ void runMonteCarlo(RunState& run) {
 
 void runIntegrator() {
     f_numchannels = static_cast<float>(ul_numevents);
-    if (MULTIPLESUBUNITS && (i_pApS == 1 || i_pApS == 2)) {
-        clearOccupancies();
-        ui::messagePopup("! Warning", "Cannot run integrator for cooperative multi-subunit receptors.");
-        return;
-    }
     const IntegrationResult result = RK();
     lastRunComplete = result == IntegrationResult::Complete;
     // Only a complete integration is data; a declined, stopped or failed one
@@ -457,6 +443,18 @@ void runIntegrator() {
     if (WAVEFORMFITTING) return;
     runProgressShow(0.0);
     if (result == IntegrationResult::Complete) autosaveTrace();
+}
+
+// A model of cooperating subunits has no conductance of its channel that
+// either method can compute: the per-state conductances belong to the
+// subunits' states, and how the subunits' states make the channel's
+// conductance is not known. Both methods refuse the conductance and current
+// units with the integrators' warning (the channel and probability units give
+// the count and the fraction of active subunits).
+bool cooperativeUnitRefused() {
+    if (!MULTIPLESUBUNITS || (i_pApS != 1 && i_pApS != 2)) return false;
+    ui::messagePopup("! Warning", "Cannot run integrator for cooperative multi-subunit receptors.");
+    return true;
 }
 
 }  // namespace
@@ -475,6 +473,8 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
         if (!WAVEFORMFITTING) ui::messagePopup("! Error", "The record length must be at least one sample.");
         return;
     }
+    // Refused before anything is changed: the trace shown stays.
+    if (cooperativeUnitRefused()) return;
 
     // Start from the equilibrium of the Q matrix when asked.
     if (WAVEFORMFITTING ? WAVEEQUILPROB != 0 : CALCEQUILPROB != 0) {
@@ -495,7 +495,10 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     }
     if (i_ModelInterface != 1) copyTableIntoWorkingSet();
     zero = k_zero;
+    // The trace about to be made is in the output unit: the analysis and
+    // waveform-average panels measure it in that unit.
     i_analysisunits = i_pApS;
+    i_waveanalysisunits = i_pApS;
     engineShowAnalysisUnits();
     std::fill(fp_output, fp_output + ul_length, 0.0f);
     // The integrator clears the occupancies itself when it starts; a model

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace ivale::ui {
@@ -51,16 +52,21 @@ std::vector<std::string> axisTickLabels(const std::vector<double>& ticks, int pr
     digits = std::clamp(digits, 0, MAX_DIGITS);
     if (!engineering) digits = std::max(digits, std::clamp(precision, 0, MAX_DIGITS));
 
+    // A label must read back as its tick, not merely differ from its
+    // neighbours: ticks 2.5 apart need a second digit ("0.25e6", not "0.2e6").
+    const double tolerance = step / 10.0;
     std::vector<std::string> out;
     for (;; ++digits) {
         out.clear();
         std::set<std::string> seen;
-        bool distinct = true;
+        bool good = true;
         for (double v : values) {
             out.push_back(std::isfinite(v) ? label(v, digits, engineering, exponent) : std::string());
-            if (std::isfinite(v) && !seen.insert(out.back()).second) distinct = false;
+            if (!std::isfinite(v)) continue;
+            if (!seen.insert(out.back()).second) good = false;
+            if (std::fabs(std::strtod(out.back().c_str(), nullptr) - v) > tolerance) good = false;
         }
-        if (distinct || digits >= MAX_DIGITS) return out;
+        if (good || digits >= MAX_DIGITS) return out;
     }
 }
 

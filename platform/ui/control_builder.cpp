@@ -40,6 +40,7 @@ void applyCellSettings(CellFormat& f, const Settings& s) {
     if (hasSetting(s, "celltype")) f.cellType = settingInt(s, "celltype", CELL_NUMERIC);
     if (hasSetting(s, "type")) f.dataType = dataTypeSetting(s, TYPE_DOUBLE);
     if (hasSetting(s, "precision")) f.precision = settingInt(s, "precision", 2);
+    if (hasSetting(s, "format")) f.format = settingInt(s, "format", FORMAT_DECIMAL);
     if (hasSetting(s, "mode")) f.mode = settingInt(s, "mode", CTRL_HOT);
     if (hasSetting(s, "textcolor")) f.textColor = settingInt(s, "textcolor", COLOR_BLACK);
     if (hasSetting(s, "textbgcolor")) f.bgColor = settingInt(s, "textbgcolor", COLOR_WHITE);

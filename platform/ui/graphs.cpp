@@ -120,6 +120,23 @@ void placeCursor(const GraphState& g, CursorState& cs, double x, double y) {
     cs.y = y;
 }
 
+// A margin above and below the data of an autoscaled y axis, as a fraction of
+// its span: a flat stretch at the data's maximum or minimum (a concentration
+// step, a plateau) would otherwise lie on the frame line and not be seen.
+constexpr double Y_MARGIN = 0.05;
+
+void widen(double& lo, double& hi, bool log) {
+    if (log && lo > 0.0) {
+        const double factor = std::pow(hi / lo, Y_MARGIN);
+        lo /= factor;
+        hi *= factor;
+    } else {
+        const double pad = (hi - lo) * Y_MARGIN;
+        lo -= pad;
+        hi += pad;
+    }
+}
+
 }  // namespace
 
 void axisRange(const GraphState& g, int axis, double& min, double& max) {
@@ -127,8 +144,18 @@ void axisRange(const GraphState& g, int axis, double& min, double& max) {
     min = a.min;
     max = a.max;
     if (a.mode != SCALE_AUTO) return;
-    bool any = false;
-    double lo = 0, hi = 0;
+    // The traces' range and the marks' (points, lines) apart: on the y axis
+    // the traces get the margin, and a mark drawn inside the range shown
+    // (placed from it) leaves it as it is.
+    struct Span {
+        bool any = false;
+        double lo = 0, hi = 0;
+        void add(double l, double h) {
+            lo = any ? std::min(lo, l) : l;
+            hi = any ? std::max(hi, h) : h;
+            any = true;
+        }
+    } traces, marks;
     for (const auto& p : g.plots) {
         if (!p->hasBounds && p->kind != PlotKind::Point && p->kind != PlotKind::Line) continue;
         double plo, phi;
@@ -146,23 +173,30 @@ void axisRange(const GraphState& g, int axis, double& min, double& max) {
                 phi = axis == AXIS_X ? p->xmax : p->ymax;
         }
         if (p->kind == PlotKind::Text || !std::isfinite(plo) || !std::isfinite(phi)) continue;
-        if (!any) {
-            lo = plo;
-            hi = phi;
-            any = true;
-        } else {
-            lo = std::min(lo, plo);
-            hi = std::max(hi, phi);
-        }
+        (p->kind == PlotKind::Point || p->kind == PlotKind::Line ? marks : traces).add(plo, phi);
     }
-    if (!any) return;
-    if (lo == hi) {
-        double pad = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.1;
-        lo -= pad;
-        hi += pad;
+    auto spread = [](Span& s) {   // an axis needs a span
+        if (s.lo != s.hi) return;
+        const double pad = s.lo == 0.0 ? 1.0 : std::fabs(s.lo) * 0.1;
+        s.lo -= pad;
+        s.hi += pad;
+    };
+    Span shown;
+    if (axis == AXIS_X) {
+        // The x range is the data's: a trace fills the width of its graph.
+        shown = traces;
+        if (marks.any) shown.add(marks.lo, marks.hi);
+        if (!shown.any) return;
+        spread(shown);
+    } else {
+        shown = traces.any ? traces : marks;
+        if (!shown.any) return;
+        spread(shown);
+        widen(shown.lo, shown.hi, a.log != 0);
+        if (traces.any && marks.any) shown.add(marks.lo, marks.hi);
     }
-    min = lo;
-    max = hi;
+    min = shown.lo;
+    max = shown.hi;
 }
 
 bool snapToPlot(const GraphState& g, double& x, double& y, int* plotOut, int* indexOut) {

@@ -150,9 +150,11 @@ int loadPanel(int parent, const std::string& file, int resourceId) {
     p->callbackName = res::settingText(s, "callback", "");
     p->callback = p->callbackName.empty() ? nullptr : findCallback(p->callbackName);
     p->callbackData = reinterpret_cast<void*>(static_cast<intptr_t>(res::settingInt(s, "data", 0)));
+    const std::string closer = res::settingText(s, "close", "");
     for (const auto& cd : decl->controls) {
         auto c = buildControl(cd);
         if (!c->callbackName.empty()) c->callback = findCallback(c->callbackName);
+        if (!closer.empty() && c->name == closer) p->closeCtrl = c->id;
         p->byId[c->id] = c.get();
         p->controls.push_back(std::move(c));
     }

@@ -2,6 +2,7 @@
 // validation, id assignment. See resource_format.md.
 #include "platform/ui/resource_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -61,12 +62,13 @@ const KeySpec kKeys[] = {
     {"stretch", VT::Enum, CTX_CONTROLS, "none|width|height|both"},
     {"follow", VT::Enum, CTX_CONTROLS, "none|right|bottom|both"},
     {"modal", VT::Flag, CTX_PANEL, nullptr},
+    {"close", VT::Ident, CTX_PANEL, nullptr},
     {"type", VT::Enum, K(KIND_NUMERIC) | K(KIND_RING) | K(KIND_LISTBOX) | K(KIND_TABLE) |
                            CTX_COLUMN | CTX_ROW, "int|uint|float|double|string"},
     {"min", VT::Real, K(KIND_NUMERIC) | K(KIND_TABLE) | CTX_COLUMN | CTX_ROW, nullptr},
     {"max", VT::Real, K(KIND_NUMERIC) | K(KIND_TABLE) | CTX_COLUMN | CTX_ROW, nullptr},
     {"precision", VT::Int, K(KIND_NUMERIC) | K(KIND_TABLE) | CTX_COLUMN | CTX_ROW, nullptr},
-    {"format", VT::Enum, K(KIND_NUMERIC), "decimal|scientific|engineering"},
+    {"format", VT::Enum, K(KIND_NUMERIC) | K(KIND_TABLE) | CTX_COLUMN | CTX_ROW, "decimal|scientific|engineering"},
     {"default", VT::Any, K(KIND_NUMERIC) | K(KIND_STRING) | K(KIND_TEXTBOX) | K(KIND_LABEL) |
                              K(KIND_TOGGLE) | K(KIND_LED), nullptr},
     {"maxlength", VT::Int, K(KIND_STRING), nullptr},
@@ -945,6 +947,14 @@ bool Parser::finish() {
         PanelDecl& p = out_.panels[i];
         p.id = static_cast<int>(i) + 1;
         if (!claim(p.name, p.line)) return false;
+        if (auto it = p.settings.find("close"); it != p.settings.end()) {
+            const auto& named = it->second.text;
+            const bool found = std::any_of(p.controls.begin(), p.controls.end(),
+                                           [&](const ControlDecl& c) { return c.name == named; });
+            if (!found)
+                return fail("panel '" + p.name + "' closes by control '" + named + "' that it does not declare",
+                            p.line);
+        }
         for (auto& c : p.controls) {
             c.id = ctrlId++;
             if (!claim(p.name + "_" + c.name, c.line)) return false;

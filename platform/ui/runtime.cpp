@@ -162,11 +162,22 @@ void sendUserEvents(Panel& p, Control& c, int d1, int d2) {
 }
 
 int dispatchPanelEvent(Panel& p, int event, int data1, int data2) {
-    if (!p.callback) return 0;
     if (!panelLiveWhileBusy(p)) return 0;
-    return guardedCall("callback", p.callbackName, [&] {
-        return p.callback(p.handle, 0, event, p.callbackData, data1, data2);
-    });
+    const int handle = p.handle, closer = p.closeCtrl;
+    int result = 0;
+    if (p.callback)
+        result = guardedCall("callback", p.callbackName, [&] {
+            return p.callback(p.handle, 0, event, p.callbackData, data1, data2);
+        });
+    // Closing the window does what the panel's own closing control (Done,
+    // Return, Close) does when clicked, and nothing while that control cannot
+    // be clicked. A panel without one is answered by its own controls only.
+    if (event == EVENT_CLOSE && closer != 0) {
+        auto [r, p2, c] = lookup(handle, closer);   // the callback may have changed the panels
+        if (r == UI_OK && userMayOperate(*p2, *c) && c->visible && c->mode == CTRL_HOT)
+            dispatchEvent(*p2, *c, EVENT_COMMIT);
+    }
+    return result;
 }
 
 int dispatchMenu(MenuBar& bar, int item) {

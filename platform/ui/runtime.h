@@ -39,6 +39,7 @@ struct CellFormat {
     int cellType = CELL_NUMERIC;
     int dataType = TYPE_DOUBLE;
     int precision = 2;
+    int format = FORMAT_DECIMAL;   // how a number is written (FORMAT_...)
     int mode = CTRL_HOT;
     int textColor = COLOR_BLACK;
     int bgColor = COLOR_WHITE;
@@ -215,6 +216,7 @@ struct Panel {
     bool dimmed = false;
     int zoom = WINDOW_NORMAL;
     bool modal = false;   // shown, it takes all input until hidden
+    int closeCtrl = 0;    // the control whose commit closing the window sends, 0 none
     int backColor = COLOR_LIGHT_GRAY;
     CtrlCallback callback = nullptr;
     std::string callbackName;
@@ -374,7 +376,8 @@ int userClickTableCell(int panel, int ctrl, int row, int column, int event);
 void tableScrolledByUser(Control& c, int vScroll, int hScroll);
 // Snaps (x, y) to the nearest plot point; false when the graph has no points.
 bool snapToPlot(const GraphState& g, double& x, double& y, int* plot = nullptr, int* index = nullptr);
-// Visible range of an axis (manual range or autoscaled from the plots).
+// Visible range of an axis: the manual range, or autoscaled from the plots
+// (x spans the data, y the data with a margin of 5 % of its span each side).
 void axisRange(const GraphState& g, int axis, double& min, double& max);
 
 // Menu bars (menus.cpp): created with their panel.

@@ -98,6 +98,10 @@ int applyCellAttr(TableCell& tc, int attr, double value) {
             if (iv < 0 || iv > 17) return UI_ERR_OUT_OF_RANGE;
             tc.fmt.precision = iv;
             return UI_OK;
+        case ATTR_FORMAT:
+            if (iv < FORMAT_DECIMAL || iv > FORMAT_ENGINEERING) return UI_ERR_OUT_OF_RANGE;
+            tc.fmt.format = iv;
+            return UI_OK;
         case ATTR_TEXT_COLOR: tc.fmt.textColor = iv; return UI_OK;
         case ATTR_TEXT_BGCOLOR: tc.fmt.bgColor = iv; return UI_OK;
         case ATTR_CELL_FRAME_COLOR: tc.fmt.frameColor = iv; return UI_OK;
@@ -424,6 +428,7 @@ int getTableCellAttribute(int panel, int ctrl, Cell cell, int attr, int& value) 
         case ATTR_CELL_TYPE: value = f.cellType; break;
         case ATTR_CELL_DATA_TYPE: value = f.dataType; break;
         case ATTR_PRECISION: value = f.precision; break;
+        case ATTR_FORMAT: value = f.format; break;
         case ATTR_TEXT_COLOR: value = f.textColor; break;
         case ATTR_TEXT_BGCOLOR: value = f.bgColor; break;
         case ATTR_CELL_FRAME_COLOR: value = f.frameColor < 0 ? t.gridColor : f.frameColor; break;

@@ -351,7 +351,7 @@ int getTableCellVal(int panel, int ctrl, Cell cell, std::string& value);
 int clearTableCellRange(int panel, int ctrl, CellRange range);
 
 // Cell attributes: ATTR_CELL_TYPE, ATTR_CELL_DATA_TYPE, ATTR_PRECISION,
-// ATTR_TEXT_COLOR, ATTR_TEXT_BGCOLOR, ATTR_CELL_FRAME_COLOR, ATTR_CELL_MODE,
+// ATTR_FORMAT, ATTR_TEXT_COLOR, ATTR_TEXT_BGCOLOR, ATTR_CELL_FRAME_COLOR, ATTR_CELL_MODE,
 // ATTR_MIN_VALUE, ATTR_MAX_VALUE.
 int setTableCellAttribute(int panel, int ctrl, Cell cell, int attr, int value);
 int setTableCellAttribute(int panel, int ctrl, Cell cell, int attr, double value);

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTableView>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analyze_event.h"
+#include "analysis/dose_response.h"
 #include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
@@ -29,9 +31,18 @@
 namespace ivale {
 namespace {
 
+// The panels under Qt, once per test program.
+void startOnce() {
+    static const bool started = [] {
+        const bool ok = ivale::testing::startPanelsUnderQt();
+        if (ok) formatTables();
+        return ok;
+    }();
+    ASSERT_TRUE(started);
+}
+
 TEST(AnalysisPanelQt, DrawsAnAnalysedResponse) {
-    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-    formatTables();
+    startOnce();
     for (int c : {1, 2, 3, 4, 9}) {
         int colour = 0;
         ui::getCursorAttribute(panelHandleAn, ANALYSIS_GRAPH, c, ui::ATTR_CURSOR_COLOR, colour);
@@ -96,6 +107,37 @@ TEST(AnalysisPanelQt, DrawsAnAnalysedResponse) {
     if (const char* dir = std::getenv("IVALE_SCREENSHOT_DIR")) {
         EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/analysis-panel.png")));
     }
+}
+
+// Concentrations typed or measured in the micromolar range and below are
+// shown as numbers that read back as themselves, not as "0.00"; typed in
+// scientific notation, a concentration is taken as typed.
+TEST(AnalysisPanelQt, DoseResponseTableShowsMicromolarConcentrations) {
+    startOnce();
+    const float concentrations[] = {1e-6f, 1e-5f, 1e-7f, 3.5e-9f, 2.5e-3f};
+    for (int i = 0; i < 100; ++i) doseresponse_conc[i] = doseresponse_data[i] = 0.0f;
+    for (int i = 0; i < 5; ++i) {
+        doseresponse_conc[i] = concentrations[i];
+        doseresponse_data[i] = -100.0f * static_cast<float>(i + 1);
+    }
+    ShowDRPanel();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    auto* table = qobject_cast<QTableView*>(ui::qtControlWidget(panelHandleDR, DR_DRTABLE));
+    ASSERT_NE(table, nullptr);
+    QAbstractItemModel* model = table->model();
+    auto shown = [&](int row, int column) { return model->data(model->index(row, column)).toString(); };
+    for (int i = 0; i < 5; ++i) {
+        const QString text = shown(i, 0);
+        EXPECT_NEAR(text.toDouble(), concentrations[i], concentrations[i] * 1e-3) << text.toStdString();
+    }
+    EXPECT_NEAR(shown(0, 1).toDouble(), -100.0, 1e-9) << shown(0, 1).toStdString();
+    // Typed into a cell as a user types it.
+    ASSERT_TRUE(model->setData(model->index(5, 0), QString("4.7e-8"), Qt::EditRole));
+    EXPECT_NEAR(shown(5, 0).toDouble(), 4.7e-8, 4.7e-11) << shown(5, 0).toStdString();
+    double typed = 0.0;
+    ui::getTableCellVal(panelHandleDR, DR_DRTABLE, {6, 1}, typed);
+    EXPECT_NEAR(typed, 4.7e-8, 1e-14);
+    ui::hidePanel(panelHandleDR);
 }
 
 }  // namespace

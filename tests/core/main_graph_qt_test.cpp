@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <qcustomplot.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +84,23 @@ void expectDistinctTicks(QCPAxis* axis, const char* what) {
     EXPECT_GE(labels.size(), 2u) << what;
     EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size())
         << what << " reads" << joined(labels);
+}
+
+// Every tick label reads back as its tick, in the units the axis shows
+// (data * gain + offset), to within a tenth of the tick step.
+void expectTrueTicks(QCPAxis* axis, double gain, const std::string& what) {
+    const QVector<double> ticks = axis->tickVector();
+    const std::vector<std::string> labels = tickLabels(axis);
+    ASSERT_EQ(labels.size(), static_cast<size_t>(ticks.size())) << what;
+    ASSERT_GE(ticks.size(), 2) << what;
+    double step = 0.0;
+    for (int i = 1; i < ticks.size(); ++i) {
+        const double gap = std::fabs(ticks[i] - ticks[i - 1]) * gain;
+        if (step == 0.0 || gap < step) step = gap;
+    }
+    for (int i = 0; i < ticks.size(); ++i)
+        EXPECT_NEAR(std::strtod(labels[static_cast<size_t>(i)].c_str(), nullptr), ticks[i] * gain, step / 10)
+            << what << ": \"" << labels[static_cast<size_t>(i)] << "\" of" << joined(labels);
 }
 
 // The largest number the x axis labels.
@@ -235,11 +254,142 @@ TEST_F(MainGraphQt, TitleAxesSweepAndCursorsFollowTheTraceShown) {
     EXPECT_EQ("1.200e+06ms", boxText(panelHandle, MAIN_SWEEPLENGTH));
     EXPECT_NEAR(1.2e6, lastTick(graph), 0.3e6) << joined(tickLabels(graph->xAxis));
     expectDistinctTicks(graph->xAxis, "the long record's time axis");
+    expectTrueTicks(graph->xAxis, adinterval, "the long record's time axis");
     measure->click();
     settle();
     EXPECT_NEAR(fp_output[10], boxValue(panelHandle, MAIN_CURSORY1), 1e-3);
     EXPECT_NEAR(fp_output[90], boxValue(panelHandle, MAIN_CURSORY2), 1e-3);
     EXPECT_TRUE(ui::test::popups().empty());
+}
+
+// Axes spanning 1e-12 to 1e7 in the units shown, starting at 0 or not,
+// negative, tiny and huge: every tick label reads as its tick, so that a
+// cursor placed on a tick reads what the tick says.
+TEST_F(MainGraphQt, EveryTickLabelReadsAsItsTick) {
+    struct Range {
+        const char* what;
+        int axis;
+        double gain, lo, hi;   // lo, hi in the units shown
+    };
+    const Range ranges[] = {
+        {"a 1,200 s record read in part, in ms", ui::AXIS_X, 100.0, 0.0, 1.2e6},
+        {"a sweep of 102.4 ms", ui::AXIS_X, 0.01, 0.0, 102.4},
+        {"a tenth of a ms", ui::AXIS_X, 0.01, 0.0, 0.1},
+        {"a window late in a long record", ui::AXIS_X, 0.01, 12345.6, 12345.9},
+        {"the last 0.01 % of 1e7", ui::AXIS_Y, 1.0, 9.999e6, 1e7},
+        {"up to 1e7", ui::AXIS_Y, 1.0, 0.0, 1e7},
+        {"a negative range of millions", ui::AXIS_Y, 1.0, -1e7, -9e6},
+        {"a current near -885 pA", ui::AXIS_Y, 1.0, -885.2, -884.8},
+        {"currents of both signs", ui::AXIS_Y, 1.0, -1.2e6, 1.3e6},
+        {"picoamperes in amperes", ui::AXIS_Y, 1.0, 1e-12, 3.5e-12},
+        {"picoamperes about zero", ui::AXIS_Y, 1.0, -5e-12, 5e-12},
+        {"nanoamperes below zero", ui::AXIS_Y, 1.0, -3e-9, -1e-9},
+        {"a concentration step in M", ui::AXIS_Y, 1.0, 0.0, 2.5e-6},
+        {"probabilities near 1e-3", ui::AXIS_Y, 1.0, 0.0012, 0.0019},
+        {"a probability", ui::AXIS_Y, 1.0, -0.05, 1.05},
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.what);
+        const int gainAttr = r.axis == ui::AXIS_X ? ui::ATTR_XAXIS_GAIN : ui::ATTR_YAXIS_GAIN;
+        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, gainAttr, r.gain);
+        ui::setAxisScalingMode(panelHandle, MAIN_GRAPH, r.axis, ui::SCALE_MANUAL, r.lo / r.gain, r.hi / r.gain);
+        settle();
+        QCustomPlot* graph = plotOf(panelHandle, MAIN_GRAPH);
+        ASSERT_NE(graph, nullptr);
+        expectTrueTicks(r.axis == ui::AXIS_X ? graph->xAxis : graph->yAxis, r.gain, r.what);
+    }
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YAXIS_GAIN, 1.0);
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setAxisScalingMode(panelHandle, MAIN_GRAPH, ui::AXIS_X, ui::SCALE_AUTO, 0.0, 0.0);
+    ui::setAxisScalingMode(panelHandle, MAIN_GRAPH, ui::AXIS_Y, ui::SCALE_AUTO, 0.0, 0.0);
+}
+
+// A flat stretch at the data's maximum (a 1e-4 M agonist step on the
+// stimulus graph) and at its minimum lies inside the graph's frame, where
+// it can be seen, not on the frame line.
+TEST_F(MainGraphQt, PlateauAtTheMaximumLiesInsideTheFrame) {
+    const int keptLength = ul_length, keptStim = current_stim;
+    ul_length = 1000;
+    current_stim = 1;
+    std::fill(fp_stim[1], fp_stim[1] + 1000, 0.0f);
+    std::fill(fp_stim[1] + 200, fp_stim[1] + 800, 1e-4f);
+    ui::displayPanel(panelHandleStim);
+    PlotStimulus();
+    settle();
+    QCustomPlot* graph = plotOf(panelHandleStim, STIM_GRAPH);
+    ASSERT_NE(graph, nullptr);
+    const QRect frame = graph->axisRect()->rect();
+    const double plateau = graph->yAxis->coordToPixel(1e-4), floor = graph->yAxis->coordToPixel(0.0);
+    EXPECT_GE(plateau, frame.top() + 3.0) << "the plateau lies on the top frame line";
+    EXPECT_LE(floor, frame.bottom() - 3.0) << "the baseline lies on the bottom frame line";
+    expectTrueTicks(graph->yAxis, 1.0, "the concentration axis");
+    ui::hidePanel(panelHandleStim);
+    std::fill(fp_stim[1], fp_stim[1] + 1000, 0.0f);
+    ul_length = keptLength;
+    current_stim = keptStim;
+}
+
+// After a recording was read, every later run is labelled as the simulated
+// response in its own output unit (Monte Carlo with multiple subunits, the
+// start-up setting, as well), and the waveform-average panel measures the
+// trace in that unit.
+TEST_F(MainGraphQt, TitleAndUnitFollowEveryRunAfterARead) {
+    testing::AbfSpec voltage;
+    voltage.mode = 3;
+    voltage.format = 1;
+    voltage.samplesPerChannel = 2000;
+    voltage.intervalUs = 100.0f;
+    voltage.units = "mV";
+    readThroughFileMenu("Read Data File", abfFile("voltage.abf", voltage));
+    ASSERT_EQ(2000, ul_length);
+    ASSERT_EQ("Recorded trace", graphTitle(panelHandle, MAIN_GRAPH));
+    ASSERT_EQ(5, i_waveanalysisunits);
+
+    ivale::testing::typeThreeStateChain();
+    userSetValue(panelHandle, MAIN_NUMPOINTS, 1000);
+    // No run may ask or warn: a message would be answered and counted here.
+    int messages = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++messages;
+            dialog->reject();
+        }
+    });
+    answer.start();
+    struct Run {
+        const char* what;
+        int method, multipleSubunits, unit;
+        const char* yName;
+        const char* waveYName;
+    };
+    const Run runs[] = {
+        {"Monte Carlo, multiple subunits, probability", 1, 1, 3, "Probability", "Probability (Po)"},
+        {"Monte Carlo, multiple subunits, open channels", 1, 1, 0, "Number of Channels Open", "# Channels Open"},
+        {"Monte Carlo, conductance", 1, 0, 1, "Total Conductance pS", "Conductance (pS)"},
+        {"Monte Carlo, multiple subunits, probability again", 1, 1, 3, "Probability", "Probability (Po)"},
+        {"Runge-Kutta, current", 0, 0, 2, "Macroscopic Current pA", "Current (pA)"},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        userSetValue(panelHandle, MAIN_METHOD, r.method);
+        userSetValue(panelHandle, MAIN_MULTISUB, r.multipleSubunits);
+        userSetValue(panelHandle, MAIN_UNITS, r.unit);
+        fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+        settle();
+        EXPECT_EQ(messages, 0);
+        QCustomPlot* graph = plotOf(panelHandle, MAIN_GRAPH);
+        EXPECT_EQ("Simulated response", graphTitle(panelHandle, MAIN_GRAPH));
+        EXPECT_EQ(r.yName, graph->yAxis->label().toStdString());
+        int waveUnit = -1;
+        ui::getCtrlVal(panelHandleWave, WAVE_UNITS, waveUnit);
+        EXPECT_EQ(r.unit, waveUnit);
+        std::string waveYName;
+        ui::getCtrlAttribute(panelHandleWave, WAVE_GRAPH, ui::ATTR_YNAME, waveYName);
+        EXPECT_EQ(r.waveYName, waveYName);
+    }
+    userSetValue(panelHandle, MAIN_MULTISUB, 0);
 }
 
 // The spectrum of a small current (a few fA of noise): its values lie far

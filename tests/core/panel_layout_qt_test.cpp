@@ -45,11 +45,15 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/simplex.h"
+#include "analysis/wave_panel.h"
 #include "core/panels.h"
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
@@ -63,6 +67,7 @@
 #include "platform/ui/runtime.h"
 #include "platform/ui/ui.h"
 #include "tests/qt_program.h"
+#include "wavefit/wavefit_state.h"
 
 namespace ivale {
 namespace {
@@ -497,6 +502,166 @@ TEST(IVALE_LAYOUT_SUITE, MainWindowResizesAndPanelsStandBesideIt) {
         ui::hidePanel(*o.panel);
         settle();
     }
+}
+
+// How each panel closes: by its closing control (Done, Return, Close), which
+// its window's close box and Alt+F4 must do as well; or not by its window at
+// all: the dialogs the program waits on are answered by their own buttons,
+// the message panel is hidden by the program, the main window asks before
+// quitting (its own tests). A probe is a box whose value the closing control
+// reads into the program (the panel's Get...Values).
+constexpr int ANSWERED = -1, ASKS = -2;
+
+struct Probe {
+    int control;
+    double typed;
+    std::function<double()> read;
+    std::function<void(double)> write;
+};
+
+struct Closing {
+    const char* name;
+    int closer;
+    std::optional<Probe> probe;
+};
+
+template <class T>
+Probe probe(int control, double typed, T& global) {
+    return {control, typed, [&global] { return static_cast<double>(global); },
+            [&global](double v) { global = static_cast<T>(v); }};
+}
+
+const std::vector<Closing>& closings() {
+    static const std::vector<Closing> list = {
+        {"main", ASKS, {}},
+        {"file information", FILEINFO_CLOSE, {}},
+        {"stimulus", STIM_CLOSE, probe(STIM_AUTOAMP, 0.125, AutoStepAmplitude)},
+        {"message", ANSWERED, {}},
+        {"analysis", ANALYSIS_DONE, probe(ANALYSIS_BASELINEPOS, 2.5, baselinepos)},
+        {"waveform average", WAVE_DONE, probe(WAVE_BASELINEPOS, 2.5, wavebaselinepos)},
+        {"single channel", SC_CLOSE, {}},
+        {"correlations", CORR_CLOSE, {}},
+        {"histogram choice", ANSWERED, {}},
+        {"dwell-time import", ANSWERED, {}},
+        {"waveform fitting", FITDATA_DONE, {}},
+        {"fit limits", FITPARAM_RETURN, {}},
+        {"stimulus fit limits", STIMFITPARAM_RETURN, probe(STIMFITPARAM_MINAMP1, 2e-6, MinAmp1)},
+        {"variance", VAR_DONE, probe(VAR_UNITCURRENT, 1.5, var_current)},
+        {"spectrum", SPEC_DONE, probe(SPEC_FC1, 123.0, f_cutoff1)},
+        {"dependence", CONC_EXIT, {}},
+        {"series resistance", RC_DONE, {}},
+        {"conductance", CONDUCT_CLOSE, probe(CONDUCT_G1, 12.5, conductance[1])},
+        {"start state", INITCOND_CLOSE, probe(INITCOND_P1, 0.75, f_initialconditions[1])},
+        {"about", ABOUTBOX_EXIT, {}},
+        {"filter", NOISE_DONE, probe(NOISE_STD, 0.375, f_STD)},
+        {"transform", TRANSFORM_DONE, probe(TRANSFORM_ADDCONST, 2.5, f_add_constant)},
+        {"published models", PUBMOD_CLOSE, {}},
+        {"q matrix", QMATRIX_CLOSE, {}},
+        {"constraints", CONSTRAINTS_DONE, {}},
+        {"loops", LOOP_DONE, {}},
+        {"partial read", ANSWERED, {}},
+        {"adaptive values", VALUETABLE_CLOSE, {}},
+        {"dose response", DR_DONE, probe(DR_EC50BOX, 3e-6, DR_EC50)},
+        {"rate table", RATES_QUIT, {}},
+    };
+    return list;
+}
+
+// What closing a panel left: which panels are shown, the current work
+// panel, the probe's value.
+struct AfterClosing {
+    std::vector<int> shown;
+    std::string current;
+    double probed = 0.0;
+    bool operator==(const AfterClosing&) const = default;
+};
+
+AfterClosing openAndClose(const Opening& o, const Closing& c, bool byWindow) {
+    std::snprintf(currentpanel, sizeof currentpanel, "MN");
+    std::snprintf(lastpanel, sizeof lastpanel, "MN");
+    if (c.probe) c.probe->write(-1.0);
+    o.open();
+    settle();
+    if (c.probe) ui::setCtrlVal(*o.panel, c.probe->control, c.probe->typed);
+    if (byWindow) ui::qtPanelWidget(*o.panel)->window()->close();
+    else click(o.panel, c.closer)();
+    settle();
+    AfterClosing after;
+    for (int h = 1; ui::detail::findPanel(h); ++h) {
+        int visible = 0;
+        ui::getPanelAttribute(h, ui::ATTR_VISIBLE, visible);
+        if (visible) after.shown.push_back(h);
+    }
+    after.current = currentpanel;
+    if (c.probe) after.probed = c.probe->read();
+    return after;
+}
+
+bool windowShown(int panel) {
+    int visible = 0;
+    ui::getPanelAttribute(panel, ui::ATTR_VISIBLE, visible);
+    return visible && ui::qtPanelWidget(panel)->window()->isVisible();
+}
+
+// A work panel's window closes as its closing control closes it: the same
+// panels shown after it (the panel itself hidden), the same current work
+// panel, the panel's values read into the program alike; closing the window
+// of a dialog the program waits on does nothing.
+TEST(IVALE_LAYOUT_SUITE, EveryPanelClosesByItsWindowAsByItsClosingControl) {
+    startLikeTheProgram();
+    PopupAnswerer answerer;
+    // every panel of both resource files is in the table
+    std::set<int> listed;
+    for (const Opening& o : openings()) listed.insert(*o.panel);
+    for (int h = 1; ui::detail::findPanel(h); ++h)
+        EXPECT_TRUE(listed.count(h)) << ui::detail::findPanel(h)->name << " is not in the table of openings";
+    ASSERT_EQ(closings().size(), openings().size());
+
+    for (size_t i = 0; i < openings().size(); ++i) {
+        const Opening& o = openings()[i];
+        const Closing& c = closings()[i];
+        ASSERT_STREQ(o.name, c.name);
+        SCOPED_TRACE(o.name);
+        if (c.closer == ASKS) continue;
+        if (c.closer == ANSWERED) {
+            o.open();
+            settle();
+            ASSERT_TRUE(windowShown(*o.panel));
+            ui::qtPanelWidget(*o.panel)->window()->close();
+            settle();
+            EXPECT_TRUE(windowShown(*o.panel)) << "a dialog that must be answered closed by its window";
+            ui::removePopup(*o.panel);
+            ui::hidePanel(*o.panel);
+            settle();
+            continue;
+        }
+        const AfterClosing byControl = openAndClose(o, c, false);
+        EXPECT_FALSE(windowShown(*o.panel)) << "the closing control left the panel shown";
+        if (c.probe) EXPECT_NEAR(byControl.probed, c.probe->typed, std::fabs(c.probe->typed) * 1e-6);
+        const AfterClosing byWindow = openAndClose(o, c, true);
+        EXPECT_FALSE(windowShown(*o.panel)) << "the window's close left the panel shown";
+        EXPECT_EQ(byWindow.shown, byControl.shown);
+        EXPECT_EQ(byWindow.current, byControl.current);
+        if (c.probe) EXPECT_NEAR(byWindow.probed, c.probe->typed, std::fabs(c.probe->typed) * 1e-6);
+        ui::hidePanel(*o.panel);   // (for the next panel, whatever this one did)
+        settle();
+    }
+}
+
+// A dimmed closing control cannot be clicked: the window's close does nothing
+// either.
+TEST(IVALE_LAYOUT_SUITE, WindowCloseDoesNothingWhileTheClosingControlIsDimmed) {
+    startLikeTheProgram();
+    ui::displayPanel(panelHandleConduct);
+    settle();
+    ui::setCtrlAttribute(panelHandleConduct, CONDUCT_CLOSE, ui::ATTR_DIMMED, 1);
+    ui::qtPanelWidget(panelHandleConduct)->window()->close();
+    settle();
+    EXPECT_TRUE(windowShown(panelHandleConduct));
+    ui::setCtrlAttribute(panelHandleConduct, CONDUCT_CLOSE, ui::ATTR_DIMMED, 0);
+    ui::qtPanelWidget(panelHandleConduct)->window()->close();
+    settle();
+    EXPECT_FALSE(windowShown(panelHandleConduct));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // of traps, stops and failures. Fixed seeds; statistical checks within three
 // standard errors.
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -283,17 +284,18 @@ TEST_F(MonteCarlo, MultiSubunitRunKeepsCountsAndTheSingleConductance) {
     conductance[1] = 10.0f;
     f_initialconditions[1] = 1.0f;
     MULTIPLESUBUNITS = 1;
-    i_pApS = 1;
+    i_pApS = 3;
     ul_numevents = 3;
     numpasses = 7;
     fourstate(500);
     EXPECT_EQ(numpasses, 7);
     EXPECT_EQ(ul_numevents, 3);
     EXPECT_EQ(conductance[0], 45.0f);
-    // Each sample: 0 to 3 open subunits, each adding conductance[1].
+    // Each sample: the fraction of the 3 subunits that are active.
     for (int t = 0; t < 500; ++t) {
-        const float v = fp_output[t];
-        EXPECT_TRUE(v == 0.0f || v == 10.0f || v == 20.0f || v == 30.0f) << v;
+        const float v = fp_output[t] * 3.0f;
+        EXPECT_NEAR(v, std::nearbyint(v), 1e-5) << fp_output[t];
+        EXPECT_TRUE(v > -0.5f && v < 3.5f) << fp_output[t];
     }
     // And on a failure path too.
     gridLink(1, 2, 1000.0, 0.0);
@@ -302,6 +304,73 @@ TEST_F(MonteCarlo, MultiSubunitRunKeepsCountsAndTheSingleConductance) {
     EXPECT_EQ(numpasses, 7);
     EXPECT_EQ(ul_numevents, 3);
     EXPECT_EQ(conductance[0], 45.0f);
+}
+
+// The conductance of a channel made of cooperating subunits is not defined
+// by the per-state conductances: in pS and pA every method gives the
+// integrators' warning (by default the switch is on: a new user's first
+// Monte Carlo run in pA must not give a flat zero trace without a word), and
+// the trace and occupancies shown stay as they were.
+TEST_F(MonteCarlo, MultiSubunitConductanceAndCurrentAreRefusedWithTheWarning) {
+    gridLink(1, 2, 1000.0, 500.0);
+    monitoredstate[2] = 1;
+    conductance[2] = 50.0f;
+    f_initialconditions[1] = 1.0f;
+    MULTIPLESUBUNITS = 1;
+    ul_numevents = 4;
+    for (const int method : {1, 0, 2}) {
+        for (const int unit : {1, 2}) {
+            SCOPED_TRACE("method " + std::to_string(method) + ", unit " + std::to_string(unit));
+            i_IntegrateMonteCarlo = method;
+            i_pApS = unit;
+            std::fill(fp_output, fp_output + 500, 7.0f);
+            y[2][10] = 0.25f;
+            DATAPRESENT = 1;
+            ui::test::clearPopups();
+            fourstate(500);
+            ASSERT_EQ(ui::test::popups().size(), 1u);
+            EXPECT_EQ(ui::test::lastPopup().title, "! Warning");
+            EXPECT_EQ(ui::test::lastPopup().text, "Cannot run integrator for cooperative multi-subunit receptors.");
+            EXPECT_TRUE(std::all_of(fp_output, fp_output + 500, [](float v) { return v == 7.0f; }));
+            EXPECT_EQ(y[2][10], 0.25f);
+            EXPECT_EQ(DATAPRESENT, 1);
+            EXPECT_EQ(ul_numevents, 4);
+        }
+    }
+    // Without multiple subunits the same model runs in pS.
+    MULTIPLESUBUNITS = 0;
+    i_IntegrateMonteCarlo = 1;
+    i_pApS = 1;
+    ui::test::clearPopups();
+    fourstate(500);
+    EXPECT_TRUE(ui::test::popups().empty());
+    EXPECT_GT(*std::max_element(fp_output, fp_output + 500), 0.0f);
+}
+
+// The multi-subunit trace in the probability unit is the fraction of active
+// subunits: its mean follows the integrated open probability of one subunit.
+TEST_F(MonteCarlo, MultiSubunitFractionFollowsTheIntegratedEquations) {
+    gridLink(1, 2, 1000.0, 500.0);
+    monitoredstate[2] = 1;
+    f_initialconditions[1] = 1.0f;
+    MULTIPLESUBUNITS = 1;
+    i_pApS = 3;
+    i_IntegrateMonteCarlo = 0;
+    fourstate(300);
+    std::vector<float> rk(fp_output, fp_output + 300);
+
+    i_IntegrateMonteCarlo = 1;
+    const int n = 2000;   // subunits, one pass each
+    ul_numevents = n;
+    fourstate(300);
+    int outside = 0;
+    for (int t = 5; t < 300; t += 10) {
+        const double p = rk[t];
+        const double se = std::sqrt(std::max(p * (1.0 - p), 1e-12) / n);
+        if (std::fabs(fp_output[t] - p) > 3.0 * se + 1e-6) ++outside;
+    }
+    EXPECT_LE(outside, 1);  // 30 checks at three standard errors
+    EXPECT_EQ(ul_numevents, n);
 }
 
 TEST_F(MonteCarlo, ShortRecordCarriesOverFromItsFirstColumn) {

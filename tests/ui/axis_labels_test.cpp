@@ -33,6 +33,9 @@ TEST(AxisTickLabels, ChoosesOneFormatPerAxis) {
          {"15.00000e6", "15.00001e6", "15.00002e6"}},
         {"a current near -885 pA", {-885.2, -885.0, -884.8}, 0, {"-885.2", "-885.0", "-884.8"}},
         {"a zero that came out of a sum of steps", {-0.2, 1e-17, 0.2}, 1, {"-0.2", "0.0", "0.2"}},
+        {"a 1,200 s record in ms, ticks 2.5 apart", {0, 0.25e6, 0.5e6, 0.75e6, 1e6}, 0,
+         {"0", "0.25e6", "0.50e6", "0.75e6", "1.00e6"}},
+        {"quarter steps of a plain axis", {-0.5, -0.25, 0, 0.25, 0.5}, 1, {"-0.50", "-0.25", "0.00", "0.25", "0.50"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -40,8 +43,9 @@ TEST(AxisTickLabels, ChoosesOneFormatPerAxis) {
     }
 }
 
-// Ranges over 27 decades and ticks at 1, 2 or 5 times a power of ten, as a
-// graph places them: every label is different and reads back as its tick.
+// Ranges over 27 decades and ticks at 1, 2, 2.5 or 5 times a power of ten, as
+// a graph places them: every label is different and reads back as its tick
+// to within a tenth of the tick step.
 TEST(AxisTickLabels, DistinctAndTrueForAnyRange) {
     std::mt19937 generator(14);
     std::uniform_real_distribution<double> decade(-15.0, 12.0), fraction(0.0, 1.0);
@@ -49,7 +53,8 @@ TEST(AxisTickLabels, DistinctAndTrueForAnyRange) {
         const double width = std::pow(10.0, decade(generator));
         const double lower = (fraction(generator) * 20.0 - 10.0) * width;
         const double raw = width / 5.0, power = std::pow(10.0, std::floor(std::log10(raw)));
-        const double step = raw / power < 2 ? power : raw / power < 5 ? 2 * power : 5 * power;
+        const double mantissa = raw / power;
+        const double step = mantissa < 2 ? power : mantissa < 2.5 ? 2 * power : mantissa < 5 ? 2.5 * power : 5 * power;
         std::vector<double> ticks;
         for (double t = std::ceil(lower / step) * step; t <= lower + width; t += step) ticks.push_back(t);
         const int precision = trial % 4;
@@ -58,7 +63,7 @@ TEST(AxisTickLabels, DistinctAndTrueForAnyRange) {
         EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size())
             << "range " << lower << " + " << width;
         for (size_t i = 0; i < ticks.size(); ++i)
-            EXPECT_NEAR(std::strtod(labels[i].c_str(), nullptr), ticks[i], step / 2) << labels[i];
+            EXPECT_NEAR(std::strtod(labels[i].c_str(), nullptr), ticks[i], step / 10) << labels[i];
     }
 }
 

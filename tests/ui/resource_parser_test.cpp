@@ -127,6 +127,8 @@ TEST_F(UiTest, BadResourceFilesAreRefused) {
         {"bad09_unterminated_text.uir", ui::UI_ERR_BAD_FILE, 2, "unterminated text"},
         {"bad10_duplicate_family.uir", ui::UI_ERR_BAD_FILE, 3, "duplicate identifier 'P_K11'"},
         {"bad11_missing.uir", ui::UI_ERR_FILE_NOT_FOUND, 0, "cannot open the resource file"},
+        {"bad12_unknown_closer.uir", ui::UI_ERR_BAD_FILE, 1,
+         "panel 'P' closes by control 'NOSUCH' that it does not declare"},
     };
     for (const auto& c : cases) {
         const std::string path = std::string(UITEST_DIR) + "/bad/" + c.file;

@@ -36,6 +36,44 @@ TEST_F(UiTest, CallbacksAreBoundByNameWithTheirData) {
     EXPECT_EQ(ui::test::fireEvent(p, 12345, ui::EVENT_COMMIT), ui::UI_ERR_NO_SUCH_CONTROL);
 }
 
+// Closing a window whose panel names a closing control: the panel callback
+// gets EVENT_CLOSE, then the control its commit, as a click sends it; not
+// while the control cannot be clicked (dimmed, hidden, busy work).
+TEST_F(UiTest, ClosingAWindowCommitsItsClosingControl) {
+    const int d = load(DIALOG);
+    ui::test::firePanelEvent(d, ui::EVENT_CLOSE);
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls()[0].control, 0);
+    EXPECT_EQ(calls()[0].event, ui::EVENT_CLOSE);
+    EXPECT_EQ(calls()[1].control, DIALOG_DONE);
+    EXPECT_EQ(calls()[1].event, ui::EVENT_COMMIT);
+    // Other panel events reach the panel callback only.
+    calls().clear();
+    ui::test::firePanelEvent(d, ui::EVENT_PANEL_SIZE);
+    EXPECT_EQ(calls().size(), 1u);
+    for (const int attr : {ui::ATTR_DIMMED, ui::ATTR_VISIBLE}) {
+        calls().clear();
+        ui::setCtrlAttribute(d, DIALOG_DONE, attr, attr == ui::ATTR_DIMMED ? 1 : 0);
+        ui::test::firePanelEvent(d, ui::EVENT_CLOSE);
+        EXPECT_EQ(eventsOf(DIALOG_DONE), std::vector<int>{}) << attr;
+        ui::setCtrlAttribute(d, DIALOG_DONE, attr, attr == ui::ATTR_DIMMED ? 0 : 1);
+    }
+    calls().clear();
+    ui::setPanelAttribute(d, ui::ATTR_DIMMED, 1);
+    ui::test::firePanelEvent(d, ui::EVENT_CLOSE);
+    EXPECT_EQ(eventsOf(DIALOG_DONE), std::vector<int>{});
+    ui::setPanelAttribute(d, ui::ATTR_DIMMED, 0);
+    calls().clear();
+    ui::beginBusy(0, 0);
+    ui::test::firePanelEvent(d, ui::EVENT_CLOSE);
+    ui::endBusy();
+    EXPECT_TRUE(calls().empty());
+    // A panel without a closing control: its callback alone.
+    calls().clear();
+    ui::test::firePanelEvent(load(MAIN), ui::EVENT_CLOSE);
+    EXPECT_EQ(calls().size(), 1u);
+}
+
 TEST_F(UiTest, MenusCallTheirCallbacks) {
     const int p = load(MAIN);
     const int bar = ui::getPanelMenuBar(p);

@@ -1,4 +1,5 @@
 // Graphs (plots, axes, autoscale, cursors) and canvases.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,8 +28,9 @@ TEST_F(UiTest, PlotsCopyTheirDataAndAutoscale) {
     EXPECT_EQ(hi, 4.0);
     ui::getAxisScalingMode(p, GRAPHS_TRACE, ui::AXIS_Y, mode, lo, hi);
     EXPECT_EQ(mode, ui::SCALE_AUTO);
-    EXPECT_EQ(lo, -2.0);  // NaN samples take no part
-    EXPECT_EQ(hi, 5.0);
+    // -2 .. 5 (NaN samples take no part) with 5 % of the span each side
+    EXPECT_DOUBLE_EQ(lo, -2.35);
+    EXPECT_DOUBLE_EQ(hi, 5.35);
 
     const double xs[] = {-10.0, 0.0, 10.0};
     const double ys[] = {0.5, 0.25, 8.0};
@@ -59,6 +61,44 @@ TEST_F(UiTest, PlotsCopyTheirDataAndAutoscale) {
     EXPECT_EQ(ui::plotY(p, GRAPHS_STRIP, ys, 3, 0, 0), ui::UI_ERR_WRONG_TYPE);
     EXPECT_EQ(ui::plotY(p, GRAPHS_TRACE, static_cast<const double*>(nullptr), 3, 0, 0),
               ui::UI_ERR_OUT_OF_RANGE);
+}
+
+// An autoscaled y axis leaves a margin around the traces, so that a flat
+// stretch at their maximum or minimum does not lie on the frame; the x axis
+// spans the traces exactly. A mark placed inside the range shown (a
+// measuring window drawn near the bottom) leaves the range as it is, one
+// outside widens it.
+TEST_F(UiTest, AutoscaledYAxisLeavesAMarginAroundTheTraces) {
+    const int p = load(GRAPHS);
+    std::vector<float> step(100, 0.0f);
+    std::fill(step.begin() + 20, step.begin() + 80, 1e-4f);
+    ui::plotY(p, GRAPHS_TRACE, step.data(), 100, ui::PLOT_THIN_LINE, ui::COLOR_BLACK);
+    double lo = 0, hi = 0;
+    ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_Y, lo, hi);
+    EXPECT_NEAR(lo, -0.05 * 1e-4f, 1e-12);
+    EXPECT_NEAR(hi, 1.05 * 1e-4f, 1e-12);
+    ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_X, lo, hi);
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hi, 99.0);
+    ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_Y, lo, hi);
+    for (int i = 0; i < 3; ++i) {   // the same mark drawn again and again
+        ui::plotLine(p, GRAPHS_TRACE, 10, lo + 0.005 * (hi - lo), 50, lo + 0.005 * (hi - lo), ui::COLOR_GRAY);
+        double lo2 = 0, hi2 = 0;
+        ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_Y, lo2, hi2);
+        EXPECT_EQ(lo2, lo);
+        EXPECT_EQ(hi2, hi);
+    }
+    ui::plotPoint(p, GRAPHS_TRACE, 5, 3e-4, ui::POINT_CIRCLE, ui::COLOR_BLUE);
+    ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_Y, lo, hi);
+    EXPECT_EQ(hi, 3e-4);
+    // A logarithmic axis: the same margin in decades.
+    ui::deleteGraphPlot(p, GRAPHS_TRACE, -1);
+    const std::vector<double> decades{1e-3, 1e-2, 1e-1, 1.0};
+    ui::plotY(p, GRAPHS_TRACE, decades.data(), 4, ui::PLOT_THIN_LINE, ui::COLOR_BLACK);
+    ui::setCtrlAttribute(p, GRAPHS_TRACE, ui::ATTR_YAXIS_LOG, 1);
+    ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_Y, lo, hi);
+    EXPECT_NEAR(std::log10(lo), -3.15, 1e-9);
+    EXPECT_NEAR(std::log10(hi), 0.15, 1e-9);
 }
 
 TEST_F(UiTest, AxisAttributes) {

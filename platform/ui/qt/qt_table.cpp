@@ -23,7 +23,7 @@ const detail::TableState* tableOf(int panel, int ctrl) {
 QString cellText(const detail::TableCell& cell) {
     if (cell.fmt.cellType == CELL_STRING) return QString::fromStdString(cell.value.s);
     return QString::fromStdString(detail::formatNumber(detail::numericOf(cell.value), cell.fmt.dataType,
-                                                       FORMAT_DECIMAL, cell.fmt.precision));
+                                                       cell.fmt.format, cell.fmt.precision));
 }
 
 class TableModel : public QAbstractTableModel {
