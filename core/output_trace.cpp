@@ -125,6 +125,15 @@ void showTraceAxes() {
     }
     if (panelHandleStim > 0)
         ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    // A graph without a trace spans the sweep the Sweep readout gives.
+    auto spanSweep = [](int panel, int graph) {
+        int mode = ui::SCALE_MANUAL;
+        double lo = 0.0, hi = 0.0;
+        if (ui::getAxisScalingMode(panel, graph, ui::AXIS_X, mode, lo, hi) == 0 && mode == ui::SCALE_AUTO)
+            ui::setAxisScalingMode(panel, graph, ui::AXIS_X, ui::SCALE_AUTO, 0.0, std::max(ul_length, 1));
+    };
+    spanSweep(panelHandle, MAIN_GRAPH);
+    if (panelHandleAn > 0) spanSweep(panelHandleAn, ANALYSIS_GRAPH);
     char text[64];
     std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(sweep));
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);

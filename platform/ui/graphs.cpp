@@ -451,8 +451,11 @@ int setAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, doub
     if (axis != AXIS_X && axis != AXIS_Y) return UI_ERR_OUT_OF_RANGE;
     if (mode != SCALE_MANUAL && mode != SCALE_AUTO) return UI_ERR_OUT_OF_RANGE;
     AxisState& a = axis == AXIS_X ? c->graph->x : c->graph->y;
-    if (mode == SCALE_MANUAL) {
-        if (!(min < max) || !std::isfinite(min) || !std::isfinite(max)) return UI_ERR_OUT_OF_RANGE;
+    const bool span = min < max && std::isfinite(min) && std::isfinite(max);
+    if (mode == SCALE_MANUAL && !span) return UI_ERR_OUT_OF_RANGE;
+    // Manual: the range shown. Automatic: a span given is the range shown
+    // while the graph holds no data (0, 0 keeps the one it has).
+    if (span) {
         a.min = min;
         a.max = max;
     }

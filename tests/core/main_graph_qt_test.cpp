@@ -197,6 +197,11 @@ TEST_F(MainGraphQt, TitleAxesSweepAndCursorsFollowTheTraceShown) {
     ASSERT_NE(graph, nullptr);
     expectDistinctTicks(graph->xAxis, "the empty main graph's time axis");
     expectDistinctTicks(graph->yAxis, "the empty main graph's y axis");
+    // The empty graph spans the sweep its readout gives (102.4 ms at start).
+    EXPECT_EQ("1.024e+02ms", boxText(panelHandle, MAIN_SWEEPLENGTH));
+    EXPECT_NEAR(102.4, graph->xAxis->range().upper * adinterval, 1e-3);
+    EXPECT_NEAR(0.0, graph->xAxis->range().lower, 1e-9);
+    EXPECT_NEAR(100.0, lastTick(graph), 1e-9) << joined(tickLabels(graph->xAxis));
 
     // A simulated probability: states 1 to 3, state 3 monitored.
     ivale::testing::typeThreeStateChain();
