@@ -15,6 +15,7 @@
 #include "core/simulation_run.h"
 #include "core/shared_state.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
 #include "files/stimulus_files.h"
 #include "core/stim_script.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -77,7 +78,7 @@ int runStimScript(const std::string& scriptPath) {
     StimScript script;
     switch (readStimScript(scriptPath, script)) {
     case ScriptRead::CannotOpen:
-        io_error(100);
+        io_error(100, scriptPath, openFailureReason(scriptPath));
         return -1;
     case ScriptRead::WrongFormat:
         io_error(103);

@@ -56,7 +56,7 @@ void stfileRsRmCorrect(float* values, int count) {
     if (!values || count <= 0) return;
     std::FILE* f = openRegularFile(datafilename, "rb");
     if (!f) {
-        io_error(100);
+        io_error(100, datafilename, openFailureReason(datafilename));
         return;
     }
     FileCloser closer{f};

@@ -304,7 +304,7 @@ bool readField(std::FILE* f, long offset, unsigned char (&b)[4]) {
 bool readKdwData(float* values, int count, bool announce) {
     std::FILE* f = openRegularFile(datafilename, "rb");
     if (!f) {
-        io_error(100);
+        io_error(100, datafilename, openFailureReason(datafilename));
         return false;
     }
     struct Closer {
@@ -452,7 +452,7 @@ bool stfileread32(float* values, int count) {
 DataFileKind probeDataFile(const char* path) {
     std::FILE* f = path ? openRegularFile(path, "rb") : nullptr;
     if (!f) {
-        io_error(100);
+        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
         return DataFileKind::Unopened;
     }
     char tag[4] = {};

@@ -185,7 +185,7 @@ void LoadFileList() {
     std::ifstream list;
     if (isRegularFile(path)) list.open(path);
     if (!list.is_open()) {
-        io_error(100);
+        io_error(100, path, openFailureReason(path));
         return;
     }
     std::string line;
@@ -244,6 +244,8 @@ void ExportFittingListFile() {
     if (!out.commit())
         ui::messagePopup("! File error", "The fit list could not be written completely to " + path + " (" +
                                              out.error() + "); any file of that name is unchanged.");
+    else
+        reportChangedOwnership(out);
 }
 
 }  // namespace ivale

@@ -210,14 +210,14 @@ void SaveTable(int nextrow) {
         }
         out.printf("\n");
     }
-    if (!out.commit()) reportWriteFailure(out);
+    commitOrReport(out);
 }
 
 void readTableFile(const char* pathText) {
     const std::string path = pathText ? pathText : "";
     std::FILE* f = openRegularFile(path, "r");
     if (!f) {
-        io_error(100);
+        io_error(100, path, openFailureReason(path));
         return;
     }
     TableFile t;
@@ -242,7 +242,7 @@ void readTableFile(const char* pathText) {
     }
     std::FILE* data = openRegularFile(dataFile, "rb");
     if (!data) {
-        io_error(100);
+        io_error(100, dataFile, openFailureReason(dataFile));
         return;
     }
     char tag[3] = {};
