@@ -26,6 +26,7 @@
 #include "platform/ui/ui_test.h"
 #include "ratetable/ratetable_state.h"
 #include "singlechannel/rc_state.h"
+#include "tests/file_error_text.h"
 #include "tests/stuck_pipe_guard.h"
 
 namespace ivale {
@@ -409,6 +410,10 @@ TEST_F(StartupTest, ADataFileThatCannotBeReadIsReportedAndStartUpGoesOnWithoutIt
     ASSERT_EQ(startWith({(dir / "gone.abf").string()}), 0);
     const std::string messages = messagesShown();
     EXPECT_NE(messages.find("! File error: IO Error 100"), std::string::npos) << messages;
+    // The report names the file and the system's reason.
+    EXPECT_NE(messages.find("! File error: " + testing::fileOpenFailedMissing((dir / "gone.abf").string())),
+              std::string::npos)
+        << messages;
     EXPECT_EQ(fileDialogsShown(), 2);                      // as without it: config.mod asked for
     EXPECT_EQ(DATAPRESENT, 0);
     EXPECT_STREQ(datafilename, "");
