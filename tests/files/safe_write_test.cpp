@@ -198,9 +198,10 @@ std::optional<std::string> noteOf(const std::string& path) {
     return std::string(value, std::size_t(n));
 }
 
-// An append that fails part way, written line by line as the fitting log is
-// (so that the stream still holds text when it is closed), is taken back
-// whole: an old file keeps its bytes exactly, a file the append made goes.
+// An append that fails part way, written line by line into the stream as
+// the fitting log is (going on after the failure, so that the stream still
+// holds text when it is closed), is taken back whole: an old file keeps its
+// bytes exactly, a file the append made goes.
 TEST(SafeWrite, AFailedAppendIsTakenBackAfterTheClose) {
     const std::string old = "old log line\n";   // 13 bytes: the disk block it lies in has room left
     for (const bool sizeLimit : {false, true})
@@ -228,7 +229,7 @@ TEST(SafeWrite, AFailedAppendIsTakenBackAfterTheClose) {
                     disk->fill();
                 AppendingFile log(file);
                 ASSERT_TRUE(log.isOpen()) << log.error();
-                for (int i = 0; i < 3000; ++i) log.printf("vertex %4d: %.6f %.6f\n", i, 0.5 * i, 0.25 * i);
+                for (int i = 0; i < 3000; ++i) std::fprintf(log.fp(), "vertex %4d: %.6f %.6f\n", i, 0.5 * i, 0.25 * i);
                 saved = log.commit();
                 why = log.error();
             }

@@ -457,7 +457,7 @@ TEST_F(RunTest, FittingLogThatCannotBeWrittenWholeIsCutBack) {
             const std::string log = fullDisk ? dir.path("disk/fit.log") : dir.path("fit.log");
             if (existed) std::ofstream(log, std::ios::binary) << before;
             const bool memory = disk && std::string(disk->kind()) == "memory file system";
-            wave_numrestarts = 1;
+            wave_numrestarts = 4;   // a block longer than the stream holds, so that it fails part way
             showSettings();
             ui::test::clearAnswers();
             PRINTLOG = 0;   // asked for again, as in a fit of its own
