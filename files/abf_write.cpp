@@ -3,16 +3,13 @@
 // Both writers build the header in memory from the template and the patched
 // fields, so that nothing reaches the disk before the whole header is known.
 // A new or replaced file is written to a temporary file and renamed into
-// place; an append writes the samples at the end first and the header last,
-// and undoes both when either fails.
+// place; an append (through the one append path of safe_write.h) writes the
+// samples at the end first and the header last, and undoes both once the file
+// is closed when either fails.
 #include "files/abf_write.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
