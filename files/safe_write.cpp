@@ -147,9 +147,38 @@ int streamClose(void*) { return 0; }
 
 }  // namespace
 
-std::FILE* WatchedStream::open(const char* mode) {
+bool WatchedStream::open(const char* mode) {
     const cookie_io_functions_t functions{streamRead, streamWrite, streamSeek, streamClose};
-    return ::fopencookie(this, mode, functions);
+    fp = ::fopencookie(this, mode, functions);
+    return fp != nullptr;
+}
+
+bool WatchedStream::check(bool result) {
+    if (!result && ok) {
+        ok = false;
+        failure = error ? error : errno;
+    }
+    return result;
+}
+
+bool WatchedStream::printf(const char* format, va_list args) {
+    return check(fp && std::vfprintf(fp, format, args) >= 0);
+}
+
+bool WatchedStream::write(const void* data, std::size_t size, std::size_t count) {
+    return check(fp && (count == 0 || std::fwrite(data, size, count, fp) == count));
+}
+
+bool WatchedStream::close(int& why) {
+    errno = 0;
+    bool closed = !failed() && std::fflush(fp) == 0;
+    why = closed ? 0 : reason() ? reason() : errno;
+    if (std::fclose(fp) != 0 && closed) {
+        closed = false;
+        why = error ? error : errno;
+    }
+    fp = nullptr;
+    return closed;
 }
 
 // ---------------------------------------------------------------- where a write lands
@@ -230,15 +259,14 @@ ReplacingFile::ReplacingFile(const std::string& target, const char* mode) : show
         return;
     }
     temp_ = pattern;
-    fp_ = stream_.open(mode[0] == 'w' && mode[1] == 'b' ? "wb" : "w");
-    if (!fp_) {
+    if (!stream_.open(mode[0] == 'w' && mode[1] == 'b' ? "wb" : "w")) {
         error_ = systemReason(errno);
         discardTemporary();
     }
 }
 
 ReplacingFile::~ReplacingFile() {
-    if (fp_) std::fclose(fp_);
+    if (stream_.fp) std::fclose(stream_.fp);
     discardTemporary();
 }
 
@@ -249,32 +277,17 @@ void ReplacingFile::discardTemporary() {
     temp_.clear();
 }
 
-bool ReplacingFile::check(bool ok) {
-    if (!ok && ok_) {
-        ok_ = false;
-        writeErrno_ = stream_.error ? stream_.error : errno;
-    }
-    return ok;
-}
-
 std::string ReplacingFile::error() const {
     if (!error_.empty()) return error_;
-    if (!ok_ || (fp_ && std::ferror(fp_))) return systemReason(writeErrno_ ? writeErrno_ : stream_.error);
-    return {};
+    return stream_.failed() ? systemReason(stream_.reason()) : std::string();
 }
 
 bool ReplacingFile::printf(const char* format, ...) {
-    if (!fp_) return check(false);
     va_list args;
     va_start(args, format);
-    const int n = std::vfprintf(fp_, format, args);
+    const bool ok = stream_.printf(format, args);
     va_end(args);
-    return check(n >= 0);
-}
-
-bool ReplacingFile::write(const void* data, std::size_t size, std::size_t count) {
-    if (!fp_) return check(false);
-    return check(count == 0 || std::fwrite(data, size, count, fp_) == count);
+    return ok;
 }
 
 // The old file's owner and group (as far as the process may set them) and
@@ -300,15 +313,9 @@ bool ReplacingFile::keepOwnership() {
 }
 
 bool ReplacingFile::commit() {
-    if (!fp_) return false;
-    errno = 0;
-    bool ok = !failed() && std::fflush(fp_) == 0;
-    int error = ok ? 0 : (writeErrno_ ? writeErrno_ : stream_.error ? stream_.error : errno);
-    if (std::fclose(fp_) != 0 && ok) {
-        ok = false;
-        error = stream_.error ? stream_.error : errno;
-    }
-    fp_ = nullptr;
+    if (!stream_.fp) return false;
+    int error = 0;
+    bool ok = stream_.close(error);
     if (ok && ::fsync(stream_.fd) != 0) {
         ok = false;
         error = errno;
@@ -369,7 +376,7 @@ AppendingFile::AppendingFile(const std::string& path, Mode mode) : shown_(path),
         return;
     }
     struct stat st {};
-    if (::fstat(stream_.fd, &st) != 0 || !(fp_ = stream_.open(mode == Update ? "r+b" : "w"))) {
+    if (::fstat(stream_.fd, &st) != 0 || !stream_.open(mode == Update ? "r+b" : "w")) {
         error_ = systemReason(errno);
         ::close(stream_.fd);
         stream_.fd = -1;
@@ -381,9 +388,9 @@ AppendingFile::AppendingFile(const std::string& path, Mode mode) : shown_(path),
 
 // An append never committed is taken back whole.
 AppendingFile::~AppendingFile() {
-    if (!fp_) return;
-    std::fclose(fp_);
-    fp_ = nullptr;
+    if (!stream_.fp) return;
+    std::fclose(stream_.fp);
+    stream_.fp = nullptr;
     undo();
     ::close(stream_.fd);
 }
@@ -406,32 +413,18 @@ void AppendingFile::undo() {
     if (mode_ == Update) ::fsync(stream_.fd);
 }
 
-bool AppendingFile::check(bool ok) {
-    if (!ok && ok_) {
-        ok_ = false;
-        writeErrno_ = stream_.error ? stream_.error : errno;
-    }
-    return ok;
-}
-
 std::string AppendingFile::error() const {
     if (!error_.empty()) return error_;
-    if (!ok_ || (fp_ && std::ferror(fp_))) return systemReason(writeErrno_ ? writeErrno_ : stream_.error);
-    return {};
+    return stream_.failed() ? systemReason(stream_.reason()) : std::string();
 }
 
 bool AppendingFile::printf(const char* format, ...) {
-    if (!fp_ || !ok_) return false;
+    if (!stream_.ok) return false;
     va_list args;
     va_start(args, format);
-    const int n = std::vfprintf(fp_, format, args);
+    const bool ok = stream_.printf(format, args);
     va_end(args);
-    return check(n >= 0);
-}
-
-bool AppendingFile::write(const void* data, std::size_t size, std::size_t count) {
-    if (!fp_ || !ok_) return false;
-    return check(count == 0 || std::fwrite(data, size, count, fp_) == count);
+    return ok;
 }
 
 void AppendingFile::keepForUndo(long long offset, std::vector<unsigned char> bytes) {
@@ -440,17 +433,11 @@ void AppendingFile::keepForUndo(long long offset, std::vector<unsigned char> byt
 }
 
 bool AppendingFile::commit() {
-    if (!fp_) return false;
-    errno = 0;
-    bool ok = ok_ && !std::ferror(fp_) && std::fflush(fp_) == 0;
-    int error = ok ? 0 : (writeErrno_ ? writeErrno_ : stream_.error ? stream_.error : errno);
+    if (!stream_.fp) return false;
     // Closed first: the close writes out whatever the stream still holds, so
     // only a cut made after it leaves nothing of a failed append behind.
-    if (std::fclose(fp_) != 0 && ok) {
-        ok = false;
-        error = stream_.error ? stream_.error : errno;
-    }
-    fp_ = nullptr;
+    int error = 0;
+    bool ok = stream_.close(error);
     if (ok && mode_ == Update && ::fsync(stream_.fd) != 0) {
         ok = false;
         error = errno;

@@ -25,6 +25,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,13 +48,28 @@ WriteTarget writeTarget(const std::string& path);
 // are for mkstemp.
 std::string temporaryNameBeside(const std::string& target);
 
-// A stdio stream over a descriptor the owner keeps open, which remembers the
+// A stdio stream over a descriptor its owner keeps open, which remembers the
 // system's reason for its first failed read, write or seek (a buffered write
-// fails long after the fprintf that filled the buffer).
+// fails long after the fprintf that filled the buffer) and whether a write
+// was reported failed.
 struct WatchedStream {
     int fd = -1;
-    int error = 0;   // errno of the first failure, 0 while none
-    std::FILE* open(const char* mode);
+    std::FILE* fp = nullptr;
+    int error = 0;     // errno of the first failed read, write or seek, 0 while none
+    bool ok = true;    // no write was reported failed
+    int failure = 0;   // errno of the first write reported failed
+
+    bool open(const char* mode);
+    // Records the result of one write.
+    bool check(bool result);
+    bool printf(const char* format, va_list args);
+    bool write(const void* data, std::size_t size, std::size_t count);
+    bool failed() const { return !ok || (fp && std::ferror(fp)); }
+    // The errno of what failed first (0 when nothing did).
+    int reason() const { return failure ? failure : error; }
+    // Flushes and closes the stream (not the descriptor); false, with the
+    // errno of the failure in `why`, when anything written did not reach it.
+    bool close(int& why);
 };
 
 class ReplacingFile {
@@ -64,14 +80,14 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    bool isOpen() const { return fp_ != nullptr; }
-    std::FILE* fp() const { return fp_; }
+    bool isOpen() const { return stream_.fp != nullptr; }
+    std::FILE* fp() const { return stream_.fp; }
     // Records the result of one write (false marks the file as failed).
-    bool check(bool ok);
+    bool check(bool ok) { return stream_.check(ok); }
     // printf into the file; a short or failed write marks the file as failed.
     bool printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool write(const void* data, std::size_t size, std::size_t count);
-    bool failed() const { return !ok_ || (fp_ && std::ferror(fp_)); }
+    bool write(const void* data, std::size_t size, std::size_t count) { return stream_.write(data, size, count); }
+    bool failed() const { return stream_.failed(); }
     // Flushes, closes and renames over the target. True when the target now
     // holds everything written; otherwise the target is untouched.
     bool commit();
@@ -94,9 +110,6 @@ private:
 
     std::string shown_, target_, temp_, error_, changes_;
     WatchedStream stream_;
-    std::FILE* fp_ = nullptr;
-    bool ok_ = true;
-    int writeErrno_ = 0;
     bool refused_ = false;
     bool existed_ = false;
     unsigned mode_ = 0;
@@ -115,11 +128,14 @@ public:
     AppendingFile(const AppendingFile&) = delete;
     AppendingFile& operator=(const AppendingFile&) = delete;
 
-    bool isOpen() const { return fp_ != nullptr; }
-    std::FILE* fp() const { return fp_; }
-    bool check(bool ok);
+    bool isOpen() const { return stream_.fp != nullptr; }
+    std::FILE* fp() const { return stream_.fp; }
+    bool check(bool ok) { return stream_.check(ok); }
+    // printf into the file; nothing more is written once a write failed.
     bool printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool write(const void* data, std::size_t size, std::size_t count);
+    bool write(const void* data, std::size_t size, std::size_t count) {
+        return stream_.ok && stream_.write(data, size, count);
+    }
     // Bytes the update is about to rewrite at `offset`; a failed write puts
     // them back.
     void keepForUndo(long long offset, std::vector<unsigned char> bytes);
@@ -139,11 +155,8 @@ private:
 
     std::string shown_, file_, error_;
     WatchedStream stream_;
-    std::FILE* fp_ = nullptr;
     Mode mode_;
     long long start_ = 0;
-    bool ok_ = true;
-    int writeErrno_ = 0;
     bool refused_ = false;
     bool created_ = false;
     long long undoOffset_ = 0;
