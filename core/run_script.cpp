@@ -3,6 +3,7 @@
 #include "core/run_control.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "analysis/analysis_panel.h"
@@ -81,7 +82,7 @@ int runStimScript(const std::string& scriptPath) {
         io_error(100, scriptPath, openFailureReason(scriptPath));
         return -1;
     case ScriptRead::WrongFormat:
-        io_error(103);
+        io_error(103, scriptPath, "");
         return -1;
     case ScriptRead::NegativeCount:
         return 0;

@@ -343,7 +343,7 @@ int floatasciiread(float* values, const char* path, int count, int& stored) {
             const char* rest = nullptr;
             if (!readLine(in, second) || leadingInteger(second.c_str(), 0, INT_MAX, headers, &rest) != Field::Ok ||
                 leadingInteger(rest, INT_MIN, INT_MAX, wide) != Field::Ok) {
-                io_error(103);
+                io_error(103, path, "");
                 return 0;
             }
             const int columns = int(std::min<long long>(wide, MAX_ATF_COLUMNS + 1LL));

@@ -12,13 +12,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -313,7 +314,7 @@ bool readKdwData(float* values, int count, bool announce) {
     } closer{f};
     char tag[3] = {};
     if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0) {
-        io_error(103);
+        io_error(103, datafilename, "");
         return false;
     }
     if (announce)
@@ -457,7 +458,7 @@ DataFileKind probeDataFile(const char* path) {
     }
     char tag[4] = {};
     bool tagged = false;
-    if (std::fseek(f, 0, SEEK_SET) != 0) io_error(102);
+    if (std::fseek(f, 0, SEEK_SET) != 0) io_error(102, path, std::strerror(errno));
     if (std::fread(tag, 1, 3, f) == 3)
         tagged = std::memcmp(tag, "KDW", 3) == 0 || std::memcmp(tag, "ABF", 3) == 0;
     std::fclose(f);

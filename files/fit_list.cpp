@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,7 +191,7 @@ void LoadFileList() {
     }
     std::string line;
     if (!std::getline(list, line) || line.compare(0, 4, "LIST") != 0) {
-        io_error(103);
+        io_error(103, path, "");
         return;
     }
     FxnClearWaveforms();

@@ -1,5 +1,6 @@
-// Texts of the "! File error" popup of a file that does not open: the
-// code's text on the first line, then the file and the reason.
+// Texts of the "! File error" popups of a file that does not open or is not
+// of its kind: the code's text on the first line, then the file (and the
+// reason).
 #pragma once
 
 #include <cstring>
@@ -21,5 +22,8 @@ inline std::string fileOpenFailedMissing(const std::string& path) {
 inline std::string fileOpenFailedNoFolder(const std::string& path) {
     return fileOpenFailed(path, "the folder " + std::filesystem::path(path).parent_path().string() + " is not there");
 }
+
+// A file whose first bytes are not those of its kind.
+inline std::string wrongFileFormat(const std::string& path) { return "IO Error 103: Wrong File Format\n" + path; }
 
 }  // namespace ivale::testing

@@ -271,7 +271,7 @@ TEST_F(DataFileReadTest, FileTaggedAbfThatTheLibraryRefusesIsNotReadAsKdw) {
     b.resize(6144 + 100);   // the header claims more samples than the file holds
     read(tmp.writeBytes("cut.abf", b));
     expectUnchanged();
-    EXPECT_TRUE(popupShown("! File error", "IO Error 103: Wrong File Format"));
+    EXPECT_TRUE(popupShown("! File error", testing::wrongFileFormat(tmp.path("cut.abf"))));
     EXPECT_FALSE(popupShown("Read Binary", std::string(datafilename) +
                                                " is not a valid ABF file\nProceeding to read binary (NOT ABF)"));
 }

@@ -265,8 +265,8 @@ TEST_F(TableFileTest, RefusedTableFilesChangeNothing) {
         std::optional<std::string> popup;
     };
     const std::vector<Case> cases = {
-        {"empty", "", "IO Error 103: Wrong File Format"},
-        {"wrong tag", "TABEL\nx\ny\nh\n0\n", "IO Error 103: Wrong File Format"},
+        {"empty", "", testing::wrongFileFormat(tmp.path("bad.tbl"))},
+        {"wrong tag", "TABEL\nx\ny\nh\n0\n", testing::wrongFileFormat(tmp.path("bad.tbl"))},
         {"no count", head, std::nullopt},
         {"count not a number", head + "three\n", std::nullopt},
         {"negative count", head + "-2\n", std::nullopt},

@@ -144,7 +144,7 @@ TEST_F(RunScript, CancelWrongHeaderAndMissingScriptAreReported) {
     std::ofstream(path("bad.ms")) << "STIMLIST\n1\na.stm\n";
     ui::test::queueFile(path("bad.ms"));
     fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
-    EXPECT_EQ(ui::test::lastPopup().text, "IO Error 103: Wrong File Format");
+    EXPECT_EQ(ui::test::lastPopup().text, testing::wrongFileFormat(path("bad.ms")));
     ui::test::queueFile(path("absent.ms"));
     fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
     EXPECT_EQ(ui::test::lastPopup().text, testing::fileOpenFailedMissing(path("absent.ms")));
