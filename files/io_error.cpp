@@ -44,7 +44,10 @@ void io_error(int code, const std::string& path, const std::string& reason) {
     const char* text = codeText(code);
     if (!text) return;
     std::string message = text;
-    if (!path.empty() || !reason.empty()) message += "\n" + (path.empty() ? reason : reason.empty() ? path : path + ": " + reason);
+    if (!path.empty() && !reason.empty())
+        message += "\n" + path + ": " + reason;
+    else if (!path.empty() || !reason.empty())
+        message += "\n" + path + reason;
     ui::messagePopup("! File error", message);
 }
 

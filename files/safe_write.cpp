@@ -43,14 +43,17 @@ std::string folderRefusal(const std::string& target, int error) {
     std::string text = error == ENOENT || error == ENOTDIR ? "the folder " : "no new file can be made in the folder ";
     text.append(folder);
     if (error == ENOENT || error == ENOTDIR) return text.append(" is not there");
-    return text.append(" (").append(std::strerror(error)).append("), and the file is saved through a new file beside it");
+    return text.append(" (")
+        .append(std::strerror(error))
+        .append("), and the file is saved through a new file beside it");
 }
 
 std::string userName(uid_t uid) {
     passwd entry {}, *found = nullptr;
     char buffer[1024];
     std::string text = "user " + std::to_string(uid);
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) text += std::string(" (") + found->pw_name + ")";
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        text += std::string(" (") + found->pw_name + ")";
     return text;
 }
 
@@ -58,7 +61,8 @@ std::string groupName(gid_t gid) {
     group entry {}, *found = nullptr;
     char buffer[1024];
     std::string text = "group " + std::to_string(gid);
-    if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found) text += std::string(" (") + found->gr_name + ")";
+    if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        text += std::string(" (") + found->gr_name + ")";
     return text;
 }
 
@@ -369,7 +373,8 @@ AppendingFile::AppendingFile(const std::string& path, Mode mode) : shown_(path),
         // Made here when missing, so that a failed first write can take it away again.
         stream_.fd = openRegularDescriptor(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL, reason);
         created_ = stream_.fd >= 0;
-        if (stream_.fd < 0 && errno == EEXIST) stream_.fd = openRegularDescriptor(file_.c_str(), O_WRONLY | O_APPEND, reason);
+        if (stream_.fd < 0 && errno == EEXIST)
+            stream_.fd = openRegularDescriptor(file_.c_str(), O_WRONLY | O_APPEND, reason);
     }
     if (stream_.fd < 0) {
         error_ = errno == ENOENT || errno == ENOTDIR ? folderRefusal(file_, errno) : reason;
@@ -444,8 +449,15 @@ bool AppendingFile::commit() {
     }
     if (!ok) undo();
     if (::close(stream_.fd) != 0 && ok) {
+        // The last writes were lost on the way (a network file system says
+        // so only now): take the append back through the name.
         ok = false;
         error = errno;
+        stream_.fd = ::open(file_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (stream_.fd >= 0) {
+            undo();
+            ::close(stream_.fd);
+        }
     }
     stream_.fd = -1;
     if (!ok) error_ = systemReason(error);

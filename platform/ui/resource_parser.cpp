@@ -1016,7 +1016,8 @@ bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& e
     }
     ::close(fd);
     if (!parseResourceText(text, path, out, error)) return false;
-    if (out.panels.empty()) return refuse("declares no panels, so it is not a resource file of the program", UI_ERR_BAD_FILE);
+    if (out.panels.empty())
+        return refuse("declares no panels, so it is not a resource file of the program", UI_ERR_BAD_FILE);
     return true;
 }
 

@@ -206,7 +206,8 @@ TEST(SafeWrite, AFailedAppendIsTakenBackAfterTheClose) {
     const std::string old = "old log line\n";   // 13 bytes: the disk block it lies in has room left
     for (const bool sizeLimit : {false, true})
         for (const bool existed : {true, false}) {
-            SCOPED_TRACE(std::string(sizeLimit ? "file-size limit" : "full disk") + (existed ? ", old file" : ", no file"));
+            SCOPED_TRACE(std::string(sizeLimit ? "file-size limit" : "full disk") +
+                         (existed ? ", old file" : ", no file"));
             TempFolder tmp;
             const std::string folder = tmp.path("disk");
             std::unique_ptr<testing::FullDisk> disk;
@@ -602,7 +603,8 @@ TEST_F(ProgramWriters, EveryWriterSaysWhyAFileInAFolderItMayNotWriteToIsNotRepla
         } else {
             EXPECT_NE(std::string::npos, said->find(target)) << *said;
             EXPECT_NE(std::string::npos,
-                      said->find("no new file can be made in the folder " + folder + " (" + std::strerror(EACCES) + ")"))
+                      said->find("no new file can be made in the folder " + folder + " (" + std::strerror(EACCES) +
+                                 ")"))
                 << *said;
         }
         EXPECT_EQ(std::vector<std::string>{"file.txt"}, namesIn(folder));

@@ -448,7 +448,8 @@ TEST_F(RunTest, FittingLogThatCannotBeWrittenWholeIsCutBack) {
     before += "Result Code = 0\n";
     for (const bool fullDisk : {true, false})
         for (const bool existed : {true, false}) {
-            SCOPED_TRACE(std::string(fullDisk ? "full disk" : "file-size limit") + (existed ? ", old log" : ", no log"));
+            SCOPED_TRACE(std::string(fullDisk ? "full disk" : "file-size limit") +
+                         (existed ? ", old log" : ", no log"));
             ivale::testing::TempFolder dir;
             // Room for the heading of the new block, not for the whole block.
             const rlim_t room = (existed ? before.size() : 0) + 200;
