@@ -188,8 +188,8 @@ namespace {
 float traceSample(int i) { return fp_output[i]; }
 }  // namespace
 
-bool appendTraceExport(const char* path, int first, int end, bool* opened) {
-    return appendWaveExport(path, adinterval, first, std::max(end - first, 0), traceSample, opened);
+bool appendTraceExport(const char* path, int first, int end, bool* opened, std::string* reason) {
+    return appendWaveExport(path, adinterval, first, std::max(end - first, 0), traceSample, opened, reason);
 }
 
 int ExportAnalysis(int, int, int event, void*, int, int) {
@@ -235,12 +235,13 @@ int ExportTrace(int, int, int event, void*, int, int) {
     end = std::clamp<long long>(end, first, recordLength());
     GetModValues();
     bool opened = false;
-    if (appendTraceExport(exportfilename, static_cast<int>(first), static_cast<int>(end), &opened)) return 0;
+    std::string reason;
+    if (appendTraceExport(exportfilename, static_cast<int>(first), static_cast<int>(end), &opened, &reason)) return 0;
     if (!opened)
-        io_error(100);
+        io_error(100, exportfilename, reason);
     else
-        ui::messagePopup("! File error", std::string("Could not write ") + exportfilename +
-                                             " completely; the file is as it was before.");
+        ui::messagePopup("! File error", std::string("Could not write ") + exportfilename + " completely (" + reason +
+                                             "); the file is as it was before.");
     return 0;
 }
 UI_CALLBACK(ExportTrace);

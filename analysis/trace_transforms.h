@@ -3,6 +3,8 @@
 // (add, multiply, keep every n-th sample) and the trace export.
 #pragma once
 
+#include <string>
+
 namespace ivale {
 
 // Replots fp_output on the main, analysis, wave-average and correction
@@ -22,7 +24,8 @@ bool keepEveryNth(int n);
 // Writes the interval and samples [first, end) of fp_output, one "%.6e" per
 // line, appended to path. Returns false when the file cannot be opened
 // (`opened` then false) or not written completely; a failed write is cut back
-// out, so the file stays as it was.
-bool appendTraceExport(const char* path, int first, int end, bool* opened = nullptr);
+// out, so the file stays as it was (a file it made is removed); `reason`
+// then says why.
+bool appendTraceExport(const char* path, int first, int end, bool* opened = nullptr, std::string* reason = nullptr);
 
 }  // namespace ivale

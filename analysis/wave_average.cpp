@@ -80,13 +80,17 @@ void clearWaveStore() {
     std::fill_n(wavenormalizearray, WAVE_AVERAGE_CAPACITY, 0.0f);
 }
 
-bool appendWaveExport(const char* path, double intervalMs, int first, int n, float (*value)(int), bool* opened) {
+bool appendWaveExport(const char* path, double intervalMs, int first, int n, float (*value)(int), bool* opened,
+                      std::string* reason) {
     AppendingFile out(path ? path : "");
     if (opened) *opened = out.isOpen();
-    if (!out.isOpen()) return false;
-    out.printf("%.6e\n", intervalMs);
-    for (int i = first; i < first + n; ++i) out.printf("%.6e\n", static_cast<double>(value(i)));
-    return out.commit();
+    if (out.isOpen()) {
+        out.printf("%.6e\n", intervalMs);
+        for (int i = first; i < first + n; ++i) out.printf("%.6e\n", static_cast<double>(value(i)));
+        if (out.commit()) return true;
+    }
+    if (reason) *reason = out.error();
+    return false;
 }
 
 }  // namespace ivale

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "analysis/analysis_state.h"
 
@@ -45,9 +46,10 @@ void clearWaveStore();
 
 // Appends one block to `path`: the sample interval, then `n` values of
 // value(i) for i = first .. first + n - 1, each "%.6e" on its own line. A
-// failed write is cut back out of the file. Returns false when the file
-// cannot be opened (opened: set to whether it could be) or written.
+// failed write is cut back out of the file (a file it made is removed).
+// Returns false when the file cannot be opened (opened: set to whether it
+// could be) or written; `reason` then says why.
 bool appendWaveExport(const char* path, double intervalMs, int first, int n, float (*value)(int),
-                      bool* opened = nullptr);
+                      bool* opened = nullptr, std::string* reason = nullptr);
 
 }  // namespace ivale

@@ -269,11 +269,12 @@ void exportColumn(const char* spec, const char* title, float (*value)(int), void
     int first = 0, n = 0;
     range(first, n);
     bool opened = false;
-    if (appendWaveExport(exportfilename, adinterval, first, n, value, &opened)) return;
+    std::string reason;
+    if (appendWaveExport(exportfilename, adinterval, first, n, value, &opened, &reason)) return;
     if (!opened)
-        io_error(100);
+        io_error(100, exportfilename, reason);
     else
-        reportWriteFailure(exportfilename);
+        reportWriteFailure(exportfilename, reason);
 }
 
 void storeRange(int& first, int& n) {

@@ -3,6 +3,7 @@
 #include "core/run_control.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "analysis/analysis_panel.h"
@@ -15,6 +16,7 @@
 #include "core/simulation_run.h"
 #include "core/shared_state.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
 #include "files/stimulus_files.h"
 #include "core/stim_script.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -77,10 +79,10 @@ int runStimScript(const std::string& scriptPath) {
     StimScript script;
     switch (readStimScript(scriptPath, script)) {
     case ScriptRead::CannotOpen:
-        io_error(100);
+        io_error(100, scriptPath, openFailureReason(scriptPath));
         return -1;
     case ScriptRead::WrongFormat:
-        io_error(103);
+        io_error(103, scriptPath, "");
         return -1;
     case ScriptRead::NegativeCount:
         return 0;

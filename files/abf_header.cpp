@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -56,13 +57,13 @@ void stfileRsRmCorrect(float* values, int count) {
     if (!values || count <= 0) return;
     std::FILE* f = openRegularFile(datafilename, "rb");
     if (!f) {
-        io_error(100);
+        io_error(100, datafilename, openFailureReason(datafilename));
         return;
     }
     FileCloser closer{f};
     char tag[3] = {};
     if (std::fseek(f, 0, SEEK_SET) != 0) {
-        io_error(102);
+        io_error(102, datafilename, std::strerror(errno));
         return;
     }
     const bool tagRead = std::fread(tag, 1, 3, f) == 3;
@@ -73,7 +74,7 @@ void stfileRsRmCorrect(float* values, int count) {
         return;
     }
     if (!tagRead || std::memcmp(tag, "ABF", 3) != 0) {
-        io_error(103);
+        io_error(103, datafilename, "");
         return;
     }
 
@@ -86,7 +87,7 @@ void stfileRsRmCorrect(float* values, int count) {
     std::vector<unsigned char> h(kExtendedHeaderSize, 0);
     const std::size_t headerBytes = std::size_t(std::min<long long>(size, (long long)kExtendedHeaderSize));
     if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(h.data(), 1, headerBytes, f) != headerBytes) {
-        io_error(102);
+        io_error(102, datafilename, "");
         return;
     }
     const unsigned char* p = h.data();
@@ -232,7 +233,7 @@ void stfileRsRmCorrect(float* values, int count) {
             const long long at = dataStart + (first + done) * frameBytes;
             if (fseeko(f, off_t(at), SEEK_SET) != 0 ||
                 std::fread(buffer.data(), std::size_t(frameBytes), std::size_t(n), f) != std::size_t(n)) {
-                io_error(102);
+                io_error(102, datafilename, "");
                 refuse("could not be read to the end of its samples");
                 return;
             }

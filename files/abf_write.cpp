@@ -3,16 +3,13 @@
 // Both writers build the header in memory from the template and the patched
 // fields, so that nothing reaches the disk before the whole header is known.
 // A new or replaced file is written to a temporary file and renamed into
-// place; an append writes the samples at the end first and the header last,
-// and undoes both when either fails.
+// place; an append (through the one append path of safe_write.h) writes the
+// samples at the end first and the header last, and undoes both once the file
+// is closed when either fails.
 #include "files/abf_write.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +90,7 @@ bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& h
         reportWriteFailure(out);
         return false;
     }
+    reportChangedOwnership(out);
     return true;
 }
 
@@ -162,21 +160,16 @@ int ABFappend32(float* /*trace*/, const char* pathText) {
         return writeWholeFile(path, h, n) ? 0 : -1;
     }
 
-    std::FILE* f = std::fopen(target.path.c_str(), "r+b");
-    if (!f) {
-        io_error(100);
+    // Read and grown in place; a failed write is undone once the file is closed.
+    AppendingFile out(path, AppendingFile::Update);
+    if (!out.isOpen()) {
+        reportOpenFailure(out);
         return -1;
     }
-    struct Closer {
-        std::FILE* f;
-        ~Closer() {
-            if (f) std::fclose(f);
-        }
-    } closer{f};
-    struct stat st {};
+    std::FILE* f = out.fp();
+    const long long size = out.startLength();
     std::vector<unsigned char> old(HEADER_SIZE, 0);
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < long(HEADER_SIZE) ||
-        std::fread(old.data(), 1, HEADER_SIZE, f) != HEADER_SIZE) {
+    if (size < (long long)HEADER_SIZE || std::fread(old.data(), 1, HEADER_SIZE, f) != HEADER_SIZE) {
         refuseAppend(path, "it is not an ABF file (too short for an ABF header)");
         return -1;
     }
@@ -190,7 +183,7 @@ int ABFappend32(float* /*trace*/, const char* pathText) {
     const std::int32_t perEpisode = getI32(old.data(), SAMPLES_PER_EPISODE);
     const int mode = getI16(old.data(), OPERATION_MODE);
     const int format = getI16(old.data(), DATA_FORMAT);
-    if (total < 0 || episodes < 0 || (long long)st.st_size != (long long)HEADER_SIZE + 4LL * total) {
+    if (total < 0 || episodes < 0 || size != (long long)HEADER_SIZE + 4LL * total) {
         refuseAppend(path, "its header does not match the samples it holds");
         return -1;
     }
@@ -217,28 +210,15 @@ int ABFappend32(float* /*trace*/, const char* pathText) {
     putI32(h.data(), ACTUAL_EPISODES, episodes + 1);
     putI32(h.data(), SAMPLES_PER_EPISODE, n);
 
-    // Samples at the end first, then the header; undo both on a failure.
-    const off_t oldSize = st.st_size;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0 &&
-              std::fwrite(fp_output, sizeof(float), std::size_t(n), f) == std::size_t(n) &&
-              std::fflush(f) == 0 && std::fseek(f, 0, SEEK_SET) == 0 &&
-              std::fwrite(h.data(), 1, HEADER_SIZE, f) == HEADER_SIZE && std::fflush(f) == 0 &&
-              ::fsync(fileno(f)) == 0;
-    int error = ok ? 0 : errno;
-    if (!ok) {
-        std::clearerr(f);
-        if (std::fseek(f, 0, SEEK_SET) == 0) std::fwrite(old.data(), 1, HEADER_SIZE, f);
-        std::fflush(f);
-        if (::ftruncate(fileno(f), oldSize) != 0) {
-            // The header is the old one again; the reader ignores bytes past its samples.
-        }
-    }
-    const int closed = std::fclose(f);
-    if (closed != 0 && ok) error = errno;
-    closer.f = nullptr;
-    if (!ok || closed != 0) {
+    // Samples at the end first, then the header; a failure puts the old
+    // header back and cuts the samples off.
+    out.keepForUndo(0, old);
+    if (out.check(std::fseek(f, 0, SEEK_END) == 0) && out.write(fp_output, sizeof(float), std::size_t(n)) &&
+        out.check(std::fflush(f) == 0) && out.check(std::fseek(f, 0, SEEK_SET) == 0))
+        out.write(h.data(), 1, HEADER_SIZE);
+    if (!out.commit()) {
         io_error(16);
-        reportWriteFailure(path, error ? std::strerror(error) : "");
+        reportWriteFailure(out);
         return -1;
     }
     return 0;

@@ -261,11 +261,7 @@ bool readSingleColumn(std::istream& in, const std::string& first, int count, con
 
 // Closes a written file and reports a failed write, so that a half-written
 // file is never passed off as saved (the old file, if any, stays whole).
-bool finishWriting(ReplacingFile& out) {
-    if (out.commit()) return true;
-    reportWriteFailure(out);
-    return false;
-}
+bool finishWriting(ReplacingFile& out) { return commitOrReport(out); }
 
 std::string mainGraphYName() {
     std::string name = traceGraphYName();
@@ -332,7 +328,7 @@ int floatasciiread(float* values, const char* path, int count, int& stored) {
     std::ifstream in;
     if (path && isRegularFile(path)) in.open(path, std::ios::binary);
     if (!path || !in.is_open()) {
-        io_error(100);
+        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
         return 0;
     }
     TextTrace t;
@@ -347,7 +343,7 @@ int floatasciiread(float* values, const char* path, int count, int& stored) {
             const char* rest = nullptr;
             if (!readLine(in, second) || leadingInteger(second.c_str(), 0, INT_MAX, headers, &rest) != Field::Ok ||
                 leadingInteger(rest, INT_MIN, INT_MAX, wide) != Field::Ok) {
-                io_error(103);
+                io_error(103, path, "");
                 return 0;
             }
             const int columns = int(std::min<long long>(wide, MAX_ATF_COLUMNS + 1LL));
@@ -421,7 +417,7 @@ int readPairs(float* x, float* y, const char* path, int len) {
     std::ifstream in;
     if (path && isRegularFile(path)) in.open(path, std::ios::binary);
     if (!path || !in.is_open()) {
-        io_error(100);
+        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
         return -1;
     }
     const int limit = std::min(len - 1, MAXDATAPTS);

@@ -12,13 +12,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -304,7 +305,7 @@ bool readField(std::FILE* f, long offset, unsigned char (&b)[4]) {
 bool readKdwData(float* values, int count, bool announce) {
     std::FILE* f = openRegularFile(datafilename, "rb");
     if (!f) {
-        io_error(100);
+        io_error(100, datafilename, openFailureReason(datafilename));
         return false;
     }
     struct Closer {
@@ -313,7 +314,7 @@ bool readKdwData(float* values, int count, bool announce) {
     } closer{f};
     char tag[3] = {};
     if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0) {
-        io_error(103);
+        io_error(103, datafilename, "");
         return false;
     }
     if (announce)
@@ -452,12 +453,12 @@ bool stfileread32(float* values, int count) {
 DataFileKind probeDataFile(const char* path) {
     std::FILE* f = path ? openRegularFile(path, "rb") : nullptr;
     if (!f) {
-        io_error(100);
+        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
         return DataFileKind::Unopened;
     }
     char tag[4] = {};
     bool tagged = false;
-    if (std::fseek(f, 0, SEEK_SET) != 0) io_error(102);
+    if (std::fseek(f, 0, SEEK_SET) != 0) io_error(102, path, std::strerror(errno));
     if (std::fread(tag, 1, 3, f) == 3)
         tagged = std::memcmp(tag, "KDW", 3) == 0 || std::memcmp(tag, "ABF", 3) == 0;
     std::fclose(f);

@@ -297,7 +297,7 @@ int readDwtSegments(const std::string& path, std::vector<DwtSegment>& segments, 
 
 void reportDwellFileError(const std::string& path, const std::string& error) {
     if (error.empty()) {
-        io_error(100);
+        io_error(100, path, openFailureReason(path));
         return;
     }
     ui::messagePopup("! File error", "Dwell-time file not read:\n" + path + "\n" + error + "\nNothing was changed.");
@@ -548,7 +548,7 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
     std::ifstream in;
     if (isRegularFile(datafilename)) in.open(datafilename, std::ios::binary);
     if (!in.is_open()) {
-        io_error(100);
+        io_error(100, datafilename, openFailureReason(datafilename));
         return 0;
     }
     const char* title = "? Import EKDIST open and closed durations";
@@ -606,7 +606,7 @@ int importascii(float* values, const char* path, int replace, float start) {
     std::ifstream in;
     if (path && isRegularFile(path)) in.open(path, std::ios::binary);
     if (!in.is_open()) {
-        io_error(100);
+        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
         return previous;
     }
     std::vector<float> read;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -185,12 +186,12 @@ void LoadFileList() {
     std::ifstream list;
     if (isRegularFile(path)) list.open(path);
     if (!list.is_open()) {
-        io_error(100);
+        io_error(100, path, openFailureReason(path));
         return;
     }
     std::string line;
     if (!std::getline(list, line) || line.compare(0, 4, "LIST") != 0) {
-        io_error(103);
+        io_error(103, path, "");
         return;
     }
     FxnClearWaveforms();
@@ -244,6 +245,8 @@ void ExportFittingListFile() {
     if (!out.commit())
         ui::messagePopup("! File error", "The fit list could not be written completely to " + path + " (" +
                                              out.error() + "); any file of that name is unchanged.");
+    else
+        reportChangedOwnership(out);
 }
 
 }  // namespace ivale

@@ -1,4 +1,4 @@
-// File-error report and the launch of the external trace converter.
+// File-error reports and the launch of the external trace converter.
 #include "files/io_error.h"
 
 #include <fcntl.h>
@@ -10,20 +10,78 @@
 #include <string>
 
 #include "core/interface_state.h"
+#include "files/safe_write.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {
 
-void io_error(int code) {
-    const char* text = nullptr;
+namespace {
+
+const char* codeText(int code) {
     switch (code) {
-    case 100: text = "IO Error 100: FileOpen failed"; break;
-    case 101: text = "IO Error 101: HeaderClear failed"; break;
-    case 102: text = "IO Error 102: FileMove failed"; break;
-    case 103: text = "IO Error 103: Wrong File Format"; break;
-    default: return;
+    case 100: return "IO Error 100: FileOpen failed";
+    case 101: return "IO Error 101: HeaderClear failed";
+    case 102: return "IO Error 102: FileMove failed";
+    case 103: return "IO Error 103: Wrong File Format";
+    default: return nullptr;
     }
-    ui::messagePopup("! File error", text);
+}
+
+void reportOpenFailure(bool refused, const std::string& path, const std::string& reason) {
+    if (refused)
+        reportRefusedTarget(path, reason);
+    else
+        io_error(100, path, reason);
+}
+
+}  // namespace
+
+void io_error(int code) {
+    if (const char* text = codeText(code)) ui::messagePopup("! File error", text);
+}
+
+void io_error(int code, const std::string& path, const std::string& reason) {
+    const char* text = codeText(code);
+    if (!text) return;
+    std::string message = text;
+    if (!path.empty() && !reason.empty())
+        message += "\n" + path + ": " + reason;
+    else if (!path.empty() || !reason.empty())
+        message += "\n" + path + reason;
+    ui::messagePopup("! File error", message);
+}
+
+void reportWriteFailure(const std::string& path, const std::string& reason) {
+    ui::messagePopup("! File error", "The file could not be written (" +
+                                         (reason.empty() ? std::string("the write failed") : reason) +
+                                         "); nothing was saved and any file of that name is unchanged:\n" + path);
+}
+
+void reportWriteFailure(const ReplacingFile& file) { reportWriteFailure(file.path(), file.error()); }
+void reportWriteFailure(const AppendingFile& file) { reportWriteFailure(file.path(), file.error()); }
+
+void reportRefusedTarget(const std::string& path, const std::string& refusal) {
+    if (path.empty())
+        ui::messagePopup("! File error", "No file is named; nothing was saved.");
+    else
+        ui::messagePopup("! File error", "Nothing was saved: " + path + " " + refusal + ", and it is left as it was.");
+}
+
+void reportOpenFailure(const ReplacingFile& file) { reportOpenFailure(file.refused(), file.path(), file.error()); }
+void reportOpenFailure(const AppendingFile& file) { reportOpenFailure(file.refused(), file.path(), file.error()); }
+
+void reportChangedOwnership(const ReplacingFile& file) {
+    if (file.changes().empty()) return;
+    ui::messagePopup("! Warning", "The file was saved, but " + file.changes() + ":\n" + file.path());
+}
+
+bool commitOrReport(ReplacingFile& file) {
+    if (!file.commit()) {
+        reportWriteFailure(file);
+        return false;
+    }
+    reportChangedOwnership(file);
+    return true;
 }
 
 int launchDetached(const char* path) {

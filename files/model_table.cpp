@@ -104,7 +104,7 @@ void write_2Dparametertable() {
     out.printf("3DMODEL\n");
     out.printf("(model with unlimited connections; unidirectional rates in s-1 and M-1s-1)\n");
     writeSection(out, ModelForm{Tk, Tkc, Tkvi, Tkv1}, names, true);
-    if (!out.commit()) reportWriteFailure(out);
+    commitOrReport(out);
 }
 
 void ExportAsciiModel(int, int, void*, int) {

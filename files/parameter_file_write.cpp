@@ -15,6 +15,7 @@
 #include "model/rate_constraints.h"
 #include "ratetable/rate_table.h"
 #include "files/files_state.h"
+#include "files/io_error.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 #include "files/safe_write.h"
@@ -141,7 +142,7 @@ bool write_parameters() {
     const std::string shown(cfgfilename);
     ReplacingFile out(shown, "w");
     if (!out.isOpen()) {
-        ui::messagePopup("!", paramfile::CANNOT_CREATE);
+        ui::messagePopup("!", std::string(paramfile::CANNOT_CREATE) + "\n" + shown + ": " + out.error());
         return false;
     }
     auto discard = [&](const std::string& reason) { paramfile::notSaved(shown, reason); };
@@ -181,6 +182,7 @@ bool write_parameters() {
         discard(out.error());
         return false;
     }
+    reportChangedOwnership(out);
 
     ui::setCtrlVal(panelHandle, MAIN_AUTOSAVEFILE, "");
     ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);

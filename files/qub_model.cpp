@@ -218,7 +218,7 @@ void showImportedModel() {
 bool importQubModel(const std::string& path) {
     std::FILE* f = openRegularFile(path, "r");
     if (!f) {
-        io_error(100);
+        io_error(100, path, openFailureReason(path));
         return false;
     }
     QubModel m;
@@ -305,11 +305,7 @@ bool exportQubModel(const std::string& path) {
     out.printf("0 Number of Constrain Parameters\n");
     out.printf("itype->0:fix a  1:scale a  2:loop  3:fix b  4:scale b\n");
     out.printf("itype\tstate index:");
-    if (!out.commit()) {
-        reportWriteFailure(out);
-        return false;
-    }
-    return true;
+    return commitOrReport(out);
 }
 
 void FxnImportQUB_MDL(int, int, void*, int) {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/regular_file_open.h"
+
 namespace ivale {
 
 bool isRegularFile(const std::string& path) {
@@ -19,21 +21,23 @@ bool fileIsPresent(const std::string& path) {
 }
 
 std::FILE* openRegularFile(const std::string& path, const char* mode) {
-    if (path.empty()) return nullptr;
-    // Non-blocking, so that opening a pipe returns at once; the check is
-    // made on what was opened, not on the name.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    std::string reason;
+    const int fd = openRegularDescriptor(path.c_str(), O_RDONLY, reason);
+    if (fd < 0) {
         errno = ENOENT;
         return nullptr;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = ::fdopen(fd, mode);
     if (!f) ::close(fd);
     return f;
+}
+
+std::string openFailureReason(const std::string& path) {
+    std::string reason;
+    const int fd = openRegularDescriptor(path.c_str(), O_RDONLY, reason);
+    if (fd < 0) return reason;
+    ::close(fd);
+    return "it could not be opened";   // it opens now: it was replaced in between
 }
 
 }  // namespace ivale

@@ -21,4 +21,10 @@ bool fileIsPresent(const std::string& path);
 // `path` names anything else or does not open.
 std::FILE* openRegularFile(const std::string& path, const char* mode);
 
+// Why `path` does not open for reading, for the report of a reader whose
+// open failed: the system's reason ("No such file or directory",
+// "Permission denied") or what the path names instead of a regular file
+// ("is a folder").
+std::string openFailureReason(const std::string& path);
+
 }  // namespace ivale

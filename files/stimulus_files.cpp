@@ -65,7 +65,7 @@ enum class StimRead { Ok, NotOpened, Refused };
 StimRead readBinaryStimulus(const char* path, int capacity, const char* tooLarge, BinaryStimulus& out) {
     std::FILE* f = openRegularFile(path, "rb");
     if (!f) {
-        io_error(100);
+        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
         return StimRead::NotOpened;
     }
     FileCloser closer{f};
@@ -188,6 +188,7 @@ int binarystimwrite(int n) {
         reportWriteFailure(out);
         return 0;
     }
+    reportChangedOwnership(out);
     return 1;
 }
 
@@ -262,11 +263,7 @@ int stimasciiwrite(const char* path, int n) {
     n = std::clamp(n, 0, MAXDATAPTS);
     const float* profile = fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)];
     for (int i = 0; i < n && !out.failed(); ++i) out.printf("%.6g\n", double(profile[i]));
-    if (!out.commit()) {
-        reportWriteFailure(out);
-        return 0;
-    }
-    return 1;
+    return commitOrReport(out) ? 1 : 0;
 }
 
 namespace {
@@ -277,7 +274,7 @@ int readAsciiStimulus(float* stim, const char* path, int len) {
     if (!stim || !path) return -1;
     std::FILE* f = openRegularFile(path, "r");
     if (!f) {
-        io_error(100);
+        io_error(100, path, openFailureReason(path));
         return -1;
     }
     FileCloser closer{f};

@@ -7,6 +7,7 @@
 #include "files/table_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -94,7 +95,7 @@ bool parseRow(const std::string& line, TableRow& row) {
 bool parseTable(std::FILE* f, const std::string& path, TableFile& t) {
     std::string line;
     if (!readLine(f, line) || line.compare(0, 5, "TABLE") != 0) {
-        io_error(103);
+        io_error(103, path, "");
         return false;
     }
     if (!readLine(f, t.parameterFile) || !readLine(f, t.dataFile) || !readLine(f, line)) {
@@ -210,14 +211,14 @@ void SaveTable(int nextrow) {
         }
         out.printf("\n");
     }
-    if (!out.commit()) reportWriteFailure(out);
+    commitOrReport(out);
 }
 
 void readTableFile(const char* pathText) {
     const std::string path = pathText ? pathText : "";
     std::FILE* f = openRegularFile(path, "r");
     if (!f) {
-        io_error(100);
+        io_error(100, path, openFailureReason(path));
         return;
     }
     TableFile t;
@@ -242,13 +243,13 @@ void readTableFile(const char* pathText) {
     }
     std::FILE* data = openRegularFile(dataFile, "rb");
     if (!data) {
-        io_error(100);
+        io_error(100, dataFile, openFailureReason(dataFile));
         return;
     }
     char tag[3] = {};
     bool binary = false;
     if (std::fseek(data, 0, SEEK_SET) != 0)
-        io_error(102);
+        io_error(102, dataFile, std::strerror(errno));
     else if (std::fread(tag, 1, 3, data) == 3)
         binary = std::memcmp(tag, "ABF", 3) == 0 || std::memcmp(tag, "KDW", 3) == 0;
     std::fclose(data);

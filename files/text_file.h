@@ -23,11 +23,12 @@ public:
 
     // The reason a file did not open: the refusal of a target that is not a
     // writable regular file, else "IO Error 100: FileOpen failed".
-    void reportOpenFailure() const { ivale::reportOpenFailure(file_); }
+    void reportOpenFailure() const;
 
     // Puts the file in place; when a write failed (a full disk) shows "Could
     // not write <path> completely." under "! File error", leaves any old file
-    // as it was and returns false.
+    // as it was and returns false. A saved file whose old owner or group
+    // could not be kept is named under "! Warning".
     bool close();
 
 private:

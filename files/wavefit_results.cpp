@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/sim_settings.h"
+#include "files/io_error.h"
+#include "files/regular_file.h"
 #include "files/safe_write.h"
 #include "platform/ui/ui.h"
 #include "wavefit/wavefit_state.h"
@@ -26,11 +28,8 @@ int timeSlot(int i) {
     return first != 0 ? first : 1;
 }
 
-}  // namespace
-
-bool writeWaveFitResults(const std::string& path, int n) {
-    ReplacingFile out(path, "w");   // the old file stays whole until this one is
-    if (!out.isOpen()) return false;
+// Writes the table into `out` and puts it in place; false when a write failed.
+bool writeWaveFitResults(ReplacingFile& out, int n) {
     std::FILE* f = out.fp();
     bool ok = std::fputs("(ms)", f) >= 0;
     for (int k = 1; k <= NUM_SLOTS; ++k) ok = ok && std::fprintf(f, ",Data%d,Fit%d", k, k) > 0;
@@ -42,8 +41,10 @@ bool writeWaveFitResults(const std::string& path, int n) {
                               static_cast<double>(fp_fitarray[k][2][i])) > 0;
         ok = ok && std::fputc('\n', f) != EOF;
     }
-    return ok && out.commit();
+    return out.check(ok) && out.commit();
 }
+
+}  // namespace
 
 void exportwavefit(int n) {
     if (n > SLOT_SAMPLES) n = SLOT_SAMPLES;
@@ -53,17 +54,25 @@ void exportwavefit(int n) {
                             "Write Fitting Results to ASCII File (existing file will be overwritten)", ui::FILE_SAVE,
                             path) == ui::FILE_CANCELLED)
         return;
-    // A pipe, a device or a read-only file is refused before it is opened.
-    const WriteTarget target = writeTarget(path);
-    if (!target.refusal.empty()) {
-        reportRefusedTarget(path, target.refusal);
+    // The old file stays whole until this one is; a pipe, a device or a
+    // read-only file is refused before anything is written.
+    ReplacingFile out(path, "w");
+    if (out.refused()) {
+        reportRefusedTarget(path, out.error());
         return;
     }
-    std::FILE* probe = std::fopen(target.path.c_str(), "a");
-    if (!probe) return;  // a file that cannot be created ends the export silently
-    std::fclose(probe);
-    if (!writeWaveFitResults(path, n))
-        ui::messagePopup("! File error", "The fitting results could not be written completely to " + path + ".");
+    if (!out.isOpen()) {
+        // A new file that cannot be made ends the export silently; an old
+        // one that cannot be replaced is told, with the reason.
+        if (fileIsPresent(path)) reportOpenFailure(out);
+        return;
+    }
+    if (!writeWaveFitResults(out, n)) {
+        ui::messagePopup("! File error", "The fitting results could not be written completely to " + path + " (" +
+                                             out.error() + "); any file of that name is unchanged.");
+        return;
+    }
+    reportChangedOwnership(out);
 }
 
 }  // namespace ivale

@@ -10,10 +10,8 @@ namespace ivale {
 
 // Asks for a "*.fit" file and writes n rows (at most 1,000,001; nothing for
 // a negative n). A cancelled popup or a file that cannot be created writes
-// nothing; a write that fails is reported.
+// nothing and leaves no file; a write that fails is reported and leaves any
+// old file of that name as it was.
 void exportwavefit(int n);
-// Writes the table to `path`; false when the file cannot be created or
-// written completely.
-bool writeWaveFitResults(const std::string& path, int n);
 
 }  // namespace ivale

@@ -1,5 +1,6 @@
 #include "model/model_transfer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -80,6 +81,26 @@ void clearParameterFileName() {
 
 bool confirmed(const char* question) { return ui::confirmPopup("?", question) == 1; }
 
+// The non-zero table rates (either sign, the diagonal included) that no grid
+// link carries, named "from -> to (rate)"; empty when there are none. The
+// list names the first few and counts the rest.
+std::string ratesWithoutGridLink() {
+    constexpr int NAMED = 8;
+    std::string list;
+    int count = 0;
+    forEachEntry([&](int i, int j) {
+        if (Tk[i][j] == 0.0f || (i != j && gridLinkBetween(i, j) != 0)) return;
+        if (++count > NAMED) return;
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%s%d -> %d (%g)", list.empty() ? "" : ", ", i, j, double(Tk[i][j]));
+        list += entry;
+    });
+    if (count == 0) return {};
+    if (count > NAMED) list += " and " + std::to_string(count - NAMED) + " more";
+    return std::string(count == 1 ? "Not carried into the grid: the rate " : "Not carried into the grid: the rates ") +
+           list + ".";
+}
+
 }  // namespace
 
 void copyGridModelToTable() {
@@ -133,11 +154,9 @@ void FxnSetGraphModel(int, int, void*, int) {
             setStateSwitch(b, 1);
         }
     }
-    bool lost = false;
-    forEachEntry([&lost](int i, int j) {
-        if (Tk[i][j] > 0.0f && (i == j || gridLinkBetween(i, j) == 0)) lost = true;
-    });
-    if (lost) ui::messagePopup("! Warning", "All rate constants for 3D model do not transfer to 2D model.");
+    const std::string lost = ratesWithoutGridLink();
+    if (!lost.empty())
+        ui::messagePopup("! Warning", "All rate constants for 3D model do not transfer to 2D model.\n" + lost);
     GetTableKValues();
     i_ModelInterface = 1;
     ui::hidePanel(panelHandleRates);
@@ -178,14 +197,14 @@ void FxnClear2DModel(int, int, void*, int) {
 }
 UI_MENU_CALLBACK(FxnClear2DModel);
 
+// The conductances are left alone: the grid form uses them too, and the
+// question speaks only of the table's rates and dependence.
 void FxnClearTModel(int, int, void*, int) {
     if (!confirmed("Are you sure you want to clear all Table rate constants and concentation dependence?")) return;
     MDL_FILE = 0;
     zeroTable();
-    zeroConductances();
     emptyTableNameBoxes();
     GetTableStateNames();
-    SetConductances();
     SetTableKValues();
     SetupKTabkeConc();
 }

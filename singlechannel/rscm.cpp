@@ -323,6 +323,7 @@ bool writeCorrectedABF(const std::string& path, int episodes) {
     }
     out.write(image.data(), 1, image.size());
     if (!out.commit()) return writeCorrectedFailed(path, out.error());
+    reportChangedOwnership(out);
     totalnumdatapts = n;
     return true;
 }

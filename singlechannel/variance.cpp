@@ -118,9 +118,7 @@ int QVar() {
     return 0;
 }
 
-long writePopenMesh(const std::string& path) {
-    ReplacingFile out(path, "w");
-    if (!out.isOpen()) return -1;
+long writePopenMesh(ReplacingFile& out) {
     std::FILE* f = out.fp();
     const int n = std::clamp(numvardatapts, 0, VARDATA_CAPACITY);
     numfitpts = n;
@@ -169,7 +167,7 @@ long writePopenMesh(const std::string& path) {
             }
         }
     }
-    return out.commit() ? lines : -1;
+    return lines;
 }
 
 void showInhouseVarianceControls() {
@@ -251,7 +249,13 @@ int FxnMeshOutput(int, int, int event, void*, int, int) {
         return 0;
     }
     GetVarianceFitValues();
-    if (writePopenMesh(path) < 0) io_error(100);
+    ReplacingFile out(path, "w");
+    if (!out.isOpen()) {
+        reportOpenFailure(out);
+        return 0;
+    }
+    writePopenMesh(out);
+    commitOrReport(out);
     return 0;
 }
 UI_CALLBACK(FxnMeshOutput);

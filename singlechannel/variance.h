@@ -5,6 +5,8 @@
 
 namespace ivale {
 
+class ReplacingFile;
+
 // Divides the `length` samples of fp_output from `start` into `fractions`
 // equal fractions (the remainder unused) and stores each fraction's mean and
 // variance in fit_current and fit_variance (deviations from the fraction
@@ -21,10 +23,10 @@ int QVar();
 // The same value from the globals, without the panel.
 double maximumPopenVariance();
 
-// Writes the Popen mesh of the variance data to `path`: one line
-// "p1, p2, p3, sum of squares" per grid point whose sum of squares is below
-// 0.05. Returns the number of lines, or -1 when the file cannot be written.
-long writePopenMesh(const std::string& path);
+// Writes the Popen mesh of the variance data into `out` (open, not yet
+// committed): one line "p1, p2, p3, sum of squares" per grid point whose sum
+// of squares is below 0.05. Returns the number of lines.
+long writePopenMesh(ReplacingFile& out);
 
 // Shows or hides the Popen normalisation selector and its three companion
 // controls by the build switch INHOUSE.

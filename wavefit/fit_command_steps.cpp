@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "analysis/simplex.h"
@@ -89,36 +90,31 @@ void askForLog() {
 }
 
 namespace {
-// Length of the fitting log before this fit's block, so that a block that
-// could not be written whole is cut off again.
-long long fitLogStart = 0;
+// The fitting log while a fit writes it: one block per fit, appended, and
+// taken back whole when it could not be written whole.
+std::unique_ptr<AppendingFile> fitLog;
 }  // namespace
 
 bool openFitLog() {
     if (!PRINTLOG) return true;
     // A pipe, a device or a read-only file is refused before it is opened.
-    const WriteTarget target = writeTarget(fitlogfilename);
-    if (fitlogfilename[0] && !target.refusal.empty()) {
-        reportRefusedTarget(fitlogfilename, target.refusal);
+    fitLog = std::make_unique<AppendingFile>(fitlogfilename);
+    if (!fitLog->isOpen()) {
+        reportOpenFailure(*fitLog);
+        fitLog.reset();
         return false;
     }
-    logdatafile = fitlogfilename[0] ? std::fopen(target.path.c_str(), "a") : nullptr;
-    if (!logdatafile) {
-        io_error(100);
-        return false;
-    }
-    fitLogStart = std::fseek(logdatafile, 0, SEEK_END) == 0 ? std::max<long long>(ftello(logdatafile), 0) : 0;
+    logdatafile = fitLog->fp();
     std::fprintf(logdatafile, "\nSTARTING NEW FIT using: %s\n", cfgfilename);
     return true;
 }
 
 void closeFitLog(int result) {
-    if (!logdatafile) return;
+    if (!logdatafile || !fitLog) return;
     if (PRINTLOG) std::fprintf(logdatafile, "Result Code = %d\n", result);
-    std::string reason;
-    const bool ok = closeAppended(logdatafile, fitLogStart, true, reason);
     logdatafile = nullptr;
-    if (!ok) reportWriteFailure(fitlogfilename, reason);
+    if (!fitLog->commit()) reportWriteFailure(*fitLog);
+    fitLog.reset();
 }
 
 void whitenFitCursors() {

@@ -2,18 +2,22 @@
 // validation, id assignment. See resource_format.md.
 #include "platform/ui/resource_parser.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/regular_file_open.h"
 #include "platform/ui/ui.h"
 
 namespace ivale::ui::res {
@@ -989,24 +993,42 @@ bool parseResourceText(const std::string& text, const std::string& displayName, 
 }
 
 bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto refuse = [&](const std::string& reason, int code) {
         error.file = path;
         error.line = 0;
-        error.reason = "cannot open the resource file";
-        error.code = UI_ERR_FILE_NOT_FOUND;
+        error.reason = reason;
+        error.code = code;
         return false;
+    };
+    // A regular file only: a named pipe would block the start for ever, and
+    // a device could be read without end.
+    std::string why;
+    const int fd = openRegularDescriptor(path.c_str(), O_RDONLY, why);
+    if (fd < 0) return refuse("cannot open the resource file (" + why + ")", UI_ERR_FILE_NOT_FOUND);
+    std::string text;
+    std::vector<char> chunk(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(fd);
+            return refuse("cannot read the resource file (" + reason + ")", UI_ERR_FILE_NOT_FOUND);
+        }
+        if (n == 0) break;
+        // Resource files are text: a zero byte ends the read at once (a file
+        // of zeros is not read to its end).
+        if (std::memchr(chunk.data(), '\0', std::size_t(n))) {
+            ::close(fd);
+            return refuse("holds a zero byte, so it is not a resource file (those are text)", UI_ERR_BAD_FILE);
+        }
+        text.append(chunk.data(), std::size_t(n));
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error.file = path;
-        error.line = 0;
-        error.reason = "cannot read the resource file";
-        error.code = UI_ERR_FILE_NOT_FOUND;
-        return false;
-    }
-    return parseResourceText(ss.str(), path, out, error);
+    ::close(fd);
+    if (!parseResourceText(text, path, out, error)) return false;
+    if (out.panels.empty())
+        return refuse("declares no panels, so it is not a resource file of the program", UI_ERR_BAD_FILE);
+    return true;
 }
 
 std::vector<GeneratedId> generatedIds(const ResourceFile& file) {

@@ -16,6 +16,7 @@
 #include "tests/analysis/analysis_fixture.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analysis_panel.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -260,7 +261,7 @@ TEST_F(AnalyzeEventTest, AutomaticSaveAsksEachTimeWithVerification) {
     EXPECT_EQ(asked, 2);
     // The results file cannot be written (no such folder): reported, and the
     // event is not counted as written.
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedNoFolder("/data/run.2/cell2.res")));
     EXPECT_EQ(i_numanalyzedevents, 0);
     EXPECT_EQ(i_lasteventwritten, 0);
     EXPECT_EQ(itableposition, 3);

@@ -1,11 +1,14 @@
 // The failed-write path of every trace and analysis export: with the device
 // of the target full, each export says so under "! File error" naming the
-// file, and leaves the file as it was before (an appended export cuts itself
-// back out, a replacing one never touches the old file) with no stray
-// temporary file beside it.
+// file and the system's reason, and leaves the file as it was before (an
+// appended export cuts itself back out, a replacing one never touches the old
+// file) with no stray temporary file beside it, and no file at all where
+// there was none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -93,27 +96,35 @@ TEST_F(ExportFailureTest, EveryExportReportsAFullDeviceAndKeepsTheOldFile) {
          }, nullptr},
     };
     int folder = 0;
-    for (const ExportCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string disk = path("disk" + std::to_string(++folder));
-        testing::FullDisk device(disk, 1);
-        const std::string file = write(disk + "/" + c.file, "old contents\n");
-        const std::vector<std::string> before = device.names();
-        device.fill();
-        ui::test::clearPopups();
-        c.run(file);
-        device.release();
+    for (const ExportCase& c : cases)
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (existed ? ", over an old file" : ", under a new name"));
+            const std::string disk = path("disk" + std::to_string(++folder));
+            testing::FullDisk device(disk, 1);
+            const std::string file = disk + "/" + c.file;
+            if (existed) write(file, "old contents\n");
+            const std::vector<std::string> before = device.names();
+            device.fill();
+            ui::test::clearPopups();
+            c.run(file);
+            device.release();
 
-        const std::string after = read(file);
-        EXPECT_TRUE(after == "old contents\n") << after.size() << " bytes: " << after.substr(0, 40);
-        EXPECT_EQ(device.names(), before);
-        ASSERT_EQ(popupsTitled("! File error"), 1);
-        const std::string text = ui::test::lastPopup().text;
-        EXPECT_NE(text.find(file), std::string::npos) << text;
-        if (c.message) {
-            EXPECT_EQ(text.rfind(std::string(c.message) + file + " completely", 0), 0u) << text;
+            if (existed) {
+                const std::string after = read(file);
+                EXPECT_TRUE(after == "old contents\n") << after.size() << " bytes: " << after.substr(0, 40);
+            }
+            EXPECT_EQ(device.names(), before) << "no file left where there was none";
+            ASSERT_EQ(popupsTitled("! File error"), 1);
+            const std::string text = ui::test::lastPopup().text;
+            EXPECT_NE(text.find(file), std::string::npos) << text;
+            // The system's reason, not a guess.
+            const std::string reason =
+                std::strerror(std::string(device.kind()) == "memory file system" ? ENOSPC : EFBIG);
+            EXPECT_NE(text.find(reason), std::string::npos) << text;
+            if (c.message) {
+                EXPECT_EQ(text.rfind(std::string(c.message) + file + " completely", 0), 0u) << text;
+            }
         }
-    }
 }
 
 // The same trace export goes through once there is room again: the failed

@@ -9,6 +9,7 @@
 #include "analysis/trace_transforms.h"
 #include "core/settings_panels.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(TraceTransformTest, ZoomedExportTakesTheBoxInEitherDirection) {
 TEST_F(TraceTransformTest, ExportToAnUnwritablePlaceIsReported) {
     ui::test::queueFile(path("no/such/folder/trace.asc"), true);
     fireEvent(panelHandleAn, ANALYSIS_EXPORTTRACE, ui::EVENT_COMMIT);
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedNoFolder(path("no/such/folder/trace.asc"))));
     // Cancelling the fitted-curve export keeps the data-file name.
     copyToBuffer(datafilename, "/data/keep.abf");
     ui::test::queueCancel();

@@ -27,6 +27,7 @@
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/files/write_failures.h"
 #include "tests/sweepio/abf_writer.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -381,7 +382,7 @@ TEST_F(WaveAverageTest, ExportFailuresAreReportedAndCancelWritesNothing) {
     add();
     ui::test::queueFile(path("no/such/folder/x.ave"), true);
     fireEvent(panelHandleWave, WAVE_EXPORTAVERAGE, ui::EVENT_COMMIT);
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedNoFolder(path("no/such/folder/x.ave"))));
     {
         // A full disk made in a scratch folder: the export says nothing was
         // saved, and the file holds what it held.

@@ -26,6 +26,7 @@
 #include "singlechannel/rscm.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -275,7 +276,7 @@ TEST_F(FileMenuTest, UnreadableFilesLeaveTheTraceAndItsFlags) {
     // No such file: the open error and nothing else.
     ui::test::queueFile(tmp.path("missing.abf"));
     fire(MAINMENU_FILE_READDATA);
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedMissing(tmp.path("missing.abf"))));
     // A damaged recording (tag, but no header).
     ui::test::queueFile(tmp.writeText("damaged.abf", "KDW and nothing more"));
     fire(MAINMENU_FILE_READDATA);
@@ -560,7 +561,7 @@ TEST_F(FileMenuTest, DwellListsAreExportedBesideTheChosenName) {
     ui::test::clearPopups();
     ui::test::queueFile(tmp.path("none/x.lat"), true);
     fire(MAINMENU_FILE_EXPORTLAT);
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedNoFolder(tmp.path("none/x.lat"))));
     f_numopens = f_numcloses = f_numlatencies = 0;
 }
 
@@ -669,7 +670,7 @@ TEST_F(FileMenuTest, StimulusSavedAndReadBackBecomesAFileProtocol) {
     fire(MAINMENU_FILE_OPENSTIM);
     EXPECT_EQ(1, STIM_MODE);
     EXPECT_EQ(0, STIMULUS_PRESENT);
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedMissing(tmp.path("missing.stm"))));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "platform/ui/ui_test.h"
 #include "ratetable/ratetable_state.h"
 #include "singlechannel/rc_state.h"
+#include "tests/file_error_text.h"
+#include "tests/stuck_pipe_guard.h"
 
 namespace ivale {
 namespace {
@@ -220,7 +223,7 @@ TEST_F(StartupTest, StimulusAndResultsTablesAreFormatted) {
 struct BrokenCase {
     const char* what;
     const char* file;
-    enum { Remove, Garble, DropLastPanel } damage;
+    enum { Remove, Garble, DropLastPanel, Pipe, Folder, NoPanels } damage;
     int exitCode;
     std::size_t panelsLoaded;
 };
@@ -239,22 +242,39 @@ TEST_F(StartupTest, AMissingOrBrokenResourceFileEndsStartUpBeforeAnyWindow) {
         {"29th panel missing", "model.uir", BrokenCase::DropLastPanel, ui::UI_ERR_NO_SUCH_PANEL, 28},
         {"KEMODEL.UIR missing", "KEMODEL.UIR", BrokenCase::Remove, ui::UI_ERR_FILE_NOT_FOUND, 29},
         {"KEMODEL.UIR malformed", "KEMODEL.UIR", BrokenCase::Garble, ui::UI_ERR_BAD_FILE, 29},
+        // Not waited on, not read without end, not taken for a file without panels.
+        {"model.uir a named pipe", "model.uir", BrokenCase::Pipe, -1, 0},
+        {"KEMODEL.UIR a named pipe", "KEMODEL.UIR", BrokenCase::Pipe, ui::UI_ERR_FILE_NOT_FOUND, 29},
+        {"KEMODEL.UIR a folder", "KEMODEL.UIR", BrokenCase::Folder, ui::UI_ERR_FILE_NOT_FOUND, 29},
+        {"KEMODEL.UIR without panels", "KEMODEL.UIR", BrokenCase::NoPanels, ui::UI_ERR_BAD_FILE, 29},
     };
     const std::string original[2] = {readFile(dir / "model.uir"), readFile(dir / "KEMODEL.UIR")};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const char* name : {"model.uir", "KEMODEL.UIR"}) fs::remove_all(dir / name);
         writeFile(dir / "model.uir", original[0]);
         writeFile(dir / "KEMODEL.UIR", original[1]);
         const fs::path target = dir / c.file;
         const std::string text = readFile(target);
+        std::unique_ptr<testing::StuckPipeGuard> pipe;
         switch (c.damage) {
             case BrokenCase::Remove: fs::remove(target); break;
             case BrokenCase::Garble: writeFile(target, text + "\npanel BROKEN \"unterminated\n"); break;
             case BrokenCase::DropLastPanel: writeFile(target, withoutPanel(text, "STIMFITPARAM")); break;
+            case BrokenCase::Pipe:
+                fs::remove(target);
+                pipe = std::make_unique<testing::StuckPipeGuard>(target.string());
+                ASSERT_TRUE(pipe->made());
+                break;
+            case BrokenCase::Folder: fs::remove(target); fs::create_directory(target); break;
+            case BrokenCase::NoPanels: writeFile(target, "# panels follow\n"); break;
         }
         uit::resetPanels();
         uit::clearPopups();
         EXPECT_EQ(start(), c.exitCode);
+        if (pipe) {
+            EXPECT_FALSE(pipe->wasOpened()) << "start-up waited on the pipe";
+        }
         EXPECT_EQ(uit::loadedPanels().size(), c.panelsLoaded);
         EXPECT_EQ(uit::visiblePanelCount(), 0);
         EXPECT_TRUE(uit::popups().empty()) << "start-up ends without a message";
@@ -390,6 +410,10 @@ TEST_F(StartupTest, ADataFileThatCannotBeReadIsReportedAndStartUpGoesOnWithoutIt
     ASSERT_EQ(startWith({(dir / "gone.abf").string()}), 0);
     const std::string messages = messagesShown();
     EXPECT_NE(messages.find("! File error: IO Error 100"), std::string::npos) << messages;
+    // The report names the file and the system's reason.
+    EXPECT_NE(messages.find("! File error: " + testing::fileOpenFailedMissing((dir / "gone.abf").string())),
+              std::string::npos)
+        << messages;
     EXPECT_EQ(fileDialogsShown(), 2);                      // as without it: config.mod asked for
     EXPECT_EQ(DATAPRESENT, 0);
     EXPECT_STREQ(datafilename, "");

@@ -13,6 +13,7 @@
 #include "files/datafile_state.h"
 #include "tests/files/files_test_util.h"
 #include "tests/files/write_failures.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -248,7 +249,7 @@ TEST_F(AsciiTraceTest, DamagedAndMissingFilesChangeNothing) {
     ui::test::clearPopups();
     EXPECT_EQ(0, read(tmp.path("missing.asc")));
     expectUnchanged();
-    EXPECT_EQ("IO Error 100: FileOpen failed", ui::test::lastPopup().text);
+    EXPECT_EQ(testing::fileOpenFailedMissing(tmp.path("missing.asc")), ui::test::lastPopup().text);
 }
 
 TEST_F(AsciiTraceTest, LongFilesAreCutWithAMessage) {
@@ -286,7 +287,7 @@ TEST_F(AsciiTraceTest, WritersReportFilesTheyCouldNotWrite) {
               testing::readText(path));
     ui::test::clearPopups();
     EXPECT_EQ(0, twocolumnasciiwrite(x, y, tmp.path("no/such/dir.txt").c_str(), 3));
-    EXPECT_EQ("IO Error 100: FileOpen failed", ui::test::lastPopup().text);
+    EXPECT_EQ(testing::fileOpenFailedNoFolder(tmp.path("no/such/dir.txt")), ui::test::lastPopup().text);
     {
         // A full disk made in a scratch folder: the old file stays as it was.
         testing::FullDisk disk(tmp.path("disk"), 1);

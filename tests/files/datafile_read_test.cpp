@@ -18,6 +18,7 @@
 #include "singlechannel/rc_state.h"
 #include "tests/files/files_test_util.h"
 #include "tests/sweepio/abf_writer.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -270,7 +271,7 @@ TEST_F(DataFileReadTest, FileTaggedAbfThatTheLibraryRefusesIsNotReadAsKdw) {
     b.resize(6144 + 100);   // the header claims more samples than the file holds
     read(tmp.writeBytes("cut.abf", b));
     expectUnchanged();
-    EXPECT_TRUE(popupShown("! File error", "IO Error 103: Wrong File Format"));
+    EXPECT_TRUE(popupShown("! File error", testing::wrongFileFormat(tmp.path("cut.abf"))));
     EXPECT_FALSE(popupShown("Read Binary", std::string(datafilename) +
                                                " is not a valid ABF file\nProceeding to read binary (NOT ABF)"));
 }
@@ -348,7 +349,7 @@ TEST_F(DataFileReadTest, DamagedBinaryFilesAreRefusedAndChangeNothing) {
     ui::test::clearPopups();
     read(tmp.path("missing.dat"));
     expectUnchanged();
-    EXPECT_EQ("IO Error 100: FileOpen failed", ui::test::lastPopup().text);
+    EXPECT_EQ(testing::fileOpenFailedMissing(tmp.path("missing.dat")), ui::test::lastPopup().text);
 }
 
 TEST_F(DataFileReadTest, LongKdwFileIsCutWithAMessage) {
@@ -451,7 +452,7 @@ TEST_F(DataFileReadTest, LoadDataFileDispatchesByTag) {
     EXPECT_EQ(0, loaddatafile(trace.data(), 1000001));
     ui::test::queueFile(tmp.path("missing.abf"));
     EXPECT_EQ(0, loaddatafile(trace.data(), 1000001));
-    EXPECT_EQ("IO Error 100: FileOpen failed", ui::test::lastPopup().text);
+    EXPECT_EQ(testing::fileOpenFailedMissing(tmp.path("missing.abf")), ui::test::lastPopup().text);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(FileReaders, AbfAndKdwSampleIntervalsKeepTheLimitsOfTheTextReaders) {
         // (The ABF library itself refuses an interval of more than a few
         // minutes; the reader refuses the rest.)
         EXPECT_TRUE(popupShown("Read Error!", abf + " has an invalid header.") ||
-                    popupShown("! File error", "IO Error 103: Wrong File Format"))
+                    popupShown("! File error", testing::wrongFileFormat(abf)))
             << testing::popupTexts().back();
         stfileRsRmCorrect(trace.data(), int(trace.size()));
         expectTraceUnchanged();
@@ -313,7 +314,7 @@ TEST_F(FileReaders, CountsAreCheckedBeforeTheyAreUsed) {
     ui::test::clearPopups();
     EXPECT_EQ(0, readText(tmp.writeText("c.atf", "ATF 1.0\n0 4294967298\n\"t\" \"v\"\n0 1\n")));
     expectTraceUnchanged();
-    EXPECT_TRUE(popupShown("! File error", "IO Error 103: Wrong File Format"));
+    EXPECT_TRUE(popupShown("! File error", testing::wrongFileFormat(tmp.path("c.atf"))));
 
     std::vector<float> list(10, 3.0f);
     EXPECT_EQ(42, importascii(list.data(), tmp.writeText("l.atf", "ATF 1.0\n4294967297 1\n\"t\"\n1\n2\n").c_str(), 1, 42.0f));

@@ -2,13 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "core/interface_state.h"
 #include "files/io_error.h"
+#include "files/regular_file.h"
+#include "files/table_file.h"
 #include "tests/files/files_test_util.h"
 
 namespace ivale {
@@ -40,6 +47,45 @@ TEST_F(IoErrorTest, KnownCodesShowTheirMessageAndOthersNothing) {
     ui::test::clearPopups();
     for (int code : {0, 2, 3, 4, 5, 16, 99, 104, -1}) io_error(code);
     EXPECT_TRUE(ui::test::popups().empty());
+}
+
+// With the file and the reason: the code's text stays the first line and
+// the title "! File error"; codes that show nothing still show nothing.
+TEST_F(IoErrorTest, AReportNamesTheFileAndTheSystemsReason) {
+    io_error(100, "/data/missing.abf", "No such file or directory");
+    ASSERT_EQ(1u, ui::test::popups().size());
+    EXPECT_EQ("! File error", ui::test::lastPopup().title);
+    EXPECT_EQ("IO Error 100: FileOpen failed\n/data/missing.abf: No such file or directory",
+              ui::test::lastPopup().text);
+    io_error(103, "/data/list.lst", "");
+    EXPECT_EQ("IO Error 103: Wrong File Format\n/data/list.lst", ui::test::lastPopup().text);
+    ui::test::clearPopups();
+    io_error(16, "/data/run.abf", "No space left on device");
+    EXPECT_TRUE(ui::test::popups().empty());
+}
+
+// A reader that cannot open its file says which file and why, for a file
+// that is not there, one it may not read and one that is not a regular file.
+TEST_F(IoErrorTest, ReadersNameTheFileAndWhyItDidNotOpen) {
+    TempFolder tmp;
+    const std::string locked = tmp.writeText("locked.mod", "text\n");
+    ::chmod(locked.c_str(), 0);
+    std::filesystem::create_directory(tmp.path("folder.mod"));
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{tmp.path("missing.mod"), std::strerror(ENOENT)},
+                               {tmp.path("folder.mod"), "is a folder"}};
+    if (::geteuid() != 0) cases.push_back({locked, std::strerror(EACCES)});   // the administrator reads it anyway
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.reason, openFailureReason(c.path));
+        ui::test::clearPopups();
+        readTableFile(c.path.c_str());
+        ASSERT_EQ(1u, ui::test::popups().size());
+        EXPECT_EQ("IO Error 100: FileOpen failed\n" + c.path + ": " + c.reason, ui::test::lastPopup().text);
+    }
 }
 
 TEST_F(IoErrorTest, MissingConverterGetsAClearMessage) {

@@ -494,8 +494,10 @@ TEST_F(ParameterFileTest, SavingUpdatesThePanelAndTheAnalysisSettings) {
 TEST_F(ParameterFileTest, AReadOnlyOrUncreatableFileIsReportedAndLeftAlone) {
     const std::string path = folder.writeText("locked.mod", "old contents\n");
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
-    const std::string cases[] = {path, folder.path("no/such/folder/x.mod")};
-    for (const auto& target : cases) {
+    const std::pair<std::string, std::string> cases[] = {
+        {path, "is a read-only file"},
+        {folder.path("no/such/folder/x.mod"), "the folder " + folder.path("no/such/folder") + " is not there"}};
+    for (const auto& [target, reason] : cases) {
         SCOPED_TRACE(target);
         uit::clearPopups();
         ASSERT_TRUE(copyToBuffer(cfgfilename, target));
@@ -503,7 +505,8 @@ TEST_F(ParameterFileTest, AReadOnlyOrUncreatableFileIsReportedAndLeftAlone) {
         ASSERT_EQ(uit::popups().size(), 1u);
         EXPECT_EQ(uit::popups()[0].title, "!");
         EXPECT_EQ(uit::popups()[0].text,
-                  "Either file cannot be created (e.g. no space on disk) or cannot overwrite Read-only file.");
+                  "Either file cannot be created (e.g. no space on disk) or cannot overwrite Read-only file.\n" +
+                      target + ": " + reason);
     }
     EXPECT_EQ(readText(path), "old contents\n");
 }

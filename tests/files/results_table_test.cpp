@@ -2,6 +2,8 @@
 // analysis table file.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "tests/sweepio/abf_writer.h"
 #include "singlechannel/dwell_histograms.h"
 #include "singlechannel/sc_state.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -155,7 +158,7 @@ TEST_F(ResultsFileTest, AFileThatCannotBeOpenedIsReported) {
     measurebackup();
     EXPECT_EQ(0, RESULTSFILE) << "the header was not written";
     EXPECT_EQ(2u, ui::test::popups().size());
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedNoFolder(tmp.path("no/folder/r.res"))));
 }
 
 // ---------------------------------------------------------------- table file
@@ -259,18 +262,19 @@ TEST_F(TableFileTest, RefusedTableFilesChangeNothing) {
     struct Case {
         const char* name;
         std::string text;
-        const char* popup;
+        std::optional<std::string> popup;
     };
     const std::vector<Case> cases = {
-        {"empty", "", "IO Error 103: Wrong File Format"},
-        {"wrong tag", "TABEL\nx\ny\nh\n0\n", "IO Error 103: Wrong File Format"},
-        {"no count", head, nullptr},
-        {"count not a number", head + "three\n", nullptr},
-        {"negative count", head + "-2\n", nullptr},
-        {"rows missing", head + "2\n" + row + "\n", nullptr},
-        {"row with a word for a number", head + "1\n" + row.substr(0, row.size() - 8) + "1.0e0x\n", nullptr},
-        {"row too short", head + "1\na.abf 1 2 3\n", nullptr},
-        {"data file missing", "TABLE\nm.mod\n" + tmp.path("gone.abf") + "\nh\n0\n", "IO Error 100: FileOpen failed"},
+        {"empty", "", testing::wrongFileFormat(tmp.path("bad.tbl"))},
+        {"wrong tag", "TABEL\nx\ny\nh\n0\n", testing::wrongFileFormat(tmp.path("bad.tbl"))},
+        {"no count", head, std::nullopt},
+        {"count not a number", head + "three\n", std::nullopt},
+        {"negative count", head + "-2\n", std::nullopt},
+        {"rows missing", head + "2\n" + row + "\n", std::nullopt},
+        {"row with a word for a number", head + "1\n" + row.substr(0, row.size() - 8) + "1.0e0x\n", std::nullopt},
+        {"row too short", head + "1\na.abf 1 2 3\n", std::nullopt},
+        {"data file missing", "TABLE\nm.mod\n" + tmp.path("gone.abf") + "\nh\n0\n",
+         testing::fileOpenFailedMissing(tmp.path("gone.abf"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,7 +285,7 @@ TEST_F(TableFileTest, RefusedTableFilesChangeNothing) {
         readTableFile(tmp.writeText("bad.tbl", c.text).c_str());
         ASSERT_EQ(1u, ui::test::popups().size());
         if (c.popup) {
-            EXPECT_EQ(c.popup, ui::test::popups()[0].text);
+            EXPECT_EQ(*c.popup, ui::test::popups()[0].text);
         }
         std::string name;
         ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {1, 2}, name);

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <filesystem>
+#include <iostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +33,7 @@
 #include "files/wavefit_results.h"
 #include "singlechannel/rscm.h"
 #include "singlechannel/sc_state.h"
+#include "tests/files/other_user.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/files/write_failures.h"
 
@@ -168,6 +174,140 @@ TEST(SafeWrite, AFullDiskKeepsTheOldFileWhole) {
     EXPECT_EQ((std::vector<std::string>{"appended.txt", "exported.txt", "replaced.txt"}), disk.names());
 }
 
+// The system's reason for a write that failed on a full disk of `kind`.
+std::string fullDiskReason(const std::string& kind) {
+    return std::strerror(kind == "memory file system" ? ENOSPC : EFBIG);
+}
+
+struct Stat {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    unsigned mode = 0;
+};
+Stat statOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(path.c_str(), &st)) << path;
+    return {st.st_uid, st.st_gid, unsigned(st.st_mode & 07777)};
+}
+
+// The user attribute "user.note" of a file; nothing when it has none.
+std::optional<std::string> noteOf(const std::string& path) {
+    char value[64];
+    const ssize_t n = ::getxattr(path.c_str(), "user.note", value, sizeof value);
+    if (n < 0) return std::nullopt;
+    return std::string(value, std::size_t(n));
+}
+
+// An append that fails part way, written line by line into the stream as
+// the fitting log is (going on after the failure, so that the stream still
+// holds text when it is closed), is taken back whole: an old file keeps its
+// bytes exactly, a file the append made goes.
+TEST(SafeWrite, AFailedAppendIsTakenBackAfterTheClose) {
+    const std::string old = "old log line\n";   // 13 bytes: the disk block it lies in has room left
+    for (const bool sizeLimit : {false, true})
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(std::string(sizeLimit ? "file-size limit" : "full disk") +
+                         (existed ? ", old file" : ", no file"));
+            TempFolder tmp;
+            const std::string folder = tmp.path("disk");
+            std::unique_ptr<testing::FullDisk> disk;
+            std::string kind = "file-size limit";
+            if (sizeLimit)
+                fs::create_directories(folder);
+            else {
+                disk = std::make_unique<testing::FullDisk>(folder, old.size() + 200);
+                kind = disk->kind();
+            }
+            const std::string file = folder + "/fit.log";
+            if (existed) std::ofstream(file, std::ios::binary) << old;
+            bool saved = true;
+            std::string why;
+            {
+                std::unique_ptr<testing::FileSizeLimit> limit;
+                if (sizeLimit)
+                    limit = std::make_unique<testing::FileSizeLimit>(old.size() + 200);
+                else
+                    disk->fill();
+                AppendingFile log(file);
+                ASSERT_TRUE(log.isOpen()) << log.error();
+                for (int i = 0; i < 3000; ++i) std::fprintf(log.fp(), "vertex %4d: %.6f %.6f\n", i, 0.5 * i, 0.25 * i);
+                saved = log.commit();
+                why = log.error();
+            }
+            if (disk) disk->release();
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(fullDiskReason(kind), why);
+            if (existed) {
+                const std::string now = readText(file);
+                EXPECT_TRUE(now == old) << now.size() << " bytes: " << now.substr(0, 40);
+            } else {
+                EXPECT_FALSE(fs::exists(file)) << fs::file_size(file) << " bytes left";
+            }
+            EXPECT_EQ(existed ? std::vector<std::string>{"fit.log"} : std::vector<std::string>{},
+                      disk ? disk->names() : namesIn(folder));
+        }
+}
+
+// Saved over by the administrator, a file stays its owner's, in its group,
+// with its mode; nothing is said.
+TEST(SafeWrite, AReplacedFileKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the administrator may save a file of another user as that user's";
+    TempFolder tmp;
+    const std::string path = tmp.writeText("shared.txt", "old\n");
+    ASSERT_EQ(0, ::chown(path.c_str(), 1234, 2345));
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0640));
+    EXPECT_TRUE(writeWith(path, "new\n"));
+    EXPECT_EQ("new\n", readText(path));
+    const Stat st = statOf(path);
+    EXPECT_EQ(1234u, st.uid);
+    EXPECT_EQ(2345u, st.gid);
+    EXPECT_EQ(0640u, st.mode);
+    ReplacingFile again(path, "w");
+    again.printf("again\n");
+    ASSERT_TRUE(again.commit());
+    EXPECT_EQ("", again.changes());
+}
+
+TEST(SafeWrite, AReplacedFileKeepsItsExtendedAttributes) {
+    TempFolder tmp;
+    const std::string path = tmp.writeText("noted.txt", "old\n");
+    if (::setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the scratch folder's file system takes no user attributes (" << std::strerror(errno) << ")";
+    ReplacingFile out(path, "w");
+    out.printf("new\n");
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ("", out.changes());
+    EXPECT_EQ("new\n", readText(path));
+    EXPECT_EQ(std::optional<std::string>("kept"), noteOf(path));
+}
+
+// A member of a shared file's group saves it: the group and the mode stay,
+// so the owner can still read it; the owner (which only the administrator
+// could keep) becomes the member's, and that is said.
+TEST(SafeWrite, AGroupMemberSavingASharedFileKeepsItsGroupAndSaysTheOwnerChanged) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator to act as two users";
+    TempFolder tmp;
+    ASSERT_EQ(0, ::chmod(tmp.dir().c_str(), 0777));
+    const std::string path = tmp.writeText("shared.txt", "by the owner\n");
+    ASSERT_EQ(0, ::chown(path.c_str(), 1234, 2345));
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0660));
+    const auto said = testing::runAsUser(4321, {4321, 2345}, [&] {
+        ReplacingFile out(path, "w");
+        out.printf("by a member\n");
+        return out.commit() ? "saved: " + out.changes() : "failed: " + out.error();
+    });
+    ASSERT_TRUE(said.has_value());
+    EXPECT_EQ(0u, said->rfind("saved: ", 0)) << *said;
+    EXPECT_NE(std::string::npos, said->find("its owner is now user 4321")) << *said;
+    EXPECT_NE(std::string::npos, said->find("it was user 1234")) << *said;
+    EXPECT_EQ(std::string::npos, said->find("group")) << *said;
+    EXPECT_EQ("by a member\n", readText(path));
+    const Stat st = statOf(path);
+    EXPECT_EQ(4321u, st.uid);
+    EXPECT_EQ(2345u, st.gid);
+    EXPECT_EQ(0660u, st.mode);
+}
+
 TEST(SafeWrite, TheTemporaryNameFitsBesideTheLongestName) {
     TempFolder tmp;
     const std::string longest(255, 'x');
@@ -244,6 +384,23 @@ protected:
             if (p.kind != ui::test::PopupKind::FileSelect && !p.title.empty() && p.title[0] == '!') return true;
         return false;
     }
+    // Titles and texts of the messages shown ("! ..." popups, not questions),
+    // one per line, for a test to search.
+    static std::string popupsSaid() {
+        std::string out;
+        for (const auto& p : ui::test::popups())
+            if (p.kind != ui::test::PopupKind::FileSelect && !p.title.empty() && p.title[0] == '!')
+                out += p.title + ": " + p.text + "\n";
+        return out;
+    }
+    // A file made by the writer itself (so that an appending writer takes it).
+    static void writeOnce(const Writer& w, const std::string& path) {
+        ui::test::clearPopups();
+        w.write(path);
+        ui::test::clearAnswers();
+        ASSERT_FALSE(anyErrorPopup()) << popupsSaid();
+        ASSERT_TRUE(fs::exists(path));
+    }
 };
 
 TEST_F(ProgramWriters, EveryWriterGoesThroughALinkAndRefusesDevicesAndReadOnlyFiles) {
@@ -313,25 +470,145 @@ TEST_F(ProgramWriters, EveryWriterSaysWhenItsFolderIsNotThere) {
     }
 }
 
+// For an old file and for a new name: the old file stays whole and a new
+// name is left free (no empty file), and the report names the file and the
+// system's reason.
 TEST_F(ProgramWriters, AFullDiskLeavesEveryOldFileWholeAndSaysSo) {
+    // Runs longer than the room a file's last disk block leaves, so that an
+    // append does not fit in it.
+    ul_length = 3000;
+    for (int i = 0; i < ul_length; ++i) fp_output[i] = 0.25f * float(i);
+    SetModValues();
+    for (const Writer& w : writers())
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(std::string(w.what) + (existed ? ", over an old file" : ", under a new name"));
+            const std::string folder = tmp.path("disk");
+            {
+                testing::FullDisk disk(folder, 1);
+                SCOPED_TRACE(disk.kind());
+                const std::string target = folder + "/target.txt";
+                if (existed) writeOnce(w, target);   // a file the writer takes (an appending one appends to it)
+                const std::string old = existed ? readText(target) : std::string();
+                disk.fill();
+                ui::test::clearPopups();
+                w.write(target);
+                ui::test::clearAnswers();
+                disk.release();
+                EXPECT_TRUE(anyErrorPopup());
+                const std::string said = popupsSaid();
+                EXPECT_NE(std::string::npos, said.find(target)) << said;
+                EXPECT_NE(std::string::npos, said.find(fullDiskReason(disk.kind()))) << said;
+                if (existed) {
+                    EXPECT_TRUE(old == readText(target)) << old.size() << " bytes before, " << readText(target).size();
+                    EXPECT_EQ(std::vector<std::string>{"target.txt"}, disk.names());
+                } else {
+                    EXPECT_EQ(std::vector<std::string>{}, disk.names());
+                }
+            }
+            fs::remove_all(folder);
+        }
+}
+
+// Saved over by the administrator, every file stays its owner's, in its
+// group, with its mode and its extended attributes, and nothing is said.
+TEST_F(ProgramWriters, EveryWriterKeepsTheOwnerGroupModeAndAttributesOfItsFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the administrator may save a file of another user as that user's";
+    const std::string target = tmp.path("owned.txt");
+    bool attributes = true;
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.what);
-        const std::string folder = tmp.path("disk");
-        {
-            testing::FullDisk disk(folder, 1);
-            SCOPED_TRACE(disk.kind());
-            const std::string target = folder + "/target";
-            std::ofstream(target) << "old contents\n";
-            disk.fill();
+        writeOnce(w, target);
+        ASSERT_EQ(0, ::chown(target.c_str(), 1234, 2345));
+        ASSERT_EQ(0, ::chmod(target.c_str(), 0640));
+        attributes = attributes && ::setxattr(target.c_str(), "user.note", "kept", 4, 0) == 0;
+        ui::test::clearPopups();
+        w.write(target);
+        ui::test::clearAnswers();
+        EXPECT_EQ("", popupsSaid());
+        const Stat st = statOf(target);
+        EXPECT_EQ(1234u, st.uid);
+        EXPECT_EQ(2345u, st.gid);
+        EXPECT_EQ(0640u, st.mode);
+        if (attributes) {
+            EXPECT_EQ(std::optional<std::string>("kept"), noteOf(target));
+        }
+        fs::remove(target);
+    }
+    if (!attributes) std::cout << "[ NOTE     ] extended attributes not checked: the scratch folder takes none\n";
+}
+
+// A member of a shared file's group saves it with every writer: the group
+// and the mode stay; where the file was replaced (not appended to) its owner
+// becomes the member's, and a warning says so, naming the file.
+TEST_F(ProgramWriters, EveryWriterSavingASharedFileKeepsItsGroupAndSaysWhenTheOwnerChanged) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator to act as two users";
+    ASSERT_EQ(0, ::chmod(tmp.dir().c_str(), 0777));
+    const std::string target = tmp.path("shared.txt");
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        writeOnce(w, target);
+        ASSERT_EQ(0, ::chown(target.c_str(), 1234, 2345));
+        ASSERT_EQ(0, ::chmod(target.c_str(), 0660));
+        const auto before = fs::last_write_time(target);
+        const auto said = testing::runAsUser(4321, {4321, 2345}, [&] {
             ui::test::clearPopups();
             w.write(target);
             ui::test::clearAnswers();
-            disk.release();
-            EXPECT_TRUE(anyErrorPopup());
-            EXPECT_EQ("old contents\n", readText(target));
-            EXPECT_EQ(std::vector<std::string>{"target"}, disk.names());
+            return popupsSaid();
+        });
+        ASSERT_TRUE(said.has_value());
+        EXPECT_EQ(std::string::npos, said->find("! File error")) << *said;
+        EXPECT_NE(before, fs::last_write_time(target)) << "saved";
+        const Stat st = statOf(target);
+        EXPECT_EQ(2345u, st.gid);
+        EXPECT_EQ(0660u, st.mode);
+        if (st.uid == 1234u) {
+            EXPECT_EQ("", *said) << "appended in place: nothing changed hands";
+        } else {
+            EXPECT_EQ(4321u, st.uid);
+            EXPECT_EQ(0u, said->rfind("! Warning: The file was saved, but its owner is now user 4321", 0)) << *said;
+            EXPECT_NE(std::string::npos, said->find("(it was user 1234")) << *said;
+            EXPECT_NE(std::string::npos, said->find(target)) << *said;
+            EXPECT_EQ(std::string::npos, said->find("group")) << *said;
         }
-        fs::remove_all(folder);
+        fs::remove(target);
+    }
+}
+
+// A writable file in a folder the user may not write: an appending writer
+// adds to it in place; every other writer, which saves through a new file
+// beside the old one, cannot, and says why, naming the file.
+TEST_F(ProgramWriters, EveryWriterSaysWhyAFileInAFolderItMayNotWriteToIsNotReplaced) {
+    const std::string folder = tmp.path("closed");
+    fs::create_directory(folder);
+    ASSERT_EQ(0, ::chmod(folder.c_str(), 0777));
+    const std::string target = folder + "/file.txt";
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        writeOnce(w, target);
+        ASSERT_EQ(0, ::chmod(target.c_str(), 0666));
+        ASSERT_EQ(0, ::chmod(folder.c_str(), 0555));
+        const auto before = fs::file_size(target);
+        auto work = [&] {
+            ui::test::clearPopups();
+            w.write(target);
+            ui::test::clearAnswers();
+            return popupsSaid();
+        };
+        const std::optional<std::string> said = ::geteuid() == 0 ? testing::runAsUser(65534, {65534}, work) : work();
+        ::chmod(folder.c_str(), 0777);
+        ASSERT_TRUE(said.has_value());
+        if (fs::file_size(target) > before) {
+            EXPECT_EQ("", *said) << "appended in place";
+        } else {
+            EXPECT_NE(std::string::npos, said->find(target)) << *said;
+            EXPECT_NE(std::string::npos,
+                      said->find("no new file can be made in the folder " + folder + " (" + std::strerror(EACCES) +
+                                 ")"))
+                << *said;
+        }
+        EXPECT_EQ(std::vector<std::string>{"file.txt"}, namesIn(folder));
+        fs::remove(target);
     }
 }
 

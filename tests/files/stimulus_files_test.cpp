@@ -15,6 +15,7 @@
 #include "wavefit/wavefit_state.h"
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(StimulusFileTest, RefusedBinaryFilesChangeNothing) {
     testing::resetHeadless();
     setPath(tmp.path("missing.stm"));
     EXPECT_EQ(0, binarystimread(&fp_stim[0][0], MAXDATAPTS));
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedMissing(tmp.path("missing.stm"))));
     testing::resetHeadless();
     setPath(tmp.writeBytes("big.stm", stimBytes(0.02f, MAXDATAPTS + 1, 0)));
     EXPECT_EQ(0, binarystimread(&fp_stim[0][0], MAXDATAPTS));
@@ -260,7 +261,7 @@ TEST_F(StimulusFileTest, FileCommandsSetTheModeOnlyAfterARead) {
 TEST_F(StimulusFileTest, WriterRefusesAnUnwritablePathAndKeepsTheOldFile) {
     setPath(tmp.path("no/such/folder/x.stm"));
     EXPECT_EQ(0, binarystimwrite(1001));
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedNoFolder(tmp.path("no/such/folder/x.stm"))));
     EXPECT_EQ(0, stimasciiwrite(tmp.path("no/such/folder/x.asc").c_str(), 10));
     // A write of no points is refused; the file already there stays.
     const std::string keep = tmp.writeText("keep.stm", "old");

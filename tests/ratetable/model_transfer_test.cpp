@@ -131,9 +131,13 @@ TEST_F(Transfer, AnsweringNoLeavesEverything) {
     }
 }
 
-TEST_F(Transfer, ClearingTheTableLeavesTheGridButNotTheConductances) {
+// The question speaks of the table's rates and dependence only: the state
+// conductances, which the grid form uses too, stay (globals and panel).
+TEST_F(Transfer, ClearingTheTableLeavesTheGridAndTheConductances) {
     populate();
     const std::string grid = gridState();
+    const std::string shared = sharedState();
+    ASSERT_EQ(conductance[3], 20.0f);
     ui::test::queueYes();
     menu(FxnClearTModel);
     EXPECT_TRUE(popupShown("?", "Are you sure you want to clear all Table rate constants and concentation dependence?"));
@@ -153,9 +157,10 @@ TEST_F(Transfer, ClearingTheTableLeavesTheGridButNotTheConductances) {
     for (int s = 1; s <= 20; ++s) {
         EXPECT_STREQ(tableStateLabel[s], "");
         EXPECT_EQ(text(panelHandleRates, RATES_NAME1 + s - 1), "");
-        EXPECT_EQ(conductance[s], 0.0f);
     }
+    EXPECT_EQ(conductance[3], 20.0f);
     EXPECT_EQ(MDL_FILE, 0);
+    EXPECT_EQ(sharedState(), shared.substr(0, shared.rfind(';') + 1) + "0") << "conductances kept, shown as before";
 }
 
 TEST_F(Transfer, ClearingTheGridLeavesTheTable) {
@@ -237,7 +242,7 @@ TEST_F(Transfer, TableIntoGridKeepsEveryLinkRateAndWarnsOfTheRest) {
     Tk[1][2] = 1000.0f;  // state 1 has exits only: it stays in the model
     Tk[2][7] = 30.0f;
     Tk[7][2] = 40.0f;
-    Tk[1][3] = -5.0f;    // negative, no grid link: dropped without a warning
+    Tk[1][3] = -5.0f;    // negative, no grid link: dropped, and the warning names it
     Tkc3[2][7] = 1;
     Tkvi[7][2] = 1;
     Tkv1[7][2] = -0.75f;
@@ -249,7 +254,9 @@ TEST_F(Transfer, TableIntoGridKeepsEveryLinkRateAndWarnsOfTheRest) {
     ui::setCtrlVal(panelHandleRates, RATES_NAME2, std::string("Closed"));
     ui::displayPanel(panelHandleRates);
     menu(FxnSetGraphModel);
-    EXPECT_TRUE(ui::test::popups().empty());
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_TRUE(popupShown("! Warning", "All rate constants for 3D model do not transfer to 2D model.\n"
+                                        "Not carried into the grid: the rate 1 -> 3 (-5)."));
     EXPECT_EQ(K1on, 1000.0);
     EXPECT_EQ(K1off, 0.0);
     EXPECT_EQ(K6on, 30.0);   // link 6 joins 2 and 7
@@ -279,15 +286,17 @@ TEST_F(Transfer, TableIntoGridKeepsEveryLinkRateAndWarnsOfTheRest) {
     EXPECT_EQ(k[1][2], 1000.0f);
     EXPECT_EQ(Tk[1][2], 1000.0f);  // the table stays as it was
 
-    // a positive rate with no place in the grid: one warning
+    // rates with no place in the grid: one warning naming each
+    ui::test::clearPopups();
     i_ModelInterface = 0;
     Tk[1][3] = 5.0f;
     Tk[4][4] = 2.0f;  // a diagonal entry counts as well
-    Tk[20][1] = 3.0f;
+    Tk[20][1] = -3.0f;
     SetTableKValues();
     menu(FxnSetGraphModel);
     ASSERT_EQ(ui::test::popups().size(), 1u);
-    EXPECT_TRUE(popupShown("! Warning", "All rate constants for 3D model do not transfer to 2D model."));
+    EXPECT_TRUE(popupShown("! Warning", "All rate constants for 3D model do not transfer to 2D model.\n"
+                                        "Not carried into the grid: the rates 1 -> 3 (5), 4 -> 4 (2), 20 -> 1 (-3)."));
     EXPECT_EQ(k[1][3], 0.0f);
     EXPECT_EQ(iS3onoff, 0);
     EXPECT_EQ(iS20onoff, 0);

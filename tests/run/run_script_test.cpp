@@ -15,6 +15,7 @@
 #include "model/conductances.h"
 #include "model/grid_model.h"
 #include "tests/run/run_fixture.h"
+#include "tests/file_error_text.h"
 
 namespace ivale {
 namespace {
@@ -143,10 +144,10 @@ TEST_F(RunScript, CancelWrongHeaderAndMissingScriptAreReported) {
     std::ofstream(path("bad.ms")) << "STIMLIST\n1\na.stm\n";
     ui::test::queueFile(path("bad.ms"));
     fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
-    EXPECT_EQ(ui::test::lastPopup().text, "IO Error 103: Wrong File Format");
+    EXPECT_EQ(ui::test::lastPopup().text, testing::wrongFileFormat(path("bad.ms")));
     ui::test::queueFile(path("absent.ms"));
     fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
-    EXPECT_EQ(ui::test::lastPopup().text, "IO Error 100: FileOpen failed");
+    EXPECT_EQ(ui::test::lastPopup().text, testing::fileOpenFailedMissing(path("absent.ms")));
     EXPECT_EQ(SCRIPT, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "core/montecarlo.h"
 #include "files/dwell_files.h"
 #include "tests/singlechannel/sc_fixture.h"
+#include "tests/file_error_text.h"
 
 namespace ivale::testing {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(DwellFiles, MonteCarloListWrittenAndReadBackExactly) {
     // A file that cannot be written is reported.
     ui::test::clearPopups();
     EXPECT_EQ(ExportDWTFile(tmp.path("missing/run.dwt").c_str()), 0);
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedNoFolder(tmp.path("missing/run.dwt"))));
 }
 
 TEST_F(DwellFiles, ResolutionJoinsShortDwellsToTheirNeighbours) {
@@ -256,7 +257,7 @@ TEST_F(DwellFiles, BadDwtFilesAreRefusedWithNothingChanged) {
     }
     ui::test::clearPopups();
     EXPECT_EQ(importdwtfile(tmp.path("bad11_missing.dwt").c_str(), 1), -1);
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedMissing(tmp.path("bad11_missing.dwt"))));
     expectSentinels();
 }
 
@@ -396,7 +397,7 @@ TEST_F(DwellFiles, OneColumnListsAreReadOrRefusedWhole) {
     EXPECT_EQ(ui::test::lastPopup().title, "! File error");
     EXPECT_NE(ui::test::lastPopup().text.find("line 3"), std::string::npos);
     EXPECT_EQ(importascii(list.data(), tmp.path("nofile.txt").c_str(), 1, 42.0f), 42);
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedMissing(tmp.path("nofile.txt"))));
 }
 
 TEST_F(DwellFiles, AsciiImportThroughTheHistogramDialog) {

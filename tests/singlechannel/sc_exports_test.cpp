@@ -14,6 +14,7 @@
 #include "files/analysis_exports.h"
 #include "tests/singlechannel/sc_fixture.h"
 #include "analysis/analysis_state.h"
+#include "tests/file_error_text.h"
 
 namespace ivale::testing {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(Exports, HistogramTableAndOutline) {
     exportclosedhisto = 1;
     exporthistogram(tmp.path("nofolder/cell.sc").c_str());
     EXPECT_EQ(ui::test::popups().size(), 1u);
-    EXPECT_TRUE(popupShown("! File error", "IO Error 100: FileOpen failed"));
+    EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedNoFolder(tmp.path("nofolder/cell.f-o"))));
 }
 
 TEST_F(Exports, HistogramDialogAsksForTheFileAndWritesTheChosenKinds) {

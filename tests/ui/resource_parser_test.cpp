@@ -1,9 +1,15 @@
 // The resource-file parser, the generated header and the refusal of bad files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/ui/resource_parser.h"
+#include "tests/files/write_failures.h"
+#include "tests/stuck_pipe_guard.h"
 #include "ui_fixture.h"
 
 namespace res = ivale::ui::res;
@@ -148,6 +154,56 @@ TEST_F(UiTest, BadResourceFilesAreRefused) {
     EXPECT_EQ(ui::loadPanel(0, "uitest.uir", 99), ui::UI_ERR_NO_SUCH_PANEL);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no panel with resource id 99"),
               std::string::npos);
+}
+
+// Only a regular text file that declares panels is a resource file: a named
+// pipe is refused without waiting for a writer, a device and a folder are
+// refused unread, a file of zero bytes is refused at its first block, and a
+// file without panels is refused as a missing one is, naming the reason.
+TEST_F(UiTest, AResourceFileThatIsNoRegularFileWithPanelsIsRefused) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ivale_uir_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string pipe = (dir / "pipe.uir").string(), device = (dir / "device.uir").string(),
+                      folder = (dir / "folder.uir").string(), zeros = (dir / "zeros.uir").string(),
+                      empty = (dir / "empty.uir").string(), menusOnly = (dir / "menus.uir").string();
+    ivale::testing::StuckPipeGuard guard(pipe);
+    ASSERT_TRUE(guard.made());
+    ASSERT_FALSE(ivale::testing::makeScratchDevice(device).empty());
+    fs::create_directory(folder);
+    { std::ofstream(zeros, std::ios::binary) << std::string(1 << 20, '\0'); }
+    { std::ofstream(empty, std::ios::binary); }
+    { std::ofstream(menusOnly) << "menubar BAR\n  menu FILE \"File\"\n    item QUIT \"Quit\"\nend\n"; }
+    struct Case {
+        std::string path;
+        int code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {pipe, ui::UI_ERR_FILE_NOT_FOUND, "is not a regular file"},
+        {device, ui::UI_ERR_FILE_NOT_FOUND, "is not a regular file"},
+        {folder, ui::UI_ERR_FILE_NOT_FOUND, "is a folder"},
+        {zeros, ui::UI_ERR_BAD_FILE, "zero byte"},
+        {empty, ui::UI_ERR_BAD_FILE, "declares no panels"},
+        {menusOnly, ui::UI_ERR_BAD_FILE, "declares no panels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStderr();
+        const int r = ui::loadPanel(0, c.path, 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r, c.code);
+        EXPECT_EQ(err.find(c.path + ": "), 0u) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_TRUE(ui::test::loadedPanels().empty());
+        res::ResourceFile f;
+        res::ParseError e;
+        EXPECT_FALSE(res::parseResourceFile(c.path, f, e));
+        EXPECT_EQ(e.code, c.code);
+    }
+    EXPECT_FALSE(guard.wasOpened()) << "the pipe was opened and waited on";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST_F(UiTest, UnknownCallbacksCanBeAllowedForLayoutTests) {

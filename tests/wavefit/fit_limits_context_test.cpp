@@ -1,7 +1,11 @@
 // The waveform fit's parameter list and the fit contexts of the fit-limits
 // panel, the trial rates with their constraints, the alignment and the
 // behaviour of the simplex runs (restarts, stop, one evaluation, log).
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "../files/files_test_util.h"
 #include "../files/write_failures.h"
@@ -433,26 +437,55 @@ TEST_F(RunTest, FittingLogGetsOneBlockPerFit) {
 }
 
 // A fit whose log block cannot be written whole (the disk fills during the
-// fit) leaves the log as it was before the fit and says so.
+// fit) leaves the log byte for byte as it was before the fit (no log at all
+// when there was none) and says so, naming the log and the system's reason:
+// for a disk that fills and for the file-size limit.
 TEST_F(RunTest, FittingLogThatCannotBeWrittenWholeIsCutBack) {
-    ivale::testing::TempFolder dir;
-    const std::string log = dir.path("fit.log");
-    const std::string before = "\nSTARTING NEW FIT using: earlier.mod\nResult Code = 0\n";
-    { std::ofstream(log, std::ios::binary) << before; }
-    wave_numrestarts = 1;
-    showSettings();
-    answerLoggedFit(log);
-    ui::test::clearPopups();
-    {
-        // Room for the heading of the new block, not for the whole block.
-        ivale::testing::FileSizeLimit limit(before.size() + 200);
-        ASSERT_TRUE(limit.ok());
-        ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
-    }
-    EXPECT_EQ(ivale::testing::readText(log), before);
-    EXPECT_EQ(ui::test::lastPopup().title, "! File error") << ui::test::lastPopup().text;
-    EXPECT_NE(ui::test::lastPopup().text.find(log), std::string::npos) << ui::test::lastPopup().text;
-    EXPECT_EQ(logdatafile, nullptr);
+    // An earlier block that leaves less room in its last disk block than a
+    // fit's block takes, so that the disk is full for the new block.
+    std::string before = "\nSTARTING NEW FIT using: earlier.mod\n";
+    for (int i = 0; i < 266; ++i) before += "vertex 1.0 2.0\n";
+    before += "Result Code = 0\n";
+    for (const bool fullDisk : {true, false})
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(std::string(fullDisk ? "full disk" : "file-size limit") +
+                         (existed ? ", old log" : ", no log"));
+            ivale::testing::TempFolder dir;
+            // Room for the heading of the new block, not for the whole block.
+            const rlim_t room = (existed ? before.size() : 0) + 200;
+            std::unique_ptr<ivale::testing::FullDisk> disk;
+            if (fullDisk) disk = std::make_unique<ivale::testing::FullDisk>(dir.path("disk"), room);
+            const std::string log = fullDisk ? dir.path("disk/fit.log") : dir.path("fit.log");
+            if (existed) std::ofstream(log, std::ios::binary) << before;
+            const bool memory = disk && std::string(disk->kind()) == "memory file system";
+            wave_numrestarts = 4;   // a block longer than the stream holds, so that it fails part way
+            showSettings();
+            ui::test::clearAnswers();
+            PRINTLOG = 0;   // asked for again, as in a fit of its own
+            ui::setCtrlVal(panelHandleFitData, FITDATA_LOG, 0);
+            answerLoggedFit(log);
+            ui::test::clearPopups();
+            {
+                std::unique_ptr<ivale::testing::FileSizeLimit> limit;
+                if (disk)
+                    disk->fill();
+                else
+                    limit = std::make_unique<ivale::testing::FileSizeLimit>(room);
+                ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
+            }
+            if (disk) disk->release();
+            if (existed) {
+                const std::string after = ivale::testing::readText(log);
+                EXPECT_TRUE(after == before) << after.size() << " bytes: " << after.substr(0, 60);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(log));
+            }
+            EXPECT_EQ(ui::test::lastPopup().title, "! File error") << ui::test::lastPopup().text;
+            EXPECT_NE(ui::test::lastPopup().text.find(log), std::string::npos) << ui::test::lastPopup().text;
+            EXPECT_NE(ui::test::lastPopup().text.find(std::strerror(memory ? ENOSPC : EFBIG)), std::string::npos)
+                << ui::test::lastPopup().text;
+            EXPECT_EQ(logdatafile, nullptr);
+        }
 }
 
 }  // namespace
