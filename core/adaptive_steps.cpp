@@ -59,14 +59,14 @@ void AdaptiveSteps::begin(const int* states, int count, double interval, long sa
     pointTimes_.clear();
 }
 
-// Sample indices at or after / at or before time t, allowing a millionth of a
-// sample for the rounding of the times.
+// First sample index at or after time t, allowing a millionth of a sample for
+// the rounding of the times.
 long AdaptiveSteps::firstSampleFrom(double t) const { return static_cast<long>(std::ceil(t / interval_ - 1e-6)); }
-long AdaptiveSteps::lastSampleUpTo(double t) const { return static_cast<long>(std::floor(t / interval_ + 1e-6)); }
 
+// The samples of a step from a to b: from a on and before b (a sample at b
+// starts the next step).
 bool AdaptiveSteps::covers(double a, double b) const {
-    const long first = std::max(0L, firstSampleFrom(a)), last = std::min(samples_ - 1, lastSampleUpTo(b));
-    return first <= last;
+    return std::max(0L, firstSampleFrom(a)) < std::min(samples_, firstSampleFrom(b));
 }
 
 void AdaptiveSteps::append(double t, Kind kind, const float* p, const float* d1, const float* d2) {
@@ -90,8 +90,8 @@ bool AdaptiveSteps::step(const End& a, const End& b, bool continues) {
     lastRate_ = relaxationRate(states_, b);
     const double h = b.t - a.t;
     const bool quintic = h * std::max(rateA, lastRate_) <= 3.0;
-    const long first = std::max(0L, firstSampleFrom(a.t)), last = std::min(samples_ - 1, lastSampleUpTo(b.t));
-    if (first == last) {
+    const long first = std::max(0L, firstSampleFrom(a.t)), end = std::min(samples_, firstSampleFrom(b.t));
+    if (end - first == 1) {
         // one sample: its occupancies now
         const double t = static_cast<double>(first) * interval_;
         const double s = std::clamp((t - a.t) / h, 0.0, 1.0);

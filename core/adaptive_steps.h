@@ -41,7 +41,7 @@ public:
     // interval (s) and number of sample times that will be read.
     void begin(const int* states, int count, double interval, long samples);
 
-    // True when a sample time lies in [a, b]: a step over it is kept.
+    // True when a sample time lies in [a, b): a step over it is kept.
     bool covers(double a, double b) const;
     // One end of a step: its time, occupancies, first and second derivatives
     // (vectors [1..20]).
@@ -51,7 +51,8 @@ public:
         const float* d1;
         const float* d2;
     };
-    // Keeps an accepted step from a to b (b > a) that covers a sample time.
+    // Keeps an accepted step from a to b (b > a) that covers a sample time
+    // (one sample: only its occupancies are kept).
     // `continues`: the step starts at the end of the step kept last, with
     // the same rates. Returns true when the step's end is kept with its
     // derivatives, so that the next step may continue from it.
@@ -75,7 +76,6 @@ private:
         QUINTIC,  // likewise, the quintic
     };
     long firstSampleFrom(double t) const;
-    long lastSampleUpTo(double t) const;
     void append(double t, Kind kind, const float* p, const float* d1, const float* d2);
 
     std::vector<int> states_;
