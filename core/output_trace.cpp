@@ -1,9 +1,12 @@
 #include "core/output_trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "analysis/analysis_panel.h"
+#include "core/adaptive_steps.h"
 #include "core/gaussian_filter.h"
 #include "core/settings_panels.h"
 #include "core/runge_kutta.h"
@@ -64,24 +67,38 @@ void addNoiseAndFilter() {
 // index at most (they are zero at start-up); the next build clears that far.
 int adaptiveValuesUpTo = 0;
 
-void buildAdaptiveOutput() {
-    // output values at the adaptive points (only the points this run stored)
-    const int n = usableAdaptivePoints();
-    adaptiveValuesUpTo = std::max(adaptiveValuesUpTo, n);
-    std::fill(fp_y, fp_y + n + 1, 0.0f);
+// Sample at which adaptive point p falls: its time in samples, truncated, but
+// a time within the float rounding of its stored value below a sample counts
+// as that sample (a point at a stimulus change takes the new stimulus).
+int adaptivePointSample(int p) {
+    const double q = static_cast<double>(fp_x[p]) / static_cast<double>(adinterval);
+    return RK5_delay + static_cast<int>(q + 1.2e-7 * std::fabs(q));
+}
+
+// The trace from the integrator's own record of its steps: each monitored
+// occupancy at every sample, times the unit factor of that sample.
+void resampleAdaptiveSteps(int length) {
+    const long count = length - RK5_delay;
+    static std::vector<float> occupancy;
+    occupancy.resize(static_cast<std::size_t>(count));
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (!monitoredstate[s]) continue;
-        for (int p = 1; p <= n; ++p) {
-            const int t = RK5_delay + static_cast<int>(fp_x[p] / adinterval);
-            fp_y[p] += outputUnitFactor(s, t) * y[s][p];
+        // a state without terms keeps its start occupancy
+        if (!adaptiveSteps().occupancies(s, count, occupancy.data()))
+            std::fill(occupancy.begin(), occupancy.end(), y[s][1]);
+        float* out = fp_output + RK5_delay;
+        if (i_pApS == 2) {  // the factor follows the voltage of each sample
+            for (long j = 0; j < count; ++j) out[j] += outputUnitFactor(s, static_cast<int>(RK5_delay + j)) * occupancy[j];
+        } else {
+            const float factor = outputUnitFactor(s, RK5_delay);
+            for (long j = 0; j < count; ++j) out[j] += factor * occupancy[j];
         }
     }
-    RKnumpts = n;
-    const int length = std::min(ul_length, MAXDATAPTS);
-    for (int t = 0; t < RK5_delay && t < length; ++t)
-        for (int s = 1; s <= NUM_STATES; ++s)
-            if (monitoredstate[s]) fp_output[t] += outputUnitFactor(s, t) * f_initialconditions[s];
-    if (n < 1) return;
+}
+
+// Points that the last integration did not produce (set elsewhere): a cubic
+// spline through their output values.
+void resampleAdaptivePoints(int n, int length) {
     // End slopes from the real gaps between the first two and the last two
     // points: the points of an adaptive run lie far apart where the solution
     // is smooth, many samples apart at its end.
@@ -90,9 +107,29 @@ void buildAdaptiveOutput() {
         const float ypn = (fp_y[n] - fp_y[n - 1]) / (fp_x[n] - fp_x[n - 1]);
         spline(fp_x, fp_y, n, yp1, ypn, fp_spline);
     }
-    if (RK5_delay < length)
-        splineResampleMonotone(fp_x, fp_y, fp_spline, n, 0.0, static_cast<double>(adinterval), length - RK5_delay,
-                               fp_output + RK5_delay);
+    splineResampleMonotone(fp_x, fp_y, fp_spline, n, 0.0, static_cast<double>(adinterval), length - RK5_delay,
+                           fp_output + RK5_delay);
+}
+
+void buildAdaptiveOutput() {
+    // output values at the adaptive points (only the points this run stored)
+    const int n = usableAdaptivePoints();
+    adaptiveValuesUpTo = std::max(adaptiveValuesUpTo, n);
+    std::fill(fp_y, fp_y + n + 1, 0.0f);
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        if (!monitoredstate[s]) continue;
+        for (int p = 1; p <= n; ++p) fp_y[p] += outputUnitFactor(s, adaptivePointSample(p)) * y[s][p];
+    }
+    RKnumpts = n;
+    const int length = std::min(ul_length, MAXDATAPTS);
+    for (int t = 0; t < RK5_delay && t < length; ++t)
+        for (int s = 1; s <= NUM_STATES; ++s)
+            if (monitoredstate[s]) fp_output[t] += outputUnitFactor(s, t) * f_initialconditions[s];
+    if (n < 1 || RK5_delay >= length) return;
+    if (adaptiveSteps().matches(fp_x, n, RK5_delay, 0.001 * static_cast<double>(adinterval)))
+        resampleAdaptiveSteps(length);
+    else
+        resampleAdaptivePoints(n, length);
 }
 
 void buildSampleOutput() {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/adaptive_steps.h"
 #include "core/allocators.h"
 #include "core/engine_panel.h"
 #include "core/occupancy_rows.h"
@@ -51,7 +52,13 @@ struct Equations {
     std::vector<int> slot;                      // real terms: their place in coef
     std::vector<int> rateIndex;                 //   their live rate
     std::vector<float> sign;                    //   +1 inflow, -1 outflow
-    double samplesPerSecond = 0.0;              // 1 / (0.001 adinterval)
+    std::uint8_t rows = 0;                      // stimulus rows the terms' rates depend on
+    double sampleSeconds = 0.0;                 // 0.001 adinterval
+    double samplesPerSecond = 0.0;              // its inverse
+    // When not negative, the sample whose rates `derivs` takes at any time:
+    // an adaptive step takes the rates of the piece it lies in at every
+    // stage, its end included.
+    long heldSample = -1;
 };
 
 Equations& eq() {
@@ -94,12 +101,17 @@ void prepareDerivs() {
     std::array<std::vector<Term>, NUM_STATES + 1> terms;
     e.width = 0;
     e.depth = 0;
+    e.rows = 0;
     for (int i = 1; i <= NUM_STATES; ++i) {
         e.takesPart[i] = (i_ModelInterface == 1 ? iSonoff[i] : TkiSonoff[i]) != 0;
         if (!e.takesPart[i]) continue;
         for (int j = 1; j <= NUM_STATES; ++j) {
             if (index[j][i] >= 0) terms[i].push_back({index[j][i], 1.0f, j});
             if (index[i][j] >= 0) terms[i].push_back({index[i][j], -1.0f, i});
+        }
+        for (const Term& t : terms[i]) {
+            const LiveRate& r = e.rates.rate[t.rate];
+            e.rows |= static_cast<std::uint8_t>(r.drugs | (r.volt ? 1u : 0u));
         }
         if (terms[i].empty()) continue;
         e.state[e.width++] = i;
@@ -127,7 +139,9 @@ void prepareDerivs() {
             }
         }
     }
-    e.samplesPerSecond = 1.0 / (0.001 * static_cast<double>(adinterval));
+    e.sampleSeconds = 0.001 * static_cast<double>(adinterval);
+    e.samplesPerSecond = 1.0 / e.sampleSeconds;
+    e.heldSample = -1;
 }
 
 namespace {
@@ -156,7 +170,7 @@ void ratesAt(Equations& e, long t) {
 
 void derivs(double t, const float yv[], float dydx[]) {
     Equations& e = eq();
-    ratesAt(e, sampleOfTime(t) + RK5_delay);
+    ratesAt(e, e.heldSample >= 0 ? e.heldSample : sampleOfTime(t) + RK5_delay);
     evaluate(e, e.coef, yv, dydx);
 }
 
@@ -192,14 +206,24 @@ long columnsWritten[NUM_STATES + 1];
 namespace {
 
 // First sample after `from` and before `limit` at which a stimulus value that
-// some rate depends on differs from the one the rates were formed with;
-// `limit` when there is none.
-long nextRateChange(const LiveRates& rates, long from, long limit) {
-    if (rates.rows == 0) return limit;
-    for (long t = from + 1; t < limit; ++t)
-        for (int row = 0; row < NUM_STIM_PROFILES; ++row)
-            if (((rates.rows >> row) & 1u) && stimAt(row, t) != rates.stim[row]) return t;
-    return limit;
+// the equations' rates depend on differs from its value at `from`; `limit`
+// when there is none.
+long nextRateChange(long from, long limit) {
+    const std::uint8_t rows = eq().rows;
+    long end = limit;
+    for (int row = 0; row < NUM_STIM_PROFILES; ++row) {
+        if (!((rows >> row) & 1u)) continue;
+        // past the last sample of a row its last value holds
+        const float* values = fp_stim[row];
+        const float at = stimAt(row, from);
+        const long stop = std::min(end, static_cast<long>(MAXDATAPTS));
+        for (long t = from + 1; t < stop; ++t)
+            if (values[t] != at) {
+                end = t;
+                break;
+            }
+    }
+    return end;
 }
 
 // c = a b, w x w, column-major.
@@ -230,7 +254,7 @@ void FixedStepper::advance(long sample) {
     Equations& e = eq();
     if (sample != next_ || sample >= pieceEnd_) {
         ratesAt(e, sample);
-        pieceEnd_ = nextRateChange(e.rates, sample, end_);
+        pieceEnd_ = nextRateChange(sample, end_);
         fast_ = fixedStepPropagatorMinSamples > 0 && pieceEnd_ - sample >= fixedStepPropagatorMinSamples;
         if (fast_) buildMap();
     }
@@ -441,7 +465,7 @@ int rkqs(float yv[], const float dydx[], int n, double* x, double htry, float ep
         bool finite = true;
         for (int i = 1; i <= n; ++i) {
             if (!std::isfinite(yerr[i]) || !std::isfinite(ytemp[i])) finite = false;
-            if (yscal[i] > 1e-6f) errmax = std::max(errmax, std::fabs(static_cast<double>(yerr[i]) / yscal[i]));
+            errmax = std::max(errmax, std::fabs(static_cast<double>(yerr[i])) / std::max(yscal[i], 1e-6f));
         }
         // A step whose numbers are not finite cannot be mended by shrinking it.
         if (!finite || !std::isfinite(errmax)) return 1;
@@ -473,8 +497,40 @@ void storeAdaptivePoint(const float yv[], int nvar, double x) {
 }
 }  // namespace
 
+namespace {
+
+// The stretch of stimulus samples over which the rates of the adaptive
+// integration stay the same: samples first .. end - 1. It ends at integration
+// time endTime (s), or at the end of the sweep (endTime infinite) when no
+// change comes before the sweep's last sample `limit`. `derivs` takes its
+// rates while it is held.
+struct RatePiece {
+    long first = 0;
+    long end = LONG_MAX;
+    double endTime = HUGE_VAL;
+
+    // The piece of the sample at integration time x.
+    void at(double x, long limit) {
+        Equations& e = eq();
+        first = sampleOfTime(x) + RK5_delay;
+        end = nextRateChange(first, std::max(limit, first + 1));
+        endTime = end < limit ? static_cast<double>(end - RK5_delay) * e.sampleSeconds : HUGE_VAL;
+        e.heldSample = first;
+    }
+    ~RatePiece() { eq().heldSample = -1; }
+};
+
+}  // namespace
+
 int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1, double hmin, DerivsFn f) {
     float yscal[NUM_STATES + 1] = {}, yv[NUM_STATES + 1] = {}, dydx[NUM_STATES + 1] = {};
+    // The step's start, and the second derivatives at its start and end (the
+    // derivative is linear in the occupancies: derivs of dP/dt is d2P/dt2).
+    float ystep[NUM_STATES + 1] = {}, dystep[NUM_STATES + 1] = {};
+    float d2a[NUM_STATES + 1] = {}, d2b[NUM_STATES + 1] = {};
+    float *d2start = d2a, *d2end = d2b;
+    bool d2startKnown = false;  // d2start holds the second derivative at the step's start
+    bool continues = false;     // the record's last node is the step's start
     for (int i = 1; i <= nvar; ++i) yv[i] = ystart[i];
     double x = x1;
     double h = x2 - x1 >= 0.0 ? std::fabs(h1) : -std::fabs(h1);
@@ -484,34 +540,74 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     STOPRUN = 0;
     if (!WAVEFORMFITTING) runProgressShow(0.025);
 
+    // Steps end at every change of a stimulus value that the rates depend on
+    // (integrating forwards), and each takes the rates of its own piece.
+    const Equations& e = eq();
+    const bool pieces = x2 > x1 && e.sampleSeconds > 0.0;
+    const long lastSample = pieces ? sampleOfTime(x2) + RK5_delay : 0;
+    RatePiece piece;
+    if (pieces) piece.at(x, lastSample);
+    AdaptiveSteps& record = adaptiveSteps();
+    record.begin(e.state.data(), e.width, e.sampleSeconds, std::max(0, ul_length - RK5_delay));
+
     const long long maxSteps = 10LL * ul_length;
     const long long progressEvery = std::max(1LL, maxSteps / 20);
     int status = 0;
+    bool reached = false;
     long long n = 1;
+    f(x, yv, dydx);
     for (; n <= maxSteps; ++n) {
         if (!WAVEFORMFITTING && n % progressEvery == 0) {
             if (runProgressPoint(static_cast<double>(n) / static_cast<double>(maxSteps))) return 0;
         } else if (n % 16 == 0 && runProgressTick(WAVEFORMFITTING ? -1.0 : (x - x1) / (x2 - x1))) {
             return 0;
         }
-        f(x, yv, dydx);
-        for (int i = 1; i <= nvar; ++i)
-            yscal[i] = static_cast<float>(std::fabs(yv[i]) + std::fabs(dydx[i] * h) + 1e-27);
         if (kmax > 0 && kount < kmax - 1 && std::fabs(x - xsav) > std::fabs(dxsav)) {
             storeAdaptivePoint(yv, nvar, x);
             xsav = x;
         }
-        if ((x + h - x2) * (x + h - x1) > 0.0) h = x2 - x;
+        // No step past the end of the sweep or the end of the piece; the
+        // error scale is that of the step tried.
+        const double target = std::min(x2, piece.endTime);
+        const bool clipped = pieces ? x + h > target : (x + h - x2) * (x + h - x1) > 0.0;
+        if (clipped) h = (pieces ? target : x2) - x;
+        for (int i = 1; i <= nvar; ++i)
+            yscal[i] = static_cast<float>(std::fabs(yv[i]) + std::fabs(dydx[i] * h) + 1e-27);
+        const double a = x;
+        std::copy(yv, yv + nvar + 1, ystep);
+        std::copy(dydx, dydx + nvar + 1, dystep);
         if (rkqs(yv, dydx, nvar, &x, h, eps, hmin, yscal, &hdid, &hnext, f) != 0) {
             status = 1;
             break;
         }
+        // A whole clipped step lands exactly on the change or the end.
+        if (clipped && hdid == h) x = pieces ? target : x2;
         if (RESET_PRECISION) eps = f_fracstep;
+        f(x, yv, dydx);  // the slope at the step's end, with the step's rates
+        if (pieces && record.covers(a, x)) {
+            if (!d2startKnown) f(a, dystep, d2start);
+            f(x, dydx, d2end);
+            continues = record.step({a, ystep, dystep, d2start}, {x, yv, dydx, d2end}, continues);
+            std::swap(d2start, d2end);
+            d2startKnown = true;
+        } else {
+            d2startKnown = continues = false;
+        }
         if ((x - x2) * (x2 - x1) >= 0.0) {
             for (int i = 1; i <= nvar; ++i) ystart[i] = yv[i];
             if (kmax != 0) storeAdaptivePoint(yv, nvar, x);
             RK5_DATA = 2;
+            reached = true;
             break;
+        }
+        if (pieces && x >= piece.endTime) {
+            // The new rates act from here on. Their response may be much
+            // faster than the last one: the piece starts as the sweep did,
+            // with a step of at most the first step's length.
+            piece.at(x, lastSample);
+            f(x, yv, dydx);
+            d2startKnown = continues = false;
+            hnext = std::min(hnext, std::fabs(h1));
         }
         if (std::fabs(hnext) <= hmin) {
             hnext = hmin;
@@ -523,6 +619,7 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     // not increase: count exactly the stored points and end them with a 0.
     RKnumpts = kount;
     if (kount + 1 < MAXDATAPTS) fp_x[kount + 1] = 0.0f;
+    if (reached && pieces) record.finish(fp_x, kount, RK5_delay);
     return status;
 }
 

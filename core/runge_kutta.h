@@ -30,7 +30,9 @@ using DerivsFn = void (*)(double t, const float y[], float dydx[]);
 // directly call it first.
 void prepareDerivs();
 // The derivative of the adaptive method at integration time t (s), in single
-// precision: stimulus sample trunc(t / (0.001 adinterval)) + RK5_delay.
+// precision: stimulus sample trunc(t / (0.001 adinterval)) + RK5_delay. While
+// `odeint` integrates a stretch of constant rates, the rates of that stretch
+// at any t (a step ending at a change takes the old rates at its end).
 void derivs(double t, const float y[], float dydx[]);
 
 // The derivative in double precision with the rates of stimulus sample
@@ -79,13 +81,21 @@ private:
 // One Cash-Karp step with its error estimate.
 void rkck(const float y[], const float dydx[], int n, double x, double h, float yout[], float yerr[],
           DerivsFn derivs);
-// One accepted adaptive step; advances *x and y. Returns 0, or 1 when the
-// error estimate is not a finite number (nothing is advanced then).
+// One accepted adaptive step; advances *x and y. The error of each component
+// counts against its scale yscal, or 1e-6 where the scale is smaller (a
+// component near 0 is held to an absolute error, so that a step unstable for
+// it cannot pass unseen). Returns 0, or 1 when the error estimate is not a
+// finite number (nothing is advanced then).
 int rkqs(float y[], const float dydx[], int n, double* x, double htry, float eps, double hmin,
          const float yscal[], double* hdid, double* hnext, DerivsFn derivs);
 // The adaptive integration from x1 to x2; on reaching x2 it leaves the end
-// occupancies in ystart and sets RK5_DATA to 2. Returns 0, or 1 when a step
-// gave a result that is not a finite number.
+// occupancies in ystart and sets RK5_DATA to 2. No step crosses a sample at
+// which a stimulus value that a rate of the equations depends on changes:
+// each step ends at the next such change, and the next piece starts with a
+// step of at most h1. The error scale of a step is formed with the step
+// tried. The steps are kept in adaptiveSteps() for the trace (complete when
+// the end is reached). Returns 0, or 1 when a step gave a result that is not
+// a finite number.
 int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1, double hmin,
            DerivsFn derivs);
 

@@ -57,12 +57,13 @@ protected:
         seed2 = 22.0;
         seed3 = 33.0;
     }
-    // Opening 1000/s, closing 500/s between states 1 and 2, start closed.
-    static void twoStateOnThePanel(int method, int samples) {
+    // Opening 1000/s, closing 500/s (or the rates given) between states 1
+    // and 2, start closed.
+    static void twoStateOnThePanel(int method, int samples, double opening = 1000.0, double closing = 500.0) {
         setStateSwitch(1, 1);
         setStateSwitch(2, 1);
-        K1on = 1000.0;
-        K1off = 500.0;
+        K1on = opening;
+        K1off = closing;
         f_initialconditions[1] = 1.0f;
         monitoredstate[2] = 1;
         i_IntegrateMonteCarlo = method;
@@ -96,6 +97,33 @@ TEST_F(EnginePanels, RunButtonIntegratesTheModelOnThePanel) {
     EXPECT_EQ(progress, 0.0);
     EXPECT_EQ(stop, 1);
     EXPECT_TRUE(ui::test::popups().empty());
+}
+
+TEST_F(EnginePanels, RunButtonAdaptiveSlowRiseIsExactAndItsPointsFillTheTable) {
+    // Opening 20/s, closing 10/s: P(t) = 2/3 (1 - exp(-30 t)), over 50 ms.
+    f_integrationsteps_RK5 = 0.0005f;  // the default precision
+    twoStateOnThePanel(2, 5000, 20.0, 10.0);
+    ASSERT_EQ(ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT), 0);
+    ASSERT_EQ(RK5_DATA, 2);
+    for (int t = 0; t < 5000; ++t)
+        ASSERT_NEAR(fp_output[t], 2.0 / 3.0 * (1.0 - std::exp(-30.0 * t * 1e-5)), 1e-3) << "sample " << t;
+    // The stored points keep their spacing of more than a sample, and the
+    // value table lists every one with its output value.
+    ASSERT_GE(RKnumpts, 3);
+    for (int p = 2; p < RKnumpts; ++p) EXPECT_GT(fp_x[p] - fp_x[p - 1], 0.01f * 0.999f) << p;
+    ui::test::fireEvent(panelHandleTable, VALUETABLE_FILL, ui::EVENT_COMMIT);
+    int rows = 0;
+    ui::getNumTableRows(panelHandleTable, VALUETABLE_VALUES, rows);
+    EXPECT_EQ(rows, RKnumpts);
+    for (int p = 1; p <= rows; ++p) {
+        float t = -1.0f, v = -1.0f;
+        ui::getTableCellVal(panelHandleTable, VALUETABLE_VALUES, ui::Cell{p, 1}, t);
+        ui::getTableCellVal(panelHandleTable, VALUETABLE_VALUES, ui::Cell{p, 2}, v);
+        EXPECT_EQ(t, fp_x[p]);
+        EXPECT_EQ(v, fp_y[p]);
+        EXPECT_NEAR(v, 2.0 / 3.0 * (1.0 - std::exp(-30.0 * fp_x[p] * 1e-3)), 1e-4) << p;
+    }
+    ui::test::fireEvent(panelHandleTable, VALUETABLE_CLOSE, ui::EVENT_COMMIT);
 }
 
 TEST_F(EnginePanels, RunButtonSimulatesChannels) {

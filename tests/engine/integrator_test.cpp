@@ -402,9 +402,10 @@ TEST_F(TwentyStateGrid, RetryWithHalvedStepOnTheOneSampleMap) {
         for (int c = 1; c <= 2001; ++c) ASSERT_TRUE(y[s][c] >= -0.01f && y[s][c] <= 1.01f) << s << " " << c;
 }
 
-// The trace of an adaptive run follows its points: the ends of the spline
-// take the slopes of the real gaps between the points, and where the points
-// rise or fall monotonically the trace stays between them.
+// The trace of an adaptive run follows its points, and where the points rise
+// or fall monotonically the trace stays between them (to within the
+// precision of the points themselves: the trace follows the integrator's
+// solution between them, which carries the integrator's own error).
 class AdaptiveTrace : public Integrator {
 protected:
     void SetUp() override {
@@ -414,8 +415,9 @@ protected:
     }
     // Every sample of fp_output between two neighbouring points that lie on a
     // monotone stretch (the points before and after continue the direction)
-    // stays within the values of those two points.
-    static void expectNoOvershoot() {
+    // stays within the values of those two points, give or take 1e-6 and the
+    // fraction `relative` of the larger of them.
+    static void expectNoOvershoot(double relative = 0.0) {
         const int n = RKnumpts;
         ASSERT_GE(n, 2);
         int checked = 0;
@@ -423,7 +425,8 @@ protected:
             const double d0 = fp_y[p] - fp_y[p - 1], d1 = fp_y[p + 1] - fp_y[p], d2 = fp_y[p + 2] - fp_y[p + 1];
             const bool rising = d0 >= 0 && d1 >= 0 && d2 >= 0, falling = d0 <= 0 && d1 <= 0 && d2 <= 0;
             if (!rising && !falling) continue;
-            const double lo = std::min(fp_y[p], fp_y[p + 1]) - 1e-6, hi = std::max(fp_y[p], fp_y[p + 1]) + 1e-6;
+            const double slack = 1e-6 + relative * std::max(std::fabs(fp_y[p]), std::fabs(fp_y[p + 1]));
+            const double lo = std::min(fp_y[p], fp_y[p + 1]) - slack, hi = std::max(fp_y[p], fp_y[p + 1]) + slack;
             for (int t = RK5_delay; t < ul_length; ++t) {
                 const double ms = (t - RK5_delay) * static_cast<double>(adinterval);
                 if (ms < fp_x[p] || ms > fp_x[p + 1]) continue;
@@ -484,8 +487,10 @@ TEST_F(AdaptiveTrace, FiveStateSchemeWithStepsEndsOnTheExactSolution) {
             worstSample = k;
         }
     });
-    EXPECT_LT(worst, 2e-3) << "at sample " << worstSample;
-    expectNoOvershoot();
+    EXPECT_LT(worst, 1e-4) << "at sample " << worstSample;
+    // Near the peak at 3.9 ms the points lie within 2e-5 of the exact
+    // solution, which falls by about as much between two of them.
+    expectNoOvershoot(f_integrationsteps_RK5);
 }
 
 }  // namespace
