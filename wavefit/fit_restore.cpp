@@ -77,6 +77,7 @@ struct WaveFitRestorePoint::Kept {
     int traceLength = 0;
     std::vector<std::vector<float>> occupancies;      // y of the switched-on states
     int toggles[NUM_SLOTS + 1][2] = {};               // the slots' data and stimulus toggles
+    int normaliseDimmed = 0;                          // the normalise toggle, dimmed once normalised
     FitLimitPanelView fitLimits;
 
     bool recordingsKept = false;
@@ -134,6 +135,7 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
         ui::getCtrlVal(panelHandleFitData, FITDATA_DATA1 + n - 1, kp.toggles[n][0]);
         ui::getCtrlVal(panelHandleFitData, FITDATA_STIM1 + n - 1, kp.toggles[n][1]);
     }
+    ui::getCtrlAttribute(panelHandleFitData, FITDATA_NORMALIZE, ui::ATTR_DIMMED, kp.normaliseDimmed);
     kp.fitLimits = takeFitLimitPanelView();
 }
 
@@ -177,6 +179,7 @@ void WaveFitRestorePoint::restore() {
         ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1 + n - 1, kp.toggles[n][0]);
         ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1 + n - 1, kp.toggles[n][1]);
     }
+    ui::setCtrlAttribute(panelHandleFitData, FITDATA_NORMALIZE, ui::ATTR_DIMMED, kp.normaliseDimmed);
     showFitLimitPanelView(kp.fitLimits);
     UpdateWaveFittingPanel();
     putBackValues();

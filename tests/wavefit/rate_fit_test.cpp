@@ -133,7 +133,6 @@ TEST_F(RateFitTest, RateFitReachesTheLeastSquaresMinimumWhateverItsPlateauAndSca
         };
         const double reached = score(K1on, K1off);
         const double least = score(best(0), best(1));
-        { int st=0; ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, st); std::printf("DBG status %d numeval %d reached %g least %g floor %g\n", st, numeval, reached, least, slotSumOfSquaresFloor()); }
         EXPECT_LT(reached, 1.001 * least) << K1on << ", " << K1off << " against " << best(0) << ", " << best(1);
         EXPECT_NEAR(least / (x.size() * c.noise * c.noise), 1.0, 0.3) << "the minimum is the noise's";
     }
