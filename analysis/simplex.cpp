@@ -283,24 +283,34 @@ const ExpModelEntry expModelTable[] = {
     {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
 };
 
-// Residual of point i: the model in double (row 2 when the context has no
-// model function of its own) less the data.
-double residualAt(int i, bool exact) {
-    return (exact ? fitmodel[i] : static_cast<double>(fitarray[2][i])) - fitarray[1][i];
-}
-
-// Sum in double of the squared residuals, over four running sums (points i,
-// i + 4, ...) added at the end: the same order every time, and four times
-// shorter chains of dependent additions than one sum. Row 3 gets each squared
-// residual stored as float.
-double sumOfSquaredResiduals(int n, bool exact) {
+// Sum in double of the squared residuals, model less data, over four running
+// sums (points i, i + 4, ...) added at the end: the same order every time,
+// and four times shorter chains of dependent additions than one sum. Row 3
+// gets each squared residual stored as float.
+template <typename Model>
+double squaredResiduals(const Model* model, int n) {
+    const float* data = fitarray[1];
+    float* squares = fitarray[3];
     double lane[4] = {0.0, 0.0, 0.0, 0.0};
-    for (int i = 0; i < n; i++) {
-        const double r = residualAt(i, exact);
-        fitarray[3][i] = static_cast<float>(r * r);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; k++) {
+            const double r = static_cast<double>(model[i + k]) - data[i + k];
+            squares[i + k] = static_cast<float>(r * r);
+            lane[k] += r * r;
+        }
+    for (; i < n; i++) {
+        const double r = static_cast<double>(model[i]) - data[i];
+        squares[i] = static_cast<float>(r * r);
         lane[i % 4] += r * r;
     }
     return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+}
+
+// The model in double when the context has a model function of its own;
+// otherwise whatever row 2 holds.
+double sumOfSquaredResiduals(int n, bool exact) {
+    return exact ? squaredResiduals(fitmodel, n) : squaredResiduals(fitarray[2], n);
 }
 
 bool isExponentialCode(int code) { return code >= 1 && code <= 5; }
