@@ -94,14 +94,14 @@ std::string rateFitStartProblem() {
             if (lo > hi) {
                 std::snprintf(text, sizeof text,
                               "The limits of %s are the wrong way round (lower %g, upper %g). Correct them on the "
-                              "fit-limits panel before fitting.",
+                              "Fit Limits panel before fitting.",
                               name.c_str(), lo, hi);
                 return text;
             }
             if (x < lo || x > hi) {
                 std::snprintf(text, sizeof text,
                               "%s is %g, outside its limits %g to %g, and the fit starts from the model's rates. "
-                              "Widen its limits on the fit-limits panel (or switch on Auto limits), or change the "
+                              "Widen its limits on the Fit Limits panel (or switch on Auto limits), or change the "
                               "rate, before fitting.",
                               name.c_str(), x, lo, hi);
                 return text;
@@ -114,7 +114,7 @@ std::string rateFitStartProblem() {
     if (refused.record != 0) {
         std::snprintf(text, sizeof text,
                       "Rate constraint %d gives k%d,%d = %g, which is no rate above 0, with the model's rates. "
-                      "Correct the constraint or the rates before fitting.",
+                      "Correct the constraint (Rate Constraints panel) or the rates before fitting.",
                       refused.record, refused.i, refused.j, static_cast<double>(refused.value));
         return text;
     }
@@ -124,8 +124,8 @@ std::string rateFitStartProblem() {
         const std::string fault = loopFault(record, rates.M);
         if (!fault.empty()) {
             std::snprintf(text, sizeof text,
-                          "Loop constraint %d cannot be met: %s. Correct it (or switch it off) on the loop "
-                          "constraints panel, or change the model's rates, before fitting.",
+                          "Loop constraint %d cannot be met: %s. Correct it (or switch it off) on the Loop "
+                          "Constraints panel, or change the model's rates, before fitting.",
                           n, fault.c_str());
             return text;
         }

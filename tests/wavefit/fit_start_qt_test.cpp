@@ -168,7 +168,9 @@ TEST_F(FitStartQt, PublishedModelsWithTheirOwnSettingsFitFromTheirRatesWithinThe
         ASSERT_GT(count, 0);
         for (int v = 1; v <= count; ++v) {
             const double rate = rateOf(codes[v]);
-            if (codes[v] < 10000 && start[codes[v]] > 0.0) EXPECT_GT(rate, 0.0) << "row " << v;
+            if (codes[v] < 10000 && start[codes[v]] > 0.0) {
+                EXPECT_GT(rate, 0.0) << "row " << v;
+            }
             if (wave_fixedvar[v]) continue;
             EXPECT_GE(rate, wave_hiloparameter[v][0]) << "row " << v;
             EXPECT_LE(rate, wave_hiloparameter[v][1]) << "row " << v;

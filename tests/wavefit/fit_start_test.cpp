@@ -165,10 +165,14 @@ TEST_F(FitStartTest, StoppedOrFailedFitLeavesTheModelSettingsAndSlotsAsTheyWere)
         expectEachPopupOnce();
         EXPECT_FALSE(popupSaid("Save parameter file?")) << "nothing fitted, nothing to save";
         EXPECT_EQ(popupSaid("Nothing was fitted"), !stop);
-        if (!stop) EXPECT_TRUE(popupSaid("Cannot run integrator for cooperative multi-subunit receptors."));
+        if (!stop) {
+            EXPECT_TRUE(popupSaid("Cannot run integrator for cooperative multi-subunit receptors."));
+        }
         int status = 0;
         ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
-        if (stop) EXPECT_EQ(status, 3);
+        if (stop) {
+            EXPECT_EQ(status, 3);
+        }
         expectUnchanged(before, FitCopy::take());
         EXPECT_EQ(WAVEFORMFITTING, 0);
     }
