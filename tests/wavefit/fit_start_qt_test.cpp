@@ -92,8 +92,13 @@ struct PopupAnswers {
     }
 };
 
+double rateOf(int code) {
+    if (code >= 10000) return Tk[(code - 10000) / 100][(code - 10000) % 100];
+    return code > 0 ? *gridRateOn[code] : *gridRateOff[-code];
+}
+
 class FitStartQt : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         ASSERT_TRUE(ivale::testing::showMainWindowUnderQt());
         settle(50);
@@ -135,9 +140,40 @@ protected:
     }
 };
 
-double rateOf(int code) {
-    if (code >= 10000) return Tk[(code - 10000) / 100][(code - 10000) % 100];
-    return code > 0 ? *gridRateOn[code] : *gridRateOff[-code];
+// Fits published model `code` in the grid form or the table form and checks
+// how it ended.
+void fitAndCheck(int code, int form) {
+    FitStartQt::startFrom(code);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_MODEL2D, form);
+    const FitCopy before = FitCopy::take();
+    int codes[FIT_LIMIT_ROWS] = {};
+    wave_ModelInterface = form;
+    const int count = waveCandidateCodes(codes);
+    ASSERT_GT(count, 0);
+    std::map<int, double> start;
+    for (int v = 1; v <= count; ++v) start[v] = rateOf(codes[v]);
+    PopupAnswers answers;
+    click(panelHandleFitData, FITDATA_START);
+    answers.expectEachOnce();
+    if (answers.titled("! Error") > 0) {
+        // refused: one message, and nothing changed
+        EXPECT_EQ(answers.titled("! Error"), 1);
+        wavefittest::expectUnchanged(before, FitCopy::take());
+        return;
+    }
+    EXPECT_TRUE(FitStartQt::status() == 1 || FitStartQt::status() == 2) << FitStartQt::status();
+    EXPECT_TRUE(answers.said("Save parameter file?"));
+    // Every rate the fit could move ends within its limits; a rate that was
+    // not 0 is not 0 now.
+    for (int v = 1; v <= count; ++v) {
+        const double rate = rateOf(codes[v]);
+        if (start[v] > 0.0) {
+            EXPECT_GT(rate, 0.0) << "row " << v;
+        }
+        if (wave_fixedvar[v]) continue;
+        EXPECT_GE(rate, wave_hiloparameter[v][0]) << "row " << v;
+        EXPECT_LE(rate, wave_hiloparameter[v][1]) << "row " << v;
+    }
 }
 
 TEST_F(FitStartQt, PublishedModelsWithTheirOwnSettingsFitFromTheirRatesWithinTheirLimits) {
@@ -146,34 +182,10 @@ TEST_F(FitStartQt, PublishedModelsWithTheirOwnSettingsFitFromTheirRatesWithinThe
         if (m.file[0] == '\0' || !std::filesystem::exists(std::filesystem::path(IVALE_RUNTIME_DIR) / m.file)) continue;
         SCOPED_TRACE(m.file);
         ++models;
-        startFrom(m.code);
-        const FitCopy before = FitCopy::take();
-        std::map<int, double> start;
-        for (int n = 1; n <= NUM_GRID_LINKS; ++n) start[n] = *gridRateOn[n], start[-n] = *gridRateOff[n];
-        PopupAnswers answers;
-        click(panelHandleFitData, FITDATA_START);
-        answers.expectEachOnce();
-        if (answers.titled("! Error") > 0) {
-            // refused: one message, and nothing changed
-            EXPECT_EQ(answers.titled("! Error"), 1);
-            wavefittest::expectUnchanged(before, FitCopy::take());
-            continue;
-        }
-        EXPECT_TRUE(status() == 1 || status() == 2) << status();
-        EXPECT_TRUE(answers.said("Save parameter file?"));
-        // Every rate the fit could move ends within its limits; a rate that
-        // was not 0 is not 0 now.
-        int codes[FIT_LIMIT_ROWS] = {};
-        const int count = waveCandidateCodes(codes);
-        ASSERT_GT(count, 0);
-        for (int v = 1; v <= count; ++v) {
-            const double rate = rateOf(codes[v]);
-            if (codes[v] < 10000 && start[codes[v]] > 0.0) {
-                EXPECT_GT(rate, 0.0) << "row " << v;
-            }
-            if (wave_fixedvar[v]) continue;
-            EXPECT_GE(rate, wave_hiloparameter[v][0]) << "row " << v;
-            EXPECT_LE(rate, wave_hiloparameter[v][1]) << "row " << v;
+        fitAndCheck(m.code, 1);
+        if (models == 1) {
+            SCOPED_TRACE("the rate-table form");
+            fitAndCheck(m.code, 0);
         }
     }
     EXPECT_GE(models, 1) << "no published model was built beside the program";

@@ -35,7 +35,8 @@ protected:
 
 // Limits and seeds that were never set (all 0 after start-up) would hold
 // every rate at 0 while limits are in use. Listed for the fit, they follow
-// the rates: the automatic rule for the limits, the rate itself as the seed.
+// the rates: the automatic rule for the limits (a limit factor below 1 gives
+// the same range), the rate itself as the seed.
 TEST_F(FitStartTest, LimitsAndSeedsNeverSetFollowTheModelsRates) {
     for (int p = 0; p < FIT_LIMIT_ROWS; ++p) {
         wave_hiloparameter[p][0] = wave_hiloparameter[p][1] = 0.0;
@@ -43,6 +44,7 @@ TEST_F(FitStartTest, LimitsAndSeedsNeverSetFollowTheModelsRates) {
     }
     gridLink(2, 3, 0.0, 0.0);   // rates of 0 stay at 0: limits (0, 0)
     forgetWaveLimitRates();
+    FitLimXFold = 0.1f;
     SetWaveFitValues();
     ui::test::fireEvent(panelHandleFitData, FITDATA_FITLIMITS, ui::EVENT_COMMIT);
     const double rates[4] = {400.0, 50.0, 0.0, 0.0};
@@ -52,8 +54,8 @@ TEST_F(FitStartTest, LimitsAndSeedsNeverSetFollowTheModelsRates) {
         ui::getCtrlVal(panelHandleFitParam, FITPARAM_LOWER1 + v - 1, lower);
         ui::getCtrlVal(panelHandleFitParam, FITPARAM_UPPER1 + v - 1, upper);
         EXPECT_EQ(seed, rates[v - 1]) << v;
-        EXPECT_DOUBLE_EQ(lower, rates[v - 1] / FitLimXFold) << v;
-        EXPECT_DOUBLE_EQ(upper, rates[v - 1] * FitLimXFold) << v;
+        EXPECT_NEAR(lower, rates[v - 1] / 10.0, 1e-6 * rates[v - 1]) << v;
+        EXPECT_NEAR(upper, rates[v - 1] * 10.0, 1e-6 * rates[v - 1]) << v;
     }
     ui::test::fireEvent(panelHandleFitParam, FITPARAM_RETURN, ui::EVENT_COMMIT);
 
