@@ -126,7 +126,6 @@ void carriedSum(const double* a, const double* tau, double c, int n) {
     }
     const std::uint8_t* stepOf = grid.stepOf.data();
     const double* offset = grid.offset.data();
-    float* model = fitarray[2];
     double carried1 = 1.0, carried2 = 1.0;
     int outside = 0;
     for (int i = 0; i < n; i++) {
@@ -137,7 +136,7 @@ void carriedSum(const double* a, const double* tau, double c, int n) {
         outside |= !(std::fabs(d) < limit);
         double value = c + a1 * carried1 * expSmall(d * rate1);
         if constexpr (TERMS == 2) value += a2 * carried2 * expSmall(d * rate2);
-        model[i] = static_cast<float>(value);
+        setFitModel(i, value);
     }
     if (!outside) return;
     for (int i = 0; i < n; i++) {
@@ -145,7 +144,7 @@ void carriedSum(const double* a, const double* tau, double c, int n) {
         const double dx = x[i] - x0;
         double value = c + a1 * decayFactor(dx, tau[0]);
         if constexpr (TERMS == 2) value += a2 * decayFactor(dx, tau[1]);
-        model[i] = static_cast<float>(value);
+        setFitModel(i, value);
     }
 }
 
@@ -170,7 +169,7 @@ void exponentialSum(int terms, const double* a, const double* tau, double c, int
     for (int i = 0; i < n; i++) {
         double value = c;
         for (int k = 0; k < terms; k++) value += a[k] * decayFactor(x[i] - x0, tau[k]);
-        fitarray[2][i] = static_cast<float>(value);
+        setFitModel(i, value);
     }
 }
 

@@ -22,17 +22,11 @@ bool atUpper(double x, double hi) { return x >= hi - 1e-3 * std::fabs(hi); }
 bool atLower(double x, double lo) { return x <= lo + 1e-3 * std::fabs(lo); }
 
 // Goodness of fit below 0: the fit's sum of squares exceeds that of the
-// loaded data about their own mean. Computed here from the points in
-// fitarray, as every loader leaves them (only the response loader keeps the
-// data's total for the goodness shown on its panel).
+// loaded data about their own mean.
 bool worseThanTheMean() {
-    const int n = numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts);
+    const int n = fitPointsInUse();
     if (n < 2) return false;
-    double mean = 0.0;
-    for (int i = 0; i < n; ++i) mean += fitarray[1][i];
-    mean /= n;
-    double total = 0.0;
-    for (int i = 0; i < n; ++i) total += (fitarray[1][i] - mean) * (fitarray[1][i] - mean);
+    const double total = dataSumOfSquaresAboutMean(fitarray[1], n);
     return total > 0.0 && fitsumofsquares > total;
 }
 
@@ -52,8 +46,9 @@ double unlimitedObjective(void (*objective)(int), int column) {
 bool heldByLimit(void (*objective)(int), int best, int p, double limit, bool upper) {
     const int scratch = ndim + 1;   // the trial column, free once the search is over
     if (scratch >= MAXVERTEX) return true;
-    const int n = numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts);
+    const int n = fitPointsInUse();
     std::vector<float> model(fitarray[2], fitarray[2] + n), squares(fitarray[3], fitarray[3] + n);
+    std::vector<double> exact(fitmodel, fitmodel + n);
     double savedColumn[MAXVERTEX];
     for (int q = 0; q <= nvar; ++q) savedColumn[q] = vertex[q][scratch];
 
@@ -67,6 +62,7 @@ bool heldByLimit(void (*objective)(int), int best, int p, double limit, bool upp
     for (int q = 0; q <= nvar; ++q) vertex[q][scratch] = savedColumn[q];
     std::copy(model.begin(), model.end(), fitarray[2]);
     std::copy(squares.begin(), squares.end(), fitarray[3]);
+    std::copy(exact.begin(), exact.end(), fitmodel);
     return beyond < here;
 }
 

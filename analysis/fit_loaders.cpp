@@ -64,12 +64,7 @@ int loadfitarray() {
         k += (DUALFIT && i < numdualfitpts) ? 1 : stride;
     }
 
-    double mean = 0.0;
-    for (int i = 0; i < numfitpts; i++) mean += fitarray[1][i];
-    mean /= numfitpts;
-    double total = 0.0;
-    for (int i = 0; i < numfitpts; i++) total += (fitarray[1][i] - mean) * (fitarray[1][i] - mean);
-    sumsquarestot = static_cast<float>(total);
+    sumsquarestot = static_cast<float>(dataSumOfSquaresAboutMean(fitarray[1], numfitpts));
 
     if (AUTOFITPARMS) {
         const double amplitude = fpeak - baseline;

@@ -16,8 +16,6 @@ int TWOCOMPONENTLORENTZIAN = 0;
 
 namespace {
 
-int pointsInUse() { return numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts); }
-
 // A time constant at or below 0 is made positive in the column itself.
 double positiveTimeConstant(int row, int column) {
     if (vertex[row][column] <= 0.0) vertex[row][column] = std::fabs(vertex[row][column]);
@@ -31,7 +29,7 @@ void func1(int column) {
     const double a = vertex[1][column];
     const double tau = positiveTimeConstant(2, column);
     const double c = vertex[3][column];
-    exponentialSum(1, &a, &tau, c, pointsInUse());
+    exponentialSum(1, &a, &tau, c, fitPointsInUse());
 }
 
 void func2(int column) {
@@ -42,7 +40,7 @@ void func2(int column) {
     const double c = vertex[5][column];
     const double amplitudes[2] = {a1, a2};
     const double taus[2] = {tau1v, tau2v};
-    exponentialSum(2, amplitudes, taus, c, pointsInUse());
+    exponentialSum(2, amplitudes, taus, c, fitPointsInUse());
 }
 
 void funcassoc(int column) {
@@ -50,9 +48,9 @@ void funcassoc(int column) {
     const double k = positiveTimeConstant(2, column);
     const double c = vertex[3][column];
     const double x0 = fitarray[0][0];
-    const int n = pointsInUse();
+    const int n = fitPointsInUse();
     for (int i = 0; i < n; i++)
-        fitarray[2][i] = static_cast<float>(a * (1.0 - std::exp(-(fitarray[0][i] - x0) / k)) + c);
+        setFitModel(i, a * (1.0 - std::exp(-(fitarray[0][i] - x0) / k)) + c);
 }
 
 void DR_func(int column) {
@@ -65,11 +63,11 @@ void DR_func(int column) {
     // the ratio is taken as infinite, which gives the limit of the curve at
     // zero concentration (Min for a positive slope).
     double ratio = std::numeric_limits<double>::infinity();
-    const int n = pointsInUse();
+    const int n = fitPointsInUse();
     for (int i = 0; i < n; i++) {
         const double x = fitarray[0][i];
         if (x != 0.0) ratio = ec50 / x;
-        fitarray[2][i] = static_cast<float>(minimum + span / (1.0 + std::pow(ratio, slope)));
+        setFitModel(i, minimum + span / (1.0 + std::pow(ratio, slope)));
     }
 }
 
@@ -84,11 +82,11 @@ void varfunc(int column) {
     const double second = p1 * g1 * g1 + p2 * g2 * g2 + p3 * g3 * g3;
     const double first = p1 * g1 + p2 * g2 + p3 * g3;
     const double scale = channels * var_voltage * var_voltage;
-    const int n = pointsInUse();
+    const int n = fitPointsInUse();
     for (int i = 0; i < n; i++) {
         const double x = fitarray[0][i];
         const double mean = x * first;
-        fitarray[2][i] = static_cast<float>(scale * (x * second - mean * mean));
+        setFitModel(i, scale * (x * second - mean * mean));
     }
 }
 
@@ -97,22 +95,22 @@ void varfunc1(int column) {
     const double current = vertex[1][column];
     const double channels = vertex[2][column];
     const double base = BASEVARFIT ? vertex[3][column] : 0.0;
-    const int n = pointsInUse();
+    const int n = fitPointsInUse();
     for (int i = 0; i < n; i++) {
         const double x = fitarray[0][i];
-        fitarray[2][i] = static_cast<float>(x * current - x * x / channels + base);
+        setFitModel(i, x * current - x * x / channels + base);
     }
 }
 
 void Lorentzfunc(int column) {
     const double fc1 = vertex[1][column], g1 = vertex[2][column];
     const double fc2 = vertex[3][column], g2 = vertex[4][column];
-    const int n = pointsInUse();
+    const int n = fitPointsInUse();
     for (int i = 0; i < n; i++) {
         const double x2 = static_cast<double>(fitarray[0][i]) * fitarray[0][i];
         double value = g1 / (1.0 + x2 / (fc1 * fc1));
         if (TWOCOMPONENTLORENTZIAN) value += g2 / (1.0 + x2 / (fc2 * fc2));
-        fitarray[2][i] = static_cast<float>(value);
+        setFitModel(i, value);
     }
 }
 

@@ -34,6 +34,7 @@ int expmodel = 1;
 
 float fitarray[5][MAXFITPTS];
 int numfitpts = 210;
+double fitmodel[MAXFITPTS];
 float sumsquarestot = 0.0f;
 float goodnessoffit = 0.0f;
 double fitsumofsquares = 0.0;
@@ -282,16 +283,34 @@ const ExpModelEntry expModelTable[] = {
     {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
 };
 
-// Sum in double of the squared residuals in fitarray row 3, over four
-// running sums (points i, i + 4, ...) added at the end: the same order every
-// time, and four times shorter chains of dependent additions than one sum.
-double sumOfSquaredResiduals(int n) {
+// Sum in double of the squared residuals, model less data, over four running
+// sums (points i, i + 4, ...) added at the end: the same order every time,
+// and four times shorter chains of dependent additions than one sum. Row 3
+// gets each squared residual stored as float.
+template <typename Model>
+double squaredResiduals(const Model* model, int n) {
+    const float* data = fitarray[1];
+    float* squares = fitarray[3];
     double lane[4] = {0.0, 0.0, 0.0, 0.0};
     int i = 0;
     for (; i + 4 <= n; i += 4)
-        for (int k = 0; k < 4; k++) lane[k] += fitarray[3][i + k];
-    for (; i < n; i++) lane[i % 4] += fitarray[3][i];
+        for (int k = 0; k < 4; k++) {
+            const double r = static_cast<double>(model[i + k]) - data[i + k];
+            squares[i + k] = static_cast<float>(r * r);
+            lane[k] += r * r;
+        }
+    for (; i < n; i++) {
+        const double r = static_cast<double>(model[i]) - data[i];
+        squares[i] = static_cast<float>(r * r);
+        lane[i % 4] += r * r;
+    }
     return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+}
+
+// The model in double when the context has a model function of its own;
+// otherwise whatever row 2 holds.
+double sumOfSquaredResiduals(int n, bool exact) {
+    return exact ? squaredResiduals(fitmodel, n) : squaredResiduals(fitarray[2], n);
 }
 
 bool isExponentialCode(int code) { return code >= 1 && code <= 5; }
@@ -325,12 +344,12 @@ int firstLowestColumn() {
 }
 
 // The objective's own zero for the convergence test: a least-squares fit
-// counts sums of squares below a millionth of the data's own sum of squares
-// as nothing (float data cannot resolve much less); an objective of its own
-// (the likelihood) has no such scale and is compared purely relatively.
+// counts sums of squares below the rounding of its single-precision data as
+// nothing; an objective of its own (the likelihood) has no such scale and is
+// compared purely relatively.
 double convergenceFloor(const ExpModelEntry* entry) {
     if (entry && entry->objective) return 0.0;
-    const int n = numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts);
+    const int n = fitPointsInUse();
     return dataSumOfSquaresFloor(fitarray[1], n);
 }
 
@@ -342,9 +361,20 @@ double simplexSpread(double fw, double fb, double floor) {
 }
 
 double dataSumOfSquaresFloor(const float* data, int n) {
+    constexpr double resolution = std::numeric_limits<float>::epsilon();
     double sum = 0.0;
     for (int i = 0; i < n; i++) sum += static_cast<double>(data[i]) * data[i];
-    return OBJECTIVE_FLOOR * sum;
+    return resolution * resolution * sum;
+}
+
+double dataSumOfSquaresAboutMean(const float* data, int n) {
+    if (n <= 0) return 0.0;
+    double mean = 0.0;
+    for (int i = 0; i < n; i++) mean += data[i];
+    mean /= n;
+    double total = 0.0;
+    for (int i = 0; i < n; i++) total += (data[i] - mean) * (data[i] - mean);
+    return total;
 }
 
 void (*plugObjective(int code, void (*objective)(int)))(int) {
@@ -368,14 +398,9 @@ void sumofsquares(int column) {
         entry->objective(column);
         return;
     }
-    if (entry && entry->model) entry->model(column);
-
-    const int n = numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts);
-    for (int i = 0; i < n; i++) {
-        const float residual = fitarray[2][i] - fitarray[1][i];
-        fitarray[3][i] = residual * residual;
-    }
-    double objective = sumOfSquaredResiduals(n);
+    const bool exact = entry && entry->model;
+    if (exact) entry->model(column);
+    double objective = sumOfSquaredResiduals(fitPointsInUse(), exact);
 
     if (FITLIMITS) {
         for (int p = 1; p <= nvar; p++) {
@@ -595,11 +620,14 @@ void extract(int mode) {
         }
         // What is reported is the fit itself: the sum of squares of the
         // residuals, without the limit and fixed-parameter penalties.
+        const int n = fitPointsInUse();
         if (entry && entry->objective) {
             fitsumofsquares = vertex[0][0];
         } else {
-            fitsumofsquares = sumOfSquaredResiduals(numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts));
+            fitsumofsquares = sumOfSquaredResiduals(n, entry && entry->model);
         }
+        // Every fit is judged against the spread of its own points.
+        sumsquarestot = static_cast<float>(dataSumOfSquaresAboutMean(fitarray[1], n));
         goodnessoffit = static_cast<float>(1.0 - fitsumofsquares / sumsquarestot);
     }
     showFitStatistics(mode > 0);

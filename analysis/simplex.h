@@ -37,7 +37,19 @@ extern int expmodel;             // fit-context code (1)
 // squared residuals, [4] unused by the engine.
 extern float fitarray[5][MAXFITPTS];
 extern int numfitpts;            // points in use (210), at most MAXFITPTS
-extern float sumsquarestot;      // sum of squares of the data about their mean
+// numfitpts held to 0 .. MAXFITPTS: the points a model, objective or
+// read-out may touch.
+inline int fitPointsInUse() { return numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts); }
+// The model of the column evaluated last in double, points 0..numfitpts-1:
+// the objective compares these with the data, so that data riding on a large
+// offset keep their small residuals; row 2 holds the same values stored as
+// float. setFitModel writes a point into both.
+extern double fitmodel[MAXFITPTS];
+inline void setFitModel(int i, double value) {
+    fitmodel[i] = value;
+    fitarray[2][i] = static_cast<float>(value);
+}
+extern float sumsquarestot;      // sum of squares about their mean of the points read out last
 extern float goodnessoffit;      // 1 - SS / sumsquarestot of the last read-out
 // Sum of squares of the last read-out without limit and fixed penalties.
 extern double fitsumofsquares;
@@ -81,10 +93,14 @@ void report();
 // response in pA). `floor` is the objective's own zero: differences of
 // objectives below it are rounding, not progress.
 double simplexSpread(double fw, double fb, double floor);
-// Floor of a least-squares objective on `n` data values: OBJECTIVE_FLOOR
-// times the data's own sum of squares.
-constexpr double OBJECTIVE_FLOOR = 1e-6;
+// Floor of a least-squares objective on `n` data values: the sum of squares
+// of their own rounding, (FLT_EPSILON y)^2 summed, below which single
+// precision data tell no fit from another. It scales with the data, and an
+// offset raises it only as far as it coarsens the data themselves (at 1e7
+// times the noise to about the noise's own sum of squares).
 double dataSumOfSquaresFloor(const float* data, int n);
+// Sum of squares of `n` data values about their own mean (in double).
+double dataSumOfSquaresAboutMean(const float* data, int n);
 
 // Fit-context table: one entry per code of `expmodel`.
 struct ExpModelEntry {

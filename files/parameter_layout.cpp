@@ -1,6 +1,7 @@
 #include "files/parameter_layout.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "analysis/analysis_state.h"
@@ -398,6 +399,39 @@ std::vector<Line> parameterLayout(int version) {
         gridNames(b);
     }
     return lines;
+}
+
+GlobalsSnapshot::GlobalsSnapshot(const std::vector<Line>& layout) {
+    for (const Line& line : layout) keepLine(line);
+}
+
+GlobalsSnapshot::GlobalsSnapshot(const Line& line) { keepLine(line); }
+
+void GlobalsSnapshot::restore() const {
+    for (const Kept& k : kept_) std::memcpy(k.where, bytes_.data() + k.offset, k.size);
+}
+
+void GlobalsSnapshot::keepLine(const Line& line) {
+    auto sizeOf = [](ValueType type) -> std::size_t {
+        switch (type) {
+            case ValueType::Int: return sizeof(int);
+            case ValueType::Char: return sizeof(char);
+            case ValueType::Float: return sizeof(float);
+            case ValueType::Double: return sizeof(double);
+            case ValueType::Label: return 0;
+        }
+        return 0;
+    };
+    if (line.kind == LineKind::Name) keep(line.name, static_cast<std::size_t>(line.nameSize));
+    if (line.kind != LineKind::Values) return;
+    for (const Value& v : line.values) keep(v.global, sizeOf(v.type));
+}
+
+void GlobalsSnapshot::keep(void* where, std::size_t size) {
+    if (size == 0) return;
+    const auto* bytes = static_cast<const unsigned char*>(where);
+    kept_.push_back({where, bytes_.size(), size});
+    bytes_.insert(bytes_.end(), bytes, bytes + size);
 }
 
 }  // namespace ivale::paramfile

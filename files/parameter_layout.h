@@ -5,6 +5,7 @@
 // disagree about the order of the file.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +55,27 @@ struct Line {
 
 // The lines after the tag line, in file order, for version 1 to 4.
 std::vector<Line> parameterLayout(int version);
+
+// The bytes of every global the lines of a layout reach (value lines and
+// name slots), kept so that they can be put back: a refused file, or work
+// that must leave the model and settings as they were, restores them.
+class GlobalsSnapshot {
+public:
+    explicit GlobalsSnapshot(const std::vector<Line>& layout);
+    explicit GlobalsSnapshot(const Line& line);
+    void restore() const;
+
+private:
+    void keepLine(const Line& line);
+    void keep(void* where, std::size_t size);
+    // Where each kept value lives, and its bytes in one buffer.
+    struct Kept {
+        void* where;
+        std::size_t offset, size;
+    };
+    std::vector<Kept> kept_;
+    std::vector<unsigned char> bytes_;
+};
 
 // Number of lines of a file in the newest layout, tag line included.
 constexpr int NEWEST_LINE_COUNT = 1298;

@@ -76,6 +76,59 @@ void SetFitLimitValues(double limits[][2], int fixed[], double seeds[], int gene
     ui::setCtrlVal(panel, FITPARAM_USEFIXED, general ? FIXED : WAVE_FIXED);
 }
 
+FitLimitPanelView takeFitLimitPanelView() {
+    const int panel = panelHandleFitParam;
+    FitLimitPanelView view;
+    for (int v = 1; v <= FIT_LIMIT_PANEL_ROWS; v++) {
+        FitLimitPanelView::Row& r = view.rows[v];
+        ui::getCtrlVal(panel, nameOf(v), r.name);
+        ui::getCtrlVal(panel, seedOf(v), r.seed);
+        ui::getCtrlVal(panel, lowerOf(v), r.lower);
+        ui::getCtrlVal(panel, upperOf(v), r.upper);
+        ui::getCtrlVal(panel, fixedOf(v), r.fixed);
+        ui::getCtrlAttribute(panel, nameOf(v), ui::ATTR_TEXT_COLOR, r.nameColour);
+        ui::getCtrlAttribute(panel, seedOf(v), ui::ATTR_TEXT_COLOR, r.seedColour);
+        ui::getCtrlAttribute(panel, fixedOf(v), ui::ATTR_TEXT_COLOR, r.fixedColour);
+        ui::getCtrlAttribute(panel, nameOf(v), ui::ATTR_DIMMED, r.nameDimmed);
+        ui::getCtrlAttribute(panel, seedOf(v), ui::ATTR_DIMMED, r.seedDimmed);
+        ui::getCtrlAttribute(panel, lowerOf(v), ui::ATTR_DIMMED, r.lowerDimmed);
+        ui::getCtrlAttribute(panel, upperOf(v), ui::ATTR_DIMMED, r.upperDimmed);
+        ui::getCtrlAttribute(panel, fixedOf(v), ui::ATTR_DIMMED, r.fixedDimmed);
+    }
+    ui::getCtrlVal(panel, FITPARAM_USELIMITS, view.useLimits);
+    ui::getCtrlVal(panel, FITPARAM_USEFIXED, view.useFixed);
+    ui::getCtrlVal(panel, FITPARAM_AUTOSEEDS, view.autoSeeds);
+    ui::getCtrlAttribute(panel, FITPARAM_WAVELEGEND1, ui::ATTR_VISIBLE, view.legendVisible);
+    view.general = fitLimitPanelGeneral;
+    return view;
+}
+
+void showFitLimitPanelView(const FitLimitPanelView& view) {
+    const int panel = panelHandleFitParam;
+    for (int v = 1; v <= FIT_LIMIT_PANEL_ROWS; v++) {
+        const FitLimitPanelView::Row& r = view.rows[v];
+        ui::setCtrlVal(panel, nameOf(v), r.name);
+        ui::setCtrlVal(panel, seedOf(v), r.seed);
+        ui::setCtrlVal(panel, lowerOf(v), r.lower);
+        ui::setCtrlVal(panel, upperOf(v), r.upper);
+        ui::setCtrlVal(panel, fixedOf(v), r.fixed);
+        ui::setCtrlAttribute(panel, nameOf(v), ui::ATTR_TEXT_COLOR, r.nameColour);
+        ui::setCtrlAttribute(panel, seedOf(v), ui::ATTR_TEXT_COLOR, r.seedColour);
+        ui::setCtrlAttribute(panel, fixedOf(v), ui::ATTR_TEXT_COLOR, r.fixedColour);
+        ui::setCtrlAttribute(panel, nameOf(v), ui::ATTR_DIMMED, r.nameDimmed);
+        ui::setCtrlAttribute(panel, seedOf(v), ui::ATTR_DIMMED, r.seedDimmed);
+        ui::setCtrlAttribute(panel, lowerOf(v), ui::ATTR_DIMMED, r.lowerDimmed);
+        ui::setCtrlAttribute(panel, upperOf(v), ui::ATTR_DIMMED, r.upperDimmed);
+        ui::setCtrlAttribute(panel, fixedOf(v), ui::ATTR_DIMMED, r.fixedDimmed);
+    }
+    ui::setCtrlVal(panel, FITPARAM_USELIMITS, view.useLimits);
+    ui::setCtrlVal(panel, FITPARAM_USEFIXED, view.useFixed);
+    ui::setCtrlVal(panel, FITPARAM_AUTOSEEDS, view.autoSeeds);
+    for (int c : {FITPARAM_WAVELEGEND1, FITPARAM_WAVELEGEND2, FITPARAM_WAVELEGEND3})
+        ui::setCtrlAttribute(panel, c, ui::ATTR_VISIBLE, view.legendVisible);
+    fitLimitPanelGeneral = view.general;
+}
+
 void ClearFitLims(int fixedFlag, int fixedDim, int upperFlag, int upperDim, int lowerFlag,
                   int lowerDim, int seedFlag, int seedDim, int reset) {
     if (fixedFlag) dimColumn(fixedOf, fixedDim);

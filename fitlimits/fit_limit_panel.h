@@ -3,6 +3,8 @@
 // fixed flags and seeds; and the fit-mode text of the analysis panel.
 #pragma once
 
+#include <string>
+
 namespace ivale {
 
 constexpr int FIT_LIMIT_PANEL_ROWS = 72;
@@ -24,6 +26,26 @@ extern int fitLimitPanelGeneral;
 // boxes; reset blanks the 72 names and makes them black. Values stay.
 void ClearFitLims(int fixedFlag, int fixedDim, int upperFlag, int upperDim, int lowerFlag,
                   int lowerDim, int seedFlag, int seedDim, int reset);
+
+// What the fit-limits panel shows: every row's name, values, colours and
+// dimmed states, the switches, the waveform legend, and which switch set was
+// written last. Work that must leave the panel as it found it takes it and
+// puts it back.
+struct FitLimitPanelView {
+    struct Row {
+        std::string name;
+        double seed = 0.0, lower = 0.0, upper = 0.0;
+        int fixed = 0;
+        int nameColour = 0, seedColour = 0, fixedColour = 0;
+        int nameDimmed = 0, seedDimmed = 0, lowerDimmed = 0, upperDimmed = 0, fixedDimmed = 0;
+    };
+    Row rows[FIT_LIMIT_PANEL_ROWS + 1];
+    int useLimits = 0, useFixed = 0, autoSeeds = 0;
+    int legendVisible = 0;
+    int general = -1;
+};
+FitLimitPanelView takeFitLimitPanelView();
+void showFitLimitPanelView(const FitLimitPanelView& view);
 
 // The fit-mode text for the three switches ("Limits, Manual", ...).
 const char* fitModeText(int fitlimits, int fixed, int autofitparms);

@@ -11,9 +11,10 @@ namespace ivale {
 // fit-limits panel (only in fit context 10).
 void SetWaveFitLabels();
 // Name of candidate `code` on row v (1..72) into `text`; sets colorvertices[v],
-// the automatic limits of row v and its fixed flag when a constraint sets it
-// (a flag that only a constraint had set is cleared once no constraint sets
-// it).
+// the automatic limits of row v (also when its limits were never set: both
+// 0), its seed to the rate when none was set, and its fixed flag when a
+// constraint sets it (a flag that only a constraint had set is cleared once
+// no constraint sets it).
 void conversion(int v, int code, std::string& text);
 
 // The candidates of the model form fitted (wave_ModelInterface) in list
@@ -26,8 +27,8 @@ int waveCandidateCodes(int codes[], bool* tooMany = nullptr);
 // whose rates are known (wave_limitcodes) move with them when the list
 // becomes codes[1..72]; a rate that left the list is remembered and gets its
 // values back when it returns; a rate new to the list gets the start values
-// (no limits, not fixed, seed 0). Rows not yet given to a rate are taken as
-// they stand. Afterwards wave_limitcodes holds the new list.
+// (limits and seed not set, not fixed: conversion then fills them from the
+// rate). Rows not yet given to a rate are taken as they stand. Afterwards wave_limitcodes holds the new list.
 void keepWaveLimitsWithRates(const int codes[]);
 // Before the tables are saved: what the fit-limits panel shows of them is
 // taken in, and rows already given to rates follow the rates the model lists

@@ -191,6 +191,25 @@ bool loopOutOfBalance(const LoopEvaluation& e) {
     return !(std::fabs(static_cast<double>(e.k) / e.T - 1.0) <= LOOP_TOLERANCE);
 }
 
+std::string loopFault(const int* record, float** M) {
+    const LoopEvaluation e = evaluateLoop(record, M);
+    char text[200];
+    if (e.badRecord) return "it names a state outside 1 to 20";
+    if (e.notInLoop) {
+        std::snprintf(text, sizeof text, "its balancing rate k%d,%d is not a step of the loop in one direction only",
+                      record[9], record[10]);
+        return text;
+    }
+    if (e.forwardZero || e.backwardZero)
+        return e.forwardZero ? "a rate on its forward path is 0" : "a rate on its backward path is 0";
+    if (!variableRateHeld(record)) {
+        std::snprintf(text, sizeof text, "its balancing rate k%d,%d joins no two switched-on states of the grid",
+                      record[9], record[10]);
+        return text;
+    }
+    return std::string();
+}
+
 int applyLoopConstraints(float** M, bool showErrors) { return applyAll(M, showErrors); }
 int applyLoopConstraints(double** M, bool showErrors) { return applyAll(M, showErrors); }
 

@@ -4,6 +4,8 @@
 // closing, the report, and the balancing of a set of rates.
 #pragma once
 
+#include <string>
+
 namespace ivale {
 
 // One loop record (iloopconstraints[n]) evaluated against rates M whose
@@ -48,6 +50,12 @@ bool loopOutOfBalance(const LoopEvaluation& e);
 // under "! Error". Returns the number of faulty records.
 int applyLoopConstraints(float** M, bool showErrors = true);
 int applyLoopConstraints(double** M, bool showErrors = true);
+
+// Why the active loop `record` cannot be balanced with the rates M of the
+// model form in use (in the grid form its balancing rate must also join two
+// switched-on states, or no balancing lasts): a short reason, or "" when it
+// can be.
+std::string loopFault(const int* record, float** M);
 
 // Panel into the records and the records into the panel (all 440 fields).
 void GetLoopConstraints();

@@ -21,6 +21,8 @@
 #include "platform/ui/ui.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_display.h"
+#include "wavefit/fit_restore.h"
+#include "wavefit/rate_objective.h"
 #include "wavefit/unpack_rates.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
@@ -178,7 +180,7 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
 }
 
-void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength) {
+bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength, WaveFitRestorePoint& before) {
     whitenFitCursors();
     markIndicators(true);
     ui::setCtrlVal(panelHandleFitData, FITDATA_SSQ, 0.0);
@@ -186,19 +188,24 @@ void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
     ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 5);
 
     int result = 2;
+    bool fitted = false;
     {
         WaveFittingScope fitting;
+        // A fault met at every trial is told once in the fit.
+        ui::MessagesOnce once;
         STOPRUN = 0;
         resetTrialNotice();
         inumrestart = 2;
         numeval = 0;
         const int keptDisplay = i_fitwavedisplaylength;
         ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+        bool nothingFree = false;
         for (bool last = false; !last;) {
             const int R = inumrestart++;
             firstVertex(R);
             if (nvar < 1) {
                 ui::messagePopup("! Error", "Every rate of the model is held fixed: there is nothing to fit.");
+                nothingFree = true;
                 break;
             }
             result = wave_simplex();
@@ -207,9 +214,18 @@ void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
             clearMainGraph();
             if (inumrestart >= wave_numrestarts + 2) last = true;
         }
-        ShowCurrentFittedTrace();
-        offerSaveParameters();
-        offerExportCurves();
+        // Every trial failed when even the best point scores as a failure.
+        const bool anyScored = !nothingFree && vertex[0][bestvertex] < WAVE_TRIAL_PENALTY;
+        fitted = result != 3 && anyScored;
+        if (!nothingFree && !anyScored)
+            ui::messagePopup("! Error",
+                             "Nothing was fitted: no trial of the fit could be simulated and scored. The model and "
+                             "its settings are as they were.");
+        if (fitted) {
+            ShowCurrentFittedTrace();
+            offerSaveParameters();
+            offerExportCurves();
+        }
         ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, result);
         ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, numeval);
         ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
@@ -217,8 +233,14 @@ void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         i_fitwavedisplaylength = keptDisplay;
     }
     closeFitLog(result);
+    if (!fitted) {
+        // A stopped fit, or one that fitted nothing, changes nothing.
+        before.restore();
+        return false;
+    }
     ul_length = keptLength;
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    return true;
 }
 
 }  // namespace ivale

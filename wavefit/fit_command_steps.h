@@ -7,6 +7,8 @@
 
 namespace ivale {
 
+class WaveFitRestorePoint;
+
 // True when some slot holds a loaded recording.
 bool anySlotLoadedForFit();
 // Fixed-step integration with a step below half the sample interval: offers
@@ -45,11 +47,13 @@ void clearMainGraph();
 void runOneEvaluation(void (*firstVertex)(int), int keptLength);
 // Runs a fit to its end: restarts of the first vertex, the simplex and the
 // extraction of the best vertex until the simplex stops or the restarts are
-// used up (with the fit indicators, the stop control and the log); then
-// shows the fitted traces, offers to save and export, and puts keptLength
-// back as the record length. A first vertex with no free parameter ends it
-// with a message.
-void runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength);
+// used up (with the fit indicators, the stop control and the log; each
+// message shown once). A fit that ends normally shows the fitted traces,
+// offers to save and export, puts keptLength back as the record length and
+// returns true. A fit that is stopped or fits nothing (every trial failed,
+// which is said; or no free parameter) puts everything back as `before` kept
+// it and returns false.
+bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength, WaveFitRestorePoint& before);
 
 // Holds WAVEFORMFITTING at 1 while it lives and clears it on every way out.
 // The fit is long work for as long: the panel's Stop toggle ends it (with

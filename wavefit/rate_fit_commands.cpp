@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "analysis/simplex.h"
 #include "core/help_callbacks.h"
@@ -15,12 +16,18 @@
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "fitlimits/wave_parameter_list.h"
+#include "model/loop_constraints.h"
+#include "model/rate_constraints.h"
+#include "core/rate_matrix.h"
+#include "ratetable/ratetable_state.h"
 #include "model/grid_model.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_command_steps.h"
 #include "wavefit/fit_display.h"
+#include "wavefit/fit_restore.h"
+#include "wavefit/rate_fit_commands.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
 #include "wavefit/wavefit_state.h"
@@ -50,8 +57,89 @@ void readWaveLimits() {
     SetWaveFitLabels();
 }
 
+std::string rateName(int code) {
+    int a = 0, b = 0;
+    rateOfCode(code, a, b);
+    char name[32];
+    std::snprintf(name, sizeof name, "K%d,%d", a, b);
+    return name;
+}
+
+// The rates of the model form in use, copied aside: the constraints can be
+// tried on them without touching the model.
+struct RatesAside {
+    float rows[NUM_STATES + 1][NUM_STATES + 1] = {};
+    float* M[NUM_STATES + 1] = {};
+    RatesAside() {
+        if (i_ModelInterface == 1) kload();
+        float** from = i_ModelInterface == 1 ? k : Tk;
+        for (int i = 1; i <= NUM_STATES; ++i) {
+            std::copy_n(from[i] + 1, NUM_STATES, rows[i] + 1);
+            M[i] = rows[i];
+        }
+    }
+};
+
+}  // namespace
+
+std::string rateFitStartProblem() {
+    collectFreeRates();
+    char text[400];
+    if (nvar < 1) return "Every rate of the model is held fixed: there is nothing to fit.";
+    if (WAVE_FITLIMITS) {
+        for (int d = 1; d <= nvar; ++d) {
+            const double lo = wave_hiloparameter[freevertices[d]][0], hi = wave_hiloparameter[freevertices[d]][1];
+            const double x = vertex[d][0];
+            const std::string name = rateName(packvertices[d]);
+            if (lo > hi) {
+                std::snprintf(text, sizeof text,
+                              "The limits of %s are the wrong way round (lower %g, upper %g). Correct them on the "
+                              "Fit Limits panel before fitting.",
+                              name.c_str(), lo, hi);
+                return text;
+            }
+            if (x < lo || x > hi) {
+                std::snprintf(text, sizeof text,
+                              "%s is %g, outside its limits %g to %g, and the fit starts from the model's rates. "
+                              "Widen its limits on the Fit Limits panel (or switch on Auto limits), or change the "
+                              "rate, before fitting.",
+                              name.c_str(), x, lo, hi);
+                return text;
+            }
+        }
+    }
+    RatesAside rates;
+    RefusedRateConstraint refused;
+    applyRateConstraints(rates.M, &refused);
+    if (refused.record != 0) {
+        std::snprintf(text, sizeof text,
+                      "Rate constraint %d gives k%d,%d = %g, which is no rate above 0, with the model's rates. "
+                      "Correct the constraint (Rate Constraints panel) or the rates before fitting.",
+                      refused.record, refused.i, refused.j, static_cast<double>(refused.value));
+        return text;
+    }
+    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) {
+        const int* record = iloopconstraints[n];
+        if (record[0] == 0) continue;
+        const std::string fault = loopFault(record, rates.M);
+        if (!fault.empty()) {
+            std::snprintf(text, sizeof text,
+                          "Loop constraint %d cannot be met: %s. Correct it (or switch it off) on the Loop "
+                          "Constraints panel, or change the model's rates, before fitting.",
+                          n, fault.c_str());
+            return text;
+        }
+        // later loops see the rate this one balances, as every trial does
+        rates.M[record[9]][record[10]] = static_cast<float>(evaluateLoop(record, rates.M).T);
+    }
+    return std::string();
+}
+
+namespace {
+
 int rateFit() {
     if (!anySlotLoadedForFit()) return 0;
+    WaveFitRestorePoint before;
     GetModValues();
     offerLargerIntegrationStep();
     GetWaveFitValues();
@@ -65,25 +153,41 @@ int rateFit() {
         ui::displayPanel(panelHandleFitParam);
         return 0;
     }
+    // The model and its limits first: a fit that cannot work is refused
+    // before anything is changed.
+    GetKValues();
+    GetTableKValues();
+    readWaveLimits();
+    if (const std::string problem = rateFitStartProblem(); !problem.empty()) {
+        ui::messagePopup("! Error", problem);
+        before.restore();
+        return 0;
+    }
     const int keptLength = ul_length;
     showStimulusMode();
     prepareWorkingStimulus();
     GetWaveFitValues();
     setFittedLength();
-    if (!intervalsMatch("AD intervals for stimulus and fitted data file don't match. Do you want to proceed?"))
+    if (!intervalsMatch("AD intervals for stimulus and fitted data file don't match. Do you want to proceed?")) {
+        before.restore();
         return 0;
-    if (!askNormalisation()) return 1;
+    }
+    before.keepRecordings();
+    if (!askNormalisation()) {
+        before.restore();
+        return 1;
+    }
     askForLog();
-    GetKValues();
-    GetTableKValues();
     GetModValues();
-    readWaveLimits();
     std::fill_n(fp_output, MAXDATAPTS, 0.0f);
     SetupFitWaveformLoad();
+    before.keepFitArrays();
     LoadWaveFitArrays();
-    if (!openFitLog()) return 0;
-
-    runFitRestarts(wavefit_firstvertex, wave_extract, keptLength);
+    if (!openFitLog()) {
+        before.restore();
+        return 0;
+    }
+    runFitRestarts(wavefit_firstvertex, wave_extract, keptLength, before);
     return 0;
 }
 

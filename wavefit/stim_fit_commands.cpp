@@ -20,6 +20,7 @@
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_command_steps.h"
 #include "wavefit/fit_display.h"
+#include "wavefit/fit_restore.h"
 #include "wavefit/stim_fit_commands.h"
 #include "wavefit/stim_objective.h"
 #include "wavefit/wave_simplex.h"
@@ -110,6 +111,7 @@ int oneProfileEvaluation() {
 int profileFit() {
     if (!anySlotLoadedForFit()) return 0;
     if (!profileFormFits()) return 0;
+    WaveFitRestorePoint before;
     GetModValues();
     UpdateWaveFittingPanel();
     setProfileWindows();
@@ -119,14 +121,25 @@ int profileFit() {
     GetWaveFitValues();
     expmodel = 10;
     i_ModelInterface = wave_ModelInterface;
+    if (const std::string problem = profileFitStartProblem(); !problem.empty()) {
+        ui::messagePopup("! Error", problem);
+        before.restore();
+        return 0;
+    }
     const int keptLength = ul_length;
     prepareWorkingStimulus();
     setFittedLength();
     if (std::fabs(fitdataadinterval - fitstimadinterval) > 0.0001f &&
         ui::confirmPopup("! Warning",
-                         "AD intervals for stimulus and fitted data file don't match. Do you want to proceed?") != 1)
+                         "AD intervals for stimulus and fitted data file don't match. Do you want to proceed?") != 1) {
+        before.restore();
         return 0;
-    if (!askNormalisation()) return 1;
+    }
+    before.keepRecordings();
+    if (!askNormalisation()) {
+        before.restore();
+        return 1;
+    }
     waveTextTop("Normalize...\n");
     askForLog();
     for (int n = 1; n <= 5; ++n) f_wavefitstartpos[n] = f_wavefitalignpos[n];
@@ -135,20 +148,20 @@ int profileFit() {
     GetModValues();
     std::fill_n(fp_output, MAXDATAPTS, 0.0f);
     SetupFitWaveformLoad();
+    before.keepFitArrays();
     LoadWaveFitArrays();
-    if (!openFitLog()) return 0;
+    if (!openFitLog()) {
+        before.restore();
+        return 0;
+    }
     waveTextTop("Loaded...\n");
-    runFitRestarts(wavestimfit_firstvertex, wave_stimextract, keptLength);
-    giveProfileToFittedSlots();
+    if (runFitRestarts(wavestimfit_firstvertex, wave_stimextract, keptLength, before)) giveProfileToFittedSlots();
     return 0;
 }
 
 }  // namespace
 
-void wavestimfit_firstvertex(int R) {
-    if (expmodel != 10) return;
-    numeval = 0;
-    bestvertex = 0;
+void profileStart() {
     GetModValues();
     for (float* value : {&ExpAmplitude1, &ExpAmplitude2, &ExpTau1, &ExpTau2})
         if (*value == 0.0f) *value = 1.0f;
@@ -182,6 +195,42 @@ void wavestimfit_firstvertex(int R) {
         stim_hiloparameter[3][1] = MaxTauRise;
     }
     ndim = nvar + 1;
+}
+
+std::string profileFitStartProblem() {
+    profileStart();
+    static const char* const names[3][5] = {
+        {"", "amplitude 1", "decay tau 1", "", ""},
+        {"", "amplitude 1", "decay tau 1", "rise tau", ""},
+        {"", "amplitude 1", "decay tau 1", "amplitude 2", "decay tau 2"}};
+    const int form = num_exponentials == 2 ? 2 : (exponential_rise ? 1 : 0);
+    if (!WAVE_FITLIMITS) return std::string();
+    char text[400];
+    for (int j = 1; j <= nvar; ++j) {
+        const double lo = stim_hiloparameter[j][0], hi = stim_hiloparameter[j][1], x = vertex[j][0];
+        if (lo > hi) {
+            std::snprintf(text, sizeof text,
+                          "The limits of the profile's %s are the wrong way round (lower %g, upper %g). Correct them "
+                          "on the Stimulus-Profile Fit Limits panel before fitting.",
+                          names[form][j], lo, hi);
+            return text;
+        }
+        if (x < lo || x > hi) {
+            std::snprintf(text, sizeof text,
+                          "The profile's %s starts at %g, outside its limits %g to %g. Change it on the stimulus "
+                          "panel, or widen its limits on the Stimulus-Profile Fit Limits panel, before fitting.",
+                          names[form][j], x, lo, hi);
+            return text;
+        }
+    }
+    return std::string();
+}
+
+void wavestimfit_firstvertex(int R) {
+    if (expmodel != 10) return;
+    numeval = 0;
+    bestvertex = 0;
+    profileStart();
 
     if (WAVE_FITLIMITS && R != -1) {
         for (int j = 1; j <= nvar; ++j) {

@@ -31,11 +31,12 @@ void tellOnce(const char* text) {
 }
 
 // The constraints on M; false (after telling the user once) when the trial
-// gives a rate that no model can hold.
+// gives a rate that no model can hold or a loop it cannot balance: a model
+// that breaks its constraints is never simulated as if it kept them.
 bool constrain(float** M) {
     RefusedRateConstraint refused;
     applyRateConstraints(M, &refused);
-    applyLoopConstraints(M);
+    const int faultyLoops = applyLoopConstraints(M);
     char text[400];
     if (refused.record != 0) {
         std::snprintf(text, sizeof text,
@@ -45,6 +46,7 @@ bool constrain(float** M) {
         tellOnce(text);
         return false;
     }
+    if (faultyLoops > 0) return false;
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) {
             if (M[i][j] >= 0.0f && std::isfinite(M[i][j])) continue;

@@ -7,11 +7,12 @@ namespace ivale {
 // Writes column v of vertex into the rates of the form in use
 // (i_ModelInterface: 1 grid, through k; 0 the rate table Tk), each trial
 // value as its absolute value, then applies the active rate constraints and
-// balances the active loops. A faulty loop shows its "! Error" popup and
-// changes nothing. A trial that would give some rate outside [0, inf) (a rate
-// constraint giving no rate above 0, a trial value or a balanced loop rate
-// beyond single precision) is refused: the model keeps the rates it had, the
-// user is told once per fit (resetTrialNotice) and the result is false.
+// balances the active loops. A trial that would give some rate outside
+// [0, inf) (a rate constraint giving no rate above 0, a trial value or a
+// balanced loop rate beyond single precision) or a loop that cannot be
+// balanced (its "! Error" popup) is refused: the model keeps the rates it
+// had, the user is told once per fit (resetTrialNotice; a fit shows each
+// message once) and the result is false.
 bool wave_unpack_Kvalues(int v);
 
 // Lets the next refused trial be reported again; the fit commands call it as

@@ -52,11 +52,10 @@ void logPoint(const char* head, int column) {
     for (int j = 1; j <= nvar; ++j) waveLog("%0.3e, ", vertex[j][column]);
 }
 
-// Adds free parameter d: start value, local-search step, list row, code.
-void addFree(int& d, int p, double value, float spread, int code) {
+// Adds free parameter d: start value, list row, code.
+void addFree(int& d, int p, double value, int code) {
     if (d > MAXFITVARS) return;
     vertex[d][0] = value;
-    step[d] = static_cast<float>(spread * value * U());
     freevertices[d] = p;
     packvertices[d] = code;
     ++d;
@@ -93,30 +92,36 @@ void waveClosingEvaluation(int c) {
         wave_func(c);
 }
 
-void wavefit_firstvertex(int R) {
-    if (expmodel != 10) return;
-    numeval = 0;
+void collectFreeRates() {
     std::fill_n(packvertices, 100, 0);
-    bestvertex = 0;
-
     int d = 1, p = 1;
     if (i_ModelInterface == 0) {
         for (int i = 1; i <= NUM_STATES; ++i)
             for (int j = 1; j <= NUM_STATES; ++j) {
                 if (!(Tk[i][j] > 0.0f) || p > WAVE_FIT_PARAMETERS) continue;
-                if (wave_fixedvar[p] == 0) addFree(d, p, Tk[i][j], f_wave_stepsize, 10000 + 100 * i + j);
+                if (wave_fixedvar[p] == 0) addFree(d, p, Tk[i][j], 10000 + 100 * i + j);
                 ++p;
             }
     } else if (i_ModelInterface == 1) {
         for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
             if (!*stateSwitch[gridLinks[n].lower] || !*stateSwitch[gridLinks[n].higher]) continue;
-            if (wave_fixedvar[p] == 0) addFree(d, p, static_cast<float>(*gridRateOn[n]), f_stepsize, n);
-            if (wave_fixedvar[p + 1] == 0) addFree(d, p + 1, static_cast<float>(*gridRateOff[n]), f_stepsize, -n);
+            if (wave_fixedvar[p] == 0) addFree(d, p, static_cast<float>(*gridRateOn[n]), n);
+            if (wave_fixedvar[p + 1] == 0) addFree(d, p + 1, static_cast<float>(*gridRateOff[n]), -n);
             p += 2;
         }
     }
     ndim = d;
     nvar = ndim - 1;
+}
+
+void wavefit_firstvertex(int R) {
+    if (expmodel != 10) return;
+    numeval = 0;
+    bestvertex = 0;
+    collectFreeRates();
+    // the table form spreads by f_wave_stepsize, the grid form by f_stepsize
+    const float spread = i_ModelInterface == 0 ? f_wave_stepsize : f_stepsize;
+    for (int d = 1; d <= nvar; ++d) step[d] = static_cast<float>(spread * vertex[d][0] * U());
 
     if (WAVE_FITLIMITS && R >= 0) {
         for (int j = 1; j <= nvar; ++j) {

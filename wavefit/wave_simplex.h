@@ -5,6 +5,10 @@
 
 namespace ivale {
 
+// The free rates of the model form fitted, in the order of the parameter
+// list: their current values in column 0 of vertex, their list rows
+// (freevertices) and codes (packvertices); nvar and ndim.
+void collectFreeRates();
 // Starting simplex of the rate fit around the model's current rates; R is
 // the run number (2, 3, ...) or -1 to evaluate the current model once.
 void wavefit_firstvertex(int R);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/ui/runtime.h"
@@ -11,7 +12,23 @@ namespace ivale::ui {
 
 using namespace detail;
 
+namespace {
+// Messages shown since the outermost MessagesOnce began (title, a unit
+// separator, text), and how many scopes are open.
+int messagesOnceDepth = 0;
+std::set<std::string> messagesShown;
+}  // namespace
+
+MessagesOnce::MessagesOnce() {
+    if (messagesOnceDepth++ == 0) messagesShown.clear();
+}
+
+MessagesOnce::~MessagesOnce() {
+    if (--messagesOnceDepth == 0) messagesShown.clear();
+}
+
 int messagePopup(const std::string& title, const std::string& text) {
+    if (messagesOnceDepth > 0 && !messagesShown.insert(title + '\x1f' + text).second) return UI_OK;
     frontend()->messagePopup(title, text);
     return UI_OK;
 }

@@ -438,6 +438,17 @@ int getMenuBarAttribute(int menuBar, int item, int attr, int& value);
 // Every popup goes through the installed front end; the headless front end
 // answers from its script and records it (ui_test.h).
 int messagePopup(const std::string& title, const std::string& text);
+// While one lives, a message popup with the title and text of one already
+// shown since the outermost such scope began is not shown again: work that
+// meets the same fault at every step (a fit at every trial) says it once.
+// Scopes nest; confirm popups are never held back.
+class MessagesOnce {
+public:
+    MessagesOnce();
+    ~MessagesOnce();
+    MessagesOnce(const MessagesOnce&) = delete;
+    MessagesOnce& operator=(const MessagesOnce&) = delete;
+};
 // 1 = yes, 0 = no.
 int confirmPopup(const std::string& title, const std::string& text);
 // 0 = cancelled, 1 = OK; `response` receives at most maxLength characters.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "files/datafile_read.h"
 #include "tests/sweepio/abf_writer.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/fit/fit_fixture.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analysis_panel.h"
 #include "tests/file_error_text.h"
@@ -106,6 +108,61 @@ TEST_F(AnalyzeEventTest, SyntheticResponseIsMeasuredFittedAndTabulated) {
             peakMarked = x[0] == RESPONSE_PEAK && y[0] == RESPONSE_BASE + RESPONSE_AMP;
     }
     EXPECT_TRUE(peakMarked);
+}
+
+// A decay riding on a plateau far from the baseline with little noise, and
+// responses whose sums of squares are of order 1e-10 and 1e10: the fit of the
+// Analyze button ends at the least-squares minimum of its own points (found
+// by Levenberg-Marquardt), its sum of squares within a thousandth of it.
+TEST_F(AnalyzeEventTest, DecayFitReachesTheLeastSquaresMinimumWhateverItsPlateauAndScale) {
+    struct Case {
+        const char* what;
+        double amplitude, plateau, noise;
+    };
+    const Case cases[] = {
+        {"no plateau", -100.0, 0.0, 0.002},
+        {"plateau 1e3 x the noise", -100.0, -2.0, 0.002},
+        {"-100 pA onto -900 pA", -100.0, -900.0, 0.002},
+        {"plateau 1e6 x the noise", -100.0, -2000.0, 0.002},
+        {"sum of squares of order 1e-10", -2e-5, -1e-5, 7e-7},
+        {"sum of squares of order 1e10", -4e5, -1e5, 7000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 generator(20240611u);
+        std::normal_distribution<double> noise(0.0, c.noise);
+        for (int i = 0; i < ul_length; ++i) {
+            double v = 0.0;
+            if (i >= RESPONSE_PEAK)
+                v = c.plateau + c.amplitude * std::exp(-(i - RESPONSE_PEAK) * 0.01 / RESPONSE_TAU);
+            else if (i >= RESPONSE_STEP)
+                v = (c.plateau + c.amplitude) * (i - RESPONSE_STEP) / 10.0;
+            fp_output[i] = static_cast<float>(v + noise(generator));
+        }
+        EXTRAPOLATE = 0;
+        anfractolerance = 1e-5;   // an everyday tolerance
+        SetAnValues();
+        fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+
+        std::vector<double> x, y;
+        fittest::fitPoints(x, y);
+        ASSERT_EQ(x.size(), 200u);
+        const double x0 = x[0];
+        auto decay = [x0](const Eigen::VectorXd& p, double t) { return p(0) * std::exp(-(t - x0) / p(1)) + p(2); };
+        Eigen::VectorXd start(3);
+        start << c.amplitude, RESPONSE_TAU, c.plateau;
+        const Eigen::VectorXd best = fittest::referenceLeastSquares(x, y, start, decay);
+        Eigen::VectorXd fitted(3);
+        fitted << amplitude1, tau1, offset;
+        auto squares = [&](const Eigen::VectorXd& p) {
+            double s = 0.0;
+            for (std::size_t i = 0; i < x.size(); ++i) s += (decay(p, x[i]) - y[i]) * (decay(p, x[i]) - y[i]);
+            return s;
+        };
+        const double least = squares(best), reached = squares(fitted);
+        EXPECT_LT(reached, 1.001 * least) << "tau " << tau1 << " against " << best(1);
+        EXPECT_NEAR(least / (x.size() * c.noise * c.noise), 1.0, 0.3) << "the minimum is the noise's";
+    }
 }
 
 TEST_F(AnalyzeEventTest, NoFitModelZeroesTheFitResultsInTheRow) {

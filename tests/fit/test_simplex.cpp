@@ -1,6 +1,7 @@
 // The simplex engine: known minima, convergence rules, limits, fixed
 // parameters and the spread guard.
 #include <cmath>
+#include <random>
 
 #include "core/run_progress.h"
 #include "tests/fit/fit_fixture.h"
@@ -250,6 +251,65 @@ TEST_F(Simplex, ATinyObjectiveMovesFromItsSeedToTheMinimum) {
     EXPECT_LT(relativeError(tau1, ref(1)), 2e-3) << tau1 << " against " << ref(1);
     EXPECT_LT(relativeError(amplitude1, ref(0)), 2e-3) << amplitude1 << " against " << ref(0);
     EXPECT_LT(fitsumofsquares, 1.001 * refSquares);
+}
+
+// Hill curves riding on a floor far from 0 with little noise, and curves
+// whose sums of squares are of order 1e-10 and 1e10: the dose-response fit
+// ends at the least-squares minimum of its points (Levenberg-Marquardt), its
+// sum of squares within a thousandth of it.
+TEST_F(Simplex, HillFitReachesTheLeastSquaresMinimumWhateverItsFloorAndScale) {
+    struct Case {
+        const char* what;
+        double height, floor, noise;
+    };
+    const Case cases[] = {
+        {"floor 0", 1.0, 0.0, 0.002},
+        {"floor 1e3 x the noise", 1.0, 2.0, 0.002},
+        {"floor 1e6 x the noise", 1.0, 2000.0, 0.002},
+        {"sum of squares of order 1e-10", 1e-3, 1e-4, 2.2e-6},
+        {"sum of squares of order 1e10", 1e7, 1e6, 2.2e4},
+    };
+    constexpr double EC50 = 1e-5, SLOPE = 1.3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetFitState();
+        std::mt19937 generator(11);
+        std::normal_distribution<double> noise(0.0, c.noise);
+        const int points = 20;
+        for (int i = 0; i < points; i++) {
+            const double x = 1e-7 * std::pow(10.0, i * 0.2);
+            doseresponse_conc[i] = static_cast<float>(x);
+            doseresponse_data[i] =
+                static_cast<float>(c.floor + c.height / (1.0 + std::pow(EC50 / x, SLOPE)) + noise(generator));
+        }
+        DR_num = points;
+        expmodel = 6;
+        fractolerance = 1e-5;
+        DR_EC50 = 3e-5;
+        DR_Hill_Slope = 1.0;
+        DR_Maximum = c.floor + 0.8 * c.height;
+        DR_Minimum = c.floor + 0.1 * c.height;
+        ASSERT_EQ(DRloadfitarray(), 0);
+        runFit(3);
+
+        std::vector<double> x, y;
+        fittest::fitPoints(x, y);
+        auto hill = [](const Eigen::VectorXd& p, double conc) {
+            return p(3) + std::fabs(p(2) - p(3)) / (1.0 + std::pow(p(0) / conc, p(1)));
+        };
+        Eigen::VectorXd start(4), fitted(4);
+        start << EC50, SLOPE, c.floor + c.height, c.floor;
+        fitted << DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum;
+        const Eigen::VectorXd best = fittest::referenceLeastSquares(x, y, start, hill);
+        auto squares = [&](const Eigen::VectorXd& p) {
+            double s = 0.0;
+            for (std::size_t i = 0; i < x.size(); ++i) s += (hill(p, x[i]) - y[i]) * (hill(p, x[i]) - y[i]);
+            return s;
+        };
+        const double least = squares(best), reached = squares(fitted);
+        EXPECT_LT(reached, 1.001 * least) << "EC50 " << DR_EC50 << " against " << best(0);
+        EXPECT_NEAR(least / (points * c.noise * c.noise), 1.0, 0.6) << "the minimum is the noise's";
+    }
 }
 
 }  // namespace

@@ -65,6 +65,21 @@ protected:
         return v;
     }
 
+    // 1 - SSE / SST of the points the engine fitted last (rows 1 and 2 of
+    // fitarray), computed here in double.
+    static double goodnessOfOwnPoints() {
+        const int n = numfitpts;
+        double mean = 0.0;
+        for (int i = 0; i < n; ++i) mean += fitarray[1][i];
+        mean /= n;
+        double sse = 0.0, sst = 0.0;
+        for (int i = 0; i < n; ++i) {
+            sse += (static_cast<double>(fitarray[2][i]) - fitarray[1][i]) * (static_cast<double>(fitarray[2][i]) - fitarray[1][i]);
+            sst += (fitarray[1][i] - mean) * (fitarray[1][i] - mean);
+        }
+        return 1.0 - sse / sst;
+    }
+
     std::filesystem::path dir_;
 };
 

@@ -287,7 +287,9 @@ TEST_F(SpectrumTest, TelegraphLorentzianFitReachesTheLeastSquaresMinimum) {
     ui::setCtrlVal(sp, SPEC_RANGE, 1);
     cursors(sp, SPEC_FITGRAPH, 1, 0.05, 10.0);
     for (int press = 1; press <= 2; ++press) {
+        sumsquarestot = 1e30f;   // as a response fit before might have left it
         commit(sp, SPEC_FIT);
+        EXPECT_NEAR(goodnessoffit, goodnessOfOwnPoints(), 1e-6) << "1 - SSE / SST of the fitted points";
         std::vector<double> f(fitarray[0], fitarray[0] + numfitpts), y(fitarray[1], fitarray[1] + numfitpts);
         ASSERT_GT(numfitpts, 150);
         const LorentzianMinimum m = leastSquaresLorentzian(f, y);

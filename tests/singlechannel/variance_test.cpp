@@ -170,7 +170,9 @@ TEST_F(VarianceTest, ParabolaOfAChannelEnsembleGivesBackIAndN) {
         EXPECT_NEAR(fit_current[k], unitary * channels * q, 5.0 * std::sqrt(variance / m));
         EXPECT_NEAR(fit_variance[k], variance, 5.0 * variance * std::sqrt(2.0 / m));
     }
+    sumsquarestot = 1e30f;   // as a response fit before might have left it
     commit(p, VAR_FIT1);
+    EXPECT_NEAR(goodnessoffit, goodnessOfOwnPoints(), 1e-6) << "1 - SSE / SST of the fitted points";
     EXPECT_NEAR(var_current, unitary, 0.03 * unitary);
     EXPECT_NEAR(var_number, channels, 0.05 * channels);
     EXPECT_NEAR(value<float>(p, VAR_UNITCURRENT), var_current, 1e-6);

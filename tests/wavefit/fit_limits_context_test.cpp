@@ -127,8 +127,9 @@ TEST_F(ContextTest, LimitsAndFixedFlagsStayWithTheirRateWhenTheListChanges) {
     EXPECT_EQ(wave_fixedvar[6], 1);
     EXPECT_EQ(wave_fixedvar[4], 0);
     EXPECT_EQ(wave_hiloparameter[3][0], 1.5);  // K2,3
-    EXPECT_EQ(wave_hiloparameter[1][0], 0.0);  // K1,2 is new: start values
-    EXPECT_EQ(wave_hiloparameter[1][1], 0.0);
+    // K1,2 is new: limits never set follow the automatic rule around its rate
+    EXPECT_EQ(wave_hiloparameter[1][0], 50.0 / FitLimXFold);
+    EXPECT_EQ(wave_hiloparameter[1][1], 50.0 * FitLimXFold);
     closePanel();
 
     // ... and goes again: K3,4 is back on row 3 with its limits.
@@ -371,7 +372,8 @@ void stopAfterFivePasses() {
     if (++passes == 5) ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
 }
 
-TEST_F(RunTest, StopEndsTheFitWithResultThreeAndTheBestPointInTheModel) {
+// A stopped fit has fitted nothing: the model keeps the rates it had.
+TEST_F(RunTest, StopEndsTheFitWithResultThreeAndTheModelAsItWas) {
     passes = 0;
     setWaveFitEventHook(stopAfterFivePasses);
     runRateFit();
@@ -379,8 +381,8 @@ TEST_F(RunTest, StopEndsTheFitWithResultThreeAndTheBestPointInTheModel) {
     ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
     EXPECT_EQ(status, 3);
     EXPECT_EQ(inumrestart, 3);  // no run after the stopped one
-    EXPECT_FLOAT_EQ(static_cast<float>(K1on), static_cast<float>(vertex[1][bestvertex]));
-    EXPECT_FLOAT_EQ(static_cast<float>(K1off), static_cast<float>(vertex[2][bestvertex]));
+    EXPECT_EQ(K1on, 400.0);
+    EXPECT_EQ(K1off, 50.0);
 }
 
 TEST_F(RunTest, RestartsMakeOneRunEachAndAtLeastOne) {

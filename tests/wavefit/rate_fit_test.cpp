@@ -85,6 +85,59 @@ TEST_F(RateFitTest, TinyWaveformObjectiveStillReachesTheLeastSquaresRates) {
     EXPECT_LT(relative(K1off, best(1)), 2e-3) << K1off << " vs " << best(1);
 }
 
+// Responses with little noise riding on a plateau far from 0, and responses
+// whose sums of squares are of order 1e-10 and 1e10: the rate fit ends at the
+// least-squares rates of an independent solver, its sum of squares (the
+// fit's own objective at both sets of rates) within a thousandth of theirs.
+TEST_F(RateFitTest, RateFitReachesTheLeastSquaresMinimumWhateverItsPlateauAndScale) {
+    struct Case {
+        const char* what;
+        double scale, plateau, noise;
+    };
+    const Case cases[] = {
+        {"no plateau", 1.0, 0.0, 1e-6},
+        {"plateau 1e3 x the noise", 1.0, 1e-3, 1e-6},
+        {"plateau 1e6 x the noise", 1.0, 1.0, 1e-6},
+        {"sum of squares of order 1e-10", 0.1, 0.0, 5e-7},
+        {"sum of squares of order 1e10", 5e9, 1e9, 5000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        i_pApS = 1;
+        conductance[2] = static_cast<float>(c.scale);
+        fractolerance = 1e-5;   // an everyday tolerance
+        wave_numrestarts = 1;   // one run, as a fit starts by default
+        loadSlot(1, LENGTH, [&](double t) { return c.plateau + c.scale * twoState(KON, KOFF, t); }, 0.0f, c.noise);
+        gridLink(1, 2, 2.0 * KON, 0.5 * KOFF);
+        runRateFit();
+        ASSERT_EQ(nvar, 2);
+
+        std::vector<double> x, y;
+        for (int i = 0; i < i_wavefitnumplotpts[1]; ++i) {
+            x.push_back(fp_fitarray[1][0][i] * static_cast<double>(adinterval));   // row 0: sample numbers
+            y.push_back(fp_fitarray[1][1][i]);
+        }
+        Eigen::VectorXd start(2);
+        start << KON, KOFF;
+        const Eigen::VectorXd best = fittest::referenceLeastSquares(x, y, start, [&](const Eigen::VectorXd& p, double t) {
+            return c.scale * (twoState(p(0), p(1), t) - twoState(p(0), p(1), 0.0));
+        });
+        // The fit's own objective at the fitted and at the independent rates.
+        const int spare = ndim + 1;
+        auto score = [&](double on, double off) {
+            vertex[1][spare] = on;
+            vertex[2][spare] = off;
+            wave_sumofsquares(spare);
+            return vertex[0][spare];
+        };
+        const double reached = score(K1on, K1off);
+        const double least = score(best(0), best(1));
+        EXPECT_LT(reached, 1.001 * least) << K1on << ", " << K1off << " against " << best(0) << ", " << best(1);
+        EXPECT_NEAR(least / (x.size() * c.noise * c.noise), 1.0, 0.3) << "the minimum is the noise's";
+    }
+}
+
 TEST_F(RateFitTest, FixedRateStaysPutWhileTheOtherIsFitted) {
     loadSlot(1, LENGTH, [](double t) { return twoState(KON, KOFF, t); });
     gridLink(1, 2, 2.0 * KON, KOFF);
@@ -193,9 +246,10 @@ TEST_F(RateFitTest, GridFitKeepsStoredRatesOfSwitchedOffStatesAndFixedRatesToThe
     EXPECT_LT(relative(K1on, KON), 1e-3) << K1on;
 }
 
-// Trials whose constraint gives no rate above 0 (a difference below 0, a
-// quotient by a rate of 0) are scored as the worst fit, never reach the
-// model, and are reported once.
+// Trials whose constraint gives no rate above 0 (a difference below 0) are
+// scored as the worst fit, never reach the model, and are reported once; a
+// constraint that gives no rate even at the model's own rates (a quotient by
+// a rate of 0) refuses the fit before it starts, in one message.
 double lowestBackwardRate = 0.0;
 void watchBackwardRate() { lowestBackwardRate = std::min(lowestBackwardRate, K1off); }
 
@@ -206,7 +260,7 @@ TEST_F(RateFitTest, ConstraintThatGivesNoRateIsScoredAsTheWorstFitAndNeverEnters
         float F;
         int i2, j2;       // reference rate
         double seedOn;    // start of K1,2
-        bool fits;        // some trials are usable: the fit finds the rates
+        bool fits;        // some trials are usable: the fit finds the rates; else it is refused
     } cases[] = {
         {"F - k(1,2), trials above 500 refused", 1, 500.0f, 1, 2, 450.0, true},
         {"F / k(1,3), never a rate", 3, 5.0f, 1, 3, 2.0 * KON, false},
@@ -228,7 +282,8 @@ TEST_F(RateFitTest, ConstraintThatGivesNoRateIsScoredAsTheWorstFitAndNeverEnters
         int told = 0;
         for (const auto& p : ui::test::popups()) told += p.text.find("Rate constraint 1 gives k2,1") != std::string::npos;
         EXPECT_EQ(told, 1);
-        EXPECT_EQ(popupsTitled("! Error"), 0);  // no run meets a rate that is not a number
+        // no run meets a rate that is not a number; the refusal is the one error
+        EXPECT_EQ(popupsTitled("! Error"), c.fits ? 0 : 1);
         EXPECT_GT(lowestBackwardRate, 0.0);
         EXPECT_TRUE(std::isfinite(K1off) && K1off > 0.0) << K1off;
         if (c.fits) {
@@ -236,7 +291,7 @@ TEST_F(RateFitTest, ConstraintThatGivesNoRateIsScoredAsTheWorstFitAndNeverEnters
             EXPECT_EQ(static_cast<float>(K1off), 500.0f - static_cast<float>(K1on));
         } else {
             EXPECT_EQ(K1off, 77.0);
-            EXPECT_EQ(vertex[0][bestvertex], WAVE_TRIAL_PENALTY);
+            EXPECT_EQ(K1on, c.seedOn);
         }
     }
 }
