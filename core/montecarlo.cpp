@@ -59,13 +59,19 @@ std::uint32_t heldRow = 0;  // 0: none held
 long heldColumn = 0;
 
 void addBucket(std::size_t window) {
+    // The rows by number from the window's first column on; a mark without a
+    // row left or entered (0) adds to a spare window that is never read.
+    static float spare[OCCUPANCY_WINDOW];
+    const long base = static_cast<long>(window) << WINDOW_SHIFT;
+    float* rows[32];
+    for (int s = 0; s < 32; ++s) rows[s] = s >= 1 && s <= NUM_STATES ? y[s] + base : spare;
     const std::uint32_t* marks = bucketMarks.data() + window * OCCUPANCY_BUCKET;
     const int n = bucketFill[window];
     for (int m = 0; m < n; ++m) {
         const std::uint32_t d = marks[m];
-        const std::uint32_t column = d >> MARK_SHIFT, left = (d >> 5) & 31u, entered = d & 31u;
-        if (left != 0) y[left][column] -= 1.0f;
-        if (entered != 0) y[entered][column] += 1.0f;
+        const long column = static_cast<long>(d >> MARK_SHIFT) - base;
+        rows[(d >> 5) & 31u][column] -= 1.0f;
+        rows[d & 31u][column] += 1.0f;
     }
     bucketFill[window] = 0;
 }
@@ -218,10 +224,51 @@ inline double meanDwellOf(float rate) {
 
 void dispatch(const int* e, int n);
 
+// The step of a state whose exits all have constant rates, none negligible,
+// kept from its first evaluation in a segment: the rates, their sum and the
+// cumulative fractions the choice compares with, exactly as evaluated. The
+// rates change only between segments and runs, where every entry is dropped.
+struct ConstantStep {
+    bool kept = false;
+    int n = 0;
+    int e[5] = {};
+    float sum = 0.0f;
+    float fraction[5] = {};  // (r_1 + .. + r_m) / sum
+};
+ConstantStep constantSteps[NUM_STATES + 1];
+
+void forgetConstantSteps() {
+    for (ConstantStep& c : constantSteps) c.kept = false;
+}
+
+// The first exit whose cumulative fraction exceeds u (chosen without a
+// branch on the random number).
+inline int chooseExit(const int* e, int n, const float* fraction, double u) {
+    int chosen = e[n - 1];
+    bool found = false;
+    for (int m = 0; m < n - 1; ++m) {
+        const bool first = !found && fraction[m] > u;
+        chosen = first ? e[m] : chosen;
+        found = found || first;
+    }
+    return chosen;
+}
+
 void pathStep(const int* e, int n) {
     TRAPPED = 0;
     nextstate = e[n - 1];
     for (int m = 0; m < 5; ++m) ipath[m] = m < n ? e[m] : 0;
+    ConstantStep& kept = constantSteps[i_state];
+    if (kept.kept && kept.n == n && std::equal(e, e + n, kept.e)) {
+        k_exit = kept.sum;
+        if (n > 1) {
+            const double u = strandom(1);
+            d_randnum = u;
+            nextstate = chooseExit(e, n, kept.fraction, u);
+        }
+        dwelltime(0);
+        return;
+    }
     // the stimulus sample matters only to exits that depend on the stimulus
     const int dependence = dependenceOf(e, n);
     const long t = dependence != 0 ? stimulusSampleAt(f_xtime) : 0;
@@ -235,21 +282,23 @@ void pathStep(const int* e, int n) {
     }
     k_exit = sum;
     if (negligible == 0) {
+        float fraction[5];
+        float cumulative = 0.0f;
+        for (int m = 0; m < n; ++m) {
+            cumulative = cumulative + r[m];
+            fraction[m] = cumulative / k_exit;
+        }
+        if (dependence == 0) {
+            kept.kept = true;
+            kept.n = n;
+            std::copy(e, e + n, kept.e);
+            kept.sum = k_exit;
+            std::copy(fraction, fraction + n, kept.fraction);
+        }
         if (n > 1) {
-            // the first exit whose cumulative fraction exceeds u (chosen
-            // without a branch on the random number)
             const double u = strandom(1);
             d_randnum = u;
-            float cumulative = 0.0f;
-            int chosen = e[n - 1];
-            bool found = false;
-            for (int m = 0; m < n - 1; ++m) {
-                cumulative = cumulative + r[m];
-                const bool first = !found && cumulative / k_exit > u;
-                chosen = first ? e[m] : chosen;
-                found = found || first;
-            }
-            nextstate = chosen;
+            nextstate = chooseExit(e, n, fraction, u);
         }
     } else if (negligible == n) {
         TRAPPED = 1;
@@ -329,6 +378,7 @@ void recordDwell(double x0, double d) {
 }  // namespace
 
 void prepareChannelPaths() {
+    forgetConstantSteps();
     rowsOfAnyRate = 0;
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) {
@@ -353,6 +403,7 @@ void prepareChannelPaths() {
 }
 
 void beginOccupancyCounts(int channels) {
+    forgetConstantSteps();
     countDifferences = occupancyCounting == OccupancyCounting::Difference && channels <= (1 << 24);
     visitedRows = 0;
     if (!countDifferences) return;
