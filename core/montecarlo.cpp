@@ -48,7 +48,7 @@ namespace {
 // both, the column, the row left (-1) and the row entered (+1), 0 for none.
 bool countDifferences = false;
 std::uint32_t visitedRows = 0;  // bit s: row s holds counts of this segment
-constexpr int WINDOW_SHIFT = 12;
+constexpr int WINDOW_SHIFT = 10;
 static_assert(OCCUPANCY_WINDOW == 1 << WINDOW_SHIFT);
 constexpr int MARK_SHIFT = 10;  // mark: column << 10 | row left << 5 | row entered
 static_assert(MAXDATAPTS + 1 < 1 << (32 - MARK_SHIFT));

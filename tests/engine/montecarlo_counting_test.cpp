@@ -54,7 +54,7 @@ protected:
         EngineTest::SetUp();
         i_IntegrateMonteCarlo = 1;
         // A linear five-state scheme, state 5 open: about 700 dwells per
-        // channel and second, some 30 in every window of the record.
+        // channel and second.
         const double on[] = {0, 1000.0, 400.0, 200.0, 1500.0};
         const double off[] = {0, 250.0, 300.0, 75.0, 450.0};
         for (int n = 1; n <= 4; ++n) gridLink(n, n + 1, on[n], off[n]);
@@ -82,9 +82,10 @@ TEST_F(MonteCarloPaths, DifferenceCountingEqualsSampleBySampleCounting) {
         bool subunits;
     };
     const int window = OCCUPANCY_WINDOW;
-    // 1000 channels put about 30000 marks into every window: every bucket
-    // fills and is added several times, and dwells cross window boundaries.
-    static_assert(1000 * 30 > 3 * OCCUPANCY_BUCKET);
+    // 1000 channels of about 700 dwells a second (at 100 kHz) put more than
+    // three buckets of marks into every window: every bucket fills and is
+    // added several times, and dwells cross window boundaries.
+    static_assert(1000 * 700 * OCCUPANCY_WINDOW / 100000 > 3 * OCCUPANCY_BUCKET);
     // The stopped run stops inside its second channel: every tick is a
     // progress point there, and a tick comes every 1024 dwells of a channel.
     const Case cases[] = {
@@ -147,7 +148,7 @@ TEST_F(MonteCarloPaths, KeptStepOfConstantRatesEqualsTheEvaluatedStep) {
     // must give the same channels bit for bit, run after run of changed
     // rates (nothing kept may outlive the rates it was taken from).
     ul_numevents = 300;
-    const int samples = 3 * OCCUPANCY_WINDOW;
+    const int samples = 12000;
     struct Rates {
         double on[5], off[5];
     };
