@@ -394,6 +394,7 @@ void prepareChannelPaths() {
         }
     const long end = std::max(ul_length, 1);
     nextChange.assign(static_cast<std::size_t>(end), static_cast<int>(end));
+    if (rowsOfAnyRate == 0) return;  // no rate depends on the stimulus
     for (long t = end - 2; t >= 0; --t) {
         bool changes = false;
         for (int row = 0; row < NUM_STIM_PROFILES && !changes; ++row)
