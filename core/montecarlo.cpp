@@ -35,23 +35,58 @@ namespace {
 // at its first sample and takes 1 after its last; the columns are summed once
 // at the end of the segment) or sample by sample. The differences are whole
 // numbers held exactly in the float rows while no column counts more than
-// 2^24 channels. They are gathered in a small buffer first and added to the
-// rows a few thousand at a time: each channel walks the whole record, and
-// adding them as the dwells come would interleave scattered accesses to
-// megabytes of rows with the arithmetic of every dwell.
+// 2^24 channels, so the order in which they are added does not matter.
+//
+// Each channel walks the whole record, so the marks of one channel fall on a
+// new cache line of megabytes of rows nearly every time. They wait instead in
+// a bucket per window of OCCUPANCY_WINDOW columns, and a full bucket is added
+// to its window at once: its marks then land on the few hundred cache lines of
+// that window of the visited rows, many marks to a line.
+//
+// A channel's dwells follow each other without a gap, so the -1 after one
+// dwell and the +1 of the next fall on the same column: one mark carries
+// both, the column, the row left (-1) and the row entered (+1), 0 for none.
 bool countDifferences = false;
 std::uint32_t visitedRows = 0;  // bit s: row s holds counts of this segment
-constexpr int DIFFERENCES_HELD = 4096;
-std::uint32_t differences[DIFFERENCES_HELD];  // column << 6 | sign << 5 | state
-int differencesHeld = 0;
+constexpr int WINDOW_SHIFT = 10;
+static_assert(OCCUPANCY_WINDOW == 1 << WINDOW_SHIFT);
+constexpr int MARK_SHIFT = 10;  // mark: column << 10 | row left << 5 | row entered
+static_assert(MAXDATAPTS + 1 < 1 << (32 - MARK_SHIFT));
+std::vector<std::uint32_t> bucketMarks;  // OCCUPANCY_BUCKET marks per window
+std::vector<int> bucketFill;             // marks waiting in each bucket
+// The -1 after the last counted dwell, held back for the +1 of the next one.
+std::uint32_t heldRow = 0;  // 0: none held
+long heldColumn = 0;
 
-void addDifferences() {
-    for (int n = 0; n < differencesHeld; ++n) {
-        const std::uint32_t d = differences[n];
-        // +1, or -1 when the sign bit (32) is set, without a branch
-        y[d & 31u][d >> 6] += static_cast<float>(1 - static_cast<int>((d >> 4) & 2u));
+void addBucket(std::size_t window) {
+    // The rows by number from the window's first column on; a mark without a
+    // row left or entered (0) adds to a spare window that is never read.
+    static float spare[OCCUPANCY_WINDOW];
+    const long base = static_cast<long>(window) << WINDOW_SHIFT;
+    float* rows[32];
+    for (int s = 0; s < 32; ++s) rows[s] = s >= 1 && s <= NUM_STATES ? y[s] + base : spare;
+    const std::uint32_t* marks = bucketMarks.data() + window * OCCUPANCY_BUCKET;
+    const int n = bucketFill[window];
+    for (int m = 0; m < n; ++m) {
+        const std::uint32_t d = marks[m];
+        const long column = static_cast<long>(d >> MARK_SHIFT) - base;
+        rows[(d >> 5) & 31u][column] -= 1.0f;
+        rows[d & 31u][column] += 1.0f;
     }
-    differencesHeld = 0;
+    bucketFill[window] = 0;
+}
+
+inline void addMark(long column, std::uint32_t left, std::uint32_t entered) {
+    const std::uint32_t mark = static_cast<std::uint32_t>(column) << MARK_SHIFT | left << 5 | entered;
+    const std::size_t window = static_cast<std::size_t>(column) >> WINDOW_SHIFT;
+    int& fill = bucketFill[window];
+    bucketMarks[window * OCCUPANCY_BUCKET + static_cast<std::size_t>(fill)] = mark;
+    if (++fill == OCCUPANCY_BUCKET) addBucket(window);
+}
+
+void releaseHeldMark() {
+    if (heldRow != 0) addMark(heldColumn, heldRow, 0);
+    heldRow = 0;
 }
 
 // The channel's share in state s over samples first .. last - 1 (column v + 1
@@ -62,10 +97,15 @@ inline void countOccupancy(int s, long first, long last) {
         occupancyWritten(s, static_cast<long>(ul_length) + 1);
     }
     if (countDifferences) {
-        if (differencesHeld > DIFFERENCES_HELD - 2) addDifferences();
-        differences[differencesHeld++] = static_cast<std::uint32_t>(first + 1) << 6 | static_cast<std::uint32_t>(s);
-        differences[differencesHeld++] =
-            static_cast<std::uint32_t>(last + 1) << 6 | 32u | static_cast<std::uint32_t>(s);
+        const auto row = static_cast<std::uint32_t>(s);
+        if (heldRow != 0 && heldColumn == first + 1) {
+            addMark(first + 1, heldRow, row);
+        } else {
+            releaseHeldMark();
+            addMark(first + 1, 0, row);
+        }
+        heldRow = row;
+        heldColumn = last + 1;
     } else {
         float* row = y[s];
         for (long v = first; v < last; ++v) row[v + 1] += f_openamp;
@@ -184,10 +224,51 @@ inline double meanDwellOf(float rate) {
 
 void dispatch(const int* e, int n);
 
+// The step of a state whose exits all have constant rates, none negligible,
+// kept from its first evaluation in a segment: the rates, their sum and the
+// cumulative fractions the choice compares with, exactly as evaluated. The
+// rates change only between segments and runs, where every entry is dropped.
+struct ConstantStep {
+    bool kept = false;
+    int n = 0;
+    int e[5] = {};
+    float sum = 0.0f;
+    float fraction[5] = {};  // (r_1 + .. + r_m) / sum
+};
+ConstantStep constantSteps[NUM_STATES + 1];
+
+void forgetConstantSteps() {
+    for (ConstantStep& c : constantSteps) c.kept = false;
+}
+
+// The first exit whose cumulative fraction exceeds u (chosen without a
+// branch on the random number).
+inline int chooseExit(const int* e, int n, const float* fraction, double u) {
+    int chosen = e[n - 1];
+    bool found = false;
+    for (int m = 0; m < n - 1; ++m) {
+        const bool first = !found && fraction[m] > u;
+        chosen = first ? e[m] : chosen;
+        found = found || first;
+    }
+    return chosen;
+}
+
 void pathStep(const int* e, int n) {
     TRAPPED = 0;
     nextstate = e[n - 1];
     for (int m = 0; m < 5; ++m) ipath[m] = m < n ? e[m] : 0;
+    ConstantStep& kept = constantSteps[i_state];
+    if (kept.kept && kept.n == n && std::equal(e, e + n, kept.e)) {
+        k_exit = kept.sum;
+        if (n > 1) {
+            const double u = strandom(1);
+            d_randnum = u;
+            nextstate = chooseExit(e, n, kept.fraction, u);
+        }
+        dwelltime(0);
+        return;
+    }
     // the stimulus sample matters only to exits that depend on the stimulus
     const int dependence = dependenceOf(e, n);
     const long t = dependence != 0 ? stimulusSampleAt(f_xtime) : 0;
@@ -201,21 +282,23 @@ void pathStep(const int* e, int n) {
     }
     k_exit = sum;
     if (negligible == 0) {
+        float fraction[5];
+        float cumulative = 0.0f;
+        for (int m = 0; m < n; ++m) {
+            cumulative = cumulative + r[m];
+            fraction[m] = cumulative / k_exit;
+        }
+        if (dependence == 0) {
+            kept.kept = true;
+            kept.n = n;
+            std::copy(e, e + n, kept.e);
+            kept.sum = k_exit;
+            std::copy(fraction, fraction + n, kept.fraction);
+        }
         if (n > 1) {
-            // the first exit whose cumulative fraction exceeds u (chosen
-            // without a branch on the random number)
             const double u = strandom(1);
             d_randnum = u;
-            float cumulative = 0.0f;
-            int chosen = e[n - 1];
-            bool found = false;
-            for (int m = 0; m < n - 1; ++m) {
-                cumulative = cumulative + r[m];
-                const bool first = !found && cumulative / k_exit > u;
-                chosen = first ? e[m] : chosen;
-                found = found || first;
-            }
-            nextstate = chosen;
+            nextstate = chooseExit(e, n, fraction, u);
         }
     } else if (negligible == n) {
         TRAPPED = 1;
@@ -295,6 +378,7 @@ void recordDwell(double x0, double d) {
 }  // namespace
 
 void prepareChannelPaths() {
+    forgetConstantSteps();
     rowsOfAnyRate = 0;
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) {
@@ -310,6 +394,7 @@ void prepareChannelPaths() {
         }
     const long end = std::max(ul_length, 1);
     nextChange.assign(static_cast<std::size_t>(end), static_cast<int>(end));
+    if (rowsOfAnyRate == 0) return;  // no rate depends on the stimulus
     for (long t = end - 2; t >= 0; --t) {
         bool changes = false;
         for (int row = 0; row < NUM_STIM_PROFILES && !changes; ++row)
@@ -319,21 +404,30 @@ void prepareChannelPaths() {
 }
 
 void beginOccupancyCounts(int channels) {
+    forgetConstantSteps();
     countDifferences = occupancyCounting == OccupancyCounting::Difference && channels <= (1 << 24);
     visitedRows = 0;
-    differencesHeld = 0;
+    if (!countDifferences) return;
+    // Marks go up to column ul_length + 1. The buckets are kept from run to
+    // run, so that a run takes no fresh memory once they have grown.
+    const std::size_t windows = (static_cast<std::size_t>(ul_length + 1) >> WINDOW_SHIFT) + 1;
+    if (bucketMarks.size() < windows * OCCUPANCY_BUCKET) bucketMarks.resize(windows * OCCUPANCY_BUCKET);
+    bucketFill.assign(windows, 0);
+    heldRow = 0;
 }
 
 void finishOccupancyCounts() {
     if (!countDifferences) return;
+    releaseHeldMark();
     countDifferences = false;
-    addDifferences();
+    for (std::size_t w = 0; w < bucketFill.size(); ++w) addBucket(w);
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (!((visitedRows >> s) & 1u)) continue;
         float* row = y[s];
-        double count = 0.0;
+        // The counts are whole numbers below 2^24: summed exactly as integers.
+        int count = 0;
         for (long c = 1; c <= ul_length; ++c) {
-            count += row[c];
+            count += static_cast<int>(row[c]);
             row[c] = static_cast<float>(count) * f_openamp;
         }
         row[ul_length + 1] = 0.0f;

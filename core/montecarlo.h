@@ -47,6 +47,11 @@ constexpr float DWT_CLOSED = 1.0f;
 // Both give the same channel counts in every column.
 enum class OccupancyCounting { PerSample, Difference };
 extern OccupancyCounting occupancyCounting;
+// The difference marks wait in a bucket per window of OCCUPANCY_WINDOW
+// columns, and a bucket is added to the rows when OCCUPANCY_BUCKET marks
+// wait in it, or at the end of the segment.
+constexpr int OCCUPANCY_WINDOW = 1024;
+constexpr int OCCUPANCY_BUCKET = 2048;
 
 // Before the channels of a segment (its rows cleared): chooses the counting
 // for `channels` channels.

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -55,6 +56,35 @@ std::string formatText(const char* format, const char* a) {
 void readError(const std::string& text) { ui::messagePopup("Read Error!", text); }
 
 void showTruncated() { ui::messagePopup("!", "Binary file was truncated to fit into memory."); }
+
+// Scratch buffers of the ABF reader (one sweep, the window read), kept from
+// read to read: once they have grown to a file's size, reading it again takes
+// no fresh memory, whose first touch costs more than the read itself.
+struct ReaderScratch {
+    std::vector<float> sweep, window;
+};
+ReaderScratch readerScratch;
+
+// Gives back, when a read ends, a buffer grown past a full trace by an
+// unusually long sweep.
+struct ScratchTrim {
+    ~ScratchTrim() {
+        for (std::vector<float>* v : {&readerScratch.sweep, &readerScratch.window})
+            if (v->capacity() > std::size_t(MAXDATAPTS)) std::vector<float>().swap(*v);
+    }
+};
+
+// No value is infinite or NaN (all exponent bits set), tested on the bits so
+// that the loop runs in vector registers.
+bool allFinite(const float* v, std::size_t n) {
+    std::uint32_t special = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, v + i, sizeof bits);
+        special |= (bits & 0x7f800000u) == 0x7f800000u;
+    }
+    return special == 0;
+}
 
 // Closes the ABF file on every way out.
 struct AbfCloser {
@@ -183,42 +213,10 @@ bool readAbf(float* values, int count, int format) {
     r.channels = channels;
     r.intervalMs = float(intervalMs);
 
-    // Channel 0 of every sweep, end to end.
-    std::vector<float> recording, sweep;
-    std::vector<std::size_t> starts, lengths;
-    try {
-        sweep.assign(maxSamples, 0.0f);
-        recording.reserve(std::size_t(r.total) / std::size_t(channels));
-        starts.reserve(sweeps);
-        lengths.reserve(sweeps);
-    } catch (const std::bad_alloc&) {
-        readError(formatText("%s is too large to be read into memory.", datafilename));
-        return false;
-    }
-    {
-        // A long recording takes a while to read: the window stays live and
-        // Stop ends the read, which then changes nothing.
-        RunWork work;
-        for (unsigned s = 1; s <= sweeps; ++s) {
-            if (runProgressTick(static_cast<double>(s - 1) / sweeps)) return false;
-            unsigned n = 0;
-            if (!ReadSweepData(handle, 0, s, sweep.data(), &n) || n > maxSamples) {
-                readError("Sweep " + std::to_string(s) + " of " + datafilename + " could not be read.");
-                return false;
-            }
-            starts.push_back(recording.size());
-            lengths.push_back(n);
-            try {
-                recording.insert(recording.end(), sweep.begin(), sweep.begin() + n);
-            } catch (const std::bad_alloc&) {
-                readError(formatText("%s is too large to be read into memory.", datafilename));
-                return false;
-            }
-        }
-    }
-
-    // The episode: a gap-free recording is one episode.
-    std::size_t first = 0, length = recording.size();
+    // The episode: a gap-free recording is one episode of all sweeps, an
+    // episodic one has one sweep per episode. Its length comes from the sweep
+    // table; no sample is read before the window is known.
+    unsigned firstSweep = 1, lastSweep = sweeps;
     if (r.mode == 3) {
         r.episodes = 1;
         r.samplesPerEpisode = r.total;
@@ -230,8 +228,21 @@ bool readAbf(float* values, int count, int format) {
                       " (" + std::to_string(r.episodes) + " episodes).");
             return false;
         }
-        first = starts[std::size_t(currentsection) - 1];
-        length = lengths[std::size_t(currentsection) - 1];
+        firstSweep = lastSweep = unsigned(currentsection);
+    }
+    auto sweepFailed = [&](unsigned s) {
+        readError("Sweep " + std::to_string(s) + " of " + datafilename + " could not be read.");
+        return false;
+    };
+    auto sweepLength = [&](unsigned s, unsigned& n) {
+        unsigned position = 0;
+        return GetSweepSamples(handle, s, &n, &position) && n <= maxSamples;
+    };
+    std::size_t length = 0;
+    for (unsigned s = firstSweep; s <= lastSweep; ++s) {
+        unsigned n = 0;
+        if (!sweepLength(s, n)) return sweepFailed(s);
+        length += n;
     }
 
     // Partial read of long recordings, or on request.
@@ -247,26 +258,53 @@ bool readAbf(float* values, int count, int format) {
     }
 
     const std::size_t limit = std::size_t(std::min(count, MAXDATAPTS));
-    if (wanted > limit) showTruncated();
     const std::size_t stored = std::min(wanted, limit);
-    const float* taken = recording.data() + first + start;
-    for (std::size_t k = 0; k < stored; ++k)
-        if (!std::isfinite(taken[k * step])) {
-            readError(formatText("%s holds samples that are not finite numbers; nothing was read.", datafilename));
-            return false;
-        }
+    ScratchTrim trim;
+    try {
+        readerScratch.sweep.resize(std::max<std::size_t>(readerScratch.sweep.size(), maxSamples));
+        readerScratch.window.resize(std::max(readerScratch.window.size(), stored));
+    } catch (const std::bad_alloc&) {
+        readError(formatText("%s is too large to be read into memory.", datafilename));
+        return false;
+    }
+    float* const sweep = readerScratch.sweep.data();
+    float* const window = readerScratch.window.data();
+    bool finite = true;
     {
-        // Into a scratch window first: a stopped read leaves the trace as it was.
+        // Channel 0 of the sweeps that hold samples of the window, into a
+        // scratch window first: a stopped or failed read leaves the trace as
+        // it was. A long recording takes a while to read: the window stays
+        // live and Stop ends the read.
         RunWork work;
         MessagePanelShown message((long long)stored * (long long)step > kMessagePanelThreshold);
-        const float* src = recording.data() + first;
-        std::vector<float> window(stored);
-        for (std::size_t k = 0; k < stored; ++k) {
-            if (k % 65536 == 0 && runProgressTick(static_cast<double>(k) / stored)) return false;
-            window[k] = src[start + k * step];
+        std::size_t k = 0;    // next sample of the window
+        std::size_t at = 0;   // position of the sweep's first sample in the episode
+        for (unsigned s = firstSweep; s <= lastSweep && k < stored; ++s) {
+            if (runProgressTick(static_cast<double>(k) / stored)) return false;
+            unsigned n = 0, got = 0;
+            if (!sweepLength(s, n)) return sweepFailed(s);
+            if (start + k * step >= at + n) {   // no sample of this sweep is taken
+                at += n;
+                continue;
+            }
+            if (!ReadSweepData(handle, 0, s, sweep, &got) || got != n) return sweepFailed(s);
+            const std::size_t from = start + k * step - at;
+            const std::size_t taken = std::min(stored - k, (n - from + step - 1) / step);
+            if (step == 1)
+                std::copy(sweep + from, sweep + from + taken, window + k);
+            else
+                for (std::size_t j = 0; j < taken; ++j) window[k + j] = sweep[from + j * step];
+            finite = finite && allFinite(window + k, taken);
+            k += taken;
+            at += n;
         }
-        std::copy(window.begin(), window.end(), values);
     }
+    if (wanted > limit) showTruncated();
+    if (!finite) {
+        readError(formatText("%s holds samples that are not finite numbers; nothing was read.", datafilename));
+        return false;
+    }
+    std::copy(window, window + stored, values);
 
     // Commit.
     ul_length = int(stored);

@@ -12,6 +12,7 @@
 
 #include "core/gaussian_filter.h"
 #include "core/qmatrix.h"
+#include "core/random_numbers.h"
 #include "core/run_progress.h"
 #include "core/shared_state.h"
 #include "core/simulation_run.h"
@@ -167,9 +168,109 @@ void BM_MonteCarloFiveStates(benchmark::State& state) {
     fiveStateScheme();
     i_IntegrateMonteCarlo = 1;
     ul_numevents = static_cast<int>(state.range(0));
+    seed1 = 1234.0;
+    seed2 = 5678.0;
+    seed3 = 9012.0;
     timeRuns(state, static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_MonteCarloFiveStates)
+    ->Args({1000, 100000})
+    ->Args({10000, 100000})
+    ->Args({1000, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The yardstick of the Monte Carlo runs above: a plain difference-array loop
+// over the same model and the same random numbers, written here. Every
+// channel goes dwell by dwell from state 1 (one draw for the next state where
+// there is a choice, one for the stay; the clock in samples), adds +1 at a
+// dwell's first sample and -1 after its last in its state's row of counts,
+// and the rows are summed once into the occupancies of the five states.
+struct PlainModel {
+    int exitCount[NUM_STATES + 1];
+    int exitTo[NUM_STATES + 1][5];
+    double cumulative[NUM_STATES + 1][5];  // fraction of the exit rate up to each exit
+    double meanDwell[NUM_STATES + 1];      // ms
+};
+
+PlainModel plainModel() {
+    PlainModel m{};
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        double sum = 0.0;
+        for (int j = 1; j <= NUM_STATES; ++j)
+            if (k[s][j] > 0.0f && m.exitCount[s] < 5) {
+                m.exitTo[s][m.exitCount[s]++] = j;
+                sum += k[s][j];
+            }
+        double c = 0.0;
+        for (int e = 0; e < m.exitCount[s]; ++e) m.cumulative[s][e] = (c += k[s][m.exitTo[s][e]]) / sum;
+        m.meanDwell[s] = 1000.0 / sum;
+    }
+    return m;
+}
+
+void plainDifferenceRun(const PlainModel& m, int channels, int samples, std::vector<std::vector<int>>& rows,
+                        std::vector<float>& occupancy) {
+    const double perMs = 1.0 / adinterval;
+    const double end = static_cast<double>(samples);
+    for (int s = 1; s <= 5; ++s) std::fill(rows[s].begin(), rows[s].end(), 0);
+    for (int c = 0; c < channels; ++c) {
+        int s = 1;
+        double x = 0.0;  // in samples
+        long first = 0;  // first sample of the dwell
+        for (;;) {
+            const int n = m.exitCount[s];
+            int next = m.exitTo[s][n - 1];
+            if (n > 1) {
+                const double u = strandom(1);
+                for (int e = 0; e < n - 1; ++e)
+                    if (m.cumulative[s][e] > u) {
+                        next = m.exitTo[s][e];
+                        break;
+                    }
+            }
+            x -= std::log(strandom(1)) * m.meanDwell[s] * perMs;
+            if (x >= end) {
+                rows[s][first] += 1;
+                rows[s][samples] -= 1;
+                break;
+            }
+            const long last = static_cast<long>(x) + 1;  // first sample after the dwell
+            rows[s][first] += 1;
+            rows[s][last] -= 1;
+            first = last;
+            s = next;
+        }
+    }
+    const float amp = 1.0f / channels;
+    for (int s = 1; s <= 5; ++s) {
+        int count = 0;
+        float* out = occupancy.data() + static_cast<std::size_t>(s) * samples;
+        for (int t = 0; t < samples; ++t) {
+            count += rows[s][t];
+            out[t] = static_cast<float>(count) * amp;
+        }
+    }
+}
+
+void BM_PlainDifferenceFiveStates(benchmark::State& state) {
+    fiveStateScheme();
+    i_IntegrateMonteCarlo = 1;
+    ul_numevents = 10;
+    fourstate(1000);  // the working rates
+    const PlainModel m = plainModel();
+    const int channels = static_cast<int>(state.range(0));
+    const int samples = static_cast<int>(state.range(1));
+    std::vector<std::vector<int>> rows(6, std::vector<int>(samples + 1));
+    std::vector<float> occupancy(6 * static_cast<std::size_t>(samples));
+    plainDifferenceRun(m, channels, samples, rows, occupancy);
+    seed1 = 1234.0;
+    seed2 = 5678.0;
+    seed3 = 9012.0;
+    for (auto _ : state) plainDifferenceRun(m, channels, samples, rows, occupancy);
+    benchmark::DoNotOptimize(occupancy.data());
+}
+BENCHMARK(BM_PlainDifferenceFiveStates)
     ->Args({1000, 100000})
     ->Args({10000, 100000})
     ->Args({1000, 1000000})

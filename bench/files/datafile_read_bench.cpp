@@ -1,8 +1,14 @@
 // Reading a long recording: a gap-free ABF file of 2,000,000 samples on two
 // channels through sweepio and the program's reader, and the same trace as a
 // single-column text file.
+//
+// BM_RereadGapFreeAbf reads the same file again and again in one process, as
+// a user stepping through files does, and counts the page faults of each read:
+// a read that takes fresh scratch memory every time shows up there even where
+// the allocator happens to keep freed memory for the next read.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -46,6 +52,39 @@ void BM_ReadGapFreeAbf(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadGapFreeAbf)->Unit(benchmark::kMillisecond);
+
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Five warm reads of a gap-free two-channel file of 1,000,000 samples per
+// channel, after one untimed read.
+void BM_RereadGapFreeAbf(benchmark::State& state) {
+    ivale::ui::initRunTime(0, nullptr);
+    ivale::testing::AbfSpec s;
+    s.mode = 3;
+    s.channels = 2;
+    s.samplesPerChannel = 1000000;
+    const std::string path = benchFile("reread.abf");
+    ivale::testing::writeBytes(path, ivale::testing::makeAbf(s));
+    ivale::copyToBuffer(ivale::datafilename, path);
+    std::vector<float> trace(ivale::MAXDATAPTS);
+    ivale::currentsection = 1;
+    ivale::stfileread32(trace.data(), ivale::MAXDATAPTS);
+    const long faultsBefore = minorFaults();
+    for (auto _ : state) {
+        ivale::currentsection = 1;
+        ivale::stfileread32(trace.data(), ivale::MAXDATAPTS);
+        benchmark::DoNotOptimize(trace.data());
+    }
+    state.counters["faults_per_read"] =
+        static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
+    if (ivale::ul_length != 1000000) state.SkipWithError("the recording was not read");
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_RereadGapFreeAbf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReadSingleColumnText(benchmark::State& state) {
     ivale::ui::initRunTime(0, nullptr);

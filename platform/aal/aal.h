@@ -17,6 +17,8 @@
 // fails leaves its output array untouched.
 #pragma once
 
+#include <vector>
+
 namespace ivale::aal {
 
 enum AalError : int {
@@ -38,6 +40,17 @@ int Bw_HPF(const double* x, int n, double fs, double fh, int order, double* y);
 // Band-pass of order `order` (the prototype order: the filter has 2 order
 // poles) with corners fl < fh (Hz) of the n samples of x into y (y may be x).
 int Bw_BPF(const double* x, int n, double fs, double fl, double fh, int order, double* y);
+
+// One second-order section of a cascade:
+//     y = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) x.
+struct BiquadSection {
+    double b0, b1, b2, a1, a2;
+};
+
+// The sections Bw_HPF and Bw_BPF run, in their order (empty for arguments
+// the filters refuse). For checking the filters against a plain cascade.
+std::vector<BiquadSection> highPassSections(double fs, double fh, int order);
+std::vector<BiquadSection> bandPassSections(double fs, double fl, double fh, int order);
 
 // z (n x m) = x (n x k) times y (k x m); all matrices row by row. z may be
 // the same array as x or y.

@@ -1,6 +1,8 @@
 // Digital Butterworth filters: analog prototype poles, frequency
 // transformation, bilinear transform with prewarped corners, and a cascade of
 // second-order sections (see aal.h).
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -14,10 +16,7 @@ namespace {
 
 using Complex = std::complex<double>;
 
-// One section: y = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) x.
-struct Section {
-    double b0, b1, b2, a1, a2;
-};
+using Section = BiquadSection;
 
 // Left-half-plane poles of the unit-corner Butterworth prototype: one of
 // each conjugate pair (positive imaginary part), then -1 for an odd order.
@@ -52,7 +51,7 @@ void normaliseAt(Section& s, double w) {
     s.b2 *= gain;
 }
 
-std::vector<Section> highPassSections(int order, double wc) {
+std::vector<Section> highPassDesign(int order, double wc) {
     std::vector<Section> sections;
     for (const Complex p : prototypePoles(order)) {
         const Complex z = toZ(wc / p);
@@ -69,7 +68,7 @@ std::vector<Section> highPassSections(int order, double wc) {
     return sections;
 }
 
-std::vector<Section> bandPassSections(int order, double wl, double wh) {
+std::vector<Section> bandPassDesign(int order, double wl, double wh) {
     const double band = wh - wl;
     const double centre2 = wl * wh;
     const double wCentre = 2.0 * std::atan(std::sqrt(centre2));
@@ -96,49 +95,114 @@ std::vector<Section> bandPassSections(int order, double wl, double wh) {
     return sections;
 }
 
+// Runs sections s[0] .. s[G - 1] over n samples of x into y (y may be x),
+// sample after sample through all G sections, from the state w (w1, w2 of
+// each section), which it leaves for the next samples. The sections' state
+// stays in registers, and the recursions of the G sections, each waiting on
+// its own previous sample, overlap. Each section computes exactly what it
+// would alone over the whole record.
+template <int G>
+void runSections(const Section* s, std::array<double, 2>* w, const double* x, double* y, int n) {
+    double b0[G], b1[G], b2[G], a1[G], a2[G], w1[G], w2[G];
+    for (int g = 0; g < G; ++g) {
+        b0[g] = s[g].b0;
+        b1[g] = s[g].b1;
+        b2[g] = s[g].b2;
+        a1[g] = s[g].a1;
+        a2[g] = s[g].a2;
+        w1[g] = w[g][0];
+        w2[g] = w[g][1];
+    }
+    for (int i = 0; i < n; ++i) {
+        double v = x[i];
+        for (int g = 0; g < G; ++g) {
+            const double out = b0[g] * v + w1[g];
+            w1[g] = b1[g] * v - a1[g] * out + w2[g];
+            w2[g] = b2[g] * v - a2[g] * out;
+            v = out;
+        }
+        y[i] = v;
+    }
+    for (int g = 0; g < G; ++g) {
+        w[g][0] = w1[g];
+        w[g][1] = w2[g];
+    }
+}
+
 // Runs the cascade over n samples of x into y (transposed direct form II,
-// zero initial state), one section at a time over the whole record.
+// zero initial state; y may be x). Four sections at a time run sample after
+// sample; a longer cascade goes through the record in blocks that stay in
+// the cache, each block through all groups of four in turn.
 void runCascade(const std::vector<Section>& sections, const double* x, int n, double* y) {
-    if (y != x)
-        for (int i = 0; i < n; ++i) y[i] = x[i];
-    for (const Section& s : sections) {
-        double w1 = 0.0, w2 = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double in = y[i];
-            const double out = s.b0 * in + w1;
-            w1 = s.b1 * in - s.a1 * out + w2;
-            w2 = s.b2 * in - s.a2 * out;
-            y[i] = out;
+    constexpr int GROUP = 4;
+    constexpr int BLOCK = 2048;
+    const int count = static_cast<int>(sections.size());
+    std::vector<std::array<double, 2>> state(sections.size(), {0.0, 0.0});
+    const int block = count <= GROUP ? n : BLOCK;
+    for (int from = 0; from < n; from += block) {
+        const int length = std::min(block, n - from);
+        const double* in = x + from;
+        for (int g = 0; g < count; g += GROUP) {
+            const Section* s = sections.data() + g;
+            std::array<double, 2>* w = state.data() + g;
+            switch (std::min(GROUP, count - g)) {
+                case 1: runSections<1>(s, w, in, y + from, length); break;
+                case 2: runSections<2>(s, w, in, y + from, length); break;
+                case 3: runSections<3>(s, w, in, y + from, length); break;
+                default: runSections<4>(s, w, in, y + from, length); break;
+            }
+            in = y + from;
         }
     }
 }
 
-int checkCommon(const double* x, int n, double fs, int order, const double* y) {
+int checkArrays(const double* x, int n, const double* y) {
     if (!x || !y) return AAL_ERR_NULL_ARRAY;
     if (n < 1) return AAL_ERR_SAMPLES;
-    if (order < 1 || order > MAX_FILTER_ORDER) return AAL_ERR_ORDER;
-    if (!std::isfinite(fs) || fs <= 0.0) return AAL_ERR_SAMPLING;
     return AAL_OK;
 }
 
 bool cornerInside(double f, double fs) { return std::isfinite(f) && f > 0.0 && f < fs / 2.0; }
 
+int checkHighPass(double fs, double fh, int order) {
+    if (order < 1 || order > MAX_FILTER_ORDER) return AAL_ERR_ORDER;
+    if (!std::isfinite(fs) || fs <= 0.0) return AAL_ERR_SAMPLING;
+    if (!cornerInside(fh, fs)) return AAL_ERR_CORNER;
+    return AAL_OK;
+}
+
+int checkBandPass(double fs, double fl, double fh, int order) {
+    if (const int status = checkHighPass(fs, fl, order); status != AAL_OK) return status;
+    if (!cornerInside(fh, fs)) return AAL_ERR_CORNER;
+    if (fl >= fh) return AAL_ERR_BAND;
+    return AAL_OK;
+}
+
 double warped(double f, double fs) { return std::tan(std::numbers::pi * f / fs); }
 
 }  // namespace
 
+std::vector<BiquadSection> highPassSections(double fs, double fh, int order) {
+    if (checkHighPass(fs, fh, order) != AAL_OK) return {};
+    return highPassDesign(order, warped(fh, fs));
+}
+
+std::vector<BiquadSection> bandPassSections(double fs, double fl, double fh, int order) {
+    if (checkBandPass(fs, fl, fh, order) != AAL_OK) return {};
+    return bandPassDesign(order, warped(fl, fs), warped(fh, fs));
+}
+
 int Bw_HPF(const double* x, int n, double fs, double fh, int order, double* y) {
-    if (const int status = checkCommon(x, n, fs, order, y); status != AAL_OK) return status;
-    if (!cornerInside(fh, fs)) return AAL_ERR_CORNER;
-    runCascade(highPassSections(order, warped(fh, fs)), x, n, y);
+    if (const int status = checkArrays(x, n, y); status != AAL_OK) return status;
+    if (const int status = checkHighPass(fs, fh, order); status != AAL_OK) return status;
+    runCascade(highPassSections(fs, fh, order), x, n, y);
     return AAL_OK;
 }
 
 int Bw_BPF(const double* x, int n, double fs, double fl, double fh, int order, double* y) {
-    if (const int status = checkCommon(x, n, fs, order, y); status != AAL_OK) return status;
-    if (!cornerInside(fl, fs) || !cornerInside(fh, fs)) return AAL_ERR_CORNER;
-    if (fl >= fh) return AAL_ERR_BAND;
-    runCascade(bandPassSections(order, warped(fl, fs), warped(fh, fs)), x, n, y);
+    if (const int status = checkArrays(x, n, y); status != AAL_OK) return status;
+    if (const int status = checkBandPass(fs, fl, fh, order); status != AAL_OK) return status;
+    runCascade(bandPassSections(fs, fl, fh, order), x, n, y);
     return AAL_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -105,6 +106,53 @@ TEST(Butterworth, HighPassRemovesAnOffsetAndKeepsTheSignal) {
     ASSERT_EQ(Bw_BPF(x.data(), n, fs, 1.0, 4000.0, 8, separate.data()), AAL_OK);
     ASSERT_EQ(Bw_BPF(inPlace.data(), n, fs, 1.0, 4000.0, 8, inPlace.data()), AAL_OK);
     EXPECT_EQ(separate, inPlace);
+}
+
+// The filters run their sections interleaved, sample after sample, in blocks
+// for long cascades: the result is that of the plain cascade, each section in
+// turn over the whole record, within 1e-6 of the trace's range, for cascades
+// of every length around the grouping (one to twelve sections, a first-order
+// section among them), records that end inside a block, and in place.
+TEST(Butterworth, FiltersEqualThePlainCascadeOfTheirSections) {
+    struct Case {
+        double fl, fh;   // fl 0: a high-pass at fh
+        int order, n;
+    };
+    const double fs = 100000.0;
+    for (const Case c : {Case{0.0, 1.0, 8, 200001}, Case{1.0, 4000.0, 8, 200001}, Case{0.0, 300.0, 1, 5000},
+                         Case{0.0, 300.0, 5, 9001}, Case{20.0, 4000.0, 3, 10007}, Case{5.0, 9000.0, 5, 6000},
+                         Case{10.0, 2000.0, 12, 20000}, Case{0.0, 50.0, 7, 2048}}) {
+        std::vector<double> x(std::size_t(c.n));
+        for (int i = 0; i < c.n; ++i)
+            x[std::size_t(i)] = 4.0 + ((i / 3000) % 2) * 2.5 + std::sin(0.01 * i) + 0.3 * std::cos(1.7 * i);
+        const std::vector<BiquadSection> sections =
+            c.fl == 0.0 ? highPassSections(fs, c.fh, c.order) : bandPassSections(fs, c.fl, c.fh, c.order);
+        ASSERT_EQ(std::size_t(c.fl == 0.0 ? (c.order + 1) / 2 : c.order), sections.size());
+        std::vector<double> plain = x;
+        for (const BiquadSection& s : sections) {
+            double w1 = 0.0, w2 = 0.0;
+            for (double& v : plain) {
+                const double out = s.b0 * v + w1;
+                w1 = s.b1 * v - s.a1 * out + w2;
+                w2 = s.b2 * v - s.a2 * out;
+                v = out;
+            }
+        }
+        std::vector<double> y(x.size()), inPlace = x;
+        if (c.fl == 0.0) {
+            ASSERT_EQ(AAL_OK, Bw_HPF(x.data(), c.n, fs, c.fh, c.order, y.data()));
+            ASSERT_EQ(AAL_OK, Bw_HPF(inPlace.data(), c.n, fs, c.fh, c.order, inPlace.data()));
+        } else {
+            ASSERT_EQ(AAL_OK, Bw_BPF(x.data(), c.n, fs, c.fl, c.fh, c.order, y.data()));
+            ASSERT_EQ(AAL_OK, Bw_BPF(inPlace.data(), c.n, fs, c.fl, c.fh, c.order, inPlace.data()));
+        }
+        const auto [low, high] = std::minmax_element(plain.begin(), plain.end());
+        const double tolerance = 1e-6 * (*high - *low);
+        double worst = 0.0;
+        for (std::size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, std::fabs(y[i] - plain[i]));
+        EXPECT_LE(worst, tolerance) << c.fl << " " << c.fh << " " << c.order;
+        EXPECT_EQ(y, inPlace);
+    }
 }
 
 TEST(Butterworth, RefusesBadArgumentsAndLeavesTheOutput) {

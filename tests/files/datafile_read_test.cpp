@@ -211,6 +211,50 @@ int cancelAndRemember() {
     return 2;
 }
 
+// The reader keeps its scratch buffers from read to read: every read gives
+// exactly its own file's samples, whatever was read before it (longer or
+// shorter files, other channel counts, the same episode of another file,
+// partial windows). The files differ in their gain, so that no sample of one
+// passes for a sample of another.
+TEST_F(DataFileReadTest, EveryReadGivesItsOwnSamplesWhateverWasReadBefore) {
+    struct Read {
+        int mode, channels, sweeps, samples, episode;
+        float gain;                   // a power of two: the expected values are exact
+        int position, points, skip;   // points 0: a full read
+    };
+    const Read reads[] = {
+        {3, 2, 1, 70001, 1, 1.0f, 0, 0, 1},      // gap-free, five sweeps of the library
+        {5, 1, 3, 20001, 2, 0.5f, 0, 0, 1},      // a shorter episode of another layout
+        {3, 2, 1, 70001, 1, 2.0f, 17, 9000, 3},  // a window of a file like the first
+        {5, 3, 4, 30000, 2, 0.25f, 0, 0, 1},     // the same episode of a three-channel file
+        {5, 1, 3, 20001, 2, 4.0f, 0, 0, 1},      // the second file again, but for its gain
+    };
+    int n = 0;
+    for (const Read& r : reads) {
+        AbfSpec s;
+        s.mode = r.mode;
+        s.channels = r.channels;
+        s.sweeps = r.sweeps;
+        s.samplesPerChannel = r.samples;
+        s.instrumentScale = r.gain;
+        currentsection = r.episode;
+        READANDPARSE = r.points > 0 ? 1 : 0;
+        answer = {r.position, r.points, r.skip};
+        setPartialReadPanelRunner(acceptWindow);
+        read(tmp.writeBytes(std::to_string(n++) + ".abf", makeAbf(s)));
+        const int expected = r.points > 0 ? r.points : r.samples;
+        ASSERT_EQ(expected, ul_length) << "read " << n;
+        const int sweep = r.mode == 3 ? 1 : r.episode;
+        const float factor = 10.0f / 32768.0f / r.gain;
+        int wrong = 0, firstWrong = -1;
+        for (int k = 0; k < expected; ++k) {
+            const float value = float(abfRawPattern(sweep, 0, r.position + long(k) * r.skip)) * factor;
+            if (trace[std::size_t(k)] != value && wrong++ == 0) firstWrong = k;
+        }
+        EXPECT_EQ(0, wrong) << "read " << n << ", first wrong sample " << firstWrong;
+    }
+}
+
 TEST_F(DataFileReadTest, PartialReadOfAMultiChannelFileStaysInWholeFrames) {
     AbfSpec s;
     s.mode = 3;
