@@ -100,7 +100,8 @@ TEST_F(MonteCarloPaths, DifferenceCountingEqualsSampleBySampleCounting) {
         ul_numevents = c.channels;
         numpasses = c.passes;
         MULTIPLESUBUNITS = c.subunits ? 1 : 0;
-        i_pApS = c.subunits ? 1 : 3;
+        // Subunit runs count open subunits (pS and pA are refused with subunits).
+        i_pApS = c.subunits ? 0 : 3;
         conductance[1] = 10.0f;
         conductance[2] = 15.0f;
         RunProgressHooks hooks = quietHooks();
@@ -135,7 +136,7 @@ TEST_F(MonteCarloPaths, DifferenceCountingEqualsSampleBySampleCounting) {
         for (int t = 0; t < c.samples; ++t) ASSERT_NEAR(result[0].trace[t], result[1].trace[t], 1e-5) << t;
         if (c.subunits) {
             EXPECT_EQ(result[0].trace, result[1].trace);
-            EXPECT_GT(*std::max_element(result[1].trace.begin(), result[1].trace.end()), 10.0f);
+            EXPECT_GE(*std::max_element(result[1].trace.begin(), result[1].trace.end()), 1.0f);
         }
         expectSameDwells(result[0], result[1]);
     }
