@@ -164,7 +164,7 @@ protected:
 };
 
 TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinHalfASecond) {
-    // Two states, Monte Carlo, one pass per subunit: thousands of passes of
+    // Two states, Monte Carlo, one pass per subunit: hundreds of thousands of passes of
     // one channel each, seconds of work.
     for (int s = 1; s <= NUM_STATES; ++s) {
         setStateSwitch(s, 0);
@@ -180,7 +180,8 @@ TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinH
     i_pApS = 3;
     i_IntegrateMonteCarlo = 1;
     MULTIPLESUBUNITS = 1;
-    ul_numevents = 8000;
+    const int subunits = 200000;
+    ul_numevents = subunits;
     numpasses = 1;
     ul_length = 50000;
     adinterval = 0.01f;
@@ -205,7 +206,7 @@ TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinH
     EXPECT_EQ(runText, "");
 
     // The user's settings, model and start occupancies are as they were.
-    EXPECT_EQ(ul_numevents, 8000);
+    EXPECT_EQ(ul_numevents, subunits);
     EXPECT_EQ(numpasses, 1);
     EXPECT_EQ(f_initialconditions[1], 1.0f);
     EXPECT_EQ(f_initialconditions[2], 0.0f);
@@ -218,7 +219,7 @@ TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinH
     // Stop clicked with nothing running changes nothing and asks nothing.
     QTest::mouseClick(stop, Qt::LeftButton);
     settle(100);
-    EXPECT_EQ(ul_numevents, 8000);
+    EXPECT_EQ(ul_numevents, subunits);
     EXPECT_EQ(f_initialconditions[1], 1.0f);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // With nothing running, the menu click refused during the run opens its menu.
