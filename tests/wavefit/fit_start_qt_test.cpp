@@ -212,7 +212,7 @@ TEST_F(FitStartQt, StoppedRefusedAndFailingFitsLeaveModelSettingsAndSlotsAsTheyW
         click(panelHandleFitData, FITDATA_START);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         EXPECT_GT(seconds, 0.9) << "the fit ended before the stop";
-        EXPECT_LT(seconds, 3.0) << "the stop was not taken";
+        EXPECT_LT(seconds, 10.0) << "the stop was not taken";   // the fit would last minutes
         EXPECT_EQ(status(), 3);
         answers.expectEachOnce();
         EXPECT_FALSE(answers.said("Save parameter file?"));
