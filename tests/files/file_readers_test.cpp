@@ -105,8 +105,7 @@ TEST_F(FileReaders, ANamedPipeNeverBlocksAReader) {
 
     EXPECT_FALSE(importQubModel(pipe));
     std::vector<DwtSegment> segments;
-    std::string error;
-    EXPECT_EQ(0, readDwtSegments(pipe, segments, error));
+    EXPECT_FALSE(readDwtSegments(pipe, segments));
     std::vector<float> list(10, 3.0f);
     EXPECT_EQ(42, importascii(list.data(), p, 1, 42.0f));
     i_numdwt = 5;
@@ -279,10 +278,11 @@ TEST_F(FileReaders, ATextWithoutANumberIsNoTrace) {
 
 TEST_F(FileReaders, CountsAreCheckedBeforeTheyAreUsed) {
     std::vector<DwtSegment> segments;
-    std::string error;
-    EXPECT_EQ(0, readDwtSegments(tmp.writeText("w.dwt", "Segment: 1 Dwells: 4294967298\n0 1.0\n1 2.0\n"), segments,
-                                 error));
-    EXPECT_NE(std::string::npos, error.find("line 1")) << error;
+    const ReadResult wide =
+        readDwtSegments(tmp.writeText("w.dwt", "Segment: 1 Dwells: 4294967298\n0 1.0\n1 2.0\n"), segments);
+    EXPECT_FALSE(wide);
+    EXPECT_NE(std::string::npos, wide.refusal.text.find("line 1:")) << wide.refusal.text;
+    EXPECT_EQ(std::vector<long long>{1}, wide.damagedLines);
 
     const std::string qub = "1 Number of Channels\n1 Number of Classes\nAmp Sd Color\n1 1 0\n"
                             "4294967298 Number of States\nPr Color x y\n1 0 0 0\n0 0 0 0\n"

@@ -1,0 +1,51 @@
+#include "files/read_result.h"
+
+#include "files/io_error.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+ReadResult ReadResult::refused(const std::string& title, const std::string& text, long long line) {
+    ReadResult r;
+    r.ok = false;
+    r.refusal = {title, text};
+    if (line > 0) r.damagedLines.push_back(line);
+    return r;
+}
+
+ReadResult ReadResult::fileError(int code, const std::string& path, int systemError) {
+    ReadResult r;
+    r.ok = false;
+    r.ioErrorCode = code;
+    r.path = path;
+    r.systemError = systemError;
+    return r;
+}
+
+ReadResult ReadResult::cancelled() {
+    ReadResult r;
+    r.ok = false;
+    return r;
+}
+
+ReadResult& ReadResult::note(const std::string& title, const std::string& text) {
+    notes.push_back({title, text});
+    return *this;
+}
+
+ReadResult& ReadResult::withNotes(const std::vector<ReadMessage>& earlier) {
+    notes.insert(notes.begin(), earlier.begin(), earlier.end());
+    return *this;
+}
+
+bool showReadResult(const ReadResult& r) {
+    for (const ReadMessage& n : r.notes) ui::messagePopup(n.title, n.text);
+    if (r.ok) return true;
+    if (r.ioErrorCode != 0)
+        io_error(r.ioErrorCode);
+    else if (!r.refusal.text.empty())
+        ui::messagePopup(r.refusal.title, r.refusal.text);
+    return false;
+}
+
+}  // namespace ivale

@@ -1,0 +1,40 @@
+// Lines of a text file, one at a time. A line ends at LF or CR LF; none may
+// be longer than MAX_TEXT_LINE characters, far more than any line the
+// program writes or reads. A longer line (a file without line ends, a binary
+// file) ends the reading at that line without being held whole, and the
+// reader refuses the file naming the line.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <istream>
+#include <string>
+
+namespace ivale {
+
+constexpr std::size_t MAX_TEXT_LINE = 65536;
+
+class TextLines {
+public:
+    explicit TextLines(std::istream& in) : in_(&in) {}
+    explicit TextLines(std::FILE* f) : f_(f) {}
+
+    // The next line without its end; false at the end of the file, after a
+    // read error (failed()) or at a line too long (tooLong()).
+    bool next(std::string& line);
+    // Number of the line last read, from 1 (the too long one after a false).
+    long long number() const { return number_; }
+    bool tooLong() const { return tooLong_; }
+    bool failed() const { return failed_; }
+    // "line N is longer than 65536 characters"
+    std::string tooLongText() const;
+
+private:
+    std::istream* in_ = nullptr;
+    std::FILE* f_ = nullptr;
+    long long number_ = 0;
+    bool tooLong_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace ivale
