@@ -262,8 +262,8 @@ int readDoseResponseTemplate(const std::string& path) {
         conc.push_back(c);
         data.push_back(end > first ? static_cast<float>(sum / static_cast<double>(end - first)) : 0.0f);
     }
-    if (lines.tooLong()) {
-        ui::messagePopup("! File error", path + "\n" + lines.tooLongText() + "; the template was not read.");
+    if (lines.refused()) {
+        ui::messagePopup("! File error", path + "\n" + lines.whyRefused() + "; the template was not read.");
         return -1;
     }
     std::copy(conc.begin(), conc.end(), doseresponse_conc);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "analysis/analysis_panel.h"
@@ -19,6 +20,7 @@
 #include "files/ascii_traces.h"
 #include "files/choose_file.h"
 #include "files/datafile_read.h"
+#include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/parameter_file.h"
 #include "files/read_result.h"
@@ -215,17 +217,56 @@ void ReadAsciiData(int, int, void*, int) {
 }
 UI_MENU_CALLBACK(ReadAsciiData);
 
+namespace {
+
+// Asks for the file a trace is saved to (proposing the current data file's
+// name) and, when it is the file the episodes shown come from, whether to
+// replace all of them by the one trace. Empty when nothing is to be saved.
+std::string chooseTraceFile(const char* spec, const char* types, const char* title) {
+    char chosen[PATH_BUFFER_SIZE] = {};
+    copyToBuffer(chosen, datafilename);
+    if (!chooseFileInto(chosen, spec, types, title, ui::FILE_SAVE)) return "";
+    std::error_code error;
+    if (numepisodes > 1 && DATATYPE == 0 && datafilename[0] != '\0' &&
+        std::filesystem::equivalent(chosen, datafilename, error) && !error &&
+        ui::confirmPopup("! Warning", std::string(chosen) + " holds " + std::to_string(numepisodes) +
+                                          " episodes; saving the trace shown replaces them all with this one "
+                                          "trace.\nSave it?") != 1)
+        return "";
+    return chosen;
+}
+
+// Writes the trace to `path` with `writer`, which writes to datafilename.
+// The data file is the one saved only when it was written: one episode
+// holding the trace, of the kind written, so that episode navigation reads
+// back what was saved rather than an episode the file no longer holds.
+void saveTraceAs(const std::string& path, bool (*writer)(), int dataType) {
+    if (path.empty()) return;
+    const std::string before = datafilename;
+    copyToBuffer(datafilename, path);
+    if (!writer()) {
+        copyToBuffer(datafilename, before);
+        return;
+    }
+    DATATYPE = dataType;
+    numepisodes = 1;
+    currentsection = 1;
+    showEpisodeBoxes();
+}
+
+}  // namespace
+
 void SaveAsciiData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    if (chooseFileInto(datafilename, "*.asc", "*.asc; *.atf", "Save ASCII Data File", ui::FILE_SAVE))
-        asciidatawrite(datafilename);
+    saveTraceAs(chooseTraceFile("*.asc", "*.asc; *.atf", "Save ASCII Data File"),
+                [] { return asciidatawrite(datafilename); }, 1);
 }
 UI_MENU_CALLBACK(SaveAsciiData);
 
 void SaveBinaryData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    if (chooseFileInto(datafilename, "*.abf", "*.abf", "Save Data as Binary File", ui::FILE_SAVE))
-        stfilewrite32(fp_output);
+    saveTraceAs(chooseTraceFile("*.abf", "*.abf", "Save Data as Binary File"), [] { return stfilewrite32(fp_output); },
+                0);
 }
 UI_MENU_CALLBACK(SaveBinaryData);
 

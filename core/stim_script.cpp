@@ -68,7 +68,7 @@ ScriptRead readStimScript(const std::string& scriptPath, StimScript& script) {
     script.profile = int(std::clamp<long long>(profile, 0, 6));
     while (static_cast<int>(script.stimFiles.size()) < script.count && lines.next(line))
         script.stimFiles.push_back(scriptStimulusPath(scriptPath, line));
-    if (lines.tooLong()) return ScriptRead::WrongFormat;
+    if (lines.refused()) return ScriptRead::WrongFormat;
     return ScriptRead::Ok;
 }
 

@@ -92,8 +92,8 @@ struct TextReader {
 
     // The refusal of a line too long or of a file that stopped being read.
     ReadResult endOfLines() const {
-        if (lines.tooLong())
-            return ReadResult::refused("Read Error!", path + ": " + lines.tooLongText() + "; nothing was read.",
+        if (lines.refused())
+            return ReadResult::refused("Read Error!", path + ": " + lines.whyRefused() + "; nothing was read.",
                                        lines.number());
         if (lines.failed())
             return ReadResult::refused("Read Error!", path + " could not be read to its end; nothing was read.");
@@ -153,7 +153,7 @@ ReadResult readAtfTwoColumns(TextReader& r, int count) {
         }
         values.push_back(value);
     }
-    if (!r.badValue.empty() || r.lines.tooLong()) return ReadResult();
+    if (!r.badValue.empty() || r.lines.refused()) return ReadResult();
     if (times.size() >= 2) {
         const double first = (times[1] - times[0]) * 1000.0;
         if (!sampleIntervalInRange(first)) return incompatible(kUnequalIntervals);
@@ -202,7 +202,7 @@ ReadResult readAtfColumns(TextReader& r, int columns, int count) {
         }
         ++rows;
     }
-    if (r.lines.tooLong()) return ReadResult();
+    if (r.lines.refused()) return ReadResult();
     if (rows >= 2) {
         const double interval = (t2 - t1) * 1000.0;
         if (!increasing || !sampleIntervalInRange(interval)) return incompatible(kUnequalIntervals);
@@ -240,7 +240,7 @@ ReadResult readTextTraceFrom(TextReader& r, int count) {
     std::string first;
     if (!r.next(first)) {
         first.clear();
-        if (r.lines.tooLong() || r.lines.failed()) return ReadResult();
+        if (r.lines.refused() || r.lines.failed()) return ReadResult();
     }
     if (first.compare(0, 3, "ATF") != 0) return readSingleColumn(r, first, count);
     // The header-record and column counts, each within what a file can hold.
@@ -249,7 +249,7 @@ ReadResult readTextTraceFrom(TextReader& r, int count) {
     const char* rest = nullptr;
     if (!r.next(second) || leadingInteger(second.c_str(), 0, INT_MAX, headers, &rest) != Field::Ok ||
         leadingInteger(rest, INT_MIN, INT_MAX, wide) != Field::Ok) {
-        if (r.lines.tooLong() || r.lines.failed()) return ReadResult();
+        if (r.lines.refused() || r.lines.failed()) return ReadResult();
         ReadResult refused = ReadResult::fileError(103, r.path);
         refused.damagedLines.push_back(2);
         return refused;
@@ -258,7 +258,7 @@ ReadResult readTextTraceFrom(TextReader& r, int count) {
     std::string skip;
     for (long long i = 0; i <= headers && r.next(skip); ++i) {
     }
-    if (r.lines.tooLong() || r.lines.failed()) return ReadResult();
+    if (r.lines.refused() || r.lines.failed()) return ReadResult();
     if (columns == 1) return readAtfOneColumn(r, count);
     if (columns == 2) return readAtfTwoColumns(r, count);
     if (columns > 2) return readAtfColumns(r, columns, count);
@@ -351,12 +351,12 @@ int floatasciiread(float* values, const char* path, int count) {
     return ul_length >= 100 ? 1 : 0;
 }
 
-void asciidatawrite(const char* path) {
+bool asciidatawrite(const char* path) {
     const int n = outputLength();
     ReplacingFile out(path ? path : "", "w");
     if (!out.isOpen()) {
         reportOpenFailure(out);
-        return;
+        return false;
     }
     GetModValues();
     if (ui::confirmPopup("?", "Export ASCII in ATF format?")) {
@@ -365,7 +365,7 @@ void asciidatawrite(const char* path) {
     } else {
         writeSingleColumn(out, std::min(n, ul_length));
     }
-    finishWriting(out);
+    return finishWriting(out);
 }
 
 // Each run adds one whole block; a block that could not be written whole is
@@ -418,12 +418,12 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
         xs.push_back(a);
         ys.push_back(b);
     }
-    if (lines.tooLong() || lines.failed()) {
+    if (lines.refused() || lines.failed()) {
         xs.clear();
         ys.clear();
-        const std::string why = lines.tooLong() ? lines.tooLongText() : "the file could not be read to its end";
+        const std::string why = lines.refused() ? lines.whyRefused() : "the file could not be read to its end";
         return ReadResult::refused("! File error", path + "\n" + why + ";\nnothing was loaded.",
-                                   lines.tooLong() ? lines.number() : 0);
+                                   lines.refused() ? lines.number() : 0);
     }
     return ReadResult();
 }

@@ -29,7 +29,8 @@ int floatasciiread(float* values, const char* path, int count);
 int getwords(char* line, char** words, int max);
 
 // Writes fp_output (ul_length values) to path, asking whether to use ATF.
-void asciidatawrite(const char* path);
+// True when the file was written whole.
+bool asciidatawrite(const char* path);
 // Appends fp_output to path as one block (ATF rows of the adaptive
 // Runge-Kutta points when RK5_DATA is 2, else the interval line and values).
 void autoasciidatawrite(const char* path);

@@ -288,7 +288,12 @@ ReadResult readDwtSegments(const std::string& path, std::vector<DwtSegment>& seg
         segments.back().dwells.push_back(dwell);
         --expected;
     }
-    if (lines.tooLong()) return refuse(lineText(int(lines.number())), lines.tooLongText() + ".", lines.number());
+    if (lines.refused()) {
+        segments.clear();
+        return ReadResult::refused("! File error", "Dwell-time file not read:\n" + path + "\n" + lines.whyRefused() +
+                                                       ".\nNothing was changed.",
+                                   lines.number());
+    }
     if (lines.failed()) return refuse("line " + std::to_string(lines.number() + 1), "the file could not be read.", 0);
     if (expected > 0) return tooFew("end of file", segments.back().line);
     if (segments.empty()) return refuse("end of file", "no \"Segment:\" line; this is not a DWT file.", 0);
@@ -521,7 +526,7 @@ EkdistCapture readEkdistCapture(std::istream& in, bool bursts) {
         if (expected == INT_MAX) break;
         ++expected;
     }
-    if (lines.tooLong()) c.refusal = lines.tooLongText();
+    if (lines.refused()) c.refusal = lines.whyRefused();
     return c;
 }
 
@@ -608,7 +613,13 @@ ReadResult readIntervalList(const std::string& path, int first, std::vector<floa
             .withNotes(result.notes);
     };
     auto cut = [&](const std::string& why) {
-        if (lines.tooLong()) return refuse(lines.tooLongText() + ".");
+        if (lines.refused()) {
+            read.clear();
+            return ReadResult::refused("! File error", "Interval list not read:\n" + path + "\n" +
+                                                           lines.whyRefused() + ".\nNothing was changed.",
+                                       lines.number())
+                .withNotes(result.notes);
+        }
         if (lines.failed()) return refuse("the file could not be read.");
         return refuse(why);
     };
@@ -652,7 +663,7 @@ ReadResult readIntervalList(const std::string& path, int first, std::vector<floa
         if (isBlank(line)) continue;
         if (!takeValue(line, why)) return refuse(why);
     }
-    if (lines.tooLong() || lines.failed()) return cut("");
+    if (lines.refused() || lines.failed()) return cut("");
     if (truncated)
         result.note("! Warning", "The list holds more values than fit (" + std::to_string(RAW_LIMIT) +
                                      "); only the first " + std::to_string(first + int(read.size())) + " were kept.");

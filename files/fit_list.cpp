@@ -118,7 +118,7 @@ PairEnd readPair(TextLines& list, const std::filesystem::path& folder, PairRead&
     std::string line, stimLine;
     if (!list.next(line)) return PairEnd::ListEnds;   // fewer pairs than the count: the read ends
     const bool stimLineRead = list.next(stimLine);
-    if (list.tooLong()) return PairEnd::ListEnds;
+    if (list.refused()) return PairEnd::ListEnds;
     const std::string dataName = fitListDataName(chomp(line));
     if (dataName.size() >= std::size_t(PATH_BUFFER_SIZE)) {
         r = nameTooLong("data file");
@@ -221,18 +221,18 @@ void LoadFileList() {
     }
     TextLines lines(list);
     auto listCut = [&] {
-        return ReadResult::refused("! File error", "Fit list " + path + "\n" + lines.tooLongText() +
+        return ReadResult::refused("! File error", "Fit list " + path + "\n" + lines.whyRefused() +
                                                        "; nothing was loaded.",
                                    lines.number());
     };
     std::string line, parameterLine, countLine;
     if (!lines.next(line) || line.compare(0, 4, "LIST") != 0) {
-        showReadResult(lines.tooLong() ? listCut() : ReadResult::fileError(103, path));
+        showReadResult(lines.refused() ? listCut() : ReadResult::fileError(103, path));
         return;
     }
     lines.next(parameterLine);
     lines.next(countLine);
-    if (lines.tooLong()) {
+    if (lines.refused()) {
         showReadResult(listCut());
         return;
     }
@@ -252,7 +252,7 @@ void LoadFileList() {
             showReadResult(r);
             return;
         }
-        if (lines.tooLong()) {
+        if (lines.refused()) {
             showReadResult(listCut());
             return;
         }

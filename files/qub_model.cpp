@@ -75,7 +75,7 @@ struct Reader {
     bool next(const char* what) {
         ++number;
         if (lines.next(line)) return true;
-        error = lines.tooLong() ? lines.tooLongText()
+        error = lines.refused() ? lines.whyRefused()
                                 : "ends before " + std::string(what) + " (line " + std::to_string(number) + ")";
         return false;
     }

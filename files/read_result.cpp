@@ -39,8 +39,12 @@ ReadResult& ReadResult::withNotes(const std::vector<ReadMessage>& earlier) {
 }
 
 bool showReadResult(const ReadResult& r) {
-    for (const ReadMessage& n : r.notes) ui::messagePopup(n.title, n.text);
-    if (r.ok) return true;
+    if (r.ok) {
+        for (const ReadMessage& n : r.notes) ui::messagePopup(n.title, n.text);
+        return true;
+    }
+    // A refused file gets one message, its reason: what was noted on the way
+    // (a file announced, samples cut) no longer matters.
     if (r.ioErrorCode != 0)
         io_error(r.ioErrorCode);
     else if (!r.refusal.text.empty())

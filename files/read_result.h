@@ -28,7 +28,7 @@ struct ReadResult {
     // Lines of the file found damaged (from 1), where the format has lines.
     std::vector<long long> damagedLines;
     // Messages about a read that went ahead ("truncated to fit into memory"),
-    // shown before the refusal, if any.
+    // shown when the file was read.
     std::vector<ReadMessage> notes;
 
     explicit operator bool() const { return ok; }
@@ -48,8 +48,8 @@ struct ReadResult {
     ReadResult& withNotes(const std::vector<ReadMessage>& earlier);
 };
 
-// Shows a result: its notes, then its refusal (nothing more for a read or a
-// cancel). Returns r.ok.
+// Shows a result: the notes of a file that was read, or the one message of
+// a refusal (nothing for a cancel). Returns r.ok.
 bool showReadResult(const ReadResult& r);
 
 }  // namespace ivale

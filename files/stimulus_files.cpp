@@ -273,7 +273,7 @@ ReadResult readAsciiStimulus(const std::string& path, int len, AsciiStimulus& ou
     FileCloser closer{f};
     TextLines lines(f);
     auto cut = [&](const std::string& reason) {
-        if (lines.tooLong()) return refusal(path, lines.tooLongText(), lines.number());
+        if (lines.refused()) return refusal(path, lines.whyRefused(), lines.number());
         return refusal(path, lines.failed() ? "could not be read to its end" : reason);
     };
     std::string line;
@@ -299,7 +299,7 @@ ReadResult readAsciiStimulus(const std::string& path, int len, AsciiStimulus& ou
         if (int(values.size()) >= limit) return refusal(path, "holds more than " + std::to_string(limit) + " values");
         values.push_back(sample);
     }
-    if (lines.tooLong() || lines.failed()) return cut("");
+    if (lines.refused() || lines.failed()) return cut("");
     if (values.empty()) return refusal(path, "holds no values after the sample interval");
     out.interval = intervalAsFloat;
     out.values = std::move(values);

@@ -102,12 +102,12 @@ ReadResult parseTable(std::FILE* f, const std::string& path, TableFile& t) {
     std::string line;
     // A line too long, or a file that stops, refuses the table where it happens.
     auto cut = [&](const std::string& reason) {
-        if (lines.tooLong()) return refusal(path, lines.tooLongText(), lines.number());
+        if (lines.refused()) return refusal(path, lines.whyRefused(), lines.number());
         if (lines.failed()) return refusal(path, "could not be read to its end");
         return refusal(path, reason);
     };
     if (!lines.next(line) || line.compare(0, 5, "TABLE") != 0) {
-        if (lines.tooLong() || lines.failed()) return cut("");
+        if (lines.refused() || lines.failed()) return cut("");
         ReadResult r = ReadResult::fileError(103, path);
         r.damagedLines.push_back(1);
         return r;
@@ -116,7 +116,7 @@ ReadResult parseTable(std::FILE* f, const std::string& path, TableFile& t) {
         return cut("ends before its row count");
     long long n = 0;
     if (!lines.next(line) || !parseInt(line, n) || n < 0) {
-        if (lines.tooLong() || lines.failed()) return cut("");
+        if (lines.refused() || lines.failed()) return cut("");
         return refusal(path, "has no valid row count on line 5", 5);
     }
     ReadResult result;

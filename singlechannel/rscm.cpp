@@ -206,8 +206,8 @@ int readIVTable(const std::string& path) {
         const bool blank = line.find_first_not_of(" \t\r") == std::string::npos;
         if (!blank && fields != 1) break;
     }
-    if (lines.tooLong()) {
-        ui::messagePopup("! File error", path + "\n" + lines.tooLongText() +
+    if (lines.refused()) {
+        ui::messagePopup("! File error", path + "\n" + lines.whyRefused() +
                                              ". The current-voltage table in use is kept.");
         return -1;
     }
