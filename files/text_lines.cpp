@@ -5,43 +5,48 @@ namespace ivale {
 bool TextLines::next(std::string& line) {
     line.clear();
     if (refused() || failed_) return false;
-    // Holds at most MAX_TEXT_LINE characters and the CR of a CR LF.
+    // A line holds at most MAX_TEXT_LINE characters and the CR of a CR LF.
     constexpr std::size_t hold = MAX_TEXT_LINE + 1;
-    bool any = false, nul = false, overflow = false;
-    auto take = [&](int c) {
-        any = true;
-        if (c == '\n') return false;
-        if (c == '\0') {
-            nul = true;
-            return false;
-        }
-        if (line.size() == hold) {
-            overflow = true;
-            return false;
-        }
-        line.push_back(char(c));
-        return true;
-    };
+    bool tooLong = false;
     if (in_) {
-        std::streambuf* sb = in_->rdbuf();
-        if (!sb || !in_->good()) return false;
-        int c = std::char_traits<char>::eof();
-        while ((c = sb->sbumpc()) != std::char_traits<char>::eof() && take(c)) {
-        }
-        if (c == std::char_traits<char>::eof()) in_->setstate(std::ios::eofbit);
+        if (!in_->good()) return false;
+        buffer_.resize(hold + 1);
+        in_->getline(buffer_.data(), std::streamsize(buffer_.size()));
+        const std::size_t got = std::size_t(in_->gcount());
+        if (got == 0) return false;
+        // Without failbit the line ended at its LF (counted by gcount) or at
+        // the end of the file; with it, the buffer filled first.
+        tooLong = in_->fail();
+        const bool ended = !tooLong && !in_->eof();
+        line.assign(buffer_.data(), got - (ended ? 1 : 0));
+        if (tooLong) in_->clear(in_->rdstate() & ~std::ios::failbit);
     } else if (f_) {
+        flockfile(f_);
         int c = EOF;
-        while ((c = std::getc(f_)) != EOF && take(c)) {
+        bool any = false;
+        while ((c = getc_unlocked(f_)) != EOF) {
+            any = true;
+            if (c == '\n') break;
+            if (line.size() == hold) {
+                tooLong = true;
+                break;
+            }
+            line.push_back(char(c));
         }
-        if (c == EOF && std::ferror(f_)) {
+        const bool error = c == EOF && std::ferror(f_);
+        funlockfile(f_);
+        if (error) {
             failed_ = true;
             return false;
         }
+        if (!any) return false;
+    } else {
+        return false;
     }
-    if (!any) return false;
     ++number_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (nul || overflow || line.size() > MAX_TEXT_LINE) {
+    const bool nul = line.find('\0') != std::string::npos;
+    if (nul || tooLong || line.size() > MAX_TEXT_LINE) {
         refusal_ = nul ? Refusal::NotText : Refusal::TooLong;
         line.clear();
         return false;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace ivale {
 
@@ -35,6 +36,7 @@ private:
     enum class Refusal { None, TooLong, NotText };
     std::istream* in_ = nullptr;
     std::FILE* f_ = nullptr;
+    std::vector<char> buffer_;
     long long number_ = 0;
     Refusal refusal_ = Refusal::None;
     bool failed_ = false;
