@@ -227,7 +227,7 @@ std::string chooseTraceFile(const char* spec, const char* types, const char* tit
     copyToBuffer(chosen, datafilename);
     if (!chooseFileInto(chosen, spec, types, title, ui::FILE_SAVE)) return "";
     std::error_code error;
-    if (numepisodes > 1 && DATATYPE == 0 && datafilename[0] != '\0' &&
+    if (numepisodes > 1 && datafilename[0] != '\0' &&
         std::filesystem::equivalent(chosen, datafilename, error) && !error &&
         ui::confirmPopup("! Warning", std::string(chosen) + " holds " + std::to_string(numepisodes) +
                                           " episodes; saving the trace shown replaces them all with this one "

@@ -41,7 +41,9 @@ void ReadParseBinaryData(int menuBar, int menuItem, void* callbackData, int pane
 // axes of the variance and spectrum data graphs in ms.
 int FxnRead(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
-// Text traces in and out, the trace as an ABF file.
+// Text traces in and out, the trace as an ABF file. A save over the data
+// file while it holds several episodes asks first; a trace saved becomes the
+// data file, one episode (a failed save leaves the data file as it was).
 void ReadAsciiData(int menuBar, int menuItem, void* callbackData, int panel);
 void SaveAsciiData(int menuBar, int menuItem, void* callbackData, int panel);
 void SaveBinaryData(int menuBar, int menuItem, void* callbackData, int panel);
