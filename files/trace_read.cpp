@@ -41,7 +41,7 @@ void commitTrace(const TraceRead& t, float* values) {
         std::printf("DONE\n");
         std::fflush(stdout);
     }
-    if (t.intervalMs) showSampleIntervalBoxes(t.intervalOnMainPanelOnly);
+    showSampleIntervalBoxes(t.intervalOnMainPanelOnly);
     if (t.unitsRead) showUnitRings();
     if (t.episodes) showEpisodeBoxes();
     showPointCountBoxes();

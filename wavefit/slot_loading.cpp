@@ -56,16 +56,16 @@ void takeStimulusIntoSlot(int n, const std::string& path, const StimulusRead& fi
 }
 
 // Reads a waveform and then its stimulus into slot n. Both files are read
-// aside first: a cancel or a refused file of either leaves the slot, the
-// trace settings and the file names as they were.
-void loadSlot(int n) {
+// aside first: a cancel or a refused file of either leaves the slots, the
+// trace settings and the file names as they were (false).
+bool loadSlot(int n) {
     std::string dataPath, stimPath;
     TraceRead trace;
     StimulusRead stimulus;
     if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, dataPath, trace)) ||
         !showReadResult(chooseSlotStimulus(stimPath, stimulus))) {
         ui::setCtrlVal(panel(), dataToggle(n), 0);   // the toggle shows the slot as it was
-        return;
+        return false;
     }
     if (n == 1 && !anySlotLoaded()) resetNormalisation();
     zeroSlotData(n);
@@ -90,6 +90,7 @@ void loadSlot(int n) {
         resetNormalisation();
     }
     takeStimulusIntoSlot(n, stimPath, stimulus);
+    return true;
 }
 
 void dataTrace(int n) {
@@ -116,8 +117,8 @@ void dataTrace(int n) {
         ui::setCtrlVal(panel(), stimLabel(n), "");
         ui::setCtrlVal(panel(), stimToggle(n), 0);
         FITDATATRACE[n] = 0;
-    } else {
-        loadSlot(n);
+    } else if (!loadSlot(n)) {
+        return;
     }
     recountSlots();
     if (n == 1) ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));

@@ -139,6 +139,7 @@ ProgramState snapshot() {
         put(slot + "stimulus label", ctrl<std::string>(panelHandleFitData, FITDATA_STIMFILE1 + n - 1));
     }
     put("slots in fit", i_totnumfitcurves);
+    put("slots shown", i_showcurve);
     put("fitdataadinterval", fitdataadinterval);
     put("fitstimadinterval", fitstimadinterval);
     put("i_fitwavedisplaylength", i_fitwavedisplaylength);
