@@ -30,8 +30,10 @@
 #include "files/files_state.h"
 #include "files/file_names.h"
 #include "files/regular_file.h"
+#include "files/read_result.h"
 #include "files/results_files.h"
 #include "files/trace_display.h"
+#include "files/trace_read.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
@@ -221,23 +223,36 @@ void saveanalysisresults() {
     ui::setCtrlVal(an, ANALYSIS_EVENTSWRITTEN, i_lasteventwritten);
 }
 
-bool readCurrentEpisode() {
-    if (DATATYPE == 0) return stfileread32(fp_output, MAXDATAPTS);
-    int stored = 0;
-    floatasciiread(fp_output, datafilename, MAXDATAPTS, stored);
-    return stored > 0;
+ReadResult readEpisodeTrace(int episode, TraceRead& out) {
+    ReadResult r;
+    if (DATATYPE == 0)
+        r = readBinaryTrace(datafilename, episode, MAXDATAPTS, out);
+    else if (DATATYPE == 1)
+        r = readTextTrace(datafilename, MAXDATAPTS, out);
+    else
+        return ReadResult::refused("!", "No data file is loaded; there is no episode to read.");
+    // A file written over since (a gap-free file in place of an episodic one)
+    // reads, but not the episode asked for: say so rather than show another.
+    if (r && out.episodes && episode > *out.episodes) {
+        const int n = *out.episodes;
+        r = ReadResult::refused("Read Error!", "Episode " + std::to_string(episode) + " is not in " +
+                                                   datafilename + " (" + std::to_string(n) +
+                                                   (n == 1 ? " episode)." : " episodes)."))
+                .withNotes(r.notes);
+    }
+    return r;
 }
 
 bool loadEpisode(int episode) {
-    const int before = currentsection;
-    currentsection = episode;
-    if (!readCurrentEpisode()) {
+    TraceRead t;
+    if (!showReadResult(readEpisodeTrace(episode, t))) {
         // The trace in place is still the episode shown before, corrected or
         // not as it was.
-        currentsection = before;
         showEpisodeBoxes();
         return false;
     }
+    currentsection = episode;
+    takeRecordedTrace(t);
     applyAutomaticCorrection();
     Update_Graph_Panels();
     return true;

@@ -3,7 +3,11 @@
 // the next row of the results table.
 #pragma once
 
+#include "files/read_result.h"
+
 namespace ivale {
+
+struct TraceRead;
 
 // Measures and fits the current trace, draws the markers, saves the measures
 // when automatic saving is on and writes row itableposition of the results
@@ -16,14 +20,16 @@ void ShowEvent();
 // file (and asking before appending to an existing one) on first use.
 void saveanalysisresults();
 
-// Reads episode currentsection of the current data file into fp_output with
-// the reader of its kind (DATATYPE 0 binary, 1 text). True when the trace was
-// replaced; a failed read leaves it and the settings as they were.
-bool readCurrentEpisode();
-// Makes `episode` the current one and reads it; on success applies the
-// automatic series-resistance correction when AUTORSCM is set and redraws
-// the correction label and every trace graph. A failed read changes nothing:
-// currentsection, the trace and its correction stay as they were (false).
+// Reads episode `episode` of the current data file into `out` with the
+// reader of its kind (DATATYPE 0 binary, 1 text); a file that no longer holds
+// that episode is refused. Changes nothing else.
+ReadResult readEpisodeTrace(int episode, TraceRead& out);
+// Reads `episode` and, when it was read, makes it the current one in place
+// of the trace (marked recorded, uncorrected, unfiltered), applies the
+// automatic series-resistance correction when AUTORSCM is set and redraws the
+// correction label and every trace graph. A refused read shows its message
+// and changes nothing: currentsection, the trace and its correction stay as
+// they were (false).
 bool loadEpisode(int episode);
 
 }  // namespace ivale

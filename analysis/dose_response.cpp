@@ -14,6 +14,7 @@
 #include "core/shared_state.h"
 #include "files/file_names.h"
 #include "files/regular_file.h"
+#include "files/text_lines.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -243,25 +244,31 @@ std::string doseResponseTemplateName() { return derivedFileName(stimulusfilename
 
 int readDoseResponseTemplate(const std::string& path) {
     if (!isRegularFile(path)) return -1;
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
     const long long length = std::clamp(ul_length, 0, MAXDATAPTS);
-    int n = 0;
+    std::vector<float> conc, data;
+    TextLines lines(in);
     std::string line;
-    while (n < MAX_TEMPLATE_POINTS && std::getline(in, line)) {
+    while (int(conc.size()) < MAX_TEMPLATE_POINTS && lines.next(line)) {
         int start = 0, stop = 0;
-        float conc = 0.0f;
-        if (std::sscanf(line.c_str(), "%d , %d , %f", &start, &stop, &conc) != 3 || !(conc > 0.0f)) continue;
+        float c = 0.0f;
+        if (std::sscanf(line.c_str(), "%d , %d , %f", &start, &stop, &c) != 3 || !(c > 0.0f)) continue;
         // Only the samples of the window that lie in the record are averaged.
         const long long first = std::clamp<long long>(start, 0, length);
         const long long end = std::clamp<long long>(stop, 0, length);
         double sum = 0.0;
         for (long long i = first; i < end; ++i) sum += fp_output[i];
-        doseresponse_conc[n] = conc;
-        doseresponse_data[n] = end > first ? static_cast<float>(sum / static_cast<double>(end - first)) : 0.0f;
-        ++n;
+        conc.push_back(c);
+        data.push_back(end > first ? static_cast<float>(sum / static_cast<double>(end - first)) : 0.0f);
     }
-    return n;
+    if (lines.refused()) {
+        ui::messagePopup("! File error", path + "\n" + lines.whyRefused() + "; the template was not read.");
+        return -1;
+    }
+    std::copy(conc.begin(), conc.end(), doseresponse_conc);
+    std::copy(data.begin(), data.end(), doseresponse_data);
+    return int(conc.size());
 }
 
 int FxnAnalyzeDR(int, int, int event, void*, int, int) {

@@ -19,7 +19,8 @@ void ShowDRPanel();
 // line: the response is the mean of fp_output over samples start..stop-1) into
 // the dose-response arrays; at most 99 points, lines with a concentration of
 // 0 or less give none. Returns the number of points, or -1 when the file
-// cannot be opened.
+// cannot be opened or holds a line too long (said; the points stay as they
+// were).
 int readDoseResponseTemplate(const std::string& path);
 // Name of the template that goes with the current stimulus file.
 std::string doseResponseTemplateName();

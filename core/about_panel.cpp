@@ -11,6 +11,7 @@
 #include "core/interface_state.h"
 #include "core/panels.h"
 #include "files/regular_file.h"
+#include "files/text_lines.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -21,11 +22,12 @@ bool readAboutTable(const std::string& path, std::vector<float>& table) {
     if (!isRegularFile(path)) return false;
     std::ifstream in(path);
     if (!in) return false;
+    TextLines lines(in);
     std::string line;
     float last = 0.0f;
     for (int i = 0; i < ABOUT_TABLE_SIZE; ++i) {
         float value = 0.0f;
-        if (std::getline(in, line) && std::sscanf(line.c_str(), "%g", &value) == 1 &&
+        if (lines.next(line) && std::sscanf(line.c_str(), "%g", &value) == 1 &&
             std::isfinite(value))
             last = value;
         table[i] = last;

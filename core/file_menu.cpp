@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "analysis/analysis_panel.h"
@@ -19,10 +20,13 @@
 #include "files/ascii_traces.h"
 #include "files/choose_file.h"
 #include "files/datafile_read.h"
+#include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/parameter_file.h"
+#include "files/read_result.h"
 #include "files/stimulus_files.h"
 #include "files/trace_display.h"
+#include "files/trace_read.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -41,42 +45,6 @@ bool refusedForAutosave() {
 }
 
 bool panelInView(const char* code) { return std::strcmp(currentpanel, code) == 0; }
-
-// After a trace of `length` samples was put in place: the samples past it
-// are zero, as after a read into a cleared buffer.
-void clearPastTrace(int length) {
-    std::fill(fp_output + std::clamp(length, 0, MAXDATAPTS), fp_output + MAXDATAPTS, 0.0f);
-}
-
-// A trace read from a file: present, not simulated, uncorrected, unfiltered
-// and whole.
-void markTraceRead(int dataType) {
-    DATATYPE = dataType;
-    SIMULATED = 0;
-    DATAPRESENT = 1;
-    RC_CORRECTED = 0;
-    PARSE = 0;
-    RC_FILTERED = 0;
-}
-
-// Reads the chosen data file of the kind probed; true when a trace was put
-// in place.
-bool readChosenDataFile(DataFileKind kind) {
-    if (kind == DataFileKind::Binary) {
-        if (!stfileread32(fp_output, MAXDATAPTS)) return false;
-        clearPastTrace(ul_length);
-        markTraceRead(0);
-        return true;
-    }
-    if (!ui::confirmPopup("Import File", "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?"))
-        return false;
-    int stored = 0;
-    floatasciiread(fp_output, datafilename, MAXDATAPTS, stored);
-    if (stored <= 0) return false;
-    clearPastTrace(stored);
-    markTraceRead(1);
-    return true;
-}
 
 void showReadFileBoxes() {
     if (panelHandleVar > 0) {
@@ -108,8 +76,12 @@ UI_MENU_CALLBACK(SaveParameters);
 // ---------------------------------------------------------------- stimulus files
 
 void OpenStimulus(int, int, void*, int) {
+    const std::string before = stimulusfilename;
     if (!chooseFileInto(stimulusfilename, "*.stm", "*.stm", "Read Stimulus Profile")) return;
-    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) return;
+    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) {
+        copyToBuffer(stimulusfilename, before);   // the stimulus in place is still the old file's
+        return;
+    }
     STIM_MODE = STIM_MODE_FILE;
     SetModValues();
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, "");
@@ -130,19 +102,20 @@ UI_MENU_CALLBACK(SaveStimulus);
 
 namespace {
 
-// Reads the data file datafilename names into the trace (corrected at once
-// when AUTORSCM is set); false when nothing was read. An unopened file ends
-// the command at once: nothing is refreshed.
+// Reads episode 1 of the data file at path into the trace (corrected at once
+// when AUTORSCM is set); the file's name becomes the data file's and the
+// episode 1 only then. A file that does not open ends the command at once:
+// nothing is refreshed.
 enum class DataRead { Read, NotRead, Unopened };
-DataRead readNamedDataFile() {
-    const DataFileKind kind = probeDataFile(datafilename);
-    if (kind == DataFileKind::Unopened) return DataRead::Unopened;
-    if (!readChosenDataFile(kind)) return DataRead::NotRead;
-    if (AUTORSCM) {
-        GetRCValues();
-        RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
-        RC_CORRECTED = 1;
-    }
+DataRead readDataFileAt(const std::string& path) {
+    TraceRead t;
+    const ReadResult r =
+        readDataTrace(path, 1, MAXDATAPTS, "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?", t);
+    if (!showReadResult(r)) return r.ioErrorCode == 100 ? DataRead::Unopened : DataRead::NotRead;
+    copyToBuffer(datafilename, path);
+    currentsection = 1;
+    takeRecordedTrace(t);
+    applyAutomaticCorrection();
     return DataRead::Read;
 }
 
@@ -151,23 +124,20 @@ void refreshAfterDataRead();
 }  // namespace
 
 void ReadBinary() {
-    currentsection = 1;
     if (refusedForAutosave()) return;
-    if (chooseFileInto(datafilename, "*.abf", "*.dat;*.atf;*.asc;*.abf;*.ave",
-                       "Read ASCII, ABF, ATF, or KDW Data File") &&
-        readNamedDataFile() == DataRead::Unopened)
+    char chosen[PATH_BUFFER_SIZE] = {};
+    if (chooseFileInto(chosen, "*.abf", "*.dat;*.atf;*.asc;*.abf;*.ave", "Read ASCII, ABF, ATF, or KDW Data File") &&
+        readDataFileAt(chosen) == DataRead::Unopened)
         return;
     refreshAfterDataRead();
 }
 
 bool readDataFile(const std::string& path) {
-    currentsection = 1;
     READANDPARSE = 0;
     if (refusedForAutosave()) return false;
-    std::string before(datafilename);
-    if (!storePathOrComplain(datafilename, PATH_BUFFER_SIZE, path)) return false;
-    const DataRead result = readNamedDataFile();
-    if (result != DataRead::Read) copyToBuffer(datafilename, before);
+    char checked[PATH_BUFFER_SIZE] = {};
+    if (!storePathOrComplain(checked, PATH_BUFFER_SIZE, path)) return false;
+    const DataRead result = readDataFileAt(path);
     if (result == DataRead::Unopened) return false;
     refreshAfterDataRead();
     return result == DataRead::Read;
@@ -228,18 +198,14 @@ UI_CALLBACK(FxnRead);
 
 void ReadAsciiData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    if (chooseFileInto(datafilename, "*.asc;*.ATF;*.ave;*.nrm", "*.asc", "Read ASCII Data File")) {
-        int stored = 0;
-        const int result = floatasciiread(fp_output, datafilename, MAXDATAPTS, stored);
-        if (stored > 0) clearPastTrace(stored);
-        if (result == 0) return;
-        DATATYPE = 1;
-        DATAPRESENT = 1;
-        // The trace is the file's now (the flag names what the graphs show).
-        SIMULATED = 0;
-        RC_CORRECTED = 0;
-        PARSE = 0;
-        RC_FILTERED = 0;
+    char chosen[PATH_BUFFER_SIZE] = {};
+    if (chooseFileInto(chosen, "*.asc;*.ATF;*.ave;*.nrm", "*.asc", "Read ASCII Data File")) {
+        TraceRead t;
+        if (!showReadResult(readTextTrace(chosen, MAXDATAPTS, t))) return;
+        copyToBuffer(datafilename, chosen);
+        // The trace is the file's now (the flags name what the graphs show);
+        // the automatic correction is not applied here.
+        takeRecordedTrace(t);
         // The main graph shows the trace read, whatever panel is in view.
         if (!panelInView("VR")) Update_Graph_Panels();
     }
@@ -251,17 +217,56 @@ void ReadAsciiData(int, int, void*, int) {
 }
 UI_MENU_CALLBACK(ReadAsciiData);
 
+namespace {
+
+// Asks for the file a trace is saved to (proposing the current data file's
+// name) and, when it is the file the episodes shown come from, whether to
+// replace all of them by the one trace. Empty when nothing is to be saved.
+std::string chooseTraceFile(const char* spec, const char* types, const char* title) {
+    char chosen[PATH_BUFFER_SIZE] = {};
+    copyToBuffer(chosen, datafilename);
+    if (!chooseFileInto(chosen, spec, types, title, ui::FILE_SAVE)) return "";
+    std::error_code error;
+    if (numepisodes > 1 && datafilename[0] != '\0' &&
+        std::filesystem::equivalent(chosen, datafilename, error) && !error &&
+        ui::confirmPopup("! Warning", std::string(chosen) + " holds " + std::to_string(numepisodes) +
+                                          " episodes; saving the trace shown replaces them all with this one "
+                                          "trace.\nSave it?") != 1)
+        return "";
+    return chosen;
+}
+
+// Writes the trace to `path` with `writer`, which writes to datafilename.
+// The data file is the one saved only when it was written: one episode
+// holding the trace, of the kind written, so that episode navigation reads
+// back what was saved rather than an episode the file no longer holds.
+void saveTraceAs(const std::string& path, bool (*writer)(), int dataType) {
+    if (path.empty()) return;
+    const std::string before = datafilename;
+    copyToBuffer(datafilename, path);
+    if (!writer()) {
+        copyToBuffer(datafilename, before);
+        return;
+    }
+    DATATYPE = dataType;
+    numepisodes = 1;
+    currentsection = 1;
+    showEpisodeBoxes();
+}
+
+}  // namespace
+
 void SaveAsciiData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    if (chooseFileInto(datafilename, "*.asc", "*.asc; *.atf", "Save ASCII Data File", ui::FILE_SAVE))
-        asciidatawrite(datafilename);
+    saveTraceAs(chooseTraceFile("*.asc", "*.asc; *.atf", "Save ASCII Data File"),
+                [] { return asciidatawrite(datafilename); }, 1);
 }
 UI_MENU_CALLBACK(SaveAsciiData);
 
 void SaveBinaryData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    if (chooseFileInto(datafilename, "*.abf", "*.abf", "Save Data as Binary File", ui::FILE_SAVE))
-        stfilewrite32(fp_output);
+    saveTraceAs(chooseTraceFile("*.abf", "*.abf", "Save Data as Binary File"), [] { return stfilewrite32(fp_output); },
+                0);
 }
 UI_MENU_CALLBACK(SaveBinaryData);
 

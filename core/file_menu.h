@@ -20,12 +20,13 @@ void SaveStimulus(int menuBar, int menuItem, void* callbackData, int panel);
 
 // Reads a data file chosen by the user into fp_output: "ABF" and "KDW" files
 // as binary recordings, anything else as a text trace after the user agreed.
-// Episode 1 is read (currentsection = 1). A trace that was read is marked
-// present, recorded, uncorrected (corrected at once when AUTORSCM is set),
-// unfiltered and whole; samples past it are zero. A file that cannot be read,
-// a declined question or a cancelled partial read leave the trace and its
-// flags as they were. The panel in view and every graph are refreshed (also
-// after a cancelled dialog). Refused while autosave is on.
+// Episode 1 is read. A trace that was read is marked present, recorded,
+// uncorrected (corrected at once when AUTORSCM is set), unfiltered and whole;
+// samples past it are zero; datafilename names the file and currentsection
+// is 1. A file that cannot be read, a declined question or a cancelled
+// partial read leave the trace, its flags, the file name and the episode as
+// they were. The panel in view and every graph are refreshed (also after a
+// cancelled dialog). Refused while autosave is on.
 void ReadBinary();
 // The same read of the data file at `path`, without a dialog (a file named
 // on the command line). The whole file is read (READANDPARSE = 0). When
@@ -40,7 +41,9 @@ void ReadParseBinaryData(int menuBar, int menuItem, void* callbackData, int pane
 // axes of the variance and spectrum data graphs in ms.
 int FxnRead(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
-// Text traces in and out, the trace as an ABF file.
+// Text traces in and out, the trace as an ABF file. A save over the data
+// file while it holds several episodes asks first; a trace saved becomes the
+// data file, one episode (a failed save leaves the data file as it was).
 void ReadAsciiData(int menuBar, int menuItem, void* callbackData, int panel);
 void SaveAsciiData(int menuBar, int menuItem, void* callbackData, int panel);
 void SaveBinaryData(int menuBar, int menuItem, void* callbackData, int panel);

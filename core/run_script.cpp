@@ -57,13 +57,19 @@ void setDoseResponseFitStart(int p) {
 
 // Runs one protocol of a script: reads it, simulates, measures, stores point i.
 void runScriptProtocol(int i, int profile, const std::string& stimFile) {
+    const std::string before = stimulusfilename;
     if (!copyToBuffer(stimulusfilename, stimFile)) {
         ui::messagePopup("! File error",
                          "Stimulus file name too long (at most 259 characters); protocol skipped:\n" +
                              stimFile);
         return;
     }
-    binarystimread(&fp_stim[0][0], MAXDATAPTS);   // a failed read leaves the block as it was
+    // A refused file is skipped like a name too long: the protocol in place is
+    // another one, and its response is no point of this file.
+    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) {
+        copyToBuffer(stimulusfilename, before);
+        return;
+    }
     fourstate(ul_length);
     if (runStopped()) return;   // a stopped run is no response
     GetAnValues();

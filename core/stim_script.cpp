@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "files/regular_file.h"
+#include "files/text_lines.h"
 
 namespace ivale {
 namespace {
@@ -47,10 +48,11 @@ ScriptRead readStimScript(const std::string& scriptPath, StimScript& script) {
     if (!isRegularFile(scriptPath)) return ScriptRead::CannotOpen;
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) return ScriptRead::CannotOpen;
+    TextLines lines(in);
     std::string line;
-    if (!std::getline(in, line) || line.compare(0, 9, "MULTISTIM") != 0)
+    if (!lines.next(line) || line.compare(0, 9, "MULTISTIM") != 0)
         return ScriptRead::WrongFormat;
-    if (!std::getline(in, line)) return ScriptRead::WrongFormat;
+    if (!lines.next(line)) return ScriptRead::WrongFormat;
     // Count and profile as whole numbers of any size (strtoll keeps the sign
     // of a number too large for it), so that none wraps round into another:
     // a count below 0 ends the script, one above the limit is cut to it.
@@ -64,8 +66,9 @@ ScriptRead readStimScript(const std::string& scriptPath, StimScript& script) {
     if (count < 0) return ScriptRead::NegativeCount;
     script.count = int(std::min<long long>(count, kMaxScriptProtocols));
     script.profile = int(std::clamp<long long>(profile, 0, 6));
-    while (static_cast<int>(script.stimFiles.size()) < script.count && std::getline(in, line))
+    while (static_cast<int>(script.stimFiles.size()) < script.count && lines.next(line))
         script.stimFiles.push_back(scriptStimulusPath(scriptPath, line));
+    if (lines.refused()) return ScriptRead::WrongFormat;
     return ScriptRead::Ok;
 }
 

@@ -92,11 +92,15 @@ bool askForStimulusFile() {
     if (ui::fileSelectPopup("", "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) ==
         ui::FILE_CANCELLED)
         return false;
+    const std::string before = stimulusfilename;
     if (!copyToBuffer(stimulusfilename, path)) {
         ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
         return false;
     }
-    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) return false;
+    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) {
+        copyToBuffer(stimulusfilename, before);
+        return false;
+    }
     SetModValues();
     STIMULUS_PROFILE_LOADED = 1;
     STIMULUS_PRESENT = 1;

@@ -27,7 +27,9 @@
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/io_error.h"
+#include "files/read_result.h"
 #include "files/regular_file.h"
+#include "files/trace_read.h"
 #include "files/trace_display.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
@@ -39,8 +41,8 @@ namespace {
 constexpr long long kMessagePanelThreshold = 200000;
 constexpr std::size_t kExtendedHeaderSize = 6144;
 
-void refuse(const std::string& reason) {
-    ui::messagePopup("Read Error!", std::string(datafilename) + "\n" + reason + "; nothing was read.");
+ReadResult refusal(const std::string& path, const std::string& reason) {
+    return ReadResult::refused("Read Error!", path + "\n" + reason + "; nothing was read.");
 }
 
 struct FileCloser {
@@ -52,51 +54,36 @@ struct FileCloser {
 
 }  // namespace
 
-void stfileRsRmCorrect(float* values, int count) {
+ReadResult readWholeAbf(const std::string& path, int count, TraceRead& out) {
     using namespace abf;
-    if (!values || count <= 0) return;
-    std::FILE* f = openRegularFile(datafilename, "rb");
-    if (!f) {
-        io_error(100, datafilename, openFailureReason(datafilename));
-        return;
-    }
+    if (count <= 0) return ReadResult::cancelled();
+    std::FILE* f = openRegularFile(path, "rb");
+    if (!f) return ReadResult::fileError(100, path, errno);
     FileCloser closer{f};
     char tag[3] = {};
-    if (std::fseek(f, 0, SEEK_SET) != 0) {
-        io_error(102, datafilename, std::strerror(errno));
-        return;
-    }
+    if (std::fseek(f, 0, SEEK_SET) != 0) return ReadResult::fileError(102, path, errno);
     const bool tagRead = std::fread(tag, 1, 3, f) == 3;
     if (tagRead && std::memcmp(tag, "KDW", 3) == 0) {
         std::fclose(f);
         closer.f = nullptr;
-        readKdwData(values, count, false);
-        return;
+        return readKdwTrace(path, count, false, out);
     }
-    if (!tagRead || std::memcmp(tag, "ABF", 3) != 0) {
-        io_error(103, datafilename, "");
-        return;
-    }
+    if (!tagRead || std::memcmp(tag, "ABF", 3) != 0) return ReadResult::fileError(103, path);
+    ReadResult result;
+    auto refuse = [&](const std::string& reason) { return refusal(path, reason).withNotes(result.notes); };
 
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || st.st_size < long(HEADER_SIZE)) {
-        refuse("is too short to hold an ABF header");
-        return;
-    }
+    if (fstat(fileno(f), &st) != 0 || st.st_size < long(HEADER_SIZE))
+        return refuse("is too short to hold an ABF header");
     const long long size = st.st_size;
     std::vector<unsigned char> h(kExtendedHeaderSize, 0);
     const std::size_t headerBytes = std::size_t(std::min<long long>(size, (long long)kExtendedHeaderSize));
-    if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(h.data(), 1, headerBytes, f) != headerBytes) {
-        io_error(102, datafilename, "");
-        return;
-    }
+    if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(h.data(), 1, headerBytes, f) != headerBytes)
+        return ReadResult::fileError(102, path, errno);
     const unsigned char* p = h.data();
 
     const float version = getF32(p, FILE_VERSION);
-    if (!(version >= 1.0f && version < 2.0f)) {
-        ui::messagePopup("! Warning", " Invalid ABF file.");
-        return;
-    }
+    if (!(version >= 1.0f && version < 2.0f)) return ReadResult::refused("! Warning", " Invalid ABF file.");
     const int mode = getI16(p, OPERATION_MODE);
     const std::int32_t total = getI32(p, ACTUAL_ACQ_LENGTH);
     int episodes = getI32(p, ACTUAL_EPISODES);
@@ -108,42 +95,28 @@ void stfileRsRmCorrect(float* values, int count) {
     if (channels == 0) channels = 1;
     const float intervalUs = getF32(p, ADC_SAMPLE_INTERVAL);
 
-    if (channels < 1 || channels > int(MAX_CHANNELS)) {
-        refuse("has an invalid number of channels (" + std::to_string(channels) + ")");
-        return;
-    }
-    if (!sampleIntervalInRange(double(intervalUs) / 1000.0 * channels)) {
-        refuse("has an invalid sample interval");
-        return;
-    }
-    if (format != 0 && format != 1) {
-        refuse("has an unknown data format (" + std::to_string(format) + ")");
-        return;
-    }
+    if (channels < 1 || channels > int(MAX_CHANNELS))
+        return refuse("has an invalid number of channels (" + std::to_string(channels) + ")");
+    if (!sampleIntervalInRange(double(intervalUs) / 1000.0 * channels))
+        return refuse("has an invalid sample interval");
+    if (format != 0 && format != 1)
+        return refuse("has an unknown data format (" + std::to_string(format) + ")");
     const long long dataStart = block * (long long)BLOCK_SIZE;
-    if (block < 4 || dataStart > size) {
-        refuse("has its data section outside the file");
-        return;
-    }
+    if (block < 4 || dataStart > size)
+        return refuse("has its data section outside the file");
     const int bytes = format == 0 ? 2 : 4;
-    if (total < 1) {
-        refuse("holds no samples");
-        return;
-    }
-    if ((long long)total > (size - dataStart) / bytes) {
-        refuse("holds fewer samples than its header claims (" + std::to_string(total) + ")");
-        return;
-    }
+    if (total < 1)
+        return refuse("holds no samples");
+    if ((long long)total > (size - dataStart) / bytes)
+        return refuse("holds fewer samples than its header claims (" + std::to_string(total) + ")");
     if (episodes < 1) episodes = 1;
 
     float range = getF32(p, ADC_RANGE);
     if (range == 0.0f) range = 10.24f;
     std::int32_t resolution = getI32(p, ADC_RESOLUTION);
     if (resolution < 1) resolution = 2048;
-    if (!std::isfinite(range) || range < 0.0f) {
-        refuse("has an invalid A/D range");
-        return;
-    }
+    if (!std::isfinite(range) || range < 0.0f)
+        return refuse("has an invalid A/D range");
 
     float multiplier = 1.0f;
     if (getI16(p, AUTOSAMPLE_ENABLE) == 1) {
@@ -153,10 +126,8 @@ void stfileRsRmCorrect(float* values, int count) {
     int sequence[MAX_CHANNELS];
     for (int k = 0; k < channels; ++k) {
         sequence[k] = getI16(p, ADC_SAMPLING_SEQ + 2 * std::size_t(k));
-        if (sequence[k] < 0 || sequence[k] >= int(MAX_CHANNELS)) {
-            refuse("samples a physical channel out of range (" + std::to_string(sequence[k]) + ")");
-            return;
-        }
+        if (sequence[k] < 0 || sequence[k] >= int(MAX_CHANNELS))
+            return refuse("samples a physical channel out of range (" + std::to_string(sequence[k]) + ")");
     }
     const std::size_t c = std::size_t(sequence[0]);
     char units[9] = {};
@@ -174,19 +145,15 @@ void stfileRsRmCorrect(float* values, int count) {
     } else {
         gain = programmable * instrument * signal * multiplier;
     }
-    if (!std::isfinite(gain)) {
-        refuse("has gains that are not numbers");
-        return;
-    }
+    if (!std::isfinite(gain))
+        return refuse("has gains that are not numbers");
     if (gain == 0.0f) {
-        ui::messagePopup("! File I/O Error", "Gain=0\n");
+        result.note("! File I/O Error", "Gain=0\n");
         gain = 1.0f;
     }
     const float scale = gain * float(resolution) / range;   // A/D counts per user unit
-    if (format == 0 && (!std::isfinite(scale) || scale == 0.0f)) {
-        refuse("has an A/D scale that cannot convert its samples");
-        return;
-    }
+    if (format == 0 && (!std::isfinite(scale) || scale == 0.0f))
+        return refuse("has an A/D scale that cannot convert its samples");
 
     // The window: the whole recording, or what the partial-read panel chose.
     float interval = float(double(intervalUs) / 1000.0 * channels);
@@ -195,7 +162,8 @@ void stfileRsRmCorrect(float* values, int count) {
     bool partial = false;
     if (perChannel > MAXDATAPTS) READANDPARSE = 1;
     if (READANDPARSE == 1) {
-        if (!askPartialReadWindow(perChannel, total, channels, interval)) return;
+        if (!askPartialReadWindow(path, perChannel, total, channels, interval))
+            return ReadResult::cancelled().withNotes(result.notes);
         first = i_parsereadpos;
         step = i_readparse;
         wanted = i_parsereadpts;
@@ -204,7 +172,7 @@ void stfileRsRmCorrect(float* values, int count) {
     }
     const long long limit = std::min<long long>(count, MAXDATAPTS);
     if (wanted > limit) {
-        ui::messagePopup("!", "Binary file was truncated to fit into memory.");
+        result.note("!", "Binary file was truncated to fit into memory.");
         wanted = limit;
     }
 
@@ -217,8 +185,7 @@ void stfileRsRmCorrect(float* values, int count) {
         taken.resize(std::size_t(wanted));
         buffer.resize(std::size_t(std::min(wanted * step, kBlockFrames) * frameBytes));
     } catch (const std::bad_alloc&) {
-        refuse("is too large to be read into memory");
-        return;
+        return refuse("is too large to be read into memory");
     }
     {
         // Long work: the window stays live; Stop ends the read, which then
@@ -228,15 +195,13 @@ void stfileRsRmCorrect(float* values, int count) {
         long long done = 0;   // frames of the window read
         const long long span = wanted == 0 ? 0 : (wanted - 1) * step + 1;
         while (done < span) {
-            if (runProgressTick(static_cast<double>(done) / span)) return;
+            if (runProgressTick(static_cast<double>(done) / span))
+                return ReadResult::cancelled().withNotes(result.notes);
             const long long n = std::min(span - done, kBlockFrames);
             const long long at = dataStart + (first + done) * frameBytes;
             if (fseeko(f, off_t(at), SEEK_SET) != 0 ||
-                std::fread(buffer.data(), std::size_t(frameBytes), std::size_t(n), f) != std::size_t(n)) {
-                io_error(102, datafilename, "");
-                refuse("could not be read to the end of its samples");
-                return;
-            }
+                std::fread(buffer.data(), std::size_t(frameBytes), std::size_t(n), f) != std::size_t(n))
+                return refuse("could not be read to the end of its samples");
             for (long long i = 0; i < n; ++i) {
                 const long long frame = done + i;
                 if (frame % step != 0) continue;
@@ -247,32 +212,31 @@ void stfileRsRmCorrect(float* values, int count) {
         }
     }
 
-    if (!std::all_of(taken.begin(), taken.end(), [](float v) { return std::isfinite(v); })) {
-        refuse("holds samples that are not finite numbers");
-        return;
-    }
+    if (!std::all_of(taken.begin(), taken.end(), [](float v) { return std::isfinite(v); }))
+        return refuse("holds samples that are not finite numbers");
 
-    // Commit.
-    std::copy(taken.begin(), taken.end(), values);
-    ul_length = int(taken.size());
-    adinterval = interval;
-    numepisodes = episodes;
-    numchannels = channels;
-    numsamples = total;
-    iADrange = range;
-    icuscale = float(resolution);
-    ivpascale = gain;
-    if (const int unit = unitCodeOfText(units)) i_analysisunits = unit;
-    i_waveanalysisunits = i_analysisunits;
-    if (!partial) i_readparse = channels;
-    PARSE = 0;
-    RC_CORRECTED = 0;
-    RK5_DATA = 1;
-    DATATYPE = 0;
-    showSampleIntervalBoxes(partial);
-    showUnitRings();
-    showEpisodeBoxes();
-    showPointCountBoxes();
+    TraceRead t;
+    t.values = std::move(taken);
+    t.intervalMs = interval;
+    t.intervalOnMainPanelOnly = partial;
+    t.episodes = episodes;
+    t.channels = channels;
+    t.samples = total;
+    t.adcRange = range;
+    t.adcResolution = float(resolution);
+    t.overallGain = gain;
+    t.unitCode = unitCodeOfText(units);
+    t.unitsRead = true;
+    if (!partial) t.readSkip = channels;
+    t.binary = true;
+    out = std::move(t);
+    return result;
+}
+
+void stfileRsRmCorrect(float* values, int count) {
+    if (!values) return;
+    TraceRead t;
+    if (showReadResult(readWholeAbf(datafilename, count, t))) commitTrace(t, values);
 }
 
 }  // namespace ivale

@@ -120,16 +120,16 @@ bool readAbfTemplate(const std::string& name, std::vector<unsigned char>& header
     return true;
 }
 
-void stfilewrite32(float* /*trace*/) {
+bool stfilewrite32(float* /*trace*/) {
     const std::string path = datafilename;
     std::vector<unsigned char> h;
-    if (!readAbfTemplate(abf::WRITER_TEMPLATE, h)) return;
+    if (!readAbfTemplate(abf::WRITER_TEMPLATE, h)) return false;
     GetModValues();
     const int n = traceLength(path);
-    if (n == 0) return;
+    if (n == 0) return false;
     patchCommon(h.data(), abf::MODE_GAP_FREE);
     abf::putI32(h.data(), abf::ACTUAL_ACQ_LENGTH, n);
-    writeWholeFile(path, h, n);
+    return writeWholeFile(path, h, n);
 }
 
 int ABFappend32(float* /*trace*/, const char* pathText) {

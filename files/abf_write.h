@@ -13,8 +13,8 @@ namespace ivale {
 // Writes fp_output (ul_length samples, after reading the main panel's
 // settings) to datafilename as a gap-free ABF file of float samples. The
 // argument is not used. The file is written in full or not at all (a failure
-// is reported and leaves an existing file as it was).
-void stfilewrite32(float* trace);
+// is reported and leaves an existing file as it was). True when written.
+bool stfilewrite32(float* trace);
 
 // Appends fp_output (ul_length samples) to path as one more episode, creating
 // path from the template when it does not exist. An existing file must be an

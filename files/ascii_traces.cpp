@@ -1,11 +1,13 @@
 // ASCII and ATF text traces and the two-column variance files.
 //
-// The readers read into scratch arrays and change the caller's trace and the
-// settings only once the whole file has been accepted. Lines may end in LF or
-// CR LF and may be of any length.
+// The readers read into scratch and hand back what they read with a
+// ReadResult; nothing of the caller's trace or settings changes until the
+// command puts it in place. Lines may end in LF or CR LF; a line longer than
+// MAX_TEXT_LINE refuses the file.
 #include "files/ascii_traces.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -20,9 +22,12 @@
 #include "core/shared_state.h"
 #include "files/datafile_state.h"
 #include "files/io_error.h"
+#include "files/read_result.h"
 #include "files/regular_file.h"
 #include "files/safe_write.h"
 #include "files/text_fields.h"
+#include "files/text_lines.h"
+#include "files/trace_read.h"
 #include "files/trace_display.h"
 #include "platform/ui/ui.h"
 
@@ -30,156 +35,143 @@ namespace ivale {
 
 namespace {
 
-// Reads one line without its end (LF or CR LF); false at the end of the file.
-bool readLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
 bool isBlank(const std::string& line) {
     return std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-void showTruncated() {
-    ui::messagePopup("!", "Text file was truncated to fit into memory.");
-}
-
-void refuseIncompatible(const std::string& text) { ui::messagePopup("! Incomaptible format", text); }
-
 const char* kUnequalIntervals =
     "The x intervals are not equal, are too small (<1e6) or are too large (>1e6).";
+
+ReadResult incompatible(const std::string& text) { return ReadResult::refused("! Incomaptible format", text); }
 
 double clampInterval(double ms) {
     return std::clamp(ms, MIN_TEXT_INTERVAL_MS, MAX_TEXT_INTERVAL_MS);
 }
 
-// What a successful read changes.
-struct TextTrace {
-    std::vector<float> values;
-    bool hasInterval = false;
-    double intervalMs = 0.0;
-    int episodes = 1;
+// One text trace being read: its lines, what it holds so far, and the first
+// value no trace can hold (the file is then refused, naming its line).
+struct TextReader {
+    TextReader(std::istream& in, const std::string& path) : lines(in), path(path) { trace.episodes = 1; }
+    TextLines lines;
+    std::string path;
+    TraceRead& t() { return trace; }
+    TraceRead trace;
+    std::vector<ReadMessage> notes;
     bool anyNumber = false;   // a file without a single number is not a trace
     std::string badValue;     // a number no trace can hold: the file is refused
+    long long badLine = 0;
+
+    bool next(std::string& line) { return lines.next(line); }
+    void truncated() { notes.push_back({"!", "Text file was truncated to fit into memory."}); }
+
+    // First number of a text ("%g"). Text that does not start with a number
+    // leaves `value` as it is; a number that is not finite or that a float
+    // cannot hold is recorded and gives false.
+    bool parseValue(const char* text, float& value) {
+        const char* end = text;
+        switch (leadingFloat(text, value, &end)) {
+            case Field::Ok: anyNumber = true; return true;
+            case Field::None: return true;
+            case Field::OutOfRange: break;
+        }
+        while (*text == ' ' || *text == '\t') ++text;
+        badValue.assign(text, std::size_t(std::min<std::ptrdiff_t>(end - text, 40)));
+        badLine = lines.number();
+        return false;
+    }
+
+    // Appends the value of a data line, or repeats the last value when the
+    // line does not hold a number. Blank lines hold no sample.
+    bool appendLineValue(const std::string& line) {
+        if (isBlank(line)) return true;
+        float v = trace.values.empty() ? 0.0f : trace.values.back();
+        if (!parseValue(line.c_str(), v)) return false;
+        trace.values.push_back(v);
+        return true;
+    }
+
+    // The refusal of a line too long or of a file that stopped being read.
+    ReadResult endOfLines() const {
+        if (lines.refused())
+            return ReadResult::refused("Read Error!", path + ": " + lines.whyRefused() + "; nothing was read.",
+                                       lines.number());
+        if (lines.failed())
+            return ReadResult::refused("Read Error!", path + " could not be read to its end; nothing was read.");
+        return ReadResult();
+    }
+
+    // What the whole read comes to.
+    ReadResult finish(ReadResult r) {
+        if (r) r = endOfLines();
+        if (r && !badValue.empty())
+            r = ReadResult::refused("Read Error!", path + " holds the value \"" + badValue +
+                                                       "\", which is not a finite number a trace can hold; nothing was read.",
+                                    badLine);
+        if (r && (trace.values.empty() || !anyNumber))
+            r = ReadResult::refused("Read Error!", path + " holds no data values.");
+        r.path = path;
+        return r.withNotes(notes);
+    }
 };
 
-// First number of a text ("%g"). Text that does not start with a number
-// leaves `value` as it is; a number that is not finite or that a float
-// cannot hold is recorded in t.badValue and gives false.
-bool parseValue(const char* text, float& value, TextTrace& t) {
-    const char* end = text;
-    switch (leadingFloat(text, value, &end)) {
-        case Field::Ok: t.anyNumber = true; return true;
-        case Field::None: return true;
-        case Field::OutOfRange: break;
-    }
-    while (*text == ' ' || *text == '\t') ++text;
-    t.badValue.assign(text, std::size_t(std::min<std::ptrdiff_t>(end - text, 40)));
-    return false;
-}
-
-// Appends the value of a data line, or repeats the last value when the line
-// does not hold a number. Blank lines hold no sample.
-bool appendLineValue(const std::string& line, TextTrace& t) {
-    if (isBlank(line)) return true;
-    float v = t.values.empty() ? 0.0f : t.values.back();
-    if (!parseValue(line.c_str(), v, t)) return false;
-    t.values.push_back(v);
-    return true;
-}
-
-int commit(const TextTrace& t, float* values, const char* path) {
-    if (!t.badValue.empty()) {
-        ui::messagePopup("Read Error!", std::string(path) + " holds the value \"" + t.badValue +
-                                            "\", which is not a finite number a trace can hold; nothing was read.");
-        return 0;
-    }
-    if (t.values.empty() || !t.anyNumber) {
-        ui::messagePopup("Read Error!", std::string(path) + " holds no data values.");
-        return 0;
-    }
-    std::copy(t.values.begin(), t.values.end(), values);
-    ul_length = static_cast<int>(t.values.size());
-    if (t.hasInterval) adinterval = static_cast<float>(t.intervalMs);
-    numepisodes = t.episodes;
-    showEpisodeBoxes();
-    showPointCountBoxes();
-    showSampleIntervalBoxes(false);
-    return ul_length >= 100 ? 1 : 0;
-}
-
 // ATF with one column: values only; the interval stays as it is.
-bool readAtfOneColumn(std::istream& in, int count, TextTrace& t) {
-    ui::messagePopup("! Warning", "You need to supply a time interval for this data.");
+ReadResult readAtfOneColumn(TextReader& r, int count) {
+    r.notes.push_back({"! Warning", "You need to supply a time interval for this data."});
     const std::size_t limit = std::size_t(std::max(count - 1, 0));
     std::string line;
-    while (readLine(in, line)) {
-        if (t.values.size() == limit && !isBlank(line)) {
-            showTruncated();
+    while (r.next(line)) {
+        if (r.trace.values.size() == limit && !isBlank(line)) {
+            r.truncated();
             break;
         }
-        if (!appendLineValue(line, t)) return true;
+        if (!r.appendLineValue(line)) break;
     }
-    return true;
+    return ReadResult();
 }
 
 // ATF with a time column in seconds and one value column.
-bool readAtfTwoColumns(std::istream& in, int count, TextTrace& t) {
-    if (!ui::confirmPopup("? Two column input file",
-                          "Are the time intervals (in s) equal for all samples")) {
-        refuseIncompatible("This file cannot be imported into Ionvale.");
-        return false;
-    }
+ReadResult readAtfTwoColumns(TextReader& r, int count) {
+    if (!ui::confirmPopup("? Two column input file", "Are the time intervals (in s) equal for all samples"))
+        return incompatible("This file cannot be imported into Ionvale.");
     const std::size_t limit = std::size_t(std::max(count - 1, 0));
     std::vector<double> times;   // of the first three rows
+    std::vector<float>& values = r.trace.values;
     std::string line;
-    while (readLine(in, line)) {
+    while (r.next(line)) {
         if (isBlank(line)) continue;
-        if (t.values.size() == limit) {
-            showTruncated();
+        if (values.size() == limit) {
+            r.truncated();
             break;
         }
         char* rest = nullptr;
         const double time = std::strtod(line.c_str(), &rest);
-        float value = t.values.empty() ? 0.0f : t.values.back();
-        if (rest != line.c_str() && !parseValue(rest, value, t)) return true;
+        float value = values.empty() ? 0.0f : values.back();
+        if (rest != line.c_str() && !r.parseValue(rest, value)) break;
         if (times.size() < 3) {
-            if (rest == line.c_str()) {
-                refuseIncompatible(kUnequalIntervals);
-                return false;
-            }
+            if (rest == line.c_str()) return incompatible(kUnequalIntervals);
             times.push_back(time);
         }
-        t.values.push_back(value);
+        values.push_back(value);
     }
+    if (!r.badValue.empty() || r.lines.refused()) return ReadResult();
     if (times.size() >= 2) {
         const double first = (times[1] - times[0]) * 1000.0;
-        if (!sampleIntervalInRange(first)) {
-            refuseIncompatible(kUnequalIntervals);
-            return false;
-        }
+        if (!sampleIntervalInRange(first)) return incompatible(kUnequalIntervals);
         if (times.size() >= 3) {
             const double second = (times[2] - times[1]) * 1000.0;
-            if (!(std::fabs(second - first) <= 1e-4 * first)) {
-                refuseIncompatible(kUnequalIntervals);
-                return false;
-            }
+            if (!(std::fabs(second - first) <= 1e-4 * first)) return incompatible(kUnequalIntervals);
         }
-        t.hasInterval = true;
-        t.intervalMs = first;
+        r.trace.intervalMs = float(first);
     }
-    return true;
+    return ReadResult();
 }
 
 // ATF with a time column in seconds and one column per episode; the episodes
 // are stored end to end.
-bool readAtfColumns(std::istream& in, int columns, int count, const char* path, TextTrace& t) {
-    if (columns > MAX_ATF_COLUMNS) {
-        refuseIncompatible("This file has more than " + std::to_string(MAX_ATF_COLUMNS) +
-                           " columns and cannot be imported into Ionvale.");
-        return false;
-    }
+ReadResult readAtfColumns(TextReader& r, int columns, int count) {
+    if (columns > MAX_ATF_COLUMNS)
+        return incompatible("This file has more than " + std::to_string(MAX_ATF_COLUMNS) +
+                            " columns and cannot be imported into Ionvale.");
     const int episodes = columns - 1;
     std::vector<std::vector<float>> columnValues(static_cast<std::size_t>(episodes));
     std::vector<char*> words(static_cast<std::size_t>(columns));
@@ -187,22 +179,16 @@ bool readAtfColumns(std::istream& in, int columns, int count, const char* path, 
     std::size_t rows = 0;
     double t1 = 0, t2 = 0, lastTime = 0;
     bool increasing = true;
-    while (readLine(in, line)) {
+    while (r.next(line)) {
         if (isBlank(line)) continue;
-        if ((rows + 1) * std::size_t(episodes) > std::size_t(std::max(count, 0))) {
-            ui::messagePopup("Read Error!",
-                             std::string(path) + " holds more values than the trace can hold (" +
-                                 std::to_string(count) + ").");
-            return false;
-        }
+        if ((rows + 1) * std::size_t(episodes) > std::size_t(std::max(count, 0)))
+            return ReadResult::refused("Read Error!", r.path + " holds more values than the trace can hold (" +
+                                                          std::to_string(count) + ").");
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back('\0');
         const int n = getwords(buffer.data(), words.data(), columns);
         double time = 0;
-        if (n < 1 || std::sscanf(words[0], "%lg", &time) != 1) {
-            refuseIncompatible(kUnequalIntervals);
-            return false;
-        }
+        if (n < 1 || std::sscanf(words[0], "%lg", &time) != 1) return incompatible(kUnequalIntervals);
         if (rows == 0) t1 = time;
         if (rows == 1) t2 = time;
         if (rows > 0 && !(time > lastTime)) increasing = false;
@@ -211,52 +197,72 @@ bool readAtfColumns(std::istream& in, int columns, int count, const char* path, 
         for (int j = 0; j < episodes; ++j) {
             std::vector<float>& col = columnValues[std::size_t(j)];
             float v = col.empty() ? 0.0f : col.back();
-            if (j + 1 < n && !parseValue(words[std::size_t(j) + 1], v, t)) return true;
+            if (j + 1 < n && !r.parseValue(words[std::size_t(j) + 1], v)) return ReadResult();
             col.push_back(v);
         }
         ++rows;
     }
+    if (r.lines.refused()) return ReadResult();
     if (rows >= 2) {
         const double interval = (t2 - t1) * 1000.0;
-        if (!increasing || !sampleIntervalInRange(interval)) {
-            refuseIncompatible(kUnequalIntervals);
-            return false;
-        }
-        t.hasInterval = true;
-        t.intervalMs = interval;
+        if (!increasing || !sampleIntervalInRange(interval)) return incompatible(kUnequalIntervals);
+        r.trace.intervalMs = float(interval);
     }
-    t.episodes = episodes;
-    t.values.reserve(rows * std::size_t(episodes));
-    for (const auto& col : columnValues) t.values.insert(t.values.end(), col.begin(), col.end());
-    return true;
+    r.trace.episodes = episodes;
+    r.trace.values.reserve(rows * std::size_t(episodes));
+    for (const auto& col : columnValues) r.trace.values.insert(r.trace.values.end(), col.begin(), col.end());
+    return ReadResult();
 }
 
 // Single-column ASCII file, the first line being the interval or a value.
-bool readSingleColumn(std::istream& in, const std::string& first, int count, const char* path,
-                      TextTrace& t) {
+ReadResult readSingleColumn(TextReader& r, const std::string& first, int count) {
     const std::size_t limit = std::size_t(std::max(count - 1, 0));
-    if (ui::confirmPopup("Get ADinterval",
-                         "Read First Value of 1-column Ascii file as AD interval in ms ?")) {
+    if (ui::confirmPopup("Get ADinterval", "Read First Value of 1-column Ascii file as AD interval in ms ?")) {
         float interval;
-        if (std::sscanf(first.c_str(), "%e", &interval) != 1 || !std::isfinite(interval)) {
-            ui::messagePopup("Read Error!",
-                             "The first line of " + std::string(path) + " is not a sample interval.");
-            return false;
-        }
-        t.hasInterval = true;
-        t.intervalMs = clampInterval(interval);
-    } else if (!appendLineValue(first, t)) {
-        return true;
+        if (std::sscanf(first.c_str(), "%e", &interval) != 1 || !std::isfinite(interval))
+            return ReadResult::refused("Read Error!", "The first line of " + r.path + " is not a sample interval.", 1);
+        r.trace.intervalMs = float(clampInterval(interval));
+    } else if (!r.appendLineValue(first)) {
+        return ReadResult();
     }
     std::string line;
-    while (readLine(in, line)) {
-        if (t.values.size() >= limit && !isBlank(line)) {
-            showTruncated();
+    while (r.next(line)) {
+        if (r.trace.values.size() >= limit && !isBlank(line)) {
+            r.truncated();
             break;
         }
-        if (!appendLineValue(line, t)) return true;
+        if (!r.appendLineValue(line)) break;
     }
-    return true;
+    return ReadResult();
+}
+
+ReadResult readTextTraceFrom(TextReader& r, int count) {
+    std::string first;
+    if (!r.next(first)) {
+        first.clear();
+        if (r.lines.refused() || r.lines.failed()) return ReadResult();
+    }
+    if (first.compare(0, 3, "ATF") != 0) return readSingleColumn(r, first, count);
+    // The header-record and column counts, each within what a file can hold.
+    std::string second;
+    long long headers = 0, wide = 0;
+    const char* rest = nullptr;
+    if (!r.next(second) || leadingInteger(second.c_str(), 0, INT_MAX, headers, &rest) != Field::Ok ||
+        leadingInteger(rest, INT_MIN, INT_MAX, wide) != Field::Ok) {
+        if (r.lines.refused() || r.lines.failed()) return ReadResult();
+        ReadResult refused = ReadResult::fileError(103, r.path);
+        refused.damagedLines.push_back(2);
+        return refused;
+    }
+    const int columns = int(std::min<long long>(wide, MAX_ATF_COLUMNS + 1LL));
+    std::string skip;
+    for (long long i = 0; i <= headers && r.next(skip); ++i) {
+    }
+    if (r.lines.refused() || r.lines.failed()) return ReadResult();
+    if (columns == 1) return readAtfOneColumn(r, count);
+    if (columns == 2) return readAtfTwoColumns(r, count);
+    if (columns > 2) return readAtfColumns(r, columns, count);
+    return ReadResult::refused("Read Error!", r.path + " holds no data columns.", 2);
 }
 
 // Closes a written file and reports a failed write, so that a half-written
@@ -318,64 +324,35 @@ int getwords(char* line, char** words, int max) {
     }
 }
 
-int floatasciiread(float* values, const char* path, int count) {
-    int stored = 0;
-    return floatasciiread(values, path, count, stored);
-}
-
-int floatasciiread(float* values, const char* path, int count, int& stored) {
-    stored = 0;
+ReadResult readTextTrace(const std::string& path, int count, TraceRead& out) {
+    out = TraceRead();
     std::ifstream in;
-    if (path && isRegularFile(path)) in.open(path, std::ios::binary);
-    if (!path || !in.is_open()) {
-        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
-        return 0;
-    }
-    TextTrace t;
-    std::string first;
-    if (!readLine(in, first)) first.clear();
-    bool ok = false;
+    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return ReadResult::fileError(100, path, errno);
+    TextReader reader(in, path);
     try {
-        if (first.compare(0, 3, "ATF") == 0) {
-            // The header-record and column counts, each within what a file can hold.
-            std::string second;
-            long long headers = 0, wide = 0;
-            const char* rest = nullptr;
-            if (!readLine(in, second) || leadingInteger(second.c_str(), 0, INT_MAX, headers, &rest) != Field::Ok ||
-                leadingInteger(rest, INT_MIN, INT_MAX, wide) != Field::Ok) {
-                io_error(103, path, "");
-                return 0;
-            }
-            const int columns = int(std::min<long long>(wide, MAX_ATF_COLUMNS + 1LL));
-            std::string skip;
-            for (long long i = 0; i <= headers && readLine(in, skip); ++i) {
-            }
-            if (columns == 1) ok = readAtfOneColumn(in, count, t);
-            else if (columns == 2) ok = readAtfTwoColumns(in, count, t);
-            else if (columns > 2) ok = readAtfColumns(in, columns, count, path, t);
-            else {
-                ui::messagePopup("Read Error!", std::string(path) + " holds no data columns.");
-                return 0;
-            }
-        } else {
-            ok = readSingleColumn(in, first, count, path, t);
-        }
+        ReadResult r = reader.finish(readTextTraceFrom(reader, count));
+        if (r) out = std::move(reader.trace);
+        return r;
     } catch (const std::bad_alloc&) {
-        ui::messagePopup("Read Error!", std::string(path) + " is too large to be read.");
-        return 0;
+        return ReadResult::refused("Read Error!", path + " is too large to be read.");
     }
-    if (!ok) return 0;
-    const int result = commit(t, values, path);
-    if (!t.values.empty()) stored = ul_length;
-    return result;
 }
 
-void asciidatawrite(const char* path) {
+int floatasciiread(float* values, const char* path, int count) {
+    if (!values || !path) return 0;
+    TraceRead t;
+    if (!showReadResult(readTextTrace(path, count, t))) return 0;
+    commitTrace(t, values);
+    return ul_length >= 100 ? 1 : 0;
+}
+
+bool asciidatawrite(const char* path) {
     const int n = outputLength();
     ReplacingFile out(path ? path : "", "w");
     if (!out.isOpen()) {
         reportOpenFailure(out);
-        return;
+        return false;
     }
     GetModValues();
     if (ui::confirmPopup("?", "Export ASCII in ATF format?")) {
@@ -384,7 +361,7 @@ void asciidatawrite(const char* path) {
     } else {
         writeSingleColumn(out, std::min(n, ul_length));
     }
-    finishWriting(out);
+    return finishWriting(out);
 }
 
 // Each run adds one whole block; a block that could not be written whole is
@@ -407,23 +384,16 @@ void autoasciidatawrite(const char* path) {
     if (!out.commit()) reportWriteFailure(out);
 }
 
-namespace {
-
-// Pairs "x, y" per line into x and y (at most len - 1 of them); -1 when the
-// file cannot be opened (reported with io_error 100) or holds a pair that is
-// not two finite floats (reported naming its line), and x and y are then
-// left as they were. Lines that do not start with a pair are passed over.
-int readPairs(float* x, float* y, const char* path, int len) {
+ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, std::vector<float>& ys) {
+    xs.clear();
+    ys.clear();
     std::ifstream in;
-    if (path && isRegularFile(path)) in.open(path, std::ios::binary);
-    if (!path || !in.is_open()) {
-        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
-        return -1;
-    }
+    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return ReadResult::fileError(100, path, errno);
     const int limit = std::min(len - 1, MAXDATAPTS);
-    std::vector<float> xs, ys;
+    TextLines lines(in);
     std::string line;
-    for (int lineNumber = 1; static_cast<int>(xs.size()) < limit && readLine(in, line); ++lineNumber) {
+    while (static_cast<int>(xs.size()) < limit && lines.next(line)) {
         float a = 0.0f, b = 0.0f;
         const char* p = line.c_str();
         Field first = leadingFloat(p, a, &p), second = Field::None;
@@ -432,39 +402,48 @@ int readPairs(float* x, float* y, const char* path, int len) {
             if (*p == ',') second = leadingFloat(p + 1, b);
         }
         if (first == Field::OutOfRange || second == Field::OutOfRange) {
-            ui::messagePopup("! File error", std::string(path) + "\nline " + std::to_string(lineNumber) +
-                                                 " holds a value that is not a finite number a float holds (\"" +
-                                                 line.substr(0, 60) + "\");\nnothing was loaded.");
-            return -1;
+            xs.clear();
+            ys.clear();
+            return ReadResult::refused("! File error",
+                                       path + "\nline " + std::to_string(lines.number()) +
+                                           " holds a value that is not a finite number a float holds (\"" +
+                                           line.substr(0, 60) + "\");\nnothing was loaded.",
+                                       lines.number());
         }
         if (second != Field::Ok) continue;
         xs.push_back(a);
         ys.push_back(b);
     }
-    std::copy(xs.begin(), xs.end(), x);
-    std::copy(ys.begin(), ys.end(), y);
-    return static_cast<int>(xs.size());
+    if (lines.refused() || lines.failed()) {
+        xs.clear();
+        ys.clear();
+        const std::string why = lines.refused() ? lines.whyRefused() : "the file could not be read to its end";
+        return ReadResult::refused("! File error", path + "\n" + why + ";\nnothing was loaded.",
+                                   lines.refused() ? lines.number() : 0);
+    }
+    return ReadResult();
 }
 
-}  // namespace
-
 int twocolumnasciiread(float* x, float* y, const char* path, int len) {
-    const int n = readPairs(x, y, path, len);
-    if (n < 0) return 0;
+    if (!path) return 0;
+    std::vector<float> xs, ys;
+    if (!showReadResult(readPairs(path, len, xs, ys))) return 0;
+    std::copy(xs.begin(), xs.end(), x);
+    std::copy(ys.begin(), ys.end(), y);
+    const int n = static_cast<int>(xs.size());
     if (expmodel == 7) numdatapts = n;
     return n;
 }
 
 int loadPairsReplacing(float* x, float* y, const char* path, int capacity) {
-    if (capacity < 1) return 0;
-    std::vector<float> xs(static_cast<std::size_t>(capacity)), ys(static_cast<std::size_t>(capacity));
-    const int n = readPairs(xs.data(), ys.data(), path, capacity);
-    if (n < 0) return 0;
-    if (n == 0) {
-        ui::messagePopup("! File error",
-                         std::string("No pairs of numbers \"x, y\" were found in\n") + path + "\nnothing was loaded.");
-        return 0;
-    }
+    if (capacity < 1 || !path) return 0;
+    std::vector<float> xs, ys;
+    ReadResult r = readPairs(path, capacity, xs, ys);
+    if (r && xs.empty())
+        r = ReadResult::refused("! File error",
+                                std::string("No pairs of numbers \"x, y\" were found in\n") + path + "\nnothing was loaded.");
+    if (!showReadResult(r)) return 0;
+    const int n = static_cast<int>(xs.size());
     std::fill_n(x, capacity, 0.0f);
     std::fill_n(y, capacity, 0.0f);
     std::copy_n(xs.data(), n, x);

@@ -1,17 +1,27 @@
 // ASCII and ATF text traces and the two-column variance files.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "files/read_result.h"
+
 namespace ivale {
 
+struct TraceRead;
+
 // Reads a single-column ASCII trace or an ATF file of one, two or more
-// columns into values (room for count floats), sets ul_length, adinterval
-// (when the file gives one) and numepisodes. The trace and the settings
-// change only when the file was read; refusals and failures leave them as
-// they were. Returns 1 when at least 100 values were stored, else 0.
+// columns (at most count values) into `out`, asking the questions the file's
+// form needs (whether the first value is the interval, whether the times of a
+// two-column file are equal). Changes nothing else: the result says whether
+// the file was read, or why not.
+ReadResult readTextTrace(const std::string& path, int count, TraceRead& out);
+
+// readTextTrace, its messages shown, and the trace put in place in values
+// (room for count floats) with ul_length, adinterval (when the file gives
+// one) and numepisodes. A refused file changes nothing. Returns 1 when at
+// least 100 values were stored, else 0.
 int floatasciiread(float* values, const char* path, int count);
-// The same; `stored` receives the number of values put in place (0 when the
-// file was refused and nothing changed), also for a short trace.
-int floatasciiread(float* values, const char* path, int count, int& stored);
 
 // Splits a line in place into at most max blank-separated words; returns the
 // number of words. When max words are recorded the last one runs on to the
@@ -19,12 +29,19 @@ int floatasciiread(float* values, const char* path, int count, int& stored);
 int getwords(char* line, char** words, int max);
 
 // Writes fp_output (ul_length values) to path, asking whether to use ATF.
-void asciidatawrite(const char* path);
+// True when the file was written whole.
+bool asciidatawrite(const char* path);
 // Appends fp_output to path as one block (ATF rows of the adaptive
 // Runge-Kutta points when RK5_DATA is 2, else the interval line and values).
 void autoasciidatawrite(const char* path);
 
-// Pairs "x, y" per line into x and y; returns the number of pairs read.
+// Pairs "x, y" per line (at most len - 1) into xs and ys; lines that do not
+// start with a pair are passed over. A value that is not a finite float, a
+// file that does not open or a line too long refuses the file (xs and ys
+// empty).
+ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, std::vector<float>& ys);
+// Pairs "x, y" per line into x and y; returns the number of pairs read (0,
+// after its message, for a refused file, with x and y as they were).
 int twocolumnasciiread(float* x, float* y, const char* path, int len);
 // Loads the pairs of path in place of the first `capacity` entries of x and
 // y (the rest zeroed) and returns their number. A file that cannot be opened

@@ -1,8 +1,8 @@
 // Reading recorded binary data files into a trace buffer.
 //
-// ABF files come through the sweepio library, channel 0 sweep by sweep, into
-// one scratch recording; the episode asked for is then copied out, whole or
-// as the window of the partial-read panel. Positions, the skip factor and the
+// ABF files come through the sweepio library: only the sweeps that hold the
+// episode asked for, whole or as the window of the partial-read panel, are
+// read, channel 0 sweep by sweep into scratch buffers kept from read to read. Positions, the skip factor and the
 // interval of a partial read all count samples of one channel, so a partial
 // read of a multi-channel file starts and skips in whole multiplexed frames.
 // Nothing of the trace or of the file descriptors changes until the whole
@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -31,6 +31,8 @@
 #include "files/files_state.h"
 #include "files/io_error.h"
 #include "files/partial_read.h"
+#include "files/read_result.h"
+#include "files/trace_read.h"
 #include "files/regular_file.h"
 #include "files/trace_display.h"
 #include "platform/ui/ui.h"
@@ -53,9 +55,9 @@ std::string formatText(const char* format, const char* a) {
     return out;
 }
 
-void readError(const std::string& text) { ui::messagePopup("Read Error!", text); }
+ReadResult readError(const std::string& text) { return ReadResult::refused("Read Error!", text); }
 
-void showTruncated() { ui::messagePopup("!", "Binary file was truncated to fit into memory."); }
+const ReadMessage kTruncated{"!", "Binary file was truncated to fit into memory."};
 
 // Scratch buffers of the ABF reader (one sweep, the window read), kept from
 // read to read: once they have grown to a file's size, reading it again takes
@@ -109,15 +111,17 @@ struct AbfRead {
     bool partial = false;
 };
 
-// Snapshot of what the partial-read panel is shown, restored when the read
-// does not go ahead.
+// What the partial-read panel is shown of the file in use, put back once the
+// panel is answered: the panel shows the file being read.
 struct DescriptorSnapshot {
     int samples = numsamples, channels = numchannels;
     float interval = adinterval;
+    std::string name = datafilename;
     void restore() const {
         numsamples = samples;
         numchannels = channels;
         adinterval = interval;
+        copyToBuffer(datafilename, name);
     }
 };
 
@@ -127,7 +131,7 @@ PartialReadPanelRunner partialReadRunner = nullptr;
 // a panel closed without an answer, or one that cannot be shown, cancels.
 int runPartialReadPanel() {
     if (panelHandleParse <= 0 || ui::displayPanel(panelHandleParse) < 0) {
-        readError("The partial-read panel could not be shown.");
+        ui::messagePopup("Read Error!", "The partial-read panel could not be shown.");
         return 2;
     }
     while (PARSEREADY == 0) {
@@ -142,59 +146,55 @@ int runPartialReadPanel() {
 }
 
 // Runs the partial-read panel for an episode and keeps the result in r.
-bool askPartialRead(AbfRead& r, long long perChannel) {
-    if (!askPartialReadWindow(perChannel, r.samplesPerEpisode, r.channels, r.intervalMs)) return false;
+bool askPartialRead(const std::string& path, AbfRead& r, long long perChannel) {
+    if (!askPartialReadWindow(path, perChannel, r.samplesPerEpisode, r.channels, r.intervalMs)) return false;
     r.skip = i_readparse;
     r.intervalMs = f_parseadinterval;
     r.partial = true;
     return true;
 }
 
-void fillFileInformation(const AbfRead& r) {
-    if (panelHandleFileInfo <= 0) return;
+// The file-information panel's lines for an ABF file, top to bottom.
+std::vector<std::string> fileInformation(const AbfRead& r, const TraceRead& t) {
     char line[256];
     std::vector<std::string> lines;
     auto add = [&](int n) { lines.emplace_back(line, std::size_t(std::clamp(n, 0, int(sizeof line) - 1))); };
     if (r.mode == 3) add(std::snprintf(line, sizeof line, "Gap-free Mode (%d)", r.mode));
     else if (r.mode == 5) add(std::snprintf(line, sizeof line, "Episodic Mode (%d)", r.mode));
     else add(std::snprintf(line, sizeof line, "Non episodic and non gap-free recording mode (%d)", r.mode));
-    add(std::snprintf(line, sizeof line, "Total number of pts %d", totalnumdatapts));
-    add(std::snprintf(line, sizeof line, "Number of  episodes %d", numepisodes));
+    add(std::snprintf(line, sizeof line, "Total number of pts %d", *t.total));
+    add(std::snprintf(line, sizeof line, "Number of  episodes %d", *t.episodes));
     if (r.mode != 3 && r.mode != 5)
-        add(std::snprintf(line, sizeof line, "Number of samples/episode for non-episodic recording %d",
-                          numsamples));
+        add(std::snprintf(line, sizeof line, "Number of samples/episode for non-episodic recording %d", *t.samples));
     add(std::snprintf(line, sizeof line, "%s",
                       r.format == 0 ? "Data stored as 2 byte integer"
                                     : "Data stored as IEEE 4 byte floating point"));
-    add(std::snprintf(line, sizeof line, "Number of recording channels %d", numchannels));
-    add(std::snprintf(line, sizeof line, "Digitization interval (ms) %f", double(adinterval)));
-    add(std::snprintf(line, sizeof line, "AD Range (+-) %.2f Volts", double(iADrange)));
-    add(std::snprintf(line, sizeof line, "Computer AD scale (+-) %.2f computer units", double(icuscale)));
+    add(std::snprintf(line, sizeof line, "Number of recording channels %d", *t.channels));
+    add(std::snprintf(line, sizeof line, "Digitization interval (ms) %f", double(*t.intervalMs)));
+    add(std::snprintf(line, sizeof line, "AD Range (+-) %.2f Volts", double(*t.adcRange)));
+    add(std::snprintf(line, sizeof line, "Computer AD scale (+-) %.2f computer units", double(*t.adcResolution)));
     add(std::snprintf(line, sizeof line, "Gain multiplier %f", double(r.gainMultiplier)));
     add(std::snprintf(line, sizeof line, "Programmable gain %f", double(r.programmableGain)));
     add(std::snprintf(line, sizeof line, "Instrument gain %f", double(r.instrumentGain)));
     add(std::snprintf(line, sizeof line, "Signal gain %f", double(r.signalGain)));
-    add(std::snprintf(line, sizeof line, "Final overall gain %f", double(ivpascale)));
+    add(std::snprintf(line, sizeof line, "Final overall gain %f", double(*t.overallGain)));
     add(std::snprintf(line, sizeof line, "scale: %f", double(1.0f / r.factor)));
     add(std::snprintf(line, sizeof line, "fADCtoUUFactor: %f", double(r.factor)));
     add(std::snprintf(line, sizeof line, "Signal units %s", r.units));
-    fileInfoSetLines(lines);
+    return lines;
 }
 
-bool readAbf(float* values, int count, int format) {
+ReadResult readAbf(const std::string& path, int episode, int count, int format, TraceRead& out) {
     AbfRead r;
     r.format = format;
     int handle = 0;
     unsigned maxSamples = 0, sweeps = 0;
-    if (!OpenABFFile(datafilename, &handle, &maxSamples, &sweeps)) {
-        readError(formatText("%s could not be opened", datafilename));
-        return false;
-    }
+    const char* name = path.c_str();
+    if (!OpenABFFile(name, &handle, &maxSamples, &sweeps))
+        return readError(formatText("%s could not be opened", name));
     AbfCloser closer{handle};
-    if (!GetActualSamples(handle, &r.total) || r.total <= 0 || sweeps == 0 || maxSamples == 0) {
-        readError(formatText("%s holds no samples.", datafilename));
-        return false;
-    }
+    if (!GetActualSamples(handle, &r.total) || r.total <= 0 || sweeps == 0 || maxSamples == 0)
+        return readError(formatText("%s holds no samples.", name));
     short channels = 0;
     GetOperationMode(handle, &r.mode);
     GetActualEpisodes(handle, &r.episodes);
@@ -206,10 +206,8 @@ bool readAbf(float* values, int count, int format) {
     GetChannelGain(handle, 0, &r.factor, &r.shift);
     // The sample interval of one channel within the limits every reader keeps.
     const double intervalMs = double(intervalUs) / 1000.0 * std::max<short>(channels, 1);
-    if (channels < 1 || !sampleIntervalInRange(intervalMs) || r.factor == 0 || !std::isfinite(r.factor)) {
-        readError(formatText("%s has an invalid header.", datafilename));
-        return false;
-    }
+    if (channels < 1 || !sampleIntervalInRange(intervalMs) || r.factor == 0 || !std::isfinite(r.factor))
+        return readError(formatText("%s has an invalid header.", name));
     r.channels = channels;
     r.intervalMs = float(intervalMs);
 
@@ -223,16 +221,13 @@ bool readAbf(float* values, int count, int format) {
     } else {
         r.episodes = int(sweeps);
         r.samplesPerEpisode = int(maxSamples) * channels;
-        if (currentsection < 1 || currentsection > r.episodes) {
-            readError("Episode " + std::to_string(currentsection) + " is not in " + datafilename +
-                      " (" + std::to_string(r.episodes) + " episodes).");
-            return false;
-        }
-        firstSweep = lastSweep = unsigned(currentsection);
+        if (episode < 1 || episode > r.episodes)
+            return readError("Episode " + std::to_string(episode) + " is not in " + path + " (" +
+                             std::to_string(r.episodes) + " episodes).");
+        firstSweep = lastSweep = unsigned(episode);
     }
     auto sweepFailed = [&](unsigned s) {
-        readError("Sweep " + std::to_string(s) + " of " + datafilename + " could not be read.");
-        return false;
+        return readError("Sweep " + std::to_string(s) + " of " + path + " could not be read.");
     };
     auto sweepLength = [&](unsigned s, unsigned& n) {
         unsigned position = 0;
@@ -251,21 +246,22 @@ bool readAbf(float* values, int count, int format) {
     std::size_t start = 0, step = 1, wanted = length;
     if (perChannel > MAXDATAPTS) READANDPARSE = 1;
     if (READANDPARSE == 1) {
-        if (!askPartialRead(r, (long long)length)) return false;
+        if (!askPartialRead(path, r, (long long)length)) return ReadResult::cancelled();
         start = std::size_t(i_parsereadpos);
         step = std::size_t(r.skip);
         wanted = std::size_t(i_parsereadpts);
     }
 
+    ReadResult result;
     const std::size_t limit = std::size_t(std::min(count, MAXDATAPTS));
+    if (wanted > limit) result.notes.push_back(kTruncated);
     const std::size_t stored = std::min(wanted, limit);
     ScratchTrim trim;
     try {
         readerScratch.sweep.resize(std::max<std::size_t>(readerScratch.sweep.size(), maxSamples));
         readerScratch.window.resize(std::max(readerScratch.window.size(), stored));
     } catch (const std::bad_alloc&) {
-        readError(formatText("%s is too large to be read into memory.", datafilename));
-        return false;
+        return readError(formatText("%s is too large to be read into memory.", name));
     }
     float* const sweep = readerScratch.sweep.data();
     float* const window = readerScratch.window.data();
@@ -280,14 +276,14 @@ bool readAbf(float* values, int count, int format) {
         std::size_t k = 0;    // next sample of the window
         std::size_t at = 0;   // position of the sweep's first sample in the episode
         for (unsigned s = firstSweep; s <= lastSweep && k < stored; ++s) {
-            if (runProgressTick(static_cast<double>(k) / stored)) return false;
+            if (runProgressTick(static_cast<double>(k) / stored)) return ReadResult::cancelled();
             unsigned n = 0, got = 0;
-            if (!sweepLength(s, n)) return sweepFailed(s);
+            if (!sweepLength(s, n)) return sweepFailed(s).withNotes(result.notes);
             if (start + k * step >= at + n) {   // no sample of this sweep is taken
                 at += n;
                 continue;
             }
-            if (!ReadSweepData(handle, 0, s, sweep, &got) || got != n) return sweepFailed(s);
+            if (!ReadSweepData(handle, 0, s, sweep, &got) || got != n) return sweepFailed(s).withNotes(result.notes);
             const std::size_t from = start + k * step - at;
             const std::size_t taken = std::min(stored - k, (n - from + step - 1) / step);
             if (step == 1)
@@ -299,38 +295,27 @@ bool readAbf(float* values, int count, int format) {
             at += n;
         }
     }
-    if (wanted > limit) showTruncated();
-    if (!finite) {
-        readError(formatText("%s holds samples that are not finite numbers; nothing was read.", datafilename));
-        return false;
-    }
-    std::copy(window, window + stored, values);
-
-    // Commit.
-    ul_length = int(stored);
-    adinterval = r.intervalMs;
-    numepisodes = r.episodes;
-    numchannels = r.channels;
-    numsamples = r.samplesPerEpisode;
-    totalnumdatapts = r.total;
-    icuscale = float(r.adcResolution);
-    iADrange = r.adcRange;
-    ivpascale = r.adcRange / (r.factor * icuscale);
-    if (const int unit = unitCodeOfText(r.units)) {
-        i_analysisunits = unit;
-        i_waveanalysisunits = unit;
-    }
-    i_readparse = r.skip;
-    PARSE = 0;
-    RC_CORRECTED = 0;
-    RK5_DATA = 1;
-    DATATYPE = 0;
-    showSampleIntervalBoxes(r.partial);
-    showUnitRings();
-    showEpisodeBoxes();
-    showPointCountBoxes();
-    fillFileInformation(r);
-    return true;
+    if (!finite)
+        return readError(formatText("%s holds samples that are not finite numbers; nothing was read.", name))
+            .withNotes(result.notes);
+    TraceRead t;
+    t.values.assign(window, window + stored);
+    t.intervalMs = r.intervalMs;
+    t.intervalOnMainPanelOnly = r.partial;
+    t.episodes = r.episodes;
+    t.channels = r.channels;
+    t.samples = r.samplesPerEpisode;
+    t.total = r.total;
+    t.adcResolution = float(r.adcResolution);
+    t.adcRange = r.adcRange;
+    t.overallGain = r.adcRange / (r.factor * float(r.adcResolution));
+    t.unitCode = unitCodeOfText(r.units);
+    t.unitsRead = true;
+    t.readSkip = r.skip;
+    t.binary = true;
+    t.fileInformation = fileInformation(r, t);
+    out = std::move(t);
+    return result;
 }
 
 // Reads a little-endian 32-bit field.
@@ -340,89 +325,61 @@ bool readField(std::FILE* f, long offset, unsigned char (&b)[4]) {
 
 }  // namespace
 
-bool readKdwData(float* values, int count, bool announce) {
-    std::FILE* f = openRegularFile(datafilename, "rb");
-    if (!f) {
-        io_error(100, datafilename, openFailureReason(datafilename));
-        return false;
-    }
+ReadResult readKdwTrace(const std::string& path, int count, bool announce, TraceRead& out) {
+    std::FILE* f = openRegularFile(path, "rb");
+    if (!f) return ReadResult::fileError(100, path, errno);
     struct Closer {
         std::FILE* f;
         ~Closer() { std::fclose(f); }
     } closer{f};
+    const char* name = path.c_str();
     char tag[3] = {};
-    if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0) {
-        io_error(103, datafilename, "");
-        return false;
-    }
+    if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0) return ReadResult::fileError(103, path);
+    ReadResult result;
     if (announce)
-        ui::messagePopup("Read Binary",
-                         formatText("%s is not a valid ABF file\nProceeding to read binary (NOT ABF)",
-                                    datafilename));
+        result.note("Read Binary", formatText("%s is not a valid ABF file\nProceeding to read binary (NOT ABF)", name));
+    auto refuse = [&](const std::string& text) { return readError(text).withNotes(result.notes); };
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || st.st_size < kdw::DATA_OFFSET) {
-        readError(formatText("%s is too short for a KDW data file.", datafilename));
-        return false;
-    }
+    if (fstat(fileno(f), &st) != 0 || st.st_size < kdw::DATA_OFFSET)
+        return refuse(formatText("%s is too short for a KDW data file.", name));
     unsigned char b[4];
     std::int32_t passes = 0, points = 0;
     float interval = 0;
-    if (!readField(f, kdw::PASSES_OFFSET, b)) return io_error(3), false;
+    if (!readField(f, kdw::PASSES_OFFSET, b)) return refuse(formatText("The header of %s could not be read.", name));
     std::memcpy(&passes, b, 4);
-    if (!readField(f, kdw::POINTS_OFFSET, b)) return io_error(4), false;
+    if (!readField(f, kdw::POINTS_OFFSET, b)) return refuse(formatText("The header of %s could not be read.", name));
     std::memcpy(&points, b, 4);
-    if (!readField(f, kdw::INTERVAL_OFFSET, b)) return io_error(5), false;
+    if (!readField(f, kdw::INTERVAL_OFFSET, b)) return refuse(formatText("The header of %s could not be read.", name));
     std::memcpy(&interval, b, 4);
-    if (passes < 1 || points < 1) {
-        readError(formatText("%s holds no samples.", datafilename));
-        return false;
-    }
-    if (!sampleIntervalInRange(interval)) {
-        readError(formatText("%s has an invalid sample interval.", datafilename));
-        return false;
-    }
+    if (passes < 1 || points < 1) return refuse(formatText("%s holds no samples.", name));
+    if (!sampleIntervalInRange(interval)) return refuse(formatText("%s has an invalid sample interval.", name));
     const long long total = (long long)passes * points;
-    if (total > (st.st_size - kdw::DATA_OFFSET) / 4) {
-        readError(formatText("%s holds fewer samples than its header claims.", datafilename));
-        return false;
-    }
+    if (total > (st.st_size - kdw::DATA_OFFSET) / 4)
+        return refuse(formatText("%s holds fewer samples than its header claims.", name));
     const long long limit = std::min<long long>(count, MAXDATAPTS);
-    if (total > limit) showTruncated();
+    if (total > limit) result.notes.push_back(kTruncated);
     const std::size_t n = std::size_t(std::min(total, limit));
-    std::vector<float> scratch;
+    TraceRead t;
     try {
-        scratch.resize(n);
+        t.values.resize(n);
     } catch (const std::bad_alloc&) {
-        readError(formatText("%s is too large to be read into memory.", datafilename));
-        return false;
+        return refuse(formatText("%s is too large to be read into memory.", name));
     }
-    if (std::fseek(f, kdw::DATA_OFFSET, SEEK_SET) != 0 ||
-        std::fread(scratch.data(), sizeof(float), n, f) != n) {
-        io_error(16);
-        readError(formatText("The samples of %s could not be read.", datafilename));
-        return false;
-    }
-    if (!std::all_of(scratch.begin(), scratch.end(), [](float v) { return std::isfinite(v); })) {
-        readError(formatText("%s holds samples that are not finite numbers; nothing was read.", datafilename));
-        return false;
-    }
-    std::copy(scratch.begin(), scratch.end(), values);
-    ul_length = int(n);
-    numpasses = passes;
-    adinterval = interval;
-    totalnumdatapts = 0;
-    DATATYPE = 0;
-    RC_CORRECTED = 0;
-    PARSE = 0;
-    RK5_DATA = 1;
-    std::printf("DONE\n");
-    std::fflush(stdout);
-    showSampleIntervalBoxes(false);
-    showPointCountBoxes();
-    return true;
+    if (std::fseek(f, kdw::DATA_OFFSET, SEEK_SET) != 0 || std::fread(t.values.data(), sizeof(float), n, f) != n)
+        return refuse(formatText("The samples of %s could not be read.", name));
+    if (!std::all_of(t.values.begin(), t.values.end(), [](float v) { return std::isfinite(v); }))
+        return refuse(formatText("%s holds samples that are not finite numbers; nothing was read.", name));
+    t.intervalMs = interval;
+    t.passes = passes;
+    t.total = 0;
+    t.binary = true;
+    t.announceDone = true;
+    out = std::move(t);
+    return result;
 }
 
-bool askPartialReadWindow(long long perChannel, int samples, int channels, float intervalMs) {
+bool askPartialReadWindow(const std::string& path, long long perChannel, int samples, int channels,
+                          float intervalMs) {
     PARSEREADY = 0;
     i_readparse = proposedSkipFactor(perChannel);
     f_parseadinterval = intervalMs * float(i_readparse);
@@ -445,6 +402,7 @@ bool askPartialReadWindow(long long perChannel, int samples, int channels, float
     numsamples = samples;
     numchannels = channels;
     adinterval = intervalMs;
+    copyToBuffer(datafilename, path);
     SetParseValues();
     PARSEREADY = runPartialReadDialog();
     before.restore();
@@ -481,55 +439,59 @@ int proposedSkipFactor(long long perChannel) {
     return int((perChannel + MAXDATAPTS - 1) / MAXDATAPTS);
 }
 
-bool stfileread32(float* values, int count) {
-    if (!values || count <= 0) return false;
+ReadResult readBinaryTrace(const std::string& path, int episode, int count, TraceRead& out) {
+    if (count <= 0) return ReadResult::cancelled();
     int format = 0;
-    if (IsABFFile(datafilename, &format)) return readAbf(values, count, format);
-    return readKdwData(values, count, true);
+    if (IsABFFile(path.c_str(), &format)) return readAbf(path, episode, count, format, out);
+    return readKdwTrace(path, count, true, out);
 }
 
-DataFileKind probeDataFile(const char* path) {
-    std::FILE* f = path ? openRegularFile(path, "rb") : nullptr;
-    if (!f) {
-        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
-        return DataFileKind::Unopened;
-    }
+bool stfileread32(float* values, int count) {
+    if (!values) return false;
+    TraceRead t;
+    if (!showReadResult(readBinaryTrace(datafilename, currentsection, count, t))) return false;
+    commitTrace(t, values);
+    return true;
+}
+
+DataFileKind probeDataFile(const std::string& path) {
+    std::FILE* f = openRegularFile(path, "rb");
+    if (!f) return DataFileKind::Unopened;
     char tag[4] = {};
     bool tagged = false;
-    if (std::fseek(f, 0, SEEK_SET) != 0) io_error(102, path, std::strerror(errno));
     if (std::fread(tag, 1, 3, f) == 3)
         tagged = std::memcmp(tag, "KDW", 3) == 0 || std::memcmp(tag, "ABF", 3) == 0;
     std::fclose(f);
     return tagged ? DataFileKind::Binary : DataFileKind::Text;
 }
 
+ReadResult readDataTrace(const std::string& path, int episode, int count, const char* textQuestion,
+                         TraceRead& out) {
+    switch (probeDataFile(path)) {
+        case DataFileKind::Unopened: return ReadResult::fileError(100, path, errno);
+        case DataFileKind::Binary: return readBinaryTrace(path, episode, count, out);
+        case DataFileKind::Text: break;
+    }
+    if (textQuestion && !ui::confirmPopup("Import File", textQuestion)) return ReadResult::cancelled();
+    return readTextTrace(path, count, out);
+}
+
+ReadResult chooseDataTrace(int count, std::string& path, TraceRead& out) {
+    if (ui::fileSelectPopup("", "*.abf", "*.abf;*.dat;*.asc", "Read ASCII or Binary Data File", ui::FILE_OPEN,
+                            path) == ui::FILE_CANCELLED)
+        return ReadResult::cancelled();
+    if (path.size() >= std::size_t(PATH_BUFFER_SIZE))
+        return ReadResult::refused("! Error", "The path is too long:\n" + path);
+    return readDataTrace(path, currentsection, count, "Import Single Column Ascii File of Floating Point Numbers in pA or pS ?",
+                         out);
+}
+
 int loaddatafile(float* values, int count) {
     std::string path;
-    if (ui::fileSelectPopup("", "*.abf", "*.abf;*.dat;*.asc", "Read ASCII or Binary Data File",
-                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
-        return 0;
-    const std::string keptName = datafilename;
-    if (!copyToBuffer(datafilename, path)) {
-        ui::messagePopup("! Error", "The path is too long:\n" + path);
-        return 0;
-    }
-    // A file that is not read leaves the current file name as it was.
-    auto notRead = [&] {
-        copyToBuffer(datafilename, keptName);
-        return 0;
-    };
-    const DataFileKind kind = probeDataFile(datafilename);
-    if (kind == DataFileKind::Unopened) return notRead();
-    if (kind == DataFileKind::Binary) {
-        if (!stfileread32(values, count)) return notRead();
-    } else {
-        if (!ui::confirmPopup("Import File",
-                              "Import Single Column Ascii File of Floating Point Numbers in pA or pS ?"))
-            return notRead();
-        int stored = 0;
-        floatasciiread(values, datafilename, count, stored);
-        if (stored <= 0) return notRead();
-    }
+    TraceRead t;
+    if (!showReadResult(chooseDataTrace(count, path, t))) return 0;
+    copyToBuffer(datafilename, path);
+    commitTrace(t, values);
     return 1;
 }
 

@@ -2,30 +2,52 @@
 // the raw "KDW" layout) into a trace buffer, one episode at a time.
 #pragma once
 
+#include <string>
+
+#include "files/read_result.h"
+
 namespace ivale {
 
-// Reads episode `currentsection` of the file named by `datafilename` into
-// values (room for count floats): an ABF file through sweepio, any other file
-// as the "KDW" layout. Sets ul_length, adinterval and the file descriptors of
-// datafile_state.h. Long recordings (more than MAXDATAPTS samples per
+struct TraceRead;
+
+// Reads episode `episode` (from 1) of the binary data file at path, at most
+// count values, into `out`: an ABF file through sweepio, any other file as
+// the "KDW" layout. Long recordings (more than MAXDATAPTS samples per
 // channel), or every read while READANDPARSE is set, go through the
-// partial-read panel. A file that cannot be read leaves the trace, ul_length,
-// adinterval and every descriptor as they were. True when the episode was
-// read.
+// partial-read panel (a cancel is a cancelled read). Changes nothing else.
+ReadResult readBinaryTrace(const std::string& path, int episode, int count, TraceRead& out);
+
+// Reads episode `currentsection` of the file named by `datafilename` into
+// values (room for count floats) with readBinaryTrace, shows its messages,
+// and puts it in place with ul_length, adinterval and the file descriptors
+// of datafile_state.h. A file that cannot be read leaves all of them as they
+// were. True when the episode was read.
 bool stfileread32(float* values, int count);
 
 // Kind of a data file by its first three bytes: Binary for "ABF" or "KDW",
 // Text for anything else (also a file shorter than three bytes), Unopened
-// when the file does not open ("IO Error 100" shown). A failed seek to the
-// start shows "IO Error 102" and the probe goes on.
+// when the file does not open. Shows nothing.
 enum class DataFileKind { Unopened, Binary, Text };
-DataFileKind probeDataFile(const char* path);
+DataFileKind probeDataFile(const std::string& path);
 
-// Asks for a data file (into datafilename) and reads it with stfileread32
-// (files tagged "ABF" or "KDW") or, after a question, as an ASCII trace with
-// floatasciiread. Returns 1 when the file was read into values, 0 when the
-// user cancelled or declined or the file could not be opened or read (the
-// values and datafilename are then as they were).
+// Reads the data file at path into `out` by its kind: a binary file with
+// readBinaryTrace, a text file with readTextTrace once the "Import File"
+// question `textQuestion` is answered yes (no question when null; a no is a
+// cancel).
+ReadResult readDataTrace(const std::string& path, int episode, int count, const char* textQuestion,
+                         TraceRead& out);
+
+// Asks for a data file ("Read ASCII or Binary Data File") into path and reads
+// episode currentsection of it with readDataTrace (a text file after the
+// question "Import Single Column Ascii File of Floating Point Numbers in pA or
+// pS ?"). A cancelled dialog or question is a cancelled read.
+ReadResult chooseDataTrace(int count, std::string& path, TraceRead& out);
+
+// chooseDataTrace, its messages shown, and the trace put in place in values
+// (room for count floats) with datafilename and the descriptors. Returns 1
+// when the file was read, 0 when the user cancelled or declined or the file
+// was refused (the values, datafilename and the settings are then as they
+// were).
 int loaddatafile(float* values, int count);
 
 // Shows the partial-read panel and waits for its answer, leaving PARSEREADY 1
@@ -39,16 +61,17 @@ void setPartialReadPanelRunner(PartialReadPanelRunner runner);
 int runPartialReadDialog();
 
 // Sets up the partial-read window for an episode of `perChannel` samples per
-// channel (the panel shows `samples` over `channels` channels at
-// `intervalMs`), runs the panel and, when the user accepts, keeps the window
-// inside the episode: i_parsereadpos, i_parsereadpts, i_readparse (at least
-// 1) and f_parseadinterval (intervalMs x i_readparse). False when cancelled.
-bool askPartialReadWindow(long long perChannel, int samples, int channels, float intervalMs);
+// channel of the file at path (the panel shows it, `samples` over `channels`
+// channels at `intervalMs`), runs the panel and, when the user accepts,
+// keeps the window inside the episode: i_parsereadpos, i_parsereadpts,
+// i_readparse (at least 1) and f_parseadinterval (intervalMs x i_readparse).
+// False when cancelled.
+bool askPartialReadWindow(const std::string& path, long long perChannel, int samples, int channels,
+                          float intervalMs);
 
-// Reads the file named by datafilename as the "KDW" layout (announce: first
-// tell the user that it is not an ABF file). Leaves everything as it was
-// when the file cannot be read (false).
-bool readKdwData(float* values, int count, bool announce);
+// Reads the file at path as the "KDW" layout into `out` (announce: a note
+// first tells the user that it is not an ABF file).
+ReadResult readKdwTrace(const std::string& path, int count, bool announce, TraceRead& out);
 
 // Unit code of a unit text by its first two characters: "pS" 1, "pA" 2,
 // "uV" 4, "mV" 5, "nA" 6; 0 for any other text.

@@ -21,10 +21,12 @@
 #include "files/choose_file.h"
 #include "files/file_names.h"
 #include "files/io_error.h"
+#include "files/read_result.h"
 #include "files/regular_file.h"
 #include "files/safe_write.h"
 #include "files/text_fields.h"
 #include "files/text_file.h"
+#include "files/text_lines.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/sc_state.h"
@@ -123,8 +125,9 @@ struct DerivedFiles {
 int countSegmentLines(const std::string& path) {
     if (!isRegularFile(path)) return 0;
     std::ifstream in(path);
+    TextLines lines(in);
     int n = 0;
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; lines.next(line);)
         if (startsWith(line, "Segment:")) ++n;
     return n;
 }
@@ -235,72 +238,66 @@ void copyOpenTimesToAllClasses() {
 }  // namespace
 
 // ---------------------------------------------------------------- reading
-int readDwtSegments(const std::string& path, std::vector<DwtSegment>& segments, std::string& error) {
+ReadResult readDwtSegments(const std::string& path, std::vector<DwtSegment>& segments) {
     segments.clear();
-    error.clear();
-    if (!isRegularFile(path)) return 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
+    std::ifstream in;
+    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return ReadResult::fileError(100, path, errno);
+    // The refusal names the file, the line and what is wrong with it.
+    auto refuse = [&](const std::string& where, const std::string& what, long long line) {
+        segments.clear();
+        return ReadResult::refused("! File error", "Dwell-time file not read:\n" + path + "\n" + where + ": " + what +
+                                                       "\nNothing was changed.",
+                                   line);
+    };
+    TextLines lines(in);
     std::string line;
-    int lineNumber = 0;
     int expected = 0;   // dwell lines still due in the current segment
-    while (std::getline(in, line)) {
-        ++lineNumber;
+    auto tooFew = [&](const std::string& where, long long at) {
+        const DwtSegment& s = segments.back();
+        return refuse(where, "segment " + std::to_string(s.number) + " declares " +
+                                 std::to_string(s.dwells.size() + std::size_t(expected)) + " dwells but only " +
+                                 std::to_string(s.dwells.size()) + " follow.",
+                      at);
+    };
+    while (lines.next(line)) {
+        const long long n = lines.number();
         if (isBlank(line)) continue;
         if (startsWith(line, "Segment:")) {
-            if (expected > 0) {
-                error = lineText(lineNumber) + ": segment " + std::to_string(segments.back().number) +
-                        " declares " + std::to_string(segments.back().dwells.size() + expected) +
-                        " dwells but only " + std::to_string(segments.back().dwells.size()) + " follow.";
-                return 0;
-            }
+            if (expected > 0) return tooFew(lineText(int(n)), n);
             int number = 0, count = 0;
-            if (!parseSegmentLine(line, number, count)) {
-                error = lineText(lineNumber) + ": a segment line reads \"Segment: <number> Dwells: <count>\", "
-                                               "the count from 0 to " + std::to_string(INT_MAX) + ".";
-                return 0;
-            }
-            segments.push_back(DwtSegment{number, lineNumber, {}});
+            if (!parseSegmentLine(line, number, count))
+                return refuse(lineText(int(n)),
+                              "a segment line reads \"Segment: <number> Dwells: <count>\", the count from 0 to " +
+                                  std::to_string(INT_MAX) + ".",
+                              n);
+            segments.push_back(DwtSegment{number, int(n), {}});
             segments.back().dwells.reserve(static_cast<std::size_t>(std::min(count, 1 << 20)));
             expected = count;
             continue;
         }
         DwtDwell dwell{};
-        if (!parseDwell(line, dwell)) {
-            error = lineText(lineNumber) + ": a dwell line holds the class and the duration in ms.";
-            return 0;
-        }
-        if (segments.empty()) {
-            error = lineText(lineNumber) + ": dwells before the first \"Segment:\" line.";
-            return 0;
-        }
-        if (expected == 0) {
-            error = lineText(lineNumber) + ": more dwells than segment " + std::to_string(segments.back().number) +
-                    " declares (" + std::to_string(segments.back().dwells.size()) + ").";
-            return 0;
-        }
+        if (!parseDwell(line, dwell))
+            return refuse(lineText(int(n)), "a dwell line holds the class and the duration in ms.", n);
+        if (segments.empty()) return refuse(lineText(int(n)), "dwells before the first \"Segment:\" line.", n);
+        if (expected == 0)
+            return refuse(lineText(int(n)),
+                          "more dwells than segment " + std::to_string(segments.back().number) + " declares (" +
+                              std::to_string(segments.back().dwells.size()) + ").",
+                          n);
         segments.back().dwells.push_back(dwell);
         --expected;
     }
-    if (expected > 0) {
-        error = "end of file: segment " + std::to_string(segments.back().number) + " declares " +
-                std::to_string(segments.back().dwells.size() + expected) + " dwells but only " +
-                std::to_string(segments.back().dwells.size()) + " follow.";
-        return 0;
+    if (lines.refused()) {
+        segments.clear();
+        return ReadResult::refused("! File error", "Dwell-time file not read:\n" + path + "\n" + lines.whyRefused() +
+                                                       ".\nNothing was changed.",
+                                   lines.number());
     }
-    if (segments.empty()) {
-        error = "no \"Segment:\" line; this is not a DWT file.";
-        return 0;
-    }
-    return 1;
-}
-
-void reportDwellFileError(const std::string& path, const std::string& error) {
-    if (error.empty()) {
-        io_error(100, path, openFailureReason(path));
-        return;
-    }
-    ui::messagePopup("! File error", "Dwell-time file not read:\n" + path + "\n" + error + "\nNothing was changed.");
+    if (lines.failed()) return refuse("line " + std::to_string(lines.number() + 1), "the file could not be read.", 0);
+    if (expected > 0) return tooFew("end of file", segments.back().line);
+    if (segments.empty()) return refuse("end of file", "no \"Segment:\" line; this is not a DWT file.", 0);
+    return ReadResult();
 }
 
 // ---------------------------------------------------------------- DWT import
@@ -387,22 +384,14 @@ int importDwtSegments(const std::vector<DwtSegment>& segments, const char* path,
 
 int importdwtfile(const char* path, int reset) {
     std::vector<DwtSegment> segments;
-    std::string error;
-    if (!readDwtSegments(path, segments, error)) {
-        reportDwellFileError(path, error);
-        return -1;
-    }
+    if (!showReadResult(readDwtSegments(path ? path : "", segments))) return -1;
     return importDwtSegments(segments, path, reset);
 }
 
 // ---------------------------------------------------------------- conditional
 int dwtcorrelationsfile(const char* path, int /*unused*/) {
     std::vector<DwtSegment> segments;
-    std::string error;
-    if (!readDwtSegments(path, segments, error)) {
-        reportDwellFileError(path, error);
-        return -1;
-    }
+    if (!showReadResult(readDwtSegments(path ? path : "", segments))) return -1;
     f_numopens = 0.0f;
     bool full = false;
     for (const DwtSegment& seg : segments) {
@@ -498,9 +487,12 @@ EkdistCapture readEkdistCapture(std::istream& in, bool bursts) {
     int expected = 0;
     bool expectedSet = false;
     std::string line;
-    for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
+    TextLines lines(in);
+    while (lines.next(line)) {
+        const int lineNumber = int(lines.number());
         if (bursts && startsWith(line, "BURS")) {
-            for (int skip = 0; skip < 5 && std::getline(in, line); ++skip) ++lineNumber;
+            for (int skip = 0; skip < 5 && lines.next(line); ++skip) {
+            }
             if (entries.size() >= room) continue;
             if (entries.size() > 3) entries.resize(entries.size() - 2);
             if (entries.size() >= 2) entries.push_back({static_cast<float>(++segment), DWT_CHANNEL_START});
@@ -534,6 +526,7 @@ EkdistCapture readEkdistCapture(std::istream& in, bool bursts) {
         if (expected == INT_MAX) break;
         ++expected;
     }
+    if (lines.refused()) c.refusal = lines.whyRefused();
     return c;
 }
 
@@ -543,12 +536,13 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
         return 0;
     }
     if (event != ui::EVENT_COMMIT) return 0;
-    if (!chooseFileInto(datafilename, "*.*", "*.*", "Import intervals (ms) from captured EKDIST output text file "))
+    char chosen[PATH_BUFFER_SIZE] = {};
+    if (!chooseFileInto(chosen, "*.*", "*.*", "Import intervals (ms) from captured EKDIST output text file "))
         return 0;
     std::ifstream in;
-    if (isRegularFile(datafilename)) in.open(datafilename, std::ios::binary);
+    if (isRegularFile(chosen)) in.open(chosen, std::ios::binary);
     if (!in.is_open()) {
-        io_error(100, datafilename, openFailureReason(datafilename));
+        showReadResult(ReadResult::fileError(100, chosen, errno));
         return 0;
     }
     const char* title = "? Import EKDIST open and closed durations";
@@ -559,7 +553,7 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
     }
     const EkdistCapture capture = readEkdistCapture(in, bursts);
     if (!capture.refusal.empty()) {
-        ui::messagePopup("! File error", std::string("EKDIST capture not imported:\n") + datafilename + "\n" +
+        ui::messagePopup("! File error", std::string("EKDIST capture not imported:\n") + chosen + "\n" +
                                              capture.refusal + ".\nNothing was changed.");
         return 0;
     }
@@ -567,12 +561,13 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
     bool anyDwell = false;
     for (const DwtEntry& e : entries) anyDwell = anyDwell || e.tag > 0.0f;
     if (!anyDwell) {
-        ui::messagePopup("! File error", std::string("No intervals found in\n") + datafilename +
+        ui::messagePopup("! File error", std::string("No intervals found in\n") + chosen +
                                              (bursts ? "\n(lines \"index duration amplitude flag\" after \"BURST\" headings)."
                                                      : "\n(lines \"index duration amplitude\").") +
                                              "\nNothing was changed.");
         return 0;
     }
+    copyToBuffer(datafilename, chosen);
     std::fill(f_dwtfile[0], f_dwtfile[0] + DWT_CAPACITY, 0.0f);
     std::fill(f_dwtfile[1], f_dwtfile[1] + DWT_CAPACITY, 0.0f);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -601,24 +596,34 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
 UI_CALLBACK(FxnSCImportEKDIST);
 
 // ---------------------------------------------------------------- ASCII lists
-int importascii(float* values, const char* path, int replace, float start) {
-    const int previous = static_cast<int>(start);
+ReadResult readIntervalList(const std::string& path, int first, std::vector<float>& read) {
+    read.clear();
     std::ifstream in;
-    if (path && isRegularFile(path)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
-        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
-        return previous;
-    }
-    std::vector<float> read;
+    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return ReadResult::fileError(100, path, errno);
+    TextLines lines(in);
     std::string line;
-    int lineNumber = 0;
-    bool truncated = false;
-    const int first = replace ? 0 : std::clamp(previous, 0, RAW_LIMIT);
+    ReadResult result;
     auto refuse = [&](const std::string& why) {
-        ui::messagePopup("! File error", std::string("Interval list not read:\n") + path + "\n" + lineText(lineNumber) +
-                                             ": " + why + "\nNothing was changed.");
-        return previous;
+        read.clear();
+        return ReadResult::refused("! File error", "Interval list not read:\n" + path + "\n" +
+                                                       lineText(int(lines.number())) + ": " + why +
+                                                       "\nNothing was changed.",
+                                   lines.number())
+            .withNotes(result.notes);
     };
+    auto cut = [&](const std::string& why) {
+        if (lines.refused()) {
+            read.clear();
+            return ReadResult::refused("! File error", "Interval list not read:\n" + path + "\n" +
+                                                           lines.whyRefused() + ".\nNothing was changed.",
+                                       lines.number())
+                .withNotes(result.notes);
+        }
+        if (lines.failed()) return refuse("the file could not be read.");
+        return refuse(why);
+    };
+    bool truncated = false;
     // An interval: a number a float holds, not below 0.
     auto takeValue = [&](const std::string& text, std::string& why) {
         float v = 0.0f;
@@ -638,34 +643,42 @@ int importascii(float* values, const char* path, int replace, float start) {
         return true;
     };
     std::string why;
-    if (!std::getline(in, line)) return refuse("the file is empty.");
-    ++lineNumber;
+    if (!lines.next(line)) return cut("the file is empty.");
     if (startsWith(line, "ATF")) {
         long long records = 0, columns = 0;
         const char* rest = nullptr;
-        if (!std::getline(in, line) ||
-            (++lineNumber, leadingInteger(line.c_str(), 0, INT_MAX, records, &rest)) != Field::Ok ||
+        if (!lines.next(line))
+            return cut("an ATF file gives its header-record and column counts on line 2.");
+        if (leadingInteger(line.c_str(), 0, INT_MAX, records, &rest) != Field::Ok ||
             leadingInteger(rest, 1, INT_MAX, columns) != Field::Ok)
             return refuse("an ATF file gives its header-record and column counts on line 2.");
-        for (long long r = 0; r <= records; ++r) {   // the header records and the title line
-            if (!std::getline(in, line)) return refuse("the ATF header is incomplete.");
-            ++lineNumber;
-        }
+        for (long long r = 0; r <= records; ++r)   // the header records and the title line
+            if (!lines.next(line)) return cut("the ATF header is incomplete.");
         if (columns > 1)
-            ui::messagePopup("! Warning", "You cannot import more than 1 column ascii files with this option");
+            result.note("! Warning", "You cannot import more than 1 column ascii files with this option");
     } else if (!isBlank(line) && !takeValue(line, why)) {
         return refuse(why);
     }
-    while (std::getline(in, line)) {
-        ++lineNumber;
+    while (lines.next(line)) {
         if (isBlank(line)) continue;
         if (!takeValue(line, why)) return refuse(why);
     }
+    if (lines.refused() || lines.failed()) return cut("");
+    if (truncated)
+        result.note("! Warning", "The list holds more values than fit (" + std::to_string(RAW_LIMIT) +
+                                     "); only the first " + std::to_string(first + int(read.size())) + " were kept.");
+    return result;
+}
+
+int importascii(float* values, const char* path, int replace, float start, bool* wasRead) {
+    const int previous = static_cast<int>(start);
+    const int first = replace ? 0 : std::clamp(previous, 0, RAW_LIMIT);
+    std::vector<float> read;
+    if (wasRead) *wasRead = false;
+    if (!showReadResult(readIntervalList(path ? path : "", first, read))) return previous;
+    if (wasRead) *wasRead = true;
     std::copy(read.begin(), read.end(), values + first);
     const int last = first + static_cast<int>(read.size());
-    if (truncated)
-        ui::messagePopup("! Warning", "The list holds more values than fit (" + std::to_string(RAW_LIMIT) +
-                                          "); only the first " + std::to_string(last) + " were kept.");
     return last > 1 ? last : 0;
 }
 
@@ -691,11 +704,7 @@ int upperClosedBin(float value, float start, float width, int bins) {
 
 int DDDdwtfile(const char* path, int reset) {
     std::vector<DwtSegment> segments;
-    std::string error;
-    if (!readDwtSegments(path, segments, error)) {
-        reportDwellFileError(path, error);
-        return -1;
-    }
+    if (!showReadResult(readDwtSegments(path ? path : "", segments))) return -1;
     const int h = panelHandleSC;
     ui::getCtrlVal(h, SC_TSTART, tstart);
     ui::getCtrlVal(h, SC_MAXACT, max_activation);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "files/read_result.h"
+
 namespace ivale {
 
 // ---------------------------------------------------------------- QUB DWT
@@ -32,14 +34,10 @@ struct DwtSegment {
 
 // Reads a whole DWT file. Each segment begins with a line "Segment: %d
 // Dwells: %d ..." followed by exactly that many lines "class duration";
-// blank lines are skipped and CR LF line ends accepted. Returns 1 when the
-// file was read; 0 when it could not be opened (error empty) or does not
-// follow the format (error says where and why).
-int readDwtSegments(const std::string& path, std::vector<DwtSegment>& segments, std::string& error);
-
-// Shows the refusal of a dwell-time file: "IO Error 100: FileOpen failed"
-// when it did not open, else the format error under "! File error".
-void reportDwellFileError(const std::string& path, const std::string& error);
+// blank lines are skipped and CR LF line ends accepted. A file that does not
+// open or does not follow the format is refused (the result names the line
+// and why; segments empty).
+ReadResult readDwtSegments(const std::string& path, std::vector<DwtSegment>& segments);
 
 // Reads a DWT file into the dwell lists: reset non-zero empties them first,
 // zero appends. Asks first for the base name of the derived files that the
@@ -88,11 +86,16 @@ struct EkdistCapture {
 };
 EkdistCapture readEkdistCapture(std::istream& in, bool bursts);
 
-// Reads a one-column list (plain, or ATF with a header) into values from
-// index 0 (replace non-zero) or from index start. Returns the new count, 0
-// when at most one value is in the list; when the file is refused (it does
-// not open, or a line is not a number) the count start, with nothing stored.
-int importascii(float* values, const char* path, int replace, float start);
+// Reads a one-column list of intervals (plain, or ATF with a header) into
+// `read`, as many as fit in the list from index `first`. A line that is not
+// a number a float holds, a negative interval, a file that does not open or
+// a line too long refuses the list (read empty).
+ReadResult readIntervalList(const std::string& path, int first, std::vector<float>& read);
+// readIntervalList, its messages shown, into values from index 0 (replace
+// non-zero) or from index start. Returns the new count, 0 when at most one
+// value is in the list; when the file is refused the count start, with
+// nothing stored. *wasRead (when given) tells which.
+int importascii(float* values, const char* path, int replace, float start, bool* wasRead = nullptr);
 
 // ---------------------------------------------------------------- 2-D histograms
 constexpr int DDD_TIME_BINS = 1024;       // time bins 0..i_numtimebins (at most 1023)

@@ -2,6 +2,7 @@
 #include "files/fit_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -14,11 +15,15 @@
 #include "core/sim_settings.h"
 #include "files/datafile_read.h"
 #include "files/file_names.h"
+#include "files/files_state.h"
 #include "files/parameter_file.h"
 #include "files/stimulus_files.h"
 #include "files/io_error.h"
+#include "files/read_result.h"
 #include "files/regular_file.h"
 #include "files/safe_write.h"
+#include "files/text_lines.h"
+#include "files/trace_read.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_display.h"
@@ -55,20 +60,22 @@ bool opens(const std::string& path) {
 enum class Found { Yes, Cancelled, ChosenUnopenable };
 
 // The three tries of a name: as written, in the list's folder, then a popup.
-Found findFile(const std::string& name, const std::filesystem::path& folder, char* target, const char* title,
+Found findFile(const std::string& name, const std::filesystem::path& folder, std::string& found, const char* title,
                const char* spec, const char* types) {
     const std::string inFolder = (folder / name.substr(componentStart(name))).string();
     for (const std::string& candidate : {name, inFolder}) {
-        if (opens(candidate) && copyToBuffer(target, PATH_BUFFER_SIZE, candidate)) return Found::Yes;
+        if (opens(candidate) && candidate.size() < std::size_t(PATH_BUFFER_SIZE)) {
+            found = candidate;
+            return Found::Yes;
+        }
     }
     std::string chosen;
-    if (ui::fileSelectPopup("", spec, types, title, ui::FILE_OPEN, chosen) == ui::FILE_CANCELLED)
+    if (ui::fileSelectPopup("", spec, types, title, ui::FILE_OPEN, chosen) == ui::FILE_CANCELLED) {
+        found = name;
         return Found::Cancelled;
-    if (!copyToBuffer(target, PATH_BUFFER_SIZE, chosen)) {
-        ui::messagePopup("! File error", "The path of the file is too long (at most 259 characters).");
-        return Found::ChosenUnopenable;
     }
-    return opens(chosen) ? Found::Yes : Found::ChosenUnopenable;
+    found = chosen;
+    return opens(chosen) && chosen.size() < std::size_t(PATH_BUFFER_SIZE) ? Found::Yes : Found::ChosenUnopenable;
 }
 
 void endOfRead() {
@@ -86,40 +93,83 @@ void slotNotRead(int n) {
     ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, "");
 }
 
-enum class Pair {
-    Loaded,
-    NotLoaded,   // the slot stays empty; the read goes on with the next pair
-    ListEnds,    // no further pair in the list
-    Abort,       // a file chosen in a popup does not open: the read ends at once
+ReadResult nameTooLong(const char* what) {
+    return ReadResult::refused("! File error",
+                               std::string("The name of a ") + what + " in the list is too long (at most 259 characters).");
+}
+
+// One pair of the list read aside: the waveform and the stimulus of a slot.
+// A pair whose files were not found (the question cancelled) is skipped:
+// its slot stays empty.
+struct PairRead {
+    bool skipped = false;
+    std::string dataPath, stimPath;
+    TraceRead trace;
+    StimulusRead stimulus;
 };
 
-// Reads pair n (its two lines are taken from the list whatever becomes of
-// the slot, so that the next pair goes into the next slot).
-Pair readPair(int n, std::ifstream& list, const std::filesystem::path& folder) {
+// Read: a pair and more may follow; Last: a pair and the list ends after it;
+// ListEnds: no further pair; Refused: a file cannot be used.
+enum class PairEnd { Read, Last, ListEnds, Refused };
+
+// Reads pair n into p (its two lines are taken from the list whatever becomes
+// of it, so that the next pair goes into the next slot). A file that cannot
+// be used ends the whole read, which then changes nothing (r says why).
+PairEnd readPair(TextLines& list, const std::filesystem::path& folder, PairRead& p, ReadResult& r) {
     std::string line, stimLine;
-    if (!std::getline(list, line)) return Pair::ListEnds;   // fewer pairs than the count: the read ends
-    const bool stimLineRead = static_cast<bool>(std::getline(list, stimLine));
-    const Pair failed = stimLineRead ? Pair::NotLoaded : Pair::ListEnds;
-    datafilename[0] = '\0';
+    if (!list.next(line)) return PairEnd::ListEnds;   // fewer pairs than the count: the read ends
+    const bool stimLineRead = list.next(stimLine);
+    if (list.refused()) return PairEnd::ListEnds;
     const std::string dataName = fitListDataName(chomp(line));
-    if (!copyToBuffer(datafilename, dataName)) {
-        ui::messagePopup("! File error", "The name of a data file in the list is too long (at most 259 characters).");
-        slotNotRead(n);
-        return failed;
+    if (dataName.size() >= std::size_t(PATH_BUFFER_SIZE)) {
+        r = nameTooLong("data file");
+        return PairEnd::Refused;
     }
-    Found found = findFile(dataName, folder, datafilename, "Read ASCII or Binary Data File to Fit", "*.abf",
+    Found found = findFile(dataName, folder, p.dataPath, "Read ASCII or Binary Data File to Fit", "*.abf",
                            "*.abf;*.dat;*.asc");
-    if (found == Found::ChosenUnopenable) return Pair::Abort;
-    // stfileread32 sets ul_length only when it has read samples.
-    const int keptLength = ul_length;
-    ul_length = 0;
-    slotDataWritten[n] = true;
-    stfileread32(fp_output_fit[n], SLOT_SAMPLES);
-    if (ul_length <= 0) {
-        ul_length = keptLength;
-        slotNotRead(n);
-        return failed;
+    if (found == Found::ChosenUnopenable) {
+        r = ReadResult::fileError(100, p.dataPath);
+        return PairEnd::Refused;
     }
+    if (found == Found::Cancelled) {
+        // The file is not there and the user did not say where: the slot is
+        // left empty and the list goes on.
+        showReadResult(ReadResult::fileError(100, p.dataPath));
+        p.skipped = true;
+        return stimLineRead ? PairEnd::Read : PairEnd::Last;
+    }
+    r = readBinaryTrace(p.dataPath, currentsection, SLOT_SAMPLES, p.trace);
+    if (!r) return PairEnd::Refused;
+    if (!stimLineRead) {
+        p.skipped = true;
+        return PairEnd::Last;
+    }
+    const std::string stimName = fitListStimulusName(chomp(stimLine));
+    if (stimName.size() >= std::size_t(PATH_BUFFER_SIZE)) {
+        r = nameTooLong("stimulus file");
+        return PairEnd::Refused;
+    }
+    found = findFile(stimName, folder, p.stimPath, "Read Binary Stimulus Profile for Fitting", "*.stm", "*.stm");
+    if (found == Found::ChosenUnopenable) {
+        r = ReadResult::fileError(100, p.stimPath);
+        return PairEnd::Refused;
+    }
+    if (found == Found::Cancelled) {
+        showReadResult(ReadResult::fileError(100, p.stimPath));
+        p.skipped = true;
+        return PairEnd::Read;
+    }
+    const std::vector<ReadMessage> notes = r.notes;
+    r = readSlotStimulus(p.stimPath, p.stimulus);
+    r.withNotes(notes);
+    return r ? PairEnd::Read : PairEnd::Refused;
+}
+
+// Fills slot n with a pair read.
+void takePair(int n, const PairRead& p) {
+    copyToBuffer(datafilename, p.dataPath);
+    slotDataWritten[n] = true;
+    commitTrace(p.trace, fp_output_fit[n]);
     i_fitwavedisplaylength = ul_length;
     FitDataLength[n] = ul_length;
     char text[400];
@@ -132,33 +182,13 @@ Pair readPair(int n, std::ifstream& list, const std::filesystem::path& folder) {
     FITDATATRACE[n] = 1;
     fitdataadinterval = adinterval;
 
-    if (!stimLineRead) {
-        slotNotRead(n);
-        return Pair::ListEnds;
-    }
-    const std::string stimName = fitListStimulusName(chomp(stimLine));
-    if (!copyToBuffer(stimulusfilename, stimName)) {
-        ui::messagePopup("! File error",
-                         "The name of a stimulus file in the list is too long (at most 259 characters).");
-        slotNotRead(n);
-        return Pair::NotLoaded;
-    }
-    found = findFile(stimName, folder, stimulusfilename, "Read Binary Stimulus Profile for Fitting", "*.stm", "*.stm");
-    if (found == Found::ChosenUnopenable) {
-        slotNotRead(n);
-        return Pair::Abort;
-    }
+    copyToBuffer(stimulusfilename, p.stimPath);
     slotStimWritten[n] = true;
-    FitStimLength[n] = binaryfitstimread(slotStim(n), SLOT_SAMPLES);
-    if (FitStimLength[n] == 0) {
-        slotNotRead(n);
-        return Pair::NotLoaded;
-    }
+    FitStimLength[n] = takeSlotStimulus(p.stimulus, slotStim(n));
     reportSlotStimulusFile(FitStimLength[n]);
     ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, fileNamePart(stimulusfilename));
     ui::setCtrlVal(panel(), FITDATA_STIM1 + n - 1, 1);
     i_totnumfitcurves = n;
-    return Pair::Loaded;
 }
 
 }  // namespace
@@ -175,8 +205,9 @@ std::string fitListParameterName(const std::string& line) {
 }
 
 void LoadFileList() {
-    // The slots are emptied only once a list has been opened and recognised:
-    // a cancel or an unusable list leaves every slot as it was.
+    // The whole list is read aside first: a list that cannot be used, or one
+    // that names a file that is refused, changes nothing (not the slots, the
+    // parameters or the trace's settings).
     std::string path;
     if (ui::fileSelectPopup("", "*.lst", "*.lst;*.*",
                             "Load File list from ascii file with \"stimfilename,datafilename\" on each row.",
@@ -184,35 +215,66 @@ void LoadFileList() {
         return;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::ifstream list;
-    if (isRegularFile(path)) list.open(path);
+    if (isRegularFile(path)) list.open(path, std::ios::binary);
     if (!list.is_open()) {
-        io_error(100, path, openFailureReason(path));
+        showReadResult(ReadResult::fileError(100, path, errno));
         return;
     }
-    std::string line;
-    if (!std::getline(list, line) || line.compare(0, 4, "LIST") != 0) {
-        io_error(103, path, "");
+    TextLines lines(list);
+    auto listCut = [&] {
+        return ReadResult::refused("! File error", "Fit list " + path + "\n" + lines.whyRefused() +
+                                                       "; nothing was loaded.",
+                                   lines.number());
+    };
+    std::string line, parameterLine, countLine;
+    if (!lines.next(line) || line.compare(0, 4, "LIST") != 0) {
+        showReadResult(lines.refused() ? listCut() : ReadResult::fileError(103, path));
         return;
     }
+    lines.next(parameterLine);
+    lines.next(countLine);
+    if (lines.refused()) {
+        showReadResult(listCut());
+        return;
+    }
+    const std::string parameters = (folder / fitListParameterName(chomp(parameterLine))).string();
+
+    // The count as a number of any size (strtoll keeps its sign), at most the
+    // slots there are. A slot whose files are not found stays empty and the
+    // read goes on with the next pair.
+    long long count = std::strtoll(countLine.c_str(), nullptr, 10);
+    count = std::clamp<long long>(count, 0, NUM_SLOTS);
+    std::vector<PairRead> pairs;
+    for (int n = 1; n <= count; ++n) {
+        PairRead p;
+        ReadResult r;
+        const PairEnd end = readPair(lines, folder, p, r);
+        if (end == PairEnd::Refused) {
+            showReadResult(r);
+            return;
+        }
+        if (lines.refused()) {
+            showReadResult(listCut());
+            return;
+        }
+        if (end == PairEnd::ListEnds) break;
+        showReadResult(r);   // the notes of a pair read ("truncated to fit into memory")
+        pairs.push_back(std::move(p));
+        if (end == PairEnd::Last) break;
+    }
+
     FxnClearWaveforms();
     ui::setCtrlVal(panel(), FITDATA_LISTPATH, path);
-    std::getline(list, line);
-    const std::string parameters = (folder / fitListParameterName(chomp(line))).string();
     if (copyToBuffer(cfgfilename, parameters))
         read_parameters();
     else
         ui::messagePopup("! File error", "The path of the parameter file is too long (at most 259 characters).");
-
-    // The count as a number of any size (strtoll keeps its sign), at most the
-    // slots there are. A slot that cannot be filled stays empty and the read
-    // goes on with the next pair.
-    long long count = 0;
-    if (std::getline(list, line)) count = std::strtoll(line.c_str(), nullptr, 10);
-    count = std::clamp<long long>(count, 0, NUM_SLOTS);
-    for (int n = 1; n <= count; ++n) {
-        const Pair pair = readPair(n, list, folder);
-        if (pair == Pair::Abort) return;
-        if (pair == Pair::ListEnds) break;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const int n = int(i) + 1;
+        if (pairs[i].skipped)
+            slotNotRead(n);
+        else
+            takePair(n, pairs[i]);
     }
     endOfRead();
     UpdateWaveFittingPanel();

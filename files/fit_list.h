@@ -6,10 +6,12 @@
 
 namespace ivale {
 
-// Asks for a list and reads it: once it has opened and begins with "LIST",
-// empties every slot, reads the parameter file (from the list's own folder),
-// then the pairs into slots 1, 2, 3 ... A cancel, a list that does not open
-// and one of another format change nothing.
+// Asks for a list and reads it: the list and every waveform and stimulus it
+// names are read aside first; then every slot is emptied, the parameter file
+// (from the list's own folder) is read and the pairs go into slots 1, 2, 3
+// ... A pair whose files are not found (the file question cancelled) leaves
+// its slot empty. A cancel, a list that does not open, one of another format
+// or one that names a file that is refused change nothing.
 void LoadFileList();
 // Asks for a file and writes the list of the loaded slots.
 void ExportFittingListFile();

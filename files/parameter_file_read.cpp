@@ -28,6 +28,7 @@
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 #include "files/regular_file.h"
+#include "files/text_lines.h"
 #include "model/conductances.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -318,8 +319,9 @@ std::string damagedLinesMessage(const std::string& path, const std::vector<std::
 bool beginsWithParameterTag(const std::string& path) {
     std::ifstream in;
     if (isRegularFile(path)) in.open(path, std::ios::binary);   // a pipe is never opened
+    TextLines lines(in);
     std::string line;
-    for (int n = 0; n < 100 && std::getline(in, line); ++n) {
+    for (int n = 0; n < 100 && lines.next(line); ++n) {
         const std::size_t start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos) continue;
         std::size_t end = start;

@@ -25,6 +25,7 @@
 #include "files/io_error.h"
 #include "files/regular_file.h"
 #include "files/safe_write.h"
+#include "files/text_lines.h"
 #include "files/text_fields.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
@@ -64,7 +65,8 @@ struct QubModel {
 };
 
 struct Reader {
-    std::FILE* f;
+    Reader(std::FILE* f, const std::string& path) : lines(f), path(path) {}
+    TextLines lines;
     std::string path;
     std::string line;
     long number = 0;
@@ -72,8 +74,9 @@ struct Reader {
 
     bool next(const char* what) {
         ++number;
-        if (readLine(f, line)) return true;
-        error = "ends before " + std::string(what) + " (line " + std::to_string(number) + ")";
+        if (lines.next(line)) return true;
+        error = lines.refused() ? lines.whyRefused()
+                                : "ends before " + std::string(what) + " (line " + std::to_string(number) + ")";
         return false;
     }
     bool fail(const char* what) {
@@ -103,7 +106,7 @@ struct Reader {
 };
 
 bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::string& error) {
-    Reader r{f, path, {}, 0, {}};
+    Reader r(f, path);
     int classes = 0, states = 0, connections = 0;
     bool ok = r.count("the number of channels", INT_MIN, INT_MAX, m.channels);   // below 1: none
     ok = ok && r.count("the number of classes", 0, kMaxClasses, classes) && r.next("the class header");

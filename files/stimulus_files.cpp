@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,8 +16,10 @@
 #include "core/settings_panels.h"
 #include "core/shared_state.h"
 #include "files/io_error.h"
+#include "files/read_result.h"
 #include "files/regular_file.h"
 #include "files/text_fields.h"
+#include "files/text_lines.h"
 #include "files/safe_write.h"
 #include "files/trace_display.h"
 #include "model/grid_panel.h"
@@ -40,8 +43,8 @@ std::string format(const char* fmt, double a, double b) {
     return text;
 }
 
-void refuse(const std::string& path, const std::string& reason) {
-    ui::messagePopup("! File error", "Stimulus file " + path + "\n" + reason + "; nothing was read.");
+ReadResult refusal(const std::string& path, const std::string& reason, long long line = 0) {
+    return ReadResult::refused("! File error", "Stimulus file " + path + "\n" + reason + "; nothing was read.", line);
 }
 
 struct FileCloser {
@@ -51,78 +54,56 @@ struct FileCloser {
     }
 };
 
-// The whole of a binary stimulus file, checked.
-struct BinaryStimulus {
-    float interval = 0;
-    int n = 0;
-    std::vector<float> values;   // 7 x n, profile after profile
-};
+}  // namespace
 
-enum class StimRead { Ok, NotOpened, Refused };
-
-// Reads and checks a binary stimulus file; `capacity` is the longest profile
-// the caller's rows hold, `tooLarge` the message for a longer one.
-StimRead readBinaryStimulus(const char* path, int capacity, const char* tooLarge, BinaryStimulus& out) {
+ReadResult readBinaryStimulus(const std::string& path, int capacity, const char* tooLarge, StimulusRead& out) {
+    out = StimulusRead();
     std::FILE* f = openRegularFile(path, "rb");
-    if (!f) {
-        io_error(100, path ? path : "", openFailureReason(path ? path : ""));
-        return StimRead::NotOpened;
-    }
+    if (!f) return ReadResult::fileError(100, path, errno);
     FileCloser closer{f};
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0) {
-        refuse(path, "could not be read");
-        return StimRead::Refused;
-    }
+    if (fstat(fileno(f), &st) != 0) return refusal(path, "could not be read");
     const long long size = st.st_size;
-    if (size == 0) {
-        refuse(path, "is empty");
-        return StimRead::Refused;
-    }
+    if (size == 0) return refusal(path, "is empty");
     float interval = 0;
     std::int32_t n = 0;
-    if (size < kHeaderBytes || std::fread(&interval, 4, 1, f) != 1 || std::fread(&n, 4, 1, f) != 1) {
-        refuse(path, "is too short to hold a sample interval and a sample count");
-        return StimRead::Refused;
-    }
-    if (!std::isfinite(interval) || interval <= 0.0f) {
-        refuse(path, "does not start with a valid sample interval");
-        return StimRead::Refused;
-    }
-    if (n > capacity) {
-        ui::messagePopup("! Error", tooLarge);
-        return StimRead::Refused;
-    }
-    if (n < 1) {
-        refuse(path, "holds no samples (its sample count is " + std::to_string(n) + ")");
-        return StimRead::Refused;
-    }
+    if (size < kHeaderBytes || std::fread(&interval, 4, 1, f) != 1 || std::fread(&n, 4, 1, f) != 1)
+        return refusal(path, "is too short to hold a sample interval and a sample count");
+    if (!std::isfinite(interval) || interval <= 0.0f)
+        return refusal(path, "does not start with a valid sample interval");
+    if (n > capacity) return ReadResult::refused("! Error", tooLarge);
+    if (n < 1) return refusal(path, "holds no samples (its sample count is " + std::to_string(n) + ")");
     const long long needed = kHeaderBytes + 4LL * NUM_STIM_PROFILES * n;
-    if (size < needed) {
-        refuse(path, "is truncated: it holds " + std::to_string(size) + " bytes of the " +
-                         std::to_string(needed) + " its sample count of " + std::to_string(n) + " needs");
-        return StimRead::Refused;
-    }
+    if (size < needed)
+        return refusal(path, "is truncated: it holds " + std::to_string(size) + " bytes of the " +
+                                 std::to_string(needed) + " its sample count of " + std::to_string(n) + " needs");
     try {
         out.values.resize(std::size_t(NUM_STIM_PROFILES) * std::size_t(n));
     } catch (const std::bad_alloc&) {
-        refuse(path, "is too large to be read into memory");
-        return StimRead::Refused;
+        return refusal(path, "is too large to be read into memory");
     }
     if (std::fread(out.values.data(), 4, out.values.size(), f) != out.values.size()) {
-        io_error(16);
-        refuse(path, "could not be read to its end");
-        return StimRead::Refused;
+        out.values.clear();
+        return refusal(path, "could not be read to its end");
     }
     for (float v : out.values)
         if (!std::isfinite(v)) {
-            refuse(path, "holds samples that are not numbers");
-            return StimRead::Refused;
+            out.values.clear();
+            return refusal(path, "holds samples that are not numbers");
         }
     out.interval = interval;
     out.n = n;
-    return StimRead::Ok;
+    return ReadResult();
 }
+
+ReadResult readSlotStimulus(const std::string& path, StimulusRead& out) {
+    return readBinaryStimulus(path, SLOT_SAMPLES,
+                              "Stimulus file larger than current array size; reset #export pts on Stim panel and "
+                              "save new *.stm file.",
+                              out);
+}
+
+namespace {
 
 // Takes a new sample interval, kept within the limits, and shows it.
 void takeInterval(float interval) {
@@ -164,6 +145,15 @@ struct StimulusNameGuard {
     }
 };
 
+// The flags of a stimulus protocol loaded from a file, shown on the panels.
+void markStimulusLoaded() {
+    STIM_MODE = 4;
+    SetModValues();
+    UpdateWaveFittingPanel();
+    STIMULUS_PROFILE_LOADED = 1;
+    STIMULUS_PRESENT = 1;
+}
+
 }  // namespace
 
 int binarystimwrite(int n) {
@@ -194,11 +184,11 @@ int binarystimwrite(int n) {
 
 int binarystimread(float* stim, int rowLength) {
     if (!stim || rowLength < 1) return 0;
-    BinaryStimulus file;
+    StimulusRead file;
     const int capacity = std::min(rowLength, MAXDATAPTS);
-    if (readBinaryStimulus(stimulusfilename, capacity,
-                           "Stimulus file larger than current array size; cannot complete operation.",
-                           file) != StimRead::Ok)
+    if (!showReadResult(readBinaryStimulus(stimulusfilename, capacity,
+                                           "Stimulus file larger than current array size; cannot complete operation.",
+                                           file)))
         return 0;
 
     if (file.interval != adinterval) {
@@ -231,14 +221,7 @@ int binarystimread(float* stim, int rowLength) {
     return 1;
 }
 
-int binaryfitstimread(float* stim, int /*n*/) {
-    if (!stim) return 0;
-    BinaryStimulus file;
-    if (readBinaryStimulus(stimulusfilename, SLOT_SAMPLES,
-                           "Stimulus file larger than current array size; reset #export pts on Stim panel and "
-                           "save new *.stm file.",
-                           file) != StimRead::Ok)
-        return 0;
+int takeSlotStimulus(const StimulusRead& file, float* stim) {
     fitstimadinterval = file.interval;
     if (std::fabs(double(file.interval) - double(adinterval)) > 0.0001 &&
         ui::confirmPopup("! New time interval specified",
@@ -250,6 +233,13 @@ int binaryfitstimread(float* stim, int /*n*/) {
                     stim + std::size_t(p) * std::size_t(SLOT_SAMPLES));
     showStimulusFileName();
     return file.n;
+}
+
+int binaryfitstimread(float* stim, int /*n*/) {
+    if (!stim) return 0;
+    StimulusRead file;
+    if (!showReadResult(readSlotStimulus(stimulusfilename, file))) return 0;
+    return takeSlotStimulus(file, stim);
 }
 
 int stimasciiwrite(const char* path, int n) {
@@ -268,66 +258,62 @@ int stimasciiwrite(const char* path, int n) {
 
 namespace {
 
-// Reads a one-column stimulus file; the number of values stored, or -1 when
-// the file was refused (nothing changed).
-int readAsciiStimulus(float* stim, const char* path, int len) {
-    if (!stim || !path) return -1;
+// A one-column stimulus file as read: its interval and its values.
+struct AsciiStimulus {
+    float interval = 0;
+    std::vector<float> values;
+};
+
+ReadResult readAsciiStimulus(const std::string& path, int len, AsciiStimulus& out) {
     std::FILE* f = openRegularFile(path, "r");
-    if (!f) {
-        io_error(100, path, openFailureReason(path));
-        return -1;
-    }
+    if (!f) return ReadResult::fileError(100, path, errno);
     FileCloser closer{f};
+    TextLines lines(f);
+    auto cut = [&](const std::string& reason) {
+        if (lines.refused()) return refusal(path, lines.whyRefused(), lines.number());
+        return refusal(path, lines.failed() ? "could not be read to its end" : reason);
+    };
     std::string line;
     double interval = 0;
-    if (!readLine(f, line)) {
-        refuse(path, "is empty");
-        return -1;
-    }
+    if (!lines.next(line)) return cut("is empty");
     float intervalAsFloat = 0;
-    if (!parseNumber(line, interval) || !(interval > 0) || leadingFloat(line.c_str(), intervalAsFloat) != Field::Ok) {
-        refuse(path, "does not start with a sample interval in ms (line 1 reads \"" + line.substr(0, 40) + "\")");
-        return -1;
-    }
+    if (!parseNumber(line, interval) || !(interval > 0) || leadingFloat(line.c_str(), intervalAsFloat) != Field::Ok)
+        return refusal(path, "does not start with a sample interval in ms (line 1 reads \"" + line.substr(0, 40) + "\")",
+                       1);
     const int limit = std::clamp(len, 0, MAXDATAPTS - 1);
     std::vector<float> values;
-    for (long lineNo = 2; readLine(f, line); ++lineNo) {
+    while (lines.next(line)) {
+        const long long lineNo = lines.number();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         double v = 0;
-        if (!parseNumber(line, v)) {
-            refuse(path, "holds a value that is not a number on line " + std::to_string(lineNo));
-            return -1;
-        }
+        if (!parseNumber(line, v))
+            return refusal(path, "holds a value that is not a number on line " + std::to_string(lineNo), lineNo);
         float sample = 0;
-        if (leadingFloat(line.c_str(), sample) != Field::Ok) {
-            refuse(path, "holds a value too large for a stimulus sample on line " + std::to_string(lineNo) +
-                             " (\"" + line.substr(0, 40) + "\")");
-            return -1;
-        }
-        if (int(values.size()) >= limit) {
-            refuse(path, "holds more than " + std::to_string(limit) + " values");
-            return -1;
-        }
+        if (leadingFloat(line.c_str(), sample) != Field::Ok)
+            return refusal(path, "holds a value too large for a stimulus sample on line " + std::to_string(lineNo) +
+                                     " (\"" + line.substr(0, 40) + "\")",
+                           lineNo);
+        if (int(values.size()) >= limit) return refusal(path, "holds more than " + std::to_string(limit) + " values");
         values.push_back(sample);
     }
-    if (std::ferror(f)) {
-        refuse(path, "could not be read to its end");
-        return -1;
-    }
-    if (values.empty()) {
-        refuse(path, "holds no values after the sample interval");
-        return -1;
-    }
+    if (lines.refused() || lines.failed()) return cut("");
+    if (values.empty()) return refusal(path, "holds no values after the sample interval");
+    out.interval = intervalAsFloat;
+    out.values = std::move(values);
+    return ReadResult();
+}
 
-    const float fileInterval = intervalAsFloat;
-    if (fileInterval != adinterval &&
+// Puts a one-column stimulus in place in row current_stim of stim, asking
+// about a new interval and a new length; returns the number of values.
+int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
+    if (file.interval != adinterval &&
         ui::confirmPopup("! New time interval specified",
                          format("Replace time interval (%f ms) with new time interval (%f ms)?", adinterval,
-                                fileInterval)) == 1)
-        takeInterval(fileInterval);
+                                file.interval)) == 1)
+        takeInterval(file.interval);
     float* row = stim + std::size_t(std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)) * MAXDATAPTS;
-    std::copy(values.begin(), values.end(), row);
-    const int count = int(values.size());
+    std::copy(file.values.begin(), file.values.end(), row);
+    const int count = int(file.values.size());
     if (count != ul_length &&
         ui::confirmPopup("! New number of points specified",
                          format("Replace current number of data pts (%.0f) with number specified in stimulus file "
@@ -340,7 +326,10 @@ int readAsciiStimulus(float* stim, const char* path, int len) {
 }  // namespace
 
 int stimasciiread(float* stim, const char* path, int len) {
-    return readAsciiStimulus(stim, path, len) > 100 ? 1 : 0;
+    if (!stim || !path) return 0;
+    AsciiStimulus file;
+    if (!showReadResult(readAsciiStimulus(path, len, file))) return 0;
+    return takeAsciiStimulus(file, stim) > 100 ? 1 : 0;
 }
 
 int loadstimulusfile(float* stim, int n) {
@@ -348,34 +337,39 @@ int loadstimulusfile(float* stim, int n) {
     if (!chooseStimulusFile("*.stm", "Read Binary Stimulus Profile")) return 0;
     if (!binarystimread(stim, n)) return 0;
     name.keep = true;
-    STIM_MODE = 4;
-    SetModValues();
-    UpdateWaveFittingPanel();
-    STIMULUS_PROFILE_LOADED = 1;
-    STIMULUS_PRESENT = 1;
+    markStimulusLoaded();
     return 1;
 }
 
-int loadfitstimulusfile(float* stim, int /*n*/) {
-    StimulusNameGuard name;
-    if (!chooseStimulusFile("*.stm", "Read Binary Stimulus Profile")) return 0;
-    const int count = binaryfitstimread(stim, SLOT_SAMPLES - 1);
-    if (count == 0) return 0;
-    name.keep = true;
-    STIM_MODE = 4;
-    SetModValues();
-    UpdateWaveFittingPanel();
-    STIMULUS_PROFILE_LOADED = 1;
-    STIMULUS_PRESENT = 1;
+ReadResult chooseSlotStimulus(std::string& path, StimulusRead& out) {
+    if (ui::fileSelectPopup("", "*.stm", "*.stm", "Read Binary Stimulus Profile", ui::FILE_OPEN, path) ==
+        ui::FILE_CANCELLED)
+        return ReadResult::cancelled();
+    if (path.size() >= std::size_t(PATH_BUFFER_SIZE))
+        return ReadResult::refused("! File error", "File name too long (at most 259 characters):\n" + path);
+    return readSlotStimulus(path, out);
+}
+
+int takeChosenSlotStimulus(const std::string& path, const StimulusRead& file, float* stim) {
+    copyToBuffer(stimulusfilename, path);
+    const int count = takeSlotStimulus(file, stim);
+    markStimulusLoaded();
     return count;
+}
+
+int loadfitstimulusfile(float* stim, int /*n*/) {
+    std::string path;
+    StimulusRead file;
+    if (!showReadResult(chooseSlotStimulus(path, file))) return 0;
+    return takeChosenSlotStimulus(path, file, stim);
 }
 
 int importstimulusfile(float* stim, int n) {
     StimulusNameGuard name;
     if (!chooseStimulusFile("*.*", "Read Ascii Stimulus Profile")) return 0;
-    const std::string path = stimulusfilename;
-    const int count = readAsciiStimulus(stim, path.c_str(), n - 1);
-    if (count < 0) return 0;
+    AsciiStimulus file;
+    if (!showReadResult(readAsciiStimulus(stimulusfilename, n - 1, file))) return 0;
+    takeAsciiStimulus(file, stim);
     // The profile was read and stored, however short it is.
     name.keep = true;
     UpdateWaveFittingPanel();

@@ -14,8 +14,31 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "files/read_result.h"
 
 namespace ivale {
+
+// A binary stimulus file as read, checked whole: its interval, its samples
+// per profile n and the 7 profiles of n samples, profile after profile.
+struct StimulusRead {
+    float interval = 0;
+    int n = 0;
+    std::vector<float> values;
+};
+
+// Reads the binary stimulus file at path into `out`; a profile longer than
+// `capacity` is refused with the "! Error" text `tooLarge`. Changes nothing
+// else.
+ReadResult readBinaryStimulus(const std::string& path, int capacity, const char* tooLarge, StimulusRead& out);
+// The same for a trace slot's stimulus block (SLOT_SAMPLES per profile).
+ReadResult readSlotStimulus(const std::string& path, StimulusRead& out);
+// Puts a slot stimulus in place: fitstimadinterval, the question about a
+// new interval, the file's samples into the 7 rows of SLOT_SAMPLES floats of
+// stim (samples past them as they were), the file name (stimulusfilename) on
+// the stimulus and main panels. Returns the samples per profile.
+int takeSlotStimulus(const StimulusRead& file, float* stim);
 
 // Writes the first n samples of the 7 profiles of fp_stim (n at most
 // MAXDATAPTS) to stimulusfilename, after reading the main panel's settings.
@@ -27,9 +50,9 @@ int binarystimwrite(int n);
 // Returns 1 on success, 0 when the file was refused or could not be read.
 int binarystimread(float* stim, int rowLength);
 
-// Reads stimulusfilename into the 7 rows of SLOT_SAMPLES floats of a trace
-// slot's stimulus block (wavefit/wavefit_state.h); the interval goes to
-// fitstimadinterval. Returns the file's samples per profile, 0 on failure.
+// readSlotStimulus of stimulusfilename, its messages shown, then
+// takeSlotStimulus into stim (wavefit/wavefit_state.h). Returns the file's
+// samples per profile, 0 when it was refused (nothing changed).
 // (The slot loaders write the file's line in the fitting panel's text box.)
 int binaryfitstimread(float* stim, int n);
 
@@ -40,6 +63,15 @@ int stimasciiwrite(const char* path, int n);
 // MAXDATAPTS floats), at most len - 1 values. Returns 1 when more than 100
 // values were read, 0 otherwise (the values are stored either way).
 int stimasciiread(float* stim, const char* path, int len);
+
+// Asks for a binary stimulus file ("Read Binary Stimulus Profile") into path
+// and reads it aside for a trace slot (a cancel is a cancelled read).
+ReadResult chooseSlotStimulus(std::string& path, StimulusRead& out);
+// Puts a slot stimulus chosen so in place (takeSlotStimulus into stim, with
+// stimulusfilename = path) and marks the stimulus loaded from a file
+// (STIM_MODE 4, the panels, STIMULUS_PROFILE_LOADED, STIMULUS_PRESENT).
+// Returns the samples per profile.
+int takeChosenSlotStimulus(const std::string& path, const StimulusRead& file, float* stim);
 
 // File-dialog commands: choose a file into stimulusfilename and read it.
 // loadstimulusfile and importstimulusfile return 1 when the file was read

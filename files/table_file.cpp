@@ -24,12 +24,16 @@
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
 #include "files/file_names.h"
+#include "files/files_state.h"
 #include "files/io_error.h"
 #include "files/parameter_file.h"
+#include "files/read_result.h"
 #include "files/regular_file.h"
 #include "files/safe_write.h"
 #include "files/text_fields.h"
+#include "files/text_lines.h"
 #include "files/trace_display.h"
+#include "files/trace_read.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -58,9 +62,11 @@ struct TableFile {
     std::vector<TableRow> rows;
 };
 
-void refuse(const std::string& path, const std::string& reason) {
-    ui::messagePopup("! File error", "Table file " + path + "\n" + reason + "; nothing was loaded.");
+ReadResult refusal(const std::string& path, const std::string& reason, long long line = 0) {
+    return ReadResult::refused("! File error", "Table file " + path + "\n" + reason + "; nothing was loaded.", line);
 }
+
+void refuse(const std::string& path, const std::string& reason) { showReadResult(refusal(path, reason)); }
 
 // A row line: the name (possibly with blanks), the episode, 18 numbers.
 bool parseRow(const std::string& line, TableRow& row) {
@@ -92,38 +98,46 @@ bool parseRow(const std::string& line, TableRow& row) {
     return true;
 }
 
-bool parseTable(std::FILE* f, const std::string& path, TableFile& t) {
+ReadResult parseTable(std::FILE* f, const std::string& path, TableFile& t) {
+    TextLines lines(f);
     std::string line;
-    if (!readLine(f, line) || line.compare(0, 5, "TABLE") != 0) {
-        io_error(103, path, "");
-        return false;
+    // A line too long, or a file that stops, refuses the table where it happens.
+    auto cut = [&](const std::string& reason) {
+        if (lines.refused()) return refusal(path, lines.whyRefused(), lines.number());
+        if (lines.failed()) return refusal(path, "could not be read to its end");
+        return refusal(path, reason);
+    };
+    if (!lines.next(line) || line.compare(0, 5, "TABLE") != 0) {
+        if (lines.refused() || lines.failed()) return cut("");
+        ReadResult r = ReadResult::fileError(103, path);
+        r.damagedLines.push_back(1);
+        return r;
     }
-    if (!readLine(f, t.parameterFile) || !readLine(f, t.dataFile) || !readLine(f, line)) {
-        refuse(path, "ends before its row count");
-        return false;
-    }
+    if (!lines.next(t.parameterFile) || !lines.next(t.dataFile) || !lines.next(line))
+        return cut("ends before its row count");
     long long n = 0;
-    if (!readLine(f, line) || !parseInt(line, n) || n < 0) {
-        refuse(path, "has no valid row count on line 5");
-        return false;
+    if (!lines.next(line) || !parseInt(line, n) || n < 0) {
+        if (lines.refused() || lines.failed()) return cut("");
+        return refusal(path, "has no valid row count on line 5", 5);
     }
+    ReadResult result;
     if (n > TABLE_ROWS) {
-        ui::messagePopup("!", "Table resutls file exceeds current Table size.");
+        result.note("!", "Table resutls file exceeds current Table size.");
         n = TABLE_ROWS;
     }
     t.rows.resize(std::size_t(n));
     for (long long r = 0; r < n; ++r) {
-        if (!readLine(f, line)) {
-            refuse(path, "ends after " + std::to_string(r) + " of its " + std::to_string(n) + " rows");
-            return false;
-        }
-        if (!parseRow(line, t.rows[std::size_t(r)])) {
-            refuse(path, "line " + std::to_string(r + 6) +
-                             " is not a table row (a file name, an episode and 18 numbers)");
-            return false;
-        }
+        if (!lines.next(line))
+            return cut("ends after " + std::to_string(r) + " of its " + std::to_string(n) + " rows")
+                .withNotes(result.notes);
+        if (!parseRow(line, t.rows[std::size_t(r)]))
+            return refusal(path,
+                           "line " + std::to_string(r + 6) +
+                               " is not a table row (a file name, an episode and 18 numbers)",
+                           r + 6)
+                .withNotes(result.notes);
     }
-    return true;
+    return result;
 }
 
 // Frames the newest row in blue and scrolls it to the bottom of the table.
@@ -222,9 +236,9 @@ void readTableFile(const char* pathText) {
         return;
     }
     TableFile t;
-    const bool parsed = parseTable(f, path, t);
+    const ReadResult parsed = parseTable(f, path, t);
     std::fclose(f);
-    if (!parsed) return;
+    if (!showReadResult(parsed)) return;
 
     // The data file must be there, and its kind known, before anything changes.
     // It is looked for as written, then, as older tables name it, cut three
@@ -241,20 +255,12 @@ void readTableFile(const char* pathText) {
         refuse(path, "names a file whose path is too long (at most 259 characters)");
         return;
     }
-    std::FILE* data = openRegularFile(dataFile, "rb");
-    if (!data) {
-        io_error(100, dataFile, openFailureReason(dataFile));
-        return;
-    }
-    char tag[3] = {};
-    bool binary = false;
-    if (std::fseek(data, 0, SEEK_SET) != 0)
-        io_error(102, dataFile, std::strerror(errno));
-    else if (std::fread(tag, 1, 3, data) == 3)
-        binary = std::memcmp(tag, "ABF", 3) == 0 || std::memcmp(tag, "KDW", 3) == 0;
-    std::fclose(data);
-    if (!binary &&
-        ui::confirmPopup("Import File", "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?") != 1)
+    // The trace is read aside first: a data file that is refused, or a
+    // declined import, changes nothing (not the table, the parameters or the
+    // trace).
+    TraceRead trace;
+    if (!showReadResult(readDataTrace(dataFile, currentsection, MAXDATAPTS,
+                                      "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?", trace)))
         return;
 
     copyToBuffer(tablefilename, path);
@@ -264,26 +270,8 @@ void readTableFile(const char* pathText) {
         read_parameters();
     }
     copyToBuffer(datafilename, dataFile);
-    bool read = true;
-    if (binary) {
-        read = stfileread32(fp_output, MAXDATAPTS);
-        if (read) DATATYPE = 0;
-    } else {
-        floatasciiread(fp_output, datafilename, MAXDATAPTS);
-        DATATYPE = 1;
-    }
-    if (read) {
-        SIMULATED = 0;
-        DATAPRESENT = 1;
-        RC_CORRECTED = 0;
-        PARSE = 0;
-        RC_FILTERED = 0;
-        if (AUTORSCM) {
-            GetRCValues();
-            RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
-            RC_CORRECTED = 1;
-        }
-    }
+    takeRecordedTrace(trace);
+    applyAutomaticCorrection();
     refreshWorkPanel();
     showPointCountBoxes();
     fillRows(t);

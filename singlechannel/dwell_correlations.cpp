@@ -122,11 +122,13 @@ int FnxImportConditionalOpens(int, int, int event, void*, int, int) {
     return onCommit(event, "Import conditional open times from DWT file based specified adjacent closed time range.",
                     [] {
                         GetSCFitValues();
-                        if (!chooseFileInto(datafilename, "*.dwt", "*.all; *.*",
+                        char chosen[PATH_BUFFER_SIZE] = {};
+                        if (!chooseFileInto(chosen, "*.dwt", "*.all; *.*",
                                             "Read conditional open times adjacent to a preceding closed time of a "
                                             "specified duration."))
                             return;
-                        dwtcorrelationsfile(datafilename, DWT_Append);
+                        // The data file's name becomes the file's only when it was read.
+                        if (dwtcorrelationsfile(chosen, DWT_Append) == 0) copyToBuffer(datafilename, chosen);
                         PlotHistogram();
                     });
 }

@@ -18,8 +18,11 @@
 #include "files/abf_layout.h"
 #include "files/datafile_state.h"
 #include "files/io_error.h"
+#include "files/read_result.h"
 #include "files/regular_file.h"
 #include "files/safe_write.h"
+#include "files/text_lines.h"
+#include "files/trace_read.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"
@@ -189,7 +192,8 @@ int readIVTable(const std::string& path) {
         return -1;
     }
     std::vector<float> volts, amps;
-    for (std::string line; volts.size() < std::size_t(RC_IV_CAPACITY) && std::getline(in, line);) {
+    TextLines lines(in);
+    for (std::string line; volts.size() < std::size_t(RC_IV_CAPACITY) && lines.next(line);) {
         float v = 0.0f, a = 0.0f;
         const int fields = std::sscanf(line.c_str(), "%f, %f", &v, &a);
         if (fields == 2) {
@@ -201,6 +205,11 @@ int readIVTable(const std::string& path) {
         // that does not begin with a number ends the table.
         const bool blank = line.find_first_not_of(" \t\r") == std::string::npos;
         if (!blank && fields != 1) break;
+    }
+    if (lines.refused()) {
+        ui::messagePopup("! File error", path + "\n" + lines.whyRefused() +
+                                             ". The current-voltage table in use is kept.");
+        return -1;
     }
     const int n = static_cast<int>(volts.size());
     if (n < MIN_IV_FILE_POINTS) {
@@ -503,28 +512,16 @@ int FxnFileCorrect(int, int, int event, void*, int, int) {
     if (ui::fileSelectPopup("", "*.abf", DATA_TYPES, "Select ABF Data File to apply Rs correction to", ui::FILE_OPEN,
                             input) == ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(datafilename, input)) {
+    if (input.size() >= std::size_t(PATH_BUFFER_SIZE)) {
         ui::messagePopup("!", "The path of the data file is too long (at most 259 characters).");
         return 0;
     }
-    // The whole file goes into the trace; a file that cannot be read gives
-    // the old trace back.
-    const std::vector<float> previous(fp_output, fp_output + samplesInUse());
-    const int previousLength = ul_length;
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
-    ul_length = 0;
-    stfileRsRmCorrect(fp_output, MAXDATAPTS);
-    if (ul_length <= 0) {
-        std::copy(previous.begin(), previous.end(), fp_output);
-        ul_length = previousLength;
-        return 0;
-    }
-    DATATYPE = 0;
-    SIMULATED = 0;
-    DATAPRESENT = 1;
-    RC_CORRECTED = 0;
-    PARSE = 0;
-    RC_FILTERED = 0;
+    // The whole file goes into the trace; a file that cannot be read changes
+    // nothing (not the trace, its flags or the data file's name).
+    TraceRead trace;
+    if (!showReadResult(readWholeAbf(input, MAXDATAPTS, trace))) return 0;
+    copyToBuffer(datafilename, input);
+    takeRecordedTrace(trace);
     GetRCValues();
     RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
     RC_CORRECTED = 1;

@@ -31,7 +31,8 @@ constexpr int MIN_IV_FILE_POINTS = 5;
 // Reads a table file of "voltage, relative current" lines (at most 2048
 // points) into f_RC_IV, sets i_RC_numIVpts and RSCM_IV, and returns the
 // number of points. A file with fewer than MIN_IV_FILE_POINTS points (their
-// number is returned) or one that cannot be opened (-1) is reported in a
+// number is returned) or one that cannot be opened or holds a line too long
+// (-1) is reported in a
 // popup and changes nothing: the table in use and RSCM_IV stay as they were.
 int readIVTable(const std::string& path);
 

@@ -17,6 +17,7 @@
 #include "files/choose_file.h"
 #include "files/dwell_files.h"
 #include "files/files_state.h"
+#include "files/read_result.h"
 #include "files/regular_file.h"
 #include "files/results_files.h"
 #include "model_uir.h"
@@ -41,21 +42,29 @@ const DwtOption dwtOptions[] = {{DWT_APPEND, &DWT_Append}, {DWT_FIRST, &DWT_Firs
 enum class HistoCommand { None, ImportAscii, ExportHistograms };
 HistoCommand pendingHistoCommand = HistoCommand::None;
 
+// Reads a chosen list into one dwell list; the data file's name becomes the
+// list's only when it was read.
+void importAsciiList(const char* title, float* list, float& count) {
+    char chosen[PATH_BUFFER_SIZE] = {};
+    if (!chooseFileInto(chosen, "*.*", "*.*", title)) return;
+    bool read = false;
+    count = static_cast<float>(importascii(list, chosen, his_destination, count, &read));
+    if (read) copyToBuffer(datafilename, chosen);
+}
+
 void importAsciiLists() {
     if (exportopenhisto + exportclosedhisto + exportmischisto > 1) {
         ui::messagePopup("! Warning", "You must import each array of channel open/closed/burst/etc times individually.");
         return;
     }
-    if (exportopenhisto &&
-        chooseFileInto(datafilename, "*.*", "*.*", "Import Open Time Histograms from Single Column Ascii file ")) {
-        f_numopens = static_cast<float>(importascii(f_opentimes, datafilename, his_destination, f_numopens));
+    if (exportopenhisto) {
+        importAsciiList("Import Open Time Histograms from Single Column Ascii file ", f_opentimes, f_numopens);
         const int n = std::clamp(static_cast<int>(f_numopens), 0, MAX_DWELLS);
         std::copy(f_opentimes, f_opentimes + n, f_opentimes0);
         i_numrawopens0 = n;
     }
-    if (exportclosedhisto &&
-        chooseFileInto(datafilename, "*.*", "*.*", "Import Closed Time Histograms from Single Column Ascii file "))
-        f_numcloses = static_cast<float>(importascii(f_closedtimes, datafilename, his_destination, f_numcloses));
+    if (exportclosedhisto)
+        importAsciiList("Import Closed Time Histograms from Single Column Ascii file ", f_closedtimes, f_numcloses);
     ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
     PlotHistogram();
 }
@@ -92,21 +101,17 @@ int FxnExitImportDWT(int, int, int event, void*, int, int) {
         ui::setCtrlVal(panelHandleSC, SC_WORKLIST, 0);
 
         std::vector<std::string> paths;
+        char first[PATH_BUFFER_SIZE] = {};
         if (ui::multiFileSelectPopup("", "*.dwt;*.all", "*.dwt", "Import time intervals from QUB analysis file (*.dwt)",
                                      paths) > ui::FILE_CANCELLED &&
-            !paths.empty() && storePathOrComplain(datafilename, PATH_BUFFER_SIZE, paths.front())) {
+            !paths.empty() && storePathOrComplain(first, PATH_BUFFER_SIZE, paths.front())) {
             // Every file is checked before any is read, so that a bad one
-            // changes nothing.
+            // changes nothing (not the lists, nor the data file's name).
             std::vector<std::vector<DwtSegment>> files(paths.size());
             bool ok = true;
-            for (std::size_t f = 0; f < paths.size() && ok; ++f) {
-                std::string error;
-                if (!readDwtSegments(paths[f], files[f], error)) {
-                    reportDwellFileError(paths[f], error);
-                    ok = false;
-                }
-            }
+            for (std::size_t f = 0; f < paths.size() && ok; ++f) ok = showReadResult(readDwtSegments(paths[f], files[f]));
             if (ok) {
+                copyToBuffer(datafilename, first);
                 importDwtSegments(files[0], datafilename, DWT_Append);
                 ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
                 if (paths.size() > 1) {

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "core/help_callbacks.h"
@@ -12,7 +10,9 @@
 #include "core/panels.h"
 #include "core/sim_settings.h"
 #include "files/datafile_read.h"
+#include "files/read_result.h"
 #include "files/stimulus_files.h"
+#include "files/trace_read.h"
 #include "model/callback_names.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -43,46 +43,58 @@ void resetNormalisation() {
     ui::setCtrlVal(panel(), FITDATA_NORMALIZE, 0);
 }
 
-// The slot no longer holds a waveform: toggles off, labels empty, and it
-// leaves the fit (a slot shown empty is never fitted against its old samples).
-void emptySlot(int n) {
-    FITDATATRACE[n] = 0;
-    i_numcurves_to_fit[n] = 0;
-    ui::setCtrlVal(panel(), dataToggle(n), 0);
-    ui::setCtrlVal(panel(), stimToggle(n), 0);
-    ui::setCtrlVal(panel(), dataLabel(n), "");
-    ui::setCtrlVal(panel(), stimLabel(n), "");
-}
-
-// Reads a stimulus file into slot n and shows it; false when none was read
-// (the slot's stimulus is then as it was).
-bool readSlotStimulus(int n) {
-    // Read aside first, into zero pages that only the file's samples touch.
-    const std::size_t size = static_cast<std::size_t>(NUM_STIM_PROFILES) * SLOT_SAMPLES;
-    std::unique_ptr<float, decltype(&std::free)> block(static_cast<float*>(std::calloc(size, sizeof(float))),
-                                                       &std::free);
-    if (!block) {
-        ui::messagePopup("! Error", "There is not enough memory to read a stimulus file.");
-        return false;
-    }
-    const int r = loadfitstimulusfile(block.get(), SLOT_SAMPLES);
-    if (r <= 0) return false;
+// Puts a stimulus chosen and read aside in place in slot n and shows it.
+void takeStimulusIntoSlot(int n, const std::string& path, const StimulusRead& file) {
     zeroSlotStim(n);
     slotStimWritten[n] = true;
-    for (int p = 0; p < NUM_STIM_PROFILES; ++p)
-        std::copy_n(block.get() + static_cast<std::size_t>(p) * SLOT_SAMPLES, r, fp_conc_fit[n][p]);
+    const int r = takeChosenSlotStimulus(path, file, slotStim(n));
     FitStimLength[n] = r;
     ui::setCtrlVal(panel(), stimToggle(n), 1);
     ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
     reportSlotStimulusFile(r);
     ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(stimulusfilename));
+}
+
+// Reads a waveform and then its stimulus into slot n. Both files are read
+// aside first: a cancel or a refused file of either leaves the slots, the
+// trace settings and the file names as they were (false).
+bool loadSlot(int n) {
+    std::string dataPath, stimPath;
+    TraceRead trace;
+    StimulusRead stimulus;
+    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, dataPath, trace)) ||
+        !showReadResult(chooseSlotStimulus(stimPath, stimulus))) {
+        ui::setCtrlVal(panel(), dataToggle(n), 0);   // the toggle shows the slot as it was
+        return false;
+    }
+    if (n == 1 && !anySlotLoaded()) resetNormalisation();
+    zeroSlotData(n);
+    slotDataWritten[n] = true;
+    copyToBuffer(datafilename, dataPath);
+    commitTrace(trace, fp_output_fit[n]);
+    i_numcurves_to_fit[n] = 1;
+    i_fitwavedisplaylength = ul_length;
+    FitDataLength[n] = ul_length;
+    ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(datafilename));
+    FITDATATRACE[n] = 1;
+    if (n == 1) fitdataadinterval = adinterval;
+    char line[400];
+    std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", datafilename, FitDataLength[n],
+                  static_cast<double>(adinterval));
+    waveTextAppend(line);
+    if (WAVEFORM_NORMALIZED) {
+        // the others are normalised: this one joins them in the same units
+        normaliseNewRecording(n);
+        waveTextAppend("  normalised like the waveforms loaded before it");
+    } else if (n == 1) {
+        resetNormalisation();
+    }
+    takeStimulusIntoSlot(n, stimPath, stimulus);
     return true;
 }
 
 void dataTrace(int n) {
-    if (n == 1) {
-        if (!anySlotLoaded()) resetNormalisation();
-    } else if (FITDATATRACE[1] == 0) {
+    if (n != 1 && FITDATATRACE[1] == 0) {
         ui::messagePopup("!", "Load data waveform-1 first.");
         FITDATATRACE[n] = 0;
         ui::setCtrlVal(panel(), dataToggle(n), 0);
@@ -95,38 +107,18 @@ void dataTrace(int n) {
         ui::setCtrlVal(panel(), dataToggle(n), 0);
         return;
     }
-    zeroSlotData(n);
-    ui::getCtrlVal(panel(), dataToggle(n), i_numcurves_to_fit[n]);
-    if (!i_numcurves_to_fit[n]) {
+    int on = 0;
+    ui::getCtrlVal(panel(), dataToggle(n), on);
+    if (!on) {
+        if (n == 1 && !anySlotLoaded()) resetNormalisation();
+        zeroSlotData(n);
+        i_numcurves_to_fit[n] = 0;
         ui::setCtrlVal(panel(), dataLabel(n), "");
         ui::setCtrlVal(panel(), stimLabel(n), "");
         ui::setCtrlVal(panel(), stimToggle(n), 0);
         FITDATATRACE[n] = 0;
-    } else {
-        slotDataWritten[n] = true;
-        const int r = loaddatafile(fp_output_fit[n], SLOT_SAMPLES);
-        if (r == 0) {
-            // nothing was read: the slot is empty and takes no part in a fit
-            emptySlot(n);
-        } else {
-            i_fitwavedisplaylength = ul_length;
-            FitDataLength[n] = ul_length;
-            ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(datafilename));
-            FITDATATRACE[n] = 1;
-            if (n == 1) fitdataadinterval = adinterval;
-            char line[400];
-            std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", datafilename,
-                          FitDataLength[n], static_cast<double>(adinterval));
-            waveTextAppend(line);
-            if (WAVEFORM_NORMALIZED) {
-                // the others are normalised: this one joins them in the same units
-                normaliseNewRecording(n);
-                waveTextAppend("  normalised like the waveforms loaded before it");
-            } else if (n == 1) {
-                resetNormalisation();
-            }
-            if (!readSlotStimulus(n)) emptySlot(n);
-        }
+    } else if (!loadSlot(n)) {
+        return;
     }
     recountSlots();
     if (n == 1) ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
@@ -151,8 +143,12 @@ void reportSlotStimulusFile(int samples) {
 }
 
 void LoadFitNStim(int n) {
-    if (!readSlotStimulus(n)) {
-        // A cancelled or failed read changes nothing: the toggle shows again
+    std::string path;
+    StimulusRead file;
+    if (showReadResult(chooseSlotStimulus(path, file))) {
+        takeStimulusIntoSlot(n, path, file);
+    } else {
+        // A cancelled or refused read changes nothing: the toggle shows again
         // whether the slot shows a stimulus.
         std::string shown;
         ui::getCtrlVal(panel(), stimLabel(n), shown);

@@ -1,6 +1,7 @@
 // Reading a long recording: a gap-free ABF file of 2,000,000 samples on two
 // channels through sweepio and the program's reader, and the same trace as a
-// single-column text file.
+// single-column text file; and refusing a text file of 128 MB without a line
+// end (time, and the memory the process takes for it at most).
 //
 // BM_RereadGapFreeAbf reads the same file again and again in one process, as
 // a user stepping through files does, and counts the page faults of each read:
@@ -104,5 +105,33 @@ void BM_ReadSingleColumnText(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadSingleColumnText)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of the process so far, kB.
+long peakResidentKb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+void BM_RefuseTextWithoutLineEnds(benchmark::State& state) {
+    ivale::ui::initRunTime(0, nullptr);
+    const std::string path = benchFile("endless.asc");
+    {
+        std::ofstream f(path, std::ios::binary);
+        const std::string block(1 << 20, '7');
+        for (int i = 0; i < 128; ++i) f << block;
+    }
+    std::vector<float> trace(ivale::MAXDATAPTS);
+    const long before = peakResidentKb();
+    for (auto _ : state) {
+        ivale::ui::test::queueNo();   // the first line is a value
+        benchmark::DoNotOptimize(ivale::floatasciiread(trace.data(), path.c_str(), ivale::MAXDATAPTS));
+        ivale::ui::test::clearAnswers();
+    }
+    state.counters["peak_growth_MB"] = double(peakResidentKb() - before) / 1024.0;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_RefuseTextWithoutLineEnds)->Unit(benchmark::kMillisecond);
 
 }  // namespace

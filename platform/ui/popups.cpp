@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <new>
 #include <sstream>
+#include <vector>
 
 #include "platform/ui/runtime.h"
 
@@ -139,24 +141,42 @@ int showHelp(const std::string& helpFile, int context) {
         frontend()->messagePopup("Help", "The help file \"" + path + "\" could not be opened.");
         return UI_ERR_FILE_NOT_FOUND;
     }
+    // Lines are read into a buffer of their longest length: a file without
+    // line ends (or not a text at all) is refused at its first long line,
+    // never held whole.
+    constexpr std::streamsize kLongestLine = 65536;
+    std::vector<char> buffer(std::size_t(kLongestLine) + 2);
     std::ostringstream all, section;
-    std::string line;
     bool inSection = false, found = false;
     std::string marker(1, '[');
     marker += std::to_string(context);
     marker += ']';
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        all << line << '\n';
-        if (context == 0) continue;
-        if (!line.empty() && line.front() == '[' && line.back() == ']') {
-            inSection = line == marker;
-            found = found || inSection;
-            continue;
+    long long number = 0;
+    try {
+        while (in.getline(buffer.data(), std::streamsize(buffer.size()))) {
+            ++number;
+            std::string line(buffer.data(), std::size_t(in.gcount() - (in.eof() ? 0 : 1)));
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            all << line << '\n';
+            if (context == 0) continue;
+            if (!line.empty() && line.front() == '[' && line.back() == ']') {
+                inSection = line == marker;
+                found = found || inSection;
+                continue;
+            }
+            if (inSection) section << line << '\n';
         }
-        if (inSection) section << line << '\n';
+        if (!in.eof()) {
+            frontend()->messagePopup("Help", "The help file \"" + path + "\" could not be read: line " +
+                                                 std::to_string(number + 1) + " is longer than " +
+                                                 std::to_string(kLongestLine) + " characters.");
+            return UI_ERR_FILE_NOT_FOUND;
+        }
+        frontend()->helpPopup("Help", found ? section.str() : all.str());
+    } catch (const std::bad_alloc&) {
+        frontend()->messagePopup("Help", "The help file \"" + path + "\" is too large to be shown.");
+        return UI_ERR_FILE_NOT_FOUND;
     }
-    frontend()->helpPopup("Help", found ? section.str() : all.str());
     return UI_OK;
 }
 

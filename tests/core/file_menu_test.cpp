@@ -168,8 +168,7 @@ TEST_F(FileMenuTest, DataCommandsRefuseWhileAutosaveIsOn) {
         ASSERT_EQ(1u, ui::test::popups().size());
         EXPECT_EQ("! Error", ui::test::lastPopup().title);
         EXPECT_EQ("Turn off autosave before reading or writing other datafiles.", ui::test::lastPopup().text);
-        const bool readsBinary = item == MAINMENU_FILE_READDATA || item == MAINMENU_FILE_READPARSE;
-        EXPECT_EQ(readsBinary ? 1 : 3, currentsection);
+        EXPECT_EQ(3, currentsection) << "the episode shown is still the one read before";
     }
     expectFlagsUntouched();
     expectTraceUntouched();
@@ -300,7 +299,7 @@ TEST_F(FileMenuTest, CancelledDialogStillRefreshesThePanelInView) {
     int plots = 0;
     ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, plots);
     EXPECT_EQ(1, plots);
-    EXPECT_EQ(1, currentsection);
+    EXPECT_EQ(3, currentsection);   // the trace is still that episode
     expectFlagsUntouched();
     expectTraceUntouched();
 }
@@ -482,7 +481,9 @@ TEST_F(FileMenuTest, MeasureReportsTheCursorsOnTheTraceShown) {
 
 // ---------------------------------------------------------------- text traces
 
-TEST_F(FileMenuTest, AsciiReadSetsTheFlagsOnlyForATraceLongEnough) {
+// Every trace read is marked as the file's, however short: flags that still
+// described the trace before would call the new one simulated or corrected.
+TEST_F(FileMenuTest, AsciiReadSetsTheFlagsForEveryTraceItReads) {
     ui::test::queueFile(tmp.writeText("long.asc", textTrace(150, 0.2f)));
     ui::test::queueYes();   // the first line is the interval
     fire(MAINMENU_FILE_READASCII);
@@ -500,8 +501,8 @@ TEST_F(FileMenuTest, AsciiReadSetsTheFlagsOnlyForATraceLongEnough) {
     ui::test::queueFile(tmp.writeText("short.asc", textTrace(20, 0.2f)));
     ui::test::queueYes();
     fire(MAINMENU_FILE_READASCII);
-    EXPECT_EQ(0, DATAPRESENT);
-    EXPECT_EQ(5, DATATYPE);
+    EXPECT_EQ(1, DATAPRESENT);
+    EXPECT_EQ(1, DATATYPE);
     EXPECT_EQ(20, ul_length);
     EXPECT_EQ(0.0f, fp_output[20]);
 }

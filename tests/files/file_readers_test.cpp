@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "files/qub_model.h"
 #include "files/stimulus_files.h"
 #include "files/table_file.h"
+#include "files/text_lines.h"
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
@@ -106,8 +108,7 @@ TEST_F(FileReaders, ANamedPipeNeverBlocksAReader) {
 
     EXPECT_FALSE(importQubModel(pipe));
     std::vector<DwtSegment> segments;
-    std::string error;
-    EXPECT_EQ(0, readDwtSegments(pipe, segments, error));
+    EXPECT_FALSE(readDwtSegments(pipe, segments));
     std::vector<float> list(10, 3.0f);
     EXPECT_EQ(42, importascii(list.data(), p, 1, 42.0f));
     i_numdwt = 5;
@@ -280,10 +281,11 @@ TEST_F(FileReaders, ATextWithoutANumberIsNoTrace) {
 
 TEST_F(FileReaders, CountsAreCheckedBeforeTheyAreUsed) {
     std::vector<DwtSegment> segments;
-    std::string error;
-    EXPECT_EQ(0, readDwtSegments(tmp.writeText("w.dwt", "Segment: 1 Dwells: 4294967298\n0 1.0\n1 2.0\n"), segments,
-                                 error));
-    EXPECT_NE(std::string::npos, error.find("line 1")) << error;
+    const ReadResult wide =
+        readDwtSegments(tmp.writeText("w.dwt", "Segment: 1 Dwells: 4294967298\n0 1.0\n1 2.0\n"), segments);
+    EXPECT_FALSE(wide);
+    EXPECT_NE(std::string::npos, wide.refusal.text.find("line 1:")) << wide.refusal.text;
+    EXPECT_EQ(std::vector<long long>{1}, wide.damagedLines);
 
     const std::string qub = "1 Number of Channels\n1 Number of Classes\nAmp Sd Color\n1 1 0\n"
                             "4294967298 Number of States\nPr Color x y\n1 0 0 0\n0 0 0 0\n"
@@ -384,6 +386,43 @@ TEST_F(FileReaders, ATableFindsItsDataFileByTheNameCutAfterTheExtension) {
     readTableFile(table.c_str());
     EXPECT_EQ(tmp.path("tdata.dat.old"), std::string(datafilename));
     EXPECT_EQ(200, ul_length);
+}
+
+// ---------------------------------------------------------------- lines
+
+// Lines end at LF or CR LF, the last one also at the end of the file; a line
+// of MAX_TEXT_LINE characters is read, one longer or one holding a NUL byte
+// ends the reading there, named by its number. The same from a stream and
+// from a C file.
+TEST_F(FileReaders, LinesAreReadUpToTheirLimitAndNoFurther) {
+    const std::string longest(MAX_TEXT_LINE, 'x');
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;   // read before the reading ends
+        std::string why;                  // empty: the file was read to its end
+    } cases[] = {
+        {"a\r\nb\nc", {"a", "b", "c"}, ""},
+        {longest + "\r\n" + longest + "\nz\n", {longest, longest, "z"}, ""},
+        {"a\n" + longest + "y\nz\n", {"a"}, "line 2 is longer than 65536 characters"},
+        {"a\nb" + std::string(1, '\0') + "c\nz\n", {"a"}, "line 2 holds a NUL byte, which is not text"},
+        {"\n\n", {"", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = tmp.writeText("lines.txt", c.text);
+        for (bool stream : {true, false}) {
+            SCOPED_TRACE(c.why + (stream ? " (stream)" : " (C file)"));
+            std::ifstream in(path, std::ios::binary);
+            std::FILE* f = std::fopen(path.c_str(), "rb");
+            TextLines lines = stream ? TextLines(in) : TextLines(f);
+            std::vector<std::string> read;
+            for (std::string line; lines.next(line);) read.push_back(line);
+            std::fclose(f);
+            EXPECT_EQ(c.lines, read);
+            EXPECT_EQ(c.why, lines.whyRefused());
+            EXPECT_EQ(!c.why.empty(), lines.refused());
+            EXPECT_FALSE(lines.failed());
+        }
+    }
 }
 
 }  // namespace

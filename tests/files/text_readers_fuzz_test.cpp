@@ -3,12 +3,14 @@
 // that wrap an int, lines cut, doubled, dropped or swapped), made from files
 // the program itself writes where it writes them. Each read must return (a
 // watchdog ends a hang), and a read that reported success must leave no
-// value that is not finite and no count out of its range.
+// value that is not finite, no count out of its range and no dwell-time
+// segment holding another number of dwells than it declares.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -36,6 +38,7 @@
 #include "files/qub_model.h"
 #include "files/stimulus_files.h"
 #include "files/table_file.h"
+#include "files/trace_read.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
 #include "model_uir.h"
@@ -191,6 +194,13 @@ protected:
         return std::string(what) + " = " + std::to_string(v) + " is outside " + std::to_string(low) + ".." +
                std::to_string(high);
     }
+    // The lines of a file as written, without their ends.
+    static std::vector<std::string> textLines(const std::string& path) {
+        std::vector<std::string> lines;
+        std::istringstream in(testing::readText(path));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
     static std::string first(std::initializer_list<std::string> checks) {
         for (const std::string& c : checks)
             if (!c.empty()) return c;
@@ -257,9 +267,10 @@ TEST_F(TextReaderFuzz, AsciiAndAtfTraces) {
     std::mt19937 rng(2);
     fuzz(seeds, 2, CASES, [&](const std::string& path) {
         answerAtRandom(rng, 2);
-        int stored = 0;
-        floatasciiread(values.data(), path.c_str(), int(values.size()), stored);
-        if (stored == 0) return std::string();
+        TraceRead t;
+        if (!readTextTrace(path, int(values.size()), t))
+            return t.values.empty() ? std::string() : std::string("a refused read handed back samples");
+        commitTrace(t, values.data());
         return first({inRange("ul_length", ul_length, 1, long(values.size())), allFinite("trace", values.data(), ul_length),
                       sampleIntervalInRange(adinterval) ? "" : "adinterval " + std::to_string(adinterval),
                       inRange("numepisodes", numepisodes, 1, MAX_ATF_COLUMNS)});
@@ -296,13 +307,23 @@ TEST_F(TextReaderFuzz, DwellTimeFiles) {
     DWT_All = DWT_Po = DWT_Act = DWT_IO = DWT_LO = 0;
     fuzz({testing::readText(seed)}, 4, CASES, [&](const std::string& path) {
         std::vector<DwtSegment> segments;
-        std::string error;
-        if (!readDwtSegments(path, segments, error)) return std::string();
-        for (const DwtSegment& s : segments)
+        if (!readDwtSegments(path, segments)) return std::string();
+        const std::vector<std::string> lines = textLines(path);
+        for (const DwtSegment& s : segments) {
+            // The segment holds as many dwells as its line declares.
+            if (s.line < 1 || std::size_t(s.line) > lines.size()) return std::string("a segment names no line");
+            const std::string& heading = lines[std::size_t(s.line) - 1];
+            const std::size_t at = heading.find("Dwells:");
+            if (at == std::string::npos) return "line " + std::to_string(s.line) + " is no segment line";
+            const long long declared = std::strtoll(heading.c_str() + at + 7, nullptr, 10);
+            if (declared != static_cast<long long>(s.dwells.size()))
+                return "segment of line " + std::to_string(s.line) + " declares " + std::to_string(declared) +
+                       " dwells and holds " + std::to_string(s.dwells.size());
             for (const DwtDwell& d : s.dwells) {
                 if (!std::isfinite(d.duration)) return std::string("a dwell is not finite");
                 if (d.cls < -1000000 || d.cls > 1000000) return std::string("a class is out of range");
             }
+        }
         if (importdwtfile(path.c_str(), 1) != 0) return std::string("the import refused what the reader took");
         return first({inRange("opens", long(f_numopens), 0, MAX_DWELLS), inRange("closes", long(f_numcloses), 0, MAX_DWELLS),
                       allFinite("open times", f_opentimes, long(f_numopens)),

@@ -1,0 +1,66 @@
+#include "files/read_result.h"
+
+#include <cstring>
+
+#include "files/io_error.h"
+#include "files/regular_file.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+ReadResult ReadResult::refused(const std::string& title, const std::string& text, long long line) {
+    ReadResult r;
+    r.ok = false;
+    r.refusal = {title, text};
+    if (line > 0) r.damagedLines.push_back(line);
+    return r;
+}
+
+ReadResult ReadResult::fileError(int code, const std::string& path, int systemError) {
+    ReadResult r;
+    r.ok = false;
+    r.ioErrorCode = code;
+    r.path = path;
+    r.systemError = systemError;
+    return r;
+}
+
+std::string ReadResult::reason() const {
+    // A file that did not open says why (what the path names instead of a
+    // regular file, or the system's reason); other codes give the system's
+    // reason where there is one.
+    if (ioErrorCode == 100) return openFailureReason(path);
+    return systemError != 0 ? std::strerror(systemError) : std::string();
+}
+
+ReadResult ReadResult::cancelled() {
+    ReadResult r;
+    r.ok = false;
+    return r;
+}
+
+ReadResult& ReadResult::note(const std::string& title, const std::string& text) {
+    notes.push_back({title, text});
+    return *this;
+}
+
+ReadResult& ReadResult::withNotes(const std::vector<ReadMessage>& earlier) {
+    notes.insert(notes.begin(), earlier.begin(), earlier.end());
+    return *this;
+}
+
+bool showReadResult(const ReadResult& r) {
+    if (r.ok) {
+        for (const ReadMessage& n : r.notes) ui::messagePopup(n.title, n.text);
+        return true;
+    }
+    // A refused file gets one message, its reason: what was noted on the way
+    // (a file announced, samples cut) no longer matters.
+    if (r.ioErrorCode != 0)
+        io_error(r.ioErrorCode, r.path, r.reason());
+    else if (!r.refusal.text.empty())
+        ui::messagePopup(r.refusal.title, r.refusal.text);
+    return false;
+}
+
+}  // namespace ivale

@@ -1,0 +1,62 @@
+#include "files/trace_read.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "analysis/analysis_state.h"
+#include "core/interface_state.h"
+#include "core/shared_state.h"
+#include "core/sim_settings.h"
+#include "files/datafile_state.h"
+#include "files/files_state.h"
+#include "files/trace_display.h"
+#include "singlechannel/rc_state.h"
+
+namespace ivale {
+
+void commitTrace(const TraceRead& t, float* values) {
+    std::copy(t.values.begin(), t.values.end(), values);
+    ul_length = static_cast<int>(t.values.size());
+    if (t.intervalMs) adinterval = *t.intervalMs;
+    if (t.episodes) numepisodes = *t.episodes;
+    if (t.channels) numchannels = *t.channels;
+    if (t.samples) numsamples = *t.samples;
+    if (t.total) totalnumdatapts = *t.total;
+    if (t.passes) numpasses = *t.passes;
+    if (t.readSkip) i_readparse = *t.readSkip;
+    if (t.adcResolution) icuscale = *t.adcResolution;
+    if (t.adcRange) iADrange = *t.adcRange;
+    if (t.overallGain) ivpascale = *t.overallGain;
+    if (t.unitsRead) {
+        if (t.unitCode != 0) i_analysisunits = t.unitCode;
+        i_waveanalysisunits = i_analysisunits;
+    }
+    if (t.binary) {
+        PARSE = 0;
+        RC_CORRECTED = 0;
+        RK5_DATA = 1;
+        DATATYPE = 0;
+    }
+    if (t.announceDone) {
+        std::printf("DONE\n");
+        std::fflush(stdout);
+    }
+    showSampleIntervalBoxes(t.intervalOnMainPanelOnly);
+    if (t.unitsRead) showUnitRings();
+    if (t.episodes) showEpisodeBoxes();
+    showPointCountBoxes();
+    if (t.fileInformation) fileInfoSetLines(*t.fileInformation);
+}
+
+void takeRecordedTrace(const TraceRead& t) {
+    commitTrace(t, fp_output);
+    std::fill(fp_output + std::clamp(ul_length, 0, MAXDATAPTS), fp_output + MAXDATAPTS, 0.0f);
+    DATATYPE = t.binary ? 0 : 1;
+    SIMULATED = 0;
+    DATAPRESENT = 1;
+    RC_CORRECTED = 0;
+    PARSE = 0;
+    RC_FILTERED = 0;
+}
+
+}  // namespace ivale

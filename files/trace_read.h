@@ -1,0 +1,40 @@
+// A trace read from a data file (text, ABF or KDW) and not yet put in place:
+// the readers fill one in scratch and say with a ReadResult whether they
+// read the file; the command puts it in place with commitTrace only then, so
+// that a refused file leaves the trace, the record length, the interval and
+// the file's descriptors as they were.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ivale {
+
+struct TraceRead {
+    std::vector<float> values;            // the samples, ul_length of them once committed
+    std::optional<float> intervalMs;      // adinterval; a text file without one leaves it
+    bool intervalOnMainPanelOnly = false; // a partial read shows the new interval on the main panel only
+    std::optional<int> episodes;          // numepisodes (a KDW file leaves it)
+    bool binary = false;                  // ABF or KDW: the flags of a binary read (DATATYPE 0 ...)
+    // Descriptors of a binary file, each set only by the readers that find it.
+    std::optional<int> channels, samples, total, passes, readSkip;
+    std::optional<float> adcResolution, adcRange, overallGain;
+    int unitCode = 0;                     // i_analysisunits of an ABF file; 0 keeps it
+    bool unitsRead = false;               // an ABF file: the unit rings are refreshed
+    std::optional<std::vector<std::string>> fileInformation;   // the file-information panel's lines
+    bool announceDone = false;            // a KDW read prints "DONE"
+};
+
+// Puts a trace in place: its samples into values (room for at least
+// t.values.size() floats), ul_length, adinterval and the descriptors it
+// holds; shows them in the boxes of the panels.
+void commitTrace(const TraceRead& t, float* values);
+
+// A recorded trace for fp_output: commitTrace, the samples past it zero, and
+// the trace marked present, recorded (not simulated), uncorrected,
+// unfiltered and whole with DATATYPE 0 (binary) or 1 (text). The automatic
+// series-resistance correction is the caller's (applyAutomaticCorrection).
+void takeRecordedTrace(const TraceRead& t);
+
+}  // namespace ivale
