@@ -84,49 +84,6 @@ private:
     bool tooLong_ = false;
 };
 
-// The bytes of every global a file can reach, so that a refused file leaves
-// them as they were.
-class Snapshot {
-public:
-    explicit Snapshot(const std::vector<Line>& layout) {
-        for (const Line& line : layout) keepLine(line);
-    }
-    explicit Snapshot(const Line& line) { keepLine(line); }
-    void restore() const {
-        for (const Kept& k : kept_) std::memcpy(k.where, bytes_.data() + k.offset, k.size);
-    }
-
-private:
-    static std::size_t sizeOf(ValueType type) {
-        switch (type) {
-            case ValueType::Int: return sizeof(int);
-            case ValueType::Char: return sizeof(char);
-            case ValueType::Float: return sizeof(float);
-            case ValueType::Double: return sizeof(double);
-            case ValueType::Label: return 0;
-        }
-        return 0;
-    }
-    void keepLine(const Line& line) {
-        if (line.kind == LineKind::Name) keep(line.name, static_cast<std::size_t>(line.nameSize));
-        if (line.kind != LineKind::Values) return;
-        for (const Value& v : line.values) keep(v.global, sizeOf(v.type));
-    }
-    void keep(void* where, std::size_t size) {
-        if (size == 0) return;
-        const auto* bytes = static_cast<const unsigned char*>(where);
-        kept_.push_back({where, bytes_.size(), size});
-        bytes_.insert(bytes_.end(), bytes, bytes + size);
-    }
-    // Where each kept value lives, and its bytes in one buffer.
-    struct Kept {
-        void* where;
-        std::size_t offset, size;
-    };
-    std::vector<Kept> kept_;
-    std::vector<unsigned char> bytes_;
-};
-
 enum class Scan { Ok, NotANumber, OutOfRange };
 
 // A number in floating notation: too small for the type reads as 0 (with its
@@ -417,6 +374,7 @@ bool readNamedParameterFile() {
     SetupModel();
     SetupStimulusModel();
     SetTableStateNames();
+    rememberModelAsInFile();
     if (!damaged.empty()) ui::messagePopup("! Warning", paramfile::damagedLinesMessage(cfgfilename, damaged));
     return true;
 }

@@ -5,6 +5,8 @@
 // disagree about the order of the file.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +56,50 @@ struct Line {
 
 // The lines after the tag line, in file order, for version 1 to 4.
 std::vector<Line> parameterLayout(int version);
+
+// The bytes of every global a file (or one line of it) can reach, so that
+// they can be put back as they were: after a refused file, or after the
+// panels were read only to compare them with a file.
+class Snapshot {
+public:
+    explicit Snapshot(const std::vector<Line>& layout) {
+        for (const Line& line : layout) keepLine(line);
+    }
+    explicit Snapshot(const Line& line) { keepLine(line); }
+    void restore() const {
+        for (const Kept& k : kept_) std::memcpy(k.where, bytes_.data() + k.offset, k.size);
+    }
+
+private:
+    static std::size_t sizeOf(ValueType type) {
+        switch (type) {
+            case ValueType::Int: return sizeof(int);
+            case ValueType::Char: return sizeof(char);
+            case ValueType::Float: return sizeof(float);
+            case ValueType::Double: return sizeof(double);
+            case ValueType::Label: return 0;
+        }
+        return 0;
+    }
+    void keepLine(const Line& line) {
+        if (line.kind == LineKind::Name) keep(line.name, static_cast<std::size_t>(line.nameSize));
+        if (line.kind != LineKind::Values) return;
+        for (const Value& v : line.values) keep(v.global, sizeOf(v.type));
+    }
+    void keep(void* where, std::size_t size) {
+        if (size == 0) return;
+        const auto* bytes = static_cast<const unsigned char*>(where);
+        kept_.push_back({where, bytes_.size(), size});
+        bytes_.insert(bytes_.end(), bytes, bytes + size);
+    }
+    // Where each kept value lives, and its bytes in one buffer.
+    struct Kept {
+        void* where;
+        std::size_t offset, size;
+    };
+    std::vector<Kept> kept_;
+    std::vector<unsigned char> bytes_;
+};
 
 // Number of lines of a file in the newest layout, tag line included.
 constexpr int NEWEST_LINE_COUNT = 1298;

@@ -69,6 +69,8 @@ WriteTarget writeTarget(const std::string& given) {
             t.refusal = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file (a device, a pipe or a socket)";
         else if ((st.st_mode & S_IWUSR) == 0 || ::access(p.c_str(), W_OK) != 0)
             t.refusal = "is a read-only file";
+        else if (const std::string what = ui::protectedFileReason(t.path); !what.empty())
+            t.refusal = "is " + what;
         return t;
     }
 }
