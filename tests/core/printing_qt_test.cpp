@@ -91,15 +91,19 @@ TEST(PrintingQt, PrintToPdfProposesTheParameterFilesNameInTheFolderLastUsed) {
     copyToBuffer(cfgfilename, (dir / "models" / "threestate.mod").string());
     ui::storeSetting("lastFolder/pdf", (dir / "pdfs").string());
 
+    // The dialog prints only to the name expected: another one may not be
+    // writable, and the dialog would then stay open over its warning.
+    const std::string expected = (dir / "pdfs" / "threestate.pdf").string();
     std::string proposed;
-    ivale::testing::whenModalOf<QPrintDialog>([&proposed](QPrintDialog* dialog) {
+    ivale::testing::whenModalOf<QPrintDialog>([&proposed, expected](QPrintDialog* dialog) {
         if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) proposed = file->text().toStdString();
-        dialog->accept();
+        if (proposed == expected) dialog->accept();
+        else dialog->reject();
     });
     ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_PRINTSETUP);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(proposed, (dir / "pdfs" / "threestate.pdf").string());
-    EXPECT_EQ("%PDF", fileStart((dir / "pdfs" / "threestate.pdf").string(), 4));
+    EXPECT_EQ(proposed, expected);
+    EXPECT_EQ("%PDF", fileStart(expected, 4));
     for (const auto& p : ui::test::popups()) EXPECT_NE(p.title, "! Error") << p.text;
 
     // Printed elsewhere, that folder is proposed next.
