@@ -163,7 +163,7 @@ TEST_F(FileMenuTest, EverySaveOverAFileThatIsThereAsksAndNoLeavesItByteForByte) 
         {MAINMENU_FILE_EXPORTOPEN, "data.ops", "Export Open Times as ATF ASCII File", false},
         {MAINMENU_FILE_EXPORTCLOSED, "data.sht", "Export Closed Times as ATF ASCII File", false},
         {MAINMENU_FILE_EXPORTMODELTABLE, "table.txt", "Export Model Parameters as ASCII Table", false},
-        {MAINMENU_FILE_EXPORTQUB, "model.mdl", "", false},
+        {MAINMENU_FILE_EXPORTQUB, "model.mdl", "Export rate constants for 3-D model as QUB model file (*.mdl)", false},
     };
     const std::string old = "old contents\n\x01\x02 kept byte for byte\r\n";
     copyToBuffer(cfgfilename, "/keep/model.mod");
@@ -180,7 +180,7 @@ TEST_F(FileMenuTest, EverySaveOverAFileThatIsThereAsksAndNoLeavesItByteForByte) 
         const auto& shown = ui::test::popups();
         ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown.size());
         EXPECT_EQ(shown[1].kind, ui::test::PopupKind::Confirm);
-        if (*c.title) EXPECT_EQ(shown[1].title, c.title);
+        EXPECT_EQ(shown[1].title, c.title);
         EXPECT_EQ(shown[1].text, std::string(c.name) + " already exists.\nDo you want to replace it?");
         EXPECT_EQ(shown[2].kind, ui::test::PopupKind::FileSelect);   // again, on the same name
         EXPECT_EQ(shown[2].text, c.name);
