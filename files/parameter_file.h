@@ -41,9 +41,10 @@ namespace paramfile {
 // (no panel is read). Returns false, with the reason in `error`, when a
 // value cannot be written (not a finite number, a description too long).
 bool formatParameterFile(std::string& text, std::string& error);
-// Reads the panels into the settings (as a save does) and makes the text
-// formatParameterFile makes of them. False, with the reason, when they cannot
-// be written.
+// Reads the panels into the settings (as a save does, but for the waveform
+// fit's limits, which a save first rearranges to follow the rates) and makes
+// the text formatParameterFile makes of them. False, with the reason, when
+// they cannot be written.
 bool panelsAsParameterText(std::string& text, std::string& reason);
 
 // Reads the file at `path` into the globals. Returns an empty text when the

@@ -156,7 +156,6 @@ bool panelsAsParameterText(std::string& text, std::string& reason) {
     GetAnValues();
     GetConstraints();
     GetLoopConstraints();
-    listWaveLimitsForSaving();
     std::string description;
     if (ui::getCtrlVal(panelHandle, MAIN_CFGDESCRIPTION, description) == ui::UI_OK) {
         description = asOneLine(description);
@@ -214,6 +213,7 @@ bool write_parameters() {
         return false;
     }
 
+    listWaveLimitsForSaving();
     std::string text, reason;
     if (!paramfile::panelsAsParameterText(text, reason)) {
         paramfile::notSaved(shown, reason);
