@@ -168,6 +168,12 @@ void plotanalysis() {
     if (n > 0) ui::plotY(panelHandleAn, ANALYSIS_GRAPH, fp_output, n, ui::PLOT_THIN_LINE, TRACE_GREY);
 }
 
+void showResultsFile(const char* name) {
+    if (!panelLoaded()) return;
+    ui::setCtrlVal(panelHandleAn, ANALYSIS_RESULTSFILETEXT,
+                   name && *name ? "Results file: " + std::string(name) : std::string("Results file: none open"));
+}
+
 void GetAnValues() {
     if (!panelLoaded()) return;
     readBox(ANALYSIS_FRACDECAY, fracdecaytime);
@@ -272,7 +278,7 @@ void SetupAnalysisPanel() {
     ui::setCtrlAttribute(an, ANALYSIS_GRAPH, ui::ATTR_XPRECISION, timeAxisPrecision());
     ui::setCtrlVal(an, ANALYSIS_ADINTERVAL, adinterval);
     ui::setCtrlVal(an, ANALYSIS_NUMPOINTS, ul_length);
-    ui::setCtrlVal(an, ANALYSIS_RESULTSFILETEXT, RESULTSFILE ? resultsfilename : "No File Open");
+    showResultsFile(RESULTSFILE ? resultsfilename : nullptr);
     SetupAnModel();
     if (!DATAPRESENT) return;
 

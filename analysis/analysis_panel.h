@@ -19,6 +19,10 @@ void GetAnValues();
 void SetAnValues();
 // Unit labels, fit-readout dimming and the fit-limits panel for expmodel.
 void SetupAnModel();
+// The line under the graph that names the results file the measurements are
+// written to ("Results file: none open" for an empty or null name), so that
+// it is never taken for the data file.
+void showResultsFile(const char* name);
 
 // What a window-length box shows for a count of samples: the count times the
 // sample interval as typed (0.005f counts as 0.005), so that reading the box

@@ -214,7 +214,7 @@ void saveanalysisresults() {
             return;
         }
         if (fileIsPresent(resultsfilename) && ui::confirmPopup("", "File Present; Append ?") != 1) return;
-        ui::setCtrlVal(an, ANALYSIS_RESULTSFILETEXT, resultsfilename);
+        showResultsFile(resultsfilename);
     }
     // Only an event whose row reached the file counts as written.
     if (!measurebackup()) return;

@@ -159,7 +159,7 @@ int AN_DeleteMeasures(int, int, int event, void*, int, int) {
     i_numanalyzedevents = 0;
     i_lasteventwritten = 0;
     RESULTSFILE = 0;
-    ui::setCtrlVal(an, ANALYSIS_RESULTSFILETEXT, "No Open File");
+    showResultsFile(nullptr);
 
     if (itableposition > 1) {
         frameRow(itableposition - 1, 1, COLUMNS, GREY);

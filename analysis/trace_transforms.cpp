@@ -218,7 +218,7 @@ int ExportTrace(int, int, int event, void*, int, int) {
     if (ui::fileSelectPopup("", "*.asc", "*.asc",
                             "Export data as it appears on the screen into 1-column ascii file (time interval is "
                             "first value).",
-                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
+                            ui::FILE_APPEND, path) == ui::FILE_CANCELLED)
         return 0;
     if (!copyToBuffer(exportfilename, path)) {
         ui::messagePopup("! File error", "The file name is too long (at most 259 characters):\n" + path);

@@ -259,7 +259,7 @@ float traceValue(int i) { return fp_output[i]; }
 // n and first are computed after the settings are read.
 void exportColumn(const char* spec, const char* title, float (*value)(int), void (*range)(int& first, int& n)) {
     std::string path;
-    if (ui::fileSelectPopup("", spec, spec, title, ui::FILE_SAVE, path) == ui::FILE_CANCELLED || path.empty())
+    if (ui::fileSelectPopup("", spec, spec, title, ui::FILE_APPEND, path) == ui::FILE_CANCELLED || path.empty())
         return;
     if (!copyToBuffer(exportfilename, path)) {
         ui::messagePopup("! File error", "The file name is too long (at most 259 characters):\n" + path);

@@ -1,6 +1,11 @@
 #include "core/allocators.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 
@@ -163,6 +168,21 @@ void free_f3tensor(float*** t, int nrl, int /*nrh*/, int ncl, int /*nch*/, int n
     std::free(t[nrl][ncl] + ndl - 1);
     std::free(t[nrl] + ncl - 1);
     std::free(t + nrl - 1);
+}
+
+void clearWithoutTouching(float* v, std::size_t count) {
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v);
+    const std::uintptr_t end = begin + count * sizeof(float);
+    const std::uintptr_t first = page ? (begin + page - 1) / page * page : 0, last = page ? end / page * page : 0;
+    if (page == 0 || last <= first) {
+        std::fill_n(v, count, 0.0f);
+        return;
+    }
+    std::memset(v, 0, first - begin);
+    std::memset(reinterpret_cast<void*>(last), 0, end - last);
+    if (madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)
+        std::memset(reinterpret_cast<void*>(first), 0, last - first);
 }
 
 }  // namespace ivale

@@ -16,6 +16,7 @@
 // an unusable pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ivale {
@@ -54,5 +55,12 @@ void free_imatrix(int** m, int nrl, int nrh, int ncl, int nch);
 void free_submatrix(float** b, int nrl, int nrh, int ncl, int nch);
 void free_convert_matrix(float** b, int nrl, int nrh, int ncl, int nch);
 void free_f3tensor(float*** t, int nrl, int nrh, int ncl, int nch, int ndl, int ndh);
+
+// Sets `count` floats of a store of megabytes (a static trace array, a large
+// block of the allocators) to 0 without bringing its pages in: whole pages
+// are handed back to the system, which gives them back zero on their next
+// use; only the part pages at the ends are written. A store cleared so keeps
+// no memory until it is written again.
+void clearWithoutTouching(float* v, std::size_t count);
 
 }  // namespace ivale

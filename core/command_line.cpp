@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "core/file_menu.h"
 #include "core/interface_state.h"
 #include "files/choose_file.h"
 #include "files/parameter_file.h"
+#include "files/regular_file.h"
 #include "platform/ui/ui.h"
 
 #ifndef IVALE_VERSION
@@ -79,19 +81,35 @@ int fileFromArguments(const std::vector<std::string>& arguments, std::string& fi
     return 0;
 }
 
-void readFileNamedAtStart(const std::string& path) {
+StartFile readParametersNamedAtStart(const std::string& path) {
+    StartFile start;
+    if (path.empty()) {
+        read_parameters();
+        return start;
+    }
     std::error_code ec;
     const std::filesystem::path named = std::filesystem::absolute(path, ec);
     const std::string defaultFile(cfgfilename);
     if (isParameterFile(named)) {
-        if (storePathOrComplain(cfgfilename, PATH_BUFFER_SIZE, named.string()) && readNamedParameterFile()) return;
+        if (storePathOrComplain(cfgfilename, PATH_BUFFER_SIZE, named.string()) && readNamedParameterFile())
+            return start;
         copyToBuffer(cfgfilename, defaultFile);
         read_parameters();
-        return;
+        return start;
     }
-    const bool defaultThere = std::filesystem::is_regular_file(defaultFile, ec);
-    if (defaultThere) read_parameters();
-    if (!readDataFile(named.string()) && !defaultThere) read_parameters();
+    // A data file stands in for the default parameter file's question while
+    // it can be opened; one that cannot is reported after that question.
+    start.dataFile = named.string();
+    if (isRegularFile(defaultFile) || !isRegularFile(start.dataFile) || !std::ifstream(start.dataFile))
+        read_parameters();
+    else
+        start.askForParameters = true;
+    return start;
+}
+
+void readDataFileNamedAtStart(const StartFile& start) {
+    if (start.dataFile.empty()) return;
+    if (!readDataFile(start.dataFile) && start.askForParameters) read_parameters();
 }
 
 }  // namespace ivale

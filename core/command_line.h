@@ -25,9 +25,16 @@ std::string usageText();
 // Start-up's read of the file named on the command line, in place of the
 // default parameter file's question: a parameter file (named *.mod, or
 // beginning with a parameter-file tag) is read instead of "config.mod"; a
-// data file is read after "config.mod", which is then read only when it is
-// there. A file that cannot be read gets the File menu's message and the
-// program starts as without it.
-void readFileNamedAtStart(const std::string& path);
+// data file is read once the main window is shown (readDataFileNamedAtStart),
+// after "config.mod", which is then read only when it is there. A file that
+// cannot be read gets the File menu's message and the program starts as
+// without it: the questions of a start without it come first, the message
+// after them.
+struct StartFile {
+    std::string dataFile;            // the data file to read over the main window ("" for none)
+    bool askForParameters = false;   // no parameter file was read or asked for: ask when the data file is not read
+};
+StartFile readParametersNamedAtStart(const std::string& path);
+void readDataFileNamedAtStart(const StartFile& start);
 
 }  // namespace ivale

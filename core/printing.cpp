@@ -1,7 +1,11 @@
 // Printing panels as they are shown. See printing.h.
 #include "core/printing.h"
 
+#include <filesystem>
+#include <string>
+
 #include "core/help_callbacks.h"
+#include "core/interface_state.h"
 #include "core/panels.h"
 #include "platform/ui/ui.h"
 
@@ -11,7 +15,9 @@ int printPanelOnWhite(int panel, int showDialog) {
     int colour = ui::COLOR_WHITE;
     ui::getPanelAttribute(panel, ui::ATTR_BACKCOLOR, colour);
     ui::setPanelAttribute(panel, ui::ATTR_BACKCOLOR, ui::COLOR_WHITE);
-    const int result = ui::printPanel(panel, showDialog);
+    // A print to a PDF file proposes the parameter file's name.
+    const std::string document = std::filesystem::path(cfgfilename).stem().string();
+    const int result = ui::printPanel(panel, showDialog, document);
     ui::setPanelAttribute(panel, ui::ATTR_BACKCOLOR, colour);
     if (result == ui::UI_ERR_PRINT)
         ui::messagePopup("! Error", "The panel could not be printed: no printer could be used.");

@@ -30,10 +30,10 @@ bool chooseAutosaveFile() {
     int chosen = ui::FILE_CANCELLED;
     if (AUTOSAVEFILETYPE == 0)
         chosen = ui::fileSelectPopup("", "*.asc", "*.asc", "Append data to single column ASCII File",
-                                     ui::FILE_SAVE, path);
+                                     ui::FILE_APPEND, path);
     else if (AUTOSAVEFILETYPE == 1)
         chosen = ui::fileSelectPopup("", "*.abf", "*.abf", "Append data to ABF File",
-                                     ui::FILE_SAVE, path);
+                                     ui::FILE_APPEND, path);
     if (chosen == ui::FILE_CANCELLED) return false;
     if (!copyToBuffer(autodatafilename, path)) {
         ui::messagePopup("! File error",

@@ -132,10 +132,8 @@ int FxnRunScript(int, int, int event, void*, int, int) {
         "Load and run a file list from ascii file with #files on first line and a \"stimulus "
         "filename\" on each row.",
         ui::FILE_OPEN, path);
-    if (chosen == ui::FILE_CANCELLED)
-        ui::messagePopup("!", "Error finding *.ms script file for multiple stimuli list file.");
-    else
-        runStimScript(path);
+    // A cancelled dialog is the user's choice, not an error: nothing runs.
+    if (chosen != ui::FILE_CANCELLED) runStimScript(path);
     // Later interactive stimulus loads ask again about a differing interval.
     SCRIPT = 0;
     return 0;

@@ -126,7 +126,7 @@ bool chooseResultsFile() {
     std::error_code error;
     const std::string here = std::filesystem::current_path(error).string();
     const int chosen =
-        ui::fileSelectPopup(here, "*.res", "*.res", "Export Analysis Results", ui::FILE_SAVE, path);
+        ui::fileSelectPopup(here, "*.res", "*.res", "Export Analysis Results", ui::FILE_APPEND, path);
     if (chosen == ui::FILE_CANCELLED) return false;
     if (!copyToBuffer(resultsfilename, path)) {
         ui::messagePopup("! File error",

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "analysis/results_table.h"
 #include "analysis/analysis_state.h"
@@ -89,26 +87,6 @@ void setDefaultFitLimits() {
     forgetWaveLimitRates();
 }
 
-// Clears a store of megabytes without bringing its pages in: whole pages
-// are handed back to the system, which gives them back zero on their next
-// use; only the part pages at the ends are written. At the program's start
-// the stores are still untouched, and a start-up that wrote them zero would
-// make them resident for nothing.
-void clearStore(float* v, std::size_t count) {
-    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v);
-    const std::uintptr_t end = begin + count * sizeof(float);
-    const std::uintptr_t first = (begin + page - 1) / page * page, last = end / page * page;
-    if (page == 0 || last <= first) {
-        std::fill_n(v, count, 0.0f);
-        return;
-    }
-    std::memset(v, 0, first - begin);
-    std::memset(reinterpret_cast<void*>(last), 0, end - last);
-    if (madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)
-        std::memset(reinterpret_cast<void*>(first), 0, last - first);
-}
-
 constexpr int LIGHT_GREY = 0xC0C0C0;   // RGB 192, 192, 192
 
 // Stores a start-up path in its buffer; a path that does not fit is refused
@@ -187,8 +165,8 @@ void initSharedState() {
         allocateRunVector(*v);
 
     // 5. Wave-average store.
-    clearStore(waveaveragearray, WAVE_AVERAGE_CAPACITY);
-    clearStore(wavecounterarray, WAVE_AVERAGE_CAPACITY);
+    clearWithoutTouching(waveaveragearray, WAVE_AVERAGE_CAPACITY);
+    clearWithoutTouching(wavecounterarray, WAVE_AVERAGE_CAPACITY);
 
     // 6. Occupancy matrix and start occupancies.
     // A new matrix reads 0 everywhere without a page touched; one kept from an
@@ -229,7 +207,7 @@ void initSharedState() {
     i_RC_numIVpts = 3;
 
     // 12. Output trace.
-    clearStore(fp_output, MAXDATAPTS);
+    clearWithoutTouching(fp_output, MAXDATAPTS);
 }
 
 int loadPanels() {
@@ -250,12 +228,16 @@ void formatTables() {
 }
 
 int startup(int argc, char** argv) {
+    // The command line is read before the display is opened: a fault in it
+    // is told on standard error, with no display needed.
+    std::string startFile;
+    if (fileFromArguments(ui::programArguments(argc, argv), startFile) != 0) return 2;
     initSharedState();                                        // steps 1 to 12
 
     if (ui::initRunTime(argc, argv) < 0) return -1;           // 13
-    std::string startFile;
-    if (fileFromArguments(ui::programArguments(), startFile) != 0) return 2;
+    if (fileFromArguments(ui::programArguments(), startFile) != 0) return 2;   // what the front end left
     if (const int status = loadPanels(); status < 0) return status;   // 14, 15
+    ui::forgetResourceFiles();   // every panel is loaded once: the parsed files are done with
     copyToBuffer(currentpanel, "MN");                         // 16
     formatTables();                                           // 17, 18
     SetRCValues();                                            // the default current-voltage table
@@ -265,8 +247,7 @@ int startup(int argc, char** argv) {
     storePath(pathName, error ? std::string() : cwd.string(), "working folder");
     storePath(helpfilename, ui::fullPathInProgramDirectory("Ivale.hlp"), "help file");   // 20
     storePath(cfgfilename, ui::fullPathInProgramDirectory("config.mod"), "parameter file");   // 21
-    if (startFile.empty()) read_parameters();
-    else readFileNamedAtStart(startFile);
+    const StartFile start = readParametersNamedAtStart(startFile);
     SetKValues();                                             // 22
 
     ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);   // 23
@@ -285,6 +266,10 @@ int startup(int argc, char** argv) {
 
     SetupModel();                                             // 25
     SetupStimulusModel();
+    // A data file named on the command line is read over the main window,
+    // as File > Read reads one.
+    readDataFileNamedAtStart(start);
+    rememberModelAsInFile();   // what a published model would replace unasked
     return 0;
 }
 

@@ -4,9 +4,11 @@
 #include "core/stimulus_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "core/allocators.h"
 #include "core/gaussian_filter.h"
 #include "core/help_callbacks.h"
 #include "core/ms_to_samples.h"
@@ -122,15 +124,22 @@ void refreshStimulus() {
     PlotStimulus();
 }
 
+// Sets all samples of a profile to `value`; to 0 without bringing the
+// profile's 8 MB into memory (the step is written after).
+void fillProfile(float* profile, float value) {
+    if (value == 0.0f && !std::signbit(value)) clearWithoutTouching(profile, MAXDATAPTS);
+    else std::fill(profile, profile + MAXDATAPTS, value);
+}
+
 }  // namespace
 
 void buildAutomaticStimulus() {
     const float hold = f_voltage / 1000.0f;
-    std::fill(fp_stim[0], fp_stim[0] + MAXDATAPTS, hold);
+    fillProfile(fp_stim[0], hold);
     const int s = std::clamp(msToSamples(AutoStepStart), 0, MAXDATAPTS);
     const int e = std::clamp(msToSamples(AutoStepStop), 0, MAXDATAPTS);
     if (autodrugvolt == 0) {
-        std::fill(fp_stim[1], fp_stim[1] + MAXDATAPTS, 0.0f);
+        fillProfile(fp_stim[1], 0.0f);
         for (int i = s; i < e; ++i) fp_stim[1][i] = AutoStepAmplitude;
         if (autofilter != 0 && current_stim == 1) GaussianFilter(fp_stim[1], LPFilterCutoff);
     } else if (autodrugvolt == 1) {

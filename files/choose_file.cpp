@@ -16,8 +16,9 @@ bool storePathOrComplain(char* buffer, int size, const std::string& path) {
 namespace {
 
 // A save proposes the current file under the kind's extension: in the
-// current file's folder while that file exists, otherwise in the folder the
-// dialog remembers for the kind.
+// current file's folder while that file exists and may be written there,
+// otherwise (a published model supplied with the program, say) in the folder
+// the dialog remembers for the kind.
 void proposeCurrentFile(const char* buffer, const std::string& defaultSpec, const std::string& typeList,
                         std::string& directory, std::string& spec) {
     const std::string extension = ui::fileDialogExtension(defaultSpec, typeList);
@@ -25,7 +26,8 @@ void proposeCurrentFile(const char* buffer, const std::string& defaultSpec, cons
     if (extension.empty() || current.filename().empty()) return;
     spec = std::filesystem::path(derivedFileName(current.filename().string(), extension)).string();
     std::error_code ec;
-    if (std::filesystem::is_regular_file(current, ec)) directory = current.parent_path().string();
+    if (std::filesystem::is_regular_file(current, ec) && ui::protectedFileReason(current.string()).empty())
+        directory = current.parent_path().string();
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ void proposeCurrentFile(const char* buffer, const std::string& defaultSpec, cons
 bool chooseFileInto(char* buffer, int size, const std::string& defaultSpec, const std::string& typeList,
                     const std::string& title, int mode) {
     std::string directory, spec = defaultSpec, path;
-    if (mode == ui::FILE_SAVE) proposeCurrentFile(buffer, defaultSpec, typeList, directory, spec);
+    if (mode != ui::FILE_OPEN) proposeCurrentFile(buffer, defaultSpec, typeList, directory, spec);
     if (ui::fileSelectPopup(directory, spec, typeList, title, mode, path) <= ui::FILE_CANCELLED || path.empty())
         return false;
     return storePathOrComplain(buffer, size, path);

@@ -12,9 +12,10 @@ namespace ivale {
 // Asks for a file (cancel allowed) and stores the choice in `buffer` (room
 // for size - 1 characters). The dialog starts in the folder last used for the
 // kind of file; a save proposes the file the buffer names, under the kind's
-// extension (in its own folder while it exists). Returns true when a file was
-// chosen and stored; a path too long for the buffer is refused with a message
-// and leaves the buffer as it was.
+// extension (in its own folder while it exists and is no protected file),
+// and asks before a file that is there is replaced (ui::fileSelectPopup).
+// Returns true when a file was chosen and stored; a path too long for the
+// buffer is refused with a message and leaves the buffer as it was.
 bool chooseFileInto(char* buffer, int size, const std::string& defaultSpec, const std::string& typeList,
                     const std::string& title, int mode = ui::FILE_OPEN);
 template <int N>

@@ -306,7 +306,7 @@ int importDwtSegments(const std::vector<DwtSegment>& segments, const char* path,
     if (derived.any()) {
         std::string base;
         if (ui::fileSelectPopup("", "*.all", "*.all", "EXPORT selected measurements from QUB DWT file to:",
-                                ui::FILE_SAVE, base) <= ui::FILE_CANCELLED ||
+                                ui::FILE_APPEND, base) <= ui::FILE_CANCELLED ||
             base.empty())
             return 0;
         if (!openDerivedFiles(derived, base, path)) return 0;

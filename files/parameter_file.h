@@ -26,12 +26,26 @@ bool readNamedParameterFile();
 // file then stays as it was. True when the file was saved.
 bool write_parameters();
 
+// Whether the model or a setting, as the panels show them, differs from the
+// current parameter file as it was last read or saved (before any, from the
+// state start-up left; false while neither was taken). The panels are read
+// as a save reads them, and the settings are put back as they were.
+bool modelDiffersFromFile();
+// Takes the model and settings as they stand as those of the current file:
+// after start-up and after a parameter file was read.
+void rememberModelAsInFile();
+
 namespace paramfile {
 
 // The file text write_parameters saves, made from the globals as they stand
 // (no panel is read). Returns false, with the reason in `error`, when a
 // value cannot be written (not a finite number, a description too long).
 bool formatParameterFile(std::string& text, std::string& error);
+// Reads the panels into the settings (as a save does, but for the waveform
+// fit's limits, which a save first rearranges to follow the rates) and makes
+// the text formatParameterFile makes of them. False, with the reason, when
+// they cannot be written.
+bool panelsAsParameterText(std::string& text, std::string& reason);
 
 // Reads the file at `path` into the globals. Returns an empty text when the
 // file was read, else the reason it was refused (the globals are then as

@@ -376,6 +376,7 @@ bool readNamedParameterFile() {
     SetupModel();
     SetupStimulusModel();
     SetTableStateNames();
+    rememberModelAsInFile();
     if (!damaged.empty()) ui::messagePopup("! Warning", paramfile::damagedLinesMessage(cfgfilename, damaged));
     return true;
 }

@@ -136,17 +136,20 @@ bool formatParameterFile(std::string& text, std::string& error) {
 
 }  // namespace paramfile
 
-bool write_parameters() {
-    // Through a link to the file it names; a device, a pipe or a read-only
-    // file is refused; the old file stays whole until the new one is.
-    const std::string shown(cfgfilename);
-    ReplacingFile out(shown, "w");
-    if (!out.isOpen()) {
-        ui::messagePopup("!", std::string(paramfile::CANNOT_CREATE) + "\n" + shown + ": " + out.error());
-        return false;
-    }
-    auto discard = [&](const std::string& reason) { paramfile::notSaved(shown, reason); };
+namespace {
 
+// The file text of the model and settings as the current parameter file was
+// last read or saved (at start-up: as the program started).
+std::string& textOfCurrentFile() {
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+namespace paramfile {
+
+bool panelsAsParameterText(std::string& text, std::string& reason) {
     GetTableStateNames();
     GetKValues();
     GetTableKValues();
@@ -154,13 +157,12 @@ bool write_parameters() {
     GetAnValues();
     GetConstraints();
     GetLoopConstraints();
-    listWaveLimitsForSaving();
     std::string description;
     if (ui::getCtrlVal(panelHandle, MAIN_CFGDESCRIPTION, description) == ui::UI_OK) {
-        description = paramfile::asOneLine(description);
+        description = asOneLine(description);
         if (description.size() >= sizeof cfgdescription) {
-            discard("the description is longer than " + std::to_string(sizeof cfgdescription - 1) +
-                    " characters; shorten it and save again");
+            reason = "the description is longer than " + std::to_string(sizeof cfgdescription - 1) +
+                     " characters; shorten it and save again";
             return false;
         }
         std::memset(cfgdescription, 0, sizeof cfgdescription);
@@ -169,20 +171,64 @@ bool write_parameters() {
     for (int s = 0; s < 49; ++s)
         for (int p = 0; p < 6; ++p)
             ui::getTableCellVal(panelHandleStim, STIM_SWEEPTABLE, ui::Cell{p + 1, s + 2}, fst[s][p]);
+    return formatParameterFile(text, reason);
+}
 
+}  // namespace paramfile
+
+namespace {
+
+// The text a save would write now, made without changing a setting: what
+// the panels' read moves into the settings is put back afterwards. Empty
+// when something could not be written.
+std::string textOfPanels() {
+    const paramfile::GlobalsSnapshot settings(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
+    char description[sizeof cfgdescription];
+    std::memcpy(description, cfgdescription, sizeof description);
     std::string text, reason;
-    if (!paramfile::formatParameterFile(text, reason)) {
-        discard(reason);
+    if (!paramfile::panelsAsParameterText(text, reason)) text.clear();
+    settings.restore();
+    std::memcpy(cfgdescription, description, sizeof description);
+    return text;
+}
+
+}  // namespace
+
+void rememberModelAsInFile() { textOfCurrentFile() = textOfPanels(); }
+
+bool modelDiffersFromFile() {
+    if (textOfCurrentFile().empty()) return false;   // nothing taken yet to compare with
+    const std::string text = textOfPanels();
+    return text.empty() || text != textOfCurrentFile();
+}
+
+bool write_parameters() {
+    // Through a link to the file it names; a device, a pipe or a read-only
+    // file is refused; the old file stays whole until the new one is.
+    const std::string shown(cfgfilename);
+    ReplacingFile out(shown, "w");
+    if (!out.isOpen()) {
+        ui::messagePopup("!", out.refused() && !ui::protectedFileReason(out.path()).empty()
+                                  ? shown + " " + out.error() + " and is never replaced."
+                                  : std::string(paramfile::CANNOT_CREATE) + "\n" + shown + ": " + out.error());
+        return false;
+    }
+
+    listWaveLimitsForSaving();
+    std::string text, reason;
+    if (!paramfile::panelsAsParameterText(text, reason)) {
+        paramfile::notSaved(shown, reason);
         return false;
     }
     i_analysisunits = i_pApS;
     if (numpeaksearchpts < 500) numpeaksearchpts = 500;   // the file keeps the value it had
 
     if (!out.write(text.data(), 1, text.size()) || !out.commit()) {
-        discard(out.error());
+        paramfile::notSaved(shown, out.error());
         return false;
     }
     reportChangedOwnership(out);
+    textOfCurrentFile() = text;
 
     ui::setCtrlVal(panelHandle, MAIN_AUTOSAVEFILE, "");
     ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);

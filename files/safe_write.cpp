@@ -223,6 +223,8 @@ WriteTarget writeTarget(const std::string& given) {
         t.refusal = notRegularFile(st.st_mode);
         if (t.refusal.empty() && ((st.st_mode & S_IWUSR) == 0 || ::access(p.c_str(), W_OK) != 0))
             t.refusal = "is a read-only file";
+        else if (const std::string what = ui::protectedFileReason(t.path); !what.empty())
+            t.refusal = "is " + what;
         return t;
     }
 }

@@ -3,8 +3,9 @@
 // Every file the program writes goes through this one path. A write to a
 // symbolic link goes to the file the link names (the link stays); a device,
 // a pipe, a folder or any other file that is not a regular file is refused,
-// and so is a read-only file, each with its reason, before anything is
-// written.
+// and so is a read-only file or a file the program protects (the published
+// models supplied with it, ui::protectedFileReason), each with its reason,
+// before anything is written.
 //
 // ReplacingFile writes a file that replaces another (or a new one): the text
 // or bytes go to a temporary file beside the target, and only a complete,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/stimulus_panel.h"
 #include "files/parameter_file.h"
 #include "files/regular_file.h"
+#include "model_uir.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {
@@ -167,6 +169,23 @@ std::string modelFilePath(const PublishedModel& model) {
     return path;
 }
 
+// What a save must never replace: a model file of the table in the
+// program's folder (beside the program, or the installed data folder), also
+// when reached through a link.
+std::string suppliedModel(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return std::string();
+    const std::string name = target.filename().string();
+    const bool listed = std::any_of(std::begin(PUBLISHED_MODELS), std::end(PUBLISHED_MODELS),
+                                    [&](const PublishedModel& m) { return m.file[0] != '\0' && name == m.file; });
+    if (!listed || fs::weakly_canonical(ui::programDirectory(), ec) != target.parent_path() || ec)
+        return std::string();
+    return "a published model supplied with the program";
+}
+[[maybe_unused]] const bool suppliedModelsProtected = (ui::setProtectedFileTest(suppliedModel), true);
+
 }  // namespace
 
 std::span<const PublishedModel> publishedModels() { return PUBLISHED_MODELS; }
@@ -181,31 +200,74 @@ const PublishedModel* findPublishedModel(int code) {
 void FxnLoadPubMod(int, int, void*, int) { ui::displayPanel(panelHandlePubMod); }
 UI_MENU_CALLBACK(FxnLoadPubMod);
 
-int FxnModListbox(int panel, int control, int event, void*, int, int) {
-    if (event != ui::EVENT_COMMIT) return 0;
-    int code = 0;
-    ui::getCtrlVal(panel, control, code);
-    if (code <= 0) return 0;   // a family heading
+namespace {
+
+// Whether the model shown may be replaced: asked only when it differs from
+// its parameter file as last read or saved, since the replacement loses it.
+bool currentModelMayGo(const std::string& replacement) {
+    if (!modelDiffersFromFile()) return true;
+    const std::string current = cfgfilename[0] ? std::filesystem::path(cfgfilename).filename().string()
+                                               : std::string("no parameter file");
+    return ui::confirmPopup("Load Published Model",
+                            "The model and settings shown differ from " + current +
+                                " as last read or saved.\nReplace them with " + replacement +
+                                "?\nChoose No to keep them (File > Save Parameters saves them).") == 1;
+}
+
+// Reads the model of list entry `code` as the current parameter file, after
+// asking when the model shown would be lost.
+void loadPublishedModel(int code) {
+    if (code <= 0) return;   // a family heading
 
     // The file is checked before it becomes the current parameter file, so
     // that a refused entry changes nothing (not even the file name).
     char previous[PATH_BUFFER_SIZE];
     std::memcpy(previous, cfgfilename, sizeof previous);
+    std::string replacement = std::filesystem::path(cfgfilename).filename().string();
+    std::string path;
     if (const PublishedModel* model = findPublishedModel(code)) {
-        const std::string path = modelFilePath(*model);
-        if (path.empty()) return 0;
-        copyToBuffer(cfgfilename, path);   // fits: checked above
+        path = modelFilePath(*model);
+        if (path.empty()) return;
+        replacement = model->file;
     }
+    if (!currentModelMayGo(replacement)) return;
     // A code without an entry reads the current parameter file again.
+    if (!path.empty()) copyToBuffer(cfgfilename, path);   // fits: checked above
     if (!read_parameters()) {
         std::memcpy(cfgfilename, previous, sizeof previous);
-        return 0;
+        return;
     }
     SetupStimulusModel();
     ui::hidePanel(panelHandlePubMod);
+}
+
+bool panelShown(int panel) {
+    int visible = 0;
+    return ui::getPanelAttribute(panel, ui::ATTR_VISIBLE, visible) == ui::UI_OK && visible != 0;
+}
+
+}  // namespace
+
+int FxnModListbox(int panel, int control, int event, void*, int, int) {
+    // A double-click loads the entry under it, also the one chosen before
+    // (which a click does not choose again); the first click of a double-click
+    // that loaded a model has hidden the panel.
+    if (event != ui::EVENT_COMMIT && !(event == ui::EVENT_LEFT_DOUBLE_CLICK && panelShown(panel))) return 0;
+    int code = 0;
+    ui::getCtrlVal(panel, control, code);
+    loadPublishedModel(code);
     return 0;
 }
 UI_CALLBACK(FxnModListbox);
+
+int FxnLoadPubModel(int panel, int, int event, void*, int, int) {
+    return onCommit(event, "Loads the model chosen in the list (a double-click on it does the same).", [panel] {
+        int code = 0;
+        ui::getCtrlVal(panel, PUBMOD_MODELLIST, code);
+        loadPublishedModel(code);
+    });
+}
+UI_CALLBACK(FxnLoadPubModel);
 
 int FxnQuitPubMod(int, int, int event, void*, int, int) {
     return onCommit(event, "Close the list of published models.", [] { ui::hidePanel(panelHandlePubMod); });

@@ -194,7 +194,7 @@ UI_CALLBACK(FxnExportSCSim);
 int FxnSCWriteResults(int, int, int event, void*, int, int) {
     return onCommit(event, "Write results for exponential fitting to ascii results file.", [] {
         std::string path;
-        if (ui::fileSelectPopup("", "*.res", "*.res", "Export Fitted Results to Ascii file", ui::FILE_SAVE, path) <=
+        if (ui::fileSelectPopup("", "*.res", "*.res", "Export Fitted Results to Ascii file", ui::FILE_APPEND, path) <=
                 ui::FILE_CANCELLED ||
             path.empty())
             return;

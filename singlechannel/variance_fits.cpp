@@ -301,7 +301,7 @@ int FxnWriteVar(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     if (RESULTSFILE == 0) {
         std::string path;
-        if (ui::fileSelectPopup("", "*.res", "*.res", "Export Mean Current and Variance Measurement", ui::FILE_SAVE,
+        if (ui::fileSelectPopup("", "*.res", "*.res", "Export Mean Current and Variance Measurement", ui::FILE_APPEND,
                                 path) == ui::FILE_CANCELLED ||
             !keepPath(resultsfilename, path))
             return 0;

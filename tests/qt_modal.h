@@ -25,6 +25,22 @@ inline void whenModal(std::function<void(QWidget*)> answer) {
     timer->start(10);
 }
 
+// Runs `answer` on the next modal widget of type T once it is on top (a
+// message box after a file dialog, say); another modal widget still on top
+// is waited out.
+template <typename T>
+void whenModalOf(std::function<void(T*)> answer) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(w);
+        }
+    });
+    timer->start(10);
+}
+
 // What a file dialog showed when it came up: the folder it started in and
 // the name it proposed.
 struct FileDialogSeen {

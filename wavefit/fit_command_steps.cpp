@@ -83,7 +83,7 @@ void askForLog() {
     PRINTLOG = 1;
     ui::setCtrlVal(panelHandleFitData, FITDATA_LOG, 1);
     std::string path;
-    if (ui::fileSelectPopup("", "*.log", "*.log", "Write Fitting Log ASCII File", ui::FILE_SAVE, path) !=
+    if (ui::fileSelectPopup("", "*.log", "*.log", "Write Fitting Log ASCII File", ui::FILE_APPEND, path) !=
         ui::FILE_CANCELLED) {
         if (!copyToBuffer(fitlogfilename, path))
             ui::messagePopup("! File error", "The path of the fitting log is too long (at most 259 characters).");

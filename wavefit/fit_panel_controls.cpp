@@ -105,7 +105,7 @@ int FxnFitPrintLog(int, int, int event, void*, int, int) {
         return 0;
     }
     std::string path;
-    if (ui::fileSelectPopup("", "*.log", "*.log", "Write Fitting Log ASCII File", ui::FILE_SAVE, path) !=
+    if (ui::fileSelectPopup("", "*.log", "*.log", "Write Fitting Log ASCII File", ui::FILE_APPEND, path) !=
             ui::FILE_CANCELLED &&
         !copyToBuffer(fitlogfilename, path))
         ui::messagePopup("! File error", "The path of the fitting log is too long (at most 259 characters).");

@@ -141,8 +141,8 @@ public:
         return true;
     }
 
-    int printPanel(Panel& p, int showDialog) override {
-        hs().prints.push_back(test::PrintRecord{p.handle, showDialog, p.backColor});
+    int printPanel(Panel& p, int showDialog, const std::string& pdfFile, std::string&) override {
+        hs().prints.push_back(test::PrintRecord{p.handle, showDialog, p.backColor, pdfFile});
         return hs().printResult;
     }
 };

@@ -1,8 +1,11 @@
 // Panels: loading from resource files, showing and hiding, modal popups,
 // panel attributes, printing.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+
+#include <unistd.h>
 
 #include "platform/ui/control_builder.h"
 #include "platform/ui/runtime.h"
@@ -165,6 +168,8 @@ int loadPanel(int parent, const std::string& file, int resourceId) {
     return ref.handle;
 }
 
+void forgetResourceFiles() { fileCache().clear(); }
+
 int displayPanel(int panel) {
     if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
     Panel* p = findPanel(panel);
@@ -215,11 +220,36 @@ int removePopup(int panel) {
 
 int printPanel(int panel) { return printPanel(panel, 1); }
 
-int printPanel(int panel, int showDialog) {
+int printPanel(int panel, int showDialog) { return printPanel(panel, showDialog, ""); }
+
+namespace {
+
+// The folder a PDF print is proposed in: the one kept for PDF files, else
+// the current folder when it may be written, else the user's home folder.
+std::string pdfFolder() {
+    if (std::string kept = keptFolder("pdf"); !kept.empty()) return kept;
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (!ec && ::access(here.c_str(), W_OK) == 0) return here.string();
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) : here.string();
+}
+
+}  // namespace
+
+int printPanel(int panel, int showDialog, const std::string& documentName) {
     if (!runTimeStarted()) return UI_ERR_NOT_STARTED;
     Panel* p = findPanel(panel);
     if (!p) return UI_ERR_NO_SUCH_PANEL;
-    return frontend()->printPanel(*p, showDialog ? 1 : 0);
+    // The proposed file: the document's name (its last path component, so
+    // that no folder name comes along) with ".pdf".
+    std::string name = std::filesystem::path(documentName).filename().string();
+    if (name.empty()) name = "Ionvale";
+    const std::string proposed = (std::filesystem::path(pdfFolder()) / (name + ".pdf")).string();
+    std::string printed;
+    const int result = frontend()->printPanel(*p, showDialog ? 1 : 0, proposed, printed);
+    if (!printed.empty()) keepFolderOf("pdf", printed);
+    return result;
 }
 
 int getActivePanel() {

@@ -1,6 +1,7 @@
 // Popups: every one goes through the installed front end. The help viewer
 // shows a section of a plain text help file.
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -71,48 +72,102 @@ std::string folderKey(const std::string& extension) {
 }
 
 // The folder a dialog for this kind of file starts in: the caller's, else
-// the folder last chosen for the kind while it still exists, else "" (the
-// current folder).
+// the one kept for the kind.
 std::string startFolder(const std::string& defaultDirectory, const std::string& extension) {
-    if (!defaultDirectory.empty()) return defaultDirectory;
+    return defaultDirectory.empty() ? keptFolder(extension) : defaultDirectory;
+}
+
+void rememberFolder(const std::string& extension, const std::string& chosen) { keepFolderOf(extension, chosen); }
+
+}  // namespace
+
+std::string detail::keptFolder(const std::string& extension) {
     const std::string folder = setting(folderKey(extension));
     std::error_code ec;
     return !folder.empty() && std::filesystem::is_directory(folder, ec) ? folder : std::string();
 }
 
-void rememberFolder(const std::string& extension, const std::string& chosen) {
+void detail::keepFolderOf(const std::string& extension, const std::string& chosen) {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(chosen, ec).parent_path();
     if (!ec && std::filesystem::is_directory(folder, ec)) storeSetting(folderKey(extension), folder.string());
 }
-
-}  // namespace
 
 std::string fileDialogExtension(const std::string& defaultSpec, const std::string& typeList) {
     return isPattern(defaultSpec) || defaultSpec.empty() ? patternExtension(defaultSpec.empty() ? typeList : defaultSpec)
                                                          : patternExtension(typeList);
 }
 
+namespace {
+
+ProtectedFileTest& protectedFileTest() {
+    static ProtectedFileTest test = nullptr;
+    return test;
+}
+
+// A save dialog opened again after a protected file was chosen starts in
+// the folder kept for the kind while that is not the protected file's own,
+// else in the user's home folder.
+std::string folderForAnotherName(const std::string& extension, const std::string& refused) {
+    std::error_code ec;
+    const std::filesystem::path own =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(refused, ec).parent_path(), ec);
+    const std::string kept = startFolder("", extension);
+    if (!kept.empty() && std::filesystem::weakly_canonical(kept, ec) != own) return kept;
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) : std::string();
+}
+
+}  // namespace
+
+void setProtectedFileTest(ProtectedFileTest test) { protectedFileTest() = test; }
+
+std::string protectedFileReason(const std::string& path) {
+    return protectedFileTest() && !path.empty() ? protectedFileTest()(path) : std::string();
+}
+
+std::string replaceQuestion(const std::string& path) {
+    return std::filesystem::path(path).filename().string() + " already exists.\nDo you want to replace it?";
+}
+
 int fileSelectPopup(const std::string& defaultDirectory, const std::string& defaultSpec,
                     const std::string& typeList, const std::string& title, int mode,
                     std::string& path) {
     const std::string extension = fileDialogExtension(defaultSpec, typeList);
-    std::string chosen;
-    int r = frontend()->fileSelectPopup(startFolder(defaultDirectory, extension), defaultSpec, typeList, title,
-                                        mode, chosen);
-    if ((r != FILE_EXISTING && r != FILE_NEW) || chosen.empty()) return FILE_CANCELLED;
-    // A new name saved without an extension gets the kind's (the last
-    // component only: a dot in a folder name does not count). A file that is
-    // there was chosen as it stands.
-    std::error_code ec;
-    if (mode == FILE_SAVE && !extension.empty() && std::filesystem::path(chosen).extension().empty() &&
-        chosen.back() != '/' && !std::filesystem::exists(std::filesystem::symlink_status(chosen, ec))) {
-        chosen += "." + extension;
-        r = std::filesystem::exists(chosen, ec) ? FILE_EXISTING : FILE_NEW;
+    std::string directory = startFolder(defaultDirectory, extension), proposed = defaultSpec;
+    for (;;) {
+        std::string chosen;
+        int r = frontend()->fileSelectPopup(directory, proposed, typeList, title, mode, chosen);
+        if ((r != FILE_EXISTING && r != FILE_NEW) || chosen.empty()) return FILE_CANCELLED;
+        std::error_code ec;
+        if (mode != FILE_OPEN) {
+            // A new name saved without an extension gets the kind's (the last
+            // component only: a dot in a folder name does not count). A file
+            // that is there was chosen as it stands.
+            if (!extension.empty() && std::filesystem::path(chosen).extension().empty() && chosen.back() != '/' &&
+                !std::filesystem::exists(std::filesystem::symlink_status(chosen, ec)))
+                chosen += "." + extension;
+            // A link to a file not there yet replaces nothing: the write makes the file.
+            const bool present = std::filesystem::exists(chosen, ec);
+            r = present ? FILE_EXISTING : FILE_NEW;
+            const std::string name = std::filesystem::path(chosen).filename().string();
+            if (const std::string reason = protectedFileReason(chosen); !reason.empty()) {
+                frontend()->messagePopup("! File error", name + " is " + reason +
+                                                             " and is never replaced.\nChoose another name.");
+                directory = folderForAnotherName(extension, chosen);
+                proposed = name;
+                continue;
+            }
+            if (mode == FILE_SAVE && present && !frontend()->confirmPopup(title, replaceQuestion(chosen))) {
+                directory = std::filesystem::absolute(chosen, ec).parent_path().string();
+                proposed = name;
+                continue;
+            }
+        }
+        rememberFolder(extension, chosen);
+        path = chosen;
+        return r;
     }
-    rememberFolder(extension, chosen);
-    path = chosen;
-    return r;
 }
 
 int multiFileSelectPopup(const std::string& defaultDirectory, const std::string& defaultSpec,

@@ -240,6 +240,10 @@ int initRunTime(int argc, char** argv) {
 
 std::vector<std::string> programArguments() { return rt().arguments; }
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+    return frontend()->programArguments(argc, argv);
+}
+
 bool runTimeStarted() { return rt().started; }
 
 int runUserInterface() {

@@ -250,7 +250,8 @@ public:
     virtual ~Frontend() = default;
     virtual bool start(int argc, char** argv) = 0;
     // The command-line arguments after the program name that are left for
-    // the program once start() took the front end's own.
+    // the program once start() took the front end's own; asked before
+    // start(), what start() will leave.
     virtual std::vector<std::string> programArguments(int argc, char** argv) {
         std::vector<std::string> arguments;
         for (int i = 1; i < argc && argv && argv[i]; ++i) arguments.emplace_back(argv[i]);
@@ -290,7 +291,12 @@ public:
     virtual bool mouseState(Panel&, int& x, int& y, bool& left, bool& right) = 0;
     virtual void setMouseCursor(int) {}
     // Prints the panel as shown (showDialog: ask first); 0 or UI_ERR_PRINT.
-    virtual int printPanel(Panel&, int /*showDialog*/) { return 0; }
+    // A print to a PDF file proposes `pdfFile`; `pdfPrinted` gets the PDF
+    // file printed to, if any.
+    virtual int printPanel(Panel&, int /*showDialog*/, const std::string& /*pdfFile*/,
+                           std::string& /*pdfPrinted*/) {
+        return 0;
+    }
 
     // The store of settings kept across starts (Qt: the user's configuration
     // folder). The headless front end has none: reads find nothing, writes
@@ -298,6 +304,13 @@ public:
     virtual bool storedSetting(const std::string& /*key*/, std::string& /*value*/) { return false; }
     virtual void storeSetting(const std::string& /*key*/, const std::string& /*value*/) {}
 };
+
+// The folder a dialog for files of `extension` ("" for any kind) starts in
+// when its caller names none: where such a file was last chosen, while it
+// is there; "" (the current folder) before. keepFolderOf remembers the
+// folder of `chosen` for the kind.
+std::string keptFolder(const std::string& extension);
+void keepFolderOf(const std::string& extension, const std::string& chosen);
 
 // ---------------------------------------------------------------- access
 Frontend* frontend();                 // never null once started (headless by default)

@@ -92,6 +92,10 @@ bool runTimeStarted();
 // for the program (Qt takes its own, such as "-platform offscreen"), as the
 // last initRunTime was given them.
 std::vector<std::string> programArguments();
+// The arguments the front end will leave for the program when initRunTime is
+// given `argc` and `argv`, told before it starts (no display is opened), so
+// that a command line at fault is refused without a display.
+std::vector<std::string> programArguments(int argc, char** argv);
 // Runs the event loop until quitUserInterface is called; returns its code.
 // (Headless: runs whatever the test queued and returns.)
 int runUserInterface();
@@ -130,6 +134,10 @@ inline constexpr const char* kBusyNote = "Busy: Stop (or Esc) ends the current w
 // Returns the new panel handle, or a negative UiError after writing one line
 // to stderr naming the file and the fault.
 int loadPanel(int parent, const std::string& file, int resourceId);
+// Lets go of the resource files loadPanel parsed (kept so that a file is
+// parsed once however many of its panels are loaded). A program that has
+// loaded every panel it shows calls it to free their memory.
+void forgetResourceFiles();
 int displayPanel(int panel);
 int hidePanel(int panel);
 // Installs/removes a panel as a modal popup (only it takes input while shown).
@@ -143,6 +151,11 @@ int removePopup(int panel);
 // printPanel(panel, 1).
 int printPanel(int panel);
 int printPanel(int panel, int showDialog);
+// The same; a print to a PDF file proposes `documentName`.pdf (the name of
+// the file in use, say) in the folder where a PDF was last printed to (kept
+// across starts; before the first, the current folder when it may be
+// written, else the user's home folder).
+int printPanel(int panel, int showDialog, const std::string& documentName);
 // The active panel: the modal popup on top when one is installed, otherwise
 // the shown panel (whose parents are shown too) displayed or made active
 // last. UI_ERR_NO_SUCH_PANEL when no panel is shown.
@@ -454,7 +467,10 @@ int confirmPopup(const std::string& title, const std::string& text);
 // 0 = cancelled, 1 = OK; `response` receives at most maxLength characters.
 int promptPopup(const std::string& title, const std::string& text, std::string& response,
                 int maxLength);
-enum FileSelectMode : int { FILE_OPEN = 0, FILE_SAVE = 1 };
+// FILE_SAVE: a file the program writes anew, replacing one of that name;
+// FILE_APPEND: a file the program adds to (results, logs, autosave), whose
+// caller asks itself about a file that is there.
+enum FileSelectMode : int { FILE_OPEN = 0, FILE_SAVE = 1, FILE_APPEND = 2 };
 enum FileSelectResult : int { FILE_CANCELLED = 0, FILE_EXISTING = 1, FILE_NEW = 2 };
 // defaultSpec: default name or pattern ("*.mod"); typeList: patterns separated
 // by ';' offered as filters. Returns FileSelectResult; `path` gets the choice.
@@ -463,9 +479,23 @@ enum FileSelectResult : int { FILE_CANCELLED = 0, FILE_EXISTING = 1, FILE_NEW = 
 // a file of that kind was last chosen (kept across starts; the current
 // folder before the first choice), and a new name saved without an extension
 // gets the kind's extension.
+// A save (FILE_SAVE or FILE_APPEND) never takes a protected file (see
+// setProtectedFileTest): it says why and the dialog opens again, in the
+// user's folder. A FILE_SAVE onto a file that is there asks first
+// (replaceQuestion); no opens the dialog again on the name chosen.
 int fileSelectPopup(const std::string& defaultDirectory, const std::string& defaultSpec,
                     const std::string& typeList, const std::string& title, int mode,
                     std::string& path);
+// The question a save asks before it replaces `path`: "<name> already
+// exists.\nDo you want to replace it?".
+std::string replaceQuestion(const std::string& path);
+// Files no save may write, such as the models supplied with the program. The
+// test says what `path` is when it is one of them ("a published model
+// supplied with the program"), or "" when it is not; with no test set no
+// file is protected.
+using ProtectedFileTest = std::string (*)(const std::string& path);
+void setProtectedFileTest(ProtectedFileTest test);
+std::string protectedFileReason(const std::string& path);
 // The extension, without its dot and in lower case, of the first "*.ext"
 // pattern of defaultSpec ("*.asc;*.ATF" -> "asc"), or of typeList when
 // defaultSpec is a file name; empty when the first pattern names no single

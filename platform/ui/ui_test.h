@@ -86,6 +86,7 @@ struct PrintRecord {
     int panel;
     int showDialog;
     int backColor;
+    std::string pdfFile;   // the PDF file a print to a file would propose
 };
 const std::vector<PrintRecord>& printRequests();
 void clearPrintRequests();

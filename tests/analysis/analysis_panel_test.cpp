@@ -72,6 +72,25 @@ TEST_F(AnalysisPanelTest, OpeningOverTheDwellTimeFitShowsTheSingleExponential) {
     EXPECT_DOUBLE_EQ(gain, static_cast<double>(0.01f));
 }
 
+// The line under the graph names the results file the measures go to: with
+// a recording loaded and no results file it says that no results file is
+// open, never a bare "No File Open" that reads as if no data file were.
+TEST_F(AnalysisPanelTest, TheResultsFileLineSaysItNamesTheResultsFile) {
+    ASSERT_EQ(DATAPRESENT, 1);
+    copyToBuffer(datafilename, "/data/cell2.abf");
+    RESULTSFILE = 0;
+    SetupAnalysisPanel();
+    std::string line;
+    ui::getCtrlVal(panelHandleAn, ANALYSIS_RESULTSFILETEXT, line);
+    EXPECT_EQ(line, "Results file: none open");
+    RESULTSFILE = 1;
+    copyToBuffer(resultsfilename, "/data/cell2.res");
+    SetupAnalysisPanel();
+    ui::getCtrlVal(panelHandleAn, ANALYSIS_RESULTSFILETEXT, line);
+    EXPECT_EQ(line, "Results file: /data/cell2.res");
+    RESULTSFILE = 0;
+}
+
 TEST_F(AnalysisPanelTest, WindowsPastTheRecordEndAreMovedIntoIt) {
     baselinepos = 102.0f;
     numbaselinepts = 100;

@@ -326,7 +326,7 @@ TEST_F(AnalyzeEventTest, AutomaticSaveAsksEachTimeWithVerification) {
     EXPECT_STREQ(resultsfilename, "/data/run.2/cell2.res");
     std::string shown;
     ui::getCtrlVal(panelHandleAn, ANALYSIS_RESULTSFILETEXT, shown);
-    EXPECT_EQ(shown, "/data/run.2/cell2.res");
+    EXPECT_EQ(shown, "Results file: /data/run.2/cell2.res");
 }
 
 TEST_F(AnalyzeEventTest, ExistingResultsFileIsAppendedOnlyWhenConfirmed) {

@@ -66,10 +66,14 @@ struct ExportCase {
 };
 
 TEST_F(ExportFailureTest, EveryExportReportsAFullDeviceAndKeepsTheOldFile) {
+    // The file is chosen in the dialog; an export that replaces it is let
+    // (one that appends is not asked).
     auto chooseAndFire = [](int panel, int control) {
         return [panel, control](const std::string& file) {
             ui::test::queueFile(file);
+            ui::test::queueYes();
             fireEvent(panel, control, ui::EVENT_COMMIT);
+            ui::test::clearAnswers();
         };
     };
     auto into = [](void (*exporter)(const char*)) {

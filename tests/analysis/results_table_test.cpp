@@ -84,7 +84,7 @@ TEST_F(ResultsTableTest, NewestRowIsFramedAndDeletingMovesTheFrameBack) {
     EXPECT_EQ(RESULTSFILE, 0);
     std::string text;
     ui::getCtrlVal(panelHandleAn, ANALYSIS_RESULTSFILETEXT, text);
-    EXPECT_EQ(text, "No Open File");
+    EXPECT_EQ(text, "Results file: none open");
 }
 
 TEST_F(ResultsTableTest, DeletingFromAnEmptyTableKeepsTheFirstRow) {

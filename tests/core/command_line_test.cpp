@@ -1,6 +1,7 @@
 // The built program's command line: --help and --version answer without a
-// display, and the installed program (cmake --install) holds every file it
-// reads and finds them.
+// display and so does a command line at fault; the desktop entry passes the
+// desktops' validator; the installed program (cmake --install) holds every
+// file it reads and finds them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -111,6 +112,46 @@ TEST_F(CommandLineTest, HelpAndVersionAnswerWithoutADisplay) {
     const std::string about = readFile(fs::path(IVALE_SOURCE_DIR) / "resources" / "model.uir");
     EXPECT_NE(about.find("label NAME \"Ionvale\""), std::string::npos);
     EXPECT_NE(about.find(", version 0.1\""), std::string::npos);
+}
+
+// A command line at fault is told on standard error with the usage hint and
+// status 2 before any display is opened: without one, the program does not
+// end in the display's error.
+TEST_F(CommandLineTest, AFaultyCommandLineIsToldWithoutADisplay) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* fault;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-v"}, "unknown option '-v'"},
+        {{"a.mod", "b.mod"}, "only one file can be named; also named 'b.mod'"},
+        // Qt's own options are left to Qt: the fault is the program's.
+        {{"-style", "fusion", "a.mod", "b.mod"}, "only one file can be named; also named 'b.mod'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> argv = {IVALE_PROGRAM};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramRun run = runProgram(argv, noDisplay(), std::chrono::seconds(20), scratch / "out.txt");
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_EQ(run.output, std::string("Ivale: ") + c.fault + "\nTry 'Ivale --help'.\n");
+    }
+}
+
+// The desktop entry passes the desktops' own check, where the check is
+// installed (Debian's desktop-file-utils).
+TEST_F(CommandLineTest, TheDesktopEntryPassesTheDesktopFileValidator) {
+    std::string validator;
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
+        if (::access((fs::path(dir) / "desktop-file-validate").c_str(), X_OK) == 0)
+            validator = (fs::path(dir) / "desktop-file-validate").string();
+    if (validator.empty()) GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+    const fs::path entry = fs::path(IVALE_SOURCE_DIR) / "resources" / "ionvale.desktop";
+    const ProgramRun run = runProgram({validator, entry.string()}, {}, std::chrono::seconds(20), scratch / "out.txt");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
 }
 
 TEST_F(CommandLineTest, TheInstalledProgramHoldsAndFindsEveryFileItReads) {

@@ -1,7 +1,9 @@
 // The program's window commands through the Qt front end, offscreen: the
-// Quit button asks the quit question and ends the program on yes, and Save
+// Quit button asks the quit question and ends the program on yes; Save
 // Parameters proposes the current file in its folder and saves a name typed
-// without ".mod" as a parameter file the *.mod filter shows.
+// without ".mod" as a parameter file the *.mod filter shows; a save onto a
+// file that is there asks first, and a supplied published model is never
+// replaced.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -95,6 +98,104 @@ TEST_F(DesktopQt, SaveParametersProposesTheCurrentFileAndAddsModToANameTyped) {
     EXPECT_TRUE(fs::is_regular_file(dir / "models" / "threestate.mod"));
     EXPECT_FALSE(fs::exists(dir / "models" / "threestate"));
     EXPECT_EQ(std::string(cfgfilename), (dir / "models" / "threestate.mod").string());
+    fs::remove_all(dir);
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the dialogs of one save showed: the replace question (or a message)
+// and the file dialog opened again.
+struct SaveSeen {
+    std::string question;
+    int questions = 0;
+    testing::FileDialogSeen again;
+};
+
+// Answers a save's file dialog with `choice`, the question that follows
+// with `answer` (a message box's only button when it has no yes or no),
+// and the file dialog opened again with a cancel.
+void answerSaveOverAFile(SaveSeen& seen, const std::string& choice, QMessageBox::StandardButton answer) {
+    testing::whenModalOf<QFileDialog>([&seen, choice, answer](QFileDialog* dialog) {
+        testing::typeIntoFileDialog(dialog, QString::fromStdString(choice));
+        static_cast<QDialog*>(dialog)->accept();
+        testing::whenModalOf<QMessageBox>([&seen, answer](QMessageBox* box) {
+            ++seen.questions;
+            seen.question = box->text().toStdString();
+            QAbstractButton* button = box->button(answer);
+            if (!button) button = box->button(QMessageBox::Ok);
+            ASSERT_NE(button, nullptr);
+            button->click();
+            if (answer == QMessageBox::Yes) return;
+            testing::answerFileDialog(seen.again, "");
+        });
+    });
+}
+
+// A save onto a file that is there asks, as the desktop does; no opens the
+// file dialog again on that name and leaves the file byte for byte; yes
+// replaces it. For parameter and stimulus files alike: they go through the
+// one dialog path.
+TEST_F(DesktopQt, SavingOverAFileThatIsThereAsksAndNoKeepsItByteForByte) {
+    const fs::path dir = fs::temp_directory_path() / ("ivale_desktop_replace_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string old = "old contents kept\n\x01\x02\r\n";
+    copyToBuffer(cfgfilename, (dir / "other.mod").string());
+    copyToBuffer(stimulusfilename, (dir / "other.stm").string());
+    const struct {
+        int item;
+        const char* name;
+    } cases[] = {{MAINMENU_FILE_SAVEPARAMS, "AChR-CH82.mod"}, {MAINMENU_FILE_SAVESTIM, "sim1.stm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / c.name;
+        std::ofstream(file, std::ios::binary) << old;
+        SaveSeen seen;
+        answerSaveOverAFile(seen, file.string(), QMessageBox::No);
+        ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), c.item);
+        settle();
+        EXPECT_EQ(seen.questions, 1);
+        EXPECT_EQ(seen.question, std::string(c.name) + " already exists.\nDo you want to replace it?");
+        ASSERT_TRUE(seen.again.shown);
+        EXPECT_EQ(seen.again.folder, dir.string());
+        EXPECT_EQ(seen.again.name, c.name);
+        EXPECT_EQ(fileText(file), old);
+    }
+    EXPECT_EQ(std::string(cfgfilename), (dir / "other.mod").string());
+
+    SaveSeen seen;
+    answerSaveOverAFile(seen, (dir / "AChR-CH82.mod").string(), QMessageBox::Yes);
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_SAVEPARAMS);
+    settle();
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_EQ(fileText(dir / "AChR-CH82.mod").substr(0, 4), "4NV ");
+    fs::remove_all(dir);
+}
+
+// A published model supplied with the program is never replaced: the save
+// says so and the file dialog opens again, in another folder.
+TEST_F(DesktopQt, APublishedModelSuppliedWithTheProgramIsNeverReplaced) {
+    const fs::path dir = fs::temp_directory_path() / ("ivale_desktop_shipped_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ui::setProgramDirectory(dir.string());
+    const fs::path shipped = dir / "AChR-CH82.mod";
+    std::ofstream(shipped, std::ios::binary) << "4NV shipped\n";
+    copyToBuffer(cfgfilename, shipped.string());
+    SaveSeen seen;
+    answerSaveOverAFile(seen, shipped.string(), QMessageBox::No);
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_SAVEPARAMS);
+    settle();
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_EQ(seen.question,
+              "AChR-CH82.mod is a published model supplied with the program and is never replaced.\n"
+              "Choose another name.");
+    ASSERT_TRUE(seen.again.shown);
+    EXPECT_NE(seen.again.folder, dir.string());
+    EXPECT_EQ(seen.again.name, "AChR-CH82.mod");
+    EXPECT_EQ(fileText(shipped), "4NV shipped\n");
+    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
     fs::remove_all(dir);
 }
 

@@ -21,6 +21,7 @@
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/model_table.h"
+#include "files/parameter_file.h"
 #include "model_uir.h"
 #include "singlechannel/rc_state.h"
 #include "singlechannel/rscm.h"
@@ -143,6 +144,104 @@ TEST_F(FileMenuTest, EveryCommandAsksWithItsOwnDialogAndACancelChangesNothing) {
     EXPECT_EQ(mode, STIM_MODE);
     expectFlagsUntouched();
     expectTraceUntouched();
+}
+
+// Every save of the File menu onto a file that is there asks first; no
+// opens the dialog again (cancelled here) and leaves the file byte for byte
+// and the current file names as they were; yes replaces it.
+TEST_F(FileMenuTest, EverySaveOverAFileThatIsThereAsksAndNoLeavesItByteForByte) {
+    const struct {
+        int item;
+        const char* name;
+        const char* title;
+        bool yesReplaces;   // a yes is tried too (the stimulus file, 56 MB, is saved in a test of its own)
+    } cases[] = {
+        {MAINMENU_FILE_SAVEPARAMS, "model.mod", "Save Parameters", true},
+        {MAINMENU_FILE_SAVESTIM, "stim.stm", "Save Stimulus Profile as binary File", false},
+        {MAINMENU_FILE_SAVEASCII, "data.asc", "Save ASCII Data File", false},
+        {MAINMENU_FILE_SAVEABF, "data.abf", "Save Data as Binary File", false},
+        {MAINMENU_FILE_EXPORTLAT, "data.lat", "Export Latencies as ATF ASCII File", false},
+        {MAINMENU_FILE_EXPORTOPEN, "data.ops", "Export Open Times as ATF ASCII File", false},
+        {MAINMENU_FILE_EXPORTCLOSED, "data.sht", "Export Closed Times as ATF ASCII File", false},
+        {MAINMENU_FILE_EXPORTMODELTABLE, "table.txt", "Export Model Parameters as ASCII Table", false},
+        {MAINMENU_FILE_EXPORTQUB, "model.mdl", "Export rate constants for 3-D model as QUB model file (*.mdl)", false},
+    };
+    const std::string old = "old contents\n\x01\x02 kept byte for byte\r\n";
+    copyToBuffer(cfgfilename, "/keep/model.mod");
+    copyToBuffer(datafilename, "/keep/data.abf");
+    copyToBuffer(stimulusfilename, "/keep/stim.stm");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = tmp.writeText(c.name, old);
+        ui::test::clearPopups();
+        ui::test::queueFile(file);
+        ui::test::queueNo();
+        fire(c.item);
+        EXPECT_EQ(readText(file), old);
+        const auto& shown = ui::test::popups();
+        ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown.size());
+        EXPECT_EQ(shown[1].kind, ui::test::PopupKind::Confirm);
+        EXPECT_EQ(shown[1].title, c.title);
+        EXPECT_EQ(shown[1].text, std::string(c.name) + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(shown[2].kind, ui::test::PopupKind::FileSelect);   // again, on the same name
+        EXPECT_EQ(shown[2].text, c.name);
+        EXPECT_EQ(shown[2].directory, tmp.dir().string());
+        if (c.yesReplaces) {
+            ui::test::queueFile(file);
+            ui::test::queueYes();
+            fire(c.item);
+            EXPECT_NE(readText(file), old);
+            EXPECT_GT(readText(file).size(), 100u);
+        }
+    }
+    EXPECT_STREQ(datafilename, "/keep/data.abf");
+}
+
+// The published models supplied with the program are never replaced: a save
+// onto one is refused with a message and the dialog opens again elsewhere;
+// and after such a model was read, a save proposes its name away from the
+// program's folder.
+TEST_F(FileMenuTest, APublishedModelSuppliedWithTheProgramIsNeverReplaced) {
+    ui::setProgramDirectory(tmp.dir().string());
+    const std::string shipped = tmp.writeText("AChR-CH82.mod", "4NV shipped model\n");
+    const std::string before = readText(shipped);
+    copyToBuffer(cfgfilename, shipped);
+    ui::test::queueFile(shipped);
+    ui::test::queueYes();   // never reached: no replace question comes
+    fire(MAINMENU_FILE_SAVEPARAMS);
+    ui::test::clearAnswers();
+    EXPECT_EQ(readText(shipped), before);
+    const auto& shown = ui::test::popups();
+    ASSERT_EQ(shown.size(), 3u);
+    // The proposal is the model's name, not in the program's folder.
+    EXPECT_EQ(shown[0].text, "AChR-CH82.mod");
+    EXPECT_NE(shown[0].directory, tmp.dir().string());
+    EXPECT_EQ(shown[1].title, "! File error");
+    EXPECT_EQ(shown[1].text,
+              "AChR-CH82.mod is a published model supplied with the program and is never replaced.\n"
+              "Choose another name.");
+    EXPECT_EQ(shown[2].kind, ui::test::PopupKind::FileSelect);
+    EXPECT_NE(shown[2].directory, tmp.dir().string());
+    EXPECT_EQ(std::string(cfgfilename), shipped);
+
+    // Nor through a link to it, nor by a writer handed its name.
+    const std::string link = (tmp.dir() / "sub" / "mine.mod").string();
+    std::filesystem::create_directories(tmp.dir() / "sub");
+    std::filesystem::create_symlink(shipped, link);
+    ui::test::clearPopups();
+    ui::test::queueFile(link);
+    fire(MAINMENU_FILE_SAVEPARAMS);
+    EXPECT_EQ(ui::test::popups().at(1).title, "! File error");
+    EXPECT_FALSE(write_parameters());
+    EXPECT_EQ(readText(shipped), before);
+    // A model of another name in the same folder is the user's own.
+    const std::string own = tmp.writeText("mymodel.mod", "x\n");
+    ui::test::clearPopups();
+    ui::test::queueFile(own);
+    ui::test::queueYes();
+    fire(MAINMENU_FILE_SAVEPARAMS);
+    EXPECT_EQ(readText(own).substr(0, 4), "4NV ");
+    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
 }
 
 TEST_F(FileMenuTest, ModelTableExportOffersTheParameterFileNameWithTxt) {

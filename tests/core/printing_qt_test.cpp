@@ -1,11 +1,15 @@
 // Printing through the Qt front end (offscreen): the print command of the
 // main window renders the panel in view into a PDF file, on white, and puts
-// the panel's colour back. With IVALE_SCREENSHOT_DIR set, the printed file
+// the panel's colour back; printing to PDF proposes a file that can be
+// written. With IVALE_SCREENSHOT_DIR set, the printed file
 // is also kept there as printed-main-panel.pdf.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +24,7 @@
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/qt_modal.h"
 #include "tests/qt_program.h"
 
 namespace ivale {
@@ -67,6 +72,55 @@ TEST(PrintingQt, PrintCommandWritesThePanelInViewToPdf) {
     EXPECT_EQ(panelHandleStim, ui::getActivePanel());
 
     ui::setQtPrintToFile("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// Print to PDF proposes the parameter file's name with ".pdf" in the folder
+// a PDF was last printed to: a name that can be written, which printing to
+// takes as it stands, and whose folder is proposed the next time.
+TEST(PrintingQt, PrintToPdfProposesTheParameterFilesNameInTheFolderLastUsed) {
+    ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
+    ui::displayPanel(panelHandle);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ui::setQtPrintToFile("");
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a printer is installed: the dialog starts on it";
+    const auto dir = std::filesystem::temp_directory_path() / ("ivale_print_pdf_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "pdfs");
+    std::filesystem::create_directories(dir / "models");
+    copyToBuffer(cfgfilename, (dir / "models" / "threestate.mod").string());
+    ui::storeSetting("lastFolder/pdf", (dir / "pdfs").string());
+
+    // The dialog prints only to the name expected: another one may not be
+    // writable, and the dialog would then stay open over its warning.
+    const std::string expected = (dir / "pdfs" / "threestate.pdf").string();
+    std::string proposed;
+    ivale::testing::whenModalOf<QPrintDialog>([&proposed, expected](QPrintDialog* dialog) {
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) proposed = file->text().toStdString();
+        if (proposed == expected) dialog->accept();
+        else dialog->reject();
+    });
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_PRINTSETUP);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(proposed, expected);
+    EXPECT_EQ("%PDF", fileStart(expected, 4));
+    for (const auto& p : ui::test::popups()) EXPECT_NE(p.title, "! Error") << p.text;
+
+    // Printed elsewhere, that folder is proposed next.
+    std::filesystem::create_directories(dir / "elsewhere");
+    ivale::testing::whenModalOf<QPrintDialog>([&dir](QPrintDialog* dialog) {
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(QString::fromStdString((dir / "elsewhere" / "figure.pdf").string()));
+        dialog->accept();
+    });
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_PRINTSETUP);
+    EXPECT_EQ("%PDF", fileStart((dir / "elsewhere" / "figure.pdf").string(), 4));
+    ivale::testing::whenModalOf<QPrintDialog>([&proposed](QPrintDialog* dialog) {
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) proposed = file->text().toStdString();
+        dialog->reject();
+    });
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_PRINTSETUP);
+    EXPECT_EQ(proposed, (dir / "elsewhere" / "threestate.pdf").string());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

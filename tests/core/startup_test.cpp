@@ -415,6 +415,12 @@ TEST_F(StartupTest, ADataFileThatCannotBeReadIsReportedAndStartUpGoesOnWithoutIt
               std::string::npos)
         << messages;
     EXPECT_EQ(fileDialogsShown(), 2);                      // as without it: config.mod asked for
+    // The questions of a start without it come first; the message follows
+    // them, once the main window is shown.
+    ASSERT_EQ(uit::popups().size(), 3u);
+    EXPECT_EQ(uit::popups()[0].kind, uit::PopupKind::FileSelect);
+    EXPECT_EQ(uit::popups()[1].kind, uit::PopupKind::FileSelect);
+    EXPECT_EQ(uit::popups()[2].title, "! File error");
     EXPECT_EQ(DATAPRESENT, 0);
     EXPECT_STREQ(datafilename, "");
     EXPECT_EQ(uit::visiblePanelCount(), 1);

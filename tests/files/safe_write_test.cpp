@@ -333,6 +333,14 @@ TEST(SafeWrite, TheTemporaryNameFitsBesideTheLongestName) {
 
 // ---------------------------------------------------------------- the writers
 
+// The dialog's answer `path`, and yes to the question whether to replace the
+// file there (a refused or new file is not asked about; the test clears the
+// answer left).
+void queueFileReplacing(const std::string& path) {
+    ui::test::queueFile(path);
+    ui::test::queueYes();
+}
+
 // Each writer of the program, writing its file to `path`.
 struct Writer {
     const char* what;
@@ -373,10 +381,10 @@ protected:
             {"DWT export", [](const std::string& p) { ExportDWTFile(p.c_str()); }},
             {"latency list", [](const std::string& p) { exportlatencies(p.c_str()); }},
             {"parameter file", [named](const std::string& p) { named(cfgfilename, p); write_parameters(); }},
-            {"fit list", [](const std::string& p) { ui::test::queueFile(p); ExportFittingListFile(); }},
+            {"fit list", [](const std::string& p) { queueFileReplacing(p); ExportFittingListFile(); }},
             {"ABF autosave", [](const std::string& p) { ABFappend32(fp_output, p.c_str()); }},
             {"corrected ABF", [](const std::string& p) { writeCorrectedABF(p, 1); }},
-            {"waveform-fit results", [](const std::string& p) { ui::test::queueFile(p); exportwavefit(3); }, true},
+            {"waveform-fit results", [](const std::string& p) { queueFileReplacing(p); exportwavefit(3); }, true},
         };
     }
     static bool anyErrorPopup() {

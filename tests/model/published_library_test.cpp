@@ -318,6 +318,20 @@ protected:
         ASSERT_EQ(uit::userSetValue(panelHandlePubMod, PUBMOD_MODELLIST, e.code), 0) << e.id;
         ASSERT_TRUE(uit::popups().empty()) << e.id << ": " << ::testing::PrintToString(popupTexts());
     }
+    // The same after the test changed the model shown (the step, the
+    // loops): the question whether to let the changes go, if asked, is
+    // answered yes, and nothing else is said.
+    static void loadOverChanges(const Expected& e) {
+        ui::displayPanel(panelHandlePubMod);
+        uit::clearPopups();
+        uit::queueYes();
+        ASSERT_EQ(uit::userSetValue(panelHandlePubMod, PUBMOD_MODELLIST, e.code), 0) << e.id;
+        uit::clearAnswers();
+        for (const auto& p : uit::popups())
+            EXPECT_TRUE(p.kind == uit::PopupKind::Confirm && p.title == "Load Published Model")
+                << e.id << ": " << p.title << ": " << p.text;
+        uit::clearPopups();
+    }
     // The grid rate from state a to state b.
     static double gridRate(int a, int b) {
         const int n = gridLinkBetween(a, b);
@@ -479,7 +493,7 @@ TEST_F(PublishedLibrary, EquilibriumOpenProbabilityAtSaturationAndAtTheEC50OnThe
     for (const Expected& e : EXPECTED) {
         SCOPED_TRACE(e.id);
         const Scheme scheme = asRun(sourceOf(e.id));
-        load(e);
+        loadOverChanges(e);
         // Before the jump no agonist: the channels rest.
         uit::fireEvent(panelHandle, MAIN_QMATRIX, ui::EVENT_COMMIT);
         const QSolution& rest = lastQSolution();
@@ -527,7 +541,7 @@ TEST_F(PublishedLibrary, RatesThePrintedNumbersLeaveUnbalancedAreStoredBalancedW
         ASSERT_TRUE(!open || m["selfcheck"]["mr_stated"].flag) << "no loop the source keeps reversible";
         ASSERT_EQ(open, setByReversibility(e.id));
 
-        load(e);
+        loadOverChanges(e);
         int active = 0;
         for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) active += iloopconstraints[n][0] != 0;
         EXPECT_EQ(active > 0, open);

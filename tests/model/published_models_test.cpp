@@ -219,6 +219,76 @@ TEST_F(PublishedModelPanel, Codes380And980LoadTheSameFile) {
     }
 }
 
+// A model the user changed since its file was read is not lost unasked:
+// the question comes first, no keeps the model, the file name and the panel,
+// yes reads the chosen model.
+TEST_F(PublishedModelPanel, AChangedModelIsReplacedOnlyAfterTheQuestion) {
+    const std::string model = writeModel(findPublishedModel(601)->file, 4321.5);
+    // The user types a rate into the grid.
+    ASSERT_EQ(uit::userSetValue(panelHandle, MAIN_K1ON, 77.0), 0);
+    const std::string typed = state();
+    ASSERT_EQ(K1on, 77.0);
+    uit::queueNo();
+    choose(601);
+    ASSERT_EQ(uit::popups().size(), 1u) << ::testing::PrintToString(popupTexts());
+    EXPECT_EQ(uit::popups()[0].kind, uit::PopupKind::Confirm);
+    EXPECT_EQ(uit::popups()[0].title, "Load Published Model");
+    EXPECT_NE(uit::popups()[0].text.find("differ from current.mod"), std::string::npos) << uit::popups()[0].text;
+    EXPECT_NE(uit::popups()[0].text.find(findPublishedModel(601)->file), std::string::npos);
+    EXPECT_EQ(state(), typed);
+    EXPECT_EQ(std::string(cfgfilename), tmp.path("current.mod"));
+    EXPECT_TRUE(shown());
+    double box = 0.0;
+    ui::getCtrlVal(panelHandle, MAIN_K1ON, box);
+    EXPECT_EQ(box, 77.0);
+
+    // Yes: the chosen model replaces it, as the Load button does.
+    uit::clearPopups();
+    uit::queueYes();
+    uit::fireEvent(panelHandlePubMod, PUBMOD_LOAD, ui::EVENT_COMMIT);
+    EXPECT_EQ(uit::pendingAnswers(), 0);
+    EXPECT_EQ(state(), model);
+    EXPECT_EQ(std::string(cfgfilename), tmp.path(findPublishedModel(601)->file));
+    EXPECT_FALSE(shown());
+
+    // Saved changes are no loss: nothing is asked.
+    copyToBuffer(cfgfilename, tmp.path("saved.mod"));
+    ASSERT_EQ(uit::userSetValue(panelHandle, MAIN_K1ON, 55.0), 0);
+    ASSERT_TRUE(write_parameters());
+    ui::displayPanel(panelHandlePubMod);
+    uit::clearPopups();
+    uit::fireEvent(panelHandlePubMod, PUBMOD_LOAD, ui::EVENT_COMMIT);
+    EXPECT_TRUE(uit::popups().empty()) << ::testing::PrintToString(popupTexts());
+    EXPECT_EQ(state(), model);
+}
+
+// The entry chosen before, which a click does not choose again, is loaded
+// again by a double-click on the list or by the Load button; a double-click
+// that reaches the list after its first click closed the panel does nothing.
+TEST_F(PublishedModelPanel, TheChosenEntryLoadsAgainByDoubleClickOrTheLoadButton) {
+    const std::string model = writeModel(findPublishedModel(900)->file, 900.5);
+    choose(900);
+    ASSERT_EQ(state(), model);
+    for (int way : {0, 1}) {
+        SCOPED_TRACE(way);
+        ASSERT_EQ(uit::userSetValue(panelHandle, MAIN_K1ON, 3.0), 0);
+        ui::displayPanel(panelHandlePubMod);
+        uit::clearPopups();
+        uit::queueYes();
+        if (way == 0) uit::fireEvent(panelHandlePubMod, PUBMOD_MODELLIST, ui::EVENT_LEFT_DOUBLE_CLICK, 40, 50);
+        else uit::fireEvent(panelHandlePubMod, PUBMOD_LOAD, ui::EVENT_COMMIT);
+        EXPECT_EQ(uit::pendingAnswers(), 0);
+        EXPECT_EQ(K1on, 900.5);
+        EXPECT_EQ(state(), model);
+        EXPECT_FALSE(shown());
+    }
+    ASSERT_EQ(uit::userSetValue(panelHandle, MAIN_K1ON, 3.0), 0);
+    uit::clearPopups();
+    uit::fireEvent(panelHandlePubMod, PUBMOD_MODELLIST, ui::EVENT_LEFT_DOUBLE_CLICK, 40, 50);
+    EXPECT_TRUE(uit::popups().empty());
+    EXPECT_EQ(K1on, 3.0);
+}
+
 TEST_F(PublishedModelPanel, AMissingModelFileIsRefusedAndChangesNothing) {
     const std::string before = state();
     choose(100);

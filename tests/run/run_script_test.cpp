@@ -136,11 +136,14 @@ TEST_F(RunScript, NegativeCountRunsAndShowsNothing) {
     EXPECT_EQ(SCRIPT, 0);
 }
 
-TEST_F(RunScript, CancelWrongHeaderAndMissingScriptAreReported) {
+TEST_F(RunScript, WrongHeaderAndMissingScriptAreReportedACancelIsNot) {
+    // A cancelled dialog is the user's choice: nothing follows it.
+    ui::test::clearPopups();
     ui::test::queueCancel();
     fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
-    EXPECT_EQ(ui::test::lastPopup().text,
-              "Error finding *.ms script file for multiple stimuli list file.");
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::lastPopup().kind, ui::test::PopupKind::FileSelect);
+    EXPECT_EQ(SCRIPT, 0);
     std::ofstream(path("bad.ms")) << "STIMLIST\n1\na.stm\n";
     ui::test::queueFile(path("bad.ms"));
     fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);

@@ -5,6 +5,8 @@
 // ABF file written from a template.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -259,7 +261,9 @@ TEST_F(RscmTest, CorrectedFileIsWrittenFromTheTemplate) {
         const std::string in = path("in.abf"), out = path("out.abf");
         ASSERT_TRUE(testing::writeBytes(in, testing::makeAbf(input)));
         ui::test::queueFile(in);
-        ui::test::queueFile(out, true);
+        const bool there = std::filesystem::exists(out);
+        ui::test::queueFile(out, !there);
+        if (there) ui::test::queueYes();   // replace the file of the case before
         commit(panelHandleRC, RC_FILECORRECT);
         const int total = c.sweeps * c.samples;
         ASSERT_EQ(ul_length, total);
@@ -302,9 +306,10 @@ TEST_F(RscmTest, CorrectedFileIsWrittenFromTheTemplate) {
         std::memcpy(&last, bytes.data() + 512u * block + 4u * 29999, 4);
         EXPECT_EQ(last, fp_output[29999]);
     }
-    // the input path itself is refused
+    // the input path itself is refused, even when the user lets it be replaced
     ui::test::queueFile(path("in.abf"));
     ui::test::queueFile(path("in.abf"));
+    ui::test::queueYes();
     commit(panelHandleRC, RC_FILECORRECT);
     EXPECT_EQ(ui::test::lastPopup().text, "Cannot overwrite file; choose a different filename or location.");
     // no template beside the program: a message, no file

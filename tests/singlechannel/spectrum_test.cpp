@@ -3,6 +3,8 @@
 // two-state channel (corner (k12 + k21) / (2 pi)) and its Lorentzian fit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -431,7 +433,9 @@ TEST_F(SpectrumTest, LorentzianFitRangeCurveAndExports) {
     // the exported spectrum is the one on display
     for (int selector : {1, 2, 3}) {
         ui::setCtrlVal(sp, SPEC_DISPLAY, selector);
-        ui::test::queueFile(path("spectrum.asc"), true);
+        const bool there = std::filesystem::exists(path("spectrum.asc"));
+        ui::test::queueFile(path("spectrum.asc"), !there);
+        if (there) ui::test::queueYes();   // replace the export before
         commit(sp, SPEC_EXPORTSPEC);
         const float* shown = selectedSpectrum();
         std::ifstream in(path("spectrum.asc"));

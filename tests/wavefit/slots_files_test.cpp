@@ -241,6 +241,7 @@ TEST_F(SlotTest, ResultsFileHoldsTheHeaderAndOneRowPerComparedPoint) {
     for (int i = 0; i < 3; ++i) fp_fitarray[1][0][i] = 100.0f + i;
     const std::string path = dir.writeText("old.fit", "old contents");
     ui::test::queueFile(path);
+    ui::test::queueYes();   // replace it
     exportwavefit(2);
     const std::string text = ivale::testing::readText(path);
     std::string header = "(ms)";
@@ -251,6 +252,7 @@ TEST_F(SlotTest, ResultsFileHoldsTheHeaderAndOneRowPerComparedPoint) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
 
     ui::test::queueFile(path);
+    ui::test::queueYes();
     exportwavefit(0);
     EXPECT_EQ(ivale::testing::readText(path), header + "\n");
     // a negative count asks for nothing

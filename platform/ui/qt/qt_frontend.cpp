@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -10,6 +12,8 @@
 #include <QPrinterInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/ui/qt/qt_popups.h"
@@ -23,6 +27,37 @@ namespace {
 std::string& printToFile() {
     static std::string path;
     return path;
+}
+
+// The options Qt's application object takes out of the command line (those
+// of the X11 platform included), with "--name" for "-name" too: those that
+// take the next argument as their value, those that stand alone, and those
+// written "-name=value".
+constexpr const char* kQtOptionsWithValue[] = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon",
+    "-qwindowtitle", "-geometry", "-title", "-icon", "-session", "-style", "-stylesheet", "-display",
+    "-name", "-visual"};
+constexpr const char* kQtFlags[] = {"-reverse", "-testability", "-widgetcount", "-nograb", "-dograb"};
+constexpr const char* kQtOptionsWithEquals[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+std::vector<std::string> argumentsLeftByQt(int argc, char** argv) {
+    std::vector<std::string> left;
+    for (int i = 1; i < argc && argv && argv[i]; ++i) {
+        std::string option = argv[i];
+        if (option.rfind("--", 0) == 0 && option.size() > 2) option.erase(0, 1);
+        auto is = [&option](const char* name) { return option == name; };
+        auto starts = [&option](const char* prefix) { return option.rfind(prefix, 0) == 0; };
+        if (std::any_of(std::begin(kQtOptionsWithValue), std::end(kQtOptionsWithValue), is) && i + 1 < argc &&
+            argv[i + 1]) {
+            ++i;
+            continue;
+        }
+        if (std::any_of(std::begin(kQtFlags), std::end(kQtFlags), is) ||
+            std::any_of(std::begin(kQtOptionsWithEquals), std::end(kQtOptionsWithEquals), starts))
+            continue;
+        left.emplace_back(argv[i]);
+    }
+    return left;
 }
 
 class QtFrontend : public detail::Frontend {
@@ -55,8 +90,9 @@ public:
     }
 
     std::vector<std::string> programArguments(int argc, char** argv) override {
-        // Qt took its own options out of the arguments it was started with.
-        if (!argv || argv != applicationArgv_) return Frontend::programArguments(argc, argv);
+        // Qt took its own options out of the arguments it was started with;
+        // before it starts, its table of options tells what it will take.
+        if (!app_ || !argv || argv != applicationArgv_) return argumentsLeftByQt(argc, argv);
         std::vector<std::string> arguments;
         const QStringList left = QCoreApplication::arguments();
         for (qsizetype i = 1; i < left.size(); ++i) arguments.push_back(left[i].toStdString());
@@ -170,21 +206,31 @@ public:
     // Prints the panel's picture as shown, scaled to the page. The dialog
     // offers the printers of the system and printing to a PDF file; it is
     // shown when asked for and whenever there is no default printer.
-    int printPanel(Panel& p, int showDialog) override {
+    int printPanel(Panel& p, int showDialog, const std::string& pdfFile, std::string& pdfPrinted) override {
         PanelView* v = ensurePanelView(p);
         if (!v || !v->content()) return UI_ERR_NO_SUCH_PANEL;
         QPixmap shot = v->content()->grab();
         QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(QString::fromStdString(p.title.empty() ? p.name : p.title));
+        // The document's name is the proposed file's, without a folder: the
+        // dialog builds the PDF file it offers from it.
+        const QString proposed = QString::fromStdString(pdfFile);
+        printer.setDocName(proposed.isEmpty() ? QString::fromStdString(p.name) : QFileInfo(proposed).completeBaseName());
         printer.setPageOrientation(shot.width() > shot.height() ? QPageLayout::Landscape
                                                                 : QPageLayout::Portrait);
         if (!printToFile().empty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(printToFile()));
         } else if (showDialog || QPrinterInfo::defaultPrinter().isNull()) {
+            // Without a printer the PDF file is the destination: it starts as
+            // the proposed one. With printers, a printer stays the first
+            // choice and the file box still holds the proposed file.
+            if (!proposed.isEmpty() && QPrinterInfo::defaultPrinter().isNull()) printer.setOutputFileName(proposed);
             QPrintDialog dialog(&printer, v->frame());
             dialog.setWindowTitle(QStringLiteral("Print"));
+            if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !proposed.isEmpty())
+                file->setText(proposed);
             if (dialog.exec() != QDialog::Accepted) return UI_OK;
+            if (printer.outputFormat() == QPrinter::PdfFormat) pdfPrinted = printer.outputFileName().toStdString();
         }
         QPainter painter;
         if (!painter.begin(&printer)) return UI_ERR_PRINT;

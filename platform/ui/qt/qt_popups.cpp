@@ -88,8 +88,10 @@ int qtFileSelectPopup(const std::string& directory, const std::string& spec,
     QString start, filters, selected;
     dialogStart(directory, spec, start, filters, selected, typeList);
     QString chosen;
-    if (mode == FILE_SAVE) {
-        // The program asks about existing files itself ("File Present; Append").
+    if (mode != FILE_OPEN) {
+        // The run time asks before a file is replaced (with the extension a
+        // name typed without one gets), and callers that append ask "File
+        // Present; Append".
         chosen = QFileDialog::getSaveFileName(activeParent(), q(title), start, filters, &selected,
                                               QFileDialog::DontConfirmOverwrite);
     } else {
