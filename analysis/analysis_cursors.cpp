@@ -9,9 +9,9 @@
 
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
-#include "core/help_callbacks.h"
-#include "core/ms_to_samples.h"
-#include "core/shared_state.h"
+#include "platform/ui/help_callbacks.h"
+#include "engine/ms_to_samples.h"
+#include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

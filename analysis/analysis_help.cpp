@@ -1,7 +1,7 @@
 // Controls of the analysis panel that answer a right click with their help
 // and do nothing else, and the callbacks the panel layouts may name that do
 // nothing at all.
-#include "core/help_callbacks.h"
+#include "platform/ui/help_callbacks.h"
 
 namespace ivale {
 

@@ -4,7 +4,7 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "analysis/simplex_hooks.h"
-#include "core/panels.h"
+#include "shared/panels.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

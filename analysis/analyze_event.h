@@ -3,7 +3,7 @@
 // the next row of the results table.
 #pragma once
 
-#include "files/read_result.h"
+#include "fileio/read_result.h"
 
 namespace ivale {
 

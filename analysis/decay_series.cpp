@@ -25,7 +25,7 @@
 
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
-#include "core/sim_settings.h"
+#include "shared/sim_settings.h"
 
 namespace ivale {
 

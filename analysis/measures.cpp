@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "analysis/fit_readouts.h"
-#include "core/random_numbers.h"
-#include "core/sim_settings.h"
-#include "core/traces.h"
+#include "engine/random_numbers.h"
+#include "shared/sim_settings.h"
+#include "shared/traces.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {

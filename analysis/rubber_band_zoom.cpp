@@ -12,8 +12,8 @@
 #include "analysis/analysis_cursors.h"
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
-#include "core/help_callbacks.h"
-#include "core/shared_state.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

@@ -11,8 +11,8 @@
 #include "analysis/fit_readouts.h"
 #include "analysis/measures.h"
 #include "analysis/analysis_state.h"
-#include "core/random_numbers.h"
-#include "core/run_progress.h"
+#include "engine/random_numbers.h"
+#include "engine/run_progress.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "analysis/simplex_hooks.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "files/safe_write.h"
+#include "fileio/safe_write.h"
 
 namespace ivale {
 

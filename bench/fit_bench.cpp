@@ -7,9 +7,9 @@
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
-#include "core/random_numbers.h"
-#include "core/sim_settings.h"
-#include "core/traces.h"
+#include "engine/random_numbers.h"
+#include "shared/sim_settings.h"
+#include "shared/traces.h"
 #include "fitlimits/fit_limit_tables.h"
 
 namespace {

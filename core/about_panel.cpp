@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <fstream>
 
-#include "core/help_callbacks.h"
+#include "platform/ui/help_callbacks.h"
 #include "core/help_topics.h"
-#include "core/interface_state.h"
-#include "core/panels.h"
-#include "files/regular_file.h"
-#include "files/text_lines.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
+#include "fileio/regular_file.h"
+#include "fileio/text_lines.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

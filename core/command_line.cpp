@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "core/file_menu.h"
-#include "core/interface_state.h"
+#include "shared/interface_state.h"
 #include "files/choose_file.h"
 #include "files/parameter_file.h"
-#include "files/regular_file.h"
+#include "fileio/regular_file.h"
 #include "platform/ui/ui.h"
 
 #ifndef IVALE_VERSION

@@ -5,7 +5,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/wave_panel.h"
 #include "core/output_trace.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

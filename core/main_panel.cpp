@@ -6,8 +6,8 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/measures.h"
-#include "core/help_callbacks.h"
-#include "core/shared_state.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/shared_state.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"

@@ -1,11 +1,11 @@
 #include "core/noise_filter.h"
 
 #include "analysis/trace_transforms.h"
-#include "core/gaussian_filter.h"
-#include "core/shared_state.h"
+#include "engine/gaussian_filter.h"
+#include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "core/help_callbacks.h"
+#include "platform/ui/help_callbacks.h"
 
 namespace ivale {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "analysis/analysis_panel.h"
-#include "core/adaptive_steps.h"
-#include "core/gaussian_filter.h"
+#include "engine/adaptive_steps.h"
+#include "engine/gaussian_filter.h"
 #include "core/settings_panels.h"
-#include "core/runge_kutta.h"
-#include "core/shared_state.h"
+#include "engine/runge_kutta.h"
+#include "shared/shared_state.h"
 #include "analysis/analysis_state.h"
-#include "core/spline.h"
+#include "engine/spline.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

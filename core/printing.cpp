@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/help_callbacks.h"
-#include "core/interface_state.h"
-#include "core/panels.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {

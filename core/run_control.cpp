@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "core/help_callbacks.h"
+#include "platform/ui/help_callbacks.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "model/grid_model.h"
 #include "model_uir.h"
 #include "singlechannel/rc_state.h"

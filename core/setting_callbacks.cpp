@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "analysis/analysis_state.h"
-#include "core/help_callbacks.h"
+#include "platform/ui/help_callbacks.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/output_trace.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "model/grid_panel.h"
 #include "files/files_state.h"
 #include "model_uir.h"

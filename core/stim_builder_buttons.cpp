@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
-#include "core/stim_builders.h"
+#include "shared/shared_state.h"
+#include "engine/stim_builders.h"
 #include "core/stimulus_panel.h"
 #include "platform/ui/ui.h"
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "files/regular_file.h"
-#include "files/text_lines.h"
+#include "fileio/regular_file.h"
+#include "fileio/text_lines.h"
 
 namespace ivale {
 namespace {

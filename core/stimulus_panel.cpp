@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/allocators.h"
-#include "core/gaussian_filter.h"
-#include "core/help_callbacks.h"
-#include "core/ms_to_samples.h"
+#include "engine/allocators.h"
+#include "engine/gaussian_filter.h"
+#include "platform/ui/help_callbacks.h"
+#include "engine/ms_to_samples.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/stimulus_files.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "files/read_result.h"
+#include "fileio/read_result.h"
 
 namespace ivale {
 

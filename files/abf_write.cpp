@@ -16,11 +16,11 @@
 #include <limits>
 
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/abf_layout.h"
 #include "files/io_error.h"
-#include "files/regular_file.h"
-#include "files/safe_write.h"
+#include "fileio/regular_file.h"
+#include "fileio/safe_write.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {

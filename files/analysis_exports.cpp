@@ -7,10 +7,10 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
-#include "core/interface_state.h"
-#include "core/sim_settings.h"
-#include "core/traces.h"
-#include "files/file_names.h"
+#include "shared/interface_state.h"
+#include "shared/sim_settings.h"
+#include "shared/traces.h"
+#include "fileio/file_names.h"
 #include "files/text_file.h"
 #include "singlechannel/sc_state.h"
 

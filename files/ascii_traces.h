@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "files/read_result.h"
+#include "fileio/read_result.h"
 
 namespace ivale {
 

@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "files/file_names.h"
+#include "fileio/file_names.h"
+#include "fileio/safe_write.h"
 
 namespace ivale {
 
@@ -26,7 +27,7 @@ void proposeCurrentFile(const char* buffer, const std::string& defaultSpec, cons
     if (extension.empty() || current.filename().empty()) return;
     spec = std::filesystem::path(derivedFileName(current.filename().string(), extension)).string();
     std::error_code ec;
-    if (std::filesystem::is_regular_file(current, ec) && ui::protectedFileReason(current.string()).empty())
+    if (std::filesystem::is_regular_file(current, ec) && protectedFileReason(current.string()).empty())
         directory = current.parent_path().string();
 }
 

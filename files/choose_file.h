@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/interface_state.h"
+#include "shared/interface_state.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {

@@ -3,7 +3,7 @@
 // and the results file.
 #pragma once
 
-#include "core/interface_state.h"
+#include "shared/interface_state.h"
 
 namespace ivale {
 

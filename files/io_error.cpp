@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/interface_state.h"
-#include "files/safe_write.h"
+#include "shared/interface_state.h"
+#include "fileio/safe_write.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {
@@ -144,5 +144,19 @@ void FxnFileConversion(int, int, void*, int) {
                                         " could not be started: " + std::strerror(error));
 }
 UI_MENU_CALLBACK(FxnFileConversion);
+
+bool showReadResult(const ReadResult& r) {
+    if (r.ok) {
+        for (const ReadMessage& n : r.notes) ui::messagePopup(n.title, n.text);
+        return true;
+    }
+    // A refused file gets one message, its reason: what was noted on the way
+    // (a file announced, samples cut) no longer matters.
+    if (r.ioErrorCode != 0)
+        io_error(r.ioErrorCode, r.path, r.reason());
+    else if (!r.refusal.text.empty())
+        ui::messagePopup(r.refusal.title, r.refusal.text);
+    return false;
+}
 
 }  // namespace ivale

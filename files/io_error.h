@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "fileio/read_result.h"
+
 namespace ivale {
 
 class ReplacingFile;
@@ -16,6 +18,10 @@ void io_error(int code);
 // "No such file or directory", or what the path names instead of a regular
 // file) on a second line: "<path>: <reason>".
 void io_error(int code, const std::string& path, const std::string& reason);
+
+// Shows a result: the notes of a file that was read, or the one message of
+// a refusal (nothing for a cancel). Returns r.ok.
+bool showReadResult(const ReadResult& r);
 
 // "! File error" popup: `path` could not be written (for `reason`, the
 // system's reason for the failed write such as "No space left on device"),

@@ -4,17 +4,17 @@
 #include <ctime>
 #include <string>
 
-#include "core/rate_matrix.h"
+#include "engine/rate_matrix.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
-#include "files/file_names.h"
+#include "shared/shared_state.h"
+#include "fileio/file_names.h"
 #include "files/files_state.h"
 #include "files/io_error.h"
-#include "files/safe_write.h"
+#include "fileio/safe_write.h"
 #include "model/grid_model.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 
 namespace ivale {
 

@@ -13,7 +13,7 @@
 
 #include "analysis/analysis_panel.h"
 #include "analysis/wave_panel.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "fitlimits/wave_parameter_list.h"
 #include "model/grid_model.h"
@@ -27,14 +27,14 @@
 #include "files/files_state.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
-#include "files/regular_file.h"
-#include "files/text_lines.h"
+#include "fileio/regular_file.h"
+#include "fileio/text_lines.h"
 #include "model/conductances.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "analysis/analysis_state.h"
 #include "analysis/simplex_hooks.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 
 namespace ivale {
 

@@ -9,7 +9,7 @@
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "model/grid_model.h"
 #include "model/loop_constraints.h"
 #include "model/rate_constraints.h"
@@ -18,7 +18,7 @@
 #include "files/io_error.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
-#include "files/safe_write.h"
+#include "fileio/safe_write.h"
 #include "fitlimits/wave_parameter_list.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -208,7 +208,7 @@ bool write_parameters() {
     const std::string shown(cfgfilename);
     ReplacingFile out(shown, "w");
     if (!out.isOpen()) {
-        ui::messagePopup("!", out.refused() && !ui::protectedFileReason(out.path()).empty()
+        ui::messagePopup("!", out.refused() && !protectedFileReason(out.path()).empty()
                                   ? shown + " " + out.error() + " and is never replaced."
                                   : std::string(paramfile::CANNOT_CREATE) + "\n" + shown + ": " + out.error());
         return false;

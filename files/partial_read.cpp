@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/help_callbacks.h"
-#include "core/shared_state.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/shared_state.h"
 #include "files/datafile_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

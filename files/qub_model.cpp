@@ -20,19 +20,19 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/files_state.h"
 #include "files/io_error.h"
-#include "files/regular_file.h"
-#include "files/safe_write.h"
-#include "files/text_lines.h"
-#include "files/text_fields.h"
+#include "fileio/regular_file.h"
+#include "fileio/safe_write.h"
+#include "fileio/text_lines.h"
+#include "fileio/text_fields.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 
 namespace ivale {
 

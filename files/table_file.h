@@ -2,7 +2,7 @@
 // names of the parameter file and the data file that produced it.
 #pragma once
 
-#include "core/interface_state.h"
+#include "shared/interface_state.h"
 
 namespace ivale {
 

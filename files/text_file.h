@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "files/safe_write.h"
+#include "fileio/safe_write.h"
 
 namespace ivale {
 

@@ -2,7 +2,7 @@
 #include "files/trace_display.h"
 
 #include "analysis/analysis_state.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "model_uir.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "analysis/analysis_state.h"
-#include "core/interface_state.h"
-#include "core/shared_state.h"
-#include "core/sim_settings.h"
+#include "shared/interface_state.h"
+#include "shared/shared_state.h"
+#include "shared/sim_settings.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/trace_display.h"

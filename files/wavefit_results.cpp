@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/sim_settings.h"
+#include "shared/sim_settings.h"
 #include "files/io_error.h"
-#include "files/regular_file.h"
-#include "files/safe_write.h"
+#include "fileio/regular_file.h"
+#include "fileio/safe_write.h"
 #include "platform/ui/ui.h"
 #include "wavefit/wavefit_state.h"
 

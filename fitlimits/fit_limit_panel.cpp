@@ -2,7 +2,7 @@
 #include "fitlimits/fit_limit_panel.h"
 
 #include "analysis/simplex.h"
-#include "core/panels.h"
+#include "shared/panels.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

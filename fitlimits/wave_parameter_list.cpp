@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "analysis/simplex.h"
-#include "core/model_state.h"
-#include "core/panels.h"
-#include "core/rate_matrix.h"
+#include "shared/model_state.h"
+#include "shared/panels.h"
+#include "engine/rate_matrix.h"
 #include "ratetable/rate_table.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -17,7 +17,7 @@
 #include "model/grid_model.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "wavefit/wavefit_settings.h"
 #include "wavefit/wavefit_state.h"
 

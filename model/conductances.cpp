@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "ratetable/rate_table.h"
-#include "ratetable/ratetable_state.h"
-#include "model/callback_names.h"
+#include "shared/ratetable_state.h"
+#include "platform/ui/callback_names.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/shared_state.h"
-#include "model/callback_names.h"
+#include "shared/shared_state.h"
+#include "platform/ui/callback_names.h"
 #include "model/grid_links.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

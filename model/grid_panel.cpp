@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "core/output_trace.h"
-#include "core/shared_state.h"
-#include "model/callback_names.h"
+#include "shared/shared_state.h"
+#include "platform/ui/callback_names.h"
 #include "model/dependence.h"
 #include "model/grid_links.h"
 #include "model/grid_model.h"

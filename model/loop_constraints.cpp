@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <string>
 
-#include "core/help_callbacks.h"
-#include "core/rate_matrix.h"
-#include "core/shared_state.h"
+#include "platform/ui/help_callbacks.h"
+#include "engine/rate_matrix.h"
+#include "shared/shared_state.h"
 #include "model/grid_links.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 
 namespace ivale {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/rate_matrix.h"
-#include "core/shared_state.h"
+#include "engine/rate_matrix.h"
+#include "shared/shared_state.h"
 #include "files/files_state.h"
 #include "model/conductances.h"
 #include "model/grid_links.h"
@@ -14,7 +14,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 
 namespace ivale {
 

@@ -7,15 +7,16 @@
 #include <iterator>
 #include <string>
 
-#include "core/help_callbacks.h"
+#include "platform/ui/help_callbacks.h"
 #include "core/help_topics.h"
-#include "core/interface_state.h"
-#include "core/panels.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
 #include "core/stimulus_panel.h"
 #include "files/parameter_file.h"
-#include "files/regular_file.h"
+#include "fileio/regular_file.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "fileio/safe_write.h"
 
 namespace ivale {
 
@@ -184,7 +185,7 @@ std::string suppliedModel(const std::string& path) {
         return std::string();
     return "a published model supplied with the program";
 }
-[[maybe_unused]] const bool suppliedModelsProtected = (ui::setProtectedFileTest(suppliedModel), true);
+[[maybe_unused]] const bool suppliedModelsProtected = (setProtectedFileTest(suppliedModel), true);
 
 }  // namespace
 

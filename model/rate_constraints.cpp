@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/help_callbacks.h"
-#include "core/shared_state.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

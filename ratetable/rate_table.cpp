@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/files_state.h"
 #include "kemodel_uir.h"
 #include "model/grid_model.h"
 #include "platform/ui/ui.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 
 namespace ivale {
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "model/dependence.h"
 #include "model/grid_panel.h"
 #include "platform/ui/ui.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/help_callbacks.h"
-#include "core/shared_state.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/shared_state.h"
 #include "files/ascii_traces.h"
 #include "model_uir.h"
 #include "platform/aal/aal.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/help_callbacks.h"
-#include "core/interface_state.h"
-#include "core/panels.h"
-#include "core/traces.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
+#include "shared/traces.h"
 #include "files/choose_file.h"
 #include "files/dwell_files.h"
 #include "model_uir.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "analysis/simplex.h"
-#include "core/help_callbacks.h"
-#include "core/interface_state.h"
-#include "core/panels.h"
-#include "core/traces.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
+#include "shared/traces.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
-#include "model/callback_names.h"
+#include "platform/ui/callback_names.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/sc_state.h"

@@ -3,7 +3,7 @@
 // normalisation mode. RC settings are not stored in parameter files.
 #pragma once
 
-#include "core/interface_state.h"   // PATH_BUFFER_SIZE
+#include "shared/interface_state.h"   // PATH_BUFFER_SIZE
 
 namespace ivale {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "core/help_callbacks.h"
-#include "core/shared_state.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/shared_state.h"
 #include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/datafile_state.h"
 #include "files/io_error.h"
-#include "files/read_result.h"
-#include "files/regular_file.h"
-#include "files/safe_write.h"
-#include "files/text_lines.h"
+#include "fileio/read_result.h"
+#include "fileio/regular_file.h"
+#include "fileio/safe_write.h"
+#include "fileio/text_lines.h"
 #include "files/trace_read.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

@@ -9,21 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "core/help_callbacks.h"
-#include "core/interface_state.h"
-#include "core/panels.h"
-#include "core/traces.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
+#include "shared/traces.h"
 #include "files/analysis_exports.h"
 #include "files/choose_file.h"
 #include "files/dwell_files.h"
 #include "files/files_state.h"
-#include "files/read_result.h"
-#include "files/regular_file.h"
+#include "fileio/read_result.h"
+#include "fileio/regular_file.h"
 #include "files/results_files.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/dwell_histograms.h"
 #include "singlechannel/sc_state.h"
+#include "files/io_error.h"
 
 namespace ivale {
 

@@ -7,7 +7,7 @@
 // float counters) are in core/traces.h.
 #pragma once
 
-#include "core/traces.h"
+#include "shared/traces.h"
 
 namespace ivale {
 

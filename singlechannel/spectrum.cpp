@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "analysis/simplex.h"
-#include "core/help_callbacks.h"
-#include "core/run_progress.h"
-#include "core/shared_state.h"
+#include "platform/ui/help_callbacks.h"
+#include "engine/run_progress.h"
+#include "shared/shared_state.h"
 #include "files/ascii_traces.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {

@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "analysis/fit_models.h"
-#include "files/safe_write.h"
+#include "fileio/safe_write.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
-#include "core/help_callbacks.h"
+#include "platform/ui/help_callbacks.h"
 #include "core/printing.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/io_error.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"

@@ -9,7 +9,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "analysis/simplex_hooks.h"
-#include "core/panels.h"
+#include "shared/panels.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"

@@ -6,8 +6,8 @@
 // fit_models.h; VAR_POPEN_CONTROL in singlechannel/rc_state.h.)
 #pragma once
 
-#include "core/interface_state.h"   // PATH_BUFFER_SIZE
-#include "core/traces.h"            // MAXDATAPTS
+#include "shared/interface_state.h"   // PATH_BUFFER_SIZE
+#include "shared/traces.h"            // MAXDATAPTS
 
 namespace ivale {
 

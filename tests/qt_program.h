@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/panels.h"
+#include "shared/panels.h"
 #include "core/startup.h"
 #include "core/stimulus_panel.h"
 #include "model/grid_model.h"

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "core/interface_state.h"
-#include "core/shared_state.h"
+#include "shared/interface_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "core/stimulus_panel.h"
 #include "files/files_state.h"
 #include "files/parameter_file.h"
-#include "files/safe_write.h"
+#include "fileio/safe_write.h"
 #include "model/grid_links.h"
 #include "model/loop_constraints.h"
 #include "model/model_transfer.h"

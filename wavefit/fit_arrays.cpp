@@ -7,9 +7,9 @@
 #include <string>
 
 #include "analysis/analysis_state.h"
-#include "core/ms_to_samples.h"
-#include "core/panels.h"
-#include "core/sim_settings.h"
+#include "engine/ms_to_samples.h"
+#include "shared/panels.h"
+#include "shared/sim_settings.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_display.h"

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "analysis/simplex.h"
-#include "core/interface_state.h"
-#include "core/ms_to_samples.h"
-#include "core/panels.h"
-#include "core/sim_settings.h"
+#include "shared/interface_state.h"
+#include "engine/ms_to_samples.h"
+#include "shared/panels.h"
+#include "shared/sim_settings.h"
 #include "files/parameter_file.h"
-#include "files/safe_write.h"
+#include "fileio/safe_write.h"
 #include "ratetable/rate_table.h"
 #include "files/io_error.h"
 #include "files/wavefit_results.h"

@@ -3,7 +3,7 @@
 // the fitting log, the progress indicators and the closing offers.
 #pragma once
 
-#include "core/run_progress.h"
+#include "engine/run_progress.h"
 
 namespace ivale {
 

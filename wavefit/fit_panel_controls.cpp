@@ -1,12 +1,12 @@
 // The setting controls and commands of the waveform-fitting panel.
 #include <string>
 
-#include "core/help_callbacks.h"
+#include "platform/ui/help_callbacks.h"
 #include "core/printing.h"
-#include "core/interface_state.h"
-#include "core/model_state.h"
-#include "core/panels.h"
-#include "core/sim_settings.h"
+#include "shared/interface_state.h"
+#include "shared/model_state.h"
+#include "shared/panels.h"
+#include "shared/sim_settings.h"
 #include "files/fit_list.h"
 #include "fitlimits/fit_contexts.h"
 #include "model_uir.h"

@@ -5,21 +5,22 @@
 #include <cstdio>
 #include <string>
 
-#include "core/help_callbacks.h"
-#include "core/interface_state.h"
-#include "core/panels.h"
-#include "core/sim_settings.h"
+#include "platform/ui/help_callbacks.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
+#include "shared/sim_settings.h"
 #include "files/datafile_read.h"
-#include "files/read_result.h"
+#include "fileio/read_result.h"
 #include "files/stimulus_files.h"
 #include "files/trace_read.h"
-#include "model/callback_names.h"
+#include "platform/ui/callback_names.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/wavefit_settings.h"
 #include "wavefit/wavefit_state.h"
+#include "files/io_error.h"
 
 namespace ivale {
 

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "analysis/simplex.h"
-#include "core/help_callbacks.h"
+#include "platform/ui/help_callbacks.h"
 #include "fitlimits/fit_limit_tables.h"
-#include "core/model_state.h"
-#include "core/panels.h"
-#include "core/random_numbers.h"
+#include "shared/model_state.h"
+#include "shared/panels.h"
+#include "engine/random_numbers.h"
 #include "core/settings_panels.h"
-#include "core/sim_settings.h"
+#include "shared/sim_settings.h"
 #include "ratetable/rate_table.h"
 #include "model/grid_model.h"
 #include "model_uir.h"

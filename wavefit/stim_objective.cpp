@@ -7,9 +7,9 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
-#include "core/panels.h"
+#include "shared/panels.h"
 #include "fitlimits/fit_limit_tables.h"
-#include "core/sim_settings.h"
+#include "shared/sim_settings.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/rate_objective.h"

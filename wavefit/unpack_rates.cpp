@@ -7,13 +7,13 @@
 #include <cstdlib>
 
 #include "analysis/simplex.h"
-#include "core/model_state.h"
-#include "core/rate_matrix.h"
+#include "shared/model_state.h"
+#include "engine/rate_matrix.h"
 #include "model/grid_links.h"
 #include "model/loop_constraints.h"
 #include "model/rate_constraints.h"
 #include "platform/ui/ui.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "wavefit/wavefit_state.h"
 
 namespace ivale {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "analysis/simplex.h"
-#include "core/panels.h"
-#include "core/sim_settings.h"
+#include "shared/panels.h"
+#include "shared/sim_settings.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/wavefit_state.h"

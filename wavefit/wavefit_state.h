@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "core/traces.h"
+#include "shared/traces.h"
 
 namespace ivale {
 

@@ -10,11 +10,11 @@
 #include <cmath>
 #include <vector>
 
-#include "core/gaussian_filter.h"
-#include "core/qmatrix.h"
-#include "core/random_numbers.h"
-#include "core/run_progress.h"
-#include "core/shared_state.h"
+#include "engine/gaussian_filter.h"
+#include "engine/qmatrix.h"
+#include "engine/random_numbers.h"
+#include "engine/run_progress.h"
+#include "shared/shared_state.h"
 #include "core/simulation_run.h"
 #include "core/startup.h"
 #include "model/grid_links.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
 #include "files/files_state.h"

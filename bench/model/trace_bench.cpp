@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/gaussian_filter.h"
-#include "core/shared_state.h"
-#include "core/spline.h"
+#include "engine/gaussian_filter.h"
+#include "shared/shared_state.h"
+#include "engine/spline.h"
 
 namespace ivale {
 namespace {

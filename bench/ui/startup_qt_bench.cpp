@@ -34,7 +34,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "files/parameter_file.h"
 #include "platform/ui/qt/ui_qt.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "analysis/simplex.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_links.h"

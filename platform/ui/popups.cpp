@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fileio/safe_write.h"
 #include "platform/ui/runtime.h"
 
 namespace ivale::ui {
@@ -100,11 +101,6 @@ std::string fileDialogExtension(const std::string& defaultSpec, const std::strin
 
 namespace {
 
-ProtectedFileTest& protectedFileTest() {
-    static ProtectedFileTest test = nullptr;
-    return test;
-}
-
 // A save dialog opened again after a protected file was chosen starts in
 // the folder kept for the kind while that is not the protected file's own,
 // else in the user's home folder.
@@ -119,12 +115,6 @@ std::string folderForAnotherName(const std::string& extension, const std::string
 }
 
 }  // namespace
-
-void setProtectedFileTest(ProtectedFileTest test) { protectedFileTest() = test; }
-
-std::string protectedFileReason(const std::string& path) {
-    return protectedFileTest() && !path.empty() ? protectedFileTest()(path) : std::string();
-}
 
 std::string replaceQuestion(const std::string& path) {
     return std::filesystem::path(path).filename().string() + " already exists.\nDo you want to replace it?";

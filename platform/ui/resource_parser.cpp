@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/regular_file_open.h"
+#include "fileio/regular_file_open.h"
 #include "platform/ui/ui.h"
 
 namespace ivale::ui::res {

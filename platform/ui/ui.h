@@ -480,7 +480,7 @@ enum FileSelectResult : int { FILE_CANCELLED = 0, FILE_EXISTING = 1, FILE_NEW = 
 // folder before the first choice), and a new name saved without an extension
 // gets the kind's extension.
 // A save (FILE_SAVE or FILE_APPEND) never takes a protected file (see
-// setProtectedFileTest): it says why and the dialog opens again, in the
+// setProtectedFileTest in fileio/safe_write.h): it says why and the dialog opens again, in the
 // user's folder. A FILE_SAVE onto a file that is there asks first
 // (replaceQuestion); no opens the dialog again on the name chosen.
 int fileSelectPopup(const std::string& defaultDirectory, const std::string& defaultSpec,
@@ -489,13 +489,6 @@ int fileSelectPopup(const std::string& defaultDirectory, const std::string& defa
 // The question a save asks before it replaces `path`: "<name> already
 // exists.\nDo you want to replace it?".
 std::string replaceQuestion(const std::string& path);
-// Files no save may write, such as the models supplied with the program. The
-// test says what `path` is when it is one of them ("a published model
-// supplied with the program"), or "" when it is not; with no test set no
-// file is protected.
-using ProtectedFileTest = std::string (*)(const std::string& path);
-void setProtectedFileTest(ProtectedFileTest test);
-std::string protectedFileReason(const std::string& path);
 // The extension, without its dot and in lower case, of the first "*.ext"
 // pattern of defaultSpec ("*.asc;*.ATF" -> "asc"), or of typeList when
 // defaultSpec is a file name; empty when the first pattern names no single

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/traces.h"
+#include "shared/traces.h"
 #include "files/analysis_exports.h"
 #include "files/ascii_traces.h"
 #include "singlechannel/sc_state.h"

@@ -21,7 +21,7 @@
 #include "analysis/wave_average.h"
 #include "analysis/wave_panel.h"
 #include "core/settings_panels.h"
-#include "core/sim_settings.h"
+#include "shared/sim_settings.h"
 #include "files/datafile_read.h"
 #include "singlechannel/rc_state.h"
 #include "tests/analysis/analysis_fixture.h"

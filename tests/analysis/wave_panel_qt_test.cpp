@@ -15,7 +15,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/wave_average.h"
 #include "analysis/wave_panel.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "files/datafile_state.h"
 #include "model_uir.h"

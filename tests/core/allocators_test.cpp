@@ -1,4 +1,4 @@
-#include "core/allocators.h"
+#include "engine/allocators.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 
 #include <unistd.h>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "tests/qt_modal.h"

@@ -15,7 +15,7 @@
 #include "analysis/analysis_state.h"
 #include "core/file_menu.h"
 #include "core/output_trace.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"

@@ -16,9 +16,9 @@
 
 #include "core/about_panel.h"
 #include "core/help_topics.h"
-#include "core/interface_state.h"
-#include "core/panels.h"
-#include "core/shared_state.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"

@@ -20,7 +20,7 @@
 
 #include "core/engine_panel.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"

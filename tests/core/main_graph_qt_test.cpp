@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "core/stimulus_panel.h"
 #include "files/datafile_read.h"

@@ -10,10 +10,10 @@
 #include "analysis/analysis_state.h"
 #include "core/main_panel.h"
 #include "core/printing.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "model_uir.h"
 #include "ratetable/rate_table.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "tests/files/panels_fixture.h"
 
 namespace ivale {

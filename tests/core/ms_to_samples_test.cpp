@@ -1,4 +1,4 @@
-#include "core/ms_to_samples.h"
+#include "engine/ms_to_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/sim_settings.h"
+#include "shared/sim_settings.h"
 
 namespace ivale {
 namespace {

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "core/printing.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"

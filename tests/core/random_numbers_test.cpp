@@ -1,4 +1,4 @@
-#include "core/random_numbers.h"
+#include "engine/random_numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "analysis/analysis_state.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "files/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "singlechannel/rc_state.h"
 #include "tests/core/proc_memory.h"
 

@@ -1,5 +1,5 @@
 // Stimulus builders against hand-computed samples.
-#include "core/stim_builders.h"
+#include "engine/stim_builders.h"
 
 #include <gtest/gtest.h>
 

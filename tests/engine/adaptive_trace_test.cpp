@@ -5,7 +5,7 @@
 #include <Eigen/Dense>
 #include <vector>
 
-#include "core/runge_kutta.h"
+#include "engine/runge_kutta.h"
 #include "core/simulation_run.h"
 #include "model/grid_links.h"
 #include "tests/engine/engine_fixture.h"

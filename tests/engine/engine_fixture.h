@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/rate_matrix.h"
-#include "core/run_progress.h"
-#include "core/shared_state.h"
+#include "engine/rate_matrix.h"
+#include "engine/run_progress.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model/grid_links.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 
 namespace ivale::enginetest {
 

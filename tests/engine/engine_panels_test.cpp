@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/qmatrix.h"
-#include "core/run_progress.h"
+#include "engine/qmatrix.h"
+#include "engine/run_progress.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <unsupported/Eigen/MatrixFunctions>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 
 namespace ivale::enginetest {
 

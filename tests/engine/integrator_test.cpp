@@ -4,7 +4,7 @@
 #include <random>
 #include <unsupported/Eigen/MatrixFunctions>
 
-#include "core/runge_kutta.h"
+#include "engine/runge_kutta.h"
 #include "core/simulation_run.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/exact_occupancies.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/montecarlo.h"
+#include "engine/montecarlo.h"
 #include "core/simulation_run.h"
 #include "tests/engine/engine_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "analysis/analysis_state.h"
-#include "core/montecarlo.h"
+#include "engine/montecarlo.h"
 #include "core/simulation_run.h"
 #include "files/files_state.h"
 #include "tests/engine/engine_fixture.h"

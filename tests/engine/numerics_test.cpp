@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "core/allocators.h"
-#include "core/eigenvalues.h"
-#include "core/linear_equations.h"
+#include "engine/allocators.h"
+#include "engine/eigenvalues.h"
+#include "engine/linear_equations.h"
 
 namespace ivale {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <random>
 
-#include "core/qmatrix.h"
+#include "engine/qmatrix.h"
 #include "core/simulation_run.h"
 #include "model_uir.h"
 #include "tests/engine/engine_fixture.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/rate_matrix.h"
-#include "core/shared_state.h"
+#include "engine/rate_matrix.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model/grid_links.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "core/run_progress.h"
+#include "engine/run_progress.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/abf_write.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "analysis/simplex.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_state.h"

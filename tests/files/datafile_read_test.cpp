@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model_uir.h"
 #include "files/datafile_read.h"

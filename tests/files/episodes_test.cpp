@@ -10,7 +10,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
 #include "files/episodes.h"

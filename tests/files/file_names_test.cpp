@@ -1,7 +1,7 @@
 // Derived file names change the extension of the last path component only.
 #include <gtest/gtest.h>
 
-#include "files/file_names.h"
+#include "fileio/file_names.h"
 
 namespace ivale {
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "core/montecarlo.h"
+#include "engine/montecarlo.h"
 #include "core/stim_script.h"
-#include "core/traces.h"
+#include "shared/traces.h"
 #include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/abf_write.h"
@@ -32,7 +32,7 @@
 #include "files/qub_model.h"
 #include "files/stimulus_files.h"
 #include "files/table_file.h"
-#include "files/text_lines.h"
+#include "fileio/text_lines.h"
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/interface_state.h"
+#include "shared/interface_state.h"
 #include "files/io_error.h"
-#include "files/regular_file.h"
+#include "fileio/regular_file.h"
 #include "files/table_file.h"
 #include "tests/files/files_test_util.h"
 

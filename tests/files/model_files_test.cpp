@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/files_state.h"
 #include "files/model_table.h"
 #include "files/qub_model.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
 #include "ratetable/rate_table.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "tests/files/panels_fixture.h"
 
 namespace ivale {

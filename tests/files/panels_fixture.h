@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <string>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "files/datafile_state.h"
 #include "files/partial_read.h"

@@ -21,15 +21,15 @@
 #include "analysis/analysis_state.h"
 #include "analysis/results_table.h"
 #include "core/file_menu.h"
-#include "core/shared_state.h"
-#include "core/sim_settings.h"
-#include "core/traces.h"
+#include "shared/shared_state.h"
+#include "shared/sim_settings.h"
+#include "shared/traces.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/table_file.h"
 #include "model_uir.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "singlechannel/rc_state.h"
 #include "singlechannel/sc_state.h"
 #include "singlechannel/variance_state.h"
@@ -542,6 +542,7 @@ TEST_F(RefusedReadTest, SavingOverTheRecordingKeepsItsEpisodesReadableOrSaysWhy)
     READANDPARSE = 0;
     const std::string recording = datafilename;
     uit::queueFile(recording);
+    uit::queueYes();  // "three.abf already exists. Do you want to replace it?"
     uit::queueNo();   // "... holds 3 episodes; ... Save it?"
     menu(MAINMENU_FILE_SAVEABF);
     EXPECT_EQ(uit::PopupKind::Confirm, uit::lastPopup().kind);
@@ -552,7 +553,8 @@ TEST_F(RefusedReadTest, SavingOverTheRecordingKeepsItsEpisodesReadableOrSaysWhy)
     const std::vector<float> saved(fp_output, fp_output + ul_length);
     uit::clearPopups();
     uit::queueFile(recording);
-    uit::queueYes();
+    uit::queueYes();  // replace it
+    uit::queueYes();  // and let its episodes go
     menu(MAINMENU_FILE_SAVEABF);
     EXPECT_EQ(1, numepisodes);
     EXPECT_EQ(1, currentsection);

@@ -11,7 +11,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"

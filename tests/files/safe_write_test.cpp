@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "core/montecarlo.h"
+#include "engine/montecarlo.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
-#include "core/traces.h"
+#include "shared/shared_state.h"
+#include "shared/traces.h"
 #include "files/abf_write.h"
 #include "files/analysis_exports.h"
 #include "files/ascii_traces.h"
@@ -27,7 +27,7 @@
 #include "files/fit_list.h"
 #include "files/parameter_file.h"
 #include "files/qub_model.h"
-#include "files/safe_write.h"
+#include "fileio/safe_write.h"
 #include "files/stimulus_files.h"
 #include "files/text_file.h"
 #include "files/wavefit_results.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/stimulus_files.h"
 #include "wavefit/wavefit_state.h"
 #include "model_uir.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "core/run_progress.h"
+#include "engine/run_progress.h"
 #include "tests/fit/fit_fixture.h"
 
 namespace ivale {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model/conductances.h"
 #include "model/dependence.h"
@@ -15,7 +15,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "tests/model/panel_fixture.h"
 
 namespace ivale {

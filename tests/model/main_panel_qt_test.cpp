@@ -15,7 +15,7 @@
 
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"

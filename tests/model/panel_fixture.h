@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "core/interface_state.h"
-#include "core/model_state.h"
-#include "core/panels.h"
-#include "core/qmatrix.h"
-#include "core/rate_matrix.h"
-#include "core/shared_state.h"
+#include "shared/interface_state.h"
+#include "shared/model_state.h"
+#include "shared/panels.h"
+#include "engine/qmatrix.h"
+#include "engine/rate_matrix.h"
+#include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "files/files_state.h"
 #include "files/parameter_file.h"
@@ -36,7 +36,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "tests/files/panels_fixture.h"
 #include "tools/json_reader.h"
 

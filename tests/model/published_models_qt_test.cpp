@@ -18,8 +18,8 @@
 
 #include <unistd.h>
 
-#include "core/panels.h"
-#include "core/shared_state.h"
+#include "shared/panels.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "files/parameter_file.h"
 #include "model/grid_model.h"

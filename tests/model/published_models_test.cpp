@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/interface_state.h"
-#include "core/model_state.h"
-#include "core/panels.h"
-#include "core/shared_state.h"
+#include "shared/interface_state.h"
+#include "shared/model_state.h"
+#include "shared/panels.h"
+#include "shared/shared_state.h"
 #include "files/parameter_file.h"
 #include "model/published_models.h"
 #include "model_uir.h"

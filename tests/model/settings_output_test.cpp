@@ -10,9 +10,9 @@
 
 #include "analysis/analysis_state.h"
 #include "core/output_trace.h"
-#include "core/runge_kutta.h"
+#include "engine/runge_kutta.h"
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/files_state.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"

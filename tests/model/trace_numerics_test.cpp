@@ -7,13 +7,13 @@
 #include <numbers>
 #include <vector>
 
-#include "core/gaussian_filter.h"
+#include "engine/gaussian_filter.h"
 #include "core/noise_filter.h"
 #include "core/output_trace.h"
-#include "core/random_numbers.h"
-#include "core/runge_kutta.h"
-#include "core/shared_state.h"
-#include "core/spline.h"
+#include "engine/random_numbers.h"
+#include "engine/runge_kutta.h"
+#include "shared/shared_state.h"
+#include "engine/spline.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/random_numbers.h"
-#include "core/rate_matrix.h"
+#include "engine/random_numbers.h"
+#include "engine/rate_matrix.h"
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
 #include "model/conductances.h"

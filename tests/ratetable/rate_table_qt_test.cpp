@@ -10,14 +10,14 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "kemodel_uir.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "tests/qt_program.h"
 
 namespace ivale {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "files/files_state.h"
 #include "kemodel_uir.h"
@@ -19,7 +19,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "ratetable/rate_table.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 
 namespace ivale {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "core/stimulus_panel.h"
 #include "model/grid_model.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "tests/run/three_state_chain.h"
 #include "tests/run/run_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/settings_panels.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

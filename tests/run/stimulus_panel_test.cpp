@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "tests/run/run_fixture.h"
 

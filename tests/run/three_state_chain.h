@@ -4,7 +4,7 @@
 // fixed-step Runge-Kutta.
 #pragma once
 
-#include "core/panels.h"
+#include "shared/panels.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/montecarlo.h"
+#include "engine/montecarlo.h"
 #include "files/dwell_files.h"
 #include "tests/singlechannel/sc_fixture.h"
 #include "tests/file_error_text.h"

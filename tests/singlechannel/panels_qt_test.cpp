@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/panels.h"
+#include "shared/panels.h"
 #include "singlechannel/dwell_fit.h"
 #include "tests/singlechannel/sc_fixture.h"
 

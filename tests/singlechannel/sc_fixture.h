@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/simplex.h"
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "files/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/shared_state.h"
+#include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"

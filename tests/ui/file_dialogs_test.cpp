@@ -12,6 +12,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "fileio/safe_write.h"
 
 namespace ui = ivale::ui;
 namespace fs = std::filesystem;
@@ -197,7 +198,7 @@ TEST_F(FileDialogTest, ASaveOverAFileThatIsThereAsksAndNoOffersTheDialogAgain) {
 TEST_F(FileDialogTest, AProtectedFileIsRefusedAndTheDialogOpensElsewhere) {
     const fs::path kept = dir / "stimuli" / "shipped.mod";
     std::ofstream(kept) << "MOD\n";
-    ui::setProtectedFileTest([](const std::string& p) {
+    ivale::setProtectedFileTest([](const std::string& p) {
         return fs::path(p).filename() == "shipped.mod" ? std::string("a file supplied with the program")
                                                         : std::string();
     });
@@ -222,7 +223,7 @@ TEST_F(FileDialogTest, AProtectedFileIsRefusedAndTheDialogOpensElsewhere) {
     // Reading it is as ever.
     ui::test::queueFile(kept.string());
     EXPECT_EQ(ui::fileSelectPopup("", "*.mod", "*.mod", "Open", ui::FILE_OPEN, path), ui::FILE_EXISTING);
-    ui::setProtectedFileTest(nullptr);
+    ivale::setProtectedFileTest(nullptr);
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/model_state.h"
+#include "shared/model_state.h"
 #include "core/settings_panels.h"
-#include "core/sim_settings.h"
-#include "core/traces.h"
+#include "shared/sim_settings.h"
+#include "shared/traces.h"
 #include "files/parameter_file.h"
 #include "model/grid_model.h"
 #include "ratetable/rate_table.h"

@@ -19,9 +19,9 @@
 #include <map>
 #include <string>
 
-#include "core/model_state.h"
-#include "core/shared_state.h"
-#include "core/sim_settings.h"
+#include "shared/model_state.h"
+#include "shared/shared_state.h"
+#include "shared/sim_settings.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "fitlimits/wave_parameter_list.h"
 #include "model/grid_links.h"
@@ -29,7 +29,7 @@
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "tests/qt_program.h"
 #include "tests/wavefit/fit_copy.h"
 #include "wavefit/fit_display.h"
@@ -111,7 +111,17 @@ public:
     static void startFrom(int code) {
         ui::displayPanel(panelHandlePubMod);
         ui::setCtrlVal(panelHandlePubMod, PUBMOD_MODELLIST, code);
+        // A model an earlier case changed is let go: the question asked
+        // before it is replaced is answered yes.
+        QTimer letGo;
+        QObject::connect(&letGo, &QTimer::timeout, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->windowTitle() == "Load Published Model" && box->button(QMessageBox::Yes))
+                box->button(QMessageBox::Yes)->click();
+        });
+        letGo.start(10);
         FxnModListbox(panelHandlePubMod, PUBMOD_MODELLIST, ui::EVENT_COMMIT, nullptr, 0, 0);
+        letGo.stop();
         ASSERT_NE(std::string(cfgfilename).find(findPublishedModel(code)->file), std::string::npos);
         click(panelHandle, MAIN_RUN);
         settle(20);

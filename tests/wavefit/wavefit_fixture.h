@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "analysis/simplex.h"
-#include "core/random_numbers.h"
-#include "core/run_progress.h"
-#include "core/shared_state.h"
+#include "engine/random_numbers.h"
+#include "engine/run_progress.h"
+#include "shared/shared_state.h"
 #include "core/simulation_run.h"
 #include "core/startup.h"
 #include "fitlimits/fit_limit_panel.h"
@@ -25,7 +25,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
-#include "ratetable/ratetable_state.h"
+#include "shared/ratetable_state.h"
 #include "wavefit/slot_loading.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"

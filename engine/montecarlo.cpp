@@ -1,0 +1,547 @@
+#include "engine/montecarlo.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/occupancy_rows.h"
+#include "engine/rate_matrix.h"
+#include "shared/shared_state.h"
+
+namespace ivale {
+
+int i_state = 1;
+int nextstate = 1;
+int ipath[5] = {0, 0, 0, 0, 0};
+float k_exit = 0.0f;
+char TRAPPED = 0;
+int RATECONSTANTS = 0;
+int ul_xtime = 0;
+double f_xtime = 0.0;
+double f_lastxtime = 0.0;
+char MULTISTATEDONE = 0;
+char OPENED_ONCE = 0;
+int LAST_OPEN = 0;
+double f_totaltime = 0.0;
+int i_numdwt_segments = 1;
+OccupancyCounting occupancyCounting = OccupancyCounting::Difference;
+
+namespace {
+
+// Occupancy counting of the current segment: by differences (a dwell adds 1
+// at its first sample and takes 1 after its last; the columns are summed once
+// at the end of the segment) or sample by sample. The differences are whole
+// numbers held exactly in the float rows while no column counts more than
+// 2^24 channels, so the order in which they are added does not matter.
+//
+// Each channel walks the whole record, so the marks of one channel fall on a
+// new cache line of megabytes of rows nearly every time. They wait instead in
+// a bucket per window of OCCUPANCY_WINDOW columns, and a full bucket is added
+// to its window at once: its marks then land on the few hundred cache lines of
+// that window of the visited rows, many marks to a line.
+//
+// A channel's dwells follow each other without a gap, so the -1 after one
+// dwell and the +1 of the next fall on the same column: one mark carries
+// both, the column, the row left (-1) and the row entered (+1), 0 for none.
+bool countDifferences = false;
+std::uint32_t visitedRows = 0;  // bit s: row s holds counts of this segment
+constexpr int WINDOW_SHIFT = 10;
+static_assert(OCCUPANCY_WINDOW == 1 << WINDOW_SHIFT);
+constexpr int MARK_SHIFT = 10;  // mark: column << 10 | row left << 5 | row entered
+static_assert(MAXDATAPTS + 1 < 1 << (32 - MARK_SHIFT));
+std::vector<std::uint32_t> bucketMarks;  // OCCUPANCY_BUCKET marks per window
+std::vector<int> bucketFill;             // marks waiting in each bucket
+// The -1 after the last counted dwell, held back for the +1 of the next one.
+std::uint32_t heldRow = 0;  // 0: none held
+long heldColumn = 0;
+
+void addBucket(std::size_t window) {
+    // The rows by number from the window's first column on; a mark without a
+    // row left or entered (0) adds to a spare window that is never read.
+    static float spare[OCCUPANCY_WINDOW];
+    const long base = static_cast<long>(window) << WINDOW_SHIFT;
+    float* rows[32];
+    for (int s = 0; s < 32; ++s) rows[s] = s >= 1 && s <= NUM_STATES ? y[s] + base : spare;
+    const std::uint32_t* marks = bucketMarks.data() + window * OCCUPANCY_BUCKET;
+    const int n = bucketFill[window];
+    for (int m = 0; m < n; ++m) {
+        const std::uint32_t d = marks[m];
+        const long column = static_cast<long>(d >> MARK_SHIFT) - base;
+        rows[(d >> 5) & 31u][column] -= 1.0f;
+        rows[d & 31u][column] += 1.0f;
+    }
+    bucketFill[window] = 0;
+}
+
+inline void addMark(long column, std::uint32_t left, std::uint32_t entered) {
+    const std::uint32_t mark = static_cast<std::uint32_t>(column) << MARK_SHIFT | left << 5 | entered;
+    const std::size_t window = static_cast<std::size_t>(column) >> WINDOW_SHIFT;
+    int& fill = bucketFill[window];
+    bucketMarks[window * OCCUPANCY_BUCKET + static_cast<std::size_t>(fill)] = mark;
+    if (++fill == OCCUPANCY_BUCKET) addBucket(window);
+}
+
+void releaseHeldMark() {
+    if (heldRow != 0) addMark(heldColumn, heldRow, 0);
+    heldRow = 0;
+}
+
+// The channel's share in state s over samples first .. last - 1 (column v + 1
+// holds sample v).
+inline void countOccupancy(int s, long first, long last) {
+    if (!((visitedRows >> s) & 1u)) {
+        visitedRows |= 1u << s;
+        occupancyWritten(s, static_cast<long>(ul_length) + 1);
+    }
+    if (countDifferences) {
+        const auto row = static_cast<std::uint32_t>(s);
+        if (heldRow != 0 && heldColumn == first + 1) {
+            addMark(first + 1, heldRow, row);
+        } else {
+            releaseHeldMark();
+            addMark(first + 1, 0, row);
+        }
+        heldRow = row;
+        heldColumn = last + 1;
+    } else {
+        float* row = y[s];
+        for (long v = first; v < last; ++v) row[v + 1] += f_openamp;
+    }
+}
+
+// Dependence of each pair, taken once per run from the dependence matrices.
+std::uint8_t drugMask[NUM_STATES + 1][NUM_STATES + 1];  // bit c: drug c flagged
+int voltMode[NUM_STATES + 1][NUM_STATES + 1];
+
+// Effective rate i -> j at sample t (the definition of the working matrix).
+inline float pathRate(int i, int j, long t) {
+    float f = 1.0f;
+    const std::uint8_t m = drugMask[i][j];
+    if (m != 0)
+        for (int c = 1; c <= 6; ++c)
+            if ((m >> c) & 1u) f = f * stimAt(c, t);
+    if (voltMode[i][j] == 1) f = static_cast<float>(f * voltageFactor(kvolt1[i][j], stimAt(0, t)));
+    return f * k[i][j];
+}
+
+int dependenceOf(const int* e, int n) {
+    int count = 0;
+    bool volt = false;
+    for (int m = 0; m < n; ++m) {
+        if (drugMask[i_state][e[m]] != 0) ++count;
+        if (voltMode[i_state][e[m]] == 1) volt = true;
+    }
+    return count + (volt ? 1 : 0);
+}
+
+// x ms in samples: x times the reciprocal of the sample interval, taken
+// again only when the interval changes. It differs from x / dt at most in
+// the last bit, far inside the allowance both conversions below make for
+// the rounding of x, and every conversion of a time to samples goes through
+// it, so the samples of a dwell are the same wherever they are taken.
+double dtOfReciprocal = 0.0;
+double reciprocalDt = 0.0;
+inline double inSamples(double x) {
+    const double dt = static_cast<double>(adinterval);
+    if (dt != dtOfReciprocal) {
+        dtOfReciprocal = dt;
+        reciprocalDt = 1.0 / dt;
+    }
+    return x * reciprocalDt;
+}
+
+// First sample whose time is not before x ms (allowing for the rounding of x).
+long firstSampleAtOrAfter(double x) {
+    const double q = inSamples(x) - 1e-7;
+    if (!(q > 0.0)) return 0;
+    if (q >= static_cast<double>(ul_length)) return ul_length;
+    const long whole = static_cast<long>(q);  // q > 0: the ceiling without a library call
+    return static_cast<double>(whole) < q ? whole + 1 : whole;
+}
+
+// Stimulus sample in force at x ms: the stimulus holds sample k over
+// [k dt, (k + 1) dt) (allowing for the rounding of x as above).
+long stimulusSampleAt(double x) {
+    const double q = inSamples(x) + 1e-7;
+    if (!(q > 0.0)) return 0;
+    if (q >= static_cast<double>(MAXDATAPTS - 1)) return MAXDATAPTS - 1;
+    return static_cast<long>(q);
+}
+
+// Stimulus rows that some rate of the working set depends on, and for every
+// sample t of the record the next sample after t at which one of them
+// changes (ul_length when none does): built once per run, so that a dwell
+// finds the end of its piece of constant stimulus without walking the record.
+std::uint8_t rowsOfAnyRate = 0;
+std::vector<int> nextChange;
+
+// Rows the exits handed on depend on.
+std::uint8_t rowsOfExits() {
+    std::uint8_t rows = 0;
+    for (int m = 0; m < 5 && ipath[m] != 0; ++m) {
+        rows |= drugMask[i_state][ipath[m]];
+        if (voltMode[i_state][ipath[m]] != 0) rows |= 1u;
+    }
+    return rows;
+}
+
+// First sample after `from` at which one of `rows` changes; ul_length when
+// none does before the end of the record.
+long nextChangeOf(std::uint8_t rows, long from) {
+    const long end = ul_length;
+    if (from < 0) from = 0;
+    if (from >= end) return end;
+    long t = nextChange[from];
+    while (t < end) {
+        for (int row = 0; row < NUM_STIM_PROFILES; ++row)
+            if (((rows >> row) & 1u) && !(stimAt(row, t) == stimAt(row, t - 1))) return t;
+        t = nextChange[t];
+    }
+    return end;
+}
+
+// Mean dwell in ms (1000 / rate) for an exit rate: kept per state with the
+// rate it was taken for, so that a dwell multiplies instead of dividing while
+// the state's exit rate stays the same (a NaN rate is never kept: it is
+// taken again, giving NaN again). The entries start as the pair of rate 0.
+constexpr std::array<double, NUM_STATES + 1> allInfinite() {
+    std::array<double, NUM_STATES + 1> a{};
+    for (double& x : a) x = std::numeric_limits<double>::infinity();
+    return a;
+}
+float rateOfMeanDwell[NUM_STATES + 1];
+std::array<double, NUM_STATES + 1> meanDwell = allInfinite();
+inline double meanDwellOf(float rate) {
+    if (rate != rateOfMeanDwell[i_state]) {
+        rateOfMeanDwell[i_state] = rate;
+        meanDwell[i_state] = 1000.0 / static_cast<double>(rate);
+    }
+    return meanDwell[i_state];
+}
+
+void dispatch(const int* e, int n);
+
+// The step of a state whose exits all have constant rates, none negligible,
+// kept from its first evaluation in a segment: the rates, their sum and the
+// cumulative fractions the choice compares with, exactly as evaluated. The
+// rates change only between segments and runs, where every entry is dropped.
+struct ConstantStep {
+    bool kept = false;
+    int n = 0;
+    int e[5] = {};
+    float sum = 0.0f;
+    float fraction[5] = {};  // (r_1 + .. + r_m) / sum
+};
+ConstantStep constantSteps[NUM_STATES + 1];
+
+void forgetConstantSteps() {
+    for (ConstantStep& c : constantSteps) c.kept = false;
+}
+
+// The first exit whose cumulative fraction exceeds u (chosen without a
+// branch on the random number).
+inline int chooseExit(const int* e, int n, const float* fraction, double u) {
+    int chosen = e[n - 1];
+    bool found = false;
+    for (int m = 0; m < n - 1; ++m) {
+        const bool first = !found && fraction[m] > u;
+        chosen = first ? e[m] : chosen;
+        found = found || first;
+    }
+    return chosen;
+}
+
+void pathStep(const int* e, int n) {
+    TRAPPED = 0;
+    nextstate = e[n - 1];
+    for (int m = 0; m < 5; ++m) ipath[m] = m < n ? e[m] : 0;
+    ConstantStep& kept = constantSteps[i_state];
+    if (kept.kept && kept.n == n && std::equal(e, e + n, kept.e)) {
+        k_exit = kept.sum;
+        if (n > 1) {
+            const double u = strandom(1);
+            d_randnum = u;
+            nextstate = chooseExit(e, n, kept.fraction, u);
+        }
+        dwelltime(0);
+        return;
+    }
+    // the stimulus sample matters only to exits that depend on the stimulus
+    const int dependence = dependenceOf(e, n);
+    const long t = dependence != 0 ? stimulusSampleAt(f_xtime) : 0;
+    float r[5];
+    float sum = 0.0f;
+    int negligible = 0;
+    for (int m = 0; m < n; ++m) {
+        r[m] = pathRate(i_state, e[m], t);
+        sum = sum + r[m];
+        if (!(r[m] > zero)) ++negligible;
+    }
+    k_exit = sum;
+    if (negligible == 0) {
+        float fraction[5];
+        float cumulative = 0.0f;
+        for (int m = 0; m < n; ++m) {
+            cumulative = cumulative + r[m];
+            fraction[m] = cumulative / k_exit;
+        }
+        if (dependence == 0) {
+            kept.kept = true;
+            kept.n = n;
+            std::copy(e, e + n, kept.e);
+            kept.sum = k_exit;
+            std::copy(fraction, fraction + n, kept.fraction);
+        }
+        if (n > 1) {
+            const double u = strandom(1);
+            d_randnum = u;
+            nextstate = chooseExit(e, n, fraction, u);
+        }
+    } else if (negligible == n) {
+        TRAPPED = 1;
+        RATECONSTANTS = 0;
+        for (int m = 0; m < n; ++m)
+            if (k[i_state][e[m]] > zero) RATECONSTANTS = 1;
+    } else if (n == 2) {
+        nextstate = r[0] > zero ? e[0] : e[1];
+    } else {
+        // Leave the negligible exits out in exit order until none is left or
+        // only two exits remain, and hand the step to the member for the rest.
+        int kept[5];
+        int nk = 0;
+        int remaining = n;
+        for (int m = 0; m < n; ++m) {
+            if (!(r[m] > zero) && remaining > 2) {
+                --remaining;
+                continue;
+            }
+            kept[nk++] = e[m];
+        }
+        dispatch(kept, nk);
+        return;
+    }
+    dwelltime(dependence);
+}
+
+void dispatch(const int* e, int n) {
+    switch (n) {
+        case 1: onepath(e[0]); break;
+        case 2: twopath(e[0], e[1]); break;
+        case 3: threepath(e[0], e[1], e[2]); break;
+        case 4: fourpath(e[0], e[1], e[2], e[3]); break;
+        default: fivepath(e[0], e[1], e[2], e[3], e[4]); break;
+    }
+}
+
+inline void appendDwell(float value, float tag) {
+    if (i_numdwt < DWT_CAPACITY) {
+        f_dwtfile[0][i_numdwt] = value;
+        f_dwtfile[1][i_numdwt] = tag;
+        ++i_numdwt;
+    }
+}
+
+void recordDwell(double x0, double d) {
+    if (monitoredstate[i_state] != 0) {
+        if (f_numopens < MAX_DWELLS && f_numcloses < MAX_DWELLS) {
+            if (OPENED_ONCE && LAST_OPEN == 0) {  // a closed period between two openings ends
+                const float closed = static_cast<float>(x0 - f_lastxtime);
+                f_closedtimes[static_cast<int>(f_numcloses)] = closed;
+                appendDwell(closed, DWT_CLOSED);
+                f_numcloses += 1.0f;
+            }
+            f_lastxtime = x0 + d;
+            if (LAST_OPEN == 0) {
+                f_opentimes[static_cast<int>(f_numopens)] = static_cast<float>(d);
+                f_numopens += 1.0f;
+            } else {  // the opening goes on in another open state
+                f_opentimes[static_cast<int>(f_numopens) - 1] += static_cast<float>(d);
+            }
+            appendDwell(static_cast<float>(d), static_cast<float>(i_class_amp[i_state]));
+            LAST_OPEN = 1;
+        }
+        if (!OPENED_ONCE) {
+            if (f_numlatencies < MAX_DWELLS) {
+                f_latencies[static_cast<int>(f_numlatencies)] = static_cast<float>(x0);
+                f_numlatencies += 1.0f;
+            }
+            OPENED_ONCE = 1;
+        }
+    } else {
+        LAST_OPEN = 0;
+    }
+}
+
+}  // namespace
+
+void prepareChannelPaths() {
+    forgetConstantSteps();
+    rowsOfAnyRate = 0;
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            std::uint8_t m = 0;
+            for (int c = 1; c <= 6; ++c)
+                if ((*kconc[c])[i][j] != 0) m |= static_cast<std::uint8_t>(1u << c);
+            drugMask[i][j] = m;
+            voltMode[i][j] = kivolt[i][j];
+            if (k[i][j] != 0.0f) {
+                rowsOfAnyRate |= m;
+                if (kivolt[i][j] != 0) rowsOfAnyRate |= 1u;
+            }
+        }
+    const long end = std::max(ul_length, 1);
+    nextChange.assign(static_cast<std::size_t>(end), static_cast<int>(end));
+    if (rowsOfAnyRate == 0) return;  // no rate depends on the stimulus
+    for (long t = end - 2; t >= 0; --t) {
+        bool changes = false;
+        for (int row = 0; row < NUM_STIM_PROFILES && !changes; ++row)
+            if ((rowsOfAnyRate >> row) & 1u) changes = !(stimAt(row, t + 1) == stimAt(row, t));
+        nextChange[t] = changes ? static_cast<int>(t + 1) : nextChange[t + 1];
+    }
+}
+
+void beginOccupancyCounts(int channels) {
+    forgetConstantSteps();
+    countDifferences = occupancyCounting == OccupancyCounting::Difference && channels <= (1 << 24);
+    visitedRows = 0;
+    if (!countDifferences) return;
+    // Marks go up to column ul_length + 1. The buckets are kept from run to
+    // run, so that a run takes no fresh memory once they have grown.
+    const std::size_t windows = (static_cast<std::size_t>(ul_length + 1) >> WINDOW_SHIFT) + 1;
+    if (bucketMarks.size() < windows * OCCUPANCY_BUCKET) bucketMarks.resize(windows * OCCUPANCY_BUCKET);
+    bucketFill.assign(windows, 0);
+    heldRow = 0;
+}
+
+void finishOccupancyCounts() {
+    if (!countDifferences) return;
+    releaseHeldMark();
+    countDifferences = false;
+    for (std::size_t w = 0; w < bucketFill.size(); ++w) addBucket(w);
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        if (!((visitedRows >> s) & 1u)) continue;
+        float* row = y[s];
+        // The counts are whole numbers below 2^24: summed exactly as integers.
+        int count = 0;
+        for (long c = 1; c <= ul_length; ++c) {
+            count += static_cast<int>(row[c]);
+            row[c] = static_cast<float>(count) * f_openamp;
+        }
+        row[ul_length + 1] = 0.0f;
+    }
+}
+
+void startChannel(int state) {
+    OPENED_ONCE = 0;
+    LAST_OPEN = 0;
+    ul_xtime = 0;
+    f_xtime = 0.0;
+    f_lastxtime = 0.0;
+    i_state = state;
+    MULTISTATEDONE = 0;
+}
+
+void onepath(int e1) {
+    const int e[1] = {e1};
+    pathStep(e, 1);
+}
+void twopath(int e1, int e2) {
+    const int e[2] = {e1, e2};
+    pathStep(e, 2);
+}
+void threepath(int e1, int e2, int e3) {
+    const int e[3] = {e1, e2, e3};
+    pathStep(e, 3);
+}
+void fourpath(int e1, int e2, int e3, int e4) {
+    const int e[4] = {e1, e2, e3, e4};
+    pathStep(e, 4);
+}
+void fivepath(int e1, int e2, int e3, int e4, int e5) {
+    const int e[5] = {e1, e2, e3, e4, e5};
+    pathStep(e, 5);
+}
+
+void dwelltime(int dependence) {
+    const long t0 = ul_xtime;
+    const double x0 = f_xtime;
+    const double dt = static_cast<double>(adinterval);
+    double x1 = x0;    // ms, end of the dwell
+    long s = 0;        // samples filled
+    bool leave = false;
+
+    if (!TRAPPED) {
+        // One exponential draw for the stay under the rates of this piece.
+        // Constant rates hold to the end of the record; stimulus-dependent
+        // ones until the next change of a stimulus value an exit depends on,
+        // where the stay ends without leaving and the next step draws again
+        // under the new rates (the exponential has no memory, so the dwell is
+        // exact in continuous time across the pieces).
+        const double u = strandom(1);
+        d_randnum = u;
+        double d = -std::log(u) * meanDwellOf(k_exit);
+        if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();  // no positive exit rate
+        const long change = dependence == 0 ? ul_length : nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
+        const double pieceEnd = static_cast<double>(change) * dt;
+        if (change < ul_length && !(x0 + d < pieceEnd)) {
+            x1 = pieceEnd;
+            s = std::max(0L, change - t0);
+        } else {
+            x1 = x0 + d;
+            if (x1 > f_totaltime) MULTISTATEDONE = 1;
+            const long end = MULTISTATEDONE ? ul_length : firstSampleAtOrAfter(x1);
+            s = std::max(0L, end - t0);
+            leave = true;
+        }
+    } else if (RATECONSTANTS == 0) {
+        // Absorbing state: the channel stays to the end of the record.
+        x1 = f_totaltime;
+        s = std::max(0L, static_cast<long>(ul_length) - t0);
+        MULTISTATEDONE = 1;
+    } else {
+        // Trapped by the stimulus: the channel stays until a stimulus value
+        // that an exit depends on changes; the next step looks at the rates
+        // again from there.
+        const long change = nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
+        if (change < ul_length) {
+            x1 = static_cast<double>(change) * dt;
+            s = std::max(0L, change - t0);
+        } else {
+            x1 = std::max(x0, f_totaltime);
+            s = std::max(0L, static_cast<long>(ul_length) - t0);
+            MULTISTATEDONE = 1;
+        }
+        nextstate = i_state;
+    }
+
+    // Occupancy: column v + 1 holds sample v.
+    const long last = std::min(t0 + s, static_cast<long>(ul_length));
+    if (last > t0) countOccupancy(i_state, t0, last);
+
+    recordDwell(x0, x1 - x0);
+
+    f_xtime = x1;
+    ul_xtime = static_cast<int>(std::min(t0 + s, static_cast<long>(ul_length) + 1));
+    if (leave) i_state = nextstate;
+}
+
+void dwtAppend(float value, float tag) { appendDwell(value, tag); }
+
+void dwtChannelStart() {
+    if (i_numdwt < DWT_CAPACITY) {
+        dwtAppend(static_cast<float>(i_numdwt_segments), DWT_CHANNEL_START);
+        ++i_numdwt_segments;
+    }
+}
+
+void dwtSegmentEnd() {
+    if (i_numdwt < DWT_CAPACITY) {
+        f_dwtfile[0][i_numdwt] = static_cast<float>(i_numdwt);
+        f_dwtfile[1][i_numdwt] = DWT_SEGMENT_END;
+    }
+}
+
+}  // namespace ivale

@@ -1,0 +1,50 @@
+#include "fileio/read_result.h"
+
+#include <cstring>
+
+#include "fileio/regular_file.h"
+
+namespace ivale {
+
+ReadResult ReadResult::refused(const std::string& title, const std::string& text, long long line) {
+    ReadResult r;
+    r.ok = false;
+    r.refusal = {title, text};
+    if (line > 0) r.damagedLines.push_back(line);
+    return r;
+}
+
+ReadResult ReadResult::fileError(int code, const std::string& path, int systemError) {
+    ReadResult r;
+    r.ok = false;
+    r.ioErrorCode = code;
+    r.path = path;
+    r.systemError = systemError;
+    return r;
+}
+
+std::string ReadResult::reason() const {
+    // A file that did not open says why (what the path names instead of a
+    // regular file, or the system's reason); other codes give the system's
+    // reason where there is one.
+    if (ioErrorCode == 100) return openFailureReason(path);
+    return systemError != 0 ? std::strerror(systemError) : std::string();
+}
+
+ReadResult ReadResult::cancelled() {
+    ReadResult r;
+    r.ok = false;
+    return r;
+}
+
+ReadResult& ReadResult::note(const std::string& title, const std::string& text) {
+    notes.push_back({title, text});
+    return *this;
+}
+
+ReadResult& ReadResult::withNotes(const std::vector<ReadMessage>& earlier) {
+    notes.insert(notes.begin(), earlier.begin(), earlier.end());
+    return *this;
+}
+
+}  // namespace ivale
