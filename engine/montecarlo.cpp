@@ -97,13 +97,11 @@ inline void countOccupancy(int s, long first, long last) {
         occupancyWritten(s, static_cast<long>(ul_length) + 1);
     }
     if (countDifferences) {
+        // Within a channel the held mark falls on the first column of the
+        // next dwell; a new channel starts elsewhere (at its first column).
+        if (heldColumn != first + 1) releaseHeldMark();
         const auto row = static_cast<std::uint32_t>(s);
-        if (heldRow != 0 && heldColumn == first + 1) {
-            addMark(first + 1, heldRow, row);
-        } else {
-            releaseHeldMark();
-            addMark(first + 1, 0, row);
-        }
+        addMark(first + 1, heldRow, row);
         heldRow = row;
         heldColumn = last + 1;
     } else {
@@ -142,22 +140,34 @@ int dependenceOf(const int* e, int n) {
 // the last bit, far inside the allowance both conversions below make for
 // the rounding of x, and every conversion of a time to samples goes through
 // it, so the samples of a dwell are the same wherever they are taken.
-double dtOfReciprocal = 0.0;
+float dtOfReciprocal = 0.0f;
 double reciprocalDt = 0.0;
 inline double inSamples(double x) {
-    const double dt = static_cast<double>(adinterval);
-    if (dt != dtOfReciprocal) {
-        dtOfReciprocal = dt;
-        reciprocalDt = 1.0 / dt;
+    if (adinterval != dtOfReciprocal) {
+        dtOfReciprocal = adinterval;
+        reciprocalDt = 1.0 / static_cast<double>(adinterval);
     }
     return x * reciprocalDt;
+}
+
+// The record length in samples as a double, taken again only when it changes
+// (conversions between integers and doubles are among the slower steps of a
+// dwell).
+int lengthOfDouble = 0;
+double lengthAsDouble = 0.0;
+inline double recordLength() {
+    if (ul_length != lengthOfDouble) {
+        lengthOfDouble = ul_length;
+        lengthAsDouble = static_cast<double>(ul_length);
+    }
+    return lengthAsDouble;
 }
 
 // First sample whose time is not before x ms (allowing for the rounding of x).
 long firstSampleAtOrAfter(double x) {
     const double q = inSamples(x) - 1e-7;
     if (!(q > 0.0)) return 0;
-    if (q >= static_cast<double>(ul_length)) return ul_length;
+    if (q >= recordLength()) return ul_length;
     const long whole = static_cast<long>(q);  // q > 0: the ceiling without a library call
     return static_cast<double>(whole) < q ? whole + 1 : whole;
 }
@@ -225,50 +235,145 @@ inline double meanDwellOf(float rate) {
 void dispatch(const int* e, int n);
 
 // The step of a state whose exits all have constant rates, none negligible,
-// kept from its first evaluation in a segment: the rates, their sum and the
+// kept from its first evaluation in a segment: the mean dwell and the
 // cumulative fractions the choice compares with, exactly as evaluated. The
 // rates change only between segments and runs, where every entry is dropped.
-struct ConstantStep {
-    bool kept = false;
-    int n = 0;
-    int e[5] = {};
-    float sum = 0.0f;
-    float fraction[5] = {};  // (r_1 + .. + r_m) / sum
+// An entry fills one cache line.
+struct alignas(64) ConstantStep {
+    int n = 0;                // exits; 0: nothing kept
+    int e[5] = {};            // the exits, 0 after the last
+    double meanDwell = 0.0;   // ms, 1000 / (sum of the rates)
+    // (r_1 + .. + r_m) / sum for the exits m = 1 .. n - 1, as evaluated in
+    // float, held as the double the choice compares with.
+    double fraction[4] = {};
 };
+static_assert(sizeof(ConstantStep) == 64);
 ConstantStep constantSteps[NUM_STATES + 1];
 
 void forgetConstantSteps() {
-    for (ConstantStep& c : constantSteps) c.kept = false;
+    for (ConstantStep& c : constantSteps) c.n = 0;
 }
 
-// The first exit whose cumulative fraction exceeds u (chosen without a
-// branch on the random number).
-inline int chooseExit(const int* e, int n, const float* fraction, double u) {
-    int chosen = e[n - 1];
-    bool found = false;
-    for (int m = 0; m < n - 1; ++m) {
-        const bool first = !found && fraction[m] > u;
-        chosen = first ? e[m] : chosen;
-        found = found || first;
-    }
+// The first of the exits m < width whose cumulative fraction exceeds u, else
+// the exit `last`: scanned from the end, so that the first one found is
+// chosen, without a branch on the random number.
+inline int chooseExit(const int* e, int last, const double* fraction, int width, double u) {
+    int chosen = e[last];
+    for (int m = width - 1; m >= 0; --m) chosen = fraction[m] > u ? e[m] : chosen;
     return chosen;
 }
 
-void pathStep(const int* e, int n) {
+// Appends to the dwell-time list holding `entries` entries while there is room.
+inline void appendDwell(int& entries, float value, float tag) {
+    if (entries < DWT_CAPACITY) {
+        f_dwtfile[0][entries] = value;
+        f_dwtfile[1][entries] = tag;
+        ++entries;
+    }
+}
+
+[[gnu::always_inline]] inline void recordDwell(double x0, double d) {
+    if (monitoredstate[i_state] == 0) {
+        LAST_OPEN = 0;
+        return;
+    }
+    // The counters are read once and written once: the lists are floats as
+    // they are, and a store to a list could otherwise be one to a counter.
+    float opens = f_numopens, closes = f_numcloses;
+    int entries = i_numdwt;
+    if (opens < MAX_DWELLS && closes < MAX_DWELLS) {
+        const float open = static_cast<float>(d);
+        if (LAST_OPEN == 0) {
+            if (OPENED_ONCE) {  // a closed period between two openings ends
+                const float closed = static_cast<float>(x0 - f_lastxtime);
+                f_closedtimes[static_cast<int>(closes)] = closed;
+                appendDwell(entries, closed, DWT_CLOSED);
+                closes += 1.0f;
+            }
+            f_opentimes[static_cast<int>(opens)] = open;
+            opens += 1.0f;
+        } else {  // the opening goes on in another open state
+            f_opentimes[static_cast<int>(opens) - 1] += open;
+        }
+        f_lastxtime = x0 + d;
+        appendDwell(entries, open, static_cast<float>(i_class_amp[i_state]));
+        LAST_OPEN = 1;
+    }
+    f_numopens = opens;
+    f_numcloses = closes;
+    i_numdwt = entries;
+    if (!OPENED_ONCE) {
+        if (f_numlatencies < MAX_DWELLS) {
+            f_latencies[static_cast<int>(f_numlatencies)] = static_cast<float>(x0);
+            f_numlatencies += 1.0f;
+        }
+        OPENED_ONCE = 1;
+    }
+}
+
+// The end of a dwell that began at sample t0 and x0 ms and fills s samples
+// up to x1 ms: its occupancy, its entries in the dwell lists and the clocks.
+// (Built into each caller: in a kept dwell it is most of the work.)
+[[gnu::always_inline]] inline void closeDwell(long t0, double x0, double x1, long s) {
+    // Occupancy: column v + 1 holds sample v.
+    const long last = std::min(t0 + s, static_cast<long>(ul_length));
+    if (last > t0) countOccupancy(i_state, t0, last);
+    recordDwell(x0, x1 - x0);
+    f_xtime = x1;
+    ul_xtime = static_cast<int>(std::min(t0 + s, static_cast<long>(ul_length) + 1));
+}
+
+// Samples from t0 on that a stay ending at x1 ms fills before the channel
+// leaves; a stay beyond the record completes the channel.
+inline long samplesBeforeLeaving(long t0, double x1) {
+    if (x1 > f_totaltime) MULTISTATEDONE = 1;
+    const long end = MULTISTATEDONE ? ul_length : firstSampleAtOrAfter(x1);
+    return std::max(0L, end - t0);
+}
+
+// A dwell by a kept step of n exits: the draws, the choice and the dwell
+// that the step and `dwelltime` give for constant rates, without looking at
+// the rates or the stimulus. This is the path of nearly every dwell of most
+// runs. It is built once for each number of exits, so that whether it draws
+// for a choice and how many fractions the choice compares are settled when it
+// is compiled, not by branches on the channel's state. It draws and takes the
+// logarithm first, so that the channel's variables are read after the calls
+// out of this file and written once each.
+template <int n>
+void keptDwell(const ConstantStep& c) {
+    // the choice is drawn before the stay
+    const int next = n > 1 ? chooseExit(c.e, n - 1, c.fraction, n - 1, strandom(1)) : c.e[0];
+    const double u = strandom(1);
+    double d = -std::log(u) * c.meanDwell;
+    if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();
+    d_randnum = u;
+    nextstate = next;
+    const long t0 = ul_xtime;
+    const double x0 = f_xtime;
+    const double x1 = x0 + d;
+    closeDwell(t0, x0, x1, samplesBeforeLeaving(t0, x1));
+    i_state = next;
+}
+
+// The step that evaluates the exits' rates under the stimulus in force
+// (kept out of the path routines, so that they stay small).
+[[gnu::noinline]] void evaluatedStep(const int* e, int n);
+
+// One step of the channel by the path routine of n exits.
+template <int n>
+void pathStep(const int* e) {
+    const ConstantStep& kept = constantSteps[i_state];
+    if (kept.n == n && std::equal(e, e + n, kept.e))
+        keptDwell<n>(kept);
+    else
+        evaluatedStep(e, n);
+}
+
+void evaluatedStep(const int* e, int n) {
+    ConstantStep& kept = constantSteps[i_state];
     TRAPPED = 0;
     nextstate = e[n - 1];
     for (int m = 0; m < 5; ++m) ipath[m] = m < n ? e[m] : 0;
-    ConstantStep& kept = constantSteps[i_state];
-    if (kept.kept && kept.n == n && std::equal(e, e + n, kept.e)) {
-        k_exit = kept.sum;
-        if (n > 1) {
-            const double u = strandom(1);
-            d_randnum = u;
-            nextstate = chooseExit(e, n, kept.fraction, u);
-        }
-        dwelltime(0);
-        return;
-    }
     // the stimulus sample matters only to exits that depend on the stimulus
     const int dependence = dependenceOf(e, n);
     const long t = dependence != 0 ? stimulusSampleAt(f_xtime) : 0;
@@ -282,23 +387,22 @@ void pathStep(const int* e, int n) {
     }
     k_exit = sum;
     if (negligible == 0) {
-        float fraction[5];
+        double fraction[5];  // each a float quotient
         float cumulative = 0.0f;
         for (int m = 0; m < n; ++m) {
             cumulative = cumulative + r[m];
             fraction[m] = cumulative / k_exit;
         }
         if (dependence == 0) {
-            kept.kept = true;
             kept.n = n;
-            std::copy(e, e + n, kept.e);
-            kept.sum = k_exit;
-            std::copy(fraction, fraction + n, kept.fraction);
+            std::copy(ipath, ipath + 5, kept.e);
+            kept.meanDwell = 1000.0 / static_cast<double>(k_exit);  // as meanDwellOf takes it
+            std::copy(fraction, fraction + n - 1, kept.fraction);
         }
         if (n > 1) {
             const double u = strandom(1);
             d_randnum = u;
-            nextstate = chooseExit(e, n, fraction, u);
+            nextstate = chooseExit(e, n - 1, fraction, n - 1, u);
         }
     } else if (negligible == n) {
         TRAPPED = 1;
@@ -333,45 +437,6 @@ void dispatch(const int* e, int n) {
         case 3: threepath(e[0], e[1], e[2]); break;
         case 4: fourpath(e[0], e[1], e[2], e[3]); break;
         default: fivepath(e[0], e[1], e[2], e[3], e[4]); break;
-    }
-}
-
-inline void appendDwell(float value, float tag) {
-    if (i_numdwt < DWT_CAPACITY) {
-        f_dwtfile[0][i_numdwt] = value;
-        f_dwtfile[1][i_numdwt] = tag;
-        ++i_numdwt;
-    }
-}
-
-void recordDwell(double x0, double d) {
-    if (monitoredstate[i_state] != 0) {
-        if (f_numopens < MAX_DWELLS && f_numcloses < MAX_DWELLS) {
-            if (OPENED_ONCE && LAST_OPEN == 0) {  // a closed period between two openings ends
-                const float closed = static_cast<float>(x0 - f_lastxtime);
-                f_closedtimes[static_cast<int>(f_numcloses)] = closed;
-                appendDwell(closed, DWT_CLOSED);
-                f_numcloses += 1.0f;
-            }
-            f_lastxtime = x0 + d;
-            if (LAST_OPEN == 0) {
-                f_opentimes[static_cast<int>(f_numopens)] = static_cast<float>(d);
-                f_numopens += 1.0f;
-            } else {  // the opening goes on in another open state
-                f_opentimes[static_cast<int>(f_numopens) - 1] += static_cast<float>(d);
-            }
-            appendDwell(static_cast<float>(d), static_cast<float>(i_class_amp[i_state]));
-            LAST_OPEN = 1;
-        }
-        if (!OPENED_ONCE) {
-            if (f_numlatencies < MAX_DWELLS) {
-                f_latencies[static_cast<int>(f_numlatencies)] = static_cast<float>(x0);
-                f_numlatencies += 1.0f;
-            }
-            OPENED_ONCE = 1;
-        }
-    } else {
-        LAST_OPEN = 0;
     }
 }
 
@@ -446,23 +511,23 @@ void startChannel(int state) {
 
 void onepath(int e1) {
     const int e[1] = {e1};
-    pathStep(e, 1);
+    pathStep<1>(e);
 }
 void twopath(int e1, int e2) {
     const int e[2] = {e1, e2};
-    pathStep(e, 2);
+    pathStep<2>(e);
 }
 void threepath(int e1, int e2, int e3) {
     const int e[3] = {e1, e2, e3};
-    pathStep(e, 3);
+    pathStep<3>(e);
 }
 void fourpath(int e1, int e2, int e3, int e4) {
     const int e[4] = {e1, e2, e3, e4};
-    pathStep(e, 4);
+    pathStep<4>(e);
 }
 void fivepath(int e1, int e2, int e3, int e4, int e5) {
     const int e[5] = {e1, e2, e3, e4, e5};
-    pathStep(e, 5);
+    pathStep<5>(e);
 }
 
 void dwelltime(int dependence) {
@@ -491,9 +556,7 @@ void dwelltime(int dependence) {
             s = std::max(0L, change - t0);
         } else {
             x1 = x0 + d;
-            if (x1 > f_totaltime) MULTISTATEDONE = 1;
-            const long end = MULTISTATEDONE ? ul_length : firstSampleAtOrAfter(x1);
-            s = std::max(0L, end - t0);
+            s = samplesBeforeLeaving(t0, x1);
             leave = true;
         }
     } else if (RATECONSTANTS == 0) {
@@ -517,18 +580,11 @@ void dwelltime(int dependence) {
         nextstate = i_state;
     }
 
-    // Occupancy: column v + 1 holds sample v.
-    const long last = std::min(t0 + s, static_cast<long>(ul_length));
-    if (last > t0) countOccupancy(i_state, t0, last);
-
-    recordDwell(x0, x1 - x0);
-
-    f_xtime = x1;
-    ul_xtime = static_cast<int>(std::min(t0 + s, static_cast<long>(ul_length) + 1));
+    closeDwell(t0, x0, x1, s);
     if (leave) i_state = nextstate;
 }
 
-void dwtAppend(float value, float tag) { appendDwell(value, tag); }
+void dwtAppend(float value, float tag) { appendDwell(i_numdwt, value, tag); }
 
 void dwtChannelStart() {
     if (i_numdwt < DWT_CAPACITY) {

@@ -22,7 +22,8 @@ namespace ivale {
 // The channel being simulated.
 extern int i_state;          // current state 1..20
 extern int nextstate;        // state chosen for the end of the current dwell
-extern int ipath[5];         // exits handed to dwelltime, 0 after the last
+// What a step that evaluates its rates hands to dwelltime:
+extern int ipath[5];         // exits, 0 after the last
 extern float k_exit;         // 1/s, sum of the effective rates of those exits
 extern char TRAPPED;         // every exit is negligible at the current sample
 extern int RATECONSTANTS;    // when trapped: 1 some exit has a rate constant above `zero`
@@ -74,7 +75,9 @@ void fourpath(int e1, int e2, int e3, int e4);
 void fivepath(int e1, int e2, int e3, int e4, int e5);
 // One dwell of the channel in i_state towards nextstate; dependence is the
 // number of exits handed on that carry a drug flag, plus 1 when some has
-// voltage mode 1 (0: constant rates).
+// voltage mode 1 (0: constant rates). A step whose exits all have constant
+// rates keeps its evaluation for the rest of the segment and takes its later
+// dwells without `dwelltime` (the same draws and the same dwells).
 void dwelltime(int dependence);
 
 // Dwell-time list: entries go in while there is room (DWT_CAPACITY).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gaussian_filter.h"
+#include "engine/montecarlo.h"
 #include "engine/qmatrix.h"
 #include "engine/random_numbers.h"
 #include "engine/run_progress.h"
@@ -253,6 +254,145 @@ void plainDifferenceRun(const PlainModel& m, int channels, int samples, std::vec
     }
 }
 
+// The yardstick above places the end of a dwell by truncating a clock in
+// samples; the engine keeps its clock in ms and takes the first sample not
+// before the end, allowing 1e-7 samples for rounding, so that about one
+// boundary in ten million falls on the next sample. The loops below draw the
+// engine's dwells exactly: the same clock and the same boundaries, checked
+// below to give the engine's counts. With `keepLists` they also keep, as the
+// engine does for the open state (5), the open times, the closed times between
+// openings, the first latencies and the dwell-time list (a marker for each
+// channel, then a value and a tag per entry), within the engine's capacities.
+struct PlainLists {
+    std::vector<float> opens, closes, latencies, dwellValue, dwellTag;
+    int numOpens = 0, numCloses = 0, numLatencies = 0, entries = 0;
+    PlainLists()
+        : opens(MAX_DWELLS), closes(MAX_DWELLS), latencies(MAX_DWELLS), dwellValue(DWT_CAPACITY),
+          dwellTag(DWT_CAPACITY) {}
+    void append(float value, float tag) {
+        if (entries < DWT_CAPACITY) {
+            dwellValue[entries] = value;
+            dwellTag[entries] = tag;
+            ++entries;
+        }
+    }
+};
+
+template <bool keepLists>
+void plainSameDwellsRun(const PlainModel& m, int channels, int samples, std::vector<std::vector<int>>& rows,
+                        std::vector<float>& occupancy, PlainLists& lists) {
+    const int open = 5;
+    const float openTag = static_cast<float>(i_class_amp[open]);
+    const double perMs = 1.0 / static_cast<double>(adinterval);
+    const double total = static_cast<double>(adinterval) * samples;  // ms
+    const double end = static_cast<double>(samples);
+    for (int s = 1; s <= 5; ++s) std::fill(rows[s].begin(), rows[s].end(), 0);
+    lists.numOpens = lists.numCloses = lists.numLatencies = lists.entries = 0;
+    for (int c = 0; c < channels; ++c) {
+        if (keepLists) lists.append(static_cast<float>(c + 1), DWT_CHANNEL_START);
+        int s = 1;
+        double x = 0.0;  // ms
+        double lastOpenEnd = 0.0;
+        bool openedOnce = false, lastOpen = false;
+        long first = 0;  // first sample of the dwell
+        for (;;) {
+            const int n = m.exitCount[s];
+            int next = m.exitTo[s][n - 1];
+            if (n > 1) {
+                const double u = strandom(1);
+                for (int e = 0; e < n - 1; ++e)
+                    if (m.cumulative[s][e] > u) {
+                        next = m.exitTo[s][e];
+                        break;
+                    }
+            }
+            const double x1 = x - std::log(strandom(1)) * m.meanDwell[s];
+            if (keepLists) {
+                if (s == open) {
+                    if (lists.numOpens < MAX_DWELLS && lists.numCloses < MAX_DWELLS) {
+                        const float stay = static_cast<float>(x1 - x);
+                        if (!lastOpen) {
+                            if (openedOnce) {
+                                const float closed = static_cast<float>(x - lastOpenEnd);
+                                lists.closes[lists.numCloses++] = closed;
+                                lists.append(closed, DWT_CLOSED);
+                            }
+                            lists.opens[lists.numOpens++] = stay;
+                        } else {
+                            lists.opens[lists.numOpens - 1] += stay;
+                        }
+                        lastOpenEnd = x1;
+                        lists.append(stay, openTag);
+                        lastOpen = true;
+                    }
+                    if (!openedOnce) {
+                        if (lists.numLatencies < MAX_DWELLS) lists.latencies[lists.numLatencies++] = static_cast<float>(x);
+                        openedOnce = true;
+                    }
+                } else {
+                    lastOpen = false;
+                }
+            }
+            x = x1;
+            if (x > total) {
+                rows[s][first] += 1;
+                rows[s][samples] -= 1;
+                break;
+            }
+            // first sample not before the end of the dwell
+            const double q = x * perMs - 1e-7;
+            long last = 0;
+            if (q >= end)
+                last = samples;
+            else if (q > 0.0)
+                last = static_cast<long>(std::ceil(q));
+            rows[s][first] += 1;
+            rows[s][last] -= 1;
+            first = last;
+            s = next;
+        }
+    }
+    const float amp = 1.0f / channels;
+    for (int s = 1; s <= 5; ++s) {
+        int count = 0;
+        float* out = occupancy.data() + static_cast<std::size_t>(s) * samples;
+        for (int t = 0; t < samples; ++t) {
+            count += rows[s][t];
+            out[t] = static_cast<float>(count) * amp;
+        }
+    }
+}
+
+void setSeeds() {
+    seed1 = 1234.0;
+    seed2 = 5678.0;
+    seed3 = 9012.0;
+}
+
+// The yardsticks draw the engine's dwells: from the same seeds they count
+// the same channels in every column of the five states, and the one with
+// lists keeps the engine's lists. A benchmark whose yardstick differs stops
+// with an error instead of timing other work.
+bool sameAsEngine(int channels, int samples, const PlainLists* lists, const std::vector<float>& occupancy) {
+    setSeeds();
+    ul_numevents = channels;
+    fourstate(samples);
+    for (int s = 1; s <= 5; ++s)
+        for (int t = 0; t < samples; ++t)
+            if (std::lround(y[s][t + 1] * channels) !=
+                std::lround(occupancy[static_cast<std::size_t>(s) * samples + t] * channels))
+                return false;
+    if (lists == nullptr) return true;
+    const auto same = [](const std::vector<float>& a, int n, const float* b, float count) {
+        return n == static_cast<int>(count) && std::equal(a.begin(), a.begin() + n, b);
+    };
+    return same(lists->opens, lists->numOpens, f_opentimes, f_numopens) &&
+           same(lists->closes, lists->numCloses, f_closedtimes, f_numcloses) &&
+           same(lists->latencies, lists->numLatencies, f_latencies, f_numlatencies) &&
+           same(lists->dwellValue, lists->entries, f_dwtfile[0], static_cast<float>(i_numdwt)) &&
+           same(lists->dwellTag, lists->entries, f_dwtfile[1], static_cast<float>(i_numdwt));
+}
+
 void BM_PlainDifferenceFiveStates(benchmark::State& state) {
     fiveStateScheme();
     i_IntegrateMonteCarlo = 1;
@@ -271,6 +411,42 @@ void BM_PlainDifferenceFiveStates(benchmark::State& state) {
     benchmark::DoNotOptimize(occupancy.data());
 }
 BENCHMARK(BM_PlainDifferenceFiveStates)
+    ->Args({1000, 100000})
+    ->Args({10000, 100000})
+    ->Args({1000, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+template <bool keepLists>
+void BM_PlainSameDwellsFiveStates(benchmark::State& state) {
+    fiveStateScheme();
+    i_IntegrateMonteCarlo = 1;
+    ul_numevents = 10;
+    fourstate(1000);  // the working rates
+    const PlainModel m = plainModel();
+    const int channels = static_cast<int>(state.range(0));
+    const int samples = static_cast<int>(state.range(1));
+    std::vector<std::vector<int>> rows(6, std::vector<int>(samples + 1));
+    std::vector<float> occupancy(6 * static_cast<std::size_t>(samples));
+    static PlainLists lists;
+    setSeeds();
+    plainSameDwellsRun<keepLists>(m, channels, samples, rows, occupancy, lists);
+    if (!sameAsEngine(channels, samples, keepLists ? &lists : nullptr, occupancy))
+        state.SkipWithError("not the engine's dwells");
+    setSeeds();
+    for (auto _ : state) plainSameDwellsRun<keepLists>(m, channels, samples, rows, occupancy, lists);
+    benchmark::DoNotOptimize(occupancy.data());
+    benchmark::DoNotOptimize(lists.dwellValue.data());
+}
+BENCHMARK(BM_PlainSameDwellsFiveStates<false>)
+    ->Name("BM_PlainSameDwellsFiveStates")
+    ->Args({1000, 100000})
+    ->Args({10000, 100000})
+    ->Args({1000, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_PlainSameDwellsFiveStates<true>)
+    ->Name("BM_PlainSameDwellsFiveStatesWithLists")
     ->Args({1000, 100000})
     ->Args({10000, 100000})
     ->Args({1000, 1000000})
