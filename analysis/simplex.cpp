@@ -320,12 +320,53 @@ bool isExponentialCode(int code) { return code >= 1 && code <= 5; }
 // scores nothing, so that it is never taken for a better one.
 bool searching = false;
 
+// A parameter of the column outside the range its limit table gives it (a
+// row whose minimum is not below its maximum gives none), in a least-squares
+// context; the plugged objectives keep their limits themselves.
+bool outsideRanges(int column) {
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    if (entry && entry->objective) return false;
+    for (int p = 1; p <= nvar; p++) {
+        const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
+        const double x = vertex[p][column];
+        if (lo < hi && (x < lo || x > hi)) return true;
+    }
+    return false;
+}
+
+// A point the search may be trusted to end at: a finite objective below the
+// cap, every parameter inside its range.
+bool admissible(int column) { return vertex[0][column] < CAPPEDOBJECTIVE && !outsideRanges(column); }
+
+// One point of the parameter space with its objective.
+struct SearchPoint {
+    bool found = false;
+    double objective = 0.0;
+    double x[MAXVERTEX] = {};
+};
+
+void takePoint(SearchPoint& point, int column) {
+    point.found = true;
+    point.objective = vertex[0][column];
+    for (int p = 1; p <= nvar; p++) point.x[p] = vertex[p][column];
+}
+
+// The best admissible point the current search has evaluated: where it
+// starts again when it ends somewhere it cannot be trusted.
+SearchPoint bestAdmissible;
+
+void noteAdmissible(int column) {
+    if (!admissible(column)) return;
+    if (!bestAdmissible.found || vertex[0][column] < bestAdmissible.objective) takePoint(bestAdmissible, column);
+}
+
 void evaluate(int column) {
     if (searching && runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations))) {
         vertex[0][column] = HUGE_VAL;
         return;
     }
     sumofsquares(column);
+    if (searching) noteAdmissible(column);
 }
 
 void computeColumnSums() {
@@ -341,6 +382,36 @@ int firstLowestColumn() {
     for (int v = 1; v < ndim; v++)
         if (vertex[0][v] < vertex[0][best]) best = v;
     return best;
+}
+
+// Every vertex at the best column's point: a simplex that can no longer move.
+bool collapsed(int best) {
+    for (int v = 0; v < ndim; v++)
+        for (int p = 1; p <= nvar; p++) {
+            const double x = vertex[p][v], b = vertex[p][best];
+            if (std::fabs(x - b) > 1e-13 * std::max(std::fabs(b), 1e-300)) return false;
+        }
+    return true;
+}
+
+// A fresh start simplex around `point`: vertex 0 the point itself, vertex v
+// the point with parameter v moved by 5 % of its size (a parameter at 0 by
+// 5 % of its range, or by 0.00025 without one), towards the inside of its
+// range when the move would leave it. Every vertex is evaluated.
+void restartSimplex(const SearchPoint& point) {
+    for (int v = 0; v < ndim; v++) {
+        for (int p = 1; p <= nvar; p++) vertex[p][v] = point.x[p];
+        if (v == 0) continue;
+        const int p = v;
+        const double x = point.x[p];
+        const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
+        const bool ranged = lo < hi;
+        double delta = 0.05 * std::fabs(x);
+        if (delta == 0.0) delta = ranged ? 0.05 * (hi - lo) : 0.00025;
+        vertex[p][v] = (ranged && x + delta > hi) ? x - delta : x + delta;
+    }
+    for (int v = 0; v < ndim; v++) evaluate(v);
+    computeColumnSums();
 }
 
 // The objective's own zero for the convergence test: a least-squares fit
@@ -516,6 +587,49 @@ int simplex() {
     bool done = false;
     bool stopped = false;
     searching = true;
+    bestAdmissible = SearchPoint{};
+    for (int v = 0; v < ndim; v++) noteAdmissible(v);
+    // A spread that passes its test proves convergence only at a point that
+    // can be trusted. Not trusted: a capped or undefined objective, a
+    // simplex collapsed onto one point, or a point outside its limit table
+    // (penalised while the limits are in force; with the limits off, often a
+    // search run off to where the objective no longer depends on a
+    // parameter). Such a simplex starts again, fresh, from the best
+    // admissible point seen: twice at most, and once for a point outside
+    // limits that are off. Where it ended is kept when the restarts do no
+    // better.
+    int restarts = 0;
+    int limit = numiterations;   // a restart gets an evaluation budget of its own
+    SearchPoint claimed;
+    auto hard = [&](int b) {
+        return !(vertex[0][b] < CAPPEDOBJECTIVE) || collapsed(b) || (FITLIMITS && outsideRanges(b));
+    };
+    auto startAgain = [&](int b) {
+        if (restarts >= (hard(b) ? 2 : 1)) return false;
+        const bool fromHere = admissible(b);   // collapsed: start again where it stopped
+        if (!fromHere && !bestAdmissible.found) return false;
+        if (!claimed.found || vertex[0][b] < claimed.objective) takePoint(claimed, b);
+        SearchPoint from = bestAdmissible;
+        if (fromHere) takePoint(from, b);
+        restarts++;
+        restartSimplex(from);
+        limit = numeval + numiterations;
+        worst = best = 0;
+        return true;
+    };
+    // Convergence claimed at column b: true when the search ends here.
+    auto acceptConvergence = [&](int b) {
+        if (!hard(b) && !outsideRanges(b)) {
+            CONVERGE = 1;
+            return true;
+        }
+        if (startAgain(b)) return false;
+        // Nothing left to try: a finite point outside limits that are not in
+        // force is a minimum the fit was allowed to reach; a capped or
+        // penalised one is not converged.
+        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) CONVERGE = 1;
+        return true;
+    };
     while (!done) {
         // A long fit keeps the window live; a stop ends it as the evaluation
         // limit does, with the best point found so far.
@@ -534,18 +648,19 @@ int simplex() {
             if (v != worst && vertex[0][v] > vertex[0][nextWorst]) nextWorst = v;
 
         fracresidual = simplexSpread(vertex[0][worst], vertex[0][best], zero);
+        bool claim = false;
         if (fracresidual == 0.0) {
-            CONVERGE = 1;
-            done = true;
+            claim = true;
         } else if (fracresidual < fractolerance) {
             for (int p = 1; p < nvar; p++) localsearch(best, p, 2.0f);
             fracresidual = simplexSpread(vertex[0][worst], vertex[0][best], zero);
-            if (fracresidual < fractolerance) {
-                CONVERGE = 1;
-                done = true;
-            }
+            claim = fracresidual < fractolerance;
         }
-        if (numeval > numiterations) done = true;
+        if (claim) {
+            done = acceptConvergence(best);
+            if (!done) continue;   // a fresh simplex: the next pass looks at it
+        }
+        if (numeval > limit) done = true;
 
         // Reflection, then expansion or contraction and shrink.
         refcon(worst, -1.0f);
@@ -573,6 +688,12 @@ int simplex() {
 
     searching = false;
     bestvertex = firstLowestColumn();
+    if (claimed.found && claimed.objective < vertex[0][bestvertex]) {
+        for (int p = 1; p <= nvar; p++) {
+            vertex[p][sumColumn()] += claimed.x[p] - vertex[p][bestvertex];
+            vertex[p][bestvertex] = claimed.x[p];
+        }
+    }
     evaluate(bestvertex);
     if (stopped) return 3;
     return CONVERGE ? 1 : 2;

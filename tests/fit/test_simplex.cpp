@@ -66,6 +66,24 @@ TEST_F(Simplex, EqualObjectivesConvergeAtOnceEvenWhenTheyAddUpToMinusOne) {
     EXPECT_LT(constantCalls, 10);   // one pass and its reflection step
 }
 
+// Finite only near the origin: every start simplex far out scores the cap.
+int cappedCalls = 0;
+void cappedFarOut(int column) {
+    cappedCalls++;
+    const double x = vertex[1][column], y = vertex[2][column];
+    vertex[0][column] = std::fabs(x) < 10.0 ? (x - 1.0) * (x - 1.0) + (y - 1.0) * (y - 1.0) : 1e40;
+}
+
+// Vertices that all score the cap have no spread, but they are no minimum:
+// the search reports no convergence (it used to return 1 at once).
+TEST_F(Simplex, ASimplexAllAtTheCapIsNotConverged) {
+    startPlugged(cappedFarOut, 1000.0, 1.0);
+    firstvertex(1);
+    for (int v = 0; v < ndim; v++) ASSERT_EQ(vertex[0][v], 1e40) << v;
+    EXPECT_EQ(simplex(), 2);
+    EXPECT_EQ(CONVERGE, 0);
+}
+
 TEST_F(Simplex, NoIterationsEndsInTheFirstPass) {
     startPlugged(rosenbrock, -1.2, 1.0);
     numiterations = 0;

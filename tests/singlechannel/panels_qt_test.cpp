@@ -14,6 +14,7 @@
 
 #include "shared/shared_state.h"
 #include "core/startup.h"
+#include "engine/random_numbers.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
@@ -83,6 +84,13 @@ TEST(SingleChannelPanelsQt, VarianceAndSpectrumPanelsDraw) {
     ui::setGraphCursor(v, VAR_DATAGRAPH, 4, 1500, 0);
     ui::test::userSetValue(v, VAR_NUMFRACTIONS, 40);
     ui::test::fireEvent(v, VAR_CALC, ui::EVENT_COMMIT);
+    // The fit's random start simplex from fixed seeds, so that every run
+    // draws the same one. These seeds once sent the parabola's N through 0
+    // to about -2e6, reported converged there with a goodness of fit below
+    // 0, and the warning stopped the test.
+    seed1 = 21992;
+    seed2 = 29749;
+    seed3 = 6124;
     ui::test::fireEvent(v, VAR_FIT1, ui::EVENT_COMMIT);
     EXPECT_EQ(numvardatapts, 40);
     EXPECT_TRUE(ui::test::popups().empty());
