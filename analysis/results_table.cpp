@@ -13,8 +13,8 @@
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
 #include "files/table_file.h"
-#include "files/datafile_state.h"
-#include "files/files_state.h"
+#include "shared/datafile_state.h"
+#include "shared/files_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

@@ -16,7 +16,7 @@
 #include "analysis/wave_average.h"
 #include "engine/ms_to_samples.h"
 #include "shared/shared_state.h"
-#include "files/datafile_state.h"
+#include "shared/datafile_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/rc_state.h"

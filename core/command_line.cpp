@@ -9,7 +9,7 @@
 
 #include "core/file_menu.h"
 #include "shared/interface_state.h"
-#include "files/choose_file.h"
+#include "shared/choose_file.h"
 #include "files/parameter_file.h"
 #include "fileio/regular_file.h"
 #include "platform/ui/ui.h"

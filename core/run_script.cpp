@@ -15,7 +15,7 @@
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
 #include "shared/shared_state.h"
-#include "files/io_error.h"
+#include "shared/io_error.h"
 #include "fileio/regular_file.h"
 #include "files/stimulus_files.h"
 #include "core/stim_script.h"

@@ -18,7 +18,7 @@
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "files/abf_layout.h"
-#include "files/io_error.h"
+#include "shared/io_error.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "platform/ui/ui.h"

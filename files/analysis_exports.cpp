@@ -11,7 +11,7 @@
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "fileio/file_names.h"
-#include "files/text_file.h"
+#include "shared/text_file.h"
 #include "singlechannel/sc_state.h"
 
 namespace ivale {

@@ -24,7 +24,7 @@
 #include "wavefit/fit_display.h"
 #include "wavefit/wavefit_settings.h"
 #include "core/settings_panels.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 #include "fileio/regular_file.h"

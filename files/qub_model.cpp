@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "shared/shared_state.h"
-#include "files/files_state.h"
-#include "files/io_error.h"
+#include "shared/files_state.h"
+#include "shared/io_error.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "fileio/text_lines.h"

@@ -1,8 +1,8 @@
 // A trace read from a data file (text, ABF or KDW) and not yet put in place:
 // the readers fill one in scratch and say with a ReadResult whether they
-// read the file; the command puts it in place with commitTrace only then, so
-// that a refused file leaves the trace, the record length, the interval and
-// the file's descriptors as they were.
+// read the file; the command puts it in place (shared/commit_trace.h) only
+// then, so that a refused file leaves the trace, the record length, the
+// interval and the file's descriptors as they were.
 #pragma once
 
 #include <optional>
@@ -25,16 +25,5 @@ struct TraceRead {
     std::optional<std::vector<std::string>> fileInformation;   // the file-information panel's lines
     bool announceDone = false;            // a KDW read prints "DONE"
 };
-
-// Puts a trace in place: its samples into values (room for at least
-// t.values.size() floats), ul_length, adinterval and the descriptors it
-// holds; shows them in the boxes of the panels.
-void commitTrace(const TraceRead& t, float* values);
-
-// A recorded trace for fp_output: commitTrace, the samples past it zero, and
-// the trace marked present, recorded (not simulated), uncorrected,
-// unfiltered and whole with DATATYPE 0 (binary) or 1 (text). The automatic
-// series-resistance correction is the caller's (applyAutomaticCorrection).
-void takeRecordedTrace(const TraceRead& t);
 
 }  // namespace ivale

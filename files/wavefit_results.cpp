@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shared/sim_settings.h"
-#include "files/io_error.h"
+#include "shared/io_error.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "platform/ui/ui.h"

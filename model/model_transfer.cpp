@@ -6,7 +6,7 @@
 
 #include "engine/rate_matrix.h"
 #include "shared/shared_state.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "model/conductances.h"
 #include "model/grid_links.h"
 #include "model/grid_model.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "shared/shared_state.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "kemodel_uir.h"
 #include "model/grid_model.h"
 #include "platform/ui/ui.h"

@@ -9,7 +9,7 @@
 #include "shared/interface_state.h"
 #include "shared/panels.h"
 #include "shared/traces.h"
-#include "files/choose_file.h"
+#include "shared/choose_file.h"
 #include "files/dwell_files.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

@@ -14,9 +14,9 @@
 #include "shared/panels.h"
 #include "shared/traces.h"
 #include "files/analysis_exports.h"
-#include "files/choose_file.h"
+#include "shared/choose_file.h"
 #include "files/dwell_files.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
 #include "files/results_files.h"
@@ -24,7 +24,7 @@
 #include "platform/ui/ui.h"
 #include "singlechannel/dwell_histograms.h"
 #include "singlechannel/sc_state.h"
-#include "files/io_error.h"
+#include "shared/io_error.h"
 
 namespace ivale {
 

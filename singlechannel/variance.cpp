@@ -14,7 +14,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "core/printing.h"
 #include "shared/shared_state.h"
-#include "files/io_error.h"
+#include "shared/io_error.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"

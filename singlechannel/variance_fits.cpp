@@ -14,7 +14,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
 #include "files/ascii_traces.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "fileio/regular_file.h"
 #include "files/results_files.h"
 #include "fitlimits/fit_contexts.h"

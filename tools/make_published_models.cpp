@@ -24,7 +24,7 @@
 #include "shared/shared_state.h"
 #include "core/startup.h"
 #include "core/stimulus_panel.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "files/parameter_file.h"
 #include "fileio/safe_write.h"
 #include "model/grid_links.h"

@@ -15,7 +15,7 @@
 #include "files/parameter_file.h"
 #include "fileio/safe_write.h"
 #include "ratetable/rate_table.h"
-#include "files/io_error.h"
+#include "shared/io_error.h"
 #include "files/wavefit_results.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

@@ -12,7 +12,7 @@
 #include "files/datafile_read.h"
 #include "fileio/read_result.h"
 #include "files/stimulus_files.h"
-#include "files/trace_read.h"
+#include "shared/commit_trace.h"
 #include "platform/ui/callback_names.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -20,7 +20,7 @@
 #include "wavefit/fit_display.h"
 #include "wavefit/wavefit_settings.h"
 #include "wavefit/wavefit_state.h"
-#include "files/io_error.h"
+#include "shared/io_error.h"
 
 namespace ivale {
 

@@ -20,7 +20,7 @@
 #include "shared/shared_state.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "tests/sweepio/abf_writer.h"

@@ -22,7 +22,7 @@
 #include "analysis/simplex.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
-#include "files/datafile_state.h"
+#include "shared/datafile_state.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"

@@ -17,7 +17,7 @@
 #include "analysis/wave_panel.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
-#include "files/datafile_state.h"
+#include "shared/datafile_state.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"

@@ -34,7 +34,7 @@
 #include "core/startup.h"
 #include "core/stimulus_panel.h"
 #include "files/datafile_read.h"
-#include "files/datafile_state.h"
+#include "shared/datafile_state.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"

@@ -8,7 +8,7 @@
 #include "analysis/analysis_state.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "shared/ratetable_state.h"
 #include "singlechannel/rc_state.h"

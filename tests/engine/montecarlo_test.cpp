@@ -10,7 +10,7 @@
 #include "analysis/analysis_state.h"
 #include "engine/montecarlo.h"
 #include "core/simulation_run.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/exact_occupancies.h"
 

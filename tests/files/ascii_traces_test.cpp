@@ -10,7 +10,7 @@
 #include "shared/shared_state.h"
 #include "analysis/simplex.h"
 #include "files/ascii_traces.h"
-#include "files/datafile_state.h"
+#include "shared/datafile_state.h"
 #include "tests/files/files_test_util.h"
 #include "tests/files/write_failures.h"
 #include "tests/file_error_text.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "shared/interface_state.h"
-#include "files/io_error.h"
+#include "shared/io_error.h"
 #include "fileio/regular_file.h"
 #include "files/table_file.h"
 #include "tests/files/files_test_util.h"

@@ -8,7 +8,7 @@
 
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "files/model_table.h"
 #include "files/qub_model.h"
 #include "model/conductances.h"

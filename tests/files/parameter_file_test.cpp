@@ -25,7 +25,7 @@
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "files/parameter_file.h"
 #include "analysis/analysis_panel.h"
 #include "tests/files/files_test_util.h"

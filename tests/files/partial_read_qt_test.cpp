@@ -10,8 +10,8 @@
 
 #include "shared/shared_state.h"
 #include "core/startup.h"
-#include "files/datafile_state.h"
-#include "files/partial_read.h"
+#include "shared/datafile_state.h"
+#include "shared/partial_read.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"

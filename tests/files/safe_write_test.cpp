@@ -29,7 +29,7 @@
 #include "files/qub_model.h"
 #include "fileio/safe_write.h"
 #include "files/stimulus_files.h"
-#include "files/text_file.h"
+#include "shared/text_file.h"
 #include "files/wavefit_results.h"
 #include "singlechannel/rscm.h"
 #include "singlechannel/sc_state.h"

@@ -28,7 +28,7 @@
 #include "engine/rate_matrix.h"
 #include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "files/parameter_file.h"
 #include "model/grid_links.h"
 #include "model/loop_constraints.h"

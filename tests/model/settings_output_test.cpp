@@ -13,7 +13,7 @@
 #include "engine/runge_kutta.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

@@ -10,7 +10,7 @@
 
 #include "shared/shared_state.h"
 #include "core/startup.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "kemodel_uir.h"
 #include "model/grid_links.h"
 #include "model/grid_model.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "files/datafile_state.h"
+#include "shared/datafile_state.h"
 #include "singlechannel/rc_state.h"
 #include "singlechannel/rscm.h"
 #include "tests/singlechannel/panel_fixture.h"

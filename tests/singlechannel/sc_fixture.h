@@ -12,7 +12,7 @@
 
 #include "analysis/simplex.h"
 #include "shared/shared_state.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

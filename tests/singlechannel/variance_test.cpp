@@ -16,7 +16,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
-#include "files/files_state.h"
+#include "shared/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_panel.h"
 #include "singlechannel/rc_state.h"

@@ -1,5 +1,5 @@
 // Episode navigation. See episodes.h.
-#include "files/episodes.h"
+#include "analysis/episodes.h"
 
 #include <cstring>
 
@@ -8,8 +8,8 @@
 #include "analysis/wave_panel.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
-#include "files/datafile_state.h"
-#include "files/files_state.h"
+#include "shared/datafile_state.h"
+#include "shared/files_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

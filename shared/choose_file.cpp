@@ -1,4 +1,4 @@
-#include "files/choose_file.h"
+#include "shared/choose_file.h"
 
 #include <filesystem>
 

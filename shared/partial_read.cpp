@@ -3,14 +3,14 @@
 // A sample position counts samples of one channel from the start of the
 // record, whatever the skip factor. N, the samples per channel, is
 // numsamples / numchannels. Every commit ends by showing the window again.
-#include "files/partial_read.h"
+#include "shared/partial_read.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
-#include "files/datafile_state.h"
+#include "shared/datafile_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

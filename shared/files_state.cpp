@@ -1,4 +1,4 @@
-#include "files/files_state.h"
+#include "shared/files_state.h"
 
 namespace ivale {
 

@@ -1,5 +1,5 @@
 // File-error reports and the launch of the external trace converter.
-#include "files/io_error.h"
+#include "shared/io_error.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

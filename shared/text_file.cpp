@@ -1,6 +1,6 @@
-#include "files/text_file.h"
+#include "shared/text_file.h"
 
-#include "files/io_error.h"
+#include "shared/io_error.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {

@@ -1,4 +1,4 @@
-#include "files/datafile_state.h"
+#include "shared/datafile_state.h"
 
 namespace ivale {
 

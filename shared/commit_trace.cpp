@@ -1,4 +1,4 @@
-#include "files/trace_read.h"
+#include "shared/commit_trace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include "shared/interface_state.h"
 #include "shared/shared_state.h"
 #include "shared/sim_settings.h"
-#include "files/datafile_state.h"
-#include "files/files_state.h"
-#include "files/trace_display.h"
+#include "shared/datafile_state.h"
+#include "shared/files_state.h"
+#include "shared/trace_display.h"
 #include "singlechannel/rc_state.h"
 
 namespace ivale {

@@ -1,10 +1,10 @@
 // Shows what a data read changed in the boxes of the work panels.
-#include "files/trace_display.h"
+#include "shared/trace_display.h"
 
 #include "analysis/analysis_state.h"
 #include "shared/shared_state.h"
-#include "files/datafile_state.h"
-#include "files/files_state.h"
+#include "shared/datafile_state.h"
+#include "shared/files_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

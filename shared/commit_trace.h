@@ -1,0 +1,20 @@
+// Putting a trace read from a data file in place: the samples, the record
+// length, the interval and the file's descriptors, shown in the panels' boxes.
+#pragma once
+
+#include "files/trace_read.h"
+
+namespace ivale {
+
+// Puts a trace in place: its samples into values (room for at least
+// t.values.size() floats), ul_length, adinterval and the descriptors it
+// holds; shows them in the boxes of the panels.
+void commitTrace(const TraceRead& t, float* values);
+
+// A recorded trace for fp_output: commitTrace, the samples past it zero, and
+// the trace marked present, recorded (not simulated), uncorrected,
+// unfiltered and whole with DATATYPE 0 (binary) or 1 (text). The automatic
+// series-resistance correction is the caller's (applyAutomaticCorrection).
+void takeRecordedTrace(const TraceRead& t);
+
+}  // namespace ivale
