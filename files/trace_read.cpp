@@ -10,7 +10,7 @@
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/trace_display.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 
 namespace ivale {
 

@@ -35,7 +35,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "shared/ratetable_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/sc_state.h"
 #include "wavefit/wavefit_state.h"
 
