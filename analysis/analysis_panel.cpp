@@ -26,8 +26,7 @@
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
-#include "singlechannel/rscm.h"
+#include "shared/rc_state.h"
 
 namespace ivale {
 
@@ -439,37 +438,6 @@ int FxnExtrapolate(int, int, int event, void*, int, int) {
     return 0;
 }
 UI_CALLBACK(FxnExtrapolate);
-
-namespace {
-constexpr const char* RSCM_HELP =
-    "Automatically correct Rs error (linear IV) for newly read files using parameters set in Tools / RsCm.";
-}
-
-int FxnRsCm(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) {
-        GetRCValues();
-        GetAnValues();
-    } else if (event == ui::EVENT_RIGHT_CLICK) {
-        helpPopup(RSCM_HELP);
-    }
-    return 0;
-}
-UI_CALLBACK(FxnRsCm);
-
-int FxnWaveRsCm(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) {
-        GetRCValues();
-        GetWaveValues();
-        if (AUTORSCM) {
-            SetupRCPanel();
-            copyToBuffer(currentpanel, "WV");
-        }
-    } else if (event == ui::EVENT_RIGHT_CLICK) {
-        helpPopup(RSCM_HELP);
-    }
-    return 0;
-}
-UI_CALLBACK(FxnWaveRsCm);
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
 
 namespace ivale {

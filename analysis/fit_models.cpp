@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "analysis/simplex.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 
 namespace ivale {
 

@@ -16,7 +16,6 @@
 #include "engine/ms_to_samples.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
-#include "core/file_menu.h"
 #include "shared/datafile_state.h"
 #include "analysis/episodes.h"
 #include "shared/files_state.h"
@@ -24,7 +23,7 @@
 #include "fileio/safe_write.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 
 namespace ivale {
 
@@ -34,7 +33,6 @@ constexpr int VIEW = WAVE_GRAPH;
 constexpr int FULL = WAVE_COMPRESSED;
 
 // Help lines of the panel's controls.
-constexpr const char* READ_HELP = "Read Binary or Ascii file.";
 constexpr const char* PREVIOUS_HELP =
     "Read previous section of multi-episode file.\n\nPageDown is a hot-key that activates this button.";
 constexpr const char* NEXT_HELP =
@@ -153,43 +151,38 @@ UI_CALLBACK(PrintWaveAnalysis);
 
 // ---------------------------------------------------------------- reading and episodes
 
-int FxnWaveRead(int, int, int event, void*, int, int) {
-    return onCommit(event, READ_HELP, [&] {
-        READANDPARSE = 0;
-        ReadBinary();
-        if (!DATAPRESENT || ul_length < 1 || panelHandleWave <= 0) return;
-        const int w = panelHandleWave;
-        const double gain = adinterval;
-        if (panelHandleVar > 0) ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
-        if (panelHandleSpec > 0) ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
-        plotWaveTrace(false);
-        for (int c = 1; c <= 9; ++c) ui::setCursorAttribute(w, VIEW, c, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
-        for (int c = 1; c <= 2; ++c) ui::setCursorAttribute(w, FULL, c, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
+void setUpWavePanelForReadTrace() {
+    if (!DATAPRESENT || ul_length < 1 || panelHandleWave <= 0) return;
+    const int w = panelHandleWave;
+    const double gain = adinterval;
+    if (panelHandleVar > 0) ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
+    if (panelHandleSpec > 0) ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
+    plotWaveTrace(false);
+    for (int c = 1; c <= 9; ++c) ui::setCursorAttribute(w, VIEW, c, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
+    for (int c = 1; c <= 2; ++c) ui::setCursorAttribute(w, FULL, c, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
 
-        // The first 2.5 % of the record is taken as the baseline; the windows
-        // run to half the record.
-        const int a = static_cast<int>(0.025 * ul_length);
-        const int b = static_cast<int>(0.5 * ul_length);
-        double x = 0.0, y = 0.0;
-        ui::getGraphCursor(w, FULL, 1, x, y);
-        ui::setGraphCursor(w, FULL, 1, a, y);
-        ui::getGraphCursor(w, FULL, 2, x, y);
-        ui::setGraphCursor(w, FULL, 2, b, y);
-        const float start = static_cast<float>(a * static_cast<double>(adinterval));
-        wavelatencypos = wavebaselinepos = waveanalysispos = start;
-        wavenumpeaksearchpts = b - a;
-        SetWaveValues();
-        SetupWaveAnalysisPanel();
-        placeWaveViewCursor(1, a);
-        placeWaveViewCursor(3, a);
-        placeWaveViewCursor(2, a + wavenumbaselinepts);
-        placeWaveViewCursor(4, b);
-        placeWaveViewCursor(9, a);
-        UpdateWaveAnalysisPanel();
-        SetupWaveAnalysisPanel();
-    });
+    // The first 2.5 % of the record is taken as the baseline; the windows
+    // run to half the record.
+    const int a = static_cast<int>(0.025 * ul_length);
+    const int b = static_cast<int>(0.5 * ul_length);
+    double x = 0.0, y = 0.0;
+    ui::getGraphCursor(w, FULL, 1, x, y);
+    ui::setGraphCursor(w, FULL, 1, a, y);
+    ui::getGraphCursor(w, FULL, 2, x, y);
+    ui::setGraphCursor(w, FULL, 2, b, y);
+    const float start = static_cast<float>(a * static_cast<double>(adinterval));
+    wavelatencypos = wavebaselinepos = waveanalysispos = start;
+    wavenumpeaksearchpts = b - a;
+    SetWaveValues();
+    SetupWaveAnalysisPanel();
+    placeWaveViewCursor(1, a);
+    placeWaveViewCursor(3, a);
+    placeWaveViewCursor(2, a + wavenumbaselinepts);
+    placeWaveViewCursor(4, b);
+    placeWaveViewCursor(9, a);
+    UpdateWaveAnalysisPanel();
+    SetupWaveAnalysisPanel();
 }
-UI_CALLBACK(FxnWaveRead);
 
 int FxnWaveLastSection(int, int, int event, void*, int, int) {
     return onCommit(event, PREVIOUS_HELP, [&] { readWaveEpisode(typedEpisode() - 1); });

@@ -19,7 +19,7 @@
 #include "shared/datafile_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 
 namespace ivale {
 

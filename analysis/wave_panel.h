@@ -63,6 +63,11 @@ void averagetrace();
 // fit in the record.
 int wavealign(const float* trace, const float* templ, int centre, int width, int tcentre, int twidth, float peak);
 
+// After the panel's Read button has read a trace: the time gain of the
+// variance and spectrum graphs, the full trace, the measuring windows from
+// the first 2.5 % of the record (baseline) to its half, and the view cursors
+// at them. Does nothing without a trace or without the panel.
+void setUpWavePanelForReadTrace();
 // Puts view cursor c (1..9) on the trace at sample trunc(x).
 void placeWaveViewCursor(int c, double x);
 // Plots the first i_analysislength samples of the trace on the view graph

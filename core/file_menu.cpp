@@ -31,7 +31,7 @@
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
 
 namespace ivale {
@@ -177,8 +177,12 @@ void ReadParseBinaryData(int, int, void*, int) {
 }
 UI_MENU_CALLBACK(ReadParseBinaryData);
 
+namespace {
+constexpr const char* READ_HELP = "Read Binary or Ascii file.";
+}  // namespace
+
 int FxnRead(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup("Read Binary or Ascii file.");
+    if (event == ui::EVENT_RIGHT_CLICK) return helpPopup(READ_HELP);
     if (event != ui::EVENT_COMMIT) return 0;
     READANDPARSE = 0;
     RESCALE = 1;
@@ -196,6 +200,15 @@ int FxnRead(int, int, int event, void*, int, int) {
     return 0;
 }
 UI_CALLBACK(FxnRead);
+
+int FxnWaveRead(int, int, int event, void*, int, int) {
+    return onCommit(event, READ_HELP, [] {
+        READANDPARSE = 0;
+        ReadBinary();
+        setUpWavePanelForReadTrace();
+    });
+}
+UI_CALLBACK(FxnWaveRead);
 
 void ReadAsciiData(int, int, void*, int) {
     if (refusedForAutosave()) return;

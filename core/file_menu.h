@@ -40,6 +40,9 @@ void ReadParseBinaryData(int menuBar, int menuItem, void* callbackData, int pane
 // Read buttons: whole read with the analysis graph autoscaled and the sample
 // axes of the variance and spectrum data graphs in ms.
 int FxnRead(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// The wave-average panel's Read button: the same read, then the panel's
+// windows and cursors set up for the trace (setUpWavePanelForReadTrace).
+int FxnWaveRead(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Text traces in and out, the trace as an ABF file. A save over the data
 // file while it holds several episodes asks first; a trace saved becomes the

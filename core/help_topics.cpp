@@ -9,16 +9,6 @@
 
 namespace ivale {
 
-void showHelpTopic(int context) {
-    if (helpfilename[0] == '\0') {
-        // Start-up could not store the path (see storePath): say so rather
-        // than open whatever an empty name would lead to.
-        ui::messagePopup("! Error", "The help file \"Ivale.hlp\" cannot be found: its path is too long.");
-        return;
-    }
-    ui::showHelp(helpfilename, context);
-}
-
 namespace {
 
 // The closing line of every summary popup; the analysis, fitting and

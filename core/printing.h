@@ -1,16 +1,12 @@
 // Printing panels as they are shown, on a white background.
 #pragma once
 
+#include "shared/panel_printing.h"   // printPanelOnWhite
+
 namespace ivale {
 
-// Prints `panel` as shown with a white background (its own colour is put
-// back afterwards). showDialog 1 asks for the printer first (the dialog also
-// offers printing to a PDF file, proposed as the parameter file's name with
-// ".pdf" in the folder last printed to). Tells the user when nothing could
-// be printed. Returns the run time's result (0 printed or cancelled).
-int printPanelOnWhite(int panel, int showDialog);
 // Prints the active panel (the work panel in view, not necessarily the main
-// panel) that way.
+// panel) on white, as printPanelOnWhite does.
 void PrintMainPanel(int showDialog);
 
 // Print button of the main panel and File > Print: the active panel, after

@@ -12,7 +12,7 @@
 #include "shared/shared_state.h"
 #include "model/grid_model.h"
 #include "model_uir.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {

@@ -35,7 +35,7 @@
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 
 namespace ivale {
 

@@ -24,7 +24,7 @@
 #include "kemodel_uir.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
 
 namespace ivale {

@@ -32,7 +32,7 @@
 #include "shared/commit_trace.h"
 #include "shared/trace_display.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 
 namespace ivale {
 

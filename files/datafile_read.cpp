@@ -36,7 +36,7 @@
 #include "fileio/regular_file.h"
 #include "shared/trace_display.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "sweepio/sweepio.h"
 
 namespace ivale {

@@ -12,7 +12,7 @@
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_links.h"
 #include "shared/ratetable_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/sc_state.h"
 #include "wavefit/wavefit_state.h"
 

@@ -37,7 +37,7 @@
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
 
 namespace ivale {

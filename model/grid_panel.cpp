@@ -11,7 +11,6 @@
 #include "model/grid_model.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/variance.h"
 
 namespace ivale {
 
@@ -166,6 +165,12 @@ void SetupModel() {
         setDimmed(panelHandle, MAIN_VALENCE, t.dimVoltageBoxes);
         setDimmed(panelHandle, MAIN_VREV, t.dimVoltageBoxes);
     }
+}
+
+void showInhouseVarianceControls() {
+    if (panelHandleVar <= 0) return;
+    for (int control : {VAR_POPENCONTROL, VAR_CAPPOPENCONTROL, VAR_MESH, VAR_INHOUSEFRAME})
+        ui::setCtrlAttribute(panelHandleVar, control, ui::ATTR_VISIBLE, INHOUSE != 0 ? 1 : 0);
 }
 
 int FxnKconcHelp() {

@@ -11,6 +11,10 @@ namespace ivale {
 // visible transitions, method-dependent settings, time axes, unit titles.
 void SetupModel();
 
+// The build switch INHOUSE on the variance panel: shows or hides the Popen
+// normalisation selector and its three companion controls.
+void showInhouseVarianceControls();
+
 // Visibility routine of grid transition n (k1_dim .. k31_dim): dim 1 hides its
 // five controls, dim 0 shows them when both of its states are on.
 void k_dim(int n, int dim);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/ui/help_callbacks.h"
-#include "core/help_topics.h"
+#include "shared/help_file.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
 #include "core/stimulus_panel.h"

@@ -10,7 +10,7 @@
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
 #include "shared/trace_display.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 
 namespace ivale {
 

@@ -1,5 +1,6 @@
 // Series-resistance and capacitance correction, the whole-cell RC filter
-// simulation, the current-voltage table and the RC correction panel.
+// simulation, the current-voltage table, the RC correction panel and the
+// automatic-correction switches of the analysis and wave-average panels.
 #include "singlechannel/rscm.h"
 
 #include <algorithm>
@@ -25,8 +26,10 @@
 #include "shared/commit_trace.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
+#include "analysis/analysis_panel.h"
 #include "analysis/trace_transforms.h"
+#include "analysis/wave_panel.h"
 
 namespace ivale {
 
@@ -493,6 +496,39 @@ int FxnDoneRC(int, int, int event, void*, int, int) {
     return 0;
 }
 UI_CALLBACK(FxnDoneRC);
+
+namespace {
+// Help of the automatic-correction switches on the analysis and
+// wave-average panels.
+constexpr const char* RSCM_HELP =
+    "Automatically correct Rs error (linear IV) for newly read files using parameters set in Tools / RsCm.";
+}
+
+int FxnRsCm(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        GetRCValues();
+        GetAnValues();
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        helpPopup(RSCM_HELP);
+    }
+    return 0;
+}
+UI_CALLBACK(FxnRsCm);
+
+int FxnWaveRsCm(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        GetRCValues();
+        GetWaveValues();
+        if (AUTORSCM) {
+            SetupRCPanel();
+            copyToBuffer(currentpanel, "WV");
+        }
+    } else if (event == ui::EVENT_RIGHT_CLICK) {
+        helpPopup(RSCM_HELP);
+    }
+    return 0;
+}
+UI_CALLBACK(FxnWaveRsCm);
 
 namespace {
 

@@ -12,12 +12,13 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
-#include "core/printing.h"
+#include "shared/panel_printing.h"
 #include "shared/shared_state.h"
 #include "shared/io_error.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
+#include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/aal/aal.h"
 #include "platform/ui/ui.h"
@@ -168,12 +169,6 @@ long writePopenMesh(ReplacingFile& out) {
         }
     }
     return lines;
-}
-
-void showInhouseVarianceControls() {
-    if (panelHandleVar <= 0) return;
-    for (int control : {VAR_POPENCONTROL, VAR_CAPPOPENCONTROL, VAR_MESH, VAR_INHOUSEFRAME})
-        ui::setCtrlAttribute(panelHandleVar, control, ui::ATTR_VISIBLE, INHOUSE != 0 ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- callbacks

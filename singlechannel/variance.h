@@ -28,9 +28,6 @@ double maximumPopenVariance();
 // of squares is below 0.05. Returns the number of lines.
 long writePopenMesh(ReplacingFile& out);
 
-// Shows or hides the Popen normalisation selector and its three companion
-// controls by the build switch INHOUSE.
-void showInhouseVarianceControls();
 
 // Fills fitarray from the variance data, takes the seeds, builds the
 // starting simplex (nothing without variance data).

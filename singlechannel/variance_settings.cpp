@@ -12,7 +12,7 @@
 #include "shared/panels.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/variance_state.h"
 
 namespace ivale {

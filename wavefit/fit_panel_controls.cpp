@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/ui/help_callbacks.h"
-#include "core/printing.h"
+#include "shared/panel_printing.h"
 #include "shared/interface_state.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"

@@ -22,7 +22,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/wavefit_settings.h"
 #include "wavefit/wavefit_state.h"

@@ -13,7 +13,7 @@
 
 #include "analysis/results_table.h"
 #include "singlechannel/dwell_histograms.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/sc_state.h"
 #include "singlechannel/variance_state.h"
 #include "tests/analysis/analysis_fixture.h"

@@ -12,7 +12,7 @@
 #include "tests/analysis/analysis_fixture.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analysis_panel.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "tests/sweepio/abf_writer.h"
 
 namespace ivale {

@@ -23,7 +23,7 @@
 #include "core/settings_panels.h"
 #include "shared/sim_settings.h"
 #include "files/datafile_read.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/files/write_failures.h"
 #include "tests/sweepio/abf_writer.h"

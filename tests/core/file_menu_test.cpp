@@ -23,7 +23,7 @@
 #include "files/model_table.h"
 #include "files/parameter_file.h"
 #include "model_uir.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"

@@ -11,7 +11,7 @@
 #include "shared/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "shared/ratetable_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "tests/core/proc_memory.h"
 
 namespace ivale {

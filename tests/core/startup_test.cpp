@@ -25,7 +25,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "shared/ratetable_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "tests/file_error_text.h"
 #include "tests/stuck_pipe_guard.h"
 

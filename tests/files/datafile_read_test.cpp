@@ -15,7 +15,7 @@
 #include "files/datafile_read.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "tests/files/files_test_util.h"
 #include "tests/sweepio/abf_writer.h"
 #include "tests/file_error_text.h"

@@ -17,7 +17,7 @@
 #include "shared/files_state.h"
 #include "shared/partial_read.h"
 #include "model_uir.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
 

@@ -18,7 +18,7 @@
 #include "model/grid_links.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/sc_state.h"
 #include "wavefit/wavefit_state.h"
 

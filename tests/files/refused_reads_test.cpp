@@ -30,7 +30,7 @@
 #include "files/table_file.h"
 #include "model_uir.h"
 #include "shared/ratetable_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/sc_state.h"
 #include "singlechannel/variance_state.h"
 #include "tests/files/panels_fixture.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/ui.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "platform/ui/ui_test.h"
 #include "tests/fit/fit_fixture.h"
 

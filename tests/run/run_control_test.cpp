@@ -8,7 +8,7 @@
 #include "analysis/analysis_state.h"
 #include "core/setting_callbacks.h"
 #include "shared/shared_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "tests/run/run_fixture.h"
 
 namespace ivale {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "shared/datafile_state.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
 #include "tests/singlechannel/panel_fixture.h"
 #include "tests/sweepio/abf_writer.h"

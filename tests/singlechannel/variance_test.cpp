@@ -19,7 +19,7 @@
 #include "shared/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_panel.h"
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 #include "singlechannel/variance.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"

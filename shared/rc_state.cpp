@@ -1,4 +1,4 @@
-#include "singlechannel/rc_state.h"
+#include "shared/rc_state.h"
 
 namespace ivale {
 
