@@ -148,7 +148,7 @@ int fileSelectPopup(const std::string& defaultDirectory, const std::string& defa
                 proposed = name;
                 continue;
             }
-            if (mode == FILE_SAVE && present && !frontend()->confirmPopup(title, replaceQuestion(chosen))) {
+            if (mode == FILE_SAVE && present && !frontend()->confirmPopupDefaultNo(title, replaceQuestion(chosen))) {
                 directory = std::filesystem::absolute(chosen, ec).parent_path().string();
                 proposed = name;
                 continue;

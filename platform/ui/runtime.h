@@ -272,6 +272,12 @@ public:
 
     virtual void messagePopup(const std::string& title, const std::string& text) = 0;
     virtual int confirmPopup(const std::string& title, const std::string& text) = 0;
+    // A question whose yes loses something (a file replaced): its default
+    // button, the one Enter presses, answers no. A front end without
+    // default buttons asks it as any other.
+    virtual int confirmPopupDefaultNo(const std::string& title, const std::string& text) {
+        return confirmPopup(title, text);
+    }
     virtual int promptPopup(const std::string& title, const std::string& text,
                             std::string& response, int maxLength) = 0;
     virtual int fileSelectPopup(const std::string& directory, const std::string& spec,

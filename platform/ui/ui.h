@@ -482,7 +482,8 @@ enum FileSelectResult : int { FILE_CANCELLED = 0, FILE_EXISTING = 1, FILE_NEW = 
 // A save (FILE_SAVE or FILE_APPEND) never takes a protected file (see
 // setProtectedFileTest in fileio/safe_write.h): it says why and the dialog opens again, in the
 // user's folder. A FILE_SAVE onto a file that is there asks first
-// (replaceQuestion); no opens the dialog again on the name chosen.
+// (replaceQuestion, with no as the default answer: Enter keeps the file);
+// no opens the dialog again on the name chosen.
 int fileSelectPopup(const std::string& defaultDirectory, const std::string& defaultSpec,
                     const std::string& typeList, const std::string& title, int mode,
                     std::string& path);

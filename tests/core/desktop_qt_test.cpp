@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -171,6 +172,43 @@ TEST_F(DesktopQt, SavingOverAFileThatIsThereAsksAndNoKeepsItByteForByte) {
     settle();
     EXPECT_EQ(seen.questions, 1);
     EXPECT_EQ(fileText(dir / "AChR-CH82.mod").substr(0, 4), "4NV ");
+    fs::remove_all(dir);
+}
+
+// Enter on the replace question keeps the old file: No is the default
+// button, so a save onto a file that is there never replaces it by a key
+// pressed in passing; the file dialog opens again on the name.
+TEST_F(DesktopQt, EnterOnTheReplaceQuestionKeepsTheOldFile) {
+    const fs::path dir = fs::temp_directory_path() / ("ivale_desktop_enter_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "kept.mod";
+    const std::string old = "old contents kept\n\x01\x02\r\n";
+    std::ofstream(file, std::ios::binary) << old;
+    copyToBuffer(cfgfilename, (dir / "other.mod").string());
+
+    SaveSeen seen;
+    bool defaultIsNo = false;
+    testing::whenModalOf<QFileDialog>([&seen, &defaultIsNo, &file](QFileDialog* dialog) {
+        testing::typeIntoFileDialog(dialog, QString::fromStdString(file.string()));
+        static_cast<QDialog*>(dialog)->accept();
+        testing::whenModalOf<QMessageBox>([&seen, &defaultIsNo](QMessageBox* box) {
+            ++seen.questions;
+            seen.question = box->text().toStdString();
+            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+            // The dialog opened again is cancelled; a question that took
+            // Enter as yes opens none.
+            if (defaultIsNo) testing::answerFileDialog(seen.again, "");
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    });
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_SAVEPARAMS);
+    settle();
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_EQ(seen.question, "kept.mod already exists.\nDo you want to replace it?");
+    EXPECT_TRUE(defaultIsNo);
+    EXPECT_TRUE(seen.again.shown);
+    EXPECT_EQ(fileText(file), old);
+    EXPECT_EQ(std::string(cfgfilename), (dir / "other.mod").string());
     fs::remove_all(dir);
 }
 

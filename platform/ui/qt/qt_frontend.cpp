@@ -158,7 +158,10 @@ public:
         qtMessagePopup(title, text);
     }
     int confirmPopup(const std::string& title, const std::string& text) override {
-        return qtConfirmPopup(title, text);
+        return qtConfirmPopup(title, text, QtConfirmDefault::Yes);
+    }
+    int confirmPopupDefaultNo(const std::string& title, const std::string& text) override {
+        return qtConfirmPopup(title, text, QtConfirmDefault::No);
     }
     int promptPopup(const std::string& title, const std::string& text, std::string& response,
                     int maxLength) override {

@@ -62,10 +62,10 @@ void qtMessagePopup(const std::string& title, const std::string& text) {
     box.exec();
 }
 
-int qtConfirmPopup(const std::string& title, const std::string& text) {
+int qtConfirmPopup(const std::string& title, const std::string& text, QtConfirmDefault defaultButton) {
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No,
                     activeParent());
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultButton == QtConfirmDefault::No ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }
 

@@ -7,7 +7,10 @@
 namespace ivale::ui::qt {
 
 void qtMessagePopup(const std::string& title, const std::string& text);
-int qtConfirmPopup(const std::string& title, const std::string& text);
+// The button Enter presses: yes, or no for a question whose yes loses
+// something (a file replaced).
+enum class QtConfirmDefault { Yes, No };
+int qtConfirmPopup(const std::string& title, const std::string& text, QtConfirmDefault defaultButton);
 int qtPromptPopup(const std::string& title, const std::string& text, std::string& response,
                   int maxLength);
 int qtFileSelectPopup(const std::string& directory, const std::string& spec,
