@@ -32,7 +32,7 @@
 #include "fileio/regular_file.h"
 #include "fileio/read_result.h"
 #include "files/io_error.h"
-#include "files/results_files.h"
+#include "analysis/results_file.h"
 #include "files/trace_display.h"
 #include "files/trace_read.h"
 #include "fitlimits/fit_limit_panel.h"

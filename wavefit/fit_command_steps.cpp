@@ -16,7 +16,7 @@
 #include "fileio/safe_write.h"
 #include "ratetable/rate_table.h"
 #include "files/io_error.h"
-#include "files/wavefit_results.h"
+#include "wavefit/fit_results_file.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_arrays.h"

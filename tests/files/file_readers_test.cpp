@@ -27,7 +27,7 @@
 #include "files/datafile_state.h"
 #include "files/dwell_files.h"
 #include "files/files_state.h"
-#include "files/fit_list.h"
+#include "wavefit/fit_list_commands.h"
 #include "files/parameter_file.h"
 #include "files/qub_model.h"
 #include "files/stimulus_files.h"
