@@ -20,7 +20,7 @@
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
-#include "files/model_table.h"
+#include "core/model_table_export.h"
 #include "files/parameter_file.h"
 #include "model_uir.h"
 #include "singlechannel/rc_state.h"

@@ -29,7 +29,7 @@
 #include "files/files_state.h"
 #include "wavefit/fit_list_commands.h"
 #include "files/parameter_file.h"
-#include "files/qub_model.h"
+#include "ratetable/qub_model_commands.h"
 #include "files/stimulus_files.h"
 #include "files/table_file.h"
 #include "fileio/text_lines.h"

@@ -26,7 +26,7 @@
 #include "files/dwell_files.h"
 #include "wavefit/fit_list_commands.h"
 #include "files/parameter_file.h"
-#include "files/qub_model.h"
+#include "ratetable/qub_model_commands.h"
 #include "fileio/safe_write.h"
 #include "files/stimulus_files.h"
 #include "files/text_file.h"

@@ -35,7 +35,7 @@
 #include "wavefit/fit_list_commands.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
-#include "files/qub_model.h"
+#include "ratetable/qub_model_commands.h"
 #include "files/stimulus_files.h"
 #include "files/table_file.h"
 #include "files/trace_read.h"
