@@ -10,7 +10,7 @@
 #include "shared/panels.h"
 #include "shared/traces.h"
 #include "files/choose_file.h"
-#include "files/dwell_files.h"
+#include "singlechannel/dwell_imports.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/dwell_histograms.h"

@@ -23,7 +23,7 @@
 #include "files/abf_write.h"
 #include "singlechannel/sc_exports.h"
 #include "files/ascii_traces.h"
-#include "files/dwell_files.h"
+#include "singlechannel/dwell_list_files.h"
 #include "wavefit/fit_list_commands.h"
 #include "files/parameter_file.h"
 #include "ratetable/qub_model_commands.h"

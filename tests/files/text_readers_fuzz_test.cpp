@@ -30,7 +30,9 @@
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
-#include "files/dwell_files.h"
+#include "files/dwell_lists.h"
+#include "singlechannel/dwell_imports.h"
+#include "singlechannel/dwell_list_files.h"
 #include "files/files_state.h"
 #include "wavefit/fit_list_commands.h"
 #include "files/parameter_file.h"
@@ -345,7 +347,7 @@ TEST_F(TextReaderFuzz, EkdistCaptures) {
         const bool inBursts = c % 2 == 0;
         const std::string text = mutate(inBursts ? bursts : list);
         std::istringstream in(text);
-        const EkdistCapture capture = readEkdistCapture(in, inBursts);
+        const EkdistCapture capture = readEkdistCapture(in, inBursts, DWT_CAPACITY);
         if (!capture.refusal.empty()) continue;
         ASSERT_LE(capture.entries.size(), std::size_t(DWT_CAPACITY - 1)) << text;
         for (const DwtEntry& e : capture.entries) {
