@@ -20,7 +20,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/butterworth_filter.h"
-#include "files/analysis_exports.h"
+#include "analysis/analysis_exports.h"
 
 namespace ivale {
 

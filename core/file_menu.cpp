@@ -16,7 +16,7 @@
 #include "analysis/wave_panel.h"
 #include "core/stimulus_panel.h"
 #include "files/abf_write.h"
-#include "files/analysis_exports.h"
+#include "singlechannel/sc_exports.h"
 #include "files/ascii_traces.h"
 #include "shared/choose_file.h"
 #include "files/datafile_read.h"

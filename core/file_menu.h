@@ -8,7 +8,7 @@ namespace ivale {
 
 // Parameter files: choose the file into cfgfilename, then read_parameters /
 // write_parameters. (The model table export, ExportAsciiModel, lives with its
-// writer in files/model_table.h.)
+// command in core/model_table_export.h.)
 void OpenParameterFile(int menuBar, int menuItem, void* callbackData, int panel);
 void SaveParameters(int menuBar, int menuItem, void* callbackData, int panel);
 

@@ -1,32 +1,45 @@
-// Analysis exports: the dwell-time histograms (bin table and ATF outline),
-// the fitted curves of the analysis and single-channel panels, the three
-// Monte Carlo dwell lists, and the mean and variance of an analysed series.
-// The calling command has chosen the file and passes its path (never the
-// current data file's name: an export leaves the recording in use the current
-// one); every writer takes its data from the shared state. Files derived from
-// the path replace the extension of its last path component.
+// Export formats of the analysis and single-channel panels: the dwell-time
+// histograms (bin table and ATF outline), fitted curves, one-column ATF
+// interval lists, and the mean and variance of an analysed series. The
+// writers take the values they write and say whether each file was saved;
+// they show nothing. Files derived from a name replace the extension of its
+// last path component.
 #pragma once
+
+#include <string>
+#include <vector>
+
+#include "fileio/write_result.h"
 
 namespace ivale {
 
-// Open histogram (.f-o bin table, .h-o outline) when exportopenhisto is set,
-// then the closed one (.f-c, .h-c) when exportclosedhisto is set. A
-// histogram of n bins counts its values in bins 0 to n; the table has a row
-// for each of them. The files take the names of path with those extensions.
-void exporthistogram(const char* path);
-// The analysis panel's fitted curve (xarray in samples, yarray) to path.
-void exportexpfit(const char* path);
-// The single-channel fitted curve (fitarray rows 0 and 2, 17,000 rows) to
-// path.
-void exportscfit(const char* path);
-// Each non-empty dwell list beside path: .ops, .sht, .lat.
-void exportopentimes(const char* path);
-// The closed-time and latency lists to path (the header alone when the list
-// is empty).
-void exportclosedtimes(const char* path);
-void exportlatencies(const char* path);
-// Mean and variance per sample (samples with a non-zero mean and a variance
-// above 0.0001) to path.
-void exportvariance(const char* path);
+// One dwell-time histogram as exported: bins 0 to n (the histogram counts
+// its largest value in bin n) and the upper edges of bins 0 to n - 1.
+struct HistogramExport {
+    const char* tableExtension;
+    const char* outlineExtension;
+    const char* tableHeading;
+    const char* outlineTitle;
+    const float* bins;
+    const float* upperEdges;
+    float min;
+    float width;
+    int n;
+};
+// Writes the bin table and then the outline beside `name`. The results of
+// the files tried, in order; the writing stops at the first that failed.
+std::vector<WriteResult> writeHistogramFiles(const std::string& name, const HistogramExport& h);
+
+// A fitted curve as a two-column ATF file: the titles "<timeTitle>" and
+// "Simulated Data", then n rows of time and value.
+WriteResult writeFittedCurve(const std::string& path, const char* timeTitle, const float* time, const float* value,
+                             int n);
+
+// A one-column ATF list headed "<title>" with the first n values.
+WriteResult writeIntervalColumn(const std::string& path, const char* title, const float* values, int n);
+
+// Mean and variance per sample 1 to n (samples with a non-zero mean and a
+// variance above 0.0001); an empty file when either list is missing.
+WriteResult writeMeanVariance(const std::string& path, const float* mean, const float* variance, int n);
 
 }  // namespace ivale

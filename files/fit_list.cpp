@@ -4,38 +4,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <string>
 
-#include "shared/interface_state.h"
-#include "shared/panels.h"
-#include "shared/sim_settings.h"
-#include "files/datafile_read.h"
 #include "fileio/file_names.h"
 #include "shared/files_state.h"
-#include "files/parameter_file.h"
-#include "files/stimulus_files.h"
 #include "shared/io_error.h"
-#include "fileio/read_result.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "fileio/text_lines.h"
 #include "shared/commit_trace.h"
-#include "model_uir.h"
-#include "platform/ui/ui.h"
-#include "wavefit/fit_display.h"
-#include "wavefit/slot_loading.h"
-#include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
 
 namespace ivale {
 
 namespace {
-
-int panel() { return panelHandleFitData; }
 
 // Start of the last path component (either separator of a list written on
 // another system).
@@ -53,144 +34,6 @@ std::string chomp(std::string line) {
 // Cut before the first '.' of the last component (npos: the line has none).
 std::size_t dotOfLastComponent(const std::string& line) { return line.find('.', componentStart(line)); }
 
-bool opens(const std::string& path) {
-    return isRegularFile(path) && std::ifstream(path, std::ios::binary).is_open();
-}
-
-enum class Found { Yes, Cancelled, ChosenUnopenable };
-
-// The three tries of a name: as written, in the list's folder, then a popup.
-Found findFile(const std::string& name, const std::filesystem::path& folder, std::string& found, const char* title,
-               const char* spec, const char* types) {
-    const std::string inFolder = (folder / name.substr(componentStart(name))).string();
-    for (const std::string& candidate : {name, inFolder}) {
-        if (opens(candidate) && candidate.size() < std::size_t(PATH_BUFFER_SIZE)) {
-            found = candidate;
-            return Found::Yes;
-        }
-    }
-    std::string chosen;
-    if (ui::fileSelectPopup("", spec, types, title, ui::FILE_OPEN, chosen) == ui::FILE_CANCELLED) {
-        found = name;
-        return Found::Cancelled;
-    }
-    found = chosen;
-    return opens(chosen) && chosen.size() < std::size_t(PATH_BUFFER_SIZE) ? Found::Yes : Found::ChosenUnopenable;
-}
-
-void endOfRead() {
-    i_showcurve = i_totnumfitcurves;
-    ui::setCtrlVal(panel(), FITDATA_SHOWCURVE, i_showcurve);
-    ui::setCtrlVal(panel(), FITDATA_LISTLED, 1);
-}
-
-void slotNotRead(int n) {
-    FITDATATRACE[n] = 0;
-    i_numcurves_to_fit[n] = 0;
-    ui::setCtrlVal(panel(), FITDATA_DATA1 + n - 1, 0);
-    ui::setCtrlVal(panel(), FITDATA_STIM1 + n - 1, 0);
-    ui::setCtrlVal(panel(), FITDATA_DATAFILE1 + n - 1, "");
-    ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, "");
-}
-
-ReadResult nameTooLong(const char* what) {
-    return ReadResult::refused("! File error",
-                               std::string("The name of a ") + what + " in the list is too long (at most 259 characters).");
-}
-
-// One pair of the list read aside: the waveform and the stimulus of a slot.
-// A pair whose files were not found (the question cancelled) is skipped:
-// its slot stays empty.
-struct PairRead {
-    bool skipped = false;
-    std::string dataPath, stimPath;
-    TraceRead trace;
-    StimulusRead stimulus;
-};
-
-// Read: a pair and more may follow; Last: a pair and the list ends after it;
-// ListEnds: no further pair; Refused: a file cannot be used.
-enum class PairEnd { Read, Last, ListEnds, Refused };
-
-// Reads pair n into p (its two lines are taken from the list whatever becomes
-// of it, so that the next pair goes into the next slot). A file that cannot
-// be used ends the whole read, which then changes nothing (r says why).
-PairEnd readPair(TextLines& list, const std::filesystem::path& folder, PairRead& p, ReadResult& r) {
-    std::string line, stimLine;
-    if (!list.next(line)) return PairEnd::ListEnds;   // fewer pairs than the count: the read ends
-    const bool stimLineRead = list.next(stimLine);
-    if (list.refused()) return PairEnd::ListEnds;
-    const std::string dataName = fitListDataName(chomp(line));
-    if (dataName.size() >= std::size_t(PATH_BUFFER_SIZE)) {
-        r = nameTooLong("data file");
-        return PairEnd::Refused;
-    }
-    Found found = findFile(dataName, folder, p.dataPath, "Read ASCII or Binary Data File to Fit", "*.abf",
-                           "*.abf;*.dat;*.asc");
-    if (found == Found::ChosenUnopenable) {
-        r = ReadResult::fileError(100, p.dataPath);
-        return PairEnd::Refused;
-    }
-    if (found == Found::Cancelled) {
-        // The file is not there and the user did not say where: the slot is
-        // left empty and the list goes on.
-        showReadResult(ReadResult::fileError(100, p.dataPath));
-        p.skipped = true;
-        return stimLineRead ? PairEnd::Read : PairEnd::Last;
-    }
-    r = readBinaryTrace(p.dataPath, currentsection, SLOT_SAMPLES, p.trace);
-    if (!r) return PairEnd::Refused;
-    if (!stimLineRead) {
-        p.skipped = true;
-        return PairEnd::Last;
-    }
-    const std::string stimName = fitListStimulusName(chomp(stimLine));
-    if (stimName.size() >= std::size_t(PATH_BUFFER_SIZE)) {
-        r = nameTooLong("stimulus file");
-        return PairEnd::Refused;
-    }
-    found = findFile(stimName, folder, p.stimPath, "Read Binary Stimulus Profile for Fitting", "*.stm", "*.stm");
-    if (found == Found::ChosenUnopenable) {
-        r = ReadResult::fileError(100, p.stimPath);
-        return PairEnd::Refused;
-    }
-    if (found == Found::Cancelled) {
-        showReadResult(ReadResult::fileError(100, p.stimPath));
-        p.skipped = true;
-        return PairEnd::Read;
-    }
-    const std::vector<ReadMessage> notes = r.notes;
-    r = readSlotStimulus(p.stimPath, p.stimulus);
-    r.withNotes(notes);
-    return r ? PairEnd::Read : PairEnd::Refused;
-}
-
-// Fills slot n with a pair read.
-void takePair(int n, const PairRead& p) {
-    copyToBuffer(datafilename, p.dataPath);
-    slotDataWritten[n] = true;
-    commitTrace(p.trace, fp_output_fit[n]);
-    i_fitwavedisplaylength = ul_length;
-    FitDataLength[n] = ul_length;
-    char text[400];
-    std::snprintf(text, sizeof text, "  DATA File: %s length=%d adinterval=%f", datafilename, FitDataLength[n],
-                  static_cast<double>(adinterval));
-    waveTextAppend(text);
-    i_numcurves_to_fit[n] = 1;
-    ui::setCtrlVal(panel(), FITDATA_DATAFILE1 + n - 1, fileNamePart(datafilename));
-    ui::setCtrlVal(panel(), FITDATA_DATA1 + n - 1, 1);
-    FITDATATRACE[n] = 1;
-    fitdataadinterval = adinterval;
-
-    copyToBuffer(stimulusfilename, p.stimPath);
-    slotStimWritten[n] = true;
-    FitStimLength[n] = takeSlotStimulus(p.stimulus, slotStim(n));
-    reportSlotStimulusFile(FitStimLength[n]);
-    ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, fileNamePart(stimulusfilename));
-    ui::setCtrlVal(panel(), FITDATA_STIM1 + n - 1, 1);
-    i_totnumfitcurves = n;
-}
-
 }  // namespace
 
 std::string fitListDataName(const std::string& line) { return nameCutAfterExtension(line); }
@@ -204,111 +47,55 @@ std::string fitListParameterName(const std::string& line) {
     return file.substr(0, std::min(file.size(), file.find('.'))) + ".mod";
 }
 
-void LoadFileList() {
-    // The whole list is read aside first: a list that cannot be used, or one
-    // that names a file that is refused, changes nothing (not the slots, the
-    // parameters or the trace's settings).
-    std::string path;
-    if (ui::fileSelectPopup("", "*.lst", "*.lst;*.*",
-                            "Load File list from ascii file with \"stimfilename,datafilename\" on each row.",
-                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
-        return;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::ifstream list;
-    if (isRegularFile(path)) list.open(path, std::ios::binary);
-    if (!list.is_open()) {
-        showReadResult(ReadResult::fileError(100, path, errno));
-        return;
-    }
-    TextLines lines(list);
+std::string fitListFileName(const std::string& name) { return name.substr(componentStart(name)); }
+
+ReadResult readFitList(const std::string& path, int maxPairs, FitList& list) {
+    list = FitList();
+    std::ifstream in;
+    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return ReadResult::fileError(100, path, errno);
+    TextLines lines(in);
     auto listCut = [&] {
         return ReadResult::refused("! File error", "Fit list " + path + "\n" + lines.whyRefused() +
                                                        "; nothing was loaded.",
                                    lines.number());
     };
     std::string line, parameterLine, countLine;
-    if (!lines.next(line) || line.compare(0, 4, "LIST") != 0) {
-        showReadResult(lines.refused() ? listCut() : ReadResult::fileError(103, path));
-        return;
-    }
+    if (!lines.next(line) || line.compare(0, 4, "LIST") != 0)
+        return lines.refused() ? listCut() : ReadResult::fileError(103, path);
     lines.next(parameterLine);
     lines.next(countLine);
-    if (lines.refused()) {
-        showReadResult(listCut());
-        return;
-    }
-    const std::string parameters = (folder / fitListParameterName(chomp(parameterLine))).string();
+    if (lines.refused()) return listCut();
+    list.parameterLine = chomp(parameterLine);
 
-    // The count as a number of any size (strtoll keeps its sign), at most the
-    // slots there are. A slot whose files are not found stays empty and the
-    // read goes on with the next pair.
+    // The count as a number of any size (strtoll keeps its sign), at most
+    // maxPairs.
     long long count = std::strtoll(countLine.c_str(), nullptr, 10);
-    count = std::clamp<long long>(count, 0, NUM_SLOTS);
-    std::vector<PairRead> pairs;
-    for (int n = 1; n <= count; ++n) {
-        PairRead p;
-        ReadResult r;
-        const PairEnd end = readPair(lines, folder, p, r);
-        if (end == PairEnd::Refused) {
-            showReadResult(r);
-            return;
-        }
-        if (lines.refused()) {
-            showReadResult(listCut());
-            return;
-        }
-        if (end == PairEnd::ListEnds) break;
-        showReadResult(r);   // the notes of a pair read ("truncated to fit into memory")
-        pairs.push_back(std::move(p));
-        if (end == PairEnd::Last) break;
+    count = std::clamp<long long>(count, 0, maxPairs);
+    for (long long n = 1; n <= count; ++n) {
+        std::string stimLine;
+        if (!lines.next(line)) break;   // fewer pairs than the count: the list ends
+        const bool stimLineRead = lines.next(stimLine);
+        if (lines.refused()) break;
+        list.pairs.push_back({chomp(line), chomp(stimLine), stimLineRead});
+        if (!stimLineRead) break;
     }
-
-    FxnClearWaveforms();
-    ui::setCtrlVal(panel(), FITDATA_LISTPATH, path);
-    if (copyToBuffer(cfgfilename, parameters))
-        read_parameters();
-    else
-        ui::messagePopup("! File error", "The path of the parameter file is too long (at most 259 characters).");
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const int n = int(i) + 1;
-        if (pairs[i].skipped)
-            slotNotRead(n);
-        else
-            takePair(n, pairs[i]);
+    if (lines.refused()) {
+        list.cut = true;
+        list.cutResult = listCut();
     }
-    endOfRead();
-    UpdateWaveFittingPanel();
+    return ReadResult();
 }
 
-void ExportFittingListFile() {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.lst", "*.lst;*.*", "Export waveform files as List file.", ui::FILE_SAVE, path) ==
-        ui::FILE_CANCELLED) {
-        ui::setCtrlVal(panel(), FITDATA_LISTLED, 0);
-        return;
-    }
-    std::string pairs;
-    int count = 0;
-    for (int n = 1; n <= NUM_SLOTS; ++n) {
-        if (!FITDATATRACE[n]) continue;
-        std::string data, stim;
-        ui::getCtrlVal(panel(), FITDATA_DATAFILE1 + n - 1, data);
-        ui::getCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, stim);
-        pairs += data + "\n" + stim + "\n";
-        ++count;
-    }
+WriteResult writeFitList(const std::string& path, const std::string& parameterFile,
+                         const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string text;
+    for (const auto& [data, stim] : pairs) text += data + "\n" + stim + "\n";
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) {
-        reportOpenFailure(out);   // a folder that is not there or cannot be written, a read-only file
-        return;
-    }
+    if (!out.isOpen()) return WriteResult::notOpened(out);
     // The count is that of the pairs written, so the list reads back whole.
-    out.printf("LIST\n%s\n%d\n%s", cfgfilename, count, pairs.c_str());
-    if (!out.commit())
-        ui::messagePopup("! File error", "The fit list could not be written completely to " + path + " (" +
-                                             out.error() + "); any file of that name is unchanged.");
-    else
-        reportChangedOwnership(out);
+    out.printf("LIST\n%s\n%d\n%s", parameterFile.c_str(), int(pairs.size()), text.c_str());
+    return WriteResult::committed(out);
 }
 
 }  // namespace ivale

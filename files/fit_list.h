@@ -1,20 +1,16 @@
 // Fit lists ("*.lst"): a parameter file and the data and stimulus files of
-// up to 15 trace slots of the waveform fit.
+// the trace slots of the waveform fit. A list is "LIST", the parameter
+// file's line, the count of pairs, then a data line and a stimulus line for
+// each pair.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "fileio/read_result.h"
+#include "fileio/write_result.h"
 
 namespace ivale {
-
-// Asks for a list and reads it: the list and every waveform and stimulus it
-// names are read aside first; then every slot is emptied, the parameter file
-// (from the list's own folder) is read and the pairs go into slots 1, 2, 3
-// ... A pair whose files are not found (the file question cancelled) leaves
-// its slot empty. A cancel, a list that does not open, one of another format
-// or one that names a file that is refused change nothing.
-void LoadFileList();
-// Asks for a file and writes the list of the loaded slots.
-void ExportFittingListFile();
 
 // Names as the list's lines give them. A data line keeps its last
 // component's text up to the first '.' and the three characters after it; a
@@ -23,5 +19,33 @@ void ExportFittingListFile();
 std::string fitListDataName(const std::string& line);
 std::string fitListStimulusName(const std::string& line);
 std::string fitListParameterName(const std::string& line);
+// The last component of a name (after either separator: a list may have
+// been written on another system).
+std::string fitListFileName(const std::string& name);
+
+// A list as read: its lines without their line ends.
+struct FitListPair {
+    std::string dataLine;
+    std::string stimulusLine;
+    bool hasStimulus = true;   // false: the list ended after the data line
+};
+struct FitList {
+    std::string parameterLine;
+    std::vector<FitListPair> pairs;   // at most the count the list gives
+    // A line damaged while the pair after the last one was read: the list is
+    // refused once the pairs before it have been dealt with.
+    bool cut = false;
+    ReadResult cutResult;
+};
+// Reads a list of at most maxPairs pairs. Refuses a file that does not open
+// (file error 100), one that does not begin with "LIST" (103) or whose
+// first three lines are damaged; a damaged line further on cuts the list
+// there (FitList::cut).
+ReadResult readFitList(const std::string& path, int maxPairs, FitList& list);
+
+// Writes a list naming the parameter file and the pairs (data, stimulus),
+// with their count, in place of any file at path.
+WriteResult writeFitList(const std::string& path, const std::string& parameterFile,
+                         const std::vector<std::pair<std::string, std::string>>& pairs);
 
 }  // namespace ivale

@@ -3,17 +3,38 @@
 // 20 x 20 matrices with their transition lists, for a spreadsheet.
 #pragma once
 
+#include <ctime>
+#include <functional>
 #include <string>
+
+#include "fileio/write_result.h"
 
 namespace ivale {
 
-// Writes exportfilename (replacing a file of that name) after reading the
-// grid, rate-table and settings panels and rebuilding k from the grid model.
-void write_2Dparametertable();
+constexpr int MODEL_TABLE_STATES = 20;
+constexpr int MODEL_TABLE_DRUGS = 6;
 
-// Menu command: proposes the parameter file's name with ".txt", asks for the
-// path into exportfilename and writes the table.
-void ExportAsciiModel(int menuBar, int menuItem, void* callbackData, int panel);
+// One form of the model: rates and their dependence, entries 1 .. 20 (drugs
+// 1 .. 6).
+struct ModelTableForm {
+    float rate[MODEL_TABLE_STATES + 1][MODEL_TABLE_STATES + 1] = {};
+    int conc[MODEL_TABLE_DRUGS + 1][MODEL_TABLE_STATES + 1][MODEL_TABLE_STATES + 1] = {};
+    int voltMode[MODEL_TABLE_STATES + 1][MODEL_TABLE_STATES + 1] = {};
+    float volt1[MODEL_TABLE_STATES + 1][MODEL_TABLE_STATES + 1] = {};
+};
+struct ModelTable {
+    std::string exportFile;      // the file's own name as its header gives it
+    std::string parameterFile;   // the parameter file of the model
+    std::string description;     // its description
+    std::tm exported{};          // local time of the export
+    std::string stateLabels[MODEL_TABLE_STATES + 1];
+    std::string drugNames[MODEL_TABLE_DRUGS + 1];
+    ModelTableForm grid, table;
+};
+
+// Writes the table in place of any file at path. The model is asked for
+// (`gather`) only once the file is open.
+WriteResult writeModelTable(const std::string& path, const std::function<void(ModelTable&)>& gather);
 
 // A name as the export writes it: without a trailing end of line.
 std::string nameWithoutLineEnd(const char* name);

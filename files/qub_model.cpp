@@ -1,68 +1,23 @@
 // QUB model files. See qub_model.h.
-//
-// File layout, one record per line: channel count; class count C; a header
-// line; C class lines "amplitude sd key"; state count S; a header line; S
-// state lines "occupancy key x y"; connection count N; N connection lines
-// "a b rate_ab volt_ab ligand_ab rate_ba volt_ba ligand_ba"; then the
-// constraint lines, which the import does not read. Counts lead their line
-// and are followed by a label word.
-//
-// The import reads and checks the whole file before it changes the model: a
-// line that does not hold its fields, a count out of range, a state outside
-// the file's states or a value that is not a number is refused with a message
-// naming the line, and the model stays as it was.
 #include "files/qub_model.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
 
-#include "shared/shared_state.h"
 #include "shared/files_state.h"
 #include "shared/io_error.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
-#include "fileio/text_lines.h"
 #include "fileio/text_fields.h"
-#include "model/conductances.h"
-#include "model/grid_model.h"
-#include "model/grid_panel.h"
-#include "platform/ui/ui.h"
-#include "ratetable/rate_table.h"
-#include "shared/ratetable_state.h"
+#include "fileio/text_lines.h"
 
 namespace ivale {
 
-int QUB_MDL_xcoordinates[21];
-int QUB_MDL_ycoordinates[21];
-
 namespace {
 
-constexpr int kMaxClasses = NUM_STATES;
-constexpr int kMaxConnections = NUM_STATES * NUM_STATES;
-
-struct QubClass {
-    float amplitude = 0;
-    int key = 0;
-};
-struct QubState {
-    float occupancy = 0;
-    int key = 0, x = 0, y = 0;
-};
-struct QubConnection {
-    int a = 0, b = 0;
-    float rateAB = 0, voltAB = 0, rateBA = 0, voltBA = 0;
-    int ligandAB = 0, ligandBA = 0;
-};
-struct QubModel {
-    int channels = 0;
-    std::vector<QubClass> classes;
-    std::vector<QubState> states;
-    std::vector<QubConnection> connections;
-};
+constexpr int kMaxClasses = QUB_STATES;
+constexpr int kMaxConnections = QUB_STATES * QUB_STATES;
 
 struct Reader {
     Reader(std::FILE* f, const std::string& path) : lines(f), path(path) {}
@@ -71,10 +26,12 @@ struct Reader {
     std::string line;
     long number = 0;
     std::string error;
+    bool ended = false;   // the file ended before a line it needs
 
     bool next(const char* what) {
         ++number;
         if (lines.next(line)) return true;
+        ended = !lines.refused();
         error = lines.refused() ? lines.whyRefused()
                                 : "ends before " + std::string(what) + " (line " + std::to_string(number) + ")";
         return false;
@@ -105,7 +62,7 @@ struct Reader {
     }
 };
 
-bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::string& error) {
+bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::string& error, long& line) {
     Reader r(f, path);
     int classes = 0, states = 0, connections = 0;
     bool ok = r.count("the number of channels", INT_MIN, INT_MAX, m.channels);   // below 1: none
@@ -118,7 +75,7 @@ bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::stri
             ok = r.fail("a class (amplitude, deviation, key)");
         if (ok) m.classes.push_back(k);
     }
-    ok = ok && r.count("the number of states", 1, NUM_STATES, states) && r.next("the state header");
+    ok = ok && r.count("the number of states", 1, QUB_STATES, states) && r.next("the state header");
     for (int s = 0; ok && s < states; ++s) {
         QubState st;
         ok = r.next("a state line");
@@ -148,185 +105,83 @@ bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::stri
         }
         if (ok) m.connections.push_back(k);
     }
-    if (!ok) error = r.error;
+    if (!ok) {
+        error = r.error;
+        line = r.ended ? 0 : r.number;
+    }
     return ok;
-}
-
-// Replaces the rate table, occupancies, conductances and coordinates.
-void applyQubModel(const QubModel& m, bool& amplitudesUnusable) {
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        f_initialconditions[s] = 0.0f;
-        conductance[s] = 0.0f;
-        QUB_MDL_xcoordinates[s] = 0;
-        QUB_MDL_ycoordinates[s] = 0;
-        for (int j = 1; j <= NUM_STATES; ++j) {
-            Tk[s][j] = 0.0f;
-            Tkv1[s][j] = 0.0f;
-            Tkv2[s][j] = 0.0f;
-            for (int c = 1; c <= 6; ++c) (*Tkc[c])[s][j] = 0;
-            Tkvi[s][j] = 0;
-        }
-    }
-    ul_numevents = m.channels < 1 ? 0 : m.channels;
-    const double drive = double(f_voltage) - double(f_voltage_rev);
-    amplitudesUnusable = drive == 0.0;
-    for (std::size_t i = 0; i < m.states.size(); ++i) {
-        const int s = int(i) + 1;
-        const QubState& st = m.states[i];
-        f_initialconditions[s] = st.occupancy;
-        QUB_MDL_xcoordinates[s] = st.x;
-        QUB_MDL_ycoordinates[s] = st.y;
-        if (amplitudesUnusable) continue;
-        for (const QubClass& c : m.classes)
-            if (c.key == st.key) conductance[s] = float(std::fabs(1000.0 * double(c.amplitude) / drive));
-    }
-    for (const QubConnection& c : m.connections) {
-        Tk[c.a][c.b] = c.rateAB;
-        Tkv1[c.a][c.b] = c.voltAB;
-        Tkc1[c.a][c.b] = c.ligandAB;
-        Tkvi[c.a][c.b] = c.voltAB != 0.0f ? 1 : 0;
-        Tk[c.b][c.a] = c.rateBA;
-        Tkv1[c.b][c.a] = c.voltBA;
-        Tkc1[c.b][c.a] = c.ligandBA;
-        Tkvi[c.b][c.a] = c.voltBA != 0.0f ? 1 : 0;
-    }
-    float sum = 0.0f;
-    for (int s = 1; s <= NUM_STATES; ++s) sum += f_initialconditions[s];
-    if (sum == 0.0f) f_initialconditions[1] = 1.0f;
-}
-
-// Shows the imported model: rate table, occupancies, conductances, the rate
-// table as the active form on its panel, the grid states switched off.
-void showImportedModel() {
-    SetTableKValues();
-    SetupKTabkeConc();
-    SetInitProbs();
-    SetConductances();
-    MDL_FILE = 1;
-    if (i_ModelInterface == 1) {
-        SetTableKValues();
-        SetupKTabkeConc();
-        i_ModelInterface = 0;
-    }
-    for (int panel : {panelHandleAn, panelHandleStim, panelHandleFitParam, panelHandleFitData, panelHandleVar,
-                      panelHandleConc, panelHandleRC, panelHandleSC})
-        if (panel > 0) ui::hidePanel(panel);
-    if (panelHandleRates > 0) ui::displayPanel(panelHandleRates);
-    for (int s = 1; s <= NUM_STATES; ++s) setStateSwitch(s, 0);
-    SetupModel();
 }
 
 }  // namespace
 
-bool importQubModel(const std::string& path) {
+ReadResult readQubModel(const std::string& path, QubModel& model) {
+    model = QubModel();
     std::FILE* f = openRegularFile(path, "r");
-    if (!f) {
-        io_error(100, path, openFailureReason(path));
-        return false;
-    }
-    QubModel m;
+    if (!f) return ReadResult::fileError(100, path);
     std::string error;
-    const bool ok = parseQubModel(f, path, m, error);
+    long line = 0;
+    const bool ok = parseQubModel(f, path, model, error, line);
     std::fclose(f);
-    if (!ok) {
-        ui::messagePopup("! File error", "QUB model file " + path + "\n" + error + ";\nthe model was not changed.");
-        return false;
-    }
-    bool amplitudesUnusable = false;
-    applyQubModel(m, amplitudesUnusable);
-    showImportedModel();
-    if (amplitudesUnusable)
-        ui::messagePopup("! Warning", "The holding potential equals the reversal potential, so the class amplitudes "
-                                      "of the file give no conductances; the state conductances are set to 0 pS.");
-    return true;
+    if (ok) return ReadResult();
+    model = QubModel();
+    return ReadResult::refused("! File error", "QUB model file " + path + "\n" + error + ";\nthe model was not changed.",
+                               line);
 }
 
-bool exportQubModel(const std::string& path) {
-    int x[21], y[21];
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        if (MDL_FILE == 1) {
-            x[s] = QUB_MDL_xcoordinates[s];
-            y[s] = QUB_MDL_ycoordinates[s];
-        } else {
-            x[s] = 10 + 20 * ((s - 1) % 5);
-            y[s] = 20 + 20 * ((s - 1) / 5);
-        }
-    }
-    GetTableKValues();
-    GetInitProbs();
-    GetConductances();
+std::vector<int> qubStatesTakingPart(const QubModelOut& m) {
+    std::vector<int> part(QUB_STATES + 1, 0);
+    for (int s = 1; s <= QUB_STATES; ++s)
+        for (int j = 1; j <= QUB_STATES; ++j)
+            if (m.rate[j][s] != 0.0f || m.rate[s][j] != 0.0f) part[s] = 1;
+    return part;
+}
 
+WriteResult writeQubModel(const std::string& path, const QubModelOut& m) {
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) {
-        reportOpenFailure(out);
-        return false;
-    }
-    out.printf("%d Number of Channels\n", ul_numevents);
+    if (!out.isOpen()) return WriteResult::notOpened(out);
+    out.printf("%d Number of Channels\n", m.channels);
 
     // Classes by conductance, in order of first appearance over states 1..20.
     std::vector<float> classes;
-    int classOf[21] = {};
-    for (int s = 1; s <= NUM_STATES; ++s) {
+    int classOf[QUB_STATES + 1] = {};
+    for (int s = 1; s <= QUB_STATES; ++s) {
         std::size_t c = 0;
-        while (c < classes.size() && classes[c] != conductance[s]) ++c;
-        if (c == classes.size()) classes.push_back(conductance[s]);
+        while (c < classes.size() && classes[c] != m.conductance[s]) ++c;
+        if (c == classes.size()) classes.push_back(m.conductance[s]);
         classOf[s] = int(c) + 1;
     }
     out.printf("%d Number of Classes\n", int(classes.size()));
     out.printf("Amp Sd Color (conductance info)\n");
-    const double drive = double(f_voltage) - double(f_voltage_rev);
     for (std::size_t c = 0; c < classes.size(); ++c)
-        out.printf("%f %f %d\n", std::fabs(drive * double(classes[c]) / 1000.0), 1.0, int(c));
+        out.printf("%f %f %d\n", std::fabs(m.drive * double(classes[c]) / 1000.0), 1.0, int(c));
 
     // States that take part: a non-zero rate leads into or out of them, so
     // that every state named by a connection has a number in the file.
-    int fileNumber[21] = {};
+    const std::vector<int> part = qubStatesTakingPart(m);
+    int fileNumber[QUB_STATES + 1] = {};
     int states = 0;
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        int part = 0;
-        for (int j = 1; j <= NUM_STATES; ++j)
-            if (Tk[j][s] != 0.0f || Tk[s][j] != 0.0f) part = 1;
-        TkiSonoff[s] = part;
-        if (part) fileNumber[s] = ++states;
-    }
+    for (int s = 1; s <= QUB_STATES; ++s)
+        if (part[s]) fileNumber[s] = ++states;
     out.printf("%d Number of States\n", states);
     out.printf("Pr Color x y (state info)\n");
-    for (int s = 1; s <= NUM_STATES; ++s)
-        if (TkiSonoff[s])
-            out.printf("%f %d %d %d \n", double(f_initialconditions[s]), classOf[s] - 1, x[s], y[s]);
+    for (int s = 1; s <= QUB_STATES; ++s)
+        if (part[s]) out.printf("%f %d %d %d \n", double(m.occupancy[s]), classOf[s] - 1, m.x[s], m.y[s]);
 
     int connections = 0;
-    for (int i = 1; i <= NUM_STATES; ++i)
-        for (int j = i + 1; j <= NUM_STATES; ++j)
-            if (Tk[i][j] != 0.0f || Tk[j][i] != 0.0f) ++connections;
+    for (int i = 1; i <= QUB_STATES; ++i)
+        for (int j = i + 1; j <= QUB_STATES; ++j)
+            if (m.rate[i][j] != 0.0f || m.rate[j][i] != 0.0f) ++connections;
     out.printf("%d Number of Connections\n", connections);
-    for (int i = 1; i <= NUM_STATES; ++i)
-        for (int j = i + 1; j <= NUM_STATES; ++j)
-            if (Tk[i][j] != 0.0f || Tk[j][i] != 0.0f)
-                out.printf("%d %d %f %f %d %f %f %d \n", fileNumber[i], fileNumber[j], double(Tk[i][j]),
-                           double(Tkv1[i][j]), Tkc1[i][j], double(Tk[j][i]), double(Tkv1[j][i]), Tkc1[j][i]);
+    for (int i = 1; i <= QUB_STATES; ++i)
+        for (int j = i + 1; j <= QUB_STATES; ++j)
+            if (m.rate[i][j] != 0.0f || m.rate[j][i] != 0.0f)
+                out.printf("%d %d %f %f %d %f %f %d \n", fileNumber[i], fileNumber[j], double(m.rate[i][j]),
+                           double(m.volt[i][j]), m.ligand[i][j], double(m.rate[j][i]), double(m.volt[j][i]),
+                           m.ligand[j][i]);
     out.printf("0 Number of Constrain Parameters\n");
     out.printf("itype->0:fix a  1:scale a  2:loop  3:fix b  4:scale b\n");
     out.printf("itype\tstate index:");
-    return commitOrReport(out);
+    return WriteResult::committed(out);
 }
-
-void FxnImportQUB_MDL(int, int, void*, int) {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.mdl", "*.mdl", "Import rate constants from QUB model file (*.mdl) into 3D model",
-                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
-        return;
-    importQubModel(path);
-}
-UI_MENU_CALLBACK(FxnImportQUB_MDL);
-
-void FxnExportQUB_MDL(int, int, void*, int) {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.mdl", "*.mdl", "Export rate constants for 3-D model as QUB model file (*.mdl)",
-                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
-        return;
-    exportQubModel(path);
-}
-UI_MENU_CALLBACK(FxnExportQUB_MDL);
 
 }  // namespace ivale

@@ -16,7 +16,7 @@
 #include "files/ascii_traces.h"
 #include "shared/files_state.h"
 #include "fileio/regular_file.h"
-#include "files/results_files.h"
+#include "singlechannel/sc_results_file.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"

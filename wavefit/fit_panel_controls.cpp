@@ -7,7 +7,7 @@
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
-#include "files/fit_list.h"
+#include "wavefit/fit_list_commands.h"
 #include "fitlimits/fit_contexts.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "shared/traces.h"
-#include "files/analysis_exports.h"
+#include "analysis/analysis_exports.h"
+#include "singlechannel/sc_exports.h"
 #include "files/ascii_traces.h"
 #include "singlechannel/sc_state.h"
 #include "tests/analysis/analysis_fixture.h"

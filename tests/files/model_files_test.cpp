@@ -8,9 +8,9 @@
 
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
+#include "core/model_table_export.h"
+#include "ratetable/qub_model_commands.h"
 #include "shared/files_state.h"
-#include "files/model_table.h"
-#include "files/qub_model.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
 #include "ratetable/rate_table.h"

@@ -26,16 +26,18 @@
 #include "shared/shared_state.h"
 #include "core/stim_script.h"
 #include "shared/traces.h"
-#include "files/analysis_exports.h"
+#include "singlechannel/sc_exports.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
+#include "files/dwell_lists.h"
+#include "singlechannel/dwell_imports.h"
+#include "singlechannel/dwell_list_files.h"
+#include "wavefit/fit_list_commands.h"
 #include "shared/datafile_state.h"
-#include "files/dwell_files.h"
 #include "shared/files_state.h"
-#include "files/fit_list.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
-#include "files/qub_model.h"
+#include "ratetable/qub_model_commands.h"
 #include "files/stimulus_files.h"
 #include "files/table_file.h"
 #include "shared/commit_trace.h"
@@ -345,7 +347,7 @@ TEST_F(TextReaderFuzz, EkdistCaptures) {
         const bool inBursts = c % 2 == 0;
         const std::string text = mutate(inBursts ? bursts : list);
         std::istringstream in(text);
-        const EkdistCapture capture = readEkdistCapture(in, inBursts);
+        const EkdistCapture capture = readEkdistCapture(in, inBursts, DWT_CAPACITY);
         if (!capture.refusal.empty()) continue;
         ASSERT_LE(capture.entries.size(), std::size_t(DWT_CAPACITY - 1)) << text;
         for (const DwtEntry& e : capture.entries) {

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "engine/montecarlo.h"
-#include "files/dwell_files.h"
+#include "files/dwell_lists.h"
+#include "singlechannel/dwell_histograms_2d.h"
+#include "singlechannel/dwell_imports.h"
+#include "singlechannel/dwell_list_files.h"
 #include "tests/singlechannel/sc_fixture.h"
 #include "tests/file_error_text.h"
 

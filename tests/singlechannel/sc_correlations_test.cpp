@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/dwell_files.h"
+#include "singlechannel/dwell_imports.h"
 #include "singlechannel/dwell_correlations.h"
 #include "tests/singlechannel/sc_fixture.h"
 

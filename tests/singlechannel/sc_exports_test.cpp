@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "files/analysis_exports.h"
+#include "analysis/analysis_exports.h"
+#include "singlechannel/sc_exports.h"
 #include "tests/singlechannel/sc_fixture.h"
 #include "analysis/analysis_state.h"
 #include "tests/file_error_text.h"

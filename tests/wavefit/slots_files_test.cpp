@@ -10,7 +10,7 @@
 #include "analysis/analysis_state.h"
 #include "files/datafile_read.h"
 #include "files/fit_list.h"
-#include "files/wavefit_results.h"
+#include "wavefit/fit_results_file.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_display.h"
 #include "wavefit_fixture.h"

@@ -1,0 +1,13 @@
+// The analysis row of the results file (resultsfilename).
+#pragma once
+
+namespace ivale {
+
+// Reads the grid panel (GetKValues), then appends one row of the measures of
+// the analysed event, preceded by the analysis header line when
+// i_numanalyzedevents is below 1 or RESULTSFILE is 0 (which it then sets).
+// True when the row is in the file; a failure is reported and leaves the
+// file as it was.
+bool measurebackup();
+
+}  // namespace ivale

@@ -1,0 +1,33 @@
+// Two-dimensional dwell histograms (time within the activation against
+// dwell duration) as comma-separated text: one file per histogram, a row per
+// bin pair with the bin centres and the count.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fileio/write_result.h"
+
+namespace ivale {
+
+struct Histogram2dExport {
+    const char* extension;   // of the file named after the export's name
+    const char* heading;     // first line (after "Log10:" for logarithmic bins)
+    const float* counts;     // counts[p * rowStride + q]: time bin p, duration bin q
+    int rowStride;
+    float start, bin;        // duration bins
+    int bins;
+};
+struct Histogram2dTimeBins {
+    float start, bin;
+    int bins;
+    bool logarithmic;
+};
+
+// Writes each histogram beside `name`, in place of any file there. The
+// results of the files tried, in order; the writing stops at the first that
+// failed.
+std::vector<WriteResult> writeHistograms2d(const std::string& name, const Histogram2dTimeBins& time,
+                                           const std::vector<Histogram2dExport>& histograms);
+
+}  // namespace ivale

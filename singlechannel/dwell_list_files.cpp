@@ -1,0 +1,110 @@
+// The Monte Carlo dwell list in and out (see dwell_list_files.h).
+#include "singlechannel/dwell_list_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/montecarlo.h"
+#include "fileio/file_names.h"
+#include "fileio/regular_file.h"
+#include "shared/choose_file.h"
+#include "files/dwell_files.h"
+#include "files/dwell_lists.h"
+#include "shared/io_error.h"
+#include "platform/ui/ui.h"
+#include "shared/interface_state.h"
+#include "shared/traces.h"
+#include "shared/write_reports.h"
+
+namespace ivale {
+
+// ---------------------------------------------------------------- DWT export
+int ExportDWTFile(const char* path) {
+    const int n = std::clamp(i_numdwt, 0, DWT_CAPACITY);
+    return showExportResult(writeDwtFile(path, f_dwtfile[0], f_dwtfile[1], n)) ? 1 : 0;
+}
+
+void FxnExportDWTFile(int, int, void*, int) {
+    if (i_numdwt <= 0) {
+        ui::messagePopup("! Warning", "There are no dwell times to export: run a Monte Carlo simulation first.");
+        return;
+    }
+    std::string path;
+    if (ui::fileSelectPopup("", "*.dwt", "*.dwt", "Export open and shut intervals in QUB DWT ascii file",
+                            ui::FILE_SAVE, path) <= ui::FILE_CANCELLED ||
+        path.empty())
+        return;
+    ExportDWTFile(path.c_str());
+}
+UI_MENU_CALLBACK(FxnExportDWTFile);
+
+// ---------------------------------------------------------------- EKDIST captures
+int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) {
+        ui::messagePopup("? Help", "Import single channel dwell time values from EKDIST screen capture text file .");
+        return 0;
+    }
+    if (event != ui::EVENT_COMMIT) return 0;
+    char chosen[PATH_BUFFER_SIZE] = {};
+    if (!chooseFileInto(chosen, "*.*", "*.*", "Import intervals (ms) from captured EKDIST output text file "))
+        return 0;
+    std::ifstream in;
+    if (isRegularFile(chosen)) in.open(chosen, std::ios::binary);
+    if (!in.is_open()) {
+        showReadResult(ReadResult::fileError(100, chosen, errno));
+        return 0;
+    }
+    const char* title = "? Import EKDIST open and closed durations";
+    bool bursts = true;
+    if (ui::confirmPopup(title, "Are the time intervals (in ms) separated into bursts ?") != 1) {
+        if (ui::confirmPopup(title, "Are the time intervals (in ms) in one continuous list ?") != 1) return 0;
+        bursts = false;
+    }
+    const EkdistCapture capture = readEkdistCapture(in, bursts, DWT_CAPACITY);
+    if (!capture.refusal.empty()) {
+        ui::messagePopup("! File error", std::string("EKDIST capture not imported:\n") + chosen + "\n" +
+                                             capture.refusal + ".\nNothing was changed.");
+        return 0;
+    }
+    const std::vector<DwtEntry>& entries = capture.entries;
+    bool anyDwell = false;
+    for (const DwtEntry& e : entries) anyDwell = anyDwell || e.tag > 0.0f;
+    if (!anyDwell) {
+        ui::messagePopup("! File error", std::string("No intervals found in\n") + chosen +
+                                             (bursts ? "\n(lines \"index duration amplitude flag\" after \"BURST\" headings)."
+                                                     : "\n(lines \"index duration amplitude\").") +
+                                             "\nNothing was changed.");
+        return 0;
+    }
+    copyToBuffer(datafilename, chosen);
+    std::fill(f_dwtfile[0], f_dwtfile[0] + DWT_CAPACITY, 0.0f);
+    std::fill(f_dwtfile[1], f_dwtfile[1] + DWT_CAPACITY, 0.0f);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        f_dwtfile[0][i] = entries[i].value;
+        f_dwtfile[1][i] = entries[i].tag;
+    }
+    i_numdwt = static_cast<int>(entries.size());
+    dwtSegmentEnd();
+    f_numopens = f_numcloses = 0.0f;
+    if (capture.unread > 0)
+        ui::messagePopup("! Warning", "The dwell list is full after " + std::to_string(entries.size()) +
+                                          " entries: the last " + std::to_string(capture.unread) +
+                                          " intervals of the capture, from " + "line " + std::to_string(capture.firstUnreadLine) +
+                                          " on, were not imported.");
+
+    const std::string offered = derivedFileName(datafilename, "dwt");
+    std::string path;
+    const std::filesystem::path offeredPath(offered);
+    if (ui::fileSelectPopup(offeredPath.parent_path().string(), offeredPath.filename().string(), "*.dwt",
+                            "Export open and shut intervals in QUB DWT ascii file", ui::FILE_SAVE,
+                            path) > ui::FILE_CANCELLED &&
+        !path.empty())
+        ExportDWTFile(path.c_str());
+    return 0;
+}
+UI_CALLBACK(FxnSCImportEKDIST);
+
+}  // namespace ivale

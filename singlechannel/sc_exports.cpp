@@ -1,0 +1,75 @@
+// Single-channel exports (see sc_exports.h).
+#include "singlechannel/sc_exports.h"
+
+#include <algorithm>
+#include <string>
+
+#include "analysis/simplex.h"
+#include "fileio/file_names.h"
+#include "files/analysis_exports.h"
+#include "shared/traces.h"
+#include "shared/write_reports.h"
+#include "singlechannel/sc_state.h"
+
+namespace ivale {
+
+namespace {
+
+// One dwell list with the first count values; false when it was not saved.
+bool exportList(const std::string& path, const char* title, const float* values, float count) {
+    const int n = std::clamp(static_cast<int>(count), 0, MAX_DWELLS);
+    return showExportResult(writeIntervalColumn(path, title, values, n));
+}
+
+// The histogram's files, each result shown; false when one was not saved.
+bool exportHistogram(const std::string& name, HistogramExport h) {
+    h.n = std::clamp(h.n, 0, MAX_HISTOGRAM_BINS);
+    for (const WriteResult& r : writeHistogramFiles(name, h))
+        if (!showExportResult(r)) return false;
+    return true;
+}
+
+constexpr const char* OPEN_TITLE = "Open Times (ms)";
+constexpr const char* CLOSED_TITLE = "Closed Times (ms)";
+constexpr const char* LATENCY_TITLE = "Latencies (ms)";
+
+}  // namespace
+
+void exporthistogram(const char* path) {
+    const std::string name = path;
+    if (exportopenhisto &&
+        !exportHistogram(name, {"f-o", "h-o", "bin start (ms),bin stop (ms),open frequency\n",
+                                "Open Frequency per bin", openhistogramArray, openxarray, f_openmin,
+                                f_openbinsize, open_histogram_interval}))
+        return;
+    if (exportclosedhisto)
+        exportHistogram(name, {"f-c", "h-c", "bin start (ms),bin stop (ms),closed frequency\n",
+                               "Closed Frequency per bin", closedhistogramArray, closedxarray, f_closedmin,
+                               f_closedbinsize, closed_histogram_interval});
+}
+
+void exportscfit(const char* path) {
+    showExportResult(writeFittedCurve(path, "Time (ms)", fitarray[0], fitarray[2], MAXFITPTS));
+}
+
+void exportopentimes(const char* path) {
+    const std::string name = path;
+    const struct {
+        const char* extension;
+        const char* title;
+        const float* values;
+        float count;
+    } lists[3] = {{"ops", OPEN_TITLE, f_opentimes, f_numopens},
+                  {"sht", CLOSED_TITLE, f_closedtimes, f_numcloses},
+                  {"lat", LATENCY_TITLE, f_latencies, f_numlatencies}};
+    for (const auto& l : lists) {
+        if (static_cast<int>(l.count) <= 0) continue;
+        if (!exportList(derivedFileName(name, l.extension), l.title, l.values, l.count)) return;
+    }
+}
+
+void exportclosedtimes(const char* path) { exportList(path, CLOSED_TITLE, f_closedtimes, f_numcloses); }
+
+void exportlatencies(const char* path) { exportList(path, LATENCY_TITLE, f_latencies, f_numlatencies); }
+
+}  // namespace ivale
