@@ -14,6 +14,7 @@
 #include "files/parameter_file.h"
 #include "files/stimulus_files.h"
 #include "files/trace_read.h"
+#include "shared/commit_trace.h"
 #include "fileio/file_names.h"
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
