@@ -15,6 +15,7 @@
 #include "engine/run_progress.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "analysis/simplex_hooks.h"
+#include "analysis/simplex_search.h"
 
 namespace ivale {
 
@@ -53,10 +54,6 @@ float f_cutoff1 = 1.0f, f_gzero1 = 0.1f, f_cutoff2 = 1.0f, f_gzero2 = 0.1f;
 
 namespace {
 
-// Objectives above this (or undefined) are replaced by CAPPEDOBJECTIVE so that
-// comparisons stay finite and ordered.
-constexpr double MAXOBJECTIVE = 1e80;
-constexpr double CAPPEDOBJECTIVE = 1e40;
 
 // With limits on, a read-out never reports a value outside its range.
 double withinLimits(int p, double value) {
@@ -66,8 +63,6 @@ double withinLimits(int p, double value) {
     return std::clamp(value, lo, hi);
 }
 
-int sumColumn() { return ndim; }
-int trialColumn() { return ndim + 1; }
 
 // ------------------------------------------------------------ seeds by code
 // Codes 1 to 5 share the exponential seed rules.
@@ -315,105 +310,6 @@ double sumOfSquaredResiduals(int n, bool exact) {
 
 bool isExponentialCode(int code) { return code >= 1 && code <= 5; }
 
-// Set while simplex() searches. A likelihood over many dwell times takes a
-// while: a stop seen before an evaluation there skips it, and the point
-// scores nothing, so that it is never taken for a better one.
-bool searching = false;
-
-// A parameter of the column outside the range its limit table gives it (a
-// row whose minimum is not below its maximum gives none), in a least-squares
-// context; the plugged objectives keep their limits themselves.
-bool outsideRanges(int column) {
-    const ExpModelEntry* entry = findExpModel(expmodel);
-    if (entry && entry->objective) return false;
-    for (int p = 1; p <= nvar; p++) {
-        const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
-        const double x = vertex[p][column];
-        if (lo < hi && (x < lo || x > hi)) return true;
-    }
-    return false;
-}
-
-// A point the search may be trusted to end at: a finite objective below the
-// cap, every parameter inside its range.
-bool admissible(int column) { return vertex[0][column] < CAPPEDOBJECTIVE && !outsideRanges(column); }
-
-// One point of the parameter space with its objective.
-struct SearchPoint {
-    bool found = false;
-    double objective = 0.0;
-    double x[MAXVERTEX] = {};
-};
-
-void takePoint(SearchPoint& point, int column) {
-    point.found = true;
-    point.objective = vertex[0][column];
-    for (int p = 1; p <= nvar; p++) point.x[p] = vertex[p][column];
-}
-
-// The best admissible point the current search has evaluated: where it
-// starts again when it ends somewhere it cannot be trusted.
-SearchPoint bestAdmissible;
-
-void noteAdmissible(int column) {
-    if (!admissible(column)) return;
-    if (!bestAdmissible.found || vertex[0][column] < bestAdmissible.objective) takePoint(bestAdmissible, column);
-}
-
-void evaluate(int column) {
-    if (searching && runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations))) {
-        vertex[0][column] = HUGE_VAL;
-        return;
-    }
-    sumofsquares(column);
-    if (searching) noteAdmissible(column);
-}
-
-void computeColumnSums() {
-    for (int p = 1; p <= nvar; p++) {
-        double sum = 0.0;
-        for (int v = 0; v < ndim; v++) sum += vertex[p][v];
-        vertex[p][sumColumn()] = sum;
-    }
-}
-
-int firstLowestColumn() {
-    int best = 0;
-    for (int v = 1; v < ndim; v++)
-        if (vertex[0][v] < vertex[0][best]) best = v;
-    return best;
-}
-
-// Every vertex at the best column's point: a simplex that can no longer move.
-bool collapsed(int best) {
-    for (int v = 0; v < ndim; v++)
-        for (int p = 1; p <= nvar; p++) {
-            const double x = vertex[p][v], b = vertex[p][best];
-            if (std::fabs(x - b) > 1e-13 * std::max(std::fabs(b), 1e-300)) return false;
-        }
-    return true;
-}
-
-// A fresh start simplex around `point`: vertex 0 the point itself, vertex v
-// the point with parameter v moved by 5 % of its size (a parameter at 0 by
-// 5 % of its range, or by 0.00025 without one), towards the inside of its
-// range when the move would leave it. Every vertex is evaluated.
-void restartSimplex(const SearchPoint& point) {
-    for (int v = 0; v < ndim; v++) {
-        for (int p = 1; p <= nvar; p++) vertex[p][v] = point.x[p];
-        if (v == 0) continue;
-        const int p = v;
-        const double x = point.x[p];
-        const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
-        const bool ranged = lo < hi;
-        double delta = 0.05 * std::fabs(x);
-        if (delta == 0.0) delta = ranged ? 0.05 * (hi - lo) : 0.00025;
-        vertex[p][v] = (ranged && x + delta > hi) ? x - delta : x + delta;
-    }
-    for (int v = 0; v < ndim; v++) evaluate(v);
-    computeColumnSums();
-}
-
 // The objective's own zero for the convergence test: a least-squares fit
 // counts sums of squares below the rounding of its single-precision data as
 // nothing; an objective of its own (the likelihood) has no such scale and is
@@ -514,7 +410,7 @@ void firstvertex(int /*run*/) {
             if (vertex[p][0] > hi || vertex[p][0] < lo) vertex[p][0] = lo + (hi - lo) / 2.0;
         }
     }
-    evaluate(0);
+    evaluateColumn(0);
 
     for (int v = 1; v < ndim; v++) {
         for (int p = 1; p <= nvar; p++) {
@@ -531,172 +427,23 @@ void firstvertex(int /*run*/) {
             }
             vertex[p][v] = x;
         }
-        evaluate(v);
+        evaluateColumn(v);
     }
     extract(0);
     bestvertex = firstLowestColumn();
 }
 
-// ---------------------------------------------------------------- trial point
-void refcon(int column, float coefficient) {
-    const int trial = trialColumn();
-    const double f1 = (1.0 - coefficient) / nvar;
-    const double f2 = f1 - coefficient;
-    for (int p = 1; p <= nvar; p++) {
-        double x = vertex[p][sumColumn()] * f1 - vertex[p][column] * f2;
-        if (expmodel == 10 && x < 0.0) x = std::fabs(x) / 10.0;
-        vertex[p][trial] = x;
-    }
-    evaluate(trial);
-    if (vertex[0][trial] < vertex[0][column]) {
-        for (int p = 1; p <= nvar; p++) {
-            vertex[p][sumColumn()] += vertex[p][trial] - vertex[p][column];
-            vertex[p][column] = vertex[p][trial];
-        }
-        vertex[0][column] = vertex[0][trial];
-        numeval++;
-    }
-}
-
-// ---------------------------------------------------------------- local search
-void localsearch(int column, int p, float factor) {
-    const double h = static_cast<double>(factor) * factor * step[p] / (numeval != 0 ? numeval : 1);
-    const double oldValue = vertex[p][column];
-    const double oldObjective = vertex[0][column];
-    vertex[p][column] = oldValue + h;
-    evaluate(column);
-    if (vertex[0][column] > oldObjective) {
-        vertex[p][column] = oldValue - h;
-        evaluate(column);
-        if (vertex[0][column] > oldObjective) {
-            vertex[p][column] = oldValue;
-            vertex[0][column] = oldObjective;
-        }
-    }
-    vertex[p][sumColumn()] += vertex[p][column] - oldValue;
-}
-
 // ---------------------------------------------------------------- search
+// The engine's own search: its objective, tolerance floor and evaluation
+// limit, with the window kept live and a stop ending the run.
 int simplex() {
-    numeval = 1;
-    CONVERGE = 0;
-    computeColumnSums();
-    const double zero = convergenceFloor(findExpModel(expmodel));
-
-    int worst = 0, best = 0;
-    bool done = false;
-    bool stopped = false;
-    searching = true;
-    bestAdmissible = SearchPoint{};
-    for (int v = 0; v < ndim; v++) noteAdmissible(v);
-    // A spread that passes its test proves convergence only at a point that
-    // can be trusted. Not trusted: a capped or undefined objective, a
-    // simplex collapsed onto one point, or a point outside its limit table
-    // (penalised while the limits are in force; with the limits off, often a
-    // search run off to where the objective no longer depends on a
-    // parameter). Such a simplex starts again, fresh, from the best
-    // admissible point seen: twice at most, and once for a point outside
-    // limits that are off. Where it ended is kept when the restarts do no
-    // better.
-    int restarts = 0;
-    int limit = numiterations;   // a restart gets an evaluation budget of its own
-    SearchPoint claimed;
-    auto hard = [&](int b) {
-        return !(vertex[0][b] < CAPPEDOBJECTIVE) || collapsed(b) || (FITLIMITS && outsideRanges(b));
-    };
-    auto startAgain = [&](int b) {
-        if (restarts >= (hard(b) ? 2 : 1)) return false;
-        const bool fromHere = admissible(b);   // collapsed: start again where it stopped
-        if (!fromHere && !bestAdmissible.found) return false;
-        if (!claimed.found || vertex[0][b] < claimed.objective) takePoint(claimed, b);
-        SearchPoint from = bestAdmissible;
-        if (fromHere) takePoint(from, b);
-        restarts++;
-        restartSimplex(from);
-        limit = numeval + numiterations;
-        worst = best = 0;
-        return true;
-    };
-    // Convergence claimed at column b: true when the search ends here.
-    auto acceptConvergence = [&](int b) {
-        if (!hard(b) && !outsideRanges(b)) {
-            CONVERGE = 1;
-            return true;
-        }
-        if (startAgain(b)) return false;
-        // Nothing left to try: a finite point outside limits that are not in
-        // force is a minimum the fit was allowed to reach; a capped or
-        // penalised one is not converged.
-        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) CONVERGE = 1;
-        return true;
-    };
-    while (!done) {
-        // A long fit keeps the window live; a stop ends it as the evaluation
-        // limit does, with the best point found so far.
-        if (runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations))) {
-            stopped = true;
-            break;
-        }
-        const int previousBest = best;
-        for (int v = 0; v < ndim; v++) {
-            if (vertex[0][v] > vertex[0][worst]) worst = v;
-            if (vertex[0][v] < vertex[0][best]) best = v;
-        }
-        bestvertex = best;
-        int nextWorst = best;
-        for (int v = 0; v < ndim; v++)
-            if (v != worst && vertex[0][v] > vertex[0][nextWorst]) nextWorst = v;
-
-        fracresidual = simplexSpread(vertex[0][worst], vertex[0][best], zero);
-        bool claim = false;
-        if (fracresidual == 0.0) {
-            claim = true;
-        } else if (fracresidual < fractolerance) {
-            for (int p = 1; p < nvar; p++) localsearch(best, p, 2.0f);
-            fracresidual = simplexSpread(vertex[0][worst], vertex[0][best], zero);
-            claim = fracresidual < fractolerance;
-        }
-        if (claim) {
-            done = acceptConvergence(best);
-            if (!done) continue;   // a fresh simplex: the next pass looks at it
-        }
-        if (numeval > limit) done = true;
-
-        // Reflection, then expansion or contraction and shrink.
-        refcon(worst, -1.0f);
-        const double trialObjective = vertex[0][trialColumn()];
-        if (trialObjective <= vertex[0][best]) {
-            refcon(worst, 2.0f);
-        } else if (trialObjective >= vertex[0][nextWorst]) {
-            const double kept = vertex[0][worst];
-            refcon(worst, 0.5f);
-            if (best != previousBest) localsearch(best, nvar, 0.55f);
-            if (vertex[0][trialColumn()] >= kept) {
-                for (int v = 0; v < ndim; v++) {
-                    if (v != best)
-                        for (int p = 1; p <= nvar; p++)
-                            vertex[p][v] = 0.5 * (vertex[p][v] + vertex[p][best]);
-                }
-                for (int v = 0; v < ndim; v++) {
-                    if (v != best) evaluate(v);
-                    numeval++;
-                }
-            }
-            computeColumnSums();
-        }
-    }
-
-    searching = false;
-    bestvertex = firstLowestColumn();
-    if (claimed.found && claimed.objective < vertex[0][bestvertex]) {
-        for (int p = 1; p <= nvar; p++) {
-            vertex[p][sumColumn()] += claimed.x[p] - vertex[p][bestvertex];
-            vertex[p][bestvertex] = claimed.x[p];
-        }
-    }
-    evaluate(bestvertex);
-    if (stopped) return 3;
-    return CONVERGE ? 1 : 2;
+    SimplexSearch search;
+    search.evaluate = evaluateColumn;
+    search.floor = convergenceFloor(findExpModel(expmodel));
+    search.iterations = numiterations;
+    search.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
+    search.finish = [](int best, bool) { evaluateColumn(best); };
+    return simplexSearch(search);
 }
 
 // Runs `first` to `last` of a fit, each from its own start simplex and read
@@ -730,7 +477,7 @@ void extract(int mode) {
     if (expmodel == 7) SetVarianceFitValues();
 
     if (mode != 0) {
-        evaluate(0);
+        evaluateColumn(0);
         if (FIXED && isExponentialCode(expmodel)) {
             const bool singleLike = (expmodel == 1 || expmodel == 3 || expmodel == 5);
             double* const parameters[6] = {nullptr, &amplitude1, &tau1,

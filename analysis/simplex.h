@@ -16,6 +16,10 @@ namespace ivale {
 constexpr int MAXFITPTS = 17000;    // capacity of each row of fitarray
 constexpr int MAXVERTEX = 100;      // rows and columns of vertex
 constexpr int MAXFITVARS = MAXVERTEX - 3;  // vertices, column sums and trial need nvar + 3 columns
+// Objectives above MAXOBJECTIVE (or undefined) are replaced by CAPPEDOBJECTIVE
+// so that comparisons stay finite and ordered.
+constexpr double MAXOBJECTIVE = 1e80;
+constexpr double CAPPEDOBJECTIVE = 1e40;
 
 // ---------------------------------------------------------------- work area
 // vertex[p][v]: row 0 the objective of column v, rows 1..nvar its parameters;
@@ -86,8 +90,7 @@ void refcon(int column, float coefficient);
 void localsearch(int column, int p, float factor);
 void report();
 
-// Convergence test of the search (also used by the waveform fit's own
-// simplex): the spread 2 |fw - fb| / (|fw| + |fb| + floor) of the objective
+// Convergence test of the search (analysis/simplex_search.h): the spread 2 |fw - fb| / (|fw| + |fb| + floor) of the objective
 // between the worst and the best vertex, relative so that it means the same
 // whatever the scale of the objective (a spectrum in pA2/Hz, a likelihood, a
 // response in pA). `floor` is the objective's own zero: differences of

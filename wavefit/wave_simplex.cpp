@@ -1,5 +1,6 @@
-// The waveform fit's simplex: starting simplex of the rate fit, the loop,
-// trial steps, local search and the closing of a run.
+// The waveform fit's simplex: starting simplex of the rate fit, the search
+// (the program's one simplex search with the waveform objective, progress
+// and stop) and the closing of a run.
 #include "wavefit/wave_simplex.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 
 #include "analysis/simplex.h"
+#include "analysis/simplex_search.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "engine/random_numbers.h"
@@ -37,14 +39,6 @@ double U() { return strandom(1); }
 bool stopAsked() {
     if (eventHook) eventHook();
     return runProgressPoint(-1.0);
-}
-
-void columnSums() {
-    for (int j = 1; j <= nvar; ++j) {
-        double sum = 0.0;
-        for (int c = 0; c < ndim; ++c) sum += vertex[j][c];
-        vertex[j][ndim] = sum;
-    }
 }
 
 void logPoint(const char* head, int column) {
@@ -183,146 +177,75 @@ void wavefit_firstvertex(int R) {
     waveComposeLine("Enter fit...");
 }
 
-void wave_refcon(int w, float a) {
-    const double f1 = (1.0 - a) / (ndim - 1);
-    const double f2 = f1 - a;
-    const int trial = ndim + 1;
-    for (int j = 1; j <= nvar; ++j) {
-        double x = f1 * vertex[j][ndim] - f2 * vertex[j][w];
-        if (expmodel == 10 && x < 0.0) x = std::fabs(x) / 10.0;
-        vertex[j][trial] = x;
-    }
-    waveEvaluate(trial);
-    if (vertex[0][trial] < vertex[0][w]) {
-        for (int j = 1; j <= nvar; ++j) {
-            vertex[j][ndim] += vertex[j][trial] - vertex[j][w];
-            vertex[j][w] = vertex[j][trial];
-        }
-        vertex[0][w] = vertex[0][trial];
-        ++numeval;
-    }
-}
+namespace {
 
-void wave_localsearch(int v, int j, float c) {
-    const double h = static_cast<double>(step[j]) * c * c / std::max(numeval, 1);
-    const float xOld = static_cast<float>(vertex[j][v]);
-    const float sOld = static_cast<float>(vertex[0][v]);
-    auto fold = [](double x) { return x < 0.0 ? std::fabs(x) / 10.0 : x; };
-    vertex[j][v] = fold(vertex[j][v] + h);
-    waveEvaluate(v);
-    if (vertex[0][v] > sOld) {
-        vertex[j][v] = fold(xOld - h);
-        waveEvaluate(v);
-        if (vertex[0][v] > sOld) {
-            vertex[j][v] = xOld;
-            vertex[0][v] = sOld;
-        }
-    }
-    vertex[j][ndim] += vertex[j][v] - xOld;
-    ++numeval;
-}
-
-int wave_simplex() {
+// Progress of the running waveform fit on the fit panel, the text box and
+// the fitting log, before and after every pass of the search.
+void showPass() {
     const long long total = pointsInFit();
     const double T = total > 0 ? static_cast<double>(total) : 1.0;
-    i_numcurves = slotsInFit();
-    numeval = 1;
-    CONVERGE = 0;
     const int panel = panelHandleFitData;
-    if (nvar < 1) {
-        // With every parameter fixed there is nothing to move.
-        waveClosingEvaluation(bestvertex);
-        return 2;
+    ui::setCtrlVal(panel, FITDATA_SSQ, vertex[0][bestvertex] / T);
+    ui::setCtrlVal(panel, FITDATA_EVALUATIONS, numeval);
+    if (PRINTLOG) {
+        waveLog("eval#%d k's= ", numeval);
+        logPoint("", bestvertex);
+        waveLog("low=%d,", bestvertex);
+        waveLog("ssq=%.3e fres=%.3e\n", vertex[0][bestvertex], fracresidual);
+    } else {
+        waveTextTop(textboxstring);
     }
-    columnSums();
-    ui::setCtrlVal(panel, FITDATA_STATUS, 4);
+    ShowCurrentFittedTrace();
+}
 
-    int worst = 0, best = 0;
-    bool done = false;
-    auto stopRun = [&] {
-        // The best point goes into the model by a whole evaluation.
+void showPassDone() { ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, numeval); }
+
+// The end of a run: a stopped one puts its best point into the model by a
+// whole evaluation; a finished one ranks the vertices first and reports the
+// best in the text box and the log.
+void finishRun(int best, bool stopped) {
+    if (stopped) {
         RunStopHold hold;
-        waveClosingEvaluation(bestvertex);
-        return 3;
-    };
-    const double zero = slotSumOfSquaresFloor();
-    auto residual = [&] { return simplexSpread(vertex[0][worst], vertex[0][best], zero); };
-    while (!done) {
-        if (stopAsked()) return stopRun();
-        ui::setCtrlVal(panel, FITDATA_SSQ, vertex[0][bestvertex] / T);
-        ui::setCtrlVal(panel, FITDATA_EVALUATIONS, numeval);
-        if (PRINTLOG) {
-            waveLog("eval#%d k's= ", numeval);
-            logPoint("", bestvertex);
-            waveLog("low=%d,", bestvertex);
-            waveLog("ssq=%.3e fres=%.3e\n", vertex[0][bestvertex], fracresidual);
-        } else {
-            waveTextTop(textboxstring);
-        }
-        ShowCurrentFittedTrace();
-
-        const int previous = best;
-        for (int c = 0; c < ndim; ++c) {
-            if (vertex[0][c] > vertex[0][worst]) worst = c;
-            if (vertex[0][c] < vertex[0][best]) best = c;
-        }
-        bestvertex = best;
-        int second = best;
-        for (int c = 0; c < ndim; ++c)
-            if (vertex[0][c] > vertex[0][second] && c != worst) second = c;
-
-        fracresidual = residual();
-        if (fracresidual < fractolerance) {
-            for (int j = 1; j <= nvar - 1; ++j) wave_localsearch(best, j, 2.0f);
-            fracresidual = residual();
-            if (fracresidual < fractolerance) {
-                CONVERGE = 1;
-                done = true;
-            }
-        }
-        if (numeval > wave_numiterations) done = true;
-
-        wave_refcon(worst, -1.0f);
-        if (stopAsked()) return stopRun();
-        const double trial = vertex[0][ndim + 1];
-        if (trial <= vertex[0][best]) {
-            wave_refcon(worst, 2.0f);
-        } else if (vertex[0][second] <= trial) {
-            const double saved = vertex[0][worst];
-            wave_refcon(worst, 0.5f);
-            if (best != previous) wave_localsearch(best, nvar, 0.55f);
-            if (stopAsked()) return stopRun();
-            if (saved <= vertex[0][ndim + 1]) {
-                for (int c = 0; c < ndim; ++c) {
-                    if (c != best) {
-                        for (int j = 1; j <= nvar; ++j) vertex[j][c] = (vertex[j][best] + vertex[j][c]) * 0.5;
-                        waveEvaluate(c);
-                    }
-                    ++numeval;
-                }
-            }
-            columnSums();
-        }
-        ui::setCtrlVal(panel, FITDATA_EVALUATIONS, numeval);
+        waveClosingEvaluation(best);
+        return;
     }
-
-    int best2 = best;
-    for (int c = 0; c < ndim; ++c)
-        if (vertex[0][c] < vertex[0][best2]) best2 = c;
     char line[80];
     for (int c = 0; c < ndim; ++c) {
         std::snprintf(line, sizeof line, "Rank vertex=%d ssq=%.2e", c, vertex[0][c]);
         waveTextTop(line);
     }
-    bestvertex = best2;
-    std::snprintf(line, sizeof line, "Best vertex=%d ssq=%.2e", bestvertex, vertex[0][bestvertex]);
+    std::snprintf(line, sizeof line, "Best vertex=%d ssq=%.2e", best, vertex[0][best]);
     waveTextTop(line);
-    waveClosingEvaluation(bestvertex);
-    logPoint("DONE k's= ", bestvertex);
-    waveLog("low=%d,", bestvertex);
-    waveLog("ssq=%.3e fres=%.3e\n", vertex[0][bestvertex], fracresidual);
+    waveClosingEvaluation(best);
+    logPoint("DONE k's= ", best);
+    waveLog("low=%d,", best);
+    waveLog("ssq=%.3e fres=%.3e\n", vertex[0][best], fracresidual);
     ShowCurrentFittedTrace();
-    return CONVERGE ? 1 : 2;
+}
+
+}  // namespace
+
+int wave_simplex() {
+    i_numcurves = slotsInFit();
+    numeval = 1;
+    CONVERGE = 0;
+    if (nvar < 1) {
+        // With every parameter fixed there is nothing to move.
+        waveClosingEvaluation(bestvertex);
+        return 2;
+    }
+    ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 4);
+    SimplexSearch search;
+    search.evaluate = waveEvaluate;
+    search.floor = slotSumOfSquaresFloor();
+    search.iterations = wave_numiterations;
+    search.localSearchCounts = true;
+    search.stop = stopAsked;
+    search.stopAfterStep = stopAsked;
+    search.pass = showPass;
+    search.passDone = showPassDone;
+    search.finish = finishRun;
+    return simplexSearch(search);
 }
 
 void wave_extract(int show) {

@@ -1,6 +1,5 @@
-// The restartable downhill simplex of the waveform fit, with its local
-// search along single parameters, shared by the rate fit and the
-// stimulus-profile fit (FITRATE / FITSTIM choose the objective).
+// The restartable downhill simplex of the waveform fit, shared by the rate
+// fit and the stimulus-profile fit (FITRATE / FITSTIM choose the objective).
 #pragma once
 
 namespace ivale {
@@ -12,13 +11,10 @@ void collectFreeRates();
 // Starting simplex of the rate fit around the model's current rates; R is
 // the run number (2, 3, ...) or -1 to evaluate the current model once.
 void wavefit_firstvertex(int R);
-// One simplex run: 1 converged, 2 evaluation limit reached, 3 stopped.
+// One simplex run (the program's one search, analysis/simplex_search.h,
+// with the objective of the fit in progress, the fit panel's progress and
+// the stop toggle): 1 converged, 2 evaluation limit reached, 3 stopped.
 int wave_simplex();
-// Trial step: replaces column w by its reflection (a -1.0), expansion (2.0)
-// or contraction (0.5) when the trial is better.
-void wave_refcon(int w, float a);
-// Local search of parameter j of column v with step factor c.
-void wave_localsearch(int v, int j, float c);
 // Closes a run: the best point into column 0 and the report lines.
 void wave_extract(int show);
 
