@@ -10,7 +10,7 @@
 #include "core/file_menu.h"
 #include "shared/interface_state.h"
 #include "files/choose_file.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "fileio/regular_file.h"
 #include "platform/ui/ui.h"
 

@@ -22,7 +22,7 @@
 #include "files/datafile_read.h"
 #include "files/datafile_state.h"
 #include "files/files_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "fileio/read_result.h"
 #include "files/io_error.h"
 #include "files/stimulus_files.h"

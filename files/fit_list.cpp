@@ -16,7 +16,7 @@
 #include "files/datafile_read.h"
 #include "fileio/file_names.h"
 #include "files/files_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "files/stimulus_files.h"
 #include "files/io_error.h"
 #include "fileio/read_result.h"

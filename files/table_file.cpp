@@ -26,7 +26,7 @@
 #include "fileio/file_names.h"
 #include "files/files_state.h"
 #include "files/io_error.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"

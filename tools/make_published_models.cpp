@@ -25,7 +25,7 @@
 #include "core/startup.h"
 #include "core/stimulus_panel.h"
 #include "files/files_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "fileio/safe_write.h"
 #include "model/grid_links.h"
 #include "model/loop_constraints.h"

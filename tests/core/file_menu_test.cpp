@@ -21,7 +21,7 @@
 #include "files/datafile_state.h"
 #include "files/files_state.h"
 #include "files/model_table.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "model_uir.h"
 #include "singlechannel/rc_state.h"
 #include "singlechannel/rscm.h"

@@ -28,7 +28,7 @@
 #include "files/dwell_files.h"
 #include "files/files_state.h"
 #include "files/fit_list.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "files/qub_model.h"
 #include "files/stimulus_files.h"
 #include "files/table_file.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/files_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "model_uir.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"

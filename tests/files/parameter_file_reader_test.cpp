@@ -10,7 +10,7 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "files/files_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "shared/shared_state.h"
 #include "shared/ratetable_state.h"
 #include "singlechannel/sc_state.h"

@@ -8,7 +8,7 @@
 
 #include "shared/shared_state.h"
 #include "files/files_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "model_uir.h"
 
 #include "tests/files/parameter_file_state.h"

@@ -13,7 +13,7 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "files/files_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_links.h"
 #include "shared/ratetable_state.h"

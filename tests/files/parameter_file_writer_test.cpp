@@ -16,7 +16,7 @@
 #include "analysis/analysis_state.h"
 #include "core/settings_panels.h"
 #include "files/files_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "model_uir.h"
 #include "shared/shared_state.h"
 #include "wavefit/wavefit_state.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/files_state.h"
-#include "files/parameter_layout.h"
+#include "shared/parameter_file_parts.h"
 #include "tests/files/parameter_file_state.h"
 
 namespace ivale::paramtest {

@@ -25,7 +25,7 @@
 #include "files/ascii_traces.h"
 #include "files/dwell_files.h"
 #include "files/fit_list.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "files/qub_model.h"
 #include "fileio/safe_write.h"
 #include "files/stimulus_files.h"

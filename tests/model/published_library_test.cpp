@@ -29,7 +29,7 @@
 #include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "files/files_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "model/grid_links.h"
 #include "model/loop_constraints.h"
 #include "model/published_models.h"
