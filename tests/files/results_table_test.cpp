@@ -17,6 +17,7 @@
 #include "files/files_state.h"
 #include "files/results_files.h"
 #include "files/table_file.h"
+#include "tests/program_fixture.h"
 #include "model_uir.h"
 #include "singlechannel/variance_state.h"
 #include "tests/files/panels_fixture.h"
@@ -101,7 +102,7 @@ TEST_F(ResultsFileTest, AnalysisRowsByFitModel) {
         {7, dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ",  0.1250, 0.500000, "},
         {10, dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ",  0.1250, 0.500000, "},
     };
-    const int saved = expmodel;
+    testing::keep(expmodel);   // put back after the test (tests/program_fixture.h)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         std::filesystem::remove(tmp.path("r.res"));
@@ -110,7 +111,6 @@ TEST_F(ResultsFileTest, AnalysisRowsByFitModel) {
         measurebackup();
         EXPECT_EQ(std::string(kAnalysisHeader) + start + c.middle + end, readText(tmp.path("r.res")));
     }
-    expmodel = saved;
 }
 
 TEST_F(ResultsFileTest, HeadersOfANewSeriesAndOfMixedRows) {
