@@ -9,8 +9,8 @@
 
 #include "core/file_menu.h"
 #include "shared/interface_state.h"
+#include "shared/parameter_commands.h"
 #include "shared/choose_file.h"
-#include "files/parameter_file.h"
 #include "fileio/regular_file.h"
 #include "platform/ui/ui.h"
 

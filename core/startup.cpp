@@ -20,7 +20,7 @@
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "shared/ratetable_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "kemodel_uir.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

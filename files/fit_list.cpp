@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "fileio/file_names.h"
+#include "shared/parameter_commands.h"
 #include "shared/files_state.h"
 #include "shared/io_error.h"
 #include "fileio/regular_file.h"

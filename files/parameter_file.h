@@ -1,59 +1,43 @@
-// Parameter files (*.mod): the whole working configuration in one text file.
-// The reader takes every layout ("MOD", "2NV", "3NV", "4NV"); the writer
-// writes the newest ("4NV"). Layout: files/parameter_layout.h.
+// Parameter files (*.mod): the whole working configuration in one text file,
+// read and written by the field types of a layout (files/parameter_layout.h)
+// whose sections the subsystems lay out. The reader takes every layout
+// ("MOD", "2NV", "3NV", "4NV"); the writer writes the newest ("4NV"). The
+// commands that read and save the file with its panels: shared/parameter_commands.h.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace ivale {
+#include "files/parameter_layout.h"
+#include "fileio/read_result.h"
 
-// Reads the file named by cfgfilename (offering a file-selection popup, at
-// most twice, when it does not open or is not a regular file) and replaces
-// the model and settings with it and writes every panel. A file that is not
-// a parameter file or ends early is refused with a message naming the line,
-// and the model and settings stay as they were. An item that cannot be read
-// keeps its value, the rest of the file is read, and one "! Warning" popup
-// afterwards names the damaged lines. Returns true when the file was read.
-bool read_parameters();
-// The same read of the file cfgfilename names, without offering another
-// file when it does not open (the refusal message then says so).
-bool readNamedParameterFile();
+namespace ivale::paramfile {
 
-// Reads the panels into the globals and saves them to cfgfilename in the
-// newest layout, through a temporary file beside it that replaces the old
-// file only when everything was written. Failures are reported; the old
-// file then stays as it was. True when the file was saved.
-bool write_parameters();
+// Room for the description on the tag line, terminator included.
+constexpr std::size_t DESCRIPTION_SIZE = 300;
 
-// Whether the model or a setting, as the panels show them, differs from the
-// current parameter file as it was last read or saved (before any, from the
-// state start-up left; false while neither was taken). The panels are read
-// as a save reads them, and the settings are put back as they were.
-bool modelDiffersFromFile();
-// Takes the model and settings as they stand as those of the current file:
-// after start-up and after a parameter file was read.
-void rememberModelAsInFile();
+// What reading a parameter file gave.
+struct ParameterFileRead {
+    int version = 0;          // of the file's tag; 0 when refused
+    std::string description;  // the rest of the tag line, cut to fit
+    std::string refusal;      // why the file was refused; empty when it was read
+    // One text for each damaged line ("line N (section ...): what"), and its number.
+    std::vector<std::string> damaged;
+    std::vector<long long> damagedLines;
+};
 
-namespace paramfile {
+// Reads the file at `path` into the globals the sections' lines reach. A
+// file that is not a parameter file or ends early is refused (the globals
+// are then as before). A damaged item (a word where a number belongs, a
+// number out of range, a name too long for its slot) does not refuse the
+// file: it keeps its value, or is cut to fit, and its line is named.
+ParameterFileRead readParameterFile(const std::string& path, const std::vector<Section>& sections);
 
-// The file text write_parameters saves, made from the globals as they stand
-// (no panel is read). Returns false, with the reason in `error`, when a
-// value cannot be written (not a finite number, a description too long).
-bool formatParameterFile(std::string& text, std::string& error);
-// Reads the panels into the settings (as a save does, but for the waveform
-// fit's limits, which a save first rearranges to follow the rates) and makes
-// the text formatParameterFile makes of them. False, with the reason, when
-// they cannot be written.
-bool panelsAsParameterText(std::string& text, std::string& reason);
-
-// Reads the file at `path` into the globals. Returns an empty text when the
-// file was read, else the reason it was refused (the globals are then as
-// before). A damaged item (a word where a number belongs, a number out of
-// range, a name too long for its slot) does not refuse the file: it keeps
-// its value, or is cut to fit, and `damaged` gets one text for each such
-// line ("line N (section ...): what"). Panels are not touched.
-std::string loadParameterFile(const std::string& path, std::vector<std::string>& damaged);
+// The read as the command that asked for `path` shows it: a refusal
+// ("! File error"), or the warning that names the damaged lines.
+ReadResult parameterReadResult(const std::string& path, const ParameterFileRead& read);
 
 // The text of the warning that names the damaged lines of a file read.
 std::string damagedLinesMessage(const std::string& path, const std::vector<std::string>& damaged);
@@ -62,5 +46,14 @@ std::string damagedLinesMessage(const std::string& path, const std::vector<std::
 // "4NV"); false for a file that does not open.
 bool beginsWithParameterTag(const std::string& path);
 
-}  // namespace paramfile
-}  // namespace ivale
+// The file text of `layout` (the newest) with `description` on the tag line,
+// made from the globals as they stand. Returns false, with the reason in
+// `error`, when a value cannot be written (not a finite number).
+bool formatParameterText(const std::vector<Line>& layout, std::string_view description, std::string& text,
+                         std::string& error);
+
+// A stored name or description as one line: without line ends, any inner
+// line break as a blank.
+std::string asOneLine(std::string_view text);
+
+}  // namespace ivale::paramfile

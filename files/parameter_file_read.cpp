@@ -11,30 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/analysis_panel.h"
-#include "analysis/wave_panel.h"
-#include "shared/shared_state.h"
-#include "core/stimulus_panel.h"
-#include "fitlimits/wave_parameter_list.h"
-#include "model/grid_model.h"
-#include "model/grid_panel.h"
-#include "model/loop_constraints.h"
-#include "model/rate_constraints.h"
-#include "ratetable/rate_table.h"
-#include "wavefit/fit_display.h"
-#include "wavefit/wavefit_settings.h"
-#include "core/settings_panels.h"
 #include "shared/files_state.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 #include "fileio/regular_file.h"
 #include "fileio/text_lines.h"
-#include "model/conductances.h"
-#include "model_uir.h"
-#include "platform/ui/ui.h"
-#include "analysis/analysis_state.h"
-#include "analysis/simplex_hooks.h"
-#include "shared/ratetable_state.h"
 
 namespace ivale {
 
@@ -45,7 +26,7 @@ namespace {
 // No line of a parameter file comes near this; a longer one means the file
 // is something else (a data file chosen by mistake).
 constexpr std::size_t LONGEST_LINE = 65536;
-constexpr std::size_t LONGEST_DESCRIPTION = CFG_DESCRIPTION_SIZE - 1;
+constexpr std::size_t LONGEST_DESCRIPTION = DESCRIPTION_SIZE - 1;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -213,23 +194,10 @@ int versionOfTag(const std::string& tag) {
     return 0;
 }
 
-void commit(int fileVersion, const std::string& description) {
-    version = fileVersion;
-    std::memset(cfgdescription, 0, sizeof cfgdescription);
-    std::memcpy(cfgdescription, description.data(), description.size());
-    for (int s = 1; s <= NUM_STATES; ++s) iSonoff[s] = *stateSwitch[s];
-    i_analysislength = ul_length;
-    for (int i = 1; i <= NUM_STATES; ++i) {
-        TkiSonoff[i] = 0;
-        for (int j = 1; j <= NUM_STATES; ++j)
-            if (Tk[j][i] > 0.0f) TkiSonoff[i] = 1;
-    }
-}
-
-}  // namespace
-
-std::string loadParameterFile(const std::string& path, std::vector<std::string>& damaged) {
-    damaged.clear();
+// Reads the file into the globals and `read`'s version, description and
+// damaged lines; returns the reason when the file is refused.
+std::string load(const std::string& path, const std::vector<Section>& sections, ParameterFileRead& read) {
+    std::vector<std::string>& damaged = read.damaged;
     std::ifstream in;
     if (isRegularFile(path)) in.open(path, std::ios::binary);
     if (!in.is_open()) return "the file could not be opened";
@@ -258,13 +226,15 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
         description.resize(LONGEST_DESCRIPTION);
         damaged.push_back("line " + std::to_string(source.number()) + ": the description is longer than " +
                           std::to_string(LONGEST_DESCRIPTION) + " characters and was cut");
+        read.damagedLines.push_back(source.number());
     }
 
     // The newest layout reaches every global any layout does; it is built
     // once and, for a file of that layout, also walked.
-    const std::vector<Line> newest = parameterLayout(NEWEST_VERSION);
+    const std::vector<Line> newest = buildLayout(sections, NEWEST_VERSION);
     const GlobalsSnapshot before(newest);
-    const std::vector<Line> older = fileVersion == NEWEST_VERSION ? std::vector<Line>() : parameterLayout(fileVersion);
+    const std::vector<Line> older =
+        fileVersion == NEWEST_VERSION ? std::vector<Line>() : buildLayout(sections, fileVersion);
     std::string section = "at the top of the file";
     auto refuse = [&](const std::string& reason) {
         before.restore();
@@ -272,7 +242,9 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
         return "line " + std::to_string(source.number()) + " (" + section + "): " + reason;
     };
     auto note = [&](const std::string& reason) {
-        if (!reason.empty()) damaged.push_back("line " + std::to_string(source.number()) + " (" + section + "): " + reason);
+        if (reason.empty()) return;
+        damaged.push_back("line " + std::to_string(source.number()) + " (" + section + "): " + reason);
+        read.damagedLines.push_back(source.number());
     };
     for (const Line& line : fileVersion == NEWEST_VERSION ? newest : older) {
         if (line.kind == LineKind::NamesMarker) {
@@ -302,8 +274,35 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
             case LineKind::NamesMarker: break;
         }
     }
-    commit(fileVersion, description);
+    read.version = fileVersion;
+    read.description = description;
     return std::string();
+}
+
+}  // namespace
+
+ParameterFileRead readParameterFile(const std::string& path, const std::vector<Section>& sections) {
+    ParameterFileRead read;
+    read.refusal = load(path, sections, read);
+    if (!read.refusal.empty()) {
+        // A refused file has no damaged lines to name: nothing of it was taken.
+        read.version = 0;
+        read.description.clear();
+        read.damaged.clear();
+        read.damagedLines.clear();
+    }
+    return read;
+}
+
+ReadResult parameterReadResult(const std::string& path, const ParameterFileRead& read) {
+    if (!read.refusal.empty())
+        return ReadResult::refused("! File error", "The parameter file " + path + " was not read: " + read.refusal +
+                                                       ".\nThe model and settings are unchanged.");
+    ReadResult result;
+    result.path = path;
+    result.damagedLines = read.damagedLines;
+    if (!read.damaged.empty()) result.note("! Warning", damagedLinesMessage(path, read.damaged));
+    return result;
 }
 
 std::string damagedLinesMessage(const std::string& path, const std::vector<std::string>& damaged) {
@@ -332,53 +331,4 @@ bool beginsWithParameterTag(const std::string& path) {
 }
 
 }  // namespace paramfile
-
-bool read_parameters() {
-    for (int attempt = 1;; ++attempt) {
-        if (isRegularFile(cfgfilename) && std::ifstream(cfgfilename)) break;   // a pipe is never opened
-        if (attempt == 3) return false;   // nothing read, nothing changed
-        std::string path;
-        if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, path) !=
-                ui::FILE_CANCELLED &&
-            !copyToBuffer(cfgfilename, path))
-            ui::messagePopup("! File error", "The path of the parameter file is too long (at most " +
-                                                 std::to_string(PATH_BUFFER_SIZE - 1) + " characters).");
-    }
-    return readNamedParameterFile();
-}
-
-bool readNamedParameterFile() {
-    std::vector<std::string> damaged;
-    if (const std::string reason = paramfile::loadParameterFile(cfgfilename, damaged); !reason.empty()) {
-        ui::messagePopup("! File error", std::string("The parameter file ") + cfgfilename + " was not read: " +
-                                             reason + ".\nThe model and settings are unchanged.");
-        return false;
-    }
-
-    MDL_FILE = 0;
-    for (int s = 0; s < 49; ++s)
-        for (int p = 0; p < 6; ++p)
-            ui::setTableCellVal(panelHandleStim, STIM_SWEEPTABLE, ui::Cell{p + 1, s + 2}, fst[s][p]);
-    SetTableKValues();
-    SetConstraints();
-    SetLoopConstraints();
-    SetupKTabkeConc();
-    SetInitProbs();
-    SetConductances();
-    SetVarianceFitValues();
-    SetKValues();
-    SetModValues();
-    SetAnValues();
-    SetWaveValues();
-    SetWaveFitValues();
-    takeStoredWaveLimits();
-    UpdateWaveFittingPanel();
-    SetupModel();
-    SetupStimulusModel();
-    SetTableStateNames();
-    rememberModelAsInFile();
-    if (!damaged.empty()) ui::messagePopup("! Warning", paramfile::damagedLinesMessage(cfgfilename, damaged));
-    return true;
-}
-
 }  // namespace ivale

@@ -1,27 +1,14 @@
-// The parameter-file writer: the newest layout, saved through a temporary
-// file that replaces the old one only when everything was written.
+// The parameter-file writer: the text of the newest layout.
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "analysis/analysis_panel.h"
-#include "analysis/analysis_state.h"
-#include "core/settings_panels.h"
-#include "shared/shared_state.h"
-#include "model/grid_model.h"
-#include "model/loop_constraints.h"
-#include "model/rate_constraints.h"
-#include "ratetable/rate_table.h"
 #include "shared/files_state.h"
 #include "shared/io_error.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
-#include "fileio/safe_write.h"
-#include "fitlimits/wave_parameter_list.h"
-#include "model_uir.h"
-#include "platform/ui/ui.h"
 
 namespace ivale {
 
@@ -80,8 +67,8 @@ bool appendValue(std::string& out, const Value& v) {
     return false;
 }
 
-// A stored name or description as one line: without line ends, any inner
-// line break as a blank.
+}  // namespace
+
 std::string asOneLine(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     std::string line;
@@ -92,22 +79,12 @@ std::string asOneLine(std::string_view text) {
     return line;
 }
 
-const char* const CANNOT_CREATE =
-    "Either file cannot be created (e.g. no space on disk) or cannot overwrite Read-only file.";
-
-void notSaved(const std::string& path, const std::string& reason) {
-    ui::messagePopup("!", "The parameter file " + path + " was not saved: " + reason +
-                              ".\nThe file on disk is unchanged.");
-}
-
-}  // namespace
-
-bool formatParameterFile(std::string& text, std::string& error) {
-    const std::string description = asOneLine(std::string_view(cfgdescription, ::strnlen(cfgdescription, sizeof cfgdescription)));
-    text = "4NV " + description + "\n";
+bool formatParameterText(const std::vector<Line>& layout, std::string_view description, std::string& text,
+                         std::string& error) {
+    text = "4NV " + asOneLine(description) + "\n";
     std::string section = "the tag line";
     int number = 1;
-    for (const Line& line : parameterLayout(NEWEST_VERSION)) {
+    for (const Line& line : layout) {
         ++number;
         switch (line.kind) {
             case LineKind::Header:
@@ -135,107 +112,4 @@ bool formatParameterFile(std::string& text, std::string& error) {
 }
 
 }  // namespace paramfile
-
-namespace {
-
-// The file text of the model and settings as the current parameter file was
-// last read or saved (at start-up: as the program started).
-std::string& textOfCurrentFile() {
-    static std::string text;
-    return text;
-}
-
-}  // namespace
-
-namespace paramfile {
-
-bool panelsAsParameterText(std::string& text, std::string& reason) {
-    GetTableStateNames();
-    GetKValues();
-    GetTableKValues();
-    GetModValues();
-    GetAnValues();
-    GetConstraints();
-    GetLoopConstraints();
-    std::string description;
-    if (ui::getCtrlVal(panelHandle, MAIN_CFGDESCRIPTION, description) == ui::UI_OK) {
-        description = asOneLine(description);
-        if (description.size() >= sizeof cfgdescription) {
-            reason = "the description is longer than " + std::to_string(sizeof cfgdescription - 1) +
-                     " characters; shorten it and save again";
-            return false;
-        }
-        std::memset(cfgdescription, 0, sizeof cfgdescription);
-        std::memcpy(cfgdescription, description.data(), description.size());
-    }
-    for (int s = 0; s < 49; ++s)
-        for (int p = 0; p < 6; ++p)
-            ui::getTableCellVal(panelHandleStim, STIM_SWEEPTABLE, ui::Cell{p + 1, s + 2}, fst[s][p]);
-    return formatParameterFile(text, reason);
-}
-
-}  // namespace paramfile
-
-namespace {
-
-// The text a save would write now, made without changing a setting: what
-// the panels' read moves into the settings is put back afterwards. Empty
-// when something could not be written.
-std::string textOfPanels() {
-    const paramfile::GlobalsSnapshot settings(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
-    char description[sizeof cfgdescription];
-    std::memcpy(description, cfgdescription, sizeof description);
-    std::string text, reason;
-    if (!paramfile::panelsAsParameterText(text, reason)) text.clear();
-    settings.restore();
-    std::memcpy(cfgdescription, description, sizeof description);
-    return text;
-}
-
-}  // namespace
-
-void rememberModelAsInFile() { textOfCurrentFile() = textOfPanels(); }
-
-bool modelDiffersFromFile() {
-    if (textOfCurrentFile().empty()) return false;   // nothing taken yet to compare with
-    const std::string text = textOfPanels();
-    return text.empty() || text != textOfCurrentFile();
-}
-
-bool write_parameters() {
-    // Through a link to the file it names; a device, a pipe or a read-only
-    // file is refused; the old file stays whole until the new one is.
-    const std::string shown(cfgfilename);
-    ReplacingFile out(shown, "w");
-    if (!out.isOpen()) {
-        ui::messagePopup("!", out.refused() && !protectedFileReason(out.path()).empty()
-                                  ? shown + " " + out.error() + " and is never replaced."
-                                  : std::string(paramfile::CANNOT_CREATE) + "\n" + shown + ": " + out.error());
-        return false;
-    }
-
-    listWaveLimitsForSaving();
-    std::string text, reason;
-    if (!paramfile::panelsAsParameterText(text, reason)) {
-        paramfile::notSaved(shown, reason);
-        return false;
-    }
-    i_analysisunits = i_pApS;
-    if (numpeaksearchpts < 500) numpeaksearchpts = 500;   // the file keeps the value it had
-
-    if (!out.write(text.data(), 1, text.size()) || !out.commit()) {
-        paramfile::notSaved(shown, out.error());
-        return false;
-    }
-    reportChangedOwnership(out);
-    textOfCurrentFile() = text;
-
-    ui::setCtrlVal(panelHandle, MAIN_AUTOSAVEFILE, "");
-    ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);
-    ui::resetTextBox(panelHandle, MAIN_CFGFILENAME, cfgfilename);
-    ui::setPanelAttribute(panelHandle, ui::ATTR_TITLE,
-                          std::string("Ionvale (Right Click on any item for Help) Config filename: ") + cfgfilename);
-    return true;
-}
-
 }  // namespace ivale

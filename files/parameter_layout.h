@@ -3,10 +3,16 @@
 // what is preset before a line is scanned and what is tested after. The
 // reader and the writer both walk this one table, so the two can never
 // disagree about the order of the file.
+//
+// The table is made of sections: each subsystem lays out the lines of its
+// own globals (a Section), and the layout of a version is its sections'
+// lines in file order. This file knows field types and the file's lines,
+// not the subsystems.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -53,8 +59,46 @@ struct Line {
     int nameSize = 0;              //       and its size, terminator included
 };
 
-// The lines after the tag line, in file order, for version 1 to 4.
-std::vector<Line> parameterLayout(int version);
+// The numbers of a value line, one per global.
+inline Value I(int& g) { return {ValueType::Int, &g, "%d"}; }
+inline Value C(char& g) { return {ValueType::Char, &g, "%d"}; }
+inline Value F(float& g, const char* conversion = "%f") { return {ValueType::Float, &g, conversion}; }
+inline Value D(double& g, const char* conversion = "%lf") { return {ValueType::Double, &g, conversion}; }
+// A number written from `number` (which must outlive the layout) and read and dropped.
+inline Value label(const int& number) { return {ValueType::Label, const_cast<int*>(&number), "%d"}; }
+
+// Range tests of the sections: a flag outside 0..1 becomes `replacement`;
+// the refusal text of a value outside low..high.
+void keepFlag(int& flag, int replacement);
+std::string outOfRange(const char* what, long value, long low, long high);
+
+// Appends the lines of a section to a layout.
+class LayoutBuilder {
+public:
+    explicit LayoutBuilder(std::vector<Line>& lines) : lines_(lines) {}
+
+    void header(const char* text);
+    void spare(const char* text, int count = 1);
+    Line& values(std::initializer_list<Value> values);
+    void name(char* slot, int size);
+    void namesMarker(const char* text);
+
+private:
+    void textLine(LineKind kind, const char* text);
+
+    std::vector<Line>& lines_;
+};
+
+// One subsystem's part of the file: a run of lines in file order, laid out
+// for the version given (a section may hold no line in some versions).
+struct Section {
+    const char* name;
+    void (*lines)(LayoutBuilder& b, int version);
+};
+
+// The lines after the tag line of a file of `version`: the lines of the
+// sections, in their order.
+std::vector<Line> buildLayout(const std::vector<Section>& sections, int version);
 
 // The bytes of every global the lines of a layout reach (value lines and
 // name slots), kept so that they can be put back: a refused file, or work
@@ -64,10 +108,11 @@ public:
     explicit GlobalsSnapshot(const std::vector<Line>& layout);
     explicit GlobalsSnapshot(const Line& line);
     void restore() const;
+    // Keeps `size` bytes at `where` as well (a store no line reaches).
+    void keep(void* where, std::size_t size);
 
 private:
     void keepLine(const Line& line);
-    void keep(void* where, std::size_t size);
     // Where each kept value lives, and its bytes in one buffer.
     struct Kept {
         void* where;

@@ -12,7 +12,7 @@
 #include "shared/interface_state.h"
 #include "shared/panels.h"
 #include "core/stimulus_panel.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "fileio/regular_file.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"

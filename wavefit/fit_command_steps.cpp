@@ -12,7 +12,7 @@
 #include "engine/ms_to_samples.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "fileio/safe_write.h"
 #include "ratetable/rate_table.h"
 #include "wavefit/fit_results_file.h"

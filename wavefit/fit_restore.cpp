@@ -15,7 +15,7 @@
 #include "core/settings_panels.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
-#include "files/parameter_layout.h"
+#include "shared/parameter_file_parts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_model.h"

@@ -36,7 +36,7 @@
 
 #include "shared/shared_state.h"
 #include "core/startup.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 

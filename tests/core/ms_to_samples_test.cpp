@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "shared/sim_settings.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 namespace {
@@ -48,13 +49,12 @@ TEST(MsToSamples, TypedDecimalTimesLandOnTheirSample) {
 }
 
 TEST(MsToSamples, DefaultsToTheSharedSampleInterval) {
-    const float saved = adinterval;
+    testing::keep(adinterval);   // put back after the test (tests/program_fixture.h)
     adinterval = 0.01f;
     EXPECT_EQ(msToSamples(0.3), 30);
     EXPECT_EQ(msToSamples(99.0f), 9900);
     adinterval = 0.05f;
     EXPECT_EQ(msToSamples(0.15), 3);
-    adinterval = saved;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "analysis/analysis_state.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "shared/shared_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/parameter_commands.h"
 #include "shared/files_state.h"
-#include "files/parameter_file.h"
 #include "model_uir.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"

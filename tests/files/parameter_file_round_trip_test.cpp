@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shared/shared_state.h"
+#include "shared/parameter_commands.h"
 #include "shared/files_state.h"
-#include "files/parameter_file.h"
 #include "model_uir.h"
 
 #include "tests/files/parameter_file_state.h"

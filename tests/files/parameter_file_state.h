@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/startup.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "shared/interface_state.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/parameter_file_parts.h"
 #include "shared/files_state.h"
-#include "files/parameter_layout.h"
 #include "tests/files/parameter_file_state.h"
 
 namespace ivale::paramtest {

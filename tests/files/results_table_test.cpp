@@ -18,6 +18,7 @@
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
 #include "files/table_file.h"
+#include "tests/program_fixture.h"
 #include "model_uir.h"
 #include "singlechannel/variance_state.h"
 #include "tests/files/panels_fixture.h"
@@ -102,7 +103,7 @@ TEST_F(ResultsFileTest, AnalysisRowsByFitModel) {
         {7, dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ",  0.1250, 0.500000, "},
         {10, dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ", " + dash + ",  0.1250, 0.500000, "},
     };
-    const int saved = expmodel;
+    testing::keep(expmodel);   // put back after the test (tests/program_fixture.h)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         std::filesystem::remove(tmp.path("r.res"));
@@ -111,7 +112,6 @@ TEST_F(ResultsFileTest, AnalysisRowsByFitModel) {
         measurebackup();
         EXPECT_EQ(std::string(kAnalysisHeader) + start + c.middle + end, readText(tmp.path("r.res")));
     }
-    expmodel = saved;
 }
 
 TEST_F(ResultsFileTest, HeadersOfANewSeriesAndOfMixedRows) {

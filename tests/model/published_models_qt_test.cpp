@@ -21,7 +21,7 @@
 #include "shared/panels.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "model/grid_model.h"
 #include "model/published_models.h"
 #include "model_uir.h"

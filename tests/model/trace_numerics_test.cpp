@@ -16,6 +16,7 @@
 #include "engine/spline.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 namespace {
@@ -32,16 +33,10 @@ protected:
     void SetUp() override {
         ui::initRunTime(0, nullptr);
         ui::test::clearPopups();
-        savedLength = ul_length;
-        savedInterval = adinterval;
+        testing::keep(ul_length);   // put back after each test (tests/program_fixture.h)
+        testing::keep(adinterval);
         WAVEFORMFITTING = 0;
     }
-    void TearDown() override {
-        ul_length = savedLength;
-        adinterval = savedInterval;
-    }
-    int savedLength = 0;
-    float savedInterval = 0.0f;
 };
 
 TEST(Spline, ClampedSplineReproducesACubic) {

@@ -13,7 +13,7 @@
 #include "core/settings_panels.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "model/grid_model.h"
 #include "ratetable/rate_table.h"
 #include "wavefit/wavefit_state.h"

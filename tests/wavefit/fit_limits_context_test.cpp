@@ -12,7 +12,7 @@
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/wave_parameter_list.h"
 #include "model/grid_model.h"
-#include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/unpack_rates.h"

@@ -1,0 +1,62 @@
+// The parameter-file commands: the file read into the model and settings and
+// shown on every panel, and the panels saved into it. The format:
+// files/parameter_file.h; the sections the subsystems add:
+// shared/parameter_file_parts.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/parameter_file.h"
+
+namespace ivale {
+
+// Reads the file named by cfgfilename (offering a file-selection popup, at
+// most twice, when it does not open or is not a regular file) and replaces
+// the model and settings with it and writes every panel. A file that is not
+// a parameter file or ends early is refused with a message naming the line,
+// and the model and settings stay as they were. An item that cannot be read
+// keeps its value, the rest of the file is read, and one "! Warning" popup
+// afterwards names the damaged lines. Returns true when the file was read.
+bool read_parameters();
+// The same read of the file cfgfilename names, without offering another
+// file when it does not open (the refusal message then says so).
+bool readNamedParameterFile();
+
+// Reads the panels into the globals and saves them to cfgfilename in the
+// newest layout, through a temporary file beside it that replaces the old
+// file only when everything was written. Failures are reported; the old
+// file then stays as it was. True when the file was saved.
+bool write_parameters();
+
+// Whether the model or a setting, as the panels show them, differs from the
+// current parameter file as it was last read or saved (before any, from the
+// state start-up left; false while neither was taken). The panels are read
+// as a save reads them, and the settings are put back as they were.
+bool modelDiffersFromFile();
+// Takes the model and settings as they stand as those of the current file:
+// after start-up and after a parameter file was read.
+void rememberModelAsInFile();
+
+namespace paramfile {
+
+// The file text write_parameters saves, made from the globals as they stand
+// (no panel is read). Returns false, with the reason in `error`, when a
+// value cannot be written (not a finite number, a description too long).
+bool formatParameterFile(std::string& text, std::string& error);
+// Reads the panels into the settings (as a save does, but for the waveform
+// fit's limits, which a save first rearranges to follow the rates) and makes
+// the text formatParameterFile makes of them. False, with the reason, when
+// they cannot be written.
+bool panelsAsParameterText(std::string& text, std::string& reason);
+
+// Reads the file at `path` into the globals. Returns an empty text when the
+// file was read, else the reason it was refused (the globals are then as
+// before). A damaged item (a word where a number belongs, a number out of
+// range, a name too long for its slot) does not refuse the file: it keeps
+// its value, or is cut to fit, and `damaged` gets one text for each such
+// line ("line N (section ...): what"). Panels are not touched.
+std::string loadParameterFile(const std::string& path, std::vector<std::string>& damaged);
+
+}  // namespace paramfile
+}  // namespace ivale

@@ -1,0 +1,81 @@
+// Reading a parameter file: the file into the model and settings, then every
+// panel shows them. A refused file changes nothing; a file with damaged items
+// is read and the damaged lines are named afterwards.
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "shared/files_state.h"
+#include "shared/io_error.h"
+#include "files/parameter_file.h"
+#include "fileio/regular_file.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
+#include "shared/parameter_commands.h"
+#include "shared/parameter_file_parts.h"
+#include "shared/sim_settings.h"
+
+namespace ivale {
+
+static_assert(paramfile::DESCRIPTION_SIZE == CFG_DESCRIPTION_SIZE);
+
+namespace {
+
+// The read into the globals; when the file was read, its version and
+// description are taken and the globals that follow from it are set.
+paramfile::ParameterFileRead readIntoGlobals(const std::string& path) {
+    const ParameterFileParts& parts = parameterFileParts();
+    paramfile::ParameterFileRead read = paramfile::readParameterFile(path, parts.sections);
+    if (!read.refusal.empty()) return read;
+    version = read.version;
+    std::memset(cfgdescription, 0, sizeof cfgdescription);
+    std::memcpy(cfgdescription, read.description.data(), read.description.size());
+    for (void (*step)() : parts.afterRead) step();
+    return read;
+}
+
+}  // namespace
+
+namespace paramfile {
+
+std::string loadParameterFile(const std::string& path, std::vector<std::string>& damaged) {
+    ParameterFileRead read = readIntoGlobals(path);
+    damaged = std::move(read.damaged);
+    return read.refusal;
+}
+
+}  // namespace paramfile
+
+bool read_parameters() {
+    for (int attempt = 1;; ++attempt) {
+        if (isRegularFile(cfgfilename) && std::ifstream(cfgfilename)) break;   // a pipe is never opened
+        if (attempt == 3) return false;   // nothing read, nothing changed
+        std::string path;
+        if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, path) !=
+                ui::FILE_CANCELLED &&
+            !copyToBuffer(cfgfilename, path))
+            ui::messagePopup("! File error", "The path of the parameter file is too long (at most " +
+                                                 std::to_string(PATH_BUFFER_SIZE - 1) + " characters).");
+    }
+    return readNamedParameterFile();
+}
+
+bool readNamedParameterFile() {
+    const std::string path(cfgfilename);
+    const ReadResult result = paramfile::parameterReadResult(path, readIntoGlobals(path));
+    if (!result) return showReadResult(result);
+
+    MDL_FILE = 0;
+    for (int s = 0; s < 49; ++s)
+        for (int p = 0; p < 6; ++p)
+            ui::setTableCellVal(panelHandleStim, STIM_SWEEPTABLE, ui::Cell{p + 1, s + 2}, fst[s][p]);
+    for (void (*step)() : parameterFileParts().showOnPanels) step();
+    rememberModelAsInFile();
+    showReadResult(result);   // the damaged lines, if any
+    return true;
+}
+
+}  // namespace ivale

@@ -1,0 +1,58 @@
+#include "tests/program_fixture.h"
+
+#include <memory>
+
+#include "shared/model_state.h"
+#include "shared/parameter_file_parts.h"
+#include "shared/ratetable_state.h"
+
+namespace ivale::testing {
+
+namespace {
+
+std::unique_ptr<paramfile::GlobalsSnapshot>& snapshot() {
+    static std::unique_ptr<paramfile::GlobalsSnapshot> kept;
+    return kept;
+}
+
+// The layout reaches into the 20 x 20 matrices and the start occupancies,
+// which start-up allocates once per process; before that there is no layout
+// to keep, only what keep() is given.
+bool stateAllocated() {
+    for (const void* p : {static_cast<const void*>(kconc1), static_cast<const void*>(kconc2),
+                          static_cast<const void*>(kconc3), static_cast<const void*>(kconc4),
+                          static_cast<const void*>(kconc5), static_cast<const void*>(kconc6),
+                          static_cast<const void*>(kivolt), static_cast<const void*>(kvolt1),
+                          static_cast<const void*>(kvolt2), static_cast<const void*>(Tk),
+                          static_cast<const void*>(Tkc1), static_cast<const void*>(Tkc2),
+                          static_cast<const void*>(Tkc3), static_cast<const void*>(Tkc4),
+                          static_cast<const void*>(Tkc5), static_cast<const void*>(Tkc6),
+                          static_cast<const void*>(Tkvi), static_cast<const void*>(Tkv1),
+                          static_cast<const void*>(Tkv2), static_cast<const void*>(f_initialconditions)})
+        if (p == nullptr) return false;
+    return true;
+}
+
+}  // namespace
+
+void keep(void* where, std::size_t size) {
+    if (!snapshot()) snapshot() = std::make_unique<paramfile::GlobalsSnapshot>(std::vector<paramfile::Line>());
+    snapshot()->keep(where, size);
+}
+
+void ProgramStateListener::OnTestStart(const ::testing::TestInfo&) {
+    snapshot().reset();
+    if (stateAllocated())
+        snapshot() = std::make_unique<paramfile::GlobalsSnapshot>(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
+}
+
+void ProgramStateListener::OnTestEnd(const ::testing::TestInfo&) {
+    if (snapshot()) snapshot()->restore();
+    snapshot().reset();
+}
+
+void installProgramFixture() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramStateListener);
+}
+
+}  // namespace ivale::testing
