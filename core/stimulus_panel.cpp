@@ -125,10 +125,11 @@ void refreshStimulus() {
 }
 
 // Sets all samples of a profile to `value`; to 0 without bringing the
-// profile's 8 MB into memory (the step is written after).
+// profile's 8 MB into memory (the step is written after), to another value
+// (a holding potential) in large pages.
 void fillProfile(float* profile, float value) {
     if (value == 0.0f && !std::signbit(value)) clearWithoutTouching(profile, MAXDATAPTS);
-    else std::fill(profile, profile + MAXDATAPTS, value);
+    else fillWholeStore(profile, MAXDATAPTS, value);
 }
 
 }  // namespace

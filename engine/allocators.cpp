@@ -185,4 +185,21 @@ void clearWithoutTouching(float* v, std::size_t count) {
         std::memset(reinterpret_cast<void*>(first), 0, last - first);
 }
 
+void fillWholeStore(float* v, std::size_t count, float value) {
+    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v);
+    const std::uintptr_t end = begin + count * sizeof(float);
+    // Only whole large pages inside the store can be given as such.
+    const std::uintptr_t first = (begin + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE, last = end / LARGE_PAGE * LARGE_PAGE;
+    bool advised = false;
+#ifdef MADV_HUGEPAGE
+    advised = last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0;
+#endif
+    std::fill_n(v, count, value);
+#ifdef MADV_NOHUGEPAGE
+    if (advised) madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+#endif
+    (void)advised;
+}
+
 }  // namespace ivale

@@ -62,5 +62,10 @@ void free_f3tensor(float*** t, int nrl, int nrh, int ncl, int nch, int ndl, int 
 // use; only the part pages at the ends are written. A store cleared so keeps
 // no memory until it is written again.
 void clearWithoutTouching(float* v, std::size_t count);
+// Sets `count` floats of a store of megabytes to `value`, every page written:
+// the system is asked to bring the store in as large pages (one fault per
+// 2 MB instead of one per 4 kB, which makes a first write of the store several
+// times faster) and then to use small pages again for what is written later.
+void fillWholeStore(float* v, std::size_t count, float value);
 
 }  // namespace ivale

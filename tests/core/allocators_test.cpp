@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/core/proc_memory.h"
 
 namespace ivale {
@@ -58,6 +61,23 @@ TEST(Allocators, LargeMatrixTouchesNoMemoryUntilWritten) {
     EXPECT_LT(after - before, 8 * 1024) << "allocation touched the block";
     EXPECT_EQ(m[13][1234567], 0.0f);
     free_matrix(m, 1, 20, 1, 2000002);
+}
+
+// The large-page fill writes what the plain fill writes, over a store that
+// starts and ends off the large-page bounds, and the store is cleared again
+// as any other.
+TEST(Allocators, WholeStoreFillEqualsThePlainFill) {
+    static float store[2000001 + 7];
+    float* v = store + 3;   // off every page bound
+    const std::size_t count = 2000001;
+    fillWholeStore(v, count, -0.06f);
+    std::vector<float> plain(count);
+    std::fill(plain.begin(), plain.end(), -0.06f);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), v));
+    EXPECT_EQ(store[2], 0.0f);
+    EXPECT_EQ(store[3 + count], 0.0f);
+    clearWithoutTouching(v, count);
+    EXPECT_TRUE(std::all_of(v, v + count, [](float x) { return x == 0.0f; }));
 }
 
 TEST(Allocators, DoubleAndIntMatricesAndShiftedRanges) {
