@@ -22,6 +22,7 @@
 #include "platform/ui/ui.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
+#include "shared/parameter_commands.h"
 #include "shared/sim_settings.h"
 #include "shared/write_reports.h"
 #include "wavefit/fit_display.h"
