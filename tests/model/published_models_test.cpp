@@ -16,6 +16,7 @@
 #include "shared/panels.h"
 #include "shared/shared_state.h"
 #include "files/parameter_file.h"
+#include "core/published_model_panel.h"
 #include "model/published_models.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
