@@ -57,23 +57,6 @@ void readFlag(int control, char& flag) {
     flag = static_cast<char>(v != 0);
 }
 
-const AnalysisUnitLabels unitLabels[7] = {
-    {"# Channels Open", "<-gain    #Channels     gain->", "Baseline(#)", "Var (#2)", "Peak (#)",
-     "Integral(#ms)", "Amp1 (#)", "Amp2 (#)", "Exp Offset (#)", "Max (#)"},
-    {"Conductance (pS)", "<-gain   Conduct.(pS)   gain->", "Baseline (pS)", "Var (pS2)", "Peak (pS)",
-     "Integral(pSms)", "Amp1 (pS)", "Amp2 (pS)", "Offset (pS)", "Max (pS)"},
-    {"Current (pA)", "<-gain   Current (pA)   gain->", "Baseline (pA)", "Var (pA2)", "Peak (pA)",
-     "Integral(pAms)", "Amp1 (pA)", "Amp2 (pA)", "Offset (pA)", "Max (pA)"},
-    {"Probability (Po)", "<-gain    Probability   gain->", "Baseline (Po)", "Var (Po2)", "Peak (Po)",
-     "Integral(Poms)", "Amp1 (Po)", "Amp2 (Po)", "Offset (Po)", "Max (Po)"},
-    {"Voltage (uV)", "<-gain    Volt.(uV)    gain->", "Baseline (uV)", "Var (uV2)", "Peak (uV)",
-     "Integral(uVms)", "Amp1 (uV)", "Amp2 (uV)", "Offset (uV)", "Max (uV)"},
-    {"Voltage (mV)", "<-gain    Volt.(mV)    gain->", "Baseline (mV)", "Var (mV2)", "Peak (mV)",
-     "Integral(mVms)", "Amp1 (mV)", "Amp2 (mV)", "Offset (mV)", "Max (mV)"},
-    {"Current (nA)", "<-gain   Current (nA)   gain->", "Baseline (nA)", "Var (nA2)", "Peak (nA)",
-     "Integral(nAms)", "Amp1 (nA)", "Amp2 (nA)", "Offset (nA)", "Max (nA)"},
-};
-
 // Readouts of the exponential fit, dimmed while no fit is chosen.
 constexpr int fitReadouts[8] = {ANALYSIS_AMP1,       ANALYSIS_TAU1,        ANALYSIS_AMP2,
                                 ANALYSIS_TAU2,       ANALYSIS_OFFSET,      ANALYSIS_SSPERPOINT,
@@ -155,10 +138,6 @@ double windowLengthMs(int samples) {
     double interval = adinterval;
     std::from_chars(text, end, interval);
     return static_cast<double>(samples) * interval;
-}
-
-const AnalysisUnitLabels* analysisUnitLabels(int units) {
-    return units >= 0 && units <= 6 ? &unitLabels[units] : nullptr;
 }
 
 void plotanalysis() {

@@ -3,6 +3,8 @@
 // units, and the plot of the trace on its graph.
 #pragma once
 
+#include "shared/trace_axes.h"   // AnalysisUnitLabels, analysisUnitLabels
+
 namespace ivale {
 
 // Opens or refreshes the panel on the current trace ("AN"); the graph work is
@@ -28,21 +30,5 @@ void showResultsFile(const char* name);
 // sample interval as typed (0.005f counts as 0.005), so that reading the box
 // back gives the same count.
 double windowLengthMs(int samples);
-
-// y-axis name of the analysis graph and labels of the readouts for a unit
-// code 0..6 (rescale: auto-rescale on); null for any other code.
-struct AnalysisUnitLabels {
-    const char* yname;
-    const char* ynameFrozen;
-    const char* baseline;
-    const char* variance;
-    const char* peak;
-    const char* integral;
-    const char* amplitude1;
-    const char* amplitude2;
-    const char* offset;
-    const char* maximum;
-};
-const AnalysisUnitLabels* analysisUnitLabels(int units);
 
 }  // namespace ivale

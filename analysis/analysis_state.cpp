@@ -29,7 +29,6 @@ float peaklatency = 1.0f;
 float integral = 0.0f;
 float f_coastline = 0.0f;
 
-int i_analysisunits = 1;
 int i_analysislength = 10240;
 float baselinepos = 1.0f;
 int numbaselinepts = 1;

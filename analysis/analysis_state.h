@@ -5,6 +5,8 @@
 // (The simplex engine's work area is declared with the engine.)
 #pragma once
 
+#include "shared/trace_axes.h"   // i_analysisunits
+
 namespace ivale {
 
 constexpr int DOSE_RESPONSE_POINTS = 100;
@@ -47,8 +49,8 @@ extern float peaklatency;        // ms after latencypos, 1.0
 extern float integral;           // trace units x ms
 extern float f_coastline;        // sum of absolute successive differences
 
-// Analysis settings read from the panel by GetAnValues.
-extern int i_analysisunits;      // 0 "#", 1 pS, 2 pA, 3 Po, 4 uV, 5 mV, 6 nA; 1
+// Analysis settings read from the panel by GetAnValues (the unit code
+// i_analysisunits is the trace's, in shared/trace_axes.h).
 extern int i_analysislength;     // samples considered, 10240
 extern float baselinepos;        // ms, 1.0
 extern int numbaselinepts;       // samples, 1

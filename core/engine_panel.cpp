@@ -6,6 +6,7 @@
 #include "analysis/wave_panel.h"
 #include "core/output_trace.h"
 #include "shared/shared_state.h"
+#include "shared/trace_axes.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

@@ -13,6 +13,7 @@
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
+#include "shared/trace_axes.h"
 #include "analysis/wave_panel.h"
 #include "core/stimulus_panel.h"
 #include "files/abf_write.h"

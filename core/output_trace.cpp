@@ -11,6 +11,7 @@
 #include "core/settings_panels.h"
 #include "engine/runge_kutta.h"
 #include "shared/shared_state.h"
+#include "shared/trace_axes.h"
 #include "analysis/analysis_state.h"
 #include "engine/spline.h"
 #include "model/grid_panel.h"
@@ -141,48 +142,6 @@ void buildSampleOutput() {
 }
 
 }  // namespace
-
-namespace {
-
-// y-axis names of a simulated trace by output unit (i_pApS).
-const char* const simulatedYNames[4] = {"Number of Channels Open", "Total Conductance pS",
-                                        "Macroscopic Current pA", "Probability"};
-
-}  // namespace
-
-void showTraceAxes() {
-    if (panelHandle <= 0) return;
-    const long double sweep = static_cast<long double>(adinterval) * ul_length;
-    const int xPrecision = sweep < 10.0L ? 2 : (sweep < 100.0L ? 1 : 0);
-    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
-    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, xPrecision);
-    if (panelHandleAn > 0) {
-        ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
-        ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XPRECISION, xPrecision);
-    }
-    if (panelHandleStim > 0)
-        ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
-    // A graph without a trace spans the sweep the Sweep readout gives.
-    auto spanSweep = [](int panel, int graph) {
-        int mode = ui::SCALE_MANUAL;
-        double lo = 0.0, hi = 0.0;
-        if (ui::getAxisScalingMode(panel, graph, ui::AXIS_X, mode, lo, hi) == 0 && mode == ui::SCALE_AUTO)
-            ui::setAxisScalingMode(panel, graph, ui::AXIS_X, ui::SCALE_AUTO, 0.0, std::max(ul_length, 1));
-    };
-    spanSweep(panelHandle, MAIN_GRAPH);
-    if (panelHandleAn > 0) spanSweep(panelHandleAn, ANALYSIS_GRAPH);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(sweep));
-    ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
-
-    const AnalysisUnitLabels* recorded = DATAPRESENT && !SIMULATED ? analysisUnitLabels(i_analysisunits) : nullptr;
-    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_LABEL_TEXT,
-                         recorded ? "Recorded trace" : "Simulated response");
-    if (recorded)
-        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, recorded->yname);
-    else if (i_pApS >= 0 && i_pApS <= 3)
-        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, simulatedYNames[i_pApS]);
-}
 
 void PlotMainPanel(int replace) {
     if (!WAVEFORMFITTING) GetModValues();

@@ -21,11 +21,6 @@ int usableAdaptivePoints();
 // (SIMULATED).
 void PlotMainPanel(int replace);
 
-// Shows the trace's axes: the time axes of the main, analysis and stimulus
-// graphs in ms of its sample interval, the sweep length on the main panel,
-// and the main graph's title and y-axis name: a simulated response in the
-// output unit, or a recorded trace in its channel's unit.
-void showTraceAxes();
 
 int FxnUnits(int, int, int, void*, int, int);
 int FxnAnalysisUnits(int, int, int, void*, int, int);

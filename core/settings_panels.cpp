@@ -6,6 +6,7 @@
 
 #include "core/output_trace.h"
 #include "shared/shared_state.h"
+#include "shared/trace_axes.h"
 #include "model/grid_panel.h"
 #include "shared/files_state.h"
 #include "model_uir.h"

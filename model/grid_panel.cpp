@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/output_trace.h"
 #include "shared/shared_state.h"
+#include "shared/trace_axes.h"
 #include "platform/ui/callback_names.h"
 #include "model/dependence.h"
 #include "model/grid_links.h"

@@ -23,6 +23,7 @@
 #include "core/startup.h"
 #include "shared/parameter_commands.h"
 #include "model/grid_model.h"
+#include "core/published_model_panel.h"
 #include "model/published_models.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"

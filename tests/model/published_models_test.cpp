@@ -15,6 +15,7 @@
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "shared/shared_state.h"
+#include "core/published_model_panel.h"
 #include "shared/parameter_commands.h"
 #include "model/published_models.h"
 #include "model_uir.h"

@@ -25,6 +25,7 @@
 #include "fitlimits/fit_limit_tables.h"
 #include "fitlimits/wave_parameter_list.h"
 #include "model/grid_links.h"
+#include "core/published_model_panel.h"
 #include "model/published_models.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"

@@ -1,0 +1,140 @@
+// The published-model panel. See published_model_panel.h.
+#include "core/published_model_panel.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/stimulus_panel.h"
+#include "fileio/regular_file.h"
+#include "files/parameter_file.h"
+#include "model/published_models.h"
+#include "model_uir.h"
+#include "platform/ui/help_callbacks.h"
+#include "platform/ui/ui.h"
+#include "shared/help_file.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
+
+namespace ivale {
+
+namespace {
+
+void refuse(const std::string& text) {
+    ui::messagePopup("! File error", text + "\nThe model and settings are unchanged.");
+}
+
+// Full path of an entry's model file in the program folder, or "" after a
+// message when the entry cannot be read (no file, path too long, file
+// missing or unreadable).
+std::string modelFilePath(const PublishedModel& model) {
+    if (model.file[0] == '\0') {
+        refuse("No model file belongs to list entry " + std::to_string(model.code) + ".");
+        return std::string();
+    }
+    const std::string path = ui::fullPathInProgramDirectory(model.file);
+    if (path.size() >= static_cast<std::size_t>(PATH_BUFFER_SIZE)) {
+        refuse("The path of the model file is longer than " + std::to_string(PATH_BUFFER_SIZE - 1) +
+               " characters and cannot be used:\n" + path);
+        return std::string();
+    }
+    if (!isRegularFile(path) || !std::ifstream(path)) {
+        refuse("The model file " + std::string(model.file) +
+               " is missing or cannot be read in the program folder\n" + ui::programDirectory() +
+               "\nCopy the model's parameter file there to use it.");
+        return std::string();
+    }
+    return path;
+}
+
+// Whether the model shown may be replaced: asked only when it differs from
+// its parameter file as last read or saved, since the replacement loses it.
+bool currentModelMayGo(const std::string& replacement) {
+    if (!modelDiffersFromFile()) return true;
+    const std::string current = cfgfilename[0] ? std::filesystem::path(cfgfilename).filename().string()
+                                               : std::string("no parameter file");
+    return ui::confirmPopup("Load Published Model",
+                            "The model and settings shown differ from " + current +
+                                " as last read or saved.\nReplace them with " + replacement +
+                                "?\nChoose No to keep them (File > Save Parameters saves them).") == 1;
+}
+
+// Reads the model of list entry `code` as the current parameter file, after
+// asking when the model shown would be lost.
+void loadPublishedModel(int code) {
+    if (code <= 0) return;   // a family heading
+
+    // The file is checked before it becomes the current parameter file, so
+    // that a refused entry changes nothing (not even the file name).
+    char previous[PATH_BUFFER_SIZE];
+    std::memcpy(previous, cfgfilename, sizeof previous);
+    std::string replacement = std::filesystem::path(cfgfilename).filename().string();
+    std::string path;
+    if (const PublishedModel* model = findPublishedModel(code)) {
+        path = modelFilePath(*model);
+        if (path.empty()) return;
+        replacement = model->file;
+    }
+    if (!currentModelMayGo(replacement)) return;
+    // A code without an entry reads the current parameter file again.
+    if (!path.empty()) copyToBuffer(cfgfilename, path);   // fits: checked above
+    if (!read_parameters()) {
+        std::memcpy(cfgfilename, previous, sizeof previous);
+        return;
+    }
+    SetupStimulusModel();
+    ui::hidePanel(panelHandlePubMod);
+}
+
+bool panelShown(int panel) {
+    int visible = 0;
+    return ui::getPanelAttribute(panel, ui::ATTR_VISIBLE, visible) == ui::UI_OK && visible != 0;
+}
+
+}  // namespace
+
+void FxnLoadPubMod(int, int, void*, int) { ui::displayPanel(panelHandlePubMod); }
+UI_MENU_CALLBACK(FxnLoadPubMod);
+
+int FxnModListbox(int panel, int control, int event, void*, int, int) {
+    // A double-click loads the entry under it, also the one chosen before
+    // (which a click does not choose again); the first click of a double-click
+    // that loaded a model has hidden the panel.
+    if (event != ui::EVENT_COMMIT && !(event == ui::EVENT_LEFT_DOUBLE_CLICK && panelShown(panel))) return 0;
+    int code = 0;
+    ui::getCtrlVal(panel, control, code);
+    loadPublishedModel(code);
+    return 0;
+}
+UI_CALLBACK(FxnModListbox);
+
+int FxnLoadPubModel(int panel, int, int event, void*, int, int) {
+    return onCommit(event, "Loads the model chosen in the list (a double-click on it does the same).", [panel] {
+        int code = 0;
+        ui::getCtrlVal(panel, PUBMOD_MODELLIST, code);
+        loadPublishedModel(code);
+    });
+}
+UI_CALLBACK(FxnLoadPubModel);
+
+int FxnQuitPubMod(int, int, int event, void*, int, int) {
+    return onCommit(event, "Close the list of published models.", [] { ui::hidePanel(panelHandlePubMod); });
+}
+UI_CALLBACK(FxnQuitPubMod);
+
+int FxnUploadModel(int, int, int event, void*, int, int) {
+    return onCommit(event, "Opens the help topic on adding your own model to the published models.",
+                    [] { showHelpTopic(HELP_ADD_PUBLISHED_MODEL); });
+}
+UI_CALLBACK(FxnUploadModel);
+
+int GetPubMed(int, int, int event, void*, int, int) {
+    return onCommit(event, "Closes the list and opens the help topic on the published models.", [] {
+        ui::hidePanel(panelHandlePubMod);
+        showHelpTopic(HELP_PUBLISHED_MODELS);
+    });
+}
+UI_CALLBACK(GetPubMed);
+
+}  // namespace ivale
