@@ -5,8 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "shared/shared_state.h"
-#include "platform/ui/ui.h"
+#include "engine/random_numbers.h"
 
 namespace ivale {
 
@@ -241,34 +240,32 @@ void applyGaussKernel(float* x, int length, const GaussKernel& kernel) {
         applyDirect(x, length, kernel);
 }
 
-int GaussianFilter(float* x, float fc) {
-    const bool quiet = WAVEFORMFITTING != 0;
-    auto warn = [quiet](const char* text) {
-        if (!quiet) ui::messagePopup("! Warning", text);
-    };
+GaussFilterResult gaussianFilter(float* x, int length, float fc, float dt) {
+    GaussFilterResult result;
+    auto warn = [&result](const char* text) { result.warnings.push_back({"! Warning", text}); };
     GaussKernel kernel;
-    switch (makeGaussKernel(fc, adinterval, kernel)) {
+    switch (makeGaussKernel(fc, dt, kernel)) {
         case GaussKernelStatus::BadCutoff:
             warn("Filter cut-off frequency must be above 0 kHz; trace not filtered.");
-            return 0;
+            return result;
         case GaussKernelStatus::BadInterval:
             warn("Sample interval must be above 0 ms; trace not filtered.");
-            return 0;
+            return result;
         case GaussKernelStatus::TooHeavy:
             warn("Requested filtering is too heavy; too many points to filter.");
-            return 0;
+            return result;
         case GaussKernelStatus::Ok:
             break;
     }
     if (kernel.aliasing) warn("Aliasing in data record at selecting filter frequency.");
-    const int length = ul_length;
     if (!kernel.threeTerm && 2 * kernel.halfWidth + 10 > length) {
         warn("Requested filtering is too light; too few points to filter.");
-        return 0;
+        return result;
     }
-    if (length <= 0) return 1;
+    result.filtered = true;
+    if (length <= 0) return result;
     applyGaussKernel(x, length, kernel);
-    return 1;
+    return result;
 }
 
 }  // namespace ivale

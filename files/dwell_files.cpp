@@ -15,6 +15,7 @@
 
 #include "shared/interface_state.h"
 #include "engine/montecarlo.h"
+#include "shared/dwell_list.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "engine/rate_matrix.h"
+#include "model/working_rates.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "fileio/file_names.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/montecarlo.h"
+#include "shared/dwell_list.h"
 #include "files/dwell_files.h"
 #include "tests/singlechannel/sc_fixture.h"
 #include "tests/file_error_text.h"

@@ -15,7 +15,7 @@
 
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
-#include "engine/run_progress.h"
+#include "core/run_progress_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "singlechannel/butterworth_filter.h"
 #include "singlechannel/spectrum.h"
