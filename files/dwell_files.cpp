@@ -14,7 +14,6 @@
 #include <string>
 
 #include "shared/interface_state.h"
-#include "engine/montecarlo.h"
 #include "shared/dwell_list.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
