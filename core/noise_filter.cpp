@@ -1,6 +1,7 @@
 #include "core/noise_filter.h"
 
 #include "analysis/trace_transforms.h"
+#include "core/engine_warnings.h"
 #include "engine/gaussian_filter.h"
 #include "shared/shared_state.h"
 #include "model_uir.h"
@@ -8,6 +9,12 @@
 #include "platform/ui/help_callbacks.h"
 
 namespace ivale {
+
+int GaussianFilter(float* x, float fc) {
+    const GaussFilterResult result = gaussianFilter(x, ul_length, fc, adinterval);
+    if (WAVEFORMFITTING == 0) showWarnings(result.warnings);
+    return result.filtered ? 1 : 0;
+}
 
 void addRectangularNoise(float* x, int n, float mean) {
     for (int i = 0; i < n; ++i)

@@ -3,6 +3,12 @@
 
 namespace ivale {
 
+// Filters x[0 .. ul_length-1] in place at cut-off fc (kHz) and sample interval
+// adinterval (ms) with the Gaussian filter. Refusals leave x unchanged and are
+// told in a popup (none while WAVEFORMFITTING is set). Returns 1 when the
+// trace was filtered.
+int GaussianFilter(float* x, float fc);
+
 // x[0..n-1] += a uniform deviate of width 1 centred on `mean`.
 void addRectangularNoise(float* x, int n, float mean);
 // x[0..n-1] += sd * a standard normal deviate + mean.

@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_panel.h"
 #include "engine/adaptive_steps.h"
+#include "core/noise_filter.h"
 #include "engine/gaussian_filter.h"
 #include "core/settings_panels.h"
 #include "engine/runge_kutta.h"

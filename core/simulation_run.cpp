@@ -14,12 +14,13 @@
 #include "analysis/simplex.h"
 #include "core/engine_panel.h"
 #include "engine/montecarlo.h"
+#include "shared/dwell_list.h"
 #include "engine/occupancy_rows.h"
 #include "engine/ms_to_samples.h"
-#include "engine/qmatrix.h"
-#include "engine/rate_matrix.h"
+#include "core/q_panel.h"
+#include "model/working_rates.h"
 #include "engine/run_progress.h"
-#include "engine/runge_kutta.h"
+#include "core/integration_run.h"
 #include "shared/shared_state.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
@@ -100,9 +101,38 @@ void apportionChannels(int n, const float* occupancies, int counts[21]) {
     }
 }
 
+ChannelInputs channelInputs() {
+    ChannelInputs in;
+    in.rates = workingRateSet();
+    in.stim = fp_stim;
+    in.interval = adinterval;
+    in.length = ul_length;
+    in.zero = zero;
+    in.monitored = monitoredstate;
+    in.classAmp = i_class_amp;
+    in.openAmp = &f_openamp;
+    return in;
+}
+
+ChannelRecord channelRecord() {
+    ChannelRecord out;
+    out.y = y;
+    out.dwt[0] = f_dwtfile[0];
+    out.dwt[1] = f_dwtfile[1];
+    out.dwtCount = &i_numdwt;
+    out.openTimes = f_opentimes;
+    out.closedTimes = f_closedtimes;
+    out.latencies = f_latencies;
+    out.numOpens = &f_numopens;
+    out.numCloses = &f_numcloses;
+    out.numLatencies = &f_numlatencies;
+    out.lastUniform = &d_randnum;
+    return out;
+}
+
 bool runRatesUsable() {
     LiveRates rates;
-    rates.build();
+    rates.build(workingRateSet(), fp_stim);
     int from = 0, to = 0;
     const long last = std::min(static_cast<long>(MAXDATAPTS) - 1, 2L * ul_length + 1);
     if (ratesFiniteOver(rates, 0, last, from, to)) return true;
@@ -183,7 +213,7 @@ void copyTableIntoWorkingSet() {
     tableload();
 }
 
-void clearOccupancies() { clearOccupancyRows(ul_length); }
+void clearOccupancies() { clearOccupancyRows(y, ul_length); }
 
 void markTraceFresh() {
     DATAPRESENT = 1;
@@ -319,7 +349,7 @@ void runMonteCarlo(RunState& run) {
         ul_numevents = 1;
         n = 1;
     }
-    prepareChannelPaths();
+    prepareChannelPaths(channelInputs(), channelRecord());
 
     for (int p = 0; p < numpasses; ++p) {
         // A multi-subunit pass is one subunit: the display shows the passes done.

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/montecarlo.h"
+
 namespace ivale {
 
 // Monte Carlo bookkeeping of the last run.
@@ -46,6 +48,13 @@ void apportionChannels(int n, const float* occupancies, int counts[21]);
 // Results"); an existing file is appended to only when the user says so.
 // Returns true when the results are to be written to resultsfilename.
 bool chooseResultsFile();
+
+// The Monte Carlo channels' inputs and record from the program's state: the
+// working set, fp_stim, adinterval, ul_length, zero, monitoredstate,
+// i_class_amp; y, the dwell record list and the dwell lists with their
+// counters, d_randnum.
+ChannelInputs channelInputs();
+ChannelRecord channelRecord();
 
 // Checks the working matrix before a run: every effective rate must stay a
 // finite number under the stimulus of the run. Otherwise shows a message

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/allocators.h"
+#include "core/noise_filter.h"
 #include "engine/gaussian_filter.h"
 #include "platform/ui/help_callbacks.h"
 #include "engine/ms_to_samples.h"

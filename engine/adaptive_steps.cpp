@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "shared/shared_state.h"
+#include "engine/dimensions.h"
 
 namespace ivale {
 

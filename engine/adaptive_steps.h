@@ -26,8 +26,9 @@
 // derivatives of each side. Only the states that have terms in the
 // equations are kept; the others stay at their start values.
 //
-// Times are integration times in seconds (time 0 is sample RK5_delay of the
-// stimulus); the samples read are the times j * interval, j = 0, 1, ...
+// Times are integration times in seconds (time 0 is the stimulus sample of the
+// integration's start delay, RK5_delay); the samples read are the times
+// j * interval, j = 0, 1, ...
 #pragma once
 
 #include <cstddef>

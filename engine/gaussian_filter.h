@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "engine/warnings.h"
+
 namespace ivale {
 
 constexpr int GAUSS_MAX_HALFWIDTH = 1000;
@@ -35,9 +37,12 @@ GaussKernelStatus makeGaussKernel(float fc, float dt, GaussKernel& kernel);
 void applyGaussKernel(float* x, int length, const GaussKernel& kernel);
 extern int gaussFftMinHalfWidth;
 
-// Filters x[0 .. ul_length-1] in place at cut-off fc (kHz) and sample interval
-// adinterval (ms). Refusals leave x unchanged and are told in a popup (none
-// while WAVEFORMFITTING is set). Returns 1 when the trace was filtered.
-int GaussianFilter(float* x, float fc);
+struct GaussFilterResult {
+    bool filtered = false;
+    Warnings warnings;  // refusals, and aliasing
+};
+// Filters x[0 .. length-1] in place at cut-off fc (kHz) and sample interval
+// dt (ms). Refusals leave x unchanged and are told in the warnings.
+GaussFilterResult gaussianFilter(float* x, int length, float fc, float dt);
 
 }  // namespace ivale

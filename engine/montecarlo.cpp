@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/occupancy_rows.h"
+#include "engine/random_numbers.h"
 #include "engine/rate_matrix.h"
-#include "shared/shared_state.h"
 
 namespace ivale {
 
@@ -26,10 +26,17 @@ char MULTISTATEDONE = 0;
 char OPENED_ONCE = 0;
 int LAST_OPEN = 0;
 double f_totaltime = 0.0;
-int i_numdwt_segments = 1;
 OccupancyCounting occupancyCounting = OccupancyCounting::Difference;
 
 namespace {
+
+// The run the channels belong to: what they read and the caller's arrays
+// they write.
+struct ChannelRun {
+    ChannelInputs in;
+    ChannelRecord out;
+};
+ChannelRun mc;
 
 // Occupancy counting of the current segment: by differences (a dwell adds 1
 // at its first sample and takes 1 after its last; the columns are summed once
@@ -64,7 +71,7 @@ void addBucket(std::size_t window) {
     static float spare[OCCUPANCY_WINDOW];
     const long base = static_cast<long>(window) << WINDOW_SHIFT;
     float* rows[32];
-    for (int s = 0; s < 32; ++s) rows[s] = s >= 1 && s <= NUM_STATES ? y[s] + base : spare;
+    for (int s = 0; s < 32; ++s) rows[s] = s >= 1 && s <= NUM_STATES ? mc.out.y[s] + base : spare;
     const std::uint32_t* marks = bucketMarks.data() + window * OCCUPANCY_BUCKET;
     const int n = bucketFill[window];
     for (int m = 0; m < n; ++m) {
@@ -94,7 +101,7 @@ void releaseHeldMark() {
 inline void countOccupancy(int s, long first, long last) {
     if (!((visitedRows >> s) & 1u)) {
         visitedRows |= 1u << s;
-        occupancyWritten(s, static_cast<long>(ul_length) + 1);
+        occupancyWritten(s, static_cast<long>(mc.in.length) + 1);
     }
     if (countDifferences) {
         // Within a channel the held mark falls on the first column of the
@@ -105,8 +112,9 @@ inline void countOccupancy(int s, long first, long last) {
         heldRow = row;
         heldColumn = last + 1;
     } else {
-        float* row = y[s];
-        for (long v = first; v < last; ++v) row[v + 1] += f_openamp;
+        float* row = mc.out.y[s];
+        const float amp = *mc.in.openAmp;
+        for (long v = first; v < last; ++v) row[v + 1] += amp;
     }
 }
 
@@ -116,13 +124,9 @@ int voltMode[NUM_STATES + 1][NUM_STATES + 1];
 
 // Effective rate i -> j at sample t (the definition of the working matrix).
 inline float pathRate(int i, int j, long t) {
-    float f = 1.0f;
-    const std::uint8_t m = drugMask[i][j];
-    if (m != 0)
-        for (int c = 1; c <= 6; ++c)
-            if ((m >> c) & 1u) f = f * stimAt(c, t);
-    if (voltMode[i][j] == 1) f = static_cast<float>(f * voltageFactor(kvolt1[i][j], stimAt(0, t)));
-    return f * k[i][j];
+    return effectiveRateOf(
+        mc.in.rates.k[i][j], drugMask[i][j], voltMode[i][j] == 1, [&](int c) { return stimAt(mc.in.stim, c, t); },
+        [&] { return voltageFactor(mc.in.rates.volt1[i][j], stimAt(mc.in.stim, 0, t), mc.in.rates.temperature); });
 }
 
 int dependenceOf(const int* e, int n) {
@@ -143,9 +147,9 @@ int dependenceOf(const int* e, int n) {
 float dtOfReciprocal = 0.0f;
 double reciprocalDt = 0.0;
 inline double inSamples(double x) {
-    if (adinterval != dtOfReciprocal) {
-        dtOfReciprocal = adinterval;
-        reciprocalDt = 1.0 / static_cast<double>(adinterval);
+    if (mc.in.interval != dtOfReciprocal) {
+        dtOfReciprocal = mc.in.interval;
+        reciprocalDt = 1.0 / static_cast<double>(mc.in.interval);
     }
     return x * reciprocalDt;
 }
@@ -156,9 +160,9 @@ inline double inSamples(double x) {
 int lengthOfDouble = 0;
 double lengthAsDouble = 0.0;
 inline double recordLength() {
-    if (ul_length != lengthOfDouble) {
-        lengthOfDouble = ul_length;
-        lengthAsDouble = static_cast<double>(ul_length);
+    if (mc.in.length != lengthOfDouble) {
+        lengthOfDouble = mc.in.length;
+        lengthAsDouble = static_cast<double>(mc.in.length);
     }
     return lengthAsDouble;
 }
@@ -167,7 +171,7 @@ inline double recordLength() {
 long firstSampleAtOrAfter(double x) {
     const double q = inSamples(x) - 1e-7;
     if (!(q > 0.0)) return 0;
-    if (q >= recordLength()) return ul_length;
+    if (q >= recordLength()) return mc.in.length;
     const long whole = static_cast<long>(q);  // q > 0: the ceiling without a library call
     return static_cast<double>(whole) < q ? whole + 1 : whole;
 }
@@ -183,7 +187,7 @@ long stimulusSampleAt(double x) {
 
 // Stimulus rows that some rate of the working set depends on, and for every
 // sample t of the record the next sample after t at which one of them
-// changes (ul_length when none does): built once per run, so that a dwell
+// changes (mc.in.length when none does): built once per run, so that a dwell
 // finds the end of its piece of constant stimulus without walking the record.
 std::uint8_t rowsOfAnyRate = 0;
 std::vector<int> nextChange;
@@ -198,16 +202,16 @@ std::uint8_t rowsOfExits() {
     return rows;
 }
 
-// First sample after `from` at which one of `rows` changes; ul_length when
+// First sample after `from` at which one of `rows` changes; mc.in.length when
 // none does before the end of the record.
 long nextChangeOf(std::uint8_t rows, long from) {
-    const long end = ul_length;
+    const long end = mc.in.length;
     if (from < 0) from = 0;
     if (from >= end) return end;
     long t = nextChange[from];
     while (t < end) {
         for (int row = 0; row < NUM_STIM_PROFILES; ++row)
-            if (((rows >> row) & 1u) && !(stimAt(row, t) == stimAt(row, t - 1))) return t;
+            if (((rows >> row) & 1u) && !(stimAt(mc.in.stim, row, t) == stimAt(mc.in.stim, row, t - 1))) return t;
         t = nextChange[t];
     }
     return end;
@@ -266,46 +270,47 @@ inline int chooseExit(const int* e, int last, const double* fraction, int width,
 // Appends to the dwell-time list holding `entries` entries while there is room.
 inline void appendDwell(int& entries, float value, float tag) {
     if (entries < DWT_CAPACITY) {
-        f_dwtfile[0][entries] = value;
-        f_dwtfile[1][entries] = tag;
+        mc.out.dwt[0][entries] = value;
+        mc.out.dwt[1][entries] = tag;
         ++entries;
     }
 }
 
 [[gnu::always_inline]] inline void recordDwell(double x0, double d) {
-    if (monitoredstate[i_state] == 0) {
+    if (mc.in.monitored[i_state] == 0) {
         LAST_OPEN = 0;
         return;
     }
     // The counters are read once and written once: the lists are floats as
     // they are, and a store to a list could otherwise be one to a counter.
-    float opens = f_numopens, closes = f_numcloses;
-    int entries = i_numdwt;
+    const ChannelRecord& out = mc.out;
+    float opens = *out.numOpens, closes = *out.numCloses;
+    int entries = *out.dwtCount;
     if (opens < MAX_DWELLS && closes < MAX_DWELLS) {
         const float open = static_cast<float>(d);
         if (LAST_OPEN == 0) {
             if (OPENED_ONCE) {  // a closed period between two openings ends
                 const float closed = static_cast<float>(x0 - f_lastxtime);
-                f_closedtimes[static_cast<int>(closes)] = closed;
+                out.closedTimes[static_cast<int>(closes)] = closed;
                 appendDwell(entries, closed, DWT_CLOSED);
                 closes += 1.0f;
             }
-            f_opentimes[static_cast<int>(opens)] = open;
+            out.openTimes[static_cast<int>(opens)] = open;
             opens += 1.0f;
         } else {  // the opening goes on in another open state
-            f_opentimes[static_cast<int>(opens) - 1] += open;
+            out.openTimes[static_cast<int>(opens) - 1] += open;
         }
         f_lastxtime = x0 + d;
-        appendDwell(entries, open, static_cast<float>(i_class_amp[i_state]));
+        appendDwell(entries, open, static_cast<float>(mc.in.classAmp[i_state]));
         LAST_OPEN = 1;
     }
-    f_numopens = opens;
-    f_numcloses = closes;
-    i_numdwt = entries;
+    *out.numOpens = opens;
+    *out.numCloses = closes;
+    *out.dwtCount = entries;
     if (!OPENED_ONCE) {
-        if (f_numlatencies < MAX_DWELLS) {
-            f_latencies[static_cast<int>(f_numlatencies)] = static_cast<float>(x0);
-            f_numlatencies += 1.0f;
+        if (*out.numLatencies < MAX_DWELLS) {
+            out.latencies[static_cast<int>(*out.numLatencies)] = static_cast<float>(x0);
+            *out.numLatencies += 1.0f;
         }
         OPENED_ONCE = 1;
     }
@@ -316,18 +321,18 @@ inline void appendDwell(int& entries, float value, float tag) {
 // (Built into each caller: in a kept dwell it is most of the work.)
 [[gnu::always_inline]] inline void closeDwell(long t0, double x0, double x1, long s) {
     // Occupancy: column v + 1 holds sample v.
-    const long last = std::min(t0 + s, static_cast<long>(ul_length));
+    const long last = std::min(t0 + s, static_cast<long>(mc.in.length));
     if (last > t0) countOccupancy(i_state, t0, last);
     recordDwell(x0, x1 - x0);
     f_xtime = x1;
-    ul_xtime = static_cast<int>(std::min(t0 + s, static_cast<long>(ul_length) + 1));
+    ul_xtime = static_cast<int>(std::min(t0 + s, static_cast<long>(mc.in.length) + 1));
 }
 
 // Samples from t0 on that a stay ending at x1 ms fills before the channel
 // leaves; a stay beyond the record completes the channel.
 inline long samplesBeforeLeaving(long t0, double x1) {
     if (x1 > f_totaltime) MULTISTATEDONE = 1;
-    const long end = MULTISTATEDONE ? ul_length : firstSampleAtOrAfter(x1);
+    const long end = MULTISTATEDONE ? mc.in.length : firstSampleAtOrAfter(x1);
     return std::max(0L, end - t0);
 }
 
@@ -346,7 +351,7 @@ void keptDwell(const ConstantStep& c) {
     const double u = strandom(1);
     double d = -std::log(u) * c.meanDwell;
     if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();
-    d_randnum = u;
+    *mc.out.lastUniform = u;
     nextstate = next;
     const long t0 = ul_xtime;
     const double x0 = f_xtime;
@@ -383,7 +388,7 @@ void evaluatedStep(const int* e, int n) {
     for (int m = 0; m < n; ++m) {
         r[m] = pathRate(i_state, e[m], t);
         sum = sum + r[m];
-        if (!(r[m] > zero)) ++negligible;
+        if (!(r[m] > mc.in.zero)) ++negligible;
     }
     k_exit = sum;
     if (negligible == 0) {
@@ -401,16 +406,16 @@ void evaluatedStep(const int* e, int n) {
         }
         if (n > 1) {
             const double u = strandom(1);
-            d_randnum = u;
+            *mc.out.lastUniform = u;
             nextstate = chooseExit(e, n - 1, fraction, n - 1, u);
         }
     } else if (negligible == n) {
         TRAPPED = 1;
         RATECONSTANTS = 0;
         for (int m = 0; m < n; ++m)
-            if (k[i_state][e[m]] > zero) RATECONSTANTS = 1;
+            if (mc.in.rates.k[i_state][e[m]] > mc.in.zero) RATECONSTANTS = 1;
     } else if (n == 2) {
-        nextstate = r[0] > zero ? e[0] : e[1];
+        nextstate = r[0] > mc.in.zero ? e[0] : e[1];
     } else {
         // Leave the negligible exits out in exit order until none is left or
         // only two exits remain, and hand the step to the member for the rest.
@@ -418,7 +423,7 @@ void evaluatedStep(const int* e, int n) {
         int nk = 0;
         int remaining = n;
         for (int m = 0; m < n; ++m) {
-            if (!(r[m] > zero) && remaining > 2) {
+            if (!(r[m] > mc.in.zero) && remaining > 2) {
                 --remaining;
                 continue;
             }
@@ -442,28 +447,28 @@ void dispatch(const int* e, int n) {
 
 }  // namespace
 
-void prepareChannelPaths() {
+void prepareChannelPaths(const ChannelInputs& in, const ChannelRecord& out) {
+    mc.in = in;
+    mc.out = out;
     forgetConstantSteps();
     rowsOfAnyRate = 0;
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) {
-            std::uint8_t m = 0;
-            for (int c = 1; c <= 6; ++c)
-                if ((*kconc[c])[i][j] != 0) m |= static_cast<std::uint8_t>(1u << c);
+            const std::uint8_t m = drugMaskOf(in.rates, i, j);
             drugMask[i][j] = m;
-            voltMode[i][j] = kivolt[i][j];
-            if (k[i][j] != 0.0f) {
+            voltMode[i][j] = in.rates.ivolt[i][j];
+            if (mc.in.rates.k[i][j] != 0.0f) {
                 rowsOfAnyRate |= m;
-                if (kivolt[i][j] != 0) rowsOfAnyRate |= 1u;
+                if (in.rates.ivolt[i][j] != 0) rowsOfAnyRate |= 1u;
             }
         }
-    const long end = std::max(ul_length, 1);
+    const long end = std::max(mc.in.length, 1);
     nextChange.assign(static_cast<std::size_t>(end), static_cast<int>(end));
     if (rowsOfAnyRate == 0) return;  // no rate depends on the stimulus
     for (long t = end - 2; t >= 0; --t) {
         bool changes = false;
         for (int row = 0; row < NUM_STIM_PROFILES && !changes; ++row)
-            if ((rowsOfAnyRate >> row) & 1u) changes = !(stimAt(row, t + 1) == stimAt(row, t));
+            if ((rowsOfAnyRate >> row) & 1u) changes = !(stimAt(mc.in.stim, row, t + 1) == stimAt(mc.in.stim, row, t));
         nextChange[t] = changes ? static_cast<int>(t + 1) : nextChange[t + 1];
     }
 }
@@ -473,9 +478,9 @@ void beginOccupancyCounts(int channels) {
     countDifferences = occupancyCounting == OccupancyCounting::Difference && channels <= (1 << 24);
     visitedRows = 0;
     if (!countDifferences) return;
-    // Marks go up to column ul_length + 1. The buckets are kept from run to
+    // Marks go up to column mc.in.length + 1. The buckets are kept from run to
     // run, so that a run takes no fresh memory once they have grown.
-    const std::size_t windows = (static_cast<std::size_t>(ul_length + 1) >> WINDOW_SHIFT) + 1;
+    const std::size_t windows = (static_cast<std::size_t>(mc.in.length + 1) >> WINDOW_SHIFT) + 1;
     if (bucketMarks.size() < windows * OCCUPANCY_BUCKET) bucketMarks.resize(windows * OCCUPANCY_BUCKET);
     bucketFill.assign(windows, 0);
     heldRow = 0;
@@ -486,16 +491,17 @@ void finishOccupancyCounts() {
     releaseHeldMark();
     countDifferences = false;
     for (std::size_t w = 0; w < bucketFill.size(); ++w) addBucket(w);
+    const float amp = *mc.in.openAmp;
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (!((visitedRows >> s) & 1u)) continue;
-        float* row = y[s];
+        float* row = mc.out.y[s];
         // The counts are whole numbers below 2^24: summed exactly as integers.
         int count = 0;
-        for (long c = 1; c <= ul_length; ++c) {
+        for (long c = 1; c <= mc.in.length; ++c) {
             count += static_cast<int>(row[c]);
-            row[c] = static_cast<float>(count) * f_openamp;
+            row[c] = static_cast<float>(count) * amp;
         }
-        row[ul_length + 1] = 0.0f;
+        row[mc.in.length + 1] = 0.0f;
     }
 }
 
@@ -533,7 +539,7 @@ void fivepath(int e1, int e2, int e3, int e4, int e5) {
 void dwelltime(int dependence) {
     const long t0 = ul_xtime;
     const double x0 = f_xtime;
-    const double dt = static_cast<double>(adinterval);
+    const double dt = static_cast<double>(mc.in.interval);
     double x1 = x0;    // ms, end of the dwell
     long s = 0;        // samples filled
     bool leave = false;
@@ -546,12 +552,12 @@ void dwelltime(int dependence) {
         // under the new rates (the exponential has no memory, so the dwell is
         // exact in continuous time across the pieces).
         const double u = strandom(1);
-        d_randnum = u;
+        *mc.out.lastUniform = u;
         double d = -std::log(u) * meanDwellOf(k_exit);
         if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();  // no positive exit rate
-        const long change = dependence == 0 ? ul_length : nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
+        const long change = dependence == 0 ? mc.in.length : nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
         const double pieceEnd = static_cast<double>(change) * dt;
-        if (change < ul_length && !(x0 + d < pieceEnd)) {
+        if (change < mc.in.length && !(x0 + d < pieceEnd)) {
             x1 = pieceEnd;
             s = std::max(0L, change - t0);
         } else {
@@ -562,19 +568,19 @@ void dwelltime(int dependence) {
     } else if (RATECONSTANTS == 0) {
         // Absorbing state: the channel stays to the end of the record.
         x1 = f_totaltime;
-        s = std::max(0L, static_cast<long>(ul_length) - t0);
+        s = std::max(0L, static_cast<long>(mc.in.length) - t0);
         MULTISTATEDONE = 1;
     } else {
         // Trapped by the stimulus: the channel stays until a stimulus value
         // that an exit depends on changes; the next step looks at the rates
         // again from there.
         const long change = nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
-        if (change < ul_length) {
+        if (change < mc.in.length) {
             x1 = static_cast<double>(change) * dt;
             s = std::max(0L, change - t0);
         } else {
             x1 = std::max(x0, f_totaltime);
-            s = std::max(0L, static_cast<long>(ul_length) - t0);
+            s = std::max(0L, static_cast<long>(mc.in.length) - t0);
             MULTISTATEDONE = 1;
         }
         nextstate = i_state;
@@ -582,22 +588,6 @@ void dwelltime(int dependence) {
 
     closeDwell(t0, x0, x1, s);
     if (leave) i_state = nextstate;
-}
-
-void dwtAppend(float value, float tag) { appendDwell(i_numdwt, value, tag); }
-
-void dwtChannelStart() {
-    if (i_numdwt < DWT_CAPACITY) {
-        dwtAppend(static_cast<float>(i_numdwt_segments), DWT_CHANNEL_START);
-        ++i_numdwt_segments;
-    }
-}
-
-void dwtSegmentEnd() {
-    if (i_numdwt < DWT_CAPACITY) {
-        f_dwtfile[0][i_numdwt] = static_cast<float>(i_numdwt);
-        f_dwtfile[1][i_numdwt] = DWT_SEGMENT_END;
-    }
 }
 
 }  // namespace ivale

@@ -6,6 +6,11 @@
 // for every sample of the stay, and records open times, closed times, first
 // latencies and the dwell-time list.
 //
+// The channels read the rates and the stimulus of their run and write the
+// caller's occupancy matrix and dwell lists, all handed to
+// `prepareChannelPaths` (the simulation run builds them from the program's
+// state).
+//
 // Dwells are drawn in continuous time. The stimulus holds sample k over
 // [k dt, (k + 1) dt); a stay under rates that depend on it lasts at most to
 // the next change of a stimulus value its exits depend on, where the next
@@ -17,7 +22,38 @@
 // dwell over [x0, x1) fills the samples v with x0 <= v dt < x1.
 #pragma once
 
+#include "engine/dimensions.h"
+#include "engine/rate_matrix.h"
+
 namespace ivale {
+
+// What the channels of a run read. The rates are read where they are held
+// (the run may switch some off between segments).
+struct ChannelInputs {
+    RateSet rates;
+    StimulusRows stim = nullptr;
+    float interval = 0.01f;        // ms per sample
+    int length = 0;                // samples of the record
+    float zero = 1e-12f;           // a rate not above it is negligible
+    const int* monitored = nullptr;  // [1..20] nonzero: an open (monitored) state
+    const int* classAmp = nullptr;   // [1..20] amplitude class of each state
+    // The share of one channel in the occupancies, read where it is held
+    // (the run sets it for each pass).
+    const float* openAmp = nullptr;
+};
+// Where the channels leave their record: the caller's arrays.
+struct ChannelRecord {
+    float* const* y = nullptr;     // occupancy rows [1..20], columns 1..length + 1
+    float* dwt[2] = {};            // dwell record list, value and tag, DWT_CAPACITY entries
+    int* dwtCount = nullptr;       // entries in use
+    float* openTimes = nullptr;    // MAX_DWELLS each, with their float counters
+    float* closedTimes = nullptr;
+    float* latencies = nullptr;
+    float* numOpens = nullptr;
+    float* numCloses = nullptr;
+    float* numLatencies = nullptr;
+    double* lastUniform = nullptr;  // last uniform deviate of a path
+};
 
 // The channel being simulated.
 extern int i_state;          // current state 1..20
@@ -35,7 +71,6 @@ extern char OPENED_ONCE;     // the channel has opened at least once
 extern int LAST_OPEN;        // the previous dwell was open
 // Per run.
 extern double f_totaltime;   // ms, length of the record
-extern int i_numdwt_segments;  // value of the next channel start marker
 
 // Dwell-list tags.
 constexpr float DWT_CHANNEL_START = -999999.0f;
@@ -58,13 +93,13 @@ constexpr int OCCUPANCY_BUCKET = 2048;
 // for `channels` channels.
 void beginOccupancyCounts(int channels);
 // After the channels of a segment, or when a run ends early: turns the counts
-// into occupancies (count * f_openamp) in the rows the segment visited.
+// into occupancies (count * openAmp) in the rows the segment visited.
 void finishOccupancyCounts();
 
-// Prepares the path routines for the working set and the stimulus as they
-// stand (drug flags and voltage modes per pair, where the stimulus values the
-// rates depend on change); once per run, after ul_length is set.
-void prepareChannelPaths();
+// Prepares the path routines for a run: its rates with their dependence and
+// its stimulus (drug flags and voltage modes per pair, where the stimulus
+// values the rates depend on change), and where the record goes; once per run.
+void prepareChannelPaths(const ChannelInputs& in, const ChannelRecord& out);
 // Starts a channel in `state` at the beginning of the record.
 void startChannel(int state);
 
@@ -79,12 +114,5 @@ void fivepath(int e1, int e2, int e3, int e4, int e5);
 // rates keeps its evaluation for the rest of the segment and takes its later
 // dwells without `dwelltime` (the same draws and the same dwells).
 void dwelltime(int dependence);
-
-// Dwell-time list: entries go in while there is room (DWT_CAPACITY).
-void dwtAppend(float value, float tag);
-// Channel start marker (value i_numdwt_segments, which then grows by 1).
-void dwtChannelStart();
-// End marker after the last channel of a segment (not counted).
-void dwtSegmentEnd();
 
 }  // namespace ivale

@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "shared/sim_settings.h"
-
 namespace ivale {
 
 namespace {
@@ -34,7 +32,5 @@ int msToSamples(double timeMs, double intervalMs) {
     const int i = static_cast<int>(n);
     return q < 0 ? -i : i;
 }
-
-int msToSamples(double timeMs) { return msToSamples(timeMs, adinterval); }
 
 }  // namespace ivale

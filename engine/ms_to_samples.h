@@ -12,8 +12,6 @@
 
 namespace ivale {
 
-// Sample index of `timeMs` at the shared sample interval `adinterval`.
-int msToSamples(double timeMs);
 // Sample index of `timeMs` at the sample interval `intervalMs` (ms).
 // A zero, negative or non-finite interval, or a NaN time, gives 0; results
 // beyond the int range are clamped to it.

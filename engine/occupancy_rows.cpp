@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared/shared_state.h"
+#include "engine/dimensions.h"
 
 namespace ivale {
 
@@ -11,11 +11,11 @@ namespace {
 long writtenUpTo[NUM_STATES + 1] = {};
 }  // namespace
 
-void clearOccupancyRows(long columns) {
-    for (int s = 1; s <= NUM_STATES; ++s) clearOccupancyRow(s, 1, columns);
+void clearOccupancyRows(float* const* y, long columns) {
+    for (int s = 1; s <= NUM_STATES; ++s) clearOccupancyRow(y, s, 1, columns);
 }
 
-void clearOccupancyRow(int s, long from, long to) {
+void clearOccupancyRow(float* const* y, int s, long from, long to) {
     if (from < 1) from = 1;
     const long last = std::min(writtenUpTo[s], to);
     if (last >= from) std::fill(y[s] + from, y[s] + last + 1, 0.0f);

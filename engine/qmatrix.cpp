@@ -7,17 +7,6 @@
 #include "engine/allocators.h"
 #include "engine/eigenvalues.h"
 #include "engine/linear_equations.h"
-#include "engine/ms_to_samples.h"
-#include "engine/rate_matrix.h"
-#include "shared/shared_state.h"
-#include "core/output_trace.h"
-#include "core/settings_panels.h"
-#include "model/conductances.h"
-#include "model/grid_model.h"
-#include "model_uir.h"
-#include "platform/ui/ui.h"
-#include "ratetable/rate_table.h"
-#include "shared/ratetable_state.h"
 
 namespace ivale {
 
@@ -58,22 +47,20 @@ int countClosedGroups(const QSolution& s, std::vector<char>& recurrent) {
 
 }  // namespace
 
-QSolution solveQMatrix(int t) {
+QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int* switchedOn) {
     QSolution s;
     // States that take part: some positive rate leads into them (grid form:
     // and they are switched on).
-    for (int i = 1; i <= NUM_STATES; ++i) TkiSonoff[i] = 0;
     for (int i = 1; i <= NUM_STATES; ++i) {
         bool into = false;
         for (int j = 1; j <= NUM_STATES; ++j)
-            if (k[j][i] > 0.0f) into = true;
-        if (into && (i_ModelInterface != 1 || iSonoff[i] != 0)) TkiSonoff[i] = 1;
+            if (rates.k[j][i] > 0.0f) into = true;
+        if (into && (!switchedOn || switchedOn[i] != 0)) s.takesPart[i] = 1;
     }
     s.map.assign(1, 0);
     for (int i = 1; i <= NUM_STATES; ++i)
-        if (TkiSonoff[i]) s.map.push_back(i);
+        if (s.takesPart[i]) s.map.push_back(i);
     const int n = s.n = static_cast<int>(s.map.size()) - 1;
-    for (int i = 0; i <= NUM_STATES; ++i) q_probabilities[i] = 0.0f;
     s.wr.assign(n + 1, 0.0);
     s.wi.assign(n + 1, 0.0);
     s.p.assign(n + 1, 0.0);
@@ -90,7 +77,7 @@ QSolution solveQMatrix(int t) {
         float sum = 0.0f;
         double exact = 0.0;
         for (int c = 1; c <= n; ++c) {
-            const float e = effectiveRate(s.map[r], s.map[c], t);
+            const float e = effectiveRate(rates, stim, s.map[r], s.map[c], t);
             if (c != r) s.q[(r - 1) * n + (c - 1)] = s.qd[(r - 1) * n + (c - 1)] = e;
             sum = sum + e;
             exact += e;
@@ -110,7 +97,7 @@ QSolution solveQMatrix(int t) {
     s.eigenvaluesMissing = hqr(a, n, s.wr.data(), s.wi.data());
     free_dmatrix(a, 1, n, 1, n);
 
-    if (!s.unique()) return s;  // no single equilibrium: q_probabilities stay 0
+    if (!s.unique()) return s;  // no single equilibrium: the probabilities stay 0
 
     // Equilibrium: with S = [Q | 1], p solves p S = (0 .. 0, 1); least squares
     // through M = S S^T, p = (1 .. 1) M^-1.
@@ -149,162 +136,9 @@ QSolution solveQMatrix(int t) {
     }
     for (int j = 1; j <= n; ++j) {
         if (total > 0.0) s.p[j] /= total;
-        q_probabilities[s.map[j]] = static_cast<float>(s.p[j]);
+        s.probabilities[s.map[j]] = static_cast<float>(s.p[j]);
     }
     return s;
 }
-
-namespace {
-
-QSolution& lastSolution() {
-    static QSolution s;
-    return s;
-}
-
-// Loads the working set of the active model form (the table form copies the
-// table set; the grid form runs kload).
-void loadWorkingSet() {
-    if (i_ModelInterface == 1) kload();
-    else tableload();
-}
-
-std::string format(const char* fmt, double a) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, fmt, a);
-    return buf;
-}
-
-void listSolution(const QSolution& s) {
-    const int qText = QMATRIX_QTEXT, results = QMATRIX_RESULTS;
-    ui::resetTextBox(panelHandleQ, qText, "");
-    ui::insertTextBoxLine(panelHandleQ, qText, -1, "Q=");
-    for (int r = 1; r <= s.n; ++r) {
-        std::string line;
-        for (int c = 1; c <= s.n; ++c) line += format("%.1e    ", s.q[(r - 1) * s.n + (c - 1)]);
-        ui::insertTextBoxLine(panelHandleQ, qText, -1, line);
-    }
-    ui::insertTextBoxLine(panelHandleQ, qText, -1, "");
-
-    ui::resetTextBox(panelHandleQ, results, "");
-    ui::insertTextBoxLine(panelHandleQ, results, -1, "Relaxation time constants");
-    // The eigenvalue of each closed group is zero up to rounding: it has no
-    // time constant and is not listed.
-    double scale = 0.0;
-    for (int r = 1; r <= s.n; ++r) scale = std::max(scale, std::fabs(static_cast<double>(s.q[(r - 1) * s.n + (r - 1)])));
-    for (int i = 1; i <= s.n; ++i) {
-        if (!(s.wr[i] < 1.0e-06)) continue;
-        if (std::fabs(s.wr[i]) <= 1.0e-9 * scale) continue;
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "    Tau(%d)=%f ms", i, -1000.0 / s.wr[i]);
-        ui::insertTextBoxLine(panelHandleQ, results, -1, buf);
-    }
-    if (s.eigenvaluesMissing > 0) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf,
-                      "    %d eigenvalue(s) not found: the QR iteration did not converge.", s.eigenvaluesMissing);
-        ui::insertTextBoxLine(panelHandleQ, results, -1, buf);
-    }
-    ui::insertTextBoxLine(panelHandleQ, results, -1, "");
-    ui::insertTextBoxLine(panelHandleQ, results, -1, "Equilibrium Probabilities");
-    if (!s.unique()) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf,
-                      "    Not unique: the states fall into %d separate closed groups, so the equilibrium "
-                      "depends on the start.",
-                      s.closedGroups);
-        ui::insertTextBoxLine(panelHandleQ, results, -1, buf);
-    } else {
-        for (int r = 1; r <= s.n; ++r) {
-            char buf[96];
-            std::snprintf(buf, sizeof buf, "    %.2e State %d probability  ", s.p[r], s.map[r]);
-            ui::insertTextBoxLine(panelHandleQ, results, -1, buf);
-        }
-    }
-    ui::insertTextBoxLine(panelHandleQ, results, -1, "\n");
-    ui::insertTextBoxLine(panelHandleQ, results, -1, "\n");
-    // Only a unique equilibrium can be taken as start occupancies.
-    ui::setCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, s.unique() ? 0 : 1);
-}
-
-}  // namespace
-
-int SolveQ(int show, int t) {
-    if (t < 0) t = 0;
-    if (t > MAXDATAPTS - 1) t = MAXDATAPTS - 1;
-    ui::setCtrlVal(panelHandleQ, QMATRIX_TIME, static_cast<double>(t) * adinterval);
-    ui::setCtrlVal(panelHandleQ, QMATRIX_SAMPLE, t);
-    if (!WAVEFORMFITTING) {
-        if (i_ModelInterface == 1) {
-            GetKValues();
-            GetModValues();
-        } else {
-            GetTableKValues();
-        }
-    }
-    if (show) {
-        ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 1);
-        ui::displayPanel(panelHandleQ);
-    }
-    loadWorkingSet();
-    QSolution& s = lastSolution();
-    s = solveQMatrix(t);
-    if (show) listSolution(s);
-    int status = 0;
-    if (!s.unique()) status |= SOLVEQ_NOT_UNIQUE;
-    if (s.eigenvaluesMissing > 0) status |= SOLVEQ_EIGENVALUES_MISSING;
-    return status;
-}
-
-const QSolution& lastQSolution() { return lastSolution(); }
-
-int qSampleOfTime(double timeMs) {
-    int t = std::isfinite(timeMs) ? msToSamples(timeMs) : 1;
-    if (t < 1) t = 1;
-    if (t > MAXDATAPTS - 1) t = MAXDATAPTS - 1;
-    return t;
-}
-
-int FxnQMatrix(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) SolveQ(1, 1);
-    if (event == ui::EVENT_RIGHT_CLICK)
-        ui::messagePopup("? Help",
-                         "Solve the Q matrix for all eigen vectors in the absence of any stimulation\nin order to "
-                         "calculate the various tau relaxation values.");
-    return 0;
-}
-UI_CALLBACK(FxnQMatrix);
-
-int FxnRecalculateQ(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) {
-        double timeMs = 0.0;
-        ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, timeMs);
-        SolveQ(1, qSampleOfTime(timeMs));
-    }
-    if (event == ui::EVENT_RIGHT_CLICK)
-        ui::messagePopup("? Help",
-                         "Recalculate equilibrium probabilities determined from q-matrix using the time entered "
-                         "into panel.");
-    return 0;
-}
-UI_CALLBACK(FxnRecalculateQ);
-
-int FxnQuitQ(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) {
-        ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 0);
-        ui::hidePanel(panelHandleQ);
-    }
-    if (event == ui::EVENT_RIGHT_CLICK) ui::messagePopup("? Help", "Close the panel.");
-    return 0;
-}
-UI_CALLBACK(FxnQuitQ);
-
-int FxnInsertInitProb(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT)
-        for (int i = 1; i <= NUM_STATES; ++i) f_initialconditions[i] = q_probabilities[i];
-    if (event == ui::EVENT_RIGHT_CLICK)
-        ui::messagePopup("? Help", "Use equilibrium probabilities determined from q-matrix as starting conditions.");
-    return 0;
-}
-UI_CALLBACK(FxnInsertInitProb);
 
 }  // namespace ivale

@@ -1,14 +1,13 @@
-// The working rate matrix `k` and the effective rate of a transition.
+// The effective rate of a transition and the live rates of a run.
 //
-// `kload` fills `k` from the 2D grid model, `kunload` writes it back; callers
-// pair them as kload, change k, kunload. `kunload` touches only the links
-// whose two states are switched on, and only the rates changed in `k`: a rate
-// left as loaded keeps its double value. `tableload` fills the working set
-// (k, the drug flags, the voltage modes and valences) from the table form. The effective rate (i, j) at stimulus
-// sample t is k[i][j] times the concentration of every drug flagged for the
-// pair, times exp(11603 z V / (temperature + 273.16)) when the pair's voltage
-// mode is exactly 1 (z = kvolt1[i][j], V = stimulus row 0 in volts). The factor
-// is single precision, the exponent double.
+// A run's rates come as a `RateSet`: the working matrix `k` with its
+// dependence (drug flags, voltage modes and valences, [1..20][1..20]) and the
+// temperature, read where the caller holds them. The effective rate (i, j) at
+// stimulus sample t is k[i][j] times the concentration of every drug flagged
+// for the pair, times exp(11603 z V / (temperature + 273.16)) when the pair's
+// voltage mode is exactly 1 (z = valence of the pair, V = stimulus row 0 in
+// volts). The factor is single precision, the exponent double. Every solver
+// forms it through `effectiveRateOf`.
 //
 // `LiveRates` is the same definition prepared for long runs: the list of
 // nonzero entries of `k` with their dependence, whose effective rates are
@@ -19,27 +18,52 @@
 #include <array>
 #include <cstdint>
 
-#include "shared/shared_state.h"
+#include "engine/dimensions.h"
 
 namespace ivale {
 
-void kload();
-void kunload();
-void tableload();
+// The working set of a run, [1..20][1..20] each.
+struct RateSet {
+    const float* const* k = nullptr;       // s-1, or M-1 s-1 per flagged drug
+    const int* const* conc[7] = {};        // drug flags by drug c = 1..6 (entry 0 unused)
+    const int* const* ivolt = nullptr;     // voltage mode
+    const float* const* volt1 = nullptr;   // valence z of mode 1
+    float temperature = 25.0f;             // degrees C
+};
+
+// The stimulus rows of a run: row 0 voltage (V), rows 1..6 drugs (M), each
+// MAXDATAPTS samples.
+using StimulusRows = const float (*)[MAXDATAPTS];
 
 // Stimulus sample of row `row` at index t, with t limited to the rows
 // (0 .. MAXDATAPTS - 1).
-inline float stimAt(int row, long t) {
+inline float stimAt(StimulusRows stim, int row, long t) {
     if (t < 0) t = 0;
     if (t > MAXDATAPTS - 1) t = MAXDATAPTS - 1;
-    return fp_stim[row][t];
+    return stim[row][t];
 }
 
 // exp(11603.0 * z * V / (temperature + 273.16)), the exponent formed in double.
-double voltageFactor(float z, float volts);
+double voltageFactor(float z, float volts, float temperature);
+
+// The effective rate of an entry k with drug flags `drugs` (bit c: drug c)
+// and voltage mode 1 when `volt`: drug(c) gives the concentration of drug c,
+// voltFactor() the voltage factor, each asked only when needed.
+template <class Drug, class VoltFactor>
+inline float effectiveRateOf(float k, std::uint8_t drugs, bool volt, Drug drug, VoltFactor voltFactor) {
+    float f = 1.0f;
+    if (drugs != 0)
+        for (int c = 1; c <= 6; ++c)
+            if ((drugs >> c) & 1u) f = f * drug(c);
+    if (volt) f = static_cast<float>(f * voltFactor());
+    return f * k;
+}
+
+// Drug flags of the pair (i, j) as bits 1..6.
+std::uint8_t drugMaskOf(const RateSet& rates, int i, int j);
 
 // Effective rate of the pair (i, j) at stimulus sample t.
-float effectiveRate(int i, int j, long t);
+float effectiveRate(const RateSet& rates, StimulusRows stim, int i, int j, long t);
 
 // One nonzero entry of the working matrix and what it depends on.
 struct LiveRate {
@@ -61,9 +85,12 @@ struct LiveRates {
     std::uint8_t rows = 0;               // bit r set: some rate depends on stimulus row r
     long sample = -1;                    // sample of `eff`, -1 before the first update
     std::array<float, NUM_STIM_PROFILES> stim{};  // stimulus values `eff` was formed with
+    StimulusRows stimulus = nullptr;     // the rows the rates follow
+    float temperature = 25.0f;
 
-    // Collects every pair with k[i][j] != 0 (i, j = 1..20), in row order.
-    void build();
+    // Collects every pair with k[i][j] != 0 (i, j = 1..20), in row order,
+    // to follow the stimulus rows `stim`.
+    void build(const RateSet& rates, StimulusRows stim);
     // Brings `eff` to sample t; recomputes only when a stimulus value that
     // some rate depends on differs from the one used last. Returns true when
     // the rates were recomputed.

@@ -2,28 +2,11 @@
 
 #include <chrono>
 
-#include "shared/shared_state.h"
-#include "model_uir.h"
-#include "platform/ui/ui.h"
-
 namespace ivale {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The stop toggle of each kind of work: its panel handle and control.
-struct ToggleEntry {
-    StopToggle toggle;
-    const int* panel;
-    int ctrl;
-};
-const ToggleEntry kToggles[] = {
-    {StopToggle::Main, &panelHandle, MAIN_STOP},
-    {StopToggle::Analysis, &panelHandleAn, ANALYSIS_STOPAN},
-    {StopToggle::SingleChannel, &panelHandleSC, SC_STOP},
-    {StopToggle::WaveFit, &panelHandleFitData, FITDATA_STOP},
-};
 
 struct WorkState {
     int depth = 0;                          // nested RunWork scopes
@@ -40,44 +23,24 @@ WorkState& work() {
     return state;
 }
 
-const ToggleEntry& currentToggle() {
-    for (const ToggleEntry& e : kToggles)
-        if (e.toggle == work().toggle) return e;
-    return kToggles[0];
+RunWorkBinding& binding() {
+    static RunWorkBinding b;
+    return b;
 }
 
-void panelShowProgress(double fraction) {
-    if (panelHandle > 0) ui::setCtrlVal(panelHandle, MAIN_PROGRESS, fraction);
-}
-void panelProcessEvents() { ui::processSystemEvents(); }
-int panelReadStopToggle() {
-    const ToggleEntry& t = currentToggle();
-    int value = 0;
-    if (*t.panel > 0) ui::getCtrlVal(*t.panel, t.ctrl, value);
-    return value;
-}
-void panelSetStopToggle(int value) {
-    const ToggleEntry& t = currentToggle();
-    if (*t.panel > 0) ui::setCtrlVal(*t.panel, t.ctrl, value);
-}
-void panelShowInterrupted(const char* text) { ui::messagePopup("!", text); }
+int internalStopFlag = 1;
+int* stopFlag = &internalStopFlag;
 
 RunProgressHooks& hooks() {
-    static RunProgressHooks current = mainPanelProgressHooks();
+    static RunProgressHooks current;
     return current;
 }
 
 }  // namespace
 
-RunProgressHooks mainPanelProgressHooks() {
-    RunProgressHooks h;
-    h.showProgress = panelShowProgress;
-    h.processEvents = panelProcessEvents;
-    h.readStopToggle = panelReadStopToggle;
-    h.setStopToggle = panelSetStopToggle;
-    h.showInterrupted = panelShowInterrupted;
-    return h;
-}
+void bindRunWork(const RunWorkBinding& b) { binding() = b; }
+void bindRunStopFlag(int* flag) { stopFlag = flag ? flag : &internalStopFlag; }
+StopToggle runWorkToggle() { return work().toggle; }
 
 RunProgressHooks setRunProgressHooks(const RunProgressHooks& newHooks) {
     const RunProgressHooks old = hooks();
@@ -93,8 +56,7 @@ RunWork::RunWork(StopToggle toggle, const char* interrupted, void (*display)(dou
         w.stopped = false;
         w.lastPoint = Clock::now();
         runStopToggleSet(0);
-        const ToggleEntry& t = currentToggle();
-        ui::beginBusy(*t.panel, t.ctrl);
+        if (binding().beginBusy) binding().beginBusy(toggle);
     }
     // The outermost work that names them keeps its popup and display: a fit
     // inside a simulation run is stopped as the run.
@@ -108,7 +70,7 @@ RunWork::~RunWork() {
     w.display = keptDisplay_;
     if (--w.depth == 0) {
         runStopToggleSet(1);
-        ui::endBusy();
+        if (binding().endBusy) binding().endBusy();
         w.toggle = StopToggle::Main;
         w.stopped = false;
     }
@@ -128,9 +90,11 @@ void runStopToggleSet(int value) {
 
 bool runStopped() {
     if (!work().stopped || work().holds > 0) return false;
-    STOPRUN = 1;
+    *stopFlag = 1;
     return true;
 }
+
+void runStopFlagClear() { *stopFlag = 0; }
 
 bool runProgressPoint(double fraction) {
     WorkState& w = work();
@@ -142,8 +106,8 @@ bool runProgressPoint(double fraction) {
     if (fraction >= 0.0) runProgressShow(fraction);
     if (hooks().processEvents) hooks().processEvents();
     if (w.holds > 0 || w.stopped) return false;
-    STOPRUN = hooks().readStopToggle ? hooks().readStopToggle() : 0;
-    if (STOPRUN == 0) return false;
+    *stopFlag = hooks().readStopToggle ? hooks().readStopToggle() : 0;
+    if (*stopFlag == 0) return false;
     // Seen once per piece of work: inner loops of the same work unwind
     // through their next tick without asking again.
     w.stopped = true;

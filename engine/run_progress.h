@@ -9,10 +9,15 @@
 // runProgressTick often (every channel, step block, evaluation, segment);
 // about every 50 ms the tick becomes a progress point: it shows the fraction
 // done, lets the user interface process pending events and reads the stop
-// toggle into STOPRUN. Once a stop was seen, every later tick and point of the
+// toggle into the stop flag. Once a stop was seen, every later tick and point of the
 // same work answers true at once, so nested loops unwind quickly; a
 // RunStopHold lets a piece that must finish (the closing evaluation of a fit)
 // run to its end. Tests and benchmarks install their own hooks.
+//
+// This is the interface only: the program binds it to its panels (progress
+// indicator, stop toggles, busy state, the stop flag it names) at start-up,
+// in core/run_progress_panel.cpp. Unbound, progress shows nothing and nothing
+// asks to stop.
 #pragma once
 
 namespace ivale {
@@ -29,15 +34,26 @@ struct RunProgressHooks {
     double pointInterval = 0.05;
 };
 
-// The hooks bound to the panels: the main panel's progress indicator, the
-// run time's event processing, the stop toggle of the running work.
-RunProgressHooks mainPanelProgressHooks();
 // Replaces the hooks; returns the previous ones.
 RunProgressHooks setRunProgressHooks(const RunProgressHooks& hooks);
 
 // The stop toggle a piece of work answers to: the one on the panel it was
 // started from, the main panel's where that panel has none.
 enum class StopToggle { Main, Analysis, SingleChannel, WaveFit };
+
+// What the outermost piece of work does to the user interface at its start
+// and end (busy state with only its stop toggle taking input), whatever the
+// hooks: bound once by the program.
+struct RunWorkBinding {
+    void (*beginBusy)(StopToggle toggle) = nullptr;
+    void (*endBusy)() = nullptr;
+};
+void bindRunWork(const RunWorkBinding& binding);
+// The flag the stop toggle's value is read into (1 once a stop was seen);
+// an internal one until the program names its own.
+void bindRunStopFlag(int* flag);
+// The stop toggle of the running work (Main outside work).
+StopToggle runWorkToggle();
 
 // Texts of the popup shown when work is stopped.
 inline constexpr const char* kSimulationInterrupted = "Simulation Interrupted by User";
@@ -78,7 +94,7 @@ void runProgressShow(double fraction);
 void runStopToggleSet(int value);
 
 // A progress point: show the fraction (a negative one shows nothing), process
-// events, read the stop toggle into STOPRUN. When a stop was asked: stop
+// events, read the stop toggle into the stop flag. When a stop was asked: stop
 // toggle back to 1, the work's popup, and true is returned (also at every
 // later point of the same work). Outside a RunWork it does nothing.
 bool runProgressPoint(double fraction);
@@ -87,5 +103,7 @@ bool runProgressPoint(double fraction);
 bool runProgressTick(double fraction);
 // Whether the running work was stopped (and no hold is in force).
 bool runStopped();
+// Sets the stop flag to 0 (a computation starting inside the work).
+void runStopFlagClear();
 
 }  // namespace ivale

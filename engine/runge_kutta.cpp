@@ -9,18 +9,9 @@
 
 #include "engine/adaptive_steps.h"
 #include "engine/allocators.h"
-#include "core/engine_panel.h"
 #include "engine/occupancy_rows.h"
 #include "engine/rate_matrix.h"
 #include "engine/run_progress.h"
-#include "shared/shared_state.h"
-#include "core/simulation_run.h"
-#include "core/output_trace.h"
-#include "core/settings_panels.h"
-#include "model/conductances.h"
-#include "model/grid_model.h"
-#include "platform/ui/ui.h"
-#include "shared/ratetable_state.h"
 
 namespace ivale {
 
@@ -53,6 +44,7 @@ struct Equations {
     std::vector<int> rateIndex;                 //   their live rate
     std::vector<float> sign;                    //   +1 inflow, -1 outflow
     std::uint8_t rows = 0;                      // stimulus rows the terms' rates depend on
+    StimulusRows stim = nullptr;                // the stimulus the rates follow
     double sampleSeconds = 0.0;                 // 0.001 adinterval
     double samplesPerSecond = 0.0;              // its inverse
     // When not negative, the sample whose rates `derivs` takes at any time:
@@ -64,6 +56,24 @@ struct Equations {
 Equations& eq() {
     static Equations e;
     return e;
+}
+
+// The integration in progress: what it was given, and the settings and
+// counts it changes as it goes (handed back in its outcome).
+struct Run {
+    IntegrationInputs in;
+    float fracstep = 0.0f;     // fixed step (ms) or adaptive precision in force
+    float stepControl = 0.0f;  // the fixed-step setting, halved with the step on a retry
+    int retries = 0;           // fixed-step passes that left the occupancy bounds
+    bool failed = false;       // the last fixed-step pass left them
+    int rk5Data = 0;           // 2: the adaptive integration reached the end
+    int rk5Delay = 0;          // stimulus sample at integration time 0
+    int points = -1;           // adaptive points stored (-1: the integration did not count them)
+};
+
+Run& run() {
+    static Run r;
+    return r;
 }
 
 void refreshCoefficients(Equations& e) {
@@ -86,9 +96,11 @@ bool occupancyOutOfBounds(float v) { return !(v >= -0.01 && v <= 1.01); }
 
 }  // namespace
 
-void prepareDerivs() {
+void prepareDerivs(const IntegrationInputs& in) {
+    run().in = in;
     Equations& e = eq();
-    e.rates.build();
+    e.stim = in.stim;
+    e.rates.build(in.rates, in.stim);
     std::array<std::array<int, NUM_STATES + 1>, NUM_STATES + 1> index;
     for (auto& row : index) row.fill(-1);
     for (int n = 0; n < e.rates.count; ++n) index[e.rates.rate[n].from][e.rates.rate[n].to] = n;
@@ -103,7 +115,7 @@ void prepareDerivs() {
     e.depth = 0;
     e.rows = 0;
     for (int i = 1; i <= NUM_STATES; ++i) {
-        e.takesPart[i] = (i_ModelInterface == 1 ? iSonoff[i] : TkiSonoff[i]) != 0;
+        e.takesPart[i] = in.takesPart[i] != 0;
         if (!e.takesPart[i]) continue;
         for (int j = 1; j <= NUM_STATES; ++j) {
             if (index[j][i] >= 0) terms[i].push_back({index[j][i], 1.0f, j});
@@ -139,7 +151,7 @@ void prepareDerivs() {
             }
         }
     }
-    e.sampleSeconds = 0.001 * static_cast<double>(adinterval);
+    e.sampleSeconds = 0.001 * static_cast<double>(in.interval);
     e.samplesPerSecond = 1.0 / e.sampleSeconds;
     e.heldSample = -1;
 }
@@ -170,7 +182,7 @@ void ratesAt(Equations& e, long t) {
 
 void derivs(double t, const float yv[], float dydx[]) {
     Equations& e = eq();
-    ratesAt(e, e.heldSample >= 0 ? e.heldSample : sampleOfTime(t) + RK5_delay);
+    ratesAt(e, e.heldSample >= 0 ? e.heldSample : sampleOfTime(t) + run().rk5Delay);
     evaluate(e, e.coef, yv, dydx);
 }
 
@@ -214,8 +226,8 @@ long nextRateChange(long from, long limit) {
     for (int row = 0; row < NUM_STIM_PROFILES; ++row) {
         if (!((rows >> row) & 1u)) continue;
         // past the last sample of a row its last value holds
-        const float* values = fp_stim[row];
-        const float at = stimAt(row, from);
+        const float* values = eq().stim[row];
+        const float at = stimAt(eq().stim, row, from);
         const long stop = std::min(end, static_cast<long>(MAXDATAPTS));
         for (long t = from + 1; t < stop; ++t)
             if (values[t] != at) {
@@ -329,7 +341,11 @@ void FixedStepper::buildMap() {
 }
 
 int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep) {
-    SIMULATIONFAILED = 0;
+    Run& st = run();
+    float* const* y = st.in.y;
+    const float adinterval = st.in.interval;
+    const bool quiet = st.in.quiet;
+    st.failed = false;
     for (int i = 1; i <= nvar; ++i) {
         y[i][1] = vstart[i];
         occupancyWritten(i, 1);
@@ -338,8 +354,8 @@ int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep) {
     // Substeps per output sample: the largest whole fraction of the sample
     // interval that is not below the step setting.
     long long m = 1;
-    if (f_fracstep < adinterval) {
-        const double ratio = static_cast<double>(adinterval / f_fracstep);
+    if (st.fracstep < adinterval) {
+        const double ratio = static_cast<double>(adinterval / st.fracstep);
         m = ratio >= 1.0e9 ? 1000000000LL : static_cast<long long>(ratio);
         if (m == 0) m = 1;
     }
@@ -375,24 +391,24 @@ int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep) {
     // Writes the block: `filled` samples of the first `lastStates` recorded
     // states, one fewer of the others.
     auto flush = [&](int lastStates) {
-        for (int r = 0; r < nrecorded; ++r) {
-            const int count = r < lastStates ? filled : filled - 1;
-            if (count > 0) std::copy(block[r], block[r] + count, y[recorded[r]] + blockStart + 2);
+        for (int q = 0; q < nrecorded; ++q) {
+            const int count = q < lastStates ? filled : filled - 1;
+            if (count > 0) std::copy(block[q], block[q] + count, y[recorded[q]] + blockStart + 2);
         }
         if (filled > 0) noteWritten(blockStart + filled + 1, lastStates);
         blockStart += filled;
         filled = 0;
     };
 
-    STOPRUN = 0;
+    runStopFlagClear();
     long nextProgress = 0;
     for (long k = 0; k < nstep; ++k) {
-        if (!WAVEFORMFITTING && k == nextProgress) {
+        if (!quiet && k == nextProgress) {
             nextProgress += progressEvery;
             flush(nrecorded);
             if (runProgressPoint(static_cast<double>(k * m) / static_cast<double>(total))) return 0;
         } else if (k % 16 == 0 &&
-                   runProgressTick(WAVEFORMFITTING ? -1.0 : static_cast<double>(k * m) / static_cast<double>(total))) {
+                   runProgressTick(quiet ? -1.0 : static_cast<double>(k * m) / static_cast<double>(total))) {
             flush(nrecorded);
             return 0;
         }
@@ -410,11 +426,11 @@ int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep) {
                 // the pass ends at the first state out of bounds
                 ++filled;
                 flush(r + 1);
-                SIMULATIONFAILED = 1;
-                NUMRETRY += 1;
-                f_fracstep /= 2.0f;
-                f_integrationsteps /= 2.0f;
-                return NUMRETRY != 5 ? NUMRETRY : 0;
+                st.failed = true;
+                st.retries += 1;
+                st.fracstep /= 2.0f;
+                st.stepControl /= 2.0f;
+                return st.retries != 5 ? st.retries : 0;
             }
         }
         if (++filled == BLOCK) flush(nrecorded);
@@ -474,7 +490,7 @@ int rkqs(float yv[], const float dydx[], int n, double* x, double htry, float ep
         const double htemp = 0.9 * h * std::pow(errmax, -0.25);
         h = h >= 0.0 ? std::max(htemp, 0.1 * h) : std::min(htemp, 0.1 * h);
         if (*x + h == *x) {  // step underflow: relax the precision and go on
-            f_fracstep *= 10.0f;
+            run().fracstep *= 10.0f;
             RESET_PRECISION = 1;
         }
     }
@@ -488,9 +504,9 @@ int rkqs(float yv[], const float dydx[], int n, double* x, double htry, float ep
 namespace {
 void storeAdaptivePoint(const float yv[], int nvar, double x) {
     ++kount;
-    fp_x[kount] = static_cast<float>(1000.0 * x);
+    run().in.times[kount] = static_cast<float>(1000.0 * x);
     for (int i = 1; i <= nvar; ++i) {
-        y[i][kount] = yv[i];
+        run().in.y[i][kount] = yv[i];
         occupancyWritten(i, kount);
         columnsWritten[i] = std::max(columnsWritten[i], static_cast<long>(kount));
     }
@@ -512,9 +528,10 @@ struct RatePiece {
     // The piece of the sample at integration time x.
     void at(double x, long limit) {
         Equations& e = eq();
-        first = sampleOfTime(x) + RK5_delay;
+        const int delay = run().rk5Delay;
+        first = sampleOfTime(x) + delay;
         end = nextRateChange(first, std::max(limit, first + 1));
-        endTime = end < limit ? static_cast<double>(end - RK5_delay) * e.sampleSeconds : HUGE_VAL;
+        endTime = end < limit ? static_cast<double>(end - delay) * e.sampleSeconds : HUGE_VAL;
         e.heldSample = first;
     }
     ~RatePiece() { eq().heldSample = -1; }
@@ -537,8 +554,12 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     double hnext = h, hdid = 0.0;
     kount = 0;
     double xsav = x - 2.0 * dxsav;
-    STOPRUN = 0;
-    if (!WAVEFORMFITTING) runProgressShow(0.025);
+    Run& r = run();
+    const bool quiet = r.in.quiet;
+    const int RK5_delay = r.rk5Delay;
+    float* const fp_x = r.in.times;
+    runStopFlagClear();
+    if (!quiet) runProgressShow(0.025);
 
     // Steps end at every change of a stimulus value that the rates depend on
     // (integrating forwards), and each takes the rates of its own piece.
@@ -548,18 +569,18 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     RatePiece piece;
     if (pieces) piece.at(x, lastSample);
     AdaptiveSteps& record = adaptiveSteps();
-    record.begin(e.state.data(), e.width, e.sampleSeconds, std::max(0, ul_length - RK5_delay));
+    record.begin(e.state.data(), e.width, e.sampleSeconds, std::max(0, r.in.length - RK5_delay));
 
-    const long long maxSteps = 10LL * ul_length;
+    const long long maxSteps = 10LL * r.in.length;
     const long long progressEvery = std::max(1LL, maxSteps / 20);
     int status = 0;
     bool reached = false;
     long long n = 1;
     f(x, yv, dydx);
     for (; n <= maxSteps; ++n) {
-        if (!WAVEFORMFITTING && n % progressEvery == 0) {
+        if (!quiet && n % progressEvery == 0) {
             if (runProgressPoint(static_cast<double>(n) / static_cast<double>(maxSteps))) return 0;
-        } else if (n % 16 == 0 && runProgressTick(WAVEFORMFITTING ? -1.0 : (x - x1) / (x2 - x1))) {
+        } else if (n % 16 == 0 && runProgressTick(quiet ? -1.0 : (x - x1) / (x2 - x1))) {
             return 0;
         }
         if (kmax > 0 && kount < kmax - 1 && std::fabs(x - xsav) > std::fabs(dxsav)) {
@@ -582,7 +603,7 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
         }
         // A whole clipped step lands exactly on the change or the end.
         if (clipped && hdid == h) x = pieces ? target : x2;
-        if (RESET_PRECISION) eps = f_fracstep;
+        if (RESET_PRECISION) eps = r.fracstep;
         f(x, yv, dydx);  // the slope at the step's end, with the step's rates
         if (pieces && record.covers(a, x)) {
             if (!d2startKnown) f(a, dystep, d2start);
@@ -596,7 +617,7 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
         if ((x - x2) * (x2 - x1) >= 0.0) {
             for (int i = 1; i <= nvar; ++i) ystart[i] = yv[i];
             if (kmax != 0) storeAdaptivePoint(yv, nvar, x);
-            RK5_DATA = 2;
+            r.rk5Data = 2;
             reached = true;
             break;
         }
@@ -617,7 +638,7 @@ int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1,
     }
     // The readers of the adaptive points cut them at the first time that does
     // not increase: count exactly the stored points and end them with a 0.
-    RKnumpts = kount;
+    r.points = kount;
     if (kount + 1 < MAXDATAPTS) fp_x[kount + 1] = 0.0f;
     if (reached && pieces) record.finish(fp_x, kount, RK5_delay);
     return status;
@@ -629,25 +650,26 @@ namespace {
 // rate out of an occupied state that depends on no drug acts from sample 0
 // (a voltage factor is never 0); a drug-dependent one from the first sample
 // at which one of its drugs is present.
-int adaptiveStartSample() {
+int adaptiveStartSample(const IntegrationInputs& in) {
+    const int ul_length = in.length;
     int delay = ul_length;
     std::array<int, 7> firstPresent{};
     firstPresent.fill(-1);
     auto firstNonzero = [&](int c) {
         if (firstPresent[c] < 0) {
             int t = 0;
-            while (t < ul_length && t < MAXDATAPTS && fp_stim[c][t] == 0.0f) ++t;
+            while (t < ul_length && t < MAXDATAPTS && in.stim[c][t] == 0.0f) ++t;
             firstPresent[c] = t;
         }
         return firstPresent[c];
     };
     for (int i = 1; i <= NUM_STATES; ++i) {
-        if (!(f_initialconditions[i] > 0.0f)) continue;
+        if (!(in.start[i] > 0.0f)) continue;
         for (int j = 1; j <= NUM_STATES; ++j) {
-            if (!(k[i][j] > 0.0f)) continue;
+            if (!(in.rates.k[i][j] > 0.0f)) continue;
             bool drug = false;
             for (int c = 1; c <= 6; ++c)
-                if ((*kconc[c])[i][j] != 0) {
+                if (in.rates.conc[c][i][j] != 0) {
                     drug = true;
                     delay = std::min(delay, firstNonzero(c));
                 }
@@ -665,14 +687,14 @@ namespace {
 // when it ends, every row reads 0 beyond what this run wrote, up to `columns`.
 // (A run that ends before integrating leaves every row cleared.)
 void clearBeyondWritten(long columns) {
-    for (int s = 1; s <= NUM_STATES; ++s) clearOccupancyRow(s, columnsWritten[s] + 1, columns);
+    for (int s = 1; s <= NUM_STATES; ++s) clearOccupancyRow(run().in.y, s, columnsWritten[s] + 1, columns);
 }
 
 }  // namespace
 
-IntegrationResult RK() {
-    RK5_DATA = 0;
-    const long columns = ul_length;
+IntegrationOutcome integrate(const IntegrationInputs& in) {
+    IntegrationOutcome out;
+    const long columns = in.length;
     std::fill(columnsWritten, columnsWritten + NUM_STATES + 1, 0L);
     struct ClearAtEnd {
         long columns;
@@ -683,95 +705,80 @@ IntegrationResult RK() {
         }
         ~ClearAtEnd() { now(); }
     } clearAtEnd{columns};
-    if (i_ModelInterface == 1) {
-        if (!WAVEFORMFITTING) {
-            GetKValues();
-            GetModValues();
-        }
-        kload();
-    }
-    f_fracstep = f_integrationsteps;  // the fixed-step control, read by GetModValues
-    if (f_fracstep < 1e-8f) f_fracstep = 1e-8f;
-    if (!runRatesUsable()) return IntegrationResult::Failed;
+    prepareDerivs(in);
+    Run& r = run();
+    r.fracstep = in.step;
+    r.stepControl = in.stepControl;
+    r.retries = 0;
+    r.failed = false;
+    r.rk5Data = 0;
+    r.points = -1;
+    const double x2 = 0.001 * in.length * static_cast<double>(in.interval);
 
-    if (!WAVEFORMFITTING && NUMRETRY != 0 && adinterval / f_fracstep > 10.0f && ul_length > 20000 &&
-        i_IntegrateMonteCarlo == 0) {
-        if (ui::confirmPopup("! Slow Integration",
-                             "Do you want to integrate equations with this fine an integration step, "
-                             "which could take some time?") == 0)
-            return IntegrationResult::Declined;
-    }
-    prepareDerivs();
-    const double x2 = 0.001 * ul_length * static_cast<double>(adinterval);
-
-    if (i_IntegrateMonteCarlo != 2) {
-        RK5_delay = 0;
-        NUMRETRY = 0;
-        while (rkdumb(f_initialconditions, NUM_STATES, 0.0, x2, ul_length) != 0) {
-            if (!WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
-        }
-        if (SIMULATIONFAILED && !WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
+    if (!in.adaptive) {
+        r.rk5Delay = 0;
+        while (rkdumb(in.start, NUM_STATES, 0.0, x2, in.length) != 0)
+            if (in.stepHalved) in.stepHalved(r.fracstep);
         const bool stopped = runStopped();
-        if (!WAVEFORMFITTING && !stopped) {
-            if (NUMRETRY > 0) ui::messagePopup("! Integration Warning", "Max Step Size was decreased during integration.");
-            if (NUMRETRY == 5)
-                ui::messagePopup("! Integration Error",
-                                 "Integration has failed. You need to decrease Max Step Size or increase Time "
-                                 "Interval.");
+        if (!in.quiet && !stopped) {
+            if (r.retries > 0)
+                out.warnings.push_back({"! Integration Warning", "Max Step Size was decreased during integration."});
+            if (r.retries == 5)
+                out.warnings.push_back({"! Integration Error",
+                                        "Integration has failed. You need to decrease Max Step Size or increase Time "
+                                        "Interval."});
         }
-        RK5_DATA = 0;
+        r.rk5Data = 0;
         clearAtEnd.now();
-        PlotMainPanel(0);
-        if (stopped) return IntegrationResult::Interrupted;
-        return SIMULATIONFAILED ? IntegrationResult::Failed : IntegrationResult::Complete;
+        out.result = stopped ? IntegrationResult::Interrupted
+                     : r.failed ? IntegrationResult::Failed
+                                : IntegrationResult::Complete;
+    } else {
+        for (int s = 1; s <= NUM_STATES; ++s) {
+            in.y[s][1] = in.start[s];
+            occupancyWritten(s, 1);
+            columnsWritten[s] = std::max(columnsWritten[s], 1L);
+        }
+        r.rk5Delay = adaptiveStartSample(in);
+        dxsav = 0.001 * static_cast<double>(in.interval);
+        kmax = std::min(in.length, MAXDATAPTS - 2);
+        // the integration leaves the end occupancies in its start vector
+        float ends[NUM_STATES + 1];
+        for (int s = 1; s <= NUM_STATES; ++s) ends[s] = in.start[s];
+        RESET_PRECISION = 0;
+        const double h1 = 0.001 * static_cast<double>(in.interval);
+        const double hmin = 1e-05 * static_cast<double>(in.interval);
+        int status = odeint(ends, NUM_STATES, 0.0, x2, r.fracstep, h1, hmin, derivs);
+        bool stopped = runStopped();
+        if (RESET_PRECISION == 1 && r.rk5Data == 0 && status == 0 && !stopped) {
+            r.fracstep *= 10.0f;
+            for (int s = 1; s <= NUM_STATES; ++s) ends[s] = in.start[s];
+            status = odeint(ends, NUM_STATES, 0.0, x2, r.fracstep, h1, hmin, derivs);
+            stopped = runStopped();
+        }
+        out.precisionReduced = RESET_PRECISION == 1;
+        if (out.precisionReduced && !in.quiet) out.warnings.push_back({"!", "Precision reduced during integration."});
+        clearAtEnd.now();
+        if (stopped)
+            out.result = IntegrationResult::Interrupted;
+        else if (r.rk5Data == 2)
+            out.result = IntegrationResult::Complete;
+        else {
+            out.result = IntegrationResult::Failed;
+            if (!in.quiet)
+                out.failure = {"! Integration Error",
+                               status != 0 ? "Integration has failed: the rates gave numbers that are not finite."
+                                           : "Integration did not reach the end of the sweep."};
+        }
     }
-
-    f_fracstep = f_integrationsteps_RK5;  // the adaptive precision control
-    if (f_fracstep < 1e-9f) f_fracstep = 1e-9f;
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        y[s][1] = f_initialconditions[s];
-        occupancyWritten(s, 1);
-        columnsWritten[s] = std::max(columnsWritten[s], 1L);
-    }
-    RK5_delay = adaptiveStartSample();
-    dxsav = 0.001 * static_cast<double>(adinterval);
-    kmax = std::min(ul_length, MAXDATAPTS - 2);
-    float start[NUM_STATES + 1];
-    for (int s = 1; s <= NUM_STATES; ++s) start[s] = f_initialconditions[s];
-    RESET_PRECISION = 0;
-    const double h1 = 0.001 * static_cast<double>(adinterval);
-    const double hmin = 1e-05 * static_cast<double>(adinterval);
-    int status = odeint(f_initialconditions, NUM_STATES, 0.0, x2, f_fracstep, h1, hmin, derivs);
-    bool stopped = runStopped();
-    if (RESET_PRECISION == 1 && RK5_DATA == 0 && status == 0 && !stopped) {
-        f_fracstep *= 10.0f;
-        status = odeint(f_initialconditions, NUM_STATES, 0.0, x2, f_fracstep, h1, hmin, derivs);
-        stopped = runStopped();
-    }
-    if (RESET_PRECISION == 1 && !WAVEFORMFITTING) {
-        ui::messagePopup("!", "Precision reduced during integration.");
-        engineShowAdaptivePrecision(f_fracstep);
-    }
-    for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = start[s];
-    clearAtEnd.now();
-    if (RK5_DATA != 0) PlotMainPanel(0);
-    if (stopped) return IntegrationResult::Interrupted;
-    if (RK5_DATA == 2) return IntegrationResult::Complete;
-    if (!WAVEFORMFITTING)
-        ui::messagePopup("! Integration Error",
-                         status != 0 ? "Integration has failed: the rates gave numbers that are not finite."
-                                     : "Integration did not reach the end of the sweep.");
-    return IntegrationResult::Failed;
+    out.step = r.fracstep;
+    out.stepControl = r.stepControl;
+    out.retries = r.retries;
+    out.failed = r.failed;
+    out.rk5Data = r.rk5Data;
+    out.rk5Delay = r.rk5Delay;
+    out.points = r.points;
+    return out;
 }
-
-int FxnFracIntStep(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
-                   int /*eventData2*/) {
-    if (event == ui::EVENT_RIGHT_CLICK)
-        ui::messagePopup("? Help",
-                         "4th order Runga Kutta: Fraction to multiply ADinterval by for step size. \n5th Order "
-                         "Runga Kutta: precision desired in solution (units of prob.).");
-    return 0;
-}
-UI_CALLBACK(FxnFracIntStep);
 
 }  // namespace ivale

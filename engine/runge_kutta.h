@@ -6,13 +6,17 @@
 //
 // Time inside the integrators runs in seconds (double). The fixed-step method
 // carries the occupancies in double precision and stores them in the float
-// matrix `y`; the adaptive method works on single precision vectors [1..20].
-// `RK` is the driver that a simulation run calls.
+// matrix `y` the caller hands in; the adaptive method works on single
+// precision vectors [1..20]. `integrate` is the entry a simulation run calls
+// (through `RK`, the command that builds its inputs from the program's state).
 #pragma once
 
 #include <array>
+#include <string>
 
-#include "shared/shared_state.h"
+#include "engine/dimensions.h"
+#include "engine/rate_matrix.h"
+#include "engine/warnings.h"
 
 namespace ivale {
 
@@ -24,13 +28,54 @@ extern int kount;            // adaptive points stored
 
 using DerivsFn = void (*)(double t, const float y[], float dydx[]);
 
-// Prepares `derivs` for the working set as it stands: the live rates of `k`
-// with their dependence and the states that take part (grid form `iSonoff`,
-// table form `TkiSonoff`). RK calls it; tests that drive the integrators
-// directly call it first.
-void prepareDerivs();
+// What one integration needs and where it leaves its result.
+struct IntegrationInputs {
+    RateSet rates;                     // the working set with its dependence
+    StimulusRows stim = nullptr;       // the stimulus rows
+    const int* takesPart = nullptr;    // [1..20] nonzero: the state takes part
+    const float* start = nullptr;      // [1..20] start occupancies
+    float interval = 0.01f;            // ms per sample
+    int length = 0;                    // samples
+    bool adaptive = false;             // adaptive Cash-Karp (else fixed-step fourth order)
+    float step = 0.005f;               // fixed step (ms, at least 1e-8) or adaptive precision (at least 1e-9)
+    float stepControl = 0.005f;        // the fixed-step setting, halved with the step on a retry
+    bool quiet = false;                // no progress display and no warnings (a fit drives the run)
+    void (*stepHalved)(float step) = nullptr;  // told the new step when a fixed-step pass is repeated
+    float* const* y = nullptr;         // out: occupancy rows [1..20], columns 1..length + 1
+    float* times = nullptr;            // out: times (ms) of the adaptive points [1..]
+};
+
+enum class IntegrationResult {
+    Complete,     // the whole sweep was integrated
+    Declined,     // the user declined a slow integration
+    Interrupted,  // the user stopped it
+    Failed,       // five failing fixed-step passes, no end reached, or non-finite numbers
+};
+
+struct IntegrationOutcome {
+    IntegrationResult result = IntegrationResult::Failed;
+    Warnings warnings;          // to show when the integration ends
+    Warning failure;            // adaptive: why it failed, to show after the trace (empty title: none)
+    float step = 0.0f;          // the step or precision in force at the end
+    float stepControl = 0.0f;   // the fixed-step setting at the end
+    int retries = 0;            // fixed step: passes that were repeated with half the step (5: gave up)
+    bool failed = false;        // fixed step: the last pass left the occupancy bounds
+    bool precisionReduced = false;  // adaptive: the precision was relaxed
+    int rk5Data = 0;            // 2 when the adaptive integration reached the end
+    int rk5Delay = 0;           // stimulus sample at integration time 0
+    int points = -1;            // adaptive points stored (times[1..points]); -1 when stopped before counting
+};
+
+// One integration of the occupancy equations over `length` samples.
+IntegrationOutcome integrate(const IntegrationInputs& in);
+
+// Prepares `derivs` for the given inputs: the live rates with their
+// dependence and the states that take part. `integrate` calls it; tests that
+// drive the integrators directly call it first.
+void prepareDerivs(const IntegrationInputs& in);
 // The derivative of the adaptive method at integration time t (s), in single
-// precision: stimulus sample trunc(t / (0.001 adinterval)) + RK5_delay. While
+// precision: stimulus sample trunc(t / (0.001 interval)) + the start delay
+// (rk5Delay: the first sample at which an occupancy can change). While
 // `odeint` integrates a stretch of constant rates, the rates of that stretch
 // at any t (a step ending at a change takes the old rates at its end).
 void derivs(double t, const float y[], float dydx[]);
@@ -89,26 +134,14 @@ void rkck(const float y[], const float dydx[], int n, double x, double h, float 
 int rkqs(float y[], const float dydx[], int n, double* x, double htry, float eps, double hmin,
          const float yscal[], double* hdid, double* hnext, DerivsFn derivs);
 // The adaptive integration from x1 to x2; on reaching x2 it leaves the end
-// occupancies in ystart and sets RK5_DATA to 2. No step crosses a sample at
-// which a stimulus value that a rate of the equations depends on changes:
-// each step ends at the next such change, and the next piece starts with a
+// occupancies in ystart and marks the integration complete (rk5Data 2). No
+// step crosses a sample at which a stimulus value that a rate of the
+// equations depends on changes: each step ends at the next such change, and the next piece starts with a
 // step of at most h1. The error scale of a step is formed with the step
 // tried. The steps are kept in adaptiveSteps() for the trace (complete when
 // the end is reached). Returns 0, or 1 when a step gave a result that is not
 // a finite number.
 int odeint(float ystart[], int nvar, double x1, double x2, float eps, double h1, double hmin,
            DerivsFn derivs);
-
-enum class IntegrationResult {
-    Complete,     // the whole sweep was integrated
-    Declined,     // the user declined a slow integration
-    Interrupted,  // the user stopped it
-    Failed,       // five failing fixed-step passes, no end reached, or non-finite numbers
-};
-// One integration for the simulation run (methods 0 and 2).
-IntegrationResult RK();
-
-// Right-click help of the integration-step controls.
-int FxnFracIntStep(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 }  // namespace ivale

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "shared/dwell_list.h"
 #include "shared/choose_file.h"
 #include "fileio/file_names.h"
 #include "shared/io_error.h"

@@ -9,7 +9,7 @@
 #include "analysis/simplex.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
-#include "engine/rate_matrix.h"
+#include "model/working_rates.h"
 #include "ratetable/rate_table.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ui/help_callbacks.h"
-#include "engine/rate_matrix.h"
+#include "model/working_rates.h"
 #include "shared/shared_state.h"
 #include "model/grid_links.h"
 #include "model/grid_model.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/rate_matrix.h"
+#include "model/working_rates.h"
 #include "shared/shared_state.h"
 #include "shared/files_state.h"
 #include "model/conductances.h"

@@ -8,9 +8,10 @@
 // K<n>on is the rate lower -> higher, K<n>off the rate back.
 #pragma once
 
+#include "engine/dimensions.h"
+
 namespace ivale {
 
-constexpr int NUM_STATES = 20;
 constexpr int NUM_RATE_CONSTRAINTS = 60;
 constexpr int NUM_LOOP_CONSTRAINTS = 40;
 constexpr int STATE_LABEL_SIZE = 20;   // at most 19 characters and a zero

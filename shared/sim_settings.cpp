@@ -81,4 +81,6 @@ float f_filt_mean = 0.0f;
 int AUTOSAVE = 0;
 int AUTOSAVEFILETYPE = 1;
 
+int msToSamples(double timeMs) { return msToSamples(timeMs, adinterval); }
+
 }  // namespace ivale

@@ -3,6 +3,8 @@
 // parameter file does not supply keeps its start value.
 #pragma once
 
+#include "engine/ms_to_samples.h"
+
 namespace ivale {
 
 // ---- simulation and run settings
@@ -88,5 +90,8 @@ extern float Fc_cutoff;               // kHz, 2.0
 extern float f_filt_mean;             // 0.0
 extern int AUTOSAVE;                  // flag, 0
 extern int AUTOSAVEFILETYPE;          // 0 ASCII, 1 ABF; 1
+
+// Sample index of `timeMs` at the shared sample interval `adinterval`.
+int msToSamples(double timeMs);
 
 }  // namespace ivale

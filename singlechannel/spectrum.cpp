@@ -12,6 +12,7 @@
 
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
+#include "engine/fft.h"
 #include "engine/run_progress.h"
 #include "shared/shared_state.h"
 #include "files/ascii_traces.h"
@@ -124,45 +125,7 @@ float isitpow2(float& value, char message) {
     return value;
 }
 
-void four1(float* data, int n, int sign) {
-    const int length = 2 * n;
-    // Bit-reversal permutation of the n complex points.
-    for (int i = 1, j = 1; i < length; i += 2) {
-        if (j > i) {
-            std::swap(data[j], data[i]);
-            std::swap(data[j + 1], data[i + 1]);
-        }
-        int m = n;
-        while (m >= 2 && j > m) {
-            j -= m;
-            m >>= 1;
-        }
-        j += m;
-    }
-    // Danielson-Lanczos butterflies; mmax floats hold half a block.
-    for (int mmax = 2; length > mmax;) {
-        const int istep = 2 * mmax;
-        const double theta = 6.28318530717959 / (sign * mmax);
-        const double half = std::sin(0.5 * theta);
-        const double wpr = -2.0 * half * half, wpi = std::sin(theta);
-        double wr = 1.0, wi = 0.0;
-        for (int m = 1; m < mmax; m += 2) {
-            for (int i = m; i <= length; i += istep) {
-                const int j = i + mmax;
-                const float tempr = static_cast<float>(wr * data[j] - wi * data[j + 1]);
-                const float tempi = static_cast<float>(wr * data[j + 1] + wi * data[j]);
-                data[j] = data[i] - tempr;
-                data[j + 1] = data[i + 1] - tempi;
-                data[i] += tempr;
-                data[i + 1] += tempi;
-            }
-            const double previous = wr;
-            wr = wr * wpr - wi * wpi + wr;
-            wi = wi * wpr + previous * wpi + wi;
-        }
-        mmax = istep;
-    }
-}
+void four1(float* data, int n, int sign) { fftInterleaved(data, n, sign); }
 
 void spectrum(const float* data, int start, float* p, int M, int K, int /*overlap*/) {
     if (M < 1 || K < 1) return;

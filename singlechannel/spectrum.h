@@ -11,7 +11,8 @@ float isitpow2(float& value, char message);
 
 // In-place radix-2 FFT of n complex points data[1..2n] (real, imaginary
 // pairs; n a power of two): sign +1 gives X_j = sum x_k exp(+2 pi i j k / n),
-// -1 the unnormalised inverse.
+// -1 the unnormalised inverse. The program's one transform (engine/fft.h),
+// in double precision.
 void four1(float* data, int n, int sign);
 
 // Averaged periodogram of K pairs of overlapping, Bartlett-windowed segments

@@ -18,7 +18,7 @@
 #include "fitlimits/wave_parameter_list.h"
 #include "model/loop_constraints.h"
 #include "model/rate_constraints.h"
-#include "engine/rate_matrix.h"
+#include "model/working_rates.h"
 #include "shared/ratetable_state.h"
 #include "model/grid_model.h"
 #include "model_uir.h"

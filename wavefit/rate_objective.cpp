@@ -9,6 +9,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
+#include "core/noise_filter.h"
 #include "engine/gaussian_filter.h"
 #include "engine/ms_to_samples.h"
 #include "shared/panels.h"

@@ -8,7 +8,7 @@
 
 #include "analysis/simplex.h"
 #include "shared/model_state.h"
-#include "engine/rate_matrix.h"
+#include "model/working_rates.h"
 #include "model/grid_links.h"
 #include "model/loop_constraints.h"
 #include "model/rate_constraints.h"

@@ -10,9 +10,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/noise_filter.h"
 #include "engine/gaussian_filter.h"
 #include "engine/montecarlo.h"
-#include "engine/qmatrix.h"
+#include "core/q_panel.h"
 #include "engine/random_numbers.h"
 #include "engine/run_progress.h"
 #include "shared/shared_state.h"

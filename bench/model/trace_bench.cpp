@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/noise_filter.h"
 #include "engine/gaussian_filter.h"
 #include "shared/shared_state.h"
 #include "engine/spline.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/montecarlo.h"
+#include "shared/dwell_list.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "shared/traces.h"

@@ -22,6 +22,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/results_table.h"
 #include "engine/montecarlo.h"
+#include "shared/dwell_list.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "core/stim_script.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/rate_matrix.h"
+#include "model/working_rates.h"
 #include "model/loop_constraints.h"
 #include "model/rate_constraints.h"
 #include "tests/ratetable/table_fixture.h"

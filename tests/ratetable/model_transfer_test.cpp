@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/random_numbers.h"
-#include "engine/rate_matrix.h"
+#include "model/working_rates.h"
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
 #include "model/conductances.h"

@@ -9,7 +9,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
 #include "core/run_control.h"
-#include "engine/run_progress.h"
+#include "core/run_progress_panel.h"
 #include "shared/shared_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/conductances.h"

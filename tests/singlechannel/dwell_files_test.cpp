@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/montecarlo.h"
+#include "shared/dwell_list.h"
 #include "files/dwell_lists.h"
 #include "singlechannel/dwell_histograms_2d.h"
 #include "singlechannel/dwell_imports.h"

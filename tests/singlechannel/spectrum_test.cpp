@@ -15,7 +15,7 @@
 
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
-#include "engine/run_progress.h"
+#include "core/run_progress_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "singlechannel/butterworth_filter.h"
 #include "singlechannel/spectrum.h"
@@ -47,6 +47,38 @@ TEST(Four1, AgreesWithANaiveDft) {
             EXPECT_LT(worst, 2e-5 * std::sqrt(n) * std::log2(2.0 * n)) << "n " << n << " sign " << sign;
         }
     }
+}
+
+TEST(SpectrumEstimate, UnchangedByTheSharedTransform) {
+    // Sines and noise on a level, 6 pairs of 512-sample segments at 0.05 ms:
+    // the estimate as it was with the spectrum's own single-precision
+    // transform, to 1e-5 of each value (the shared transform works in double
+    // and differs by less than 1e-6).
+    const int M = 256, K = 6;
+    std::vector<float> data(spectrumSamples(M, K) + 10);
+    unsigned state = 12345u;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        const float noise = static_cast<float>((state >> 8) & 0xFFFF) / 65536.0f - 0.5f;
+        data[i] = 2.0f + std::sin(0.3f * i) + 0.5f * std::sin(1.7f * i) + noise;
+    }
+    const float keptInterval = adinterval;
+    adinterval = 0.05f;
+    std::vector<float> p(M + 1, 0.0f);
+    spectrum(data.data(), 3, p.data(), M, K, 0);
+    adinterval = keptInterval;
+    const std::pair<int, float> before[] = {
+        {1, 1.55624934e-06f},   {8, 1.14238792e-05f},   {16, 7.81795916e-06f},  {24, 0.00013826818f},
+        {25, 0.00690743653f},   {26, 0.00573584903f},   {32, 8.79981962e-06f},  {40, 7.13311465e-06f},
+        {48, 9.26476605e-06f},  {56, 7.49186711e-06f},  {64, 8.24099425e-06f},  {72, 7.38169501e-06f},
+        {80, 4.17207548e-06f},  {88, 1.02218892e-05f},  {96, 1.34174306e-05f},  {104, 5.75329068e-06f},
+        {112, 8.39195945e-06f}, {120, 7.93715481e-06f}, {128, 5.07503955e-06f}, {136, 7.05065077e-06f},
+        {144, 1.11211602e-05f}, {152, 8.76556169e-06f}, {160, 7.89757087e-06f}, {168, 8.09281846e-06f},
+        {176, 5.03113188e-06f}, {184, 7.91148977e-06f}, {192, 9.30530405e-06f}, {200, 8.44852275e-06f},
+        {208, 1.02737231e-05f}, {216, 4.43084582e-06f}, {224, 7.19802938e-06f}, {232, 6.17344676e-06f},
+        {240, 6.11408996e-06f}, {248, 1.49630141e-05f}, {256, 9.31609611e-06f},
+    };
+    for (const auto& [j, value] : before) EXPECT_NEAR(p[j], value, 1e-5 * value) << j;
 }
 
 class SpectrumTest : public SingleChannelFixture {

@@ -5,11 +5,11 @@
 #include <Eigen/Dense>
 #include <vector>
 
-#include "engine/runge_kutta.h"
+#include "core/integration_run.h"
 #include "core/simulation_run.h"
 #include "model/grid_links.h"
-#include "tests/engine/engine_fixture.h"
-#include "tests/engine/exact_occupancies.h"
+#include "tests/core/simulation/engine_fixture.h"
+#include "tests/core/simulation/exact_occupancies.h"
 
 namespace ivale::enginetest {
 namespace {

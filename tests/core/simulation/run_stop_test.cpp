@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/simulation_run.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/core/simulation/engine_fixture.h"
 
 namespace ivale::enginetest {
 namespace {

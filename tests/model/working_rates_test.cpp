@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/rate_matrix.h"
+#include "model/working_rates.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model/grid_links.h"
@@ -108,15 +108,15 @@ TEST_F(RateMatrix, EffectiveRateTable) {
         kvolt1[2][3] = c.z;
         fp_stim[0][7] = c.volts;
         for (int d = 1; d <= 6; ++d) fp_stim[d][7] = c.conc[d];
-        EXPECT_FLOAT_EQ(effectiveRate(2, 3, 7), c.expectedFactor * 400.0f) << c.what;
+        EXPECT_FLOAT_EQ(effectiveRate(workingRateSet(), fp_stim, 2, 3, 7), c.expectedFactor * 400.0f) << c.what;
 
         LiveRates live;
-        live.build();
+        live.build(workingRateSet(), fp_stim);
         live.update(7);
-        EXPECT_EQ(live.eff[0], effectiveRate(2, 3, 7)) << c.what;
+        EXPECT_EQ(live.eff[0], effectiveRate(workingRateSet(), fp_stim, 2, 3, 7)) << c.what;
     }
     EXPECT_NEAR(voltFactor25, 2.645562f, 2e-6f);
-    EXPECT_EQ(voltageFactor(1.0f, 0.0f), 1.0);
+    EXPECT_EQ(voltageFactor(1.0f, 0.0f, temperature), 1.0);
 }
 
 TEST_F(RateMatrix, LiveRatesFollowTheStimulusOnlyWhenItChanges) {
@@ -132,7 +132,7 @@ TEST_F(RateMatrix, LiveRatesFollowTheStimulusOnlyWhenItChanges) {
         fp_stim[1][t] = t < 3 ? 0.0f : 1e-3f;
     }
     LiveRates live;
-    live.build();
+    live.build(workingRateSet(), fp_stim);
     ASSERT_EQ(live.count, 2);
     EXPECT_TRUE(live.update(0));
     EXPECT_FALSE(live.update(1));  // nothing changed
@@ -140,7 +140,7 @@ TEST_F(RateMatrix, LiveRatesFollowTheStimulusOnlyWhenItChanges) {
     EXPECT_TRUE(live.update(3));   // drug arrives
     EXPECT_EQ(live.eff[1], 50.0f * 1e-3f);
     EXPECT_TRUE(live.update(6));   // voltage step
-    EXPECT_EQ(live.eff[0], effectiveRate(1, 2, 6));
+    EXPECT_EQ(live.eff[0], effectiveRate(workingRateSet(), fp_stim, 1, 2, 6));
     EXPECT_FALSE(live.update(9));
 }
 
@@ -152,7 +152,7 @@ TEST_F(RateMatrix, FinitenessCheckFindsOverflowingRates) {
     kvolt1[3][4] = 50.0f;
     for (int t = 0; t < 100; ++t) fp_stim[0][t] = 0.0f;
     LiveRates live;
-    live.build();
+    live.build(workingRateSet(), fp_stim);
     int from = 0, to = 0;
     EXPECT_TRUE(ratesFiniteOver(live, 0, 99, from, to));
     fp_stim[0][40] = 0.5f;  // exp(11603 * 50 * 0.5 / 298) overflows
@@ -161,7 +161,7 @@ TEST_F(RateMatrix, FinitenessCheckFindsOverflowingRates) {
     EXPECT_EQ(to, 4);
     fp_stim[0][40] = 0.0f;
     k[3][4] = std::nanf("");
-    live.build();
+    live.build(workingRateSet(), fp_stim);
     EXPECT_FALSE(ratesFiniteOver(live, 0, 99, from, to));
 }
 

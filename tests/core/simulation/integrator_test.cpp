@@ -4,10 +4,10 @@
 #include <random>
 #include <unsupported/Eigen/MatrixFunctions>
 
-#include "engine/runge_kutta.h"
+#include "core/integration_run.h"
 #include "core/simulation_run.h"
-#include "tests/engine/engine_fixture.h"
-#include "tests/engine/exact_occupancies.h"
+#include "tests/core/simulation/engine_fixture.h"
+#include "tests/core/simulation/exact_occupancies.h"
 
 namespace ivale::enginetest {
 namespace {
@@ -258,7 +258,7 @@ TEST_F(Integrator, NonFiniteRatesAreRefusedBeforeTheRun) {
 
 TEST_F(Integrator, AdaptiveStepStopsOnNonFiniteNumbers) {
     twoStateModel();
-    prepareDerivs();
+    prepareDerivs(integrationInputs());
     // derivs that returns NaN: rkqs gives up at once instead of shrinking for ever.
     auto nanDerivs = [](double, const float[], float dydx[]) {
         for (int i = 1; i <= NUM_STATES; ++i) dydx[i] = std::nanf("");
@@ -359,7 +359,7 @@ TEST_F(TwentyStateGrid, OneSampleMapEqualsTheStepsStageByStage) {
     const long samples = 400;
     voltageSteps(samples, 40);
     for (long t = 200; t < 260; ++t) fp_stim[0][t] = -0.08f + 0.001f * static_cast<float>(t - 200);
-    prepareDerivs();
+    prepareDerivs(integrationInputs());
     float start[NUM_STATES + 1] = {};
     start[1] = 0.7f;
     start[7] = 0.3f;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/rate_matrix.h"
-#include "engine/run_progress.h"
+#include "model/working_rates.h"
+#include "core/run_progress_panel.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model/grid_links.h"

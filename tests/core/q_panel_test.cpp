@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <random>
 
-#include "engine/qmatrix.h"
+#include "core/q_panel.h"
 #include "core/simulation_run.h"
 #include "model_uir.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/core/simulation/engine_fixture.h"
 
 namespace ivale::enginetest {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/qmatrix.h"
-#include "engine/run_progress.h"
+#include "core/q_panel.h"
+#include "core/run_progress_panel.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"

@@ -9,10 +9,11 @@
 
 #include "analysis/analysis_state.h"
 #include "engine/montecarlo.h"
+#include "shared/dwell_list.h"
 #include "core/simulation_run.h"
+#include "tests/core/simulation/engine_fixture.h"
+#include "tests/core/simulation/exact_occupancies.h"
 #include "shared/files_state.h"
-#include "tests/engine/engine_fixture.h"
-#include "tests/engine/exact_occupancies.h"
 
 namespace ivale::enginetest {
 namespace {
@@ -476,12 +477,12 @@ TEST_F(MonteCarloLists, CapacitiesStopTheListsNotTheSimulation) {
     // A full open-time list takes no further entry; occupancies still fill.
     gridLink(1, 2, 1000.0, 1000.0);
     kload();
-    prepareChannelPaths();
     monitoredstate[2] = 1;
     f_openamp = 1.0f;
     ul_length = 100;
     f_totaltime = 1.0;
     zero = k_zero;
+    prepareChannelPaths(channelInputs(), channelRecord());
     for (int c = 1; c <= 100; ++c) y[2][c] = 0.0f;
     f_numopens = static_cast<float>(MAX_DWELLS);
     f_numcloses = 0.0f;

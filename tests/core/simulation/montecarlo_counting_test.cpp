@@ -8,7 +8,7 @@
 
 #include "engine/montecarlo.h"
 #include "core/simulation_run.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/core/simulation/engine_fixture.h"
 
 namespace ivale::enginetest {
 namespace {

@@ -1,0 +1,11 @@
+#include "core/engine_warnings.h"
+
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+void showWarnings(const Warnings& warnings) {
+    for (const Warning& w : warnings) ui::messagePopup(w.title, w.text);
+}
+
+}  // namespace ivale

@@ -1,0 +1,16 @@
+// Warnings a computation returns with its result: the caller shows them (as
+// popups with the given title, in order) or keeps them quiet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ivale {
+
+struct Warning {
+    std::string title;  // the popup's kind: "!", "! Warning", "! Integration Error", ...
+    std::string text;
+};
+using Warnings = std::vector<Warning>;
+
+}  // namespace ivale

@@ -1,0 +1,56 @@
+#include "model/working_rates.h"
+
+#include "model/grid_links.h"
+#include "shared/ratetable_state.h"
+#include "shared/shared_state.h"
+
+namespace ivale {
+
+void kload() {
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = 0.0f;
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+        const int a = gridLinks[n].lower;
+        const int b = gridLinks[n].higher;
+        if (*stateSwitch[a] != 0 && *stateSwitch[b] != 0) {
+            k[a][b] = static_cast<float>(*gridRateOn[n]);
+            k[b][a] = static_cast<float>(*gridRateOff[n]);
+        }
+    }
+}
+
+void kunload() {
+    // Only links between two switched-on states are in k; the rates of every
+    // other link stay as stored. A rate that k still holds as loaded keeps its
+    // double value; a rate changed in k takes the new value.
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+        const int a = gridLinks[n].lower;
+        const int b = gridLinks[n].higher;
+        if (*stateSwitch[a] == 0 || *stateSwitch[b] == 0) continue;
+        if (k[a][b] != static_cast<float>(*gridRateOn[n])) *gridRateOn[n] = k[a][b];
+        if (k[b][a] != static_cast<float>(*gridRateOff[n])) *gridRateOff[n] = k[b][a];
+    }
+}
+
+void tableload() {
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            k[i][j] = Tk[i][j];
+            for (int c = 1; c <= 6; ++c) (*kconc[c])[i][j] = (*Tkc[c])[i][j];
+            kivolt[i][j] = Tkvi[i][j];
+            kvolt1[i][j] = Tkv1[i][j];
+            kvolt2[i][j] = Tkv2[i][j];
+        }
+}
+
+RateSet workingRateSet() {
+    RateSet r;
+    r.k = k;
+    for (int c = 1; c <= 6; ++c) r.conc[c] = *kconc[c];
+    r.ivolt = kivolt;
+    r.volt1 = kvolt1;
+    r.temperature = temperature;
+    return r;
+}
+
+}  // namespace ivale
