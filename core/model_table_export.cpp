@@ -10,6 +10,7 @@
 #include "shared/files_state.h"
 #include "files/model_table.h"
 #include "model/grid_model.h"
+#include "model/working_rates.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"

@@ -9,6 +9,7 @@
 #include "core/stimulus_panel.h"
 #include "fileio/regular_file.h"
 #include "files/parameter_file.h"
+#include "shared/parameter_commands.h"
 #include "model/published_models.h"
 #include "model_uir.h"
 #include "platform/ui/help_callbacks.h"

@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "model/working_rates.h"
 #include "shared/files_state.h"
 #include "shared/io_error.h"
 #include "fileio/safe_write.h"

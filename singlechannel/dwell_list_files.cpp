@@ -10,6 +10,7 @@
 #include "engine/montecarlo.h"
 #include "fileio/file_names.h"
 #include "fileio/regular_file.h"
+#include "shared/dwell_list.h"
 #include "shared/choose_file.h"
 #include "files/dwell_files.h"
 #include "files/dwell_lists.h"
