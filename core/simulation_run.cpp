@@ -28,7 +28,7 @@
 #include "model/conductances.h"
 #include "files/abf_write.h"
 #include "files/analysis_exports.h"
-#include "files/ascii_traces.h"
+#include "core/trace_writes.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
 #include "model/grid_model.h"

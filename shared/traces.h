@@ -4,11 +4,10 @@
 // start-up at full capacity, so no run allocates trace memory.
 #pragma once
 
+#include "engine/trace_limits.h"
+
 namespace ivale {
 
-// Capacity in samples of every trace array; `ul_length` samples are in use.
-constexpr int MAXDATAPTS = 2000001;
-constexpr int NUM_STIM_PROFILES = 7;        // row 0 voltage (V), rows 1..6 drugs (M)
 constexpr int MAX_DWELLS = 1000000;         // capacity of each dwell list
 constexpr int DWT_CAPACITY = 3000000;       // entries of the dwell record list
 

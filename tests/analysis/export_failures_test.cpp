@@ -17,7 +17,7 @@
 
 #include "shared/traces.h"
 #include "files/analysis_exports.h"
-#include "files/ascii_traces.h"
+#include "singlechannel/pair_files.h"
 #include "singlechannel/sc_state.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/files/write_failures.h"

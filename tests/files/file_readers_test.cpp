@@ -22,7 +22,7 @@
 #include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/abf_write.h"
-#include "files/ascii_traces.h"
+#include "shared/trace_commands.h"
 #include "files/datafile_read.h"
 #include "shared/datafile_state.h"
 #include "files/dwell_files.h"
@@ -30,13 +30,14 @@
 #include "files/fit_list.h"
 #include "files/parameter_file.h"
 #include "files/qub_model.h"
-#include "files/stimulus_files.h"
-#include "files/table_file.h"
+#include "core/stimulus_file_commands.h"
+#include "core/table_commands.h"
 #include "fileio/text_lines.h"
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
 #include "tests/file_error_text.h"
+#include "singlechannel/pair_files.h"
 
 namespace ivale {
 namespace {

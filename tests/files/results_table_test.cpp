@@ -16,7 +16,7 @@
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
 #include "files/results_files.h"
-#include "files/table_file.h"
+#include "core/table_commands.h"
 #include "model_uir.h"
 #include "singlechannel/variance_state.h"
 #include "tests/files/panels_fixture.h"

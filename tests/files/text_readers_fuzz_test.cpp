@@ -27,7 +27,7 @@
 #include "core/stim_script.h"
 #include "shared/traces.h"
 #include "files/analysis_exports.h"
-#include "files/ascii_traces.h"
+#include "shared/trace_commands.h"
 #include "files/datafile_read.h"
 #include "shared/datafile_state.h"
 #include "files/dwell_files.h"
@@ -36,8 +36,8 @@
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 #include "files/qub_model.h"
-#include "files/stimulus_files.h"
-#include "files/table_file.h"
+#include "core/stimulus_file_commands.h"
+#include "core/table_commands.h"
 #include "shared/commit_trace.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
@@ -48,6 +48,7 @@
 #include "tests/files/panels_fixture.h"
 #include "wavefit/slot_loading.h"
 #include "wavefit/wavefit_state.h"
+#include "core/trace_writes.h"
 
 namespace ivale {
 namespace {

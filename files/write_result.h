@@ -1,0 +1,42 @@
+// What a file writer hands back: whether the file was saved and, when not,
+// why (the target refused, the file not opened, a write that failed, or the
+// format's own refusal), with what the saved file could not keep of the old
+// one's ownership. The command that wrote the file shows it.
+#pragma once
+
+#include <string>
+
+#include "fileio/read_result.h"
+
+namespace ivale {
+
+class ReplacingFile;
+class AppendingFile;
+
+struct WriteResult {
+    enum class Outcome {
+        Saved,
+        TargetRefused,   // not a writable regular file (reason: the refusal)
+        OpenFailed,      // the file did not open (reason: the system's)
+        WriteFailed,     // a write failed; nothing was saved (reason: the system's)
+        Refused,         // the writer refused the data or the file (refusal)
+        Cancelled,       // nothing was written and there is nothing more to say
+    };
+    Outcome outcome = Outcome::Saved;
+    std::string path;
+    std::string reason;
+    std::string changes;   // saved: what of the old file's ownership was not kept
+    ReadMessage refusal;
+
+    explicit operator bool() const { return outcome == Outcome::Saved; }
+
+    static WriteResult openFailure(const ReplacingFile& file);
+    static WriteResult openFailure(const AppendingFile& file);
+    // Commits the file: Saved (with its ownership changes) or WriteFailed.
+    static WriteResult committed(ReplacingFile& file);
+    static WriteResult committed(AppendingFile& file);
+    static WriteResult refused(const std::string& title, const std::string& text);
+    static WriteResult cancelled();
+};
+
+}  // namespace ivale
