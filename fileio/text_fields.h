@@ -20,6 +20,19 @@ Field leadingInteger(const char* text, long long low, long long high, long long&
 // holds as a finite value (a value too small for a float reads as 0).
 Field leadingFloat(const char* text, float& value, const char** end = nullptr);
 
+// A number in any floating notation after any leading blanks, read as strtod
+// reads it: "inf" and "nan" as themselves, a value too large as infinity and
+// one too small as 0 (never OutOfRange).
+Field leadingDouble(const char* text, double& value, const char** end = nullptr);
+
+// The same as scanf reads a "%lg" field: as leadingDouble, except that a "0x"
+// with no hexadecimal digit or point after it is no number. `end` is set
+// where strtod stops (scanf may stop a few characters elsewhere, as after
+// the "e" of "1e" or before the "(12)" of "nan(12)", with the same value).
+Field scannedDouble(const char* text, double& value, const char** end = nullptr);
+// As scanf reads a "%e" field into a float (rounded once, to float).
+Field scannedFloat(const char* text, float& value, const char** end = nullptr);
+
 // Reads the fields of one line in order, as scanf would with "%d" and "%f"
 // but with limits: after the first field that is missing or out of range
 // every later read fails too, and result() tells which it was.

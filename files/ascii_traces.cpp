@@ -142,8 +142,9 @@ ReadResult readAtfTwoColumns(TextReader& r, int count) {
             r.truncated();
             break;
         }
-        char* rest = nullptr;
-        const double time = std::strtod(line.c_str(), &rest);
+        const char* rest = line.c_str();
+        double time = 0;
+        leadingDouble(line.c_str(), time, &rest);
         float value = values.empty() ? 0.0f : values.back();
         if (rest != line.c_str() && !r.parseValue(rest, value)) break;
         if (times.size() < 3) {
@@ -187,7 +188,7 @@ ReadResult readAtfColumns(TextReader& r, int columns, int count) {
         buffer.push_back('\0');
         const int n = getwords(buffer.data(), words.data(), columns);
         double time = 0;
-        if (n < 1 || std::sscanf(words[0], "%lg", &time) != 1) return incompatible(kUnequalIntervals);
+        if (n < 1 || scannedDouble(words[0], time) != Field::Ok) return incompatible(kUnequalIntervals);
         if (rows == 0) t1 = time;
         if (rows == 1) t2 = time;
         if (rows > 0 && !(time > lastTime)) increasing = false;
@@ -217,8 +218,8 @@ ReadResult readAtfColumns(TextReader& r, int columns, int count) {
 ReadResult readSingleColumn(TextReader& r, const std::string& first, int count) {
     const std::size_t limit = std::size_t(std::max(count - 1, 0));
     if (r.ask.ask("Get ADinterval", "Read First Value of 1-column Ascii file as AD interval in ms ?")) {
-        float interval;
-        if (std::sscanf(first.c_str(), "%e", &interval) != 1 || !std::isfinite(interval))
+        float interval = 0;
+        if (scannedFloat(first.c_str(), interval) != Field::Ok || !std::isfinite(interval))
             return ReadResult::refused("Read Error!", "The first line of " + r.path + " is not a sample interval.", 1);
         r.trace.intervalMs = float(clampInterval(interval));
     } else if (!r.appendLineValue(first)) {
