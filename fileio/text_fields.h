@@ -4,6 +4,8 @@
 // number at all.
 #pragma once
 
+#include <string>
+
 namespace ivale {
 
 enum class Field {
@@ -32,6 +34,11 @@ Field leadingDouble(const char* text, double& value, const char** end = nullptr)
 Field scannedDouble(const char* text, double& value, const char** end = nullptr);
 // As scanf reads a "%e" field into a float (rounded once, to float).
 Field scannedFloat(const char* text, float& value, const char** end = nullptr);
+
+// True when `text` holds one number (blanks around it allowed); the value
+// goes to `value`. Refuses empty text, trailing words and non-finite values.
+bool parseNumber(const std::string& text, double& value);
+bool parseInt(const std::string& text, long long& value);
 
 // Reads the fields of one line in order, as scanf would with "%d" and "%f"
 // but with limits: after the first field that is missing or out of range
