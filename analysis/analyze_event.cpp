@@ -24,7 +24,7 @@
 #include "engine/ms_to_samples.h"
 #include "engine/run_progress.h"
 #include "shared/shared_state.h"
-#include "files/ascii_traces.h"
+#include "shared/trace_commands.h"
 #include "files/datafile_read.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"

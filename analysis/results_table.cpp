@@ -12,7 +12,7 @@
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
-#include "files/table_file.h"
+#include "core/table_commands.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
 #include "model_uir.h"

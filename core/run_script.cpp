@@ -17,7 +17,7 @@
 #include "shared/shared_state.h"
 #include "shared/io_error.h"
 #include "fileio/regular_file.h"
-#include "files/stimulus_files.h"
+#include "core/stimulus_file_commands.h"
 #include "core/stim_script.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"

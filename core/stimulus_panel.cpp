@@ -15,7 +15,7 @@
 #include "engine/ms_to_samples.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
-#include "files/stimulus_files.h"
+#include "core/stimulus_file_commands.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 

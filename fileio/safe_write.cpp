@@ -494,28 +494,4 @@ bool readLine(std::FILE* f, std::string& line) {
     return any;
 }
 
-bool parseNumber(const std::string& text, double& value) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s, &end);
-    if (end == s || errno == ERANGE || !std::isfinite(v)) return false;
-    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
-    if (*end != '\0') return false;
-    value = v;
-    return true;
-}
-
-bool parseInt(const std::string& text, long long& value) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s, &end, 10);
-    if (end == s || errno == ERANGE) return false;
-    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
-    if (*end != '\0') return false;
-    value = v;
-    return true;
-}
-
 }  // namespace ivale

@@ -176,9 +176,4 @@ private:
 // CR LF). False at the end of the file with nothing read.
 bool readLine(std::FILE* f, std::string& line);
 
-// True when `text` holds one number (blanks around it allowed); the value
-// goes to `value`. Refuses empty text, trailing words and non-finite values.
-bool parseNumber(const std::string& text, double& value);
-bool parseInt(const std::string& text, long long& value);
-
 }  // namespace ivale

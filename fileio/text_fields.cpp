@@ -34,6 +34,46 @@ Field leadingFloat(const char* text, float& value, const char** end) {
     return Field::Ok;
 }
 
+Field leadingDouble(const char* text, double& value, const char** end) {
+    char* stop = nullptr;
+    const double v = std::strtod(text, &stop);
+    if (stop == text) return Field::None;
+    if (end) *end = stop;
+    value = v;
+    return Field::Ok;
+}
+
+namespace {
+
+// strtod and strtof read "0x" with no hexadecimal digit as 0, where scanf
+// reads no number at all (unless a point follows: "0x." is 0 to both).
+bool bareHexPrefix(const char* text, const char* stop) {
+    if ((*stop != 'x' && *stop != 'X') || stop[1] == '.') return false;
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    if (*text == '+' || *text == '-') ++text;
+    return text + 1 == stop && *text == '0';
+}
+
+}  // namespace
+
+Field scannedDouble(const char* text, double& value, const char** end) {
+    const char* stop = text;
+    double v = 0;
+    if (leadingDouble(text, v, &stop) != Field::Ok || bareHexPrefix(text, stop)) return Field::None;
+    if (end) *end = stop;
+    value = v;
+    return Field::Ok;
+}
+
+Field scannedFloat(const char* text, float& value, const char** end) {
+    char* stop = nullptr;
+    const float v = std::strtof(text, &stop);
+    if (stop == text || bareHexPrefix(text, stop)) return Field::None;
+    if (end) *end = stop;
+    value = v;
+    return Field::Ok;
+}
+
 FieldScanner& FieldScanner::integer(int& out, long long low, long long high) {
     if (!ok()) return *this;
     long long v = 0;
@@ -62,6 +102,30 @@ FieldScanner& FieldScanner::word(const char* word) {
     }
     p_ += n;
     return *this;
+}
+
+bool parseNumber(const std::string& text, double& value) {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s, &end);
+    if (end == s || errno == ERANGE || !std::isfinite(v)) return false;
+    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
+    if (*end != '\0') return false;
+    value = v;
+    return true;
+}
+
+bool parseInt(const std::string& text, long long& value) {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s, &end, 10);
+    if (end == s || errno == ERANGE) return false;
+    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
+    if (*end != '\0') return false;
+    value = v;
+    return true;
 }
 
 }  // namespace ivale

@@ -4,6 +4,8 @@
 // number at all.
 #pragma once
 
+#include <string>
+
 namespace ivale {
 
 enum class Field {
@@ -19,6 +21,24 @@ Field leadingInteger(const char* text, long long low, long long high, long long&
 // A number in any floating notation after any leading blanks that a float
 // holds as a finite value (a value too small for a float reads as 0).
 Field leadingFloat(const char* text, float& value, const char** end = nullptr);
+
+// A number in any floating notation after any leading blanks, read as strtod
+// reads it: "inf" and "nan" as themselves, a value too large as infinity and
+// one too small as 0 (never OutOfRange).
+Field leadingDouble(const char* text, double& value, const char** end = nullptr);
+
+// The same as scanf reads a "%lg" field: as leadingDouble, except that a "0x"
+// with no hexadecimal digit or point after it is no number. `end` is set
+// where strtod stops (scanf may stop a few characters elsewhere, as after
+// the "e" of "1e" or before the "(12)" of "nan(12)", with the same value).
+Field scannedDouble(const char* text, double& value, const char** end = nullptr);
+// As scanf reads a "%e" field into a float (rounded once, to float).
+Field scannedFloat(const char* text, float& value, const char** end = nullptr);
+
+// True when `text` holds one number (blanks around it allowed); the value
+// goes to `value`. Refuses empty text, trailing words and non-finite values.
+bool parseNumber(const std::string& text, double& value);
+bool parseInt(const std::string& text, long long& value);
 
 // Reads the fields of one line in order, as scanf would with "%d" and "%f"
 // but with limits: after the first field that is missing or out of range

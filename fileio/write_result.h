@@ -1,59 +1,47 @@
 // What a file writer hands back: whether the file was saved and, when not,
-// at which step and why. Writers show nothing; the command that asked for
-// the file shows the result in its own words (shared/write_reports.h).
+// why (the target refused, the file not opened, a write that failed, or the
+// format's own refusal), with what the saved file could not keep of the old
+// one's ownership. Writers show nothing; the command that wrote the file
+// shows the result in its own words.
 #pragma once
 
 #include <string>
 
-#include "fileio/safe_write.h"
+#include "fileio/read_result.h"
 
 namespace ivale {
 
+class ReplacingFile;
+class AppendingFile;
+
 struct WriteResult {
-    enum Stage {
-        Saved,        // the file holds everything written
-        NotOpened,    // the file could not be opened (or its target was refused)
-        NotWritten,   // a write failed; any file of that name is as it was
+    enum class Outcome {
+        Saved,
+        TargetRefused,   // not a writable regular file (reason: the refusal)
+        OpenFailed,      // the file did not open (reason: the system's)
+        WriteFailed,     // a write failed; nothing was saved (reason: the system's)
+        Refused,         // the writer refused the data or the file (refusal)
+        Cancelled,       // nothing was written and there is nothing more to say
     };
-    Stage stage = Saved;
-    bool refused = false;   // NotOpened: the target itself was refused (not a writable regular file)
-    std::string path;       // the file as named
-    std::string error;      // why it was not opened or not written
-    std::string changes;    // Saved: what of the old file's owner, group and attributes was not kept
+    Outcome outcome = Outcome::Saved;
+    std::string path;
+    std::string reason;
+    std::string changes;   // saved: what of the old file's ownership was not kept
+    ReadMessage refusal;
 
-    explicit operator bool() const { return stage == Saved; }
-    bool opened() const { return stage != NotOpened; }
+    explicit operator bool() const { return outcome == Outcome::Saved; }
+    // False when the file never opened (its target refused or the open failed).
+    bool opened() const { return outcome != Outcome::TargetRefused && outcome != Outcome::OpenFailed; }
 
-    // A file that did not open.
-    template <class File>
-    static WriteResult notOpened(const File& file) {
-        WriteResult r;
-        r.stage = NotOpened;
-        r.refused = file.refused();
-        r.path = file.path();
-        r.error = file.error();
-        return r;
-    }
-    // Commits the file (a replacement is renamed over its target, an append
-    // kept) and says how it went.
-    static WriteResult committed(ReplacingFile& file) {
-        WriteResult r = commit(file);
-        if (r) r.changes = file.changes();
-        return r;
-    }
-    static WriteResult committed(AppendingFile& file) { return commit(file); }
-
-private:
-    template <class File>
-    static WriteResult commit(File& file) {
-        WriteResult r;
-        r.path = file.path();
-        if (!file.commit()) {
-            r.stage = NotWritten;
-            r.error = file.error();
-        }
-        return r;
-    }
+    static WriteResult openFailure(const ReplacingFile& file);
+    static WriteResult openFailure(const AppendingFile& file);
+    // Commits the file: Saved (with its ownership changes) or WriteFailed.
+    static WriteResult committed(ReplacingFile& file);
+    static WriteResult committed(AppendingFile& file);
+    // A write that failed before the commit; any file of that name is as it was.
+    static WriteResult writeFailure(const std::string& path, const std::string& reason);
+    static WriteResult refused(const std::string& title, const std::string& text);
+    static WriteResult cancelled();
 };
 
 }  // namespace ivale

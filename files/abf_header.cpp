@@ -18,21 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_state.h"
 #include "engine/run_progress.h"
-#include "shared/shared_state.h"
+#include "engine/dimensions.h"
+#include "fileio/read_result.h"
+#include "fileio/regular_file.h"
 #include "files/abf_layout.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
-#include "shared/datafile_state.h"
-#include "shared/files_state.h"
-#include "shared/io_error.h"
-#include "fileio/read_result.h"
-#include "fileio/regular_file.h"
-#include "shared/commit_trace.h"
-#include "shared/trace_display.h"
-#include "platform/ui/ui.h"
-#include "shared/rc_state.h"
+#include "files/trace_questions.h"
+#include "files/trace_read.h"
 
 namespace ivale {
 
@@ -54,7 +48,7 @@ struct FileCloser {
 
 }  // namespace
 
-ReadResult readWholeAbf(const std::string& path, int count, TraceRead& out) {
+ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out) {
     using namespace abf;
     if (count <= 0) return ReadResult::cancelled();
     std::FILE* f = openRegularFile(path, "rb");
@@ -160,14 +154,14 @@ ReadResult readWholeAbf(const std::string& path, int count, TraceRead& out) {
     const long long perChannel = (long long)total / channels;
     long long first = 0, step = 1, wanted = perChannel;
     bool partial = false;
-    if (perChannel > MAXDATAPTS) READANDPARSE = 1;
-    if (READANDPARSE == 1) {
-        if (!askPartialReadWindow(path, perChannel, total, channels, interval))
+    if (perChannel > MAXDATAPTS || ask.partialRead) {
+        PartialReadWindow w;
+        if (!ask.askWindow({path, perChannel, total, channels, interval}, w))
             return ReadResult::cancelled().withNotes(result.notes);
-        first = i_parsereadpos;
-        step = i_readparse;
-        wanted = i_parsereadpts;
-        interval = f_parseadinterval;
+        first = w.first;
+        step = w.step;
+        wanted = w.count;
+        interval = w.intervalMs;
         partial = true;
     }
     const long long limit = std::min<long long>(count, MAXDATAPTS);
@@ -191,7 +185,7 @@ ReadResult readWholeAbf(const std::string& path, int count, TraceRead& out) {
         // Long work: the window stays live; Stop ends the read, which then
         // changes nothing (the samples go to `taken` until the commit).
         RunWork work;
-        MessagePanelShown message(wanted * step > kMessagePanelThreshold);
+        LongCopy message(ask, wanted * step > kMessagePanelThreshold);
         long long done = 0;   // frames of the window read
         const long long span = wanted == 0 ? 0 : (wanted - 1) * step + 1;
         while (done < span) {
@@ -231,12 +225,6 @@ ReadResult readWholeAbf(const std::string& path, int count, TraceRead& out) {
     t.binary = true;
     out = std::move(t);
     return result;
-}
-
-void stfileRsRmCorrect(float* values, int count) {
-    if (!values) return;
-    TraceRead t;
-    if (showReadResult(readWholeAbf(datafilename, count, t))) commitTrace(t, values);
 }
 
 }  // namespace ivale

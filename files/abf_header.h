@@ -10,19 +10,13 @@
 namespace ivale {
 
 struct TraceRead;
+struct TraceQuestions;
 
 // Reads the whole ABF file (or KDW file) at path, at most count values, into
-// `out` with the descriptors below. Changes nothing else: a file that cannot
-// be read or is refused says why in the result.
-ReadResult readWholeAbf(const std::string& path, int count, TraceRead& out);
-
-// readWholeAbf of the file named by datafilename, its messages shown, and
-// the trace put in place in values (room for count floats):
-// the first sampled channel of every episode, end to end. Files tagged "KDW"
-// are read by the KDW layout. Sets numepisodes, numchannels, adinterval,
-// numsamples, iADrange, icuscale, ivpascale, the unit codes, i_readparse,
-// ul_length and the trace flags. A file that cannot be read or is refused
-// (with a message) leaves the trace and every global as they were.
-void stfileRsRmCorrect(float* values, int count);
+// `out`: the first sampled channel of every episode, end to end, with the
+// file's descriptors. A recording too long for a trace, or every one when
+// ask.partialRead is set, asks for its window. Changes nothing else: a file
+// that cannot be read or is refused says why in the result.
+ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out);
 
 }  // namespace ivale

@@ -1,32 +1,45 @@
-// Writing traces as ABF 1.x files made from the template file beside the
-// program (abf::WRITER_TEMPLATE): a gap-free file of fp_output, and one more
-// episode appended to an episodic file.
+// Writing traces as ABF 1.x files made from a template header: a gap-free
+// file of float samples, and one more episode appended to an episodic file.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "fileio/read_result.h"
+#include "fileio/write_result.h"
+
 namespace ivale {
 
-// Writes fp_output (ul_length samples, after reading the main panel's
-// settings) to datafilename as a gap-free ABF file of float samples. The
-// argument is not used. The file is written in full or not at all (a failure
-// is reported and leaves an existing file as it was). True when written.
-bool stfilewrite32(float* trace);
+// Samples to write: `count` floats at intervalMs.
+struct AbfSamples {
+    const float* values = nullptr;
+    int count = 0;
+    float intervalMs = 0;
+};
 
-// Appends fp_output (ul_length samples) to path as one more episode, creating
-// path from the template when it does not exist. An existing file must be an
-// episodic float file of one channel written this way whose episodes have
-// ul_length samples; any other file is refused with a message and left
-// untouched, as is the file after a failed write. Returns 0 when the episode
-// was saved, -1 otherwise. The first argument is not used.
-int ABFappend32(float* trace, const char* path);
+// Whether a header can serve as the template of a written file (or is one
+// that this program wrote); `why` says what is wrong when not.
+bool abfTemplateUsable(const std::vector<unsigned char>& header, std::string& why);
 
-// The template header from the program's folder, checked; false (after a
-// message) when it is missing or not a usable template.
-bool readAbfTemplate(const std::string& name, std::vector<unsigned char>& header);
+// Reads and checks the template header at path (`name` is how the message
+// of a missing file names it).
+ReadResult readAbfTemplateFile(const std::string& path, const std::string& name, std::vector<unsigned char>& header);
+
+// Writes a new file (or replaces one) from the template: `mode` is
+// abf::MODE_GAP_FREE (the samples as one recording) or abf::MODE_EPISODIC
+// (the samples as its first episode). Written whole or not at all.
+WriteResult writeAbfFile(const std::string& path, std::vector<unsigned char> header, std::int16_t mode,
+                         const AbfSamples& samples);
+
+// Appends the samples as one more episode to an episodic float file of one
+// channel written this way whose episodes have as many samples; any other
+// file is refused and left untouched, as is the file after a failed write.
+// `samples` is asked once the file's header has been checked (a count of 0
+// writes nothing and says nothing).
+WriteResult appendAbfEpisode(const std::string& path, const std::function<AbfSamples()>& samples);
 
 // Date and time fields of the header for a local time.
 std::int32_t abfDateOf(const std::tm& t);

@@ -6,7 +6,6 @@
 
 #include "fileio/file_names.h"
 #include "fileio/safe_write.h"
-#include "shared/text_file.h"
 
 namespace ivale {
 
@@ -22,7 +21,7 @@ std::vector<WriteResult> writeHistogramFiles(const std::string& name, const Hist
     const int n = h.n < 0 ? 0 : h.n;
     {
         ReplacingFile out(derivedFileName(name, h.tableExtension), "w");
-        if (!out.isOpen()) return {WriteResult::notOpened(out)};
+        if (!out.isOpen()) return {WriteResult::openFailure(out)};
         std::fputs(h.tableHeading, out.fp());
         // Bins 0 to n: the histogram counts its largest value in bin n.
         for (int i = 0; i <= n; ++i)
@@ -33,7 +32,7 @@ std::vector<WriteResult> writeHistogramFiles(const std::string& name, const Hist
     }
     ReplacingFile out(derivedFileName(name, h.outlineExtension), "w");
     if (!out.isOpen()) {
-        results.push_back(WriteResult::notOpened(out));
+        results.push_back(WriteResult::openFailure(out));
         return results;
     }
     std::fprintf(out.fp(), "%s\"Time (ms)\" \"%s\"\n", ATF_TWO_COLUMNS, h.outlineTitle);
@@ -50,7 +49,7 @@ std::vector<WriteResult> writeHistogramFiles(const std::string& name, const Hist
 WriteResult writeFittedCurve(const std::string& path, const char* timeTitle, const float* time, const float* value,
                              int n) {
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     std::fprintf(out.fp(), "%s\"%s\" \"Simulated Data\"\n", ATF_TWO_COLUMNS, timeTitle);
     for (int i = 0; i < n; ++i) std::fprintf(out.fp(), "%.7e %.7e\n", time[i], value[i]);
     return WriteResult::committed(out);
@@ -58,7 +57,7 @@ WriteResult writeFittedCurve(const std::string& path, const char* timeTitle, con
 
 WriteResult writeIntervalColumn(const std::string& path, const char* title, const float* values, int n) {
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     std::fprintf(out.fp(), "%s\"%s\"\n", ATF_ONE_COLUMN, title);
     for (int i = 0; i < n; ++i) std::fprintf(out.fp(), "%.6e\n", values[i]);
     return WriteResult::committed(out);
@@ -66,7 +65,7 @@ WriteResult writeIntervalColumn(const std::string& path, const char* title, cons
 
 WriteResult writeMeanVariance(const std::string& path, const float* mean, const float* variance, int n) {
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     if (mean && variance)
         for (int i = 1; i <= n; ++i)
             if (mean[i] != 0.0f && variance[i] > 0.0001f) std::fprintf(out.fp(), "%.6e, %.6e,\n", mean[i], variance[i]);

@@ -17,19 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/simplex.h"
-#include "core/settings_panels.h"
-#include "shared/shared_state.h"
-#include "shared/datafile_state.h"
-#include "shared/io_error.h"
+#include "engine/dimensions.h"
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "fileio/text_fields.h"
 #include "fileio/text_lines.h"
-#include "shared/commit_trace.h"
-#include "shared/trace_display.h"
-#include "platform/ui/ui.h"
+#include "files/trace_questions.h"
+#include "files/trace_read.h"
 
 namespace ivale {
 
@@ -51,9 +46,13 @@ double clampInterval(double ms) {
 // One text trace being read: its lines, what it holds so far, and the first
 // value no trace can hold (the file is then refused, naming its line).
 struct TextReader {
-    TextReader(std::istream& in, const std::string& path) : lines(in), path(path) { trace.episodes = 1; }
+    TextReader(std::istream& in, const std::string& path, const TraceQuestions& ask)
+        : lines(in), path(path), ask(ask) {
+        trace.episodes = 1;
+    }
     TextLines lines;
     std::string path;
+    const TraceQuestions& ask;
     TraceRead& t() { return trace; }
     TraceRead trace;
     std::vector<ReadMessage> notes;
@@ -131,7 +130,7 @@ ReadResult readAtfOneColumn(TextReader& r, int count) {
 
 // ATF with a time column in seconds and one value column.
 ReadResult readAtfTwoColumns(TextReader& r, int count) {
-    if (!ui::confirmPopup("? Two column input file", "Are the time intervals (in s) equal for all samples"))
+    if (!r.ask.ask("? Two column input file", "Are the time intervals (in s) equal for all samples"))
         return incompatible("This file cannot be imported into Ionvale.");
     const std::size_t limit = std::size_t(std::max(count - 1, 0));
     std::vector<double> times;   // of the first three rows
@@ -143,8 +142,9 @@ ReadResult readAtfTwoColumns(TextReader& r, int count) {
             r.truncated();
             break;
         }
-        char* rest = nullptr;
-        const double time = std::strtod(line.c_str(), &rest);
+        const char* rest = line.c_str();
+        double time = 0;
+        leadingDouble(line.c_str(), time, &rest);
         float value = values.empty() ? 0.0f : values.back();
         if (rest != line.c_str() && !r.parseValue(rest, value)) break;
         if (times.size() < 3) {
@@ -188,7 +188,7 @@ ReadResult readAtfColumns(TextReader& r, int columns, int count) {
         buffer.push_back('\0');
         const int n = getwords(buffer.data(), words.data(), columns);
         double time = 0;
-        if (n < 1 || std::sscanf(words[0], "%lg", &time) != 1) return incompatible(kUnequalIntervals);
+        if (n < 1 || scannedDouble(words[0], time) != Field::Ok) return incompatible(kUnequalIntervals);
         if (rows == 0) t1 = time;
         if (rows == 1) t2 = time;
         if (rows > 0 && !(time > lastTime)) increasing = false;
@@ -217,9 +217,9 @@ ReadResult readAtfColumns(TextReader& r, int columns, int count) {
 // Single-column ASCII file, the first line being the interval or a value.
 ReadResult readSingleColumn(TextReader& r, const std::string& first, int count) {
     const std::size_t limit = std::size_t(std::max(count - 1, 0));
-    if (ui::confirmPopup("Get ADinterval", "Read First Value of 1-column Ascii file as AD interval in ms ?")) {
-        float interval;
-        if (std::sscanf(first.c_str(), "%e", &interval) != 1 || !std::isfinite(interval))
+    if (r.ask.ask("Get ADinterval", "Read First Value of 1-column Ascii file as AD interval in ms ?")) {
+        float interval = 0;
+        if (scannedFloat(first.c_str(), interval) != Field::Ok || !std::isfinite(interval))
             return ReadResult::refused("Read Error!", "The first line of " + r.path + " is not a sample interval.", 1);
         r.trace.intervalMs = float(clampInterval(interval));
     } else if (!r.appendLineValue(first)) {
@@ -265,40 +265,23 @@ ReadResult readTextTraceFrom(TextReader& r, int count) {
     return ReadResult::refused("Read Error!", r.path + " holds no data columns.", 2);
 }
 
-// Closes a written file and reports a failed write, so that a half-written
-// file is never passed off as saved (the old file, if any, stays whole).
-bool finishWriting(ReplacingFile& out) { return commitOrReport(out); }
-
-std::string mainGraphYName() {
-    std::string name = traceGraphYName();
-    if (name.size() > 29) name.resize(29);
-    return name;
-}
-
 template <typename Out>
-void writeAtfHeader(Out& out) {
-    out.printf("ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n\"Time (s)\" \"%s\"\n", mainGraphYName().c_str());
-}
-
-// Values of fp_output to write: ul_length, at most MAXDATAPTS - 1.
-int outputLength() {
-    int n = ul_length;
-    if (n > MAXDATAPTS) n = MAXDATAPTS - 1;
-    return std::max(n, 0);
+void writeAtfHeader(Out& out, const std::string& yName) {
+    out.printf("ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n\"Time (s)\" \"%s\"\n", yName.substr(0, 29).c_str());
 }
 
 // Times are written with enough digits to keep every sample's time exact to
 // a small fraction of the interval; the interval line round-trips a float.
-void writeAtfRows(ReplacingFile& out, int n) {
-    const double step = double(adinterval) / 1000.0;
-    for (int i = 0; i < n && !out.failed(); ++i) out.printf("%.10e %.6e\n", i * step, double(fp_output[i]));
+void writeAtfRows(ReplacingFile& out, const TextTraceData& d) {
+    const double step = double(d.intervalMs) / 1000.0;
+    for (int i = 0; i < d.count && !out.failed(); ++i) out.printf("%.10e %.6e\n", i * step, double(d.values[i]));
 }
 
 template <typename Out>
-void writeSingleColumn(Out& out, int n) {
-    out.printf("%.8e\n", double(adinterval));
+void writeSingleColumn(Out& out, float intervalMs, const float* values, int n) {
+    out.printf("%.8e\n", double(intervalMs));
     for (int i = 0; i < n; ++i)
-        if (!out.printf("%.6e\n", double(fp_output[i]))) return;
+        if (!out.printf("%.6e\n", double(values[i]))) return;
 }
 
 }  // namespace
@@ -324,12 +307,12 @@ int getwords(char* line, char** words, int max) {
     }
 }
 
-ReadResult readTextTrace(const std::string& path, int count, TraceRead& out) {
+ReadResult readTextTrace(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out) {
     out = TraceRead();
     std::ifstream in;
     if (isRegularFile(path)) in.open(path, std::ios::binary);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
-    TextReader reader(in, path);
+    TextReader reader(in, path, ask);
     try {
         ReadResult r = reader.finish(readTextTraceFrom(reader, count));
         if (r) out = std::move(reader.trace);
@@ -339,49 +322,32 @@ ReadResult readTextTrace(const std::string& path, int count, TraceRead& out) {
     }
 }
 
-int floatasciiread(float* values, const char* path, int count) {
-    if (!values || !path) return 0;
-    TraceRead t;
-    if (!showReadResult(readTextTrace(path, count, t))) return 0;
-    commitTrace(t, values);
-    return ul_length >= 100 ? 1 : 0;
-}
-
-bool asciidatawrite(const char* path) {
-    const int n = outputLength();
-    ReplacingFile out(path ? path : "", "w");
-    if (!out.isOpen()) {
-        reportOpenFailure(out);
-        return false;
-    }
-    GetModValues();
-    if (ui::confirmPopup("?", "Export ASCII in ATF format?")) {
-        writeAtfHeader(out);
-        writeAtfRows(out, std::min(n, ul_length));
+WriteResult writeTextTrace(const std::string& path, const std::function<TextTraceData()>& whatToWrite) {
+    ReplacingFile out(path, "w");
+    if (!out.isOpen()) return WriteResult::openFailure(out);
+    const TextTraceData d = whatToWrite();
+    if (d.atf) {
+        writeAtfHeader(out, d.yName);
+        writeAtfRows(out, d);
     } else {
-        writeSingleColumn(out, std::min(n, ul_length));
+        writeSingleColumn(out, d.intervalMs, d.values, d.count);
     }
-    return finishWriting(out);
+    return WriteResult::committed(out);
 }
 
 // Each run adds one whole block; a block that could not be written whole is
 // cut off again, so the file holds only complete blocks.
-void autoasciidatawrite(const char* path) {
-    const int n = outputLength();
-    AppendingFile out(path ? path : "");
-    if (!out.isOpen()) {
-        reportOpenFailure(out);
-        return;
-    }
-    if (RK5_DATA == 2) {
-        writeAtfHeader(out);
-        const int points = std::clamp(RKnumpts, 0, MAXDATAPTS);
-        for (int i = 0; i < points; ++i)
-            if (!out.printf("%.10e %.6e\n", double(fp_x[i]) / 1000.0, double(fp_output[i]))) break;
+WriteResult appendTextTrace(const std::string& path, const TextTraceBlock& b) {
+    AppendingFile out(path);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
+    if (b.times) {
+        writeAtfHeader(out, b.yName);
+        for (int i = 0; i < b.count; ++i)
+            if (!out.printf("%.10e %.6e\n", double(b.times[i]) / 1000.0, double(b.values[i]))) break;
     } else {
-        writeSingleColumn(out, n);
+        writeSingleColumn(out, b.intervalMs, b.values, b.count);
     }
-    if (!out.commit()) reportWriteFailure(out);
+    return WriteResult::committed(out);
 }
 
 ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, std::vector<float>& ys) {
@@ -424,53 +390,20 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
     return ReadResult();
 }
 
-int twocolumnasciiread(float* x, float* y, const char* path, int len) {
-    if (!path) return 0;
-    std::vector<float> xs, ys;
-    if (!showReadResult(readPairs(path, len, xs, ys))) return 0;
-    std::copy(xs.begin(), xs.end(), x);
-    std::copy(ys.begin(), ys.end(), y);
-    const int n = static_cast<int>(xs.size());
-    if (expmodel == 7) numdatapts = n;
-    return n;
-}
-
-int loadPairsReplacing(float* x, float* y, const char* path, int capacity) {
-    if (capacity < 1 || !path) return 0;
-    std::vector<float> xs, ys;
-    ReadResult r = readPairs(path, capacity, xs, ys);
-    if (r && xs.empty())
-        r = ReadResult::refused("! File error",
-                                std::string("No pairs of numbers \"x, y\" were found in\n") + path + "\nnothing was loaded.");
-    if (!showReadResult(r)) return 0;
-    const int n = static_cast<int>(xs.size());
-    std::fill_n(x, capacity, 0.0f);
-    std::fill_n(y, capacity, 0.0f);
-    std::copy_n(xs.data(), n, x);
-    std::copy_n(ys.data(), n, y);
-    if (expmodel == 7) numdatapts = n;
-    return n;
-}
-
-int twocolumnasciiwrite(const float* x, const float* y, const char* path, int count) {
-    ReplacingFile out(path ? path : "", "w");
-    if (!out.isOpen()) {
-        reportOpenFailure(out);
-        return 0;
-    }
+WriteResult writePairs(const std::string& path, const float* x, const float* y, int count) {
+    ReplacingFile out(path, "w");
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     for (int i = 0; i < count && !out.failed(); ++i) out.printf("%.6e, %.6le\n", double(x[i]), double(y[i]));
-    return finishWriting(out) ? 1 : 0;
+    return WriteResult::committed(out);
 }
 
-int twocolumndoublewrite(const double* a, const double* b, const char* path, int start, int n) {
-    ReplacingFile out(path ? path : "", "w");
-    if (!out.isOpen()) {
-        reportOpenFailure(out);
-        return 0;
-    }
+WriteResult writeTimedPairs(const std::string& path, float intervalMs, const double* a, const double* b, int start,
+                            int n) {
+    ReplacingFile out(path, "w");
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     for (int i = start; i < start + n && !out.failed(); ++i)
-        out.printf("%.6e, %.6e, %.6e\n", double(adinterval) * (i - start), a[i], b[i]);
-    return finishWriting(out) ? 1 : 0;
+        out.printf("%.6e, %.6e, %.6e\n", double(intervalMs) * (i - start), a[i], b[i]);
+    return WriteResult::committed(out);
 }
 
 }  // namespace ivale

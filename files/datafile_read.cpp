@@ -23,20 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_state.h"
 #include "engine/run_progress.h"
-#include "shared/shared_state.h"
-#include "files/ascii_traces.h"
-#include "shared/datafile_state.h"
-#include "shared/files_state.h"
-#include "shared/io_error.h"
-#include "shared/partial_read.h"
+#include "engine/dimensions.h"
 #include "fileio/read_result.h"
-#include "shared/commit_trace.h"
 #include "fileio/regular_file.h"
-#include "shared/trace_display.h"
-#include "platform/ui/ui.h"
-#include "shared/rc_state.h"
+#include "files/ascii_traces.h"
+#include "files/trace_questions.h"
+#include "files/trace_read.h"
 #include "sweepio/sweepio.h"
 
 namespace ivale {
@@ -111,45 +104,12 @@ struct AbfRead {
     bool partial = false;
 };
 
-// What the partial-read panel is shown of the file in use, put back once the
-// panel is answered: the panel shows the file being read.
-struct DescriptorSnapshot {
-    int samples = numsamples, channels = numchannels;
-    float interval = adinterval;
-    std::string name = datafilename;
-    void restore() const {
-        numsamples = samples;
-        numchannels = channels;
-        adinterval = interval;
-        copyToBuffer(datafilename, name);
-    }
-};
-
-PartialReadPanelRunner partialReadRunner = nullptr;
-
-// Shows the partial-read panel and processes events until it is answered;
-// a panel closed without an answer, or one that cannot be shown, cancels.
-int runPartialReadPanel() {
-    if (panelHandleParse <= 0 || ui::displayPanel(panelHandleParse) < 0) {
-        ui::messagePopup("Read Error!", "The partial-read panel could not be shown.");
-        return 2;
-    }
-    while (PARSEREADY == 0) {
-        ui::processSystemEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        int visible = 1;
-        if (PARSEREADY == 0 &&
-            (ui::getPanelAttribute(panelHandleParse, ui::ATTR_VISIBLE, visible) < 0 || !visible))
-            return 2;
-    }
-    return PARSEREADY;
-}
-
-// Runs the partial-read panel for an episode and keeps the result in r.
-bool askPartialRead(const std::string& path, AbfRead& r, long long perChannel) {
-    if (!askPartialReadWindow(path, perChannel, r.samplesPerEpisode, r.channels, r.intervalMs)) return false;
-    r.skip = i_readparse;
-    r.intervalMs = f_parseadinterval;
+// Asks for the window of an episode and keeps the result in r.
+bool askPartialRead(const std::string& path, const TraceQuestions& ask, AbfRead& r, long long perChannel,
+                    PartialReadWindow& w) {
+    if (!ask.askWindow({path, perChannel, r.samplesPerEpisode, r.channels, r.intervalMs}, w)) return false;
+    r.skip = int(w.step);
+    r.intervalMs = w.intervalMs;
     r.partial = true;
     return true;
 }
@@ -184,7 +144,8 @@ std::vector<std::string> fileInformation(const AbfRead& r, const TraceRead& t) {
     return lines;
 }
 
-ReadResult readAbf(const std::string& path, int episode, int count, int format, TraceRead& out) {
+ReadResult readAbf(const std::string& path, int episode, int count, int format, const TraceQuestions& ask,
+                   TraceRead& out) {
     AbfRead r;
     r.format = format;
     int handle = 0;
@@ -244,12 +205,12 @@ ReadResult readAbf(const std::string& path, int episode, int count, int format, 
     const long long perChannel = r.samplesPerEpisode / channels;
     r.skip = channels;   // the stride in stored values of a full read
     std::size_t start = 0, step = 1, wanted = length;
-    if (perChannel > MAXDATAPTS) READANDPARSE = 1;
-    if (READANDPARSE == 1) {
-        if (!askPartialRead(path, r, (long long)length)) return ReadResult::cancelled();
-        start = std::size_t(i_parsereadpos);
+    if (perChannel > MAXDATAPTS || ask.partialRead) {
+        PartialReadWindow w;
+        if (!askPartialRead(path, ask, r, (long long)length, w)) return ReadResult::cancelled();
+        start = std::size_t(w.first);
         step = std::size_t(r.skip);
-        wanted = std::size_t(i_parsereadpts);
+        wanted = std::size_t(w.count);
     }
 
     ReadResult result;
@@ -272,7 +233,7 @@ ReadResult readAbf(const std::string& path, int episode, int count, int format, 
         // it was. A long recording takes a while to read: the window stays
         // live and Stop ends the read.
         RunWork work;
-        MessagePanelShown message((long long)stored * (long long)step > kMessagePanelThreshold);
+        LongCopy message(ask, (long long)stored * (long long)step > kMessagePanelThreshold);
         std::size_t k = 0;    // next sample of the window
         std::size_t at = 0;   // position of the sweep's first sample in the episode
         for (unsigned s = firstSweep; s <= lastSweep && k < stored; ++s) {
@@ -378,50 +339,6 @@ ReadResult readKdwTrace(const std::string& path, int count, bool announce, Trace
     return result;
 }
 
-bool askPartialReadWindow(const std::string& path, long long perChannel, int samples, int channels,
-                          float intervalMs) {
-    PARSEREADY = 0;
-    i_readparse = proposedSkipFactor(perChannel);
-    f_parseadinterval = intervalMs * float(i_readparse);
-    if (PARSEMAXPTSREAD) i_parsereadpts = PARSE_MAX_READ_POINTS;
-    f_parsereadtime = float(i_parsereadpts) * f_parseadinterval;
-    if (i_parsereadpos >= 0 && i_parsereadpos < perChannel) {
-        f_parsereadattime = float(i_parsereadpos) * intervalMs;
-    } else {
-        i_parsereadpos = 0;
-        f_parsereadattime = 0.0f;
-    }
-    const long long fit = (perChannel - i_parsereadpos) / i_readparse;
-    if (fit < i_parsereadpts) {
-        i_parsereadpts = int(fit);
-        f_parsereadtime = float(i_parsereadpts) * f_parseadinterval;
-    }
-
-    // The panel shows the new file's values.
-    const DescriptorSnapshot before;
-    numsamples = samples;
-    numchannels = channels;
-    adinterval = intervalMs;
-    copyToBuffer(datafilename, path);
-    SetParseValues();
-    PARSEREADY = runPartialReadDialog();
-    before.restore();
-    if (PARSEREADY != 1) return false;
-
-    // The panel's values, kept inside the episode whatever was typed.
-    if (i_readparse < 1) i_readparse = 1;
-    if (i_parsereadpos < 0 || i_parsereadpos >= perChannel) i_parsereadpos = 0;
-    i_parsereadpts = std::clamp(i_parsereadpts, 0, PARSE_MAX_READ_POINTS);
-    if ((perChannel - i_parsereadpos) / i_readparse < i_parsereadpts)
-        i_parsereadpts = int((perChannel - i_parsereadpos) / i_readparse);
-    f_parseadinterval = intervalMs * float(i_readparse);
-    return true;
-}
-
-int runPartialReadDialog() { return partialReadRunner ? partialReadRunner() : runPartialReadPanel(); }
-
-void setPartialReadPanelRunner(PartialReadPanelRunner runner) { partialReadRunner = runner; }
-
 int unitCodeOfText(const char* units) {
     if (!units) return 0;
     struct Code {
@@ -439,19 +356,12 @@ int proposedSkipFactor(long long perChannel) {
     return int((perChannel + MAXDATAPTS - 1) / MAXDATAPTS);
 }
 
-ReadResult readBinaryTrace(const std::string& path, int episode, int count, TraceRead& out) {
+ReadResult readBinaryTrace(const std::string& path, int episode, int count, const TraceQuestions& ask,
+                           TraceRead& out) {
     if (count <= 0) return ReadResult::cancelled();
     int format = 0;
-    if (IsABFFile(path.c_str(), &format)) return readAbf(path, episode, count, format, out);
+    if (IsABFFile(path.c_str(), &format)) return readAbf(path, episode, count, format, ask, out);
     return readKdwTrace(path, count, true, out);
-}
-
-bool stfileread32(float* values, int count) {
-    if (!values) return false;
-    TraceRead t;
-    if (!showReadResult(readBinaryTrace(datafilename, currentsection, count, t))) return false;
-    commitTrace(t, values);
-    return true;
 }
 
 DataFileKind probeDataFile(const std::string& path) {
@@ -466,33 +376,14 @@ DataFileKind probeDataFile(const std::string& path) {
 }
 
 ReadResult readDataTrace(const std::string& path, int episode, int count, const char* textQuestion,
-                         TraceRead& out) {
+                         const TraceQuestions& ask, TraceRead& out) {
     switch (probeDataFile(path)) {
         case DataFileKind::Unopened: return ReadResult::fileError(100, path, errno);
-        case DataFileKind::Binary: return readBinaryTrace(path, episode, count, out);
+        case DataFileKind::Binary: return readBinaryTrace(path, episode, count, ask, out);
         case DataFileKind::Text: break;
     }
-    if (textQuestion && !ui::confirmPopup("Import File", textQuestion)) return ReadResult::cancelled();
-    return readTextTrace(path, count, out);
-}
-
-ReadResult chooseDataTrace(int count, std::string& path, TraceRead& out) {
-    if (ui::fileSelectPopup("", "*.abf", "*.abf;*.dat;*.asc", "Read ASCII or Binary Data File", ui::FILE_OPEN,
-                            path) == ui::FILE_CANCELLED)
-        return ReadResult::cancelled();
-    if (path.size() >= std::size_t(PATH_BUFFER_SIZE))
-        return ReadResult::refused("! Error", "The path is too long:\n" + path);
-    return readDataTrace(path, currentsection, count, "Import Single Column Ascii File of Floating Point Numbers in pA or pS ?",
-                         out);
-}
-
-int loaddatafile(float* values, int count) {
-    std::string path;
-    TraceRead t;
-    if (!showReadResult(chooseDataTrace(count, path, t))) return 0;
-    copyToBuffer(datafilename, path);
-    commitTrace(t, values);
-    return 1;
+    if (textQuestion && !ask.ask("Import File", textQuestion)) return ReadResult::cancelled();
+    return readTextTrace(path, count, ask, out);
 }
 
 }  // namespace ivale

@@ -10,14 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shared/dwell_list.h"
-#include "shared/choose_file.h"
 #include "fileio/file_names.h"
-#include "shared/io_error.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "fileio/text_fields.h"
-#include "shared/text_file.h"
 #include "fileio/text_lines.h"
 #include "files/dwell_text.h"
 
@@ -139,7 +135,7 @@ ReadResult readDwtSegments(const std::string& path, std::vector<DwtSegment>& seg
 // ---------------------------------------------------------------- DWT export
 WriteResult writeDwtFile(const std::string& path, const float* values, const float* tags, int n) {
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     auto isMarker = [](float tag) { return tag < -99999.0f; };
     auto classOf = [](float tag) { return static_cast<int>(tag) - 1; };
     int i = 0;
@@ -224,7 +220,7 @@ DwtDerivedFiles::Opened DwtDerivedFiles::open(const std::string& base, const std
         if (f.get() == &all && !f->wasEmpty) allSegments_ = countSegmentLines(f->path);
         f->out = std::make_unique<AppendingFile>(f->path);
         if (!f->out->isOpen()) {
-            failure = WriteResult::notOpened(*f->out);
+            failure = WriteResult::openFailure(*f->out);
             for (auto& g : files_) g->out.reset();   // nothing was written to any
             return Opened::NotOpened;
         }

@@ -14,7 +14,7 @@ std::vector<WriteResult> writeHistograms2d(const std::string& name, const Histog
     for (const Histogram2dExport& h : histograms) {
         ReplacingFile out(derivedFileName(name, h.extension), "w");
         if (!out.isOpen()) {
-            results.push_back(WriteResult::notOpened(out));
+            results.push_back(WriteResult::openFailure(out));
             return results;
         }
         if (time.logarithmic) std::fputs("Log10:", out.fp());

@@ -7,13 +7,9 @@
 #include <fstream>
 
 #include "fileio/file_names.h"
-#include "shared/parameter_commands.h"
-#include "shared/files_state.h"
-#include "shared/io_error.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "fileio/text_lines.h"
-#include "shared/commit_trace.h"
 
 namespace ivale {
 
@@ -93,7 +89,7 @@ WriteResult writeFitList(const std::string& path, const std::string& parameterFi
     std::string text;
     for (const auto& [data, stim] : pairs) text += data + "\n" + stim + "\n";
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     // The count is that of the pairs written, so the list reads back whole.
     out.printf("LIST\n%s\n%d\n%s", parameterFile.c_str(), int(pairs.size()), text.c_str());
     return WriteResult::committed(out);

@@ -3,8 +3,6 @@
 
 #include <memory>
 
-#include "shared/files_state.h"
-#include "shared/io_error.h"
 #include "fileio/safe_write.h"
 
 namespace ivale {
@@ -59,7 +57,7 @@ std::string nameWithoutLineEnd(const char* name) {
 
 WriteResult writeModelTable(const std::string& path, const std::function<void(ModelTable&)>& gather) {
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     const auto model = std::make_unique<ModelTable>();
     ModelTable& t = *model;
     gather(t);

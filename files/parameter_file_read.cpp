@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "shared/files_state.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 #include "fileio/regular_file.h"

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "shared/files_state.h"
-#include "shared/io_error.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 

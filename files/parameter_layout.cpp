@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <utility>
-#include "shared/rc_state.h"
 
 namespace ivale::paramfile {
 

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shared/files_state.h"
-#include "shared/io_error.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "fileio/text_fields.h"
@@ -138,7 +136,7 @@ std::vector<int> qubStatesTakingPart(const QubModelOut& m) {
 
 WriteResult writeQubModel(const std::string& path, const QubModelOut& m) {
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     out.printf("%d Number of Channels\n", m.channels);
 
     // Classes by conductance, in order of first appearance over states 1..20.

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shared/files_state.h"
-#include "shared/io_error.h"
 #include "fileio/safe_write.h"
 
 namespace ivale {
@@ -36,7 +34,7 @@ constexpr const char* kDash = "\"   ---\"";
 
 WriteResult appendVarianceRow(const std::string& path, bool header, const VarianceRow& row) {
     AppendingFile out(path);
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     if (header)
         out.printf("\"Datafilename\",\"episode\",\"base current(pA)\",\"base var (pA2)\",\"current(pA)\",\"var "
                    "(pA2)\",\"current-base (pA)\",\"var-base (pA2)\",\" unitary current (pA)\"\n");
@@ -50,7 +48,7 @@ WriteResult appendVarianceRow(const std::string& path, bool header, const Varian
 
 WriteResult appendMeasureRow(const std::string& path, bool header, const MeasureRow& r) {
     AppendingFile out(path);
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     if (header)
         out.printf("\"Datafilename\", \"episode\", \"num\", \"Latency to Rise(ms)\", \"Latency to Peak (ms)\", "
                    "\"Amp\", \"Rise(ms)\", \"Slope(/ms)\", \"f1Dec\", \"f2Dec1\", \"f2Dec2\", \"f1Pk\", \"f2Pk1\", "
@@ -82,7 +80,7 @@ WriteResult appendMeasureRow(const std::string& path, bool header, const Measure
 
 WriteResult appendDwellFitSummary(const std::string& path, const DwellFitSummary& fit) {
     AppendingFile out(path);
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     static const char* const titles[] = {"Open", "Closed", "Misc"};
     if (fit.histogram >= 0 && fit.histogram <= 2) out.printf("\n\"%s Time Distribution\"\n", titles[fit.histogram]);
     for (int c = 0; c < 6; ++c) {

@@ -4,19 +4,19 @@
 // Binary layout (little-endian): float32 sample interval in ms, int32 n
 // samples per profile, then profiles 0 (voltage, V) to 6 (drug 6, M) of n
 // float32 each. ASCII layout: the interval on line 1, then one value per line
-// of profile current_stim.
+// of one profile.
 //
-// Every reader checks the whole file before it changes anything: an empty,
-// truncated or oversized file, or one with a field that is not a number, is
-// refused with a message and the stimulus, the interval and the length stay
-// as they were. Every writer writes a temporary file and puts it in place
-// only when it was written completely.
+// Every reader checks the whole file before it hands anything back: an
+// empty, truncated or oversized file, or one with a field that is not a
+// number, is refused with its reason. Every writer writes a temporary file
+// and puts it in place only when it was written completely.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "fileio/read_result.h"
+#include "fileio/write_result.h"
 
 namespace ivale {
 
@@ -29,57 +29,22 @@ struct StimulusRead {
 };
 
 // Reads the binary stimulus file at path into `out`; a profile longer than
-// `capacity` is refused with the "! Error" text `tooLarge`. Changes nothing
-// else.
+// `capacity` is refused with the "! Error" text `tooLarge`.
 ReadResult readBinaryStimulus(const std::string& path, int capacity, const char* tooLarge, StimulusRead& out);
-// The same for a trace slot's stimulus block (SLOT_SAMPLES per profile).
-ReadResult readSlotStimulus(const std::string& path, StimulusRead& out);
-// Puts a slot stimulus in place: fitstimadinterval, the question about a
-// new interval, the file's samples into the 7 rows of SLOT_SAMPLES floats of
-// stim (samples past them as they were), the file name (stimulusfilename) on
-// the stimulus and main panels. Returns the samples per profile.
-int takeSlotStimulus(const StimulusRead& file, float* stim);
 
-// Writes the first n samples of the 7 profiles of fp_stim (n at most
-// MAXDATAPTS) to stimulusfilename, after reading the main panel's settings.
-// Returns 1 when the file was written, 0 otherwise (with a message).
-int binarystimwrite(int n);
+// A one-column stimulus file as read: its interval and its values.
+struct AsciiStimulus {
+    float interval = 0;
+    std::vector<float> values;
+};
+// Reads a one-column stimulus file: the interval, then at most len values
+// (and never more than a trace holds).
+ReadResult readAsciiStimulus(const std::string& path, int len, AsciiStimulus& out);
 
-// Reads stimulusfilename into the 7 rows of `rowLength` floats of stim
-// (fp_stim: MAXDATAPTS), asking about a new interval and a new length.
-// Returns 1 on success, 0 when the file was refused or could not be read.
-int binarystimread(float* stim, int rowLength);
-
-// readSlotStimulus of stimulusfilename, its messages shown, then
-// takeSlotStimulus into stim (wavefit/wavefit_state.h). Returns the file's
-// samples per profile, 0 when it was refused (nothing changed).
-// (The slot loaders write the file's line in the fitting panel's text box.)
-int binaryfitstimread(float* stim, int n);
-
-// Writes profile current_stim of fp_stim (n samples) to path. 1 on success.
-int stimasciiwrite(const char* path, int n);
-
-// Reads a one-column stimulus file into row current_stim of stim (rows of
-// MAXDATAPTS floats), at most len - 1 values. Returns 1 when more than 100
-// values were read, 0 otherwise (the values are stored either way).
-int stimasciiread(float* stim, const char* path, int len);
-
-// Asks for a binary stimulus file ("Read Binary Stimulus Profile") into path
-// and reads it aside for a trace slot (a cancel is a cancelled read).
-ReadResult chooseSlotStimulus(std::string& path, StimulusRead& out);
-// Puts a slot stimulus chosen so in place (takeSlotStimulus into stim, with
-// stimulusfilename = path) and marks the stimulus loaded from a file
-// (STIM_MODE 4, the panels, STIMULUS_PROFILE_LOADED, STIMULUS_PRESENT).
-// Returns the samples per profile.
-int takeChosenSlotStimulus(const std::string& path, const StimulusRead& file, float* stim);
-
-// File-dialog commands: choose a file into stimulusfilename and read it.
-// loadstimulusfile and importstimulusfile return 1 when the file was read
-// (an imported profile of any length), loadfitstimulusfile the samples per
-// profile; 0 when cancelled or refused (the file name then stays as it was).
-int loadstimulusfile(float* stim, int n);
-int loadfitstimulusfile(float* stim, int n);
-int importstimulusfile(float* stim, int n);
+// Writes the first n samples of the 7 profiles at intervalMs.
+WriteResult writeBinaryStimulus(const std::string& path, float intervalMs, const float* const* profiles, int n);
+// Writes one profile of n samples at intervalMs as a one-column file.
+WriteResult writeAsciiStimulus(const std::string& path, float intervalMs, const float* profile, int n);
 
 // Limits of a sample interval taken from a stimulus file, ms.
 constexpr float MIN_STIM_INTERVAL_MS = 1e-6f;

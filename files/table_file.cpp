@@ -6,67 +6,28 @@
 // holding blanks reads back whole.
 #include "files/table_file.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_panel.h"
-#include "analysis/analysis_state.h"
-#include "analysis/results_table.h"
-#include "analysis/trace_transforms.h"
-#include "core/settings_panels.h"
-#include "shared/shared_state.h"
-#include "files/ascii_traces.h"
-#include "files/datafile_read.h"
-#include "fileio/file_names.h"
-#include "shared/parameter_commands.h"
-#include "shared/files_state.h"
-#include "shared/io_error.h"
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "fileio/text_fields.h"
 #include "fileio/text_lines.h"
-#include "shared/trace_display.h"
-#include "shared/commit_trace.h"
-#include "model/grid_panel.h"
-#include "model_uir.h"
-#include "platform/ui/ui.h"
-#include "shared/rc_state.h"
-#include "singlechannel/rscm.h"
 
 namespace ivale {
 
-char tablefilename[PATH_BUFFER_SIZE];
-
 namespace {
 
-constexpr int kMeasures = 18;   // columns 4 to 21
+constexpr int kMeasures = TABLE_MEASURES;   // columns 4 to 21
 constexpr const char* kHeader =
     "Filename Episode Base Amp Risetime Width FitAmp1 Tau1 FitAmp2 Tau2 Offset LatRise LatPeak Integral Slope "
     "Risepts Coastline FracDecay BaseVar Goodness-of-Fit";
 
-struct TableRow {
-    std::string name;
-    int episode = 0;
-    double values[kMeasures] = {};
-};
-
-struct TableFile {
-    std::string parameterFile, dataFile;
-    std::vector<TableRow> rows;
-};
-
 ReadResult refusal(const std::string& path, const std::string& reason, long long line = 0) {
-    return ReadResult::refused("! File error", "Table file " + path + "\n" + reason + "; nothing was loaded.", line);
+    return refusedTable(path, reason, line);
 }
-
-void refuse(const std::string& path, const std::string& reason) { showReadResult(refusal(path, reason)); }
 
 // A row line: the name (possibly with blanks), the episode, 18 numbers.
 bool parseRow(const std::string& line, TableRow& row) {
@@ -140,153 +101,33 @@ ReadResult parseTable(std::FILE* f, const std::string& path, TableFile& t) {
     return result;
 }
 
-// Frames the newest row in blue and scrolls it to the bottom of the table.
-void markNewestRow(int n) {
-    const int panel = panelHandleAn, table = ANALYSIS_RESULTS;
-    if (n < 1) {
-        ui::setCtrlAttribute(panel, table, ui::ATTR_VERT_SCROLL_OFFSET, 0);
-        return;
-    }
-    ui::setTableCellRangeAttribute(panel, table, {n, 2, 1, TABLE_COLUMNS - 1}, ui::ATTR_CELL_FRAME_COLOR,
-                                   ui::COLOR_BLUE);
-    int maxOffset = 0, height = 0;
-    ui::getCtrlAttribute(panel, table, ui::ATTR_VERT_SCROLL_OFFSET_MAX, maxOffset);
-    ui::getCtrlAttribute(panel, table, ui::ATTR_HEIGHT, height);
-    // Nearest whole number, a half rounding down.
-    const int rowHeight = int(std::ceil(double(maxOffset) / TABLE_ROWS - 0.5));
-    if (rowHeight <= 0) return;
-    const int visible = height / rowHeight;
-    ui::setCtrlAttribute(panel, table, ui::ATTR_VERT_SCROLL_OFFSET, std::max(0, rowHeight * (n - visible)));
-}
-
-void fillRows(const TableFile& t) {
-    const int panel = panelHandleAn, table = ANALYSIS_RESULTS;
-    for (std::size_t i = 0; i < t.rows.size(); ++i) {
-        const int r = int(i) + 1;
-        const TableRow& row = t.rows[i];
-        ui::setTableCellVal(panel, table, {r, 1}, r);
-        ui::setTableCellVal(panel, table, {r, 2}, row.name);
-        ui::setTableCellVal(panel, table, {r, 3}, row.episode);
-        for (int m = 0; m < kMeasures; ++m) ui::setTableCellVal(panel, table, {r, 4 + m}, row.values[m]);
-    }
-    itableposition = int(t.rows.size()) + 1;
-    markNewestRow(int(t.rows.size()));
-}
-
-// Shows the settings and the trace just read on the visible work panel. The
-// main panel draws the trace as read: rebuilding the output trace from the
-// last run's occupancies would replace it.
-void refreshWorkPanel() {
-    const std::string panel = currentpanel;
-    if (panel == "MN") {
-        SetModValues();
-        SetupModel();
-        Update_Graph_Panels();
-    } else if (panel == "AN") {
-        SetupAnalysisPanel();
-    } else if (panel == "RC") {
-        SetupRCPanel();
-    } else if (panel == "VR" || panel == "SP") {
-        Update_Graph_Panels();
-    }
-}
-
 }  // namespace
 
-void SaveTable(int nextrow) {
-    if (datafilename[0] == '\0') {
-        ui::messagePopup("! File error", "No data file is named, so the table file cannot be named after it; "
-                                         "nothing was saved.");
-        return;
-    }
-    const std::string path = derivedFileName(datafilename, ".tbl");
-    if (!copyToBuffer(tablefilename, path)) {
-        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
-        return;
-    }
-    const int n = std::clamp(nextrow - 1, 0, TABLE_ROWS);
-    ReplacingFile out(path, "w");
-    if (!out.isOpen()) {
-        reportOpenFailure(out);
-        return;
-    }
-    out.printf("TABLE\n%s\n%s\n%s\n%d\n", cfgfilename, datafilename, kHeader, n);
-    const int panel = panelHandleAn, table = ANALYSIS_RESULTS;
-    for (int r = 1; r <= n && !out.failed(); ++r) {
-        std::string name;
-        int episode = 0;
-        ui::getTableCellVal(panel, table, {r, 2}, name);
-        ui::getTableCellVal(panel, table, {r, 3}, episode);
-        out.printf("%s %d ", name.c_str(), episode);
-        for (int c = 4; c <= TABLE_COLUMNS; ++c) {
-            double v = 0;
-            ui::getTableCellVal(panel, table, {r, c}, v);
-            out.printf("%f ", v);
-        }
-        out.printf("\n");
-    }
-    commitOrReport(out);
+ReadResult refusedTable(const std::string& path, const std::string& reason, long long line) {
+    return ReadResult::refused("! File error", "Table file " + path + "\n" + reason + "; nothing was loaded.", line);
 }
 
-void readTableFile(const char* pathText) {
-    const std::string path = pathText ? pathText : "";
+ReadResult readTable(const std::string& path, TableFile& t) {
     std::FILE* f = openRegularFile(path, "r");
-    if (!f) {
-        io_error(100, path, openFailureReason(path));
-        return;
-    }
-    TableFile t;
+    if (!f) return ReadResult::fileError(100, path);
     const ReadResult parsed = parseTable(f, path, t);
     std::fclose(f);
-    if (!showReadResult(parsed)) return;
-
-    // The data file must be there, and its kind known, before anything changes.
-    // It is looked for as written, then, as older tables name it, cut three
-    // characters after the first '.' of its name ("tdata.dat.old" -> "tdata.dat").
-    std::string dataFile = t.dataFile;
-    if (!isRegularFile(dataFile) && isRegularFile(nameCutAfterExtension(dataFile)))
-        dataFile = nameCutAfterExtension(dataFile);
-    const std::string parameterFile = t.parameterFile.empty() ? "" : derivedFileName(t.parameterFile, ".mod");
-    if (dataFile.empty()) {
-        refuse(path, "names no data file on line 3");
-        return;
-    }
-    if (dataFile.size() >= std::size_t(PATH_BUFFER_SIZE) || parameterFile.size() >= std::size_t(PATH_BUFFER_SIZE)) {
-        refuse(path, "names a file whose path is too long (at most 259 characters)");
-        return;
-    }
-    // The trace is read aside first: a data file that is refused, or a
-    // declined import, changes nothing (not the table, the parameters or the
-    // trace).
-    TraceRead trace;
-    if (!showReadResult(readDataTrace(dataFile, currentsection, MAXDATAPTS,
-                                      "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?", trace)))
-        return;
-
-    copyToBuffer(tablefilename, path);
-    ClearTable();
-    if (!parameterFile.empty()) {
-        copyToBuffer(cfgfilename, parameterFile);
-        read_parameters();
-    }
-    copyToBuffer(datafilename, dataFile);
-    takeRecordedTrace(trace);
-    applyAutomaticCorrection();
-    refreshWorkPanel();
-    showPointCountBoxes();
-    fillRows(t);
+    return parsed;
 }
 
-void ReadTable() {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.tbl", "*.tbl;*.*", "Load Table of Analyzed Results.", ui::FILE_OPEN, path) ==
-        ui::FILE_CANCELLED)
-        return;
-    if (path.size() >= std::size_t(PATH_BUFFER_SIZE)) {
-        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
-        return;
+WriteResult writeTable(const std::string& path, const TableFile& t, const std::function<void(int, TableRow&)>& row) {
+    ReplacingFile out(path, "w");
+    if (!out.isOpen()) return WriteResult::openFailure(out);
+    const int n = int(t.rows.size());
+    out.printf("TABLE\n%s\n%s\n%s\n%d\n", t.parameterFile.c_str(), t.dataFile.c_str(), kHeader, n);
+    for (int r = 1; r <= n && !out.failed(); ++r) {
+        TableRow cells;
+        row(r, cells);
+        out.printf("%s %d ", cells.name.c_str(), cells.episode);
+        for (double v : cells.values) out.printf("%f ", v);
+        out.printf("\n");
     }
-    readTableFile(path.c_str());
+    return WriteResult::committed(out);
 }
 
 }  // namespace ivale

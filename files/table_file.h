@@ -2,26 +2,41 @@
 // names of the parameter file and the data file that produced it.
 #pragma once
 
-#include "shared/interface_state.h"
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fileio/read_result.h"
+#include "fileio/write_result.h"
 
 namespace ivale {
 
-extern char tablefilename[PATH_BUFFER_SIZE];   // the table file last saved or loaded
-
-// Rows of the results table.
+// Rows of the results table, its columns, and the measures of a row
+// (columns 4 to 21).
 constexpr int TABLE_ROWS = 1000;
 constexpr int TABLE_COLUMNS = 21;
+constexpr int TABLE_MEASURES = 18;
 
-// Writes rows 1 to nextrow - 1 of the results table to the table file named
-// after datafilename (its extension replaced by ".tbl").
-void SaveTable(int nextrow);
+struct TableRow {
+    std::string name;
+    int episode = 0;
+    double values[TABLE_MEASURES] = {};
+};
 
-// Asks for a table file and loads it: the parameter file it names, the data
-// file it names into fp_output, and its rows into the results table. The file
-// is checked in full first; a refused file changes nothing.
-void ReadTable();
+struct TableFile {
+    std::string parameterFile, dataFile;
+    std::vector<TableRow> rows;
+};
 
-// ReadTable without the file-selection popup.
-void readTableFile(const char* path);
+// Reads a table file whole; a table of more than TABLE_ROWS rows keeps the
+// first TABLE_ROWS (with a note).
+ReadResult readTable(const std::string& path, TableFile& t);
+
+// Writes t's file names and t.rows.size() rows, each asked of `row` (row
+// numbers from 1) as it is written.
+WriteResult writeTable(const std::string& path, const TableFile& t, const std::function<void(int, TableRow&)>& row);
+
+// The refusal of a table file for `reason` (`line`: the damaged line).
+ReadResult refusedTable(const std::string& path, const std::string& reason, long long line = 0);
 
 }  // namespace ivale

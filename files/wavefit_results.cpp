@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "shared/io_error.h"
 #include "fileio/safe_write.h"
 
 namespace ivale {
@@ -28,7 +27,7 @@ std::size_t timeSlot(const std::vector<WaveFitSlotColumns>& slots, int i) {
 WriteResult writeWaveFitResults(const std::string& path, const std::vector<WaveFitSlotColumns>& slots,
                                 float msPerSample, int n) {
     ReplacingFile out(path, "w");
-    if (!out.isOpen()) return WriteResult::notOpened(out);
+    if (!out.isOpen()) return WriteResult::openFailure(out);
     std::FILE* f = out.fp();
     bool ok = std::fputs("(ms)", f) >= 0;
     for (std::size_t k = 1; k <= slots.size(); ++k) ok = ok && std::fprintf(f, ",Data%zu,Fit%zu", k, k) > 0;
@@ -41,11 +40,7 @@ WriteResult writeWaveFitResults(const std::string& path, const std::vector<WaveF
         ok = ok && std::fputc('\n', f) != EOF;
     }
     if (!out.check(ok)) {
-        WriteResult r;
-        r.stage = WriteResult::NotWritten;
-        r.path = out.path();
-        r.error = out.error();
-        return r;
+        return WriteResult::writeFailure(out.path(), out.error());
     }
     return WriteResult::committed(out);
 }

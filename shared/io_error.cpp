@@ -27,6 +27,10 @@ const char* codeText(int code) {
     }
 }
 
+void reportChangedOwnership(const std::string& path, const std::string& changes) {
+    if (!changes.empty()) ui::messagePopup("! Warning", "The file was saved, but " + changes + ":\n" + path);
+}
+
 void reportOpenFailure(bool refused, const std::string& path, const std::string& reason) {
     if (refused)
         reportRefusedTarget(path, reason);
@@ -70,10 +74,7 @@ void reportRefusedTarget(const std::string& path, const std::string& refusal) {
 void reportOpenFailure(const ReplacingFile& file) { reportOpenFailure(file.refused(), file.path(), file.error()); }
 void reportOpenFailure(const AppendingFile& file) { reportOpenFailure(file.refused(), file.path(), file.error()); }
 
-void reportChangedOwnership(const ReplacingFile& file) {
-    if (file.changes().empty()) return;
-    ui::messagePopup("! Warning", "The file was saved, but " + file.changes() + ":\n" + file.path());
-}
+void reportChangedOwnership(const ReplacingFile& file) { reportChangedOwnership(file.path(), file.changes()); }
 
 bool commitOrReport(ReplacingFile& file) {
     if (!file.commit()) {
@@ -144,6 +145,18 @@ void FxnFileConversion(int, int, void*, int) {
                                         " could not be started: " + std::strerror(error));
 }
 UI_MENU_CALLBACK(FxnFileConversion);
+
+bool showWriteResult(const WriteResult& r) {
+    switch (r.outcome) {
+        case WriteResult::Outcome::Saved: reportChangedOwnership(r.path, r.changes); return true;
+        case WriteResult::Outcome::TargetRefused: reportRefusedTarget(r.path, r.reason); break;
+        case WriteResult::Outcome::OpenFailed: io_error(100, r.path, r.reason); break;
+        case WriteResult::Outcome::WriteFailed: reportWriteFailure(r.path, r.reason); break;
+        case WriteResult::Outcome::Refused: ui::messagePopup(r.refusal.title, r.refusal.text); break;
+        case WriteResult::Outcome::Cancelled: break;
+    }
+    return false;
+}
 
 bool showReadResult(const ReadResult& r) {
     if (r.ok) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fileio/read_result.h"
+#include "fileio/write_result.h"
 
 namespace ivale {
 
@@ -22,6 +23,12 @@ void io_error(int code, const std::string& path, const std::string& reason);
 // Shows a result: the notes of a file that was read, or the one message of
 // a refusal (nothing for a cancel). Returns r.ok.
 bool showReadResult(const ReadResult& r);
+
+// Shows a write result: the refusal or failure of a file that was not saved
+// (a refused target, "IO Error 100" for a file that did not open, a failed
+// write, the writer's own refusal), or what a saved file could not keep of
+// the old one's ownership. Returns whether the file was saved.
+bool showWriteResult(const WriteResult& r);
 
 // "! File error" popup: `path` could not be written (for `reason`, the
 // system's reason for the failed write such as "No space left on device"),

@@ -6,11 +6,16 @@
 #include "shared/partial_read.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
 
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
 #include "shared/datafile_state.h"
+#include "shared/files_state.h"
+#include "files/datafile_read.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -40,6 +45,40 @@ void durationFromCount() { f_parsereadtime = f_parseadinterval * float(i_parsere
 int help(int event, const char* text) {
     if (event == ui::EVENT_RIGHT_CLICK) helpPopup(text);
     return event == ui::EVENT_COMMIT;
+}
+
+// What the partial-read panel is shown of the file in use, put back once the
+// panel is answered: the panel shows the file being read.
+struct DescriptorSnapshot {
+    int samples = numsamples, channels = numchannels;
+    float interval = adinterval;
+    std::string name = datafilename;
+    void restore() const {
+        numsamples = samples;
+        numchannels = channels;
+        adinterval = interval;
+        copyToBuffer(datafilename, name);
+    }
+};
+
+PartialReadPanelRunner partialReadRunner = nullptr;
+
+// Shows the partial-read panel and processes events until it is answered;
+// a panel closed without an answer, or one that cannot be shown, cancels.
+int runPartialReadPanel() {
+    if (panelHandleParse <= 0 || ui::displayPanel(panelHandleParse) < 0) {
+        ui::messagePopup("Read Error!", "The partial-read panel could not be shown.");
+        return 2;
+    }
+    while (PARSEREADY == 0) {
+        ui::processSystemEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int visible = 1;
+        if (PARSEREADY == 0 &&
+            (ui::getPanelAttribute(panelHandleParse, ui::ATTR_VISIBLE, visible) < 0 || !visible))
+            return 2;
+    }
+    return PARSEREADY;
 }
 
 }  // namespace
@@ -204,5 +243,49 @@ IVALE_HELP_ONLY_CALLBACK(FxnMaxNumDataPts, "Maximum available data point that ca
 IVALE_HELP_ONLY_CALLBACK(FxnNumDataPtsFile, "Number of data points in this file.");
 IVALE_HELP_ONLY_CALLBACK(FxnDatafileLength, "Duration of this file.");
 IVALE_HELP_ONLY_CALLBACK(FxnParseADinterval, "Interval taking into accound skipped points.");
+
+bool askPartialReadWindow(const std::string& path, long long perChannel, int samples, int channels,
+                          float intervalMs) {
+    PARSEREADY = 0;
+    i_readparse = proposedSkipFactor(perChannel);
+    f_parseadinterval = intervalMs * float(i_readparse);
+    if (PARSEMAXPTSREAD) i_parsereadpts = PARSE_MAX_READ_POINTS;
+    f_parsereadtime = float(i_parsereadpts) * f_parseadinterval;
+    if (i_parsereadpos >= 0 && i_parsereadpos < perChannel) {
+        f_parsereadattime = float(i_parsereadpos) * intervalMs;
+    } else {
+        i_parsereadpos = 0;
+        f_parsereadattime = 0.0f;
+    }
+    const long long fit = (perChannel - i_parsereadpos) / i_readparse;
+    if (fit < i_parsereadpts) {
+        i_parsereadpts = int(fit);
+        f_parsereadtime = float(i_parsereadpts) * f_parseadinterval;
+    }
+
+    // The panel shows the new file's values.
+    const DescriptorSnapshot before;
+    numsamples = samples;
+    numchannels = channels;
+    adinterval = intervalMs;
+    copyToBuffer(datafilename, path);
+    SetParseValues();
+    PARSEREADY = runPartialReadDialog();
+    before.restore();
+    if (PARSEREADY != 1) return false;
+
+    // The panel's values, kept inside the episode whatever was typed.
+    if (i_readparse < 1) i_readparse = 1;
+    if (i_parsereadpos < 0 || i_parsereadpos >= perChannel) i_parsereadpos = 0;
+    i_parsereadpts = std::clamp(i_parsereadpts, 0, PARSE_MAX_READ_POINTS);
+    if ((perChannel - i_parsereadpos) / i_readparse < i_parsereadpts)
+        i_parsereadpts = int((perChannel - i_parsereadpos) / i_readparse);
+    f_parseadinterval = intervalMs * float(i_readparse);
+    return true;
+}
+
+int runPartialReadDialog() { return partialReadRunner ? partialReadRunner() : runPartialReadPanel(); }
+
+void setPartialReadPanelRunner(PartialReadPanelRunner runner) { partialReadRunner = runner; }
 
 }  // namespace ivale

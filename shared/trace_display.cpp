@@ -58,14 +58,14 @@ std::string traceGraphYName() {
 
 namespace ivale {
 
-MessagePanelShown::MessagePanelShown(bool show) {
+void showMessagePanel(bool show) {
     if (show && panelHandleMessage > 0) {
         ui::displayPanel(panelHandleMessage);
         ui::processDrawEvents();
     }
 }
 
-MessagePanelShown::~MessagePanelShown() {
+void hideMessagePanel() {
     if (panelHandleMessage > 0) ui::hidePanel(panelHandleMessage);
 }
 

@@ -18,13 +18,9 @@ void showSampleIntervalBoxes(bool mainOnly);
 // and wave-average panels.
 void showUnitRings();
 // Shows the message panel while a long copy runs (when `show`), and hides it
-// again when it goes out of scope.
-struct MessagePanelShown {
-    explicit MessagePanelShown(bool show);
-    ~MessagePanelShown();
-    MessagePanelShown(const MessagePanelShown&) = delete;
-    MessagePanelShown& operator=(const MessagePanelShown&) = delete;
-};
+// again when the copy ends.
+void showMessagePanel(bool show);
+void hideMessagePanel();
 // Replaces the text of the file-information panel's text box with lines,
 // first line at the top.
 void fileInfoSetLines(const std::vector<std::string>& lines);

@@ -6,35 +6,39 @@
 namespace ivale {
 
 void reportOpenFailure(const WriteResult& r) {
-    if (r.refused)
-        reportRefusedTarget(r.path, r.error);
+    if (r.outcome == WriteResult::Outcome::TargetRefused)
+        reportRefusedTarget(r.path, r.reason);
     else
-        io_error(100, r.path, r.error);
+        io_error(100, r.path, r.reason);
 }
 
-void reportWriteFailure(const WriteResult& r) { reportWriteFailure(r.path, r.error); }
+void reportWriteFailure(const WriteResult& r) { reportWriteFailure(r.path, r.reason); }
 
 void reportChangedOwnership(const WriteResult& r) {
     if (!r.changes.empty()) ui::messagePopup("! Warning", "The file was saved, but " + r.changes + ":\n" + r.path);
 }
 
 bool showExportResult(const WriteResult& r) {
-    switch (r.stage) {
-        case WriteResult::NotOpened: reportOpenFailure(r); break;
-        case WriteResult::NotWritten:
-            ui::messagePopup("! File error", "Could not write " + r.path + " completely (" + r.error +
+    switch (r.outcome) {
+        case WriteResult::Outcome::TargetRefused:
+        case WriteResult::Outcome::OpenFailed: reportOpenFailure(r); break;
+        case WriteResult::Outcome::WriteFailed:
+            ui::messagePopup("! File error", "Could not write " + r.path + " completely (" + r.reason +
                                                  "); any file of that name is unchanged.");
             break;
-        case WriteResult::Saved: reportChangedOwnership(r); break;
+        case WriteResult::Outcome::Saved: reportChangedOwnership(r); break;
+        default: break;
     }
     return bool(r);
 }
 
 bool showSaveResult(const WriteResult& r) {
-    switch (r.stage) {
-        case WriteResult::NotOpened: reportOpenFailure(r); break;
-        case WriteResult::NotWritten: reportWriteFailure(r); break;
-        case WriteResult::Saved: reportChangedOwnership(r); break;
+    switch (r.outcome) {
+        case WriteResult::Outcome::TargetRefused:
+        case WriteResult::Outcome::OpenFailed: reportOpenFailure(r); break;
+        case WriteResult::Outcome::WriteFailed: reportWriteFailure(r); break;
+        case WriteResult::Outcome::Saved: reportChangedOwnership(r); break;
+        default: break;
     }
     return bool(r);
 }

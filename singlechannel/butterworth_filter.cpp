@@ -11,7 +11,7 @@
 
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
-#include "files/ascii_traces.h"
+#include "singlechannel/pair_files.h"
 #include "model_uir.h"
 #include "platform/aal/aal.h"
 #include "platform/ui/ui.h"

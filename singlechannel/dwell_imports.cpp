@@ -148,7 +148,7 @@ int importDwtSegments(const std::vector<DwtSegment>& segments, const char* path,
     // A derived file that could not take this import's values whole is cut
     // back to what it held before.
     for (const WriteResult& r : derived.commit())
-        ui::messagePopup("! File error", "Could not write " + r.path + " completely (" + r.error +
+        ui::messagePopup("! File error", "Could not write " + r.path + " completely (" + r.reason +
                                              "); it holds what it held before this import.");
     if (full) warnListLimit();
     copyOpenTimesToAllClasses();

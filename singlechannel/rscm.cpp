@@ -15,7 +15,7 @@
 
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
-#include "files/abf_header.h"
+#include "shared/trace_commands.h"
 #include "files/abf_layout.h"
 #include "shared/datafile_state.h"
 #include "shared/io_error.h"

@@ -15,7 +15,7 @@
 #include "engine/fft.h"
 #include "engine/run_progress.h"
 #include "shared/shared_state.h"
-#include "files/ascii_traces.h"
+#include "singlechannel/pair_files.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"

@@ -10,7 +10,7 @@
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
-#include "files/ascii_traces.h"
+#include "singlechannel/pair_files.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"

@@ -13,7 +13,7 @@
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/shared_state.h"
-#include "files/ascii_traces.h"
+#include "singlechannel/pair_files.h"
 #include "shared/files_state.h"
 #include "fileio/regular_file.h"
 #include "singlechannel/sc_results_file.h"

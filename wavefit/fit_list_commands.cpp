@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "files/datafile_read.h"
+#include "shared/trace_commands.h"
 #include "shared/files_state.h"
 #include "files/fit_list.h"
 #include "shared/io_error.h"
 #include "files/parameter_file.h"
-#include "files/stimulus_files.h"
+#include "wavefit/slot_stimulus.h"
 #include "files/trace_read.h"
 #include "shared/commit_trace.h"
 #include "fileio/file_names.h"
@@ -239,11 +239,11 @@ void ExportFittingListFile() {
         pairs.emplace_back(data, stim);
     }
     const WriteResult r = writeFitList(path, cfgfilename, pairs);
-    if (r.stage == WriteResult::NotOpened)
+    if (!r.opened())
         reportOpenFailure(r);   // a folder that is not there or cannot be written, a read-only file
-    else if (r.stage == WriteResult::NotWritten)
+    else if (r.outcome == WriteResult::Outcome::WriteFailed)
         ui::messagePopup("! File error", "The fit list could not be written completely to " + path + " (" +
-                                             r.error + "); any file of that name is unchanged.");
+                                             r.reason + "); any file of that name is unchanged.");
     else
         reportChangedOwnership(r);
 }

@@ -29,18 +29,18 @@ void exportwavefit(int n) {
     // The old file stays whole until this one is; a pipe, a device or a
     // read-only file is refused before anything is written.
     const WriteResult r = writeWaveFitResults(path, slots, adinterval, n);
-    if (r.stage == WriteResult::NotOpened) {
+    if (!r.opened()) {
         // A new file that cannot be made ends the export silently; an old
         // one that cannot be replaced is told, with the reason.
-        if (r.refused)
-            reportRefusedTarget(path, r.error);
+        if (r.outcome == WriteResult::Outcome::TargetRefused)
+            reportRefusedTarget(path, r.reason);
         else if (fileIsPresent(path))
             reportOpenFailure(r);
         return;
     }
-    if (r.stage == WriteResult::NotWritten) {
+    if (r.outcome == WriteResult::Outcome::WriteFailed) {
         ui::messagePopup("! File error", "The fitting results could not be written completely to " + path + " (" +
-                                             r.error + "); any file of that name is unchanged.");
+                                             r.reason + "); any file of that name is unchanged.");
         return;
     }
     reportChangedOwnership(r);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "shared/shared_state.h"
-#include "files/ascii_traces.h"
+#include "shared/trace_commands.h"
 #include "files/datafile_read.h"
 #include "shared/files_state.h"
 #include "platform/ui/ui.h"

@@ -12,7 +12,7 @@
 
 #include "analysis/analyze_event.h"
 #include "analysis/results_table.h"
-#include "files/datafile_read.h"
+#include "shared/trace_commands.h"
 #include "tests/sweepio/abf_writer.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/fit/fit_fixture.h"

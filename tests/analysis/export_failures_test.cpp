@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "shared/traces.h"
+#include "singlechannel/pair_files.h"
 #include "analysis/analysis_exports.h"
 #include "singlechannel/sc_exports.h"
-#include "files/ascii_traces.h"
 #include "singlechannel/sc_state.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/files/write_failures.h"

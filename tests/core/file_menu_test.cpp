@@ -17,7 +17,7 @@
 #include "core/output_trace.h"
 #include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
-#include "files/datafile_read.h"
+#include "shared/partial_read.h"
 #include "shared/parameter_commands.h"
 #include "core/model_table_export.h"
 #include "shared/datafile_state.h"

@@ -33,7 +33,7 @@
 #include "shared/shared_state.h"
 #include "core/startup.h"
 #include "core/stimulus_panel.h"
-#include "files/datafile_read.h"
+#include "shared/partial_read.h"
 #include "shared/datafile_state.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"

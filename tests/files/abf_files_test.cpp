@@ -17,12 +17,14 @@
 #include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/abf_write.h"
-#include "files/datafile_read.h"
+#include "core/trace_writes.h"
+#include "shared/trace_commands.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
 #include "sweepio/sweepio.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
+#include "shared/partial_read.h"
 
 namespace ivale {
 namespace {

@@ -9,11 +9,13 @@
 
 #include "shared/shared_state.h"
 #include "analysis/simplex.h"
-#include "files/ascii_traces.h"
+#include "shared/trace_commands.h"
 #include "shared/datafile_state.h"
 #include "tests/files/files_test_util.h"
 #include "tests/files/write_failures.h"
 #include "tests/file_error_text.h"
+#include "singlechannel/pair_files.h"
+#include "core/trace_writes.h"
 
 namespace ivale {
 namespace {

@@ -12,13 +12,14 @@
 #include "shared/shared_state.h"
 #include "core/startup.h"
 #include "model_uir.h"
-#include "files/datafile_read.h"
+#include "shared/trace_commands.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
 #include "shared/rc_state.h"
 #include "tests/files/files_test_util.h"
 #include "tests/sweepio/abf_writer.h"
 #include "tests/file_error_text.h"
+#include "shared/partial_read.h"
 
 namespace ivale {
 namespace {

@@ -11,7 +11,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
 #include "shared/shared_state.h"
-#include "files/datafile_read.h"
+#include "shared/trace_commands.h"
 #include "shared/datafile_state.h"
 #include "analysis/episodes.h"
 #include "shared/files_state.h"

@@ -22,7 +22,7 @@
 #include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/abf_write.h"
-#include "files/ascii_traces.h"
+#include "shared/trace_commands.h"
 #include "files/datafile_read.h"
 #include "shared/parameter_commands.h"
 #include "singlechannel/dwell_imports.h"
@@ -30,14 +30,15 @@
 #include "wavefit/fit_list_commands.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
+#include "core/stimulus_file_commands.h"
+#include "core/table_commands.h"
 #include "ratetable/qub_model_commands.h"
-#include "files/stimulus_files.h"
-#include "files/table_file.h"
 #include "fileio/text_lines.h"
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
 #include "tests/file_error_text.h"
+#include "singlechannel/pair_files.h"
 
 namespace ivale {
 namespace {

@@ -15,7 +15,7 @@
 #include "shared/interface_state.h"
 #include "shared/io_error.h"
 #include "fileio/regular_file.h"
-#include "files/table_file.h"
+#include "core/table_commands.h"
 #include "tests/files/files_test_util.h"
 
 namespace ivale {

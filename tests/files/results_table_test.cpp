@@ -17,7 +17,7 @@
 #include "singlechannel/sc_results_file.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
-#include "files/table_file.h"
+#include "core/table_commands.h"
 #include "tests/program_fixture.h"
 #include "model_uir.h"
 #include "singlechannel/variance_state.h"

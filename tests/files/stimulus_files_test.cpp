@@ -11,11 +11,12 @@
 
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
-#include "files/stimulus_files.h"
+#include "core/stimulus_file_commands.h"
 #include "wavefit/wavefit_state.h"
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/file_error_text.h"
+#include "wavefit/slot_stimulus.h"
 
 namespace ivale {
 namespace {

@@ -27,8 +27,8 @@
 #include "shared/shared_state.h"
 #include "core/stim_script.h"
 #include "shared/traces.h"
+#include "shared/trace_commands.h"
 #include "singlechannel/sc_exports.h"
-#include "files/ascii_traces.h"
 #include "files/datafile_read.h"
 #include "shared/parameter_commands.h"
 #include "shared/parameter_file_parts.h"
@@ -38,9 +38,9 @@
 #include "wavefit/fit_list_commands.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
+#include "core/stimulus_file_commands.h"
+#include "core/table_commands.h"
 #include "ratetable/qub_model_commands.h"
-#include "files/stimulus_files.h"
-#include "files/table_file.h"
 #include "shared/commit_trace.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
@@ -51,6 +51,7 @@
 #include "tests/files/panels_fixture.h"
 #include "wavefit/slot_loading.h"
 #include "wavefit/wavefit_state.h"
+#include "core/trace_writes.h"
 
 namespace ivale {
 namespace {

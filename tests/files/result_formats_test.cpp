@@ -116,15 +116,15 @@ TEST(Formats, AWriterSaysWhatFailedAndShowsNothing) {
     const float values[] = {1.0f, 2.0f};
     const std::string missing = tmp.path("no/such/folder/x.sht");
     WriteResult r = writeIntervalColumn(missing, "Closed Times (ms)", values, 2);
-    EXPECT_EQ(r.stage, WriteResult::NotOpened);
-    EXPECT_FALSE(r.refused);
+    EXPECT_FALSE(r.opened());
+    EXPECT_NE(r.outcome, WriteResult::Outcome::TargetRefused);
     EXPECT_EQ(r.path, missing);
-    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(r.reason.empty());
 
     std::filesystem::create_directories(tmp.path("folder"));
     r = writeIntervalColumn(tmp.path("folder"), "Closed Times (ms)", values, 2);
-    EXPECT_EQ(r.stage, WriteResult::NotOpened);
-    EXPECT_TRUE(r.refused);
+    EXPECT_FALSE(r.opened());
+    EXPECT_EQ(r.outcome, WriteResult::Outcome::TargetRefused);
     EXPECT_TRUE(std::filesystem::is_directory(tmp.path("folder")));
 }
 

@@ -1,0 +1,193 @@
+// Stimulus-panel commands that read and write stimulus files: the formats
+// of files/stimulus_files.h, their messages shown, what they read put in
+// place with the questions about a new interval and length.
+#include "core/stimulus_file_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/settings_panels.h"
+#include "files/stimulus_files.h"
+#include "model/grid_panel.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "shared/io_error.h"
+#include "shared/shared_state.h"
+#include "shared/trace_display.h"
+#include "wavefit/fit_display.h"
+
+namespace ivale {
+
+std::string stimulusMessage(const char* fmt, double a, double b) {
+    char text[512];
+    std::snprintf(text, sizeof text, fmt, a, b);
+    return text;
+}
+
+void takeStimulusInterval(float interval) {
+    adinterval = std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS);
+    ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, double(adinterval));
+    showSampleIntervalBoxes(true);
+    SetupModel();
+}
+
+void showStimulusFileName() {
+    ui::setCtrlVal(panelHandleStim, STIM_STIMFILE, stimulusfilename);
+    ui::setCtrlVal(panelHandle, MAIN_STIMFILE, stimulusfilename);
+}
+
+// The flags of a stimulus protocol loaded from a file, shown on the panels.
+void markStimulusLoaded() {
+    STIM_MODE = 4;
+    SetModValues();
+    UpdateWaveFittingPanel();
+    STIMULUS_PROFILE_LOADED = 1;
+    STIMULUS_PRESENT = 1;
+}
+
+namespace {
+
+void takeLength(int length) {
+    ul_length = std::clamp(length, 1, MAXDATAPTS - 1);
+    showPointCountBoxes();
+    SetupModel();
+}
+
+// Asks for a file into stimulusfilename. False when cancelled or refused.
+bool chooseStimulusFile(const char* spec, const char* title) {
+    std::string path;
+    if (ui::fileSelectPopup("", spec, spec, title, ui::FILE_OPEN, path) == ui::FILE_CANCELLED) return false;
+    if (!copyToBuffer(stimulusfilename, path)) {
+        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
+        return false;
+    }
+    return true;
+}
+
+// Keeps the stimulus file name of before a command that did not read a file.
+struct StimulusNameGuard {
+    char saved[PATH_BUFFER_SIZE];
+    bool keep = false;
+    StimulusNameGuard() { std::memcpy(saved, stimulusfilename, sizeof saved); }
+    ~StimulusNameGuard() {
+        if (!keep) std::memcpy(stimulusfilename, saved, sizeof saved);
+    }
+};
+
+}  // namespace
+
+int binarystimwrite(int n) {
+    GetModValues();
+    n = std::min(n, MAXDATAPTS);
+    const std::string path = stimulusfilename;
+    if (n < 1) {
+        ui::messagePopup("! Error", "The number of stimulus points to write must be at least 1; nothing was saved.");
+        return 0;
+    }
+    const float* profiles[NUM_STIM_PROFILES];
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p) profiles[p] = fp_stim[p];
+    return showWriteResult(writeBinaryStimulus(path, adinterval, profiles, n)) ? 1 : 0;
+}
+
+int binarystimread(float* stim, int rowLength) {
+    if (!stim || rowLength < 1) return 0;
+    StimulusRead file;
+    const int capacity = std::min(rowLength, MAXDATAPTS);
+    if (!showReadResult(readBinaryStimulus(stimulusfilename, capacity,
+                                           "Stimulus file larger than current array size; cannot complete operation.",
+                                           file)))
+        return 0;
+
+    if (file.interval != adinterval) {
+        if (SCRIPT) {
+            ui::messagePopup("!", stimulusMessage("Current time interval (%f ms) does not match stimulus interval (%f "
+                                         "ms); original time interval used?",
+                                         adinterval, file.interval));
+        } else if (ui::confirmPopup("! New timeinterval specified",
+                                    stimulusMessage("Replace current interval (%f ms) with new stimulus interval (%f ms)?",
+                                           adinterval, file.interval)) == 1) {
+            takeStimulusInterval(file.interval);
+        }
+    }
+
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
+        float* row = stim + std::size_t(p) * std::size_t(rowLength);
+        std::fill(row, row + capacity, 0.0f);
+        std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n, row);
+    }
+
+    const int length = file.n - 1;
+    if (length != ul_length && length >= 1 && !SCRIPT &&
+        ui::confirmPopup("! New number of points specified",
+                         stimulusMessage("Replace current number of data pts (%.0f) with number specified in stimulus "
+                                "file (%.0f)?",
+                                ul_length, length)) == 1)
+        takeLength(length);
+
+    showStimulusFileName();
+    return 1;
+}
+
+int stimasciiwrite(const char* path, int n) {
+    if (!path) return 0;
+    n = std::clamp(n, 0, MAXDATAPTS);
+    const float* profile = fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)];
+    return showWriteResult(writeAsciiStimulus(path, adinterval, profile, n)) ? 1 : 0;
+}
+
+namespace {
+
+// Puts a one-column stimulus in place in row current_stim of stim, asking
+// about a new interval and a new length; returns the number of values.
+int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
+    if (file.interval != adinterval &&
+        ui::confirmPopup("! New time interval specified",
+                         stimulusMessage("Replace time interval (%f ms) with new time interval (%f ms)?", adinterval,
+                                file.interval)) == 1)
+        takeStimulusInterval(file.interval);
+    float* row = stim + std::size_t(std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)) * MAXDATAPTS;
+    std::copy(file.values.begin(), file.values.end(), row);
+    const int count = int(file.values.size());
+    if (count != ul_length &&
+        ui::confirmPopup("! New number of points specified",
+                         stimulusMessage("Replace current number of data pts (%.0f) with number specified in stimulus file "
+                                "(%.0f)?",
+                                ul_length, count)) == 1)
+        takeLength(count);
+    return count;
+}
+
+}  // namespace
+
+int stimasciiread(float* stim, const char* path, int len) {
+    if (!stim || !path) return 0;
+    AsciiStimulus file;
+    if (!showReadResult(readAsciiStimulus(path, len, file))) return 0;
+    return takeAsciiStimulus(file, stim) > 100 ? 1 : 0;
+}
+
+int loadstimulusfile(float* stim, int n) {
+    StimulusNameGuard name;
+    if (!chooseStimulusFile("*.stm", "Read Binary Stimulus Profile")) return 0;
+    if (!binarystimread(stim, n)) return 0;
+    name.keep = true;
+    markStimulusLoaded();
+    return 1;
+}
+
+int importstimulusfile(float* stim, int n) {
+    StimulusNameGuard name;
+    if (!chooseStimulusFile("*.*", "Read Ascii Stimulus Profile")) return 0;
+    AsciiStimulus file;
+    if (!showReadResult(readAsciiStimulus(stimulusfilename, n - 1, file))) return 0;
+    takeAsciiStimulus(file, stim);
+    // The profile was read and stored, however short it is.
+    name.keep = true;
+    UpdateWaveFittingPanel();
+    return 1;
+}
+
+}  // namespace ivale

@@ -1,0 +1,111 @@
+// Commands that write the output trace. See trace_writes.h.
+#include "core/trace_writes.h"
+
+#include <algorithm>
+
+#include "core/settings_panels.h"
+#include "files/abf_layout.h"
+#include "files/abf_write.h"
+#include "files/ascii_traces.h"
+#include "fileio/safe_write.h"
+#include "shared/io_error.h"
+#include "shared/shared_state.h"
+#include "shared/trace_display.h"
+#include "platform/ui/ui.h"
+
+namespace ivale {
+
+namespace {
+
+// Values of fp_output to write: ul_length, at most MAXDATAPTS - 1.
+int outputLength() {
+    int n = ul_length;
+    if (n > MAXDATAPTS) n = MAXDATAPTS - 1;
+    return std::max(n, 0);
+}
+
+// Samples of the trace to write; 0 (after a message) when there are none.
+int traceLength(const std::string& path) {
+    if (ul_length < 1) {
+        ui::messagePopup("! File error", "The trace holds no samples; nothing was written to " + path + ".");
+        return 0;
+    }
+    return std::min(ul_length, MAXDATAPTS);
+}
+
+}  // namespace
+
+bool asciidatawrite(const char* path) {
+    const int n = outputLength();
+    return showWriteResult(writeTextTrace(path ? path : "", [n] {
+        GetModValues();
+        TextTraceData d;
+        d.atf = ui::confirmPopup("?", "Export ASCII in ATF format?");
+        d.values = fp_output;
+        d.count = std::min(n, ul_length);
+        d.intervalMs = adinterval;
+        if (d.atf) d.yName = traceGraphYName();
+        return d;
+    }));
+}
+
+void autoasciidatawrite(const char* path) {
+    TextTraceBlock b;
+    b.values = fp_output;
+    b.intervalMs = adinterval;
+    if (RK5_DATA == 2) {
+        b.times = fp_x;
+        b.count = std::clamp(RKnumpts, 0, MAXDATAPTS);
+        b.yName = traceGraphYName();
+    } else {
+        b.count = outputLength();
+    }
+    showWriteResult(appendTextTrace(path ? path : "", b));
+}
+
+bool readAbfTemplate(const std::string& name, std::vector<unsigned char>& header) {
+    return showReadResult(readAbfTemplateFile(ui::fullPathInProgramDirectory(name), name, header));
+}
+
+bool stfilewrite32(float* /*trace*/) {
+    const std::string path = datafilename;
+    std::vector<unsigned char> h;
+    if (!readAbfTemplate(abf::WRITER_TEMPLATE, h)) return false;
+    GetModValues();
+    const int n = traceLength(path);
+    if (n == 0) return false;
+    return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_GAP_FREE, {fp_output, n, adinterval}));
+}
+
+int ABFappend32(float* /*trace*/, const char* pathText) {
+    if (!pathText || !*pathText) {
+        ui::messagePopup("! File error", "No autosave file is named; the run was not saved.");
+        return -1;
+    }
+    const std::string path = pathText;
+    // The file itself (through links); a device, a pipe or a read-only file
+    // is refused before anything is opened.
+    const WriteTarget target = writeTarget(path);
+    if (!target.refusal.empty()) {
+        reportRefusedTarget(path, target.refusal);
+        return -1;
+    }
+    if (!target.exists) {
+        // A new file from the template, with no samples and no episodes yet.
+        std::vector<unsigned char> h;
+        if (!readAbfTemplate(abf::WRITER_TEMPLATE, h)) return -1;
+        GetModValues();
+        const int n = traceLength(path);
+        if (n == 0) return -1;
+        return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_EPISODIC, {fp_output, n, adinterval})) ? 0
+                                                                                                               : -1;
+    }
+    return showWriteResult(appendAbfEpisode(path, [&path] {
+               GetModValues();
+               return AbfSamples{fp_output, traceLength(path), adinterval};
+           }))
+               ? 0
+               : -1;
+}
+
+}  // namespace ivale

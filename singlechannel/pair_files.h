@@ -1,0 +1,20 @@
+// Commands of the two-column "x, y" files of the variance and spectrum
+// panels: the format of files/ascii_traces.h, its messages shown.
+#pragma once
+
+namespace ivale {
+
+// Pairs "x, y" per line into x and y; returns the number of pairs read (0,
+// after its message, for a refused file, with x and y as they were).
+int twocolumnasciiread(float* x, float* y, const char* path, int len);
+// Loads the pairs of path in place of the first `capacity` entries of x and
+// y (the rest zeroed) and returns their number. A file that cannot be opened
+// or holds no pair is reported and leaves x, y and every setting as they were
+// (returns 0).
+int loadPairsReplacing(float* x, float* y, const char* path, int capacity);
+// Writes count pairs; 1 on success, 0 when the file could not be written.
+int twocolumnasciiwrite(const float* x, const float* y, const char* path, int count);
+// Writes n lines "time, a, b" from index start; 1 on success, 0 on failure.
+int twocolumndoublewrite(const double* a, const double* b, const char* path, int start, int n);
+
+}  // namespace ivale

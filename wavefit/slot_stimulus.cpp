@@ -1,0 +1,67 @@
+// Stimulus files of the trace slots of waveform fitting. See slot_stimulus.h.
+#include "wavefit/slot_stimulus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/stimulus_file_commands.h"
+#include "platform/ui/ui.h"
+#include "shared/io_error.h"
+#include "shared/shared_state.h"
+#include "wavefit/wavefit_state.h"
+
+namespace ivale {
+
+ReadResult readSlotStimulus(const std::string& path, StimulusRead& out) {
+    return readBinaryStimulus(path, SLOT_SAMPLES,
+                              "Stimulus file larger than current array size; reset #export pts on Stim panel and "
+                              "save new *.stm file.",
+                              out);
+}
+
+int takeSlotStimulus(const StimulusRead& file, float* stim) {
+    fitstimadinterval = file.interval;
+    if (std::fabs(double(file.interval) - double(adinterval)) > 0.0001 &&
+        ui::confirmPopup("! New time interval specified",
+                         stimulusMessage("Replace current interval (%f ms) with new stimulus interval (%f ms)?", adinterval,
+                                file.interval)) == 1)
+        takeStimulusInterval(file.interval);
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p)
+        std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n,
+                    stim + std::size_t(p) * std::size_t(SLOT_SAMPLES));
+    showStimulusFileName();
+    return file.n;
+}
+
+int binaryfitstimread(float* stim, int /*n*/) {
+    if (!stim) return 0;
+    StimulusRead file;
+    if (!showReadResult(readSlotStimulus(stimulusfilename, file))) return 0;
+    return takeSlotStimulus(file, stim);
+}
+
+ReadResult chooseSlotStimulus(std::string& path, StimulusRead& out) {
+    if (ui::fileSelectPopup("", "*.stm", "*.stm", "Read Binary Stimulus Profile", ui::FILE_OPEN, path) ==
+        ui::FILE_CANCELLED)
+        return ReadResult::cancelled();
+    if (path.size() >= std::size_t(PATH_BUFFER_SIZE))
+        return ReadResult::refused("! File error", "File name too long (at most 259 characters):\n" + path);
+    return readSlotStimulus(path, out);
+}
+
+int takeChosenSlotStimulus(const std::string& path, const StimulusRead& file, float* stim) {
+    copyToBuffer(stimulusfilename, path);
+    const int count = takeSlotStimulus(file, stim);
+    markStimulusLoaded();
+    return count;
+}
+
+int loadfitstimulusfile(float* stim, int /*n*/) {
+    std::string path;
+    StimulusRead file;
+    if (!showReadResult(chooseSlotStimulus(path, file))) return 0;
+    return takeChosenSlotStimulus(path, file, stim);
+}
+
+}  // namespace ivale

@@ -1,0 +1,39 @@
+// Stimulus files of the trace slots of waveform fitting: a binary stimulus
+// file (*.stm) read for a slot's stimulus block of SLOT_SAMPLES per profile.
+#pragma once
+
+#include <string>
+
+#include "fileio/read_result.h"
+#include "files/stimulus_files.h"
+
+namespace ivale {
+
+// readBinaryStimulus for a trace slot's stimulus block (SLOT_SAMPLES per
+// profile).
+ReadResult readSlotStimulus(const std::string& path, StimulusRead& out);
+// Puts a slot stimulus in place: fitstimadinterval, the question about a
+// new interval, the file's samples into the 7 rows of SLOT_SAMPLES floats of
+// stim (samples past them as they were), the file name (stimulusfilename) on
+// the stimulus and main panels. Returns the samples per profile.
+int takeSlotStimulus(const StimulusRead& file, float* stim);
+
+// readSlotStimulus of stimulusfilename, its messages shown, then
+// takeSlotStimulus into stim (wavefit/wavefit_state.h). Returns the file's
+// samples per profile, 0 when it was refused (nothing changed).
+// (The slot loaders write the file's line in the fitting panel's text box.)
+int binaryfitstimread(float* stim, int n);
+
+// Asks for a binary stimulus file ("Read Binary Stimulus Profile") into path
+// and reads it aside for a trace slot (a cancel is a cancelled read).
+ReadResult chooseSlotStimulus(std::string& path, StimulusRead& out);
+// Puts a slot stimulus chosen so in place (takeSlotStimulus into stim, with
+// stimulusfilename = path) and marks the stimulus loaded from a file
+// (STIM_MODE 4, the panels, STIMULUS_PROFILE_LOADED, STIMULUS_PRESENT).
+// Returns the samples per profile.
+int takeChosenSlotStimulus(const std::string& path, const StimulusRead& file, float* stim);
+// File-dialog command: chooses a file into stimulusfilename and reads it for
+// a slot; returns the samples per profile, 0 when cancelled or refused.
+int loadfitstimulusfile(float* stim, int n);
+
+}  // namespace ivale
