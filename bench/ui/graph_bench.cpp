@@ -28,7 +28,7 @@ struct GraphPanel {
         if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ui::installQtFrontend();
         ui::initRunTime(0, nullptr);
-        const std::string file = IVALE_SOURCE_DIR "/tests/ui/uitest.uir";
+        const std::string file = IVALE_SOURCE_DIR "/tests/platform/ui/uitest.uir";
         ui::res::ResourceFile rf;
         ui::res::ParseError err;
         if (!ui::res::parseResourceFile(file, rf, err)) std::abort();

@@ -15,7 +15,7 @@
 #include "shared/trace_commands.h"
 #include "tests/sweepio/abf_writer.h"
 #include "tests/analysis/analysis_fixture.h"
-#include "tests/fit/fit_fixture.h"
+#include "tests/analysis/fit_fixture.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analysis_panel.h"
 #include "tests/file_error_text.h"

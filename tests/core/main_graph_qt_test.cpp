@@ -39,7 +39,7 @@
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
-#include "tests/run/three_state_chain.h"
+#include "tests/core/run/three_state_chain.h"
 #include "tests/qt_modal.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"

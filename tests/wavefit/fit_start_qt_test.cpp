@@ -215,11 +215,17 @@ TEST_F(FitStartQt, StoppedRefusedAndFailingFitsLeaveModelSettingsAndSlotsAsTheyW
         ui::setCtrlVal(panelHandleFitData, FITDATA_TOLERANCE, 1e-300);
         const FitCopy before = FitCopy::take();
         PopupAnswers answers;   // normalises: the recording changes, and changes back
-        QTimer stopper;
-        stopper.setSingleShot(true);
-        QObject::connect(&stopper, &QTimer::timeout, [] { click(panelHandleFitData, FITDATA_STOP); });
-        stopper.start(1000);
+        // Stop is clicked a second into the fit, once the search runs: a
+        // click while the start's questions are open is not taken (they are
+        // modal), and on a loaded machine they can take longer than that.
         const Clock::time_point start = Clock::now();
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&stopper, start] {
+            if (Clock::now() - start < std::chrono::seconds(1) || status() != 4) return;
+            stopper.stop();
+            click(panelHandleFitData, FITDATA_STOP);
+        });
+        stopper.start(50);
         click(panelHandleFitData, FITDATA_START);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         EXPECT_GT(seconds, 0.9) << "the fit ended before the stop";

@@ -4,7 +4,7 @@
 // constrained rates, a balanced loop, three slots with different stimuli.
 #include <Eigen/Dense>
 
-#include "../fit/fit_fixture.h"
+#include "tests/analysis/fit_fixture.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/unpack_rates.h"
 #include "wavefit_fixture.h"

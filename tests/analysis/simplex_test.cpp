@@ -4,7 +4,7 @@
 #include <random>
 
 #include "engine/run_progress.h"
-#include "tests/fit/fit_fixture.h"
+#include "tests/analysis/fit_fixture.h"
 
 namespace ivale {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/setting_callbacks.h"
 #include "shared/shared_state.h"
 #include "shared/rc_state.h"
-#include "tests/run/run_fixture.h"
+#include "tests/core/run/run_fixture.h"
 
 namespace ivale {
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
-#include "tests/run/three_state_chain.h"
+#include "tests/core/run/three_state_chain.h"
 #include "tests/qt_program.h"
 
 namespace ivale {

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/fit/fit_fixture.h"
+#include "tests/analysis/fit_fixture.h"
 
 namespace ivale {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shared/shared_state.h"
-#include "tests/run/three_state_chain.h"
-#include "tests/run/run_fixture.h"
+#include "tests/core/run/three_state_chain.h"
+#include "tests/core/run/run_fixture.h"
 
 namespace ivale {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/ui/ui.h"
 #include "shared/rc_state.h"
 #include "platform/ui/ui_test.h"
-#include "tests/fit/fit_fixture.h"
+#include "tests/analysis/fit_fixture.h"
 
 namespace ivale {
 namespace {

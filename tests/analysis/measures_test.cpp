@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/ui_test.h"
-#include "tests/fit/fit_fixture.h"
+#include "tests/analysis/fit_fixture.h"
 
 namespace ivale {
 namespace {

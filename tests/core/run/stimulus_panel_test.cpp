@@ -6,7 +6,7 @@
 
 #include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
-#include "tests/run/run_fixture.h"
+#include "tests/core/run/run_fixture.h"
 
 namespace ivale {
 namespace {

@@ -14,7 +14,7 @@
 #include "fitlimits/fit_limit_tables.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
-#include "tests/run/run_fixture.h"
+#include "tests/core/run/run_fixture.h"
 #include "tests/file_error_text.h"
 
 namespace ivale {
