@@ -1,6 +1,7 @@
 // The response-analysis panel: opening and refreshing it, its settings and
 // their transfer, the unit labels, and the callbacks of its setting controls.
 #include "analysis/analysis_panel.h"
+#include "shared/panel_hooks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -182,6 +183,7 @@ void GetAnValues() {
     readBox(ANALYSIS_UNITS, i_analysisunits);
     readFlag(ANALYSIS_EXTRAPOLATESW, EXTRAPOLATE);
 }
+[[maybe_unused]] static const bool getAnValuesHookBound = (getAnValuesHook = GetAnValues, true);
 
 void SetAnValues() {
     if (!panelLoaded()) return;
@@ -304,6 +306,19 @@ int QuitAnalysis(int, int, int event, void*, int, int) {
     return 0;
 }
 UI_CALLBACK(QuitAnalysis);
+
+// The fit-model selector: the panel read again and the fit context set up.
+int AN_Expmodel(int, int, int event, void*, int, int) {
+    GetAnValues();
+    SetupAnModel();
+    if (event == ui::EVENT_COMMIT) {
+        GetAnValues();
+        SetupAnModel();
+    }
+    if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Switch exponential fitting model between single or dual components.");
+    return 0;
+}
+UI_CALLBACK(AN_Expmodel);
 
 int FxnDoneAnalysis(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {

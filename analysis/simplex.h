@@ -1,5 +1,5 @@
-// Simplex fitting engine: the shared work area, the fit-context table and the
-// downhill-simplex search with local search, limits and fixed parameters.
+// Simplex fitting engine: the fit-context table and the downhill-simplex
+// search with local search, limits and fixed parameters, over the shared work area.
 //
 // Every curve fit of the program (response exponentials, Hill dose-response,
 // variance and spectrum models, dwell-time likelihood, waveform trials) runs
@@ -11,68 +11,12 @@
 //     firstvertex(run); r = simplex(); extract(1);
 #pragma once
 
+#include "shared/simplex_work_area.h"
+
 namespace ivale {
 
-constexpr int MAXFITPTS = 17000;    // capacity of each row of fitarray
-constexpr int MAXVERTEX = 100;      // rows and columns of vertex
-constexpr int MAXFITVARS = MAXVERTEX - 3;  // vertices, column sums and trial need nvar + 3 columns
-// Objectives above MAXOBJECTIVE (or undefined) are replaced by CAPPEDOBJECTIVE
-// so that comparisons stay finite and ordered.
-constexpr double MAXOBJECTIVE = 1e80;
-constexpr double CAPPEDOBJECTIVE = 1e40;
-
-// ---------------------------------------------------------------- work area
-// vertex[p][v]: row 0 the objective of column v, rows 1..nvar its parameters;
-// columns 0..ndim-1 the vertices, column ndim the column sums, ndim+1 the trial.
-extern double vertex[MAXVERTEX][MAXVERTEX];
-extern int nvar;                 // fitted parameters (3)
-extern int ndim;                 // vertices, nvar + 1 (4)
-extern float step[MAXVERTEX];    // local-search step per parameter, 1..nvar
-extern int numeval;              // accepted trial points of the current run
-extern int bestvertex;           // column with the lowest objective
-extern char CONVERGE;            // the last run converged
-extern double fracresidual;      // spread of the objective over the simplex
-extern double fractolerance;     // convergence tolerance (1e-5)
-extern int numiterations;        // limit of numeval for one run (300)
-extern int numrestarts;          // extra runs of the response and variance fits (2)
-extern int expmodel;             // fit-context code (1)
-
-// fitarray[0] x, [1] data, [2] model of the column evaluated last, [3] its
-// squared residuals, [4] unused by the engine.
-extern float fitarray[5][MAXFITPTS];
-extern int numfitpts;            // points in use (210), at most MAXFITPTS
-// numfitpts held to 0 .. MAXFITPTS: the points a model, objective or
-// read-out may touch.
-inline int fitPointsInUse() { return numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts); }
-// The model of the column evaluated last in double, points 0..numfitpts-1:
-// the objective compares these with the data, so that data riding on a large
-// offset keep their small residuals; row 2 holds the same values stored as
-// float. setFitModel writes a point into both.
-extern double fitmodel[MAXFITPTS];
-inline void setFitModel(int i, double value) {
-    fitmodel[i] = value;
-    fitarray[2][i] = static_cast<float>(value);
-}
-extern float sumsquarestot;      // sum of squares about their mean of the points read out last
-extern float goodnessoffit;      // 1 - SS / sumsquarestot of the last read-out
-// Sum of squares of the last read-out without limit and fixed penalties.
-extern double fitsumofsquares;
-
-// Working limit table: hiloparameter[p][0] minimum, [p][1] maximum, p from 1.
-extern double hiloparameter[100][2];
-
-// Extrapolation of the fitted exponential amplitudes to `analysispos`.
-extern char EXTRAPOLATE;
-extern double extrapamp1, extrapamp2;
-
-// ---------------------------------------------------------------- fit results
-// Parameters of the fit contexts: they seed vertex 0 and receive the result.
-extern double amplitude1, tau1, amplitude2, tau2, offset;
-// (DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum: analysis/analysis_state.h)
-extern double var_popen1, var_popen2, var_popen3, var_popen_tot;
-extern double var_conductance1, var_conductance2, var_conductance3, var_numchannels;
-extern float var_current, var_number, var_baseline;
-extern float f_cutoff1, f_gzero1, f_cutoff2, f_gzero2;
+// The work area (vertex, fitarray, hiloparameter, the fit-context parameters)
+// is in shared/simplex_work_area.h.
 
 // ---------------------------------------------------------------- routines
 void firstvertex(int run);

@@ -17,7 +17,7 @@
 #include "shared/io_error.h"
 #include "shared/shared_state.h"
 #include "shared/trace_display.h"
-#include "wavefit/fit_display.h"
+#include "shared/panel_hooks.h"
 
 namespace ivale {
 
@@ -43,7 +43,7 @@ void showStimulusFileName() {
 void markStimulusLoaded() {
     STIM_MODE = 4;
     SetModValues();
-    UpdateWaveFittingPanel();
+    callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     STIMULUS_PROFILE_LOADED = 1;
     STIMULUS_PRESENT = 1;
 }
@@ -186,7 +186,7 @@ int importstimulusfile(float* stim, int n) {
     takeAsciiStimulus(file, stim);
     // The profile was read and stored, however short it is.
     name.keep = true;
-    UpdateWaveFittingPanel();
+    callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     return 1;
 }
 

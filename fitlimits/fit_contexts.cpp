@@ -3,8 +3,8 @@
 
 #include <initializer_list>
 
-#include "analysis/analysis_panel.h"
-#include "analysis/simplex.h"
+#include "shared/panel_hooks.h"
+#include "shared/simplex_work_area.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/callback_names.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 
@@ -222,21 +222,9 @@ int FxnModeVertex(int, int control, int event, void*, int, int) {
 
 // ---------------------------------------------------------------- openers on other panels
 
-int AN_Expmodel(int, int, int event, void*, int, int) {
-    GetAnValues();
-    SetupAnModel();
-    if (event == ui::EVENT_COMMIT) {
-        GetAnValues();
-        SetupAnModel();
-    }
-    if (event == ui::EVENT_RIGHT_CLICK) helpPopup("Switch exponential fitting model between single or dual components.");
-    return 0;
-}
-UI_CALLBACK(AN_Expmodel);
-
 int FxnFitParams(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
-        GetAnValues();  // takes the fit context from the analysis panel's fit-model selector
+        callPanelHook(getAnValuesHook);  // GetAnValues: takes the fit context from the analysis panel's fit-model selector
         openFor(expmodel, an_hiloparameter);
     }
     if (event == ui::EVENT_RIGHT_CLICK) helpPopup(FIT_PARAMS_HELP);

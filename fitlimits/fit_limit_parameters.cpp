@@ -4,7 +4,7 @@
 
 #include "fitlimits/fit_limit_tables.h"
 // The simplex's working table is one of the limit tables the file carries.
-#include "analysis/simplex.h"
+#include "shared/simplex_work_area.h"
 
 namespace ivale::paramfile {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "analysis/simplex.h"
+#include "shared/simplex_work_area.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "model/working_rates.h"
@@ -18,8 +18,8 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "shared/ratetable_state.h"
-#include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/panel_hooks.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 
@@ -175,7 +175,7 @@ void conversion(int v, int code, std::string& text) {
 
 void SetWaveFitLabels() {
     if (expmodel != 10) return;
-    GetWaveFitValues();
+    callPanelHook(getWaveFitValuesHook);  // GetWaveFitValues
     GetKValues();
     kload();
     GetTableKValues();

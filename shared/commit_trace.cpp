@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "analysis/analysis_state.h"
+#include "shared/trace_axes.h"
 #include "shared/interface_state.h"
 #include "shared/shared_state.h"
 #include "shared/sim_settings.h"

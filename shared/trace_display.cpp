@@ -1,7 +1,7 @@
 // Shows what a data read changed in the boxes of the work panels.
 #include "shared/trace_display.h"
 
-#include "analysis/analysis_state.h"
+#include "shared/trace_axes.h"
 #include "shared/shared_state.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"

@@ -1,5 +1,6 @@
 // Drawing the waveform-fitting panel and its view commands.
 #include "wavefit/fit_display.h"
+#include "shared/panel_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +152,7 @@ void UpdateWaveFittingPanel() {
     const double level = slotSample(n, 10);
     ui::plotLine(panel(), fit, start, level, static_cast<double>(start) + wave_numpeaksearchpts, level, CYAN);
 }
+[[maybe_unused]] static const bool updateWaveFittingPanelHookBound = (updateWaveFittingPanelHook = UpdateWaveFittingPanel, true);
 
 void ShowCurrentFittedTrace() {
     ui::deleteGraphPlot(panel(), FITDATA_FITGRAPH, -1);

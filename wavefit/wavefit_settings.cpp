@@ -1,5 +1,6 @@
 // The waveform-fit settings on the waveform-fitting panel.
 #include "wavefit/wavefit_settings.h"
+#include "shared/panel_hooks.h"
 
 #include <algorithm>
 
@@ -134,6 +135,7 @@ void GetWaveFitValues() {
         readWindows(slot);
     }
 }
+[[maybe_unused]] static const bool getWaveFitValuesHookBound = (getWaveFitValuesHook = GetWaveFitValues, true);
 
 void SetWaveFitValues() {
     const int slot = selectedSlot();

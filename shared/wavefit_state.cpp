@@ -1,5 +1,5 @@
 // The waveform fit's slots and settings with their start values.
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,0 +1,9 @@
+#include "shared/panel_hooks.h"
+
+namespace ivale {
+
+void (*getAnValuesHook)() = nullptr;
+void (*getWaveFitValuesHook)() = nullptr;
+void (*updateWaveFittingPanelHook)() = nullptr;
+
+}  // namespace ivale

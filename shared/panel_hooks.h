@@ -1,0 +1,20 @@
+// Panel readers and redraws that code on a lower floor asks for: each panel's
+// own subsystem binds its routine here when the program starts (a static
+// registration beside the routine), so that the caller need not include it.
+// An unbound hook does nothing.
+#pragma once
+
+namespace ivale {
+
+// GetAnValues (analysis/analysis_panel.h): analysis panel -> globals.
+extern void (*getAnValuesHook)();
+// GetWaveFitValues (wavefit/wavefit_settings.h): waveform-fitting panel -> globals.
+extern void (*getWaveFitValuesHook)();
+// UpdateWaveFittingPanel (wavefit/fit_display.h): redraws the waveform-fitting panel.
+extern void (*updateWaveFittingPanelHook)();
+
+inline void callPanelHook(void (*hook)()) {
+    if (hook) hook();
+}
+
+}  // namespace ivale
