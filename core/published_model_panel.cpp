@@ -55,7 +55,7 @@ bool currentModelMayGo(const std::string& replacement) {
     if (!modelDiffersFromFile()) return true;
     const std::string current = cfgfilename[0] ? std::filesystem::path(cfgfilename).filename().string()
                                                : std::string("no parameter file");
-    return ui::confirmPopup("Load Published Model",
+    return ui::confirmPopupDefaultNo("Load Published Model",
                             "The model and settings shown differ from " + current +
                                 " as last read or saved.\nReplace them with " + replacement +
                                 "?\nChoose No to keep them (File > Save Parameters saves them).") == 1;

@@ -41,6 +41,10 @@ int confirmPopup(const std::string& title, const std::string& text) {
     return frontend()->confirmPopup(title, text) ? 1 : 0;
 }
 
+int confirmPopupDefaultNo(const std::string& title, const std::string& text) {
+    return frontend()->confirmPopupDefaultNo(title, text) ? 1 : 0;
+}
+
 int promptPopup(const std::string& title, const std::string& text, std::string& response,
                 int maxLength) {
     std::string answer;

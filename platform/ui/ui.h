@@ -464,6 +464,8 @@ public:
 };
 // 1 = yes, 0 = no.
 int confirmPopup(const std::string& title, const std::string& text);
+// The same for a question whose yes loses something: Enter answers no.
+int confirmPopupDefaultNo(const std::string& title, const std::string& text);
 // 0 = cancelled, 1 = OK; `response` receives at most maxLength characters.
 int promptPopup(const std::string& title, const std::string& text, std::string& response,
                 int maxLength);

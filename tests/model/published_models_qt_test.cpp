@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -100,7 +101,21 @@ TEST(PublishedModelsQt, AClickLoadsAModelAndADoubleClickLoadsTheSameOneAgain) {
     ui::displayPanel(panelHandlePubMod);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     ASSERT_EQ(list->currentRow(), row);
+    // Enter on the question keeps the user's model: its default is No.
     int questions = 0;
+    testing::whenModalOf<QMessageBox>([&questions](QMessageBox* box) {
+        ++questions;
+        EXPECT_TRUE(box->defaultButton() == box->button(QMessageBox::No));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(K1on, 5.0);
+    ui::displayPanel(panelHandlePubMod);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    questions = 0;
     testing::whenModalOf<QMessageBox>([&questions](QMessageBox* box) {
         ++questions;
         EXPECT_NE(box->text().indexOf("differ from AChR-CH82.mod"), -1) << box->text().toStdString();
