@@ -20,6 +20,7 @@
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "fileio/text_fields.h"
 
 namespace ivale {
 
@@ -253,7 +254,10 @@ int readDoseResponseTemplate(const std::string& path) {
     while (int(conc.size()) < MAX_TEMPLATE_POINTS && lines.next(line)) {
         int start = 0, stop = 0;
         float c = 0.0f;
-        if (std::sscanf(line.c_str(), "%d , %d , %f", &start, &stop, &c) != 3 || !(c > 0.0f)) continue;
+        // "start , stop , concentration", read as scanf reads "%d , %d , %f".
+        if (!FieldScanner(line.c_str()).scanfInt(start).word(",").scanfInt(stop).word(",").scanfFloat(c).ok() ||
+            !(c > 0.0f))
+            continue;
         // Only the samples of the window that lie in the record are averaged.
         const long long first = std::clamp<long long>(start, 0, length);
         const long long end = std::clamp<long long>(stop, 0, length);

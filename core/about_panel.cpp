@@ -14,6 +14,7 @@
 #include "fileio/text_lines.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "fileio/text_fields.h"
 
 namespace ivale {
 
@@ -27,8 +28,7 @@ bool readAboutTable(const std::string& path, std::vector<float>& table) {
     float last = 0.0f;
     for (int i = 0; i < ABOUT_TABLE_SIZE; ++i) {
         float value = 0.0f;
-        if (lines.next(line) && std::sscanf(line.c_str(), "%g", &value) == 1 &&
-            std::isfinite(value))
+        if (lines.next(line) && scannedFloat(line.c_str(), value) == Field::Ok && std::isfinite(value))
             last = value;
         table[i] = last;
     }

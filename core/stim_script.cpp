@@ -12,6 +12,7 @@
 
 #include "fileio/regular_file.h"
 #include "fileio/text_lines.h"
+#include "fileio/text_fields.h"
 
 namespace ivale {
 namespace {
@@ -53,16 +54,16 @@ ScriptRead readStimScript(const std::string& scriptPath, StimScript& script) {
     if (!lines.next(line) || line.compare(0, 9, "MULTISTIM") != 0)
         return ScriptRead::WrongFormat;
     if (!lines.next(line)) return ScriptRead::WrongFormat;
-    // Count and profile as whole numbers of any size (strtoll keeps the sign
-    // of a number too large for it), so that none wraps round into another:
-    // a count below 0 ends the script, one above the limit is cut to it.
+    // Count and profile as whole numbers of any size (one too large for a
+    // long long is held at its limit with its sign), so that none wraps round
+    // into another: a count below 0 ends the script, one above the limit is
+    // cut to it.
     line = trimLineEnd(line);
-    char* rest = nullptr;
-    const long long count = std::strtoll(line.c_str(), &rest, 10);
-    if (rest == line.c_str()) return ScriptRead::WrongFormat;
-    char* end = nullptr;
-    long long profile = std::strtoll(rest, &end, 10);
-    if (end == rest) profile = 1;
+    const char* rest = nullptr;
+    long long count = 0;
+    if (saturatedInteger(line.c_str(), 10, count, &rest) != Field::Ok) return ScriptRead::WrongFormat;
+    long long profile = 1;
+    saturatedInteger(rest, 10, profile);
     if (count < 0) return ScriptRead::NegativeCount;
     script.count = int(std::min<long long>(count, kMaxScriptProtocols));
     script.profile = int(std::clamp<long long>(profile, 0, 6));

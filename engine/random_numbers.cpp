@@ -1,4 +1,5 @@
 #include "engine/random_numbers.h"
+#include "fileio/text_fields.h"
 
 #include <climits>
 #include <cstdint>
@@ -105,10 +106,12 @@ int floatint(float x) {
     if (d >= 2147483648.0) return INT_MAX;
     if (d < -2147483648.0) return INT_MIN;
     // Rounded to hundredths exactly as the formatter rounds, then cut at the
-    // decimal point (strtol stops at the separator whatever the locale).
+    // decimal point (an integer read stops at the separator whatever the
+    // locale).
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", d);
-    const long value = std::strtol(text, nullptr, 10);
+    long long value = 0;
+    saturatedInteger(text, 10, value);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);

@@ -34,9 +34,33 @@ Field leadingFloat(const char* text, float& value, const char** end) {
     return Field::Ok;
 }
 
-Field leadingDouble(const char* text, double& value, const char** end) {
+Field saturatedInteger(const char* text, int base, long long& value, const char** end, bool* overflow) {
     char* stop = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &stop, base);
+    const bool range = errno == ERANGE;
+    if (stop == text) return Field::None;
+    if (end) *end = stop;
+    if (overflow) *overflow = range;
+    value = v;
+    return Field::Ok;
+}
+
+Field leadingDouble(const char* text, double& value, const char** end, bool* outOfRange) {
+    char* stop = nullptr;
+    errno = 0;
     const double v = std::strtod(text, &stop);
+    const bool range = errno == ERANGE;
+    if (stop == text) return Field::None;
+    if (end) *end = stop;
+    if (outOfRange) *outOfRange = range;
+    value = v;
+    return Field::Ok;
+}
+
+Field leadingSingle(const char* text, float& value, const char** end) {
+    char* stop = nullptr;
+    const float v = std::strtof(text, &stop);
     if (stop == text) return Field::None;
     if (end) *end = stop;
     value = v;
@@ -80,7 +104,10 @@ FieldScanner& FieldScanner::integer(int& out, long long low, long long high) {
     const char* end = p_;
     result_ = leadingInteger(p_, low, high, v, &end);
     p_ = end;
-    if (ok()) out = int(v);
+    if (ok()) {
+        out = int(v);
+        ++fields_;
+    }
     return *this;
 }
 
@@ -89,7 +116,104 @@ FieldScanner& FieldScanner::real(float& out) {
     const char* end = p_;
     result_ = leadingFloat(p_, out, &end);
     p_ = end;
+    if (ok()) ++fields_;
     return *this;
+}
+
+FieldScanner& FieldScanner::scanfInt(int& out) {
+    if (!ok()) return *this;
+    long long v = 0;
+    const char* end = p_;
+    result_ = saturatedInteger(p_, 10, v, &end);
+    if (!ok()) return *this;
+    p_ = end;
+    // scanf reads the field as a long (held at its limits) and stores its
+    // low bits into the int.
+    out = static_cast<int>(static_cast<long>(v));
+    ++fields_;
+    return *this;
+}
+
+FieldScanner& FieldScanner::scanfFloat(float& out) {
+    if (!ok()) return *this;
+    const char* end = scanfFloatEnd(p_);
+    float v = 0.0f;
+    const char* stop = nullptr;
+    const std::string field = end ? std::string(p_, end) : std::string();
+    if (!end || leadingSingle(field.c_str(), v, &stop) != Field::Ok) {
+        result_ = Field::None;
+        return *this;
+    }
+    p_ = end;
+    out = v;
+    ++fields_;
+    return *this;
+}
+
+FieldScanner& FieldScanner::literal(char c) {
+    if (!ok()) return *this;
+    if (*p_ != c) {
+        result_ = Field::None;
+        return *this;
+    }
+    ++p_;
+    return *this;
+}
+
+namespace {
+
+int lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+
+// True when `text` starts with `word` in any case.
+bool startsWithNoCase(const char* text, const char* word) {
+    for (; *word; ++text, ++word)
+        if (lower(*text) != *word) return false;
+    return true;
+}
+
+}  // namespace
+
+const char* scanfFloatEnd(const char* text) {
+    const char* q = text;
+    while (std::isspace(static_cast<unsigned char>(*q))) ++q;
+    const char* start = q;
+    if (*q == '+' || *q == '-') ++q;
+    const char* digits = q;
+    if (lower(*q) == 'n') return startsWithNoCase(q, "nan") ? q + 3 : nullptr;
+    if (lower(*q) == 'i') {
+        if (!startsWithNoCase(q, "inf")) return nullptr;
+        q += 3;
+        if (lower(*q) != 'i') return q;
+        return startsWithNoCase(q, "inity") ? q + 5 : nullptr;
+    }
+    bool hex = false, gotDigit = false, gotDot = false, gotExp = false;
+    char expChar = 'e';
+    if (*q == '0') {
+        ++q;
+        if (lower(*q) == 'x') {
+            ++q;
+            hex = true;
+            expChar = 'p';
+        } else {
+            gotDigit = true;
+        }
+    }
+    for (;; ++q) {
+        const unsigned char c = static_cast<unsigned char>(*q);
+        if (std::isdigit(c) || (!gotExp && hex && std::isxdigit(c)))
+            gotDigit = true;
+        else if (gotExp && lower(q[-1]) == expChar && (c == '+' || c == '-'))
+            continue;
+        else if (gotDigit && !gotExp && lower(char(c)) == expChar)
+            gotExp = gotDot = true;
+        else if (!gotDot && c == '.')
+            gotDot = true;
+        else
+            break;
+    }
+    // Only a sign, only "0x", or a point with no digit: no number.
+    if (q == start || q == digits || (hex && q == digits + 2) || (!hex && !gotDigit)) return nullptr;
+    return q;
 }
 
 FieldScanner& FieldScanner::word(const char* word) {

@@ -22,10 +22,20 @@ Field leadingInteger(const char* text, long long low, long long high, long long&
 // holds as a finite value (a value too small for a float reads as 0).
 Field leadingFloat(const char* text, float& value, const char** end = nullptr);
 
+// An integer after any leading blanks, read as strtoll reads it in `base`
+// (0: a "0x" prefix for hexadecimal and a leading 0 for octal; 16 allows a
+// "0x" prefix): a value beyond a long long is held at the nearer limit and
+// `overflow` (when given) is set true, otherwise false (never OutOfRange).
+Field saturatedInteger(const char* text, int base, long long& value, const char** end = nullptr,
+                       bool* overflow = nullptr);
+
 // A number in any floating notation after any leading blanks, read as strtod
 // reads it: "inf" and "nan" as themselves, a value too large as infinity and
-// one too small as 0 (never OutOfRange).
-Field leadingDouble(const char* text, double& value, const char** end = nullptr);
+// one too small as 0 (never OutOfRange); `outOfRange` (when given) is set
+// true when it was too large or too small for a double, otherwise false.
+Field leadingDouble(const char* text, double& value, const char** end = nullptr, bool* outOfRange = nullptr);
+// The same read straight into a float, as strtof reads it (rounded once).
+Field leadingSingle(const char* text, float& value, const char** end = nullptr);
 
 // The same as scanf reads a "%lg" field: as leadingDouble, except that a "0x"
 // with no hexadecimal digit or point after it is no number. `end` is set
@@ -34,6 +44,12 @@ Field leadingDouble(const char* text, double& value, const char** end = nullptr)
 Field scannedDouble(const char* text, double& value, const char** end = nullptr);
 // As scanf reads a "%e" field into a float (rounded once, to float).
 Field scannedFloat(const char* text, float& value, const char** end = nullptr);
+
+// Where a scanf "%f" field at the start of `text` ends (blanks before it
+// included) as the C library consumes it, which can differ from where strtod
+// stops: past the "e" of "1e" or "1e+", before the "(12)" of "nan(12)";
+// null when scanf reads no number there ("0x", "infin", "-").
+const char* scanfFloatEnd(const char* text);
 
 // True when `text` holds one number (blanks around it allowed); the value
 // goes to `value`. Refuses empty text, trailing words and non-finite values.
@@ -50,13 +66,24 @@ public:
     FieldScanner& real(float& out);
     // Blanks, then exactly `word` (as a literal of a scanf format).
     FieldScanner& word(const char* word);
+    // The fields exactly as scanf reads "%d" and "%f" with the C library:
+    // an int beyond the range of a long wraps round as scanf stores it, a
+    // float field ends where scanf ends it, and "inf" and "nan" are taken.
+    FieldScanner& scanfInt(int& out);
+    FieldScanner& scanfFloat(float& out);
+    // Exactly `c` next, with no blanks before it (a literal of a scanf
+    // format with no space before it).
+    FieldScanner& literal(char c);
     bool ok() const { return result_ == Field::Ok; }
+    // How many numbers were read (what scanf would return, 0 for none).
+    int fields() const { return fields_; }
     Field result() const { return result_; }
     const char* rest() const { return p_; }
 
 private:
     const char* p_;
     Field result_ = Field::Ok;
+    int fields_ = 0;
 };
 
 }  // namespace ivale

@@ -26,14 +26,17 @@ namespace {
 // "class duration": an integer and a finite real, nothing else on the line.
 bool parseDwell(const std::string& line, DwtDwell& dwell) {
     const char* p = line.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long cls = std::strtol(p, &end, 10);
-    if (end == p || errno != 0 || cls < -1000000 || cls > 1000000) return false;
+    const char* end = nullptr;
+    long long cls = 0;
+    bool overflow = false;
+    if (saturatedInteger(p, 10, cls, &end, &overflow) != Field::Ok || overflow || cls < -1000000 ||
+        cls > 1000000)
+        return false;
     p = end;
     if (*p != ' ' && *p != '\t') return false;
-    const float duration = std::strtof(p, &end);
-    if (end == p || !std::isfinite(duration) || !onlySpace(end)) return false;
+    float duration = 0.0f;
+    if (leadingSingle(p, duration, &end) != Field::Ok || !std::isfinite(duration) || !onlySpace(end))
+        return false;
     dwell.cls = static_cast<int>(cls);
     dwell.duration = duration;
     return true;

@@ -10,6 +10,7 @@
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "fileio/text_lines.h"
+#include "fileio/text_fields.h"
 
 namespace ivale {
 
@@ -65,9 +66,10 @@ ReadResult readFitList(const std::string& path, int maxPairs, FitList& list) {
     if (lines.refused()) return listCut();
     list.parameterLine = chomp(parameterLine);
 
-    // The count as a number of any size (strtoll keeps its sign), at most
-    // maxPairs.
-    long long count = std::strtoll(countLine.c_str(), nullptr, 10);
+    // The count as a number of any size (one too large for a long long is
+    // held at its limit with its sign), at most maxPairs; no number is 0.
+    long long count = 0;
+    saturatedInteger(countLine.c_str(), 10, count);
     count = std::clamp<long long>(count, 0, maxPairs);
     for (long long n = 1; n <= count; ++n) {
         std::string stimLine;

@@ -30,6 +30,7 @@
 #include "analysis/analysis_panel.h"
 #include "analysis/trace_transforms.h"
 #include "analysis/wave_panel.h"
+#include "fileio/text_fields.h"
 
 namespace ivale {
 
@@ -198,7 +199,10 @@ int readIVTable(const std::string& path) {
     TextLines lines(in);
     for (std::string line; volts.size() < std::size_t(RC_IV_CAPACITY) && lines.next(line);) {
         float v = 0.0f, a = 0.0f;
-        const int fields = std::sscanf(line.c_str(), "%f, %f", &v, &a);
+        // "volts, amps", read as scanf reads "%f, %f".
+        FieldScanner point(line.c_str());
+        point.scanfFloat(v).literal(',').scanfFloat(a);
+        const int fields = point.fields();
         if (fields == 2) {
             volts.push_back(v);
             amps.push_back(a);

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "fileio/text_fields.h"
 
 namespace {
 
@@ -16,7 +17,11 @@ double procStatusKb(const std::string& key) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1));
+        if (line.rfind(key + ":", 0) == 0) {
+            double kb = -1.0;
+            ivale::leadingDouble(line.c_str() + key.size() + 1, kb);
+            return kb;
+        }
     return -1.0;
 }
 

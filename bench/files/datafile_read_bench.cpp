@@ -24,6 +24,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "tests/sweepio/abf_writer.h"
+#include "fileio/text_fields.h"
 
 namespace {
 
@@ -110,7 +111,11 @@ BENCHMARK(BM_ReadSingleColumnText)->Unit(benchmark::kMillisecond);
 long peakResidentKb() {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind("VmHWM:", 0) == 0) {
+            long long kb = -1;
+            ivale::saturatedInteger(line.c_str() + 6, 10, kb);
+            return long(kb);
+        }
     return -1;
 }
 

@@ -39,6 +39,7 @@
 #include "shared/parameter_commands.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
+#include "fileio/text_fields.h"
 
 extern char** environ;
 
@@ -53,7 +54,11 @@ constexpr int REPORT_FD = 3;
 long residentKb() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind("VmRSS:", 0) == 0) {
+            long long kb = 0;
+            ivale::saturatedInteger(line.c_str() + 6, 10, kb);
+            return long(kb);
+        }
     return 0;
 }
 
@@ -206,7 +211,9 @@ bool startOnce(const std::string& self, const std::string& folder, std::vector<c
     char text[32] = {};
     const ssize_t n = read(report[0], text, sizeof text - 1);
     close(report[0]);
-    residentKb = n > 0 ? std::atol(text) : 0;
+    long long kb = 0;
+    if (n > 0) ivale::saturatedInteger(text, 10, kb);
+    residentKb = long(kb);
     return spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

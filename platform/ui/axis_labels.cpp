@@ -1,4 +1,5 @@
 #include "platform/ui/axis_labels.h"
+#include "fileio/text_fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,9 @@ std::vector<std::string> axisTickLabels(const std::vector<double>& ticks, int pr
             out.push_back(std::isfinite(v) ? label(v, digits, engineering, exponent) : std::string());
             if (!std::isfinite(v)) continue;
             if (!seen.insert(out.back()).second) good = false;
-            if (std::fabs(std::strtod(out.back().c_str(), nullptr) - v) > tolerance) good = false;
+            double shown = 0.0;
+            leadingDouble(out.back().c_str(), shown);
+            if (std::fabs(shown - v) > tolerance) good = false;
         }
         if (good || digits >= MAX_DIGITS) return out;
     }

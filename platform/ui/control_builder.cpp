@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/ui/control_builder.h"
+#include "fileio/text_fields.h"
 
 namespace ivale::ui::detail {
 
@@ -23,8 +24,16 @@ Value valueFromText(const std::string& text, int type) {
         v.s = text;
         return v;
     }
-    if (type == TYPE_INT || type == TYPE_UINT) return makeInt(type, std::strtoll(text.c_str(), nullptr, 0));
-    return makeReal(type, std::strtod(text.c_str(), nullptr));
+    // Whatever number starts the text (0 when none), "0x" hexadecimal and
+    // a leading 0 octal for integers.
+    if (type == TYPE_INT || type == TYPE_UINT) {
+        long long i = 0;
+        saturatedInteger(text.c_str(), 0, i);
+        return makeInt(type, i);
+    }
+    double d = 0.0;
+    leadingDouble(text.c_str(), d);
+    return makeReal(type, d);
 }
 
 void typeLimits(int type, double& lo, double& hi) {

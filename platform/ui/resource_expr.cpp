@@ -2,6 +2,7 @@
 // unary - and !, parentheses, comparisons, && || and ?:, over integers,
 // loop indices and defined names.
 #include "platform/ui/resource_parser.h"
+#include "fileio/text_fields.h"
 
 #include <cctype>
 #include <cerrno>
@@ -156,9 +157,10 @@ struct ExprParser {
             if (pos == start) return fail("bad number");
             if (pos < s.size() && (std::isalpha(static_cast<unsigned char>(s[pos])) || s[pos] == '.'))
                 return fail("integer expected, found '" + s.substr(start, pos - start + 1) + "'");
-            errno = 0;
-            v = std::strtoll(s.substr(start, pos - start).c_str(), nullptr, base);
-            if (errno == ERANGE) return fail("number too large");
+            bool overflow = false;
+            v = 0;
+            saturatedInteger(s.substr(start, pos - start).c_str(), base, v, nullptr, &overflow);
+            if (overflow) return fail("number too large");
             return true;
         }
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
@@ -189,7 +191,8 @@ bool evalExpression(const std::string& text, const std::map<std::string, long lo
             ident = ident && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
         }
         if (digits) {
-            value = std::strtoll(text.c_str(), nullptr, 10);
+            value = 0;
+            saturatedInteger(text.c_str(), 10, value);
             return true;
         }
         if (ident)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/resource_parser_internal.h"
+#include "fileio/text_fields.h"
 
 namespace ivale::ui::res::detail {
 
@@ -22,14 +23,15 @@ bool isIdent(const std::string& s) {
 
 bool parseInteger(const std::string& t, long long& v) {
     if (t.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    v = std::strtoll(t.c_str(), &end, 0);
-    // strtoll base 0 reads a leading 0 as octal; the format has no octal.
-    if (*end == 0 && errno == 0) {
+    const char* end = t.c_str();
+    bool overflow = false;
+    v = 0;
+    saturatedInteger(t.c_str(), 0, v, &end, &overflow);
+    // Base 0 reads a leading 0 as octal; the format has no octal.
+    if (*end == 0 && !overflow) {
         size_t digits = (t[0] == '-' || t[0] == '+') ? 1 : 0;
         if (t.size() > digits + 1 && t[digits] == '0' && t[digits + 1] != 'x' && t[digits + 1] != 'X')
-            v = std::strtoll(t.c_str(), &end, 10);
+            saturatedInteger(t.c_str(), 10, v);
         return true;
     }
     return false;
@@ -37,10 +39,11 @@ bool parseInteger(const std::string& t, long long& v) {
 
 bool parseReal(const std::string& t, double& v) {
     if (t.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    v = std::strtod(t.c_str(), &end);
-    return *end == 0 && errno != ERANGE && std::isfinite(v);
+    const char* end = t.c_str();
+    bool outOfRange = false;
+    v = 0;
+    leadingDouble(t.c_str(), v, &end, &outOfRange);
+    return *end == 0 && !outOfRange && std::isfinite(v);
 }
 
 std::string lower(std::string s) {
@@ -264,7 +267,9 @@ bool Parser::substitute(const std::string& in, std::string& out) {
             }
             if (digits && k > q) {
                 zero = w.size() > 1 && w[0] == '0';
-                width = std::atoi(w.c_str());
+                long long digitsValue = 0;
+                saturatedInteger(w.c_str(), 10, digitsValue);
+                width = int(digitsValue);
                 expr = expr.substr(0, last);
             }
         }

@@ -10,6 +10,7 @@
 
 #include "platform/ui/resource_parser_internal.h"
 #include "platform/ui/ui.h"
+#include "fileio/text_fields.h"
 
 namespace ivale::ui::res::detail {
 namespace {
@@ -180,7 +181,7 @@ bool Parser::settings(const std::vector<Token>& toks, size_t from, unsigned ctx,
                     ok = true;
                     for (size_t j = 1; j < 7; ++j)
                         if (!std::isxdigit(static_cast<unsigned char>(w[j]))) ok = false;
-                    if (ok) s.i = std::strtol(w.c_str() + 1, nullptr, 16);
+                    if (ok) saturatedInteger(w.c_str() + 1, 16, s.i);
                 } else if (parseInteger(w, s.i)) {
                     ok = s.i >= 0 && s.i <= 0x1000000;
                 } else {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ui/runtime.h"
+#include "fileio/text_fields.h"
 
 namespace ivale::ui::detail {
 
@@ -106,14 +107,16 @@ bool parseNumber(const std::string& text, int dataType, double& out) {
     if (a == std::string::npos) return false;
     size_t b = text.find_last_not_of(" \t\r\n");
     const std::string t = text.substr(a, b - a + 1);
-    char* end = nullptr;
+    const char* end = t.c_str();
     if (dataType == TYPE_FLOAT) {
-        float f = std::strtof(t.c_str(), &end);
+        float f = 0.0f;
+        leadingSingle(t.c_str(), f, &end);
         if (*end != 0 || !std::isfinite(f)) return false;
         out = f;
         return true;
     }
-    double d = std::strtod(t.c_str(), &end);
+    double d = 0.0;
+    leadingDouble(t.c_str(), d, &end);
     if (*end != 0 || !std::isfinite(d)) return false;
     out = d;
     return true;

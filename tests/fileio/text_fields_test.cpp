@@ -3,10 +3,13 @@
 // refuse the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fileio/text_fields.h"
 
@@ -37,6 +40,59 @@ TEST(TextFields, LeadingDoubleReadsWhatStrtodReads) {
     }
 }
 
+TEST(TextFields, LeadingSingleReadsWhatStrtofReadsAndRangeIsErange) {
+    for (const char* text : kTexts) {
+        SCOPED_TRACE(text);
+        char* stop = nullptr;
+        const float expected = std::strtof(text, &stop);
+        float v = -7;
+        const char* end = text;
+        const Field f = leadingSingle(text, v, &end);
+        ASSERT_EQ(stop != text, f == Field::Ok);
+        if (f == Field::Ok) {
+            EXPECT_TRUE(same(expected, v));
+            EXPECT_EQ(stop, end);
+        }
+        errno = 0;
+        std::strtod(text, nullptr);
+        const bool erange = errno == ERANGE;
+        double d = 0;
+        bool range = !erange;
+        if (leadingDouble(text, d, nullptr, &range) == Field::Ok) { EXPECT_EQ(erange, range); }
+    }
+}
+
+// Integers as strtoll reads them in the bases the readers use: prefixes,
+// octal, blanks, trailing text and values beyond a long long.
+TEST(TextFields, SaturatedIntegerReadsWhatStrtollReads) {
+    const char* const texts[] = {
+        "",     "  12",  "-0",    "+7",    "0x1F",  "0X",     "0x",     "-0x10", "0xg",  "017",
+        "08",   "ff",    "12abc", "1.5",   "1e3",   "-",      "+",      "\t-3 4", "\n5", " \v9",
+        "9223372036854775807",    "9223372036854775808",    "-9223372036854775808",
+        "-9223372036854775809",   "99999999999999999999",   "0x8000000000000000", "abc",
+    };
+    for (int base : {0, 10, 16})
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(text) + " base " + std::to_string(base));
+            char* stop = nullptr;
+            errno = 0;
+            const long long expected = std::strtoll(text, &stop, base);
+            const bool erange = errno == ERANGE;
+            long long v = -7;
+            bool overflow = !erange;
+            const char* end = text;
+            const Field f = saturatedInteger(text, base, v, &end, &overflow);
+            ASSERT_EQ(stop != text, f == Field::Ok);
+            if (f != Field::Ok) {
+                EXPECT_EQ(-7, v);
+                continue;
+            }
+            EXPECT_EQ(expected, v);
+            EXPECT_EQ(stop, end);
+            EXPECT_EQ(erange, overflow);
+        }
+}
+
 TEST(TextFields, ScannedDoubleAndFloatReadWhatScanfReads) {
     for (const char* text : kTexts) {
         SCOPED_TRACE(text);
@@ -45,12 +101,77 @@ TEST(TextFields, ScannedDoubleAndFloatReadWhatScanfReads) {
         double v = -7;
         const char* end = text;
         ASSERT_EQ(scanned, scannedDouble(text, v, &end) == Field::Ok);
-        if (scanned) EXPECT_TRUE(same(d, v));
+        if (scanned) { EXPECT_TRUE(same(d, v)); }
         float f = 0;
         const bool scannedF = std::sscanf(text, "%e", &f) == 1;
         float g = -7;
         ASSERT_EQ(scannedF, scannedFloat(text, g) == Field::Ok);
-        if (scannedF) EXPECT_TRUE(same(f, g));
+        if (scannedF) { EXPECT_TRUE(same(f, g)); }
+    }
+}
+
+// Where scanf ends a "%f" or "%d" field, and what it stores, decides whether
+// the literals after it match: the scanner follows it on every row.
+const char* const kScanfTexts[] = {
+    "4294967297",  "99999999999999999999", "-2147483649", "2147483648", "-9223372036854775809",
+    "1e,2",        "1e+,2",        "1E-x",        "nan(12),3",   "NaN, 4",     "infin,3",    "infinity,3",
+    "-INF ,3",     "infi",         "0x,3",        "0x.,3",       "0xp1,3",     "0x1p,2",     "0x1P-,2",
+    "0x1.8p1, 2",  "1.5.3,2",      "-,2",         "1 ,2",        " 1,  2",     "1,2x",       ".e1,2",
+    "0e5,1",       "00x1,2",       "1,",          "1, ",         "  ",         "\t3 , 4 , 5", "3,4,5",
+    "3 , 4 ,x",    "3 ,, 4",       "-3 , -4 , -1e-3 ms", "7 , 8 , nan", "1e400, 2",   "1e-50,1e-50",
+    "12abc",       "+",            "- 1, 2",      "0X1A,2",
+};
+
+TEST(TextFields, ScanfFieldsEndAndReadWhereScanfDoes) {
+    for (const char* text : kScanfTexts) {
+        SCOPED_TRACE(text);
+        float f = 0;
+        int n = -1;
+        const bool scannedF = std::sscanf(text, "%f%n", &f, &n) >= 1;
+        const char* end = scanfFloatEnd(text);
+        ASSERT_EQ(scannedF, end != nullptr);
+        float g = -7;
+        ASSERT_EQ(scannedF, FieldScanner(text).scanfFloat(g).ok());
+        if (scannedF) {
+            EXPECT_EQ(n, end - text);
+            EXPECT_TRUE(same(f, g));
+        }
+        int d = 0;
+        int m = -1;
+        const bool scannedD = std::sscanf(text, "%d%n", &d, &m) >= 1;
+        int e = -7;
+        FieldScanner ints(text);
+        ASSERT_EQ(scannedD, ints.scanfInt(e).ok());
+        if (scannedD) {
+            EXPECT_EQ(d, e);
+            EXPECT_EQ(m, ints.rest() - text);
+        }
+    }
+}
+
+TEST(TextFields, ScanfFormatsCountTheFieldsScanfCounts) {
+    for (const char* text : kScanfTexts) {
+        SCOPED_TRACE(text);
+        float a = 0, b = 0, c = 0;
+        int i = 0, j = 0;
+        const int pair = std::sscanf(text, "%f, %f", &a, &b);
+        float x = -7, y = -7;
+        FieldScanner twoReals(text);
+        twoReals.scanfFloat(x).literal(',').scanfFloat(y);
+        EXPECT_EQ(std::max(pair, 0), twoReals.fields());
+        if (pair >= 1) { EXPECT_TRUE(same(a, x)); }
+        if (pair == 2) { EXPECT_TRUE(same(b, y)); }
+        const int triple = std::sscanf(text, "%d , %d , %f", &i, &j, &c);
+        int k = -7, l = -7;
+        float z = -7;
+        FieldScanner window(text);
+        window.scanfInt(k).word(",").scanfInt(l).word(",").scanfFloat(z);
+        EXPECT_EQ(std::max(triple, 0), window.fields());
+        if (triple == 3) {
+            EXPECT_EQ(i, k);
+            EXPECT_EQ(j, l);
+            EXPECT_TRUE(same(c, z));
+        }
     }
 }
 
