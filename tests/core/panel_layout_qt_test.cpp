@@ -637,12 +637,16 @@ TEST(IVALE_LAYOUT_SUITE, EveryPanelClosesByItsWindowAsByItsClosingControl) {
         }
         const AfterClosing byControl = openAndClose(o, c, false);
         EXPECT_FALSE(windowShown(*o.panel)) << "the closing control left the panel shown";
-        if (c.probe) EXPECT_NEAR(byControl.probed, c.probe->typed, std::fabs(c.probe->typed) * 1e-6);
+        if (c.probe) {
+            EXPECT_NEAR(byControl.probed, c.probe->typed, std::fabs(c.probe->typed) * 1e-6);
+        }
         const AfterClosing byWindow = openAndClose(o, c, true);
         EXPECT_FALSE(windowShown(*o.panel)) << "the window's close left the panel shown";
         EXPECT_EQ(byWindow.shown, byControl.shown);
         EXPECT_EQ(byWindow.current, byControl.current);
-        if (c.probe) EXPECT_NEAR(byWindow.probed, c.probe->typed, std::fabs(c.probe->typed) * 1e-6);
+        if (c.probe) {
+            EXPECT_NEAR(byWindow.probed, c.probe->typed, std::fabs(c.probe->typed) * 1e-6);
+        }
         ui::hidePanel(*o.panel);   // (for the next panel, whatever this one did)
         settle();
     }

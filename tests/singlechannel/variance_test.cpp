@@ -225,8 +225,9 @@ TEST_F(VarianceTest, FitRefusalsAndTheIterationWarning) {
     const bool atIterationLimit = value<int>(p, VAR_RESULTCODE) == 2;
     ASSERT_EQ(ui::test::popups().size(), atIterationLimit ? 2u : 1u);
     EXPECT_EQ(ui::test::popups()[0].title, "! Warning");
-    if (atIterationLimit)
+    if (atIterationLimit) {
         EXPECT_NE(ui::test::popups()[1].text.find("iteration limit reached"), std::string::npos);
+    }
     EXPECT_GT(value<int>(p, VAR_EVALUATIONS), 0);
 }
 
