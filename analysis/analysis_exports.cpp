@@ -8,7 +8,7 @@
 #include "files/analysis_exports.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
-#include "shared/write_reports.h"
+#include "shared/io_error.h"
 
 namespace ivale {
 

@@ -8,7 +8,7 @@
 #include "files/results_files.h"
 #include "model/grid_model.h"
 #include "shared/interface_state.h"
-#include "shared/write_reports.h"
+#include "shared/io_error.h"
 
 namespace ivale {
 
@@ -37,7 +37,7 @@ bool measurebackup() {
     row.fracDecay = fdecay;
     row.fracWidth = f_halfwidth;
     const bool header = i_numanalyzedevents < 1 || RESULTSFILE == 0;
-    if (!showSaveResult(appendMeasureRow(resultsfilename, header, row))) return false;
+    if (!showWriteResult(appendMeasureRow(resultsfilename, header, row))) return false;
     if (header) RESULTSFILE = 1;
     return true;
 }

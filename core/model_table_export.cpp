@@ -15,7 +15,7 @@
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
-#include "shared/write_reports.h"
+#include "shared/io_error.h"
 
 namespace ivale {
 
@@ -37,7 +37,7 @@ void copyForm(ModelTableForm& to, float** rate, int*** const* conc, int** voltMo
 
 void write_2Dparametertable() {
     // The panels are read once the file is open.
-    showSaveResult(writeModelTable(exportfilename, [](ModelTable& t) {
+    showWriteResult(writeModelTable(exportfilename, [](ModelTable& t) {
         GetKValues();
         GetTableKValues();
         GetModValues();

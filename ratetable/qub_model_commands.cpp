@@ -14,7 +14,6 @@
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
-#include "shared/write_reports.h"
 
 namespace ivale {
 
@@ -134,7 +133,7 @@ bool exportQubModel(const std::string& path) {
         const std::vector<int> part = qubStatesTakingPart(m);
         for (int s = 1; s <= NUM_STATES; ++s) TkiSonoff[s] = part[s];
     }
-    return showSaveResult(r);
+    return showWriteResult(r);
 }
 
 void FxnImportQUB_MDL(int, int, void*, int) {

@@ -158,6 +158,21 @@ bool showWriteResult(const WriteResult& r) {
     return false;
 }
 
+void reportOpenFailure(const WriteResult& r) {
+    reportOpenFailure(r.outcome == WriteResult::Outcome::TargetRefused, r.path, r.reason);
+}
+
+void reportWriteFailure(const WriteResult& r) { reportWriteFailure(r.path, r.reason); }
+
+void reportChangedOwnership(const WriteResult& r) { reportChangedOwnership(r.path, r.changes); }
+
+bool showExportResult(const WriteResult& r) {
+    if (r.outcome != WriteResult::Outcome::WriteFailed) return showWriteResult(r);
+    ui::messagePopup("! File error", "Could not write " + r.path + " completely (" + r.reason +
+                                         "); any file of that name is unchanged.");
+    return false;
+}
+
 bool showReadResult(const ReadResult& r) {
     if (r.ok) {
         for (const ReadMessage& n : r.notes) ui::messagePopup(n.title, n.text);

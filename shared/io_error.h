@@ -62,4 +62,18 @@ inline constexpr const char* CONVERTER_PROGRAM = "traceconv.exe";
 // waiting for it to finish. Returns 0, or the errno of the failed start.
 int launchDetached(const char* path);
 
+// A file that did not open: a refused target with its reason, any other
+// failure as "IO Error 100: FileOpen failed" with the file and the reason.
+void reportOpenFailure(const WriteResult& r);
+// "! File error": the file could not be written, nothing was saved.
+void reportWriteFailure(const WriteResult& r);
+// "! Warning" naming what of the old file's owner, group and attributes the
+// saved file could not keep; nothing when all was kept.
+void reportChangedOwnership(const WriteResult& r);
+
+// An export's result: an open failure, "Could not write <path> completely
+// (<reason>); any file of that name is unchanged." or the changed owner.
+// Returns r.ok.
+bool showExportResult(const WriteResult& r);
+
 }  // namespace ivale

@@ -13,7 +13,6 @@
 #include "platform/ui/ui.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
-#include "shared/write_reports.h"
 
 namespace ivale {
 

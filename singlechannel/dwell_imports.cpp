@@ -8,7 +8,6 @@
 #include "shared/io_error.h"
 #include "platform/ui/ui.h"
 #include "shared/traces.h"
-#include "shared/write_reports.h"
 #include "singlechannel/dwell_histograms_2d.h"
 #include "singlechannel/sc_state.h"
 

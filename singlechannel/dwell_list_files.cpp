@@ -18,7 +18,6 @@
 #include "platform/ui/ui.h"
 #include "shared/interface_state.h"
 #include "shared/traces.h"
-#include "shared/write_reports.h"
 
 namespace ivale {
 

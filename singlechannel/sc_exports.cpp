@@ -8,7 +8,7 @@
 #include "fileio/file_names.h"
 #include "files/analysis_exports.h"
 #include "shared/traces.h"
-#include "shared/write_reports.h"
+#include "shared/io_error.h"
 #include "singlechannel/sc_state.h"
 
 namespace ivale {

@@ -6,7 +6,7 @@
 #include "shared/files_state.h"
 #include "files/results_files.h"
 #include "shared/interface_state.h"
-#include "shared/write_reports.h"
+#include "shared/io_error.h"
 #include "singlechannel/dwell_histograms.h"
 #include "singlechannel/sc_state.h"
 #include "singlechannel/variance_state.h"
@@ -16,7 +16,7 @@ namespace ivale {
 void variancebackup() {
     const bool header = RESULTSFILE == 0;
     const VarianceRow row{datafilename, currentsection, baseline, baselinevariance, f_meancurrent, f_meanvariance};
-    if (showSaveResult(appendVarianceRow(resultsfilename, header, row)) && header) RESULTSFILE = 1;
+    if (showWriteResult(appendVarianceRow(resultsfilename, header, row)) && header) RESULTSFILE = 1;
 }
 
 void scfitbackup() {
@@ -35,7 +35,7 @@ void scfitbackup() {
     fit.fittedEvents = i_scnumfitevents;
     fit.predictedEvents = sc_predictedevents;
     fit.likelihood = vertex[0][0];
-    showSaveResult(appendDwellFitSummary(resultsfilename, fit));
+    showWriteResult(appendDwellFitSummary(resultsfilename, fit));
 }
 
 }  // namespace ivale

@@ -24,7 +24,6 @@
 #include "shared/panels.h"
 #include "shared/parameter_commands.h"
 #include "shared/sim_settings.h"
-#include "shared/write_reports.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/slot_loading.h"
 #include "wavefit/wavefit_settings.h"

@@ -9,7 +9,6 @@
 #include "fileio/regular_file.h"
 #include "platform/ui/ui.h"
 #include "shared/sim_settings.h"
-#include "shared/write_reports.h"
 #include "wavefit/wavefit_state.h"
 
 namespace ivale {
