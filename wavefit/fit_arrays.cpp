@@ -13,7 +13,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_display.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

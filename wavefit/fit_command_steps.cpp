@@ -26,7 +26,7 @@
 #include "wavefit/unpack_rates.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

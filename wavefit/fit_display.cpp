@@ -19,7 +19,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

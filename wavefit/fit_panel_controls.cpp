@@ -15,7 +15,7 @@
 #include "wavefit/fit_display.h"
 #include "wavefit/slot_loading.h"
 #include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

@@ -25,7 +25,7 @@
 #include "shared/rc_state.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

@@ -9,7 +9,7 @@
 #include "fileio/regular_file.h"
 #include "platform/ui/ui.h"
 #include "shared/sim_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

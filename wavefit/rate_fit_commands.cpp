@@ -30,7 +30,7 @@
 #include "wavefit/rate_fit_commands.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

@@ -23,7 +23,7 @@
 #include "platform/ui/ui.h"
 #include "wavefit/unpack_rates.h"
 #include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

@@ -19,7 +19,7 @@
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 #include "shared/io_error.h"
 
 namespace ivale {

@@ -9,7 +9,7 @@
 #include "platform/ui/ui.h"
 #include "shared/io_error.h"
 #include "shared/shared_state.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

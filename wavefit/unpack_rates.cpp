@@ -14,7 +14,7 @@
 #include "model/rate_constraints.h"
 #include "platform/ui/ui.h"
 #include "shared/ratetable_state.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

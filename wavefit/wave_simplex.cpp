@@ -24,7 +24,7 @@
 #include "wavefit/rate_objective.h"
 #include "wavefit/stim_objective.h"
 #include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

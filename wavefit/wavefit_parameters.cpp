@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fitlimits/fit_limit_tables.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale::paramfile {
 

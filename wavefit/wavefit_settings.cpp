@@ -9,7 +9,7 @@
 #include "shared/sim_settings.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 

@@ -12,7 +12,7 @@
 #include "model/grid_links.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/rate_objective.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace {
 

@@ -67,7 +67,7 @@
 #include "platform/ui/runtime.h"
 #include "platform/ui/ui.h"
 #include "tests/qt_program.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 namespace {

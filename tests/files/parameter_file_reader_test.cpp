@@ -14,7 +14,7 @@
 #include "shared/shared_state.h"
 #include "shared/ratetable_state.h"
 #include "singlechannel/sc_state.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 #include "tests/files/parameter_file_state.h"
 

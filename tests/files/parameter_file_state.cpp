@@ -20,7 +20,7 @@
 #include "shared/shared_state.h"
 #include "shared/rc_state.h"
 #include "singlechannel/sc_state.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale::paramtest {
 

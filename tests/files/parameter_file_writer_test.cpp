@@ -19,7 +19,7 @@
 #include "shared/files_state.h"
 #include "model_uir.h"
 #include "shared/shared_state.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 #include "tests/files/parameter_file_state.h"
 

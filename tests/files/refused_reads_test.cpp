@@ -36,7 +36,7 @@
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
 #include "wavefit/slot_loading.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "core/stimulus_file_commands.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/file_error_text.h"

@@ -50,7 +50,7 @@
 #include "singlechannel/sc_state.h"
 #include "tests/files/panels_fixture.h"
 #include "wavefit/slot_loading.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 #include "core/trace_writes.h"
 
 namespace ivale {

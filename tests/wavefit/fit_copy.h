@@ -16,7 +16,7 @@
 #include "shared/parameter_commands.h"
 #include "model/grid_model.h"
 #include "ratetable/rate_table.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale::wavefittest {
 

@@ -16,7 +16,7 @@
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_display.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 #include "tests/qt_program.h"
 
 namespace ivale {

@@ -29,7 +29,7 @@
 #include "wavefit/slot_loading.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
-#include "wavefit/wavefit_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale::wavefittest {
 
