@@ -67,32 +67,21 @@ Field leadingSingle(const char* text, float& value, const char** end) {
     return Field::Ok;
 }
 
-namespace {
-
-// strtod and strtof read "0x" with no hexadecimal digit as 0, where scanf
-// reads no number at all (unless a point follows: "0x." is 0 to both).
-bool bareHexPrefix(const char* text, const char* stop) {
-    if ((*stop != 'x' && *stop != 'X') || stop[1] == '.') return false;
-    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-    if (*text == '+' || *text == '-') ++text;
-    return text + 1 == stop && *text == '0';
-}
-
-}  // namespace
-
+// A field is a number to scanf when scanfFloatEnd finds one; its value is
+// what strtod (strtof) reads from exactly that field.
 Field scannedDouble(const char* text, double& value, const char** end) {
-    const char* stop = text;
+    const char* stop = scanfFloatEnd(text);
     double v = 0;
-    if (leadingDouble(text, v, &stop) != Field::Ok || bareHexPrefix(text, stop)) return Field::None;
+    if (!stop || leadingDouble(std::string(text, stop).c_str(), v) != Field::Ok) return Field::None;
     if (end) *end = stop;
     value = v;
     return Field::Ok;
 }
 
 Field scannedFloat(const char* text, float& value, const char** end) {
-    char* stop = nullptr;
-    const float v = std::strtof(text, &stop);
-    if (stop == text || bareHexPrefix(text, stop)) return Field::None;
+    const char* stop = scanfFloatEnd(text);
+    float v = 0;
+    if (!stop || leadingSingle(std::string(text, stop).c_str(), v) != Field::Ok) return Field::None;
     if (end) *end = stop;
     value = v;
     return Field::Ok;

@@ -37,10 +37,8 @@ Field leadingDouble(const char* text, double& value, const char** end = nullptr,
 // The same read straight into a float, as strtof reads it (rounded once).
 Field leadingSingle(const char* text, float& value, const char** end = nullptr);
 
-// The same as scanf reads a "%lg" field: as leadingDouble, except that a "0x"
-// with no hexadecimal digit or point after it is no number. `end` is set
-// where strtod stops (scanf may stop a few characters elsewhere, as after
-// the "e" of "1e" or before the "(12)" of "nan(12)", with the same value).
+// The same as scanf reads a "%lg" field (where it ends: scanfFloatEnd), with
+// the value strtod gives that field; `end` is set where scanf stops.
 Field scannedDouble(const char* text, double& value, const char** end = nullptr);
 // As scanf reads a "%e" field into a float (rounded once, to float).
 Field scannedFloat(const char* text, float& value, const char** end = nullptr);

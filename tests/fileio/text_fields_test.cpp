@@ -20,7 +20,7 @@ const char* const kTexts[] = {
     "1",      "  7",     "-2.5e-3", "+.5",     ".",       "-",      "+-1",      "",        "abc",
     "1e",     "1e+",     "1.5e",    "12abc",   "0x",      "-0x",    "0xg",      "0x1p3",   "0x1.8p1 5",
     "0X",     " 0x",     "10x",     "0x.g",    "0x.1",    "0xp1",   " -0x.",    "0x+",     "nan",     "nan(12)", "inf",    "-infinity", "1e400",  "-1e400",
-    "1e-400", "3.4e38",  "3.5e38",  "1e-50",   "0.01 ms", "\t4,5",  "0",        "00x1",    "0x.",
+    "1e-400", "3.4e38",  "3.5e38",  "1e-50",   "0.01 ms", "\t4,5",  "0",        "00x1",    "0x.",     "infin",   "-infinit",
 };
 
 bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
