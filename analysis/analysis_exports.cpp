@@ -12,15 +12,15 @@
 
 namespace ivale {
 
-void exportexpfit(const char* path) {
+bool exportexpfit(const char* path) {
     const int n = std::clamp(i_numfitplotpts, 0, MAXDATAPTS);
     std::vector<float> seconds(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) seconds[i] = xarray[i] * adinterval / 1000.0f;
-    showExportResult(writeFittedCurve(path, "Time (s)", seconds.data(), yarray, n));
+    return showExportResult(writeFittedCurve(path, "Time (s)", seconds.data(), yarray, n));
 }
 
-void exportvariance(const char* path) {
-    showExportResult(writeMeanVariance(path, f_ave1, f_var1, std::clamp(ul_length, 0, MAXDATAPTS)));
+bool exportvariance(const char* path) {
+    return showExportResult(writeMeanVariance(path, f_ave1, f_var1, std::clamp(ul_length, 0, MAXDATAPTS)));
 }
 
 }  // namespace ivale

@@ -27,6 +27,7 @@
 #include "shared/trace_commands.h"
 #include "files/datafile_read.h"
 #include "shared/datafile_state.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "fileio/file_names.h"
 #include "fileio/regular_file.h"
@@ -208,17 +209,21 @@ void ShowEvent() {
 
 void saveanalysisresults() {
     const int an = panelHandleAn;
+    // A results file not begun yet is named after the data file, and is the
+    // results file only once its first row reached it.
+    std::string path = resultsfilename;
     if (!RESULTSFILE) {
-        const std::string name = derivedFileName(datafilename, ".res");
-        if (!copyToBuffer(resultsfilename, name)) {
-            ui::messagePopup("! File error", "The results file name is too long (at most 259 characters):\n" + name);
+        path = derivedFileName(datafilename, ".res");
+        if (path.size() >= std::size_t(PATH_BUFFER_SIZE)) {
+            ui::messagePopup("! File error", "The results file name is too long (at most 259 characters):\n" + path);
             return;
         }
-        if (fileIsPresent(resultsfilename) && ui::confirmPopup("", "File Present; Append ?") != 1) return;
-        showResultsFile(resultsfilename);
+        if (fileIsPresent(path) && ui::confirmPopup("", "File Present; Append ?") != 1) return;
     }
     // Only an event whose row reached the file counts as written.
-    if (!measurebackup()) return;
+    if (!runFileCommand(resultsfilename, path, [](const std::string& file) { return measurebackup(file); },
+                        [] { showResultsFile(resultsfilename); }))
+        return;
     i_numanalyzedevents += 1;
     i_lasteventwritten = i_numanalyzedevents;
     ui::setCtrlVal(an, ANALYSIS_EVENTSWRITTEN, i_lasteventwritten);

@@ -12,7 +12,9 @@
 
 namespace ivale {
 
-bool measurebackup() {
+bool measurebackup() { return measurebackup(resultsfilename); }
+
+bool measurebackup(const std::string& path) {
     GetKValues();
     MeasureRow row;
     row.dataFile = datafilename;
@@ -37,7 +39,7 @@ bool measurebackup() {
     row.fracDecay = fdecay;
     row.fracWidth = f_halfwidth;
     const bool header = i_numanalyzedevents < 1 || RESULTSFILE == 0;
-    if (!showWriteResult(appendMeasureRow(resultsfilename, header, row))) return false;
+    if (!showWriteResult(appendMeasureRow(path, header, row))) return false;
     if (header) RESULTSFILE = 1;
     return true;
 }

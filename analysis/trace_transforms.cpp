@@ -15,6 +15,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
+#include "shared/file_command.h"
 #include "shared/io_error.h"
 #include "shared/trace_display.h"
 #include "model_uir.h"
@@ -200,11 +201,7 @@ int ExportAnalysis(int, int, int event, void*, int, int) {
                             path) == ui::FILE_CANCELLED)
         return 0;
     // The curve is an export: the data file in use stays the current one.
-    if (!copyToBuffer(exportfilename, path)) {
-        ui::messagePopup("! File error", "The file name is too long (at most 259 characters):\n" + path);
-        return 0;
-    }
-    exportexpfit(exportfilename);
+    runFileCommand(exportfilename, path, [](const std::string& p) { return exportexpfit(p.c_str()); });
     return 0;
 }
 UI_CALLBACK(ExportAnalysis);
@@ -220,28 +217,28 @@ int ExportTrace(int, int, int event, void*, int, int) {
                             "first value).",
                             ui::FILE_APPEND, path) == ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(exportfilename, path)) {
-        ui::messagePopup("! File error", "The file name is too long (at most 259 characters):\n" + path);
-        return 0;
-    }
-    // The zoom box's samples (in either drawing direction), or the record;
-    // samples outside the record are not part of the trace.
-    long long first = 0, end = ul_length;
-    if (ZOOM) {
-        first = static_cast<long long>(std::trunc(std::min(dzoomx1, dzoomx2)));
-        end = static_cast<long long>(std::trunc(std::max(dzoomx1, dzoomx2)));
-    }
-    first = std::clamp<long long>(first, 0, recordLength());
-    end = std::clamp<long long>(end, first, recordLength());
-    GetModValues();
-    bool opened = false;
-    std::string reason;
-    if (appendTraceExport(exportfilename, static_cast<int>(first), static_cast<int>(end), &opened, &reason)) return 0;
-    if (!opened)
-        io_error(100, exportfilename, reason);
-    else
-        ui::messagePopup("! File error", std::string("Could not write ") + exportfilename + " completely (" + reason +
-                                             "); the file is as it was before.");
+    runFileCommand(exportfilename, path, [](const std::string& file) {
+        // The zoom box's samples (in either drawing direction), or the record;
+        // samples outside the record are not part of the trace.
+        long long first = 0, end = ul_length;
+        if (ZOOM) {
+            first = static_cast<long long>(std::trunc(std::min(dzoomx1, dzoomx2)));
+            end = static_cast<long long>(std::trunc(std::max(dzoomx1, dzoomx2)));
+        }
+        first = std::clamp<long long>(first, 0, recordLength());
+        end = std::clamp<long long>(end, first, recordLength());
+        GetModValues();
+        bool opened = false;
+        std::string reason;
+        if (appendTraceExport(file.c_str(), static_cast<int>(first), static_cast<int>(end), &opened, &reason))
+            return true;
+        if (!opened)
+            io_error(100, file, reason);
+        else
+            ui::messagePopup("! File error", "Could not write " + file + " completely (" + reason +
+                                                 "); the file is as it was before.");
+        return false;
+    });
     return 0;
 }
 UI_CALLBACK(ExportTrace);

@@ -19,6 +19,7 @@
 #include "shared/datafile_state.h"
 #include "analysis/episodes.h"
 #include "shared/files_state.h"
+#include "shared/file_command.h"
 #include "shared/io_error.h"
 #include "fileio/safe_write.h"
 #include "model_uir.h"
@@ -246,28 +247,28 @@ namespace {
 
 float traceValue(int i) { return fp_output[i]; }
 
-// Asks for the file (into exportfilename), reads the main-panel settings and
-// appends the interval and values [first, first + n) of value(i); a file that
-// cannot be opened is reported as "FileOpen failed", a failed write as such.
-// n and first are computed after the settings are read.
+// Asks for the file, reads the main-panel settings and appends the interval
+// and values [first, first + n) of value(i); a file that cannot be opened is
+// reported as "FileOpen failed", a failed write as such. n and first are
+// computed after the settings are read. The file written is the last export
+// (exportfilename).
 void exportColumn(const char* spec, const char* title, float (*value)(int), void (*range)(int& first, int& n)) {
     std::string path;
     if (ui::fileSelectPopup("", spec, spec, title, ui::FILE_APPEND, path) == ui::FILE_CANCELLED || path.empty())
         return;
-    if (!copyToBuffer(exportfilename, path)) {
-        ui::messagePopup("! File error", "The file name is too long (at most 259 characters):\n" + path);
-        return;
-    }
-    GetModValues();
-    int first = 0, n = 0;
-    range(first, n);
-    bool opened = false;
-    std::string reason;
-    if (appendWaveExport(exportfilename, adinterval, first, n, value, &opened, &reason)) return;
-    if (!opened)
-        io_error(100, exportfilename, reason);
-    else
-        reportWriteFailure(exportfilename, reason);
+    runFileCommand(exportfilename, path, [value, range](const std::string& file) {
+        GetModValues();
+        int first = 0, n = 0;
+        range(first, n);
+        bool opened = false;
+        std::string reason;
+        if (appendWaveExport(file.c_str(), adinterval, first, n, value, &opened, &reason)) return true;
+        if (!opened)
+            io_error(100, file, reason);
+        else
+            reportWriteFailure(file, reason);
+        return false;
+    });
 }
 
 void storeRange(int& first, int& n) {

@@ -10,7 +10,6 @@
 #include "core/file_menu.h"
 #include "shared/interface_state.h"
 #include "shared/parameter_commands.h"
-#include "shared/choose_file.h"
 #include "fileio/regular_file.h"
 #include "platform/ui/ui.h"
 
@@ -91,10 +90,8 @@ StartFile readParametersNamedAtStart(const std::string& path) {
     const std::filesystem::path named = std::filesystem::absolute(path, ec);
     const std::string defaultFile(cfgfilename);
     if (isParameterFile(named)) {
-        if (storePathOrComplain(cfgfilename, PATH_BUFFER_SIZE, named.string()) && readNamedParameterFile())
-            return start;
-        copyToBuffer(cfgfilename, defaultFile);
-        read_parameters();
+        // A file that is not read leaves the default file the current one.
+        if (!readNamedParameterFile(named.string())) read_parameters();
         return start;
     }
     // A data file stands in for the default parameter file's question while

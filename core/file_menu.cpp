@@ -29,6 +29,7 @@
 #include "core/stimulus_file_commands.h"
 #include "shared/trace_display.h"
 #include "shared/commit_trace.h"
+#include "shared/file_command.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -65,25 +66,28 @@ void showReadFileBoxes() {
 
 // ---------------------------------------------------------------- parameter files
 
+// The file chosen becomes the current parameter file only once it was read
+// or saved (readParameterFileAt, saveParameterFileAs).
 void OpenParameterFile(int, int, void*, int) {
-    if (chooseFileInto(cfgfilename, "*.mod", "*.mod", "Read Parameters")) read_parameters();
+    std::string path;
+    if (chooseFile(nullptr, "*.mod", "*.mod", "Read Parameters", ui::FILE_OPEN, path)) readParameterFileAt(path);
 }
 UI_MENU_CALLBACK(OpenParameterFile);
 
 void SaveParameters(int, int, void*, int) {
-    if (chooseFileInto(cfgfilename, "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE)) write_parameters();
+    std::string path;
+    if (chooseFile(cfgfilename, "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path)) saveParameterFileAs(path);
 }
 UI_MENU_CALLBACK(SaveParameters);
 
 // ---------------------------------------------------------------- stimulus files
 
 void OpenStimulus(int, int, void*, int) {
-    const std::string before = stimulusfilename;
-    if (!chooseFileInto(stimulusfilename, "*.stm", "*.stm", "Read Stimulus Profile")) return;
-    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) {
-        copyToBuffer(stimulusfilename, before);   // the stimulus in place is still the old file's
+    // The file read becomes the stimulus file (binarystimread).
+    std::string path;
+    if (!chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) ||
+        !binarystimread(path, &fp_stim[0][0], MAXDATAPTS))
         return;
-    }
     STIM_MODE = STIM_MODE_FILE;
     SetModValues();
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, "");
@@ -95,8 +99,9 @@ void OpenStimulus(int, int, void*, int) {
 UI_MENU_CALLBACK(OpenStimulus);
 
 void SaveStimulus(int, int, void*, int) {
-    if (chooseFileInto(stimulusfilename, "*.stm", "*.stm", "Save Stimulus Profile as binary File", ui::FILE_SAVE))
-        binarystimwrite(MAXDATAPTS);
+    chooseAndRunFileCommand(
+        stimulusfilename, "*.stm", "*.stm", "Save Stimulus Profile as binary File", ui::FILE_SAVE,
+        [](const std::string& path) { return binarystimwrite(path, MAXDATAPTS) == 1; }, showStimulusFileName);
 }
 UI_MENU_CALLBACK(SaveStimulus);
 
@@ -114,7 +119,7 @@ DataRead readDataFileAt(const std::string& path) {
     const ReadResult r =
         readDataTrace(path, 1, MAXDATAPTS, "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?", t);
     if (!showReadResult(r)) return r.ioErrorCode == 100 ? DataRead::Unopened : DataRead::NotRead;
-    copyToBuffer(datafilename, path);
+    commitFileName(datafilename, path);
     currentsection = 1;
     takeRecordedTrace(t);
     applyAutomaticCorrection();
@@ -217,7 +222,8 @@ void ReadAsciiData(int, int, void*, int) {
     if (chooseFileInto(chosen, "*.asc;*.ATF;*.ave;*.nrm", "*.asc", "Read ASCII Data File")) {
         TraceRead t;
         if (!showReadResult(readTextTrace(chosen, MAXDATAPTS, t))) return;
-        copyToBuffer(datafilename, chosen);
+        commitFileName(datafilename, chosen);
+        showDataFileName();
         // The trace is the file's now (the flags name what the graphs show);
         // the automatic correction is not applied here.
         takeRecordedTrace(t);
@@ -238,31 +244,24 @@ namespace {
 // name) and, when it is the file the episodes shown come from, whether to
 // replace all of them by the one trace. Empty when nothing is to be saved.
 std::string chooseTraceFile(const char* spec, const char* types, const char* title) {
-    char chosen[PATH_BUFFER_SIZE] = {};
-    copyToBuffer(chosen, datafilename);
-    if (!chooseFileInto(chosen, spec, types, title, ui::FILE_SAVE)) return "";
+    std::string chosen;
+    if (!chooseFile(datafilename, spec, types, title, ui::FILE_SAVE, chosen)) return "";
     std::error_code error;
     if (numepisodes > 1 && datafilename[0] != '\0' &&
         std::filesystem::equivalent(chosen, datafilename, error) && !error &&
-        ui::confirmPopup("! Warning", std::string(chosen) + " holds " + std::to_string(numepisodes) +
+        ui::confirmPopup("! Warning", chosen + " holds " + std::to_string(numepisodes) +
                                           " episodes; saving the trace shown replaces them all with this one "
                                           "trace.\nSave it?") != 1)
         return "";
     return chosen;
 }
 
-// Writes the trace to `path` with `writer`, which writes to datafilename.
-// The data file is the one saved only when it was written: one episode
-// holding the trace, of the kind written, so that episode navigation reads
-// back what was saved rather than an episode the file no longer holds.
-void saveTraceAs(const std::string& path, bool (*writer)(), int dataType) {
-    if (path.empty()) return;
-    const std::string before = datafilename;
-    copyToBuffer(datafilename, path);
-    if (!writer()) {
-        copyToBuffer(datafilename, before);
-        return;
-    }
+// Writes the trace to `path` with `writer`. The data file is the one saved
+// only when it was written: one episode holding the trace, of the kind
+// written, so that episode navigation reads back what was saved rather than
+// an episode the file no longer holds.
+void saveTraceAs(const std::string& path, const FileCommand& writer, int dataType) {
+    if (path.empty() || !runFileCommand(datafilename, path, writer, showDataFileName)) return;
     DATATYPE = dataType;
     numepisodes = 1;
     currentsection = 1;
@@ -274,14 +273,13 @@ void saveTraceAs(const std::string& path, bool (*writer)(), int dataType) {
 void SaveAsciiData(int, int, void*, int) {
     if (refusedForAutosave()) return;
     saveTraceAs(chooseTraceFile("*.asc", "*.asc; *.atf", "Save ASCII Data File"),
-                [] { return asciidatawrite(datafilename); }, 1);
+                [](const std::string& path) { return asciidatawrite(path.c_str()); }, 1);
 }
 UI_MENU_CALLBACK(SaveAsciiData);
 
 void SaveBinaryData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    saveTraceAs(chooseTraceFile("*.abf", "*.abf", "Save Data as Binary File"), [] { return stfilewrite32(fp_output); },
-                0);
+    saveTraceAs(chooseTraceFile("*.abf", "*.abf", "Save Data as Binary File"), writeTraceAsAbf, 0);
 }
 UI_MENU_CALLBACK(SaveBinaryData);
 
@@ -290,10 +288,11 @@ UI_MENU_CALLBACK(SaveBinaryData);
 namespace {
 
 // The chosen path is an export's: the data file in use stays the current one.
-void exportDwellList(const char* extension, const char* title, void (*writer)(const char*)) {
+void exportDwellList(const char* extension, const char* title, bool (*writer)(const char*)) {
     if (refusedForAutosave()) return;
     const std::string spec = std::string("*") + extension;
-    if (chooseFileInto(exportfilename, spec, spec, title, ui::FILE_SAVE)) writer(exportfilename);
+    chooseAndRunFileCommand(exportfilename, spec, spec, title, ui::FILE_SAVE,
+                            [writer](const std::string& path) { return writer(path.c_str()); });
 }
 
 }  // namespace

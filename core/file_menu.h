@@ -6,13 +6,19 @@
 
 namespace ivale {
 
-// Parameter files: choose the file into cfgfilename, then read_parameters /
-// write_parameters. (The model table export, ExportAsciiModel, lives with its
-// command in core/model_table_export.h.)
+// Every command here works on the file chosen and names it (as the current
+// parameter, stimulus or data file, or the last export) only when it was
+// read or written (shared/file_command.h): a cancel, a refused file or a
+// failed write leaves the file names, the title and the file boxes as they
+// were.
+//
+// Parameter files: choose the file, then readParameterFileAt /
+// saveParameterFileAs. (The model table export, ExportAsciiModel, lives with
+// its command in core/model_table_export.h.)
 void OpenParameterFile(int menuBar, int menuItem, void* callbackData, int panel);
 void SaveParameters(int menuBar, int menuItem, void* callbackData, int panel);
 
-// Stimulus files: choose the file into stimulusfilename, then read it (and,
+// Stimulus files: choose the file, then read it (and,
 // when it was read, make the stimulus a file protocol and redraw it) or write
 // all MAXDATAPTS samples of the seven profiles.
 void OpenStimulus(int menuBar, int menuItem, void* callbackData, int panel);
@@ -51,7 +57,8 @@ void ReadAsciiData(int menuBar, int menuItem, void* callbackData, int panel);
 void SaveAsciiData(int menuBar, int menuItem, void* callbackData, int panel);
 void SaveBinaryData(int menuBar, int menuItem, void* callbackData, int panel);
 
-// Monte Carlo dwell lists as one-column ATF files.
+// Monte Carlo dwell lists as one-column ATF files; the file written is the
+// last export (exportfilename), which the next export proposes.
 void FxnExportLatencies(int menuBar, int menuItem, void* callbackData, int panel);
 void FxnExportOpenTimes(int menuBar, int menuItem, void* callbackData, int panel);
 void FxnExportClosedTimes(int menuBar, int menuItem, void* callbackData, int panel);

@@ -7,6 +7,7 @@
 #include "core/settings_panels.h"
 #include "engine/rate_matrix.h"
 #include "fileio/file_names.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "files/model_table.h"
 #include "model/grid_model.h"
@@ -35,16 +36,18 @@ void copyForm(ModelTableForm& to, float** rate, int*** const* conc, int** voltMo
 
 }  // namespace
 
-void write_2Dparametertable() {
+void write_2Dparametertable() { write_2Dparametertable(exportfilename); }
+
+bool write_2Dparametertable(const std::string& path) {
     // The panels are read once the file is open.
-    showWriteResult(writeModelTable(exportfilename, [](ModelTable& t) {
+    return showWriteResult(writeModelTable(path, [&path](ModelTable& t) {
         GetKValues();
         GetTableKValues();
         GetModValues();
         const std::time_t now = std::time(nullptr);
         localtime_r(&now, &t.exported);
         kload();
-        t.exportFile = exportfilename;
+        t.exportFile = path;
         t.parameterFile = cfgfilename;
         t.description = cfgdescription;
         for (int s = 1; s <= NUM_STATES; ++s) t.stateLabels[s] = stateLabel[s] ? stateLabel[s] : "";
@@ -60,11 +63,7 @@ void ExportAsciiModel(int, int, void*, int) {
     if (ui::fileSelectPopup("", proposed, "*.txt", "Export Model Parameters as ASCII Table", ui::FILE_SAVE, path) ==
         ui::FILE_CANCELLED)
         return;
-    if (!copyToBuffer(exportfilename, path)) {
-        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
-        return;
-    }
-    write_2Dparametertable();
+    runFileCommand(exportfilename, path, [](const std::string& p) { return write_2Dparametertable(p); });
 }
 UI_MENU_CALLBACK(ExportAsciiModel);
 

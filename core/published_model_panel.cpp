@@ -1,7 +1,6 @@
 // The published-model panel. See published_model_panel.h.
 #include "core/published_model_panel.h"
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,24 +65,18 @@ bool currentModelMayGo(const std::string& replacement) {
 void loadPublishedModel(int code) {
     if (code <= 0) return;   // a family heading
 
-    // The file is checked before it becomes the current parameter file, so
-    // that a refused entry changes nothing (not even the file name).
-    char previous[PATH_BUFFER_SIZE];
-    std::memcpy(previous, cfgfilename, sizeof previous);
+    // The file is checked first, and becomes the current parameter file only
+    // once it was read: a refused entry changes nothing (not even the name).
     std::string replacement = std::filesystem::path(cfgfilename).filename().string();
-    std::string path;
+    // A code without an entry reads the current parameter file again.
+    std::string path = cfgfilename;
     if (const PublishedModel* model = findPublishedModel(code)) {
         path = modelFilePath(*model);
         if (path.empty()) return;
         replacement = model->file;
     }
     if (!currentModelMayGo(replacement)) return;
-    // A code without an entry reads the current parameter file again.
-    if (!path.empty()) copyToBuffer(cfgfilename, path);   // fits: checked above
-    if (!read_parameters()) {
-        std::memcpy(cfgfilename, previous, sizeof previous);
-        return;
-    }
+    if (!readParameterFileAt(path)) return;
     SetupStimulusModel();
     ui::hidePanel(panelHandlePubMod);
 }

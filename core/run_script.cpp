@@ -57,8 +57,7 @@ void setDoseResponseFitStart(int p) {
 
 // Runs one protocol of a script: reads it, simulates, measures, stores point i.
 void runScriptProtocol(int i, int profile, const std::string& stimFile) {
-    const std::string before = stimulusfilename;
-    if (!copyToBuffer(stimulusfilename, stimFile)) {
+    if (stimFile.size() >= std::size_t(PATH_BUFFER_SIZE)) {
         ui::messagePopup("! File error",
                          "Stimulus file name too long (at most 259 characters); protocol skipped:\n" +
                              stimFile);
@@ -66,10 +65,7 @@ void runScriptProtocol(int i, int profile, const std::string& stimFile) {
     }
     // A refused file is skipped like a name too long: the protocol in place is
     // another one, and its response is no point of this file.
-    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) {
-        copyToBuffer(stimulusfilename, before);
-        return;
-    }
+    if (!binarystimread(stimFile, &fp_stim[0][0], MAXDATAPTS)) return;
     fourstate(ul_length);
     if (runStopped()) return;   // a stopped run is no response
     GetAnValues();

@@ -8,6 +8,7 @@
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
 #include "model/grid_panel.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -216,11 +217,7 @@ void SetModValues() {
                    AUTOSAVE ? std::string(autodatafilename) : std::string());
     ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, "");
     ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);
-    ui::resetTextBox(panelHandle, MAIN_CFGFILENAME, "");
-    ui::resetTextBox(panelHandle, MAIN_CFGFILENAME, cfgfilename);
-    ui::setPanelAttribute(panelHandle, ui::ATTR_TITLE,
-                          std::string("Ionvale (Right Click on any item for Help) Config filename: ") +
-                              cfgfilename);
+    showParameterFileName();
     showTraceAxes();
 
     writeAll(stimulus);

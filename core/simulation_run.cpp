@@ -31,6 +31,7 @@
 #include "core/trace_writes.h"
 #include "analysis/analysis_exports.h"
 #include "shared/datafile_state.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "model/grid_model.h"
 #include "platform/ui/ui.h"
@@ -158,13 +159,14 @@ bool chooseResultsFile() {
     const int chosen =
         ui::fileSelectPopup(here, "*.res", "*.res", "Export Analysis Results", ui::FILE_APPEND, path);
     if (chosen == ui::FILE_CANCELLED) return false;
-    if (!copyToBuffer(resultsfilename, path)) {
+    if (path.size() >= std::size_t(PATH_BUFFER_SIZE)) {
         ui::messagePopup("! File error",
                          "The path of the results file is too long (at most 259 characters); no results are saved.");
         return false;
     }
-    if (fileIsPresent(path)) return ui::confirmPopup("", "! File Present; Append") == 1;
-    return true;
+    // The file is the results file only once the user agreed to add to it.
+    if (fileIsPresent(path) && ui::confirmPopup("", "! File Present; Append") != 1) return false;
+    return commitFileName(resultsfilename, path);
 }
 
 namespace {

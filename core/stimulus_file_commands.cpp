@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "core/settings_panels.h"
@@ -14,6 +13,8 @@
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "shared/choose_file.h"
+#include "shared/file_command.h"
 #include "shared/io_error.h"
 #include "shared/shared_state.h"
 #include "shared/trace_display.h"
@@ -34,11 +35,6 @@ void takeStimulusInterval(float interval) {
     SetupModel();
 }
 
-void showStimulusFileName() {
-    ui::setCtrlVal(panelHandleStim, STIM_STIMFILE, stimulusfilename);
-    ui::setCtrlVal(panelHandle, MAIN_STIMFILE, stimulusfilename);
-}
-
 // The flags of a stimulus protocol loaded from a file, shown on the panels.
 void markStimulusLoaded() {
     STIM_MODE = 4;
@@ -56,33 +52,19 @@ void takeLength(int length) {
     SetupModel();
 }
 
-// Asks for a file into stimulusfilename. False when cancelled or refused.
-bool chooseStimulusFile(const char* spec, const char* title) {
-    std::string path;
-    if (ui::fileSelectPopup("", spec, spec, title, ui::FILE_OPEN, path) == ui::FILE_CANCELLED) return false;
-    if (!copyToBuffer(stimulusfilename, path)) {
-        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
-        return false;
-    }
-    return true;
+// Asks for a stimulus file to read into `path`. False when cancelled or
+// refused (a path too long to be the stimulus file's name).
+bool chooseStimulusFile(const char* spec, const char* title, std::string& path) {
+    return chooseFile(nullptr, spec, spec, title, ui::FILE_OPEN, path) && pathFitsOrComplain(path, PATH_BUFFER_SIZE);
 }
-
-// Keeps the stimulus file name of before a command that did not read a file.
-struct StimulusNameGuard {
-    char saved[PATH_BUFFER_SIZE];
-    bool keep = false;
-    StimulusNameGuard() { std::memcpy(saved, stimulusfilename, sizeof saved); }
-    ~StimulusNameGuard() {
-        if (!keep) std::memcpy(stimulusfilename, saved, sizeof saved);
-    }
-};
 
 }  // namespace
 
-int binarystimwrite(int n) {
+int binarystimwrite(int n) { return binarystimwrite(stimulusfilename, n); }
+
+int binarystimwrite(const std::string& path, int n) {
     GetModValues();
     n = std::min(n, MAXDATAPTS);
-    const std::string path = stimulusfilename;
     if (n < 1) {
         ui::messagePopup("! Error", "The number of stimulus points to write must be at least 1; nothing was saved.");
         return 0;
@@ -92,11 +74,13 @@ int binarystimwrite(int n) {
     return showWriteResult(writeBinaryStimulus(path, adinterval, profiles, n)) ? 1 : 0;
 }
 
-int binarystimread(float* stim, int rowLength) {
-    if (!stim || rowLength < 1) return 0;
+int binarystimread(float* stim, int rowLength) { return binarystimread(stimulusfilename, stim, rowLength); }
+
+int binarystimread(const std::string& path, float* stim, int rowLength) {
+    if (!stim || rowLength < 1 || !pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return 0;
     StimulusRead file;
     const int capacity = std::min(rowLength, MAXDATAPTS);
-    if (!showReadResult(readBinaryStimulus(stimulusfilename, capacity,
+    if (!showReadResult(readBinaryStimulus(path, capacity,
                                            "Stimulus file larger than current array size; cannot complete operation.",
                                            file)))
         return 0;
@@ -127,6 +111,8 @@ int binarystimread(float* stim, int rowLength) {
                                 ul_length, length)) == 1)
         takeLength(length);
 
+    // The stimulus in place is the file's: it is the stimulus file now.
+    commitFileName(stimulusfilename, path);
     showStimulusFileName();
     return 1;
 }
@@ -170,22 +156,22 @@ int stimasciiread(float* stim, const char* path, int len) {
 }
 
 int loadstimulusfile(float* stim, int n) {
-    StimulusNameGuard name;
-    if (!chooseStimulusFile("*.stm", "Read Binary Stimulus Profile")) return 0;
-    if (!binarystimread(stim, n)) return 0;
-    name.keep = true;
+    std::string path;
+    if (!chooseStimulusFile("*.stm", "Read Binary Stimulus Profile", path)) return 0;
+    if (!binarystimread(path, stim, n)) return 0;
     markStimulusLoaded();
     return 1;
 }
 
 int importstimulusfile(float* stim, int n) {
-    StimulusNameGuard name;
-    if (!chooseStimulusFile("*.*", "Read Ascii Stimulus Profile")) return 0;
+    std::string path;
+    if (!chooseStimulusFile("*.*", "Read Ascii Stimulus Profile", path)) return 0;
     AsciiStimulus file;
-    if (!showReadResult(readAsciiStimulus(stimulusfilename, n - 1, file))) return 0;
+    if (!showReadResult(readAsciiStimulus(path, n - 1, file))) return 0;
     takeAsciiStimulus(file, stim);
     // The profile was read and stored, however short it is.
-    name.keep = true;
+    commitFileName(stimulusfilename, path);
+    showStimulusFileName();
     callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     return 1;
 }

@@ -8,17 +8,25 @@
 #include <string>
 
 #include "files/stimulus_files.h"
+#include "shared/file_command.h"
 
 namespace ivale {
 
 // Writes the first n samples of the 7 profiles of fp_stim (n at most
-// MAXDATAPTS) to stimulusfilename, after reading the main panel's settings.
-// Returns 1 when the file was written, 0 otherwise (with a message).
+// MAXDATAPTS) to path, after reading the main panel's settings. Returns 1
+// when the file was written, 0 otherwise (with a message). The stimulus
+// file's name is the caller's to take (file_command.h).
+int binarystimwrite(const std::string& path, int n);
+// binarystimwrite to the current stimulus file (stimulusfilename).
 int binarystimwrite(int n);
 
-// Reads stimulusfilename into the 7 rows of `rowLength` floats of stim
-// (fp_stim: MAXDATAPTS), asking about a new interval and a new length.
-// Returns 1 on success, 0 when the file was refused or could not be read.
+// Reads the stimulus file at path into the 7 rows of `rowLength` floats of
+// stim (fp_stim: MAXDATAPTS), asking about a new interval and a new length;
+// the file read is then the stimulus file (stimulusfilename, shown). Returns
+// 1 on success, 0 when the file was refused or could not be read (the
+// stimulus, the settings and the file name then stay as they were).
+int binarystimread(const std::string& path, float* stim, int rowLength);
+// binarystimread of the current stimulus file (stimulusfilename).
 int binarystimread(float* stim, int rowLength);
 
 // Writes profile current_stim of fp_stim (n samples) to path. 1 on success.
@@ -29,20 +37,20 @@ int stimasciiwrite(const char* path, int n);
 // values were read, 0 otherwise (the values are stored either way).
 int stimasciiread(float* stim, const char* path, int len);
 
-// File-dialog commands: choose a file into stimulusfilename and read it.
-// Both return 1 when the file was read (an imported profile of any length),
+// File-dialog commands: choose a file and read it; the file read becomes
+// the stimulus file. Both return 1 when the file was read (an imported profile of any length),
 // 0 when cancelled or refused (the file name then stays as it was).
 int loadstimulusfile(float* stim, int n);
 int importstimulusfile(float* stim, int n);
 
 // What the stimulus commands share with the slot stimulus of waveform
 // fitting: a message of two numbers (printf format), a new sample interval
-// taken (kept within the limits) and shown, the stimulus file name shown on
-// the stimulus and main panels, and the stimulus marked loaded from a file
-// (STIM_MODE 4, the panels, STIMULUS_PROFILE_LOADED, STIMULUS_PRESENT).
+// taken (kept within the limits) and shown, and the stimulus marked loaded
+// from a file (STIM_MODE 4, the panels, STIMULUS_PROFILE_LOADED,
+// STIMULUS_PRESENT). The stimulus file's name is shown on the stimulus and
+// main panels by showStimulusFileName (file_command.h).
 std::string stimulusMessage(const char* fmt, double a, double b);
 void takeStimulusInterval(float interval);
-void showStimulusFileName();
 void markStimulusLoaded();
 
 }  // namespace ivale

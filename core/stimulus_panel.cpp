@@ -16,6 +16,8 @@
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "core/stimulus_file_commands.h"
+#include "shared/choose_file.h"
+#include "shared/file_command.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -92,18 +94,9 @@ void clearStimulusNameBoxes() {
 bool askForStimulusFile() {
     clearStimulusNameBoxes();
     std::string path;
-    if (ui::fileSelectPopup("", "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) ==
-        ui::FILE_CANCELLED)
+    if (!chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) ||
+        !binarystimread(path, &fp_stim[0][0], MAXDATAPTS))
         return false;
-    const std::string before = stimulusfilename;
-    if (!copyToBuffer(stimulusfilename, path)) {
-        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
-        return false;
-    }
-    if (!binarystimread(&fp_stim[0][0], MAXDATAPTS)) {
-        copyToBuffer(stimulusfilename, before);
-        return false;
-    }
     SetModValues();
     STIMULUS_PROFILE_LOADED = 1;
     STIMULUS_PRESENT = 1;
@@ -352,7 +345,6 @@ int ImportStim(int, int, int event, void*, int, int) {
     // Only an imported profile makes the protocol a file protocol; a cancel
     // or a failed read changes neither the mode nor the flags.
     if (!importstimulusfile(&fp_stim[0][0], MAXDATAPTS)) return 0;
-    ui::setCtrlVal(panelHandleStim, STIM_STIMFILE, stimulusfilename);
     STIM_MODE = STIM_MODE_FILE;
     SetModValues();
     STIMULUS_PRESENT = 1;
@@ -366,15 +358,10 @@ int ButtonSaveStim(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK) return help("Save current stimulus protocol to binary file.");
     if (event != ui::EVENT_COMMIT) return 0;
     ui::getCtrlVal(panelHandleStim, STIM_NUMWRITEPTS, i_numstimuluswritepts);
-    std::string path;
-    if (ui::fileSelectPopup("", "*.stm", "*.stm", "Save Full Stimulus Profile to Binary File",
-                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
-        return 0;
-    if (!copyToBuffer(stimulusfilename, path)) {
-        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
-        return 0;
-    }
-    binarystimwrite(i_numstimuluswritepts);
+    chooseAndRunFileCommand(
+        stimulusfilename, "*.stm", "*.stm", "Save Full Stimulus Profile to Binary File", ui::FILE_SAVE,
+        [](const std::string& path) { return binarystimwrite(path, i_numstimuluswritepts) == 1; },
+        showStimulusFileName);
     return 0;
 }
 UI_CALLBACK(ButtonSaveStim);

@@ -20,7 +20,9 @@
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "shared/choose_file.h"
 #include "shared/commit_trace.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "shared/io_error.h"
 #include "shared/shared_state.h"
@@ -98,27 +100,25 @@ void SaveTable(int nextrow) {
                                          "nothing was saved.");
         return;
     }
-    const std::string path = derivedFileName(datafilename, ".tbl");
-    if (!copyToBuffer(tablefilename, path)) {
-        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
-        return;
-    }
-    TableFile t;
-    t.parameterFile = cfgfilename;
-    t.dataFile = datafilename;
-    t.rows.resize(std::size_t(std::clamp(nextrow - 1, 0, TABLE_ROWS)));
-    showWriteResult(writeTable(path, t, [](int r, TableRow& row) {
-        const int panel = panelHandleAn, table = ANALYSIS_RESULTS;
-        ui::getTableCellVal(panel, table, {r, 2}, row.name);
-        ui::getTableCellVal(panel, table, {r, 3}, row.episode);
-        for (int c = 4; c <= TABLE_COLUMNS; ++c) ui::getTableCellVal(panel, table, {r, c}, row.values[c - 4]);
-    }));
+    // The table file is the one saved only once it was written.
+    runFileCommand(tablefilename, derivedFileName(datafilename, ".tbl"), [nextrow](const std::string& path) {
+        TableFile t;
+        t.parameterFile = cfgfilename;
+        t.dataFile = datafilename;
+        t.rows.resize(std::size_t(std::clamp(nextrow - 1, 0, TABLE_ROWS)));
+        return showWriteResult(writeTable(path, t, [](int r, TableRow& row) {
+            const int panel = panelHandleAn, table = ANALYSIS_RESULTS;
+            ui::getTableCellVal(panel, table, {r, 2}, row.name);
+            ui::getTableCellVal(panel, table, {r, 3}, row.episode);
+            for (int c = 4; c <= TABLE_COLUMNS; ++c) ui::getTableCellVal(panel, table, {r, c}, row.values[c - 4]);
+        }));
+    });
 }
 
 void readTableFile(const char* pathText) {
     const std::string path = pathText ? pathText : "";
     TableFile t;
-    if (!showReadResult(readTable(path, t))) return;
+    if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE) || !showReadResult(readTable(path, t))) return;
     // The data file must be there, and its kind known, before anything changes.
     // It is looked for as written, then, as older tables name it, cut three
     // characters after the first '.' of its name ("tdata.dat.old" -> "tdata.dat").
@@ -142,13 +142,12 @@ void readTableFile(const char* pathText) {
                                       "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?", trace)))
         return;
 
-    copyToBuffer(tablefilename, path);
+    commitFileName(tablefilename, path);
     ClearTable();
-    if (!parameterFile.empty()) {
-        copyToBuffer(cfgfilename, parameterFile);
-        read_parameters();
-    }
-    copyToBuffer(datafilename, dataFile);
+    // The parameter file named becomes the current one only when it is read.
+    if (!parameterFile.empty()) readParameterFileAt(parameterFile);
+    commitFileName(datafilename, dataFile);
+    showDataFileName();
     takeRecordedTrace(trace);
     applyAutomaticCorrection();
     refreshWorkPanel();
@@ -161,10 +160,6 @@ void ReadTable() {
     if (ui::fileSelectPopup("", "*.tbl", "*.tbl;*.*", "Load Table of Analyzed Results.", ui::FILE_OPEN, path) ==
         ui::FILE_CANCELLED)
         return;
-    if (path.size() >= std::size_t(PATH_BUFFER_SIZE)) {
-        ui::messagePopup("! File error", "File name too long (at most 259 characters):\n" + path);
-        return;
-    }
     readTableFile(path.c_str());
 }
 

@@ -11,7 +11,8 @@ namespace ivale {
 extern char tablefilename[PATH_BUFFER_SIZE];   // the table file last saved or loaded
 
 // Writes rows 1 to nextrow - 1 of the results table to the table file named
-// after datafilename (its extension replaced by ".tbl").
+// after datafilename (its extension replaced by ".tbl"), which becomes
+// tablefilename once it was written.
 void SaveTable(int nextrow);
 
 // Asks for a table file and loads it: the parameter file it names, the data

@@ -67,8 +67,9 @@ bool readAbfTemplate(const std::string& name, std::vector<unsigned char>& header
     return showReadResult(readAbfTemplateFile(ui::fullPathInProgramDirectory(name), name, header));
 }
 
-bool stfilewrite32(float* /*trace*/) {
-    const std::string path = datafilename;
+bool stfilewrite32(float* /*trace*/) { return writeTraceAsAbf(datafilename); }
+
+bool writeTraceAsAbf(const std::string& path) {
     std::vector<unsigned char> h;
     if (!readAbfTemplate(abf::WRITER_TEMPLATE, h)) return false;
     GetModValues();

@@ -16,9 +16,12 @@ bool asciidatawrite(const char* path);
 void autoasciidatawrite(const char* path);
 
 // Writes fp_output (ul_length samples, after reading the main panel's
-// settings) to datafilename as a gap-free ABF file of float samples. The
-// argument is not used. The file is written in full or not at all (a failure
-// is reported and leaves an existing file as it was). True when written.
+// settings) to path as a gap-free ABF file of float samples. The file is
+// written in full or not at all (a failure is reported and leaves an
+// existing file as it was). True when written.
+bool writeTraceAsAbf(const std::string& path);
+// writeTraceAsAbf to the current data file (datafilename); the argument is
+// not used.
 bool stfilewrite32(float* trace);
 
 // Appends fp_output (ul_length samples) to path as one more episode, creating

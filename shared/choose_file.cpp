@@ -7,11 +7,15 @@
 
 namespace ivale {
 
-bool storePathOrComplain(char* buffer, int size, const std::string& path) {
-    if (copyToBuffer(buffer, size, path)) return true;
+bool pathFitsOrComplain(const std::string& path, int size) {
+    if (path.size() < std::size_t(size)) return true;
     ui::messagePopup("! File error", "File name too long (at most " + std::to_string(size - 1) +
                                          " characters):\n" + path);
     return false;
+}
+
+bool storePathOrComplain(char* buffer, int size, const std::string& path) {
+    return pathFitsOrComplain(path, size) && copyToBuffer(buffer, size, path);
 }
 
 namespace {
@@ -33,13 +37,20 @@ void proposeCurrentFile(const char* buffer, const std::string& defaultSpec, cons
 
 }  // namespace
 
+bool chooseFile(const char* current, const std::string& defaultSpec, const std::string& typeList,
+                const std::string& title, int mode, std::string& path) {
+    std::string directory, spec = defaultSpec, chosen;
+    if (mode != ui::FILE_OPEN && current) proposeCurrentFile(current, defaultSpec, typeList, directory, spec);
+    if (ui::fileSelectPopup(directory, spec, typeList, title, mode, chosen) <= ui::FILE_CANCELLED || chosen.empty())
+        return false;
+    path = chosen;
+    return true;
+}
+
 bool chooseFileInto(char* buffer, int size, const std::string& defaultSpec, const std::string& typeList,
                     const std::string& title, int mode) {
-    std::string directory, spec = defaultSpec, path;
-    if (mode != ui::FILE_OPEN) proposeCurrentFile(buffer, defaultSpec, typeList, directory, spec);
-    if (ui::fileSelectPopup(directory, spec, typeList, title, mode, path) <= ui::FILE_CANCELLED || path.empty())
-        return false;
-    return storePathOrComplain(buffer, size, path);
+    std::string path;
+    return chooseFile(buffer, defaultSpec, typeList, title, mode, path) && storePathOrComplain(buffer, size, path);
 }
 
 }  // namespace ivale

@@ -9,13 +9,20 @@
 
 namespace ivale {
 
-// Asks for a file (cancel allowed) and stores the choice in `buffer` (room
-// for size - 1 characters). The dialog starts in the folder last used for the
-// kind of file; a save proposes the file the buffer names, under the kind's
+// Asks for a file (cancel allowed) into `path`. The dialog starts in the
+// folder last used for the kind of file; a save proposes the file `current`
+// names (a program's file name, which stays as it is), under the kind's
 // extension (in its own folder while it exists and is no protected file),
 // and asks before a file that is there is replaced (ui::fileSelectPopup).
-// Returns true when a file was chosen and stored; a path too long for the
-// buffer is refused with a message and leaves the buffer as it was.
+// True when a file was chosen.
+bool chooseFile(const char* current, const std::string& defaultSpec, const std::string& typeList,
+                const std::string& title, int mode, std::string& path);
+
+// chooseFile, the choice stored in `buffer` (room for size - 1 characters),
+// which is also the file a save proposes: for a command's own buffer, never
+// for one of the program's file names (file_command.h). Returns true when a
+// file was chosen and stored; a path too long for the buffer is refused with
+// a message and leaves the buffer as it was.
 bool chooseFileInto(char* buffer, int size, const std::string& defaultSpec, const std::string& typeList,
                     const std::string& title, int mode = ui::FILE_OPEN);
 template <int N>
@@ -24,6 +31,9 @@ bool chooseFileInto(char (&buffer)[N], const std::string& defaultSpec, const std
     return chooseFileInto(buffer, N, defaultSpec, typeList, title, mode);
 }
 
+// Whether `path` fits a buffer of `size` bytes; when not, shows "File name
+// too long" and returns false.
+bool pathFitsOrComplain(const std::string& path, int size);
 // Stores `path` in `buffer`, or shows "File name too long" and returns false.
 bool storePathOrComplain(char* buffer, int size, const std::string& path);
 

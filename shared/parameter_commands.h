@@ -11,22 +11,29 @@
 
 namespace ivale {
 
-// Reads the file named by cfgfilename (offering a file-selection popup, at
-// most twice, when it does not open or is not a regular file) and replaces
-// the model and settings with it and writes every panel. A file that is not
-// a parameter file or ends early is refused with a message naming the line,
-// and the model and settings stay as they were. An item that cannot be read
-// keeps its value, the rest of the file is read, and one "! Warning" popup
-// afterwards names the damaged lines. Returns true when the file was read.
+// Reads the parameter file at `path` (offering a file-selection popup, at
+// most twice, when it does not open or is not a regular file), replaces the
+// model and settings with it and writes every panel; the file read then is
+// the current parameter file (cfgfilename, the window title and the file
+// boxes). A file that is not a parameter file or ends early is refused with
+// a message naming the line: the model, the settings and the current file's
+// name stay as they were. An item that cannot be read keeps its value, the
+// rest of the file is read, and one "! Warning" popup afterwards names the
+// damaged lines. Returns true when a file was read.
+bool readParameterFileAt(const std::string& path);
+// readParameterFileAt of the current parameter file (cfgfilename).
 bool read_parameters();
-// The same read of the file cfgfilename names, without offering another
-// file when it does not open (the refusal message then says so).
-bool readNamedParameterFile();
+// The same read of the file at `path`, without offering another file when
+// it does not open (the refusal message then says so).
+bool readNamedParameterFile(const std::string& path);
 
-// Reads the panels into the globals and saves them to cfgfilename in the
-// newest layout, through a temporary file beside it that replaces the old
-// file only when everything was written. Failures are reported; the old
-// file then stays as it was. True when the file was saved.
+// Reads the panels into the globals and saves them to `path` in the newest
+// layout, through a temporary file beside it that replaces the old file only
+// when everything was written; the file saved then is the current parameter
+// file. Failures are reported; the old file and the current file's name
+// then stay as they were. True when the file was saved.
+bool saveParameterFileAs(const std::string& path);
+// saveParameterFileAs of the current parameter file (cfgfilename).
 bool write_parameters();
 
 // Whether the model or a setting, as the panels show them, differs from the

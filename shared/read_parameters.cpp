@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/choose_file.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "shared/io_error.h"
 #include "files/parameter_file.h"
@@ -49,30 +51,36 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
 
 }  // namespace paramfile
 
-bool read_parameters() {
+bool readParameterFileAt(const std::string& first) {
+    std::string path = first;
     for (int attempt = 1;; ++attempt) {
-        if (isRegularFile(cfgfilename) && std::ifstream(cfgfilename)) break;   // a pipe is never opened
+        if (isRegularFile(path) && std::ifstream(path)) break;   // a pipe is never opened
         if (attempt == 3) return false;   // nothing read, nothing changed
-        std::string path;
-        if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, path) !=
+        std::string chosen;
+        if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, chosen) !=
                 ui::FILE_CANCELLED &&
-            !copyToBuffer(cfgfilename, path))
-            ui::messagePopup("! File error", "The path of the parameter file is too long (at most " +
-                                                 std::to_string(PATH_BUFFER_SIZE - 1) + " characters).");
+            pathFitsOrComplain(chosen, PATH_BUFFER_SIZE))
+            path = chosen;
     }
-    return readNamedParameterFile();
+    return readNamedParameterFile(path);
 }
 
-bool readNamedParameterFile() {
-    const std::string path(cfgfilename);
+bool read_parameters() { return readParameterFileAt(cfgfilename); }
+
+bool readNamedParameterFile(const std::string& path) {
+    if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return false;
     const ReadResult result = paramfile::parameterReadResult(path, readIntoGlobals(path));
     if (!result) return showReadResult(result);
 
+    // Read: the file is the current parameter file from here on, and the
+    // panels written below show its name.
+    commitFileName(cfgfilename, path);
     MDL_FILE = 0;
     for (int s = 0; s < 49; ++s)
         for (int p = 0; p < 6; ++p)
             ui::setTableCellVal(panelHandleStim, STIM_SWEEPTABLE, ui::Cell{p + 1, s + 2}, fst[s][p]);
     for (void (*step)() : parameterFileParts().showOnPanels) step();
+    showParameterFileName();
     rememberModelAsInFile();
     showReadResult(result);   // the damaged lines, if any
     return true;

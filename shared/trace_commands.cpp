@@ -5,6 +5,7 @@
 
 #include "shared/commit_trace.h"
 #include "shared/datafile_state.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "shared/io_error.h"
 #include "shared/partial_read.h"
@@ -79,7 +80,7 @@ int loaddatafile(float* values, int count) {
     std::string path;
     TraceRead t;
     if (!showReadResult(chooseDataTrace(count, path, t))) return 0;
-    copyToBuffer(datafilename, path);
+    commitFileName(datafilename, path);
     commitTrace(t, values);
     return 1;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/choose_file.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "shared/io_error.h"
 #include "files/parameter_file.h"
@@ -102,10 +104,10 @@ bool modelDiffersFromFile() {
     return text.empty() || text != textOfCurrentFile();
 }
 
-bool write_parameters() {
+bool saveParameterFileAs(const std::string& shown) {
+    if (!pathFitsOrComplain(shown, PATH_BUFFER_SIZE)) return false;
     // Through a link to the file it names; a device, a pipe or a read-only
     // file is refused; the old file stays whole until the new one is.
-    const std::string shown(cfgfilename);
     ReplacingFile out(shown, "w");
     if (!out.isOpen()) {
         ui::messagePopup("!", out.refused() && !protectedFileReason(out.path()).empty()
@@ -129,12 +131,14 @@ bool write_parameters() {
     reportChangedOwnership(out);
     textOfCurrentFile() = text;
 
+    // Saved: the file is the current parameter file from here on.
+    commitFileName(cfgfilename, shown);
     ui::setCtrlVal(panelHandle, MAIN_AUTOSAVEFILE, "");
     ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);
-    ui::resetTextBox(panelHandle, MAIN_CFGFILENAME, cfgfilename);
-    ui::setPanelAttribute(panelHandle, ui::ATTR_TITLE,
-                          std::string("Ionvale (Right Click on any item for Help) Config filename: ") + cfgfilename);
+    showParameterFileName();
     return true;
 }
+
+bool write_parameters() { return saveParameterFileAs(cfgfilename); }
 
 }  // namespace ivale

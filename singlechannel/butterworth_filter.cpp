@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ui/help_callbacks.h"
+#include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"
 #include "model_uir.h"
@@ -211,17 +212,15 @@ int FxnExportData(int panel, int, int event, void*, int, int) {
     if (ui::fileSelectPopup("", "*.asc", "*.asc", "Export Data between red cursors for unfiltered and filtered trace.",
                             ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(exportfilename, path)) {
-        ui::messagePopup("!", "The path of the export file is too long (at most 259 characters).");
-        return 0;
-    }
     const bool spectrum = panel == panelHandleSpec;
     int start = 0, length = 0;
     if (!cursorRegion(panel, spectrum ? SPEC_DATAGRAPH : VAR_DATAGRAPH, 1, start, length)) return 0;
     clampRegion(start, length);
-    const int n = std::clamp(ul_length, 0, MAXDATAPTS);
-    for (int i = 0; i < n; ++i) d_output[i] = fp_output[i];
-    twocolumndoublewrite(d_output, d_filter, path.c_str(), start, length);
+    runFileCommand(exportfilename, path, [start, length](const std::string& file) {
+        const int n = std::clamp(ul_length, 0, MAXDATAPTS);
+        for (int i = 0; i < n; ++i) d_output[i] = fp_output[i];
+        return twocolumndoublewrite(d_output, d_filter, file.c_str(), start, length) == 1;
+    });
     return 0;
 }
 UI_CALLBACK(FxnExportData);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/ui/help_callbacks.h"
+#include "shared/file_command.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
 #include "shared/traces.h"
@@ -128,7 +129,7 @@ int FnxImportConditionalOpens(int, int, int event, void*, int, int) {
                                             "specified duration."))
                             return;
                         // The data file's name becomes the file's only when it was read.
-                        if (dwtcorrelationsfile(chosen, DWT_Append) == 0) copyToBuffer(datafilename, chosen);
+                        if (dwtcorrelationsfile(chosen, DWT_Append) == 0) commitFileName(datafilename, chosen);
                         PlotHistogram();
                     });
 }

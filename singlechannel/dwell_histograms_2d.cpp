@@ -128,7 +128,7 @@ int DDDdwtout(const char* name) {
         {"c3d", "time,duration,#shut\n", &chistogram[0][0], DDD_DURATION_BINS, c_istart, c_ibin,
          std::clamp(i_numcbins, 0, DDD_DURATION_BINS)}};
     for (const WriteResult& r : writeHistograms2d(name, time, histograms))
-        if (!showExportResult(r)) return 0;
+        if (!showExportResult(r)) return -1;
     return 0;
 }
 

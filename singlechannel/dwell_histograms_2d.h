@@ -20,8 +20,8 @@ extern int i_numcbins;                       // 20
 // Fills the histograms from a DWT file with the layout on the single-channel
 // panel (reset non-zero empties them first). Returns 0; -1 when refused.
 int DDDdwtfile(const char* path, int reset);
-// Writes them to datafilename's name with the extensions .o3d and .c3d.
-// Returns 0.
+// Writes them to `name` with its extension replaced by .o3d and .c3d.
+// Returns 0 when both were saved, -1 when one was not (reported).
 int DDDdwtout(const char* name);
 
 }  // namespace ivale

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/help_callbacks.h"
+#include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "shared/trace_commands.h"
 #include "files/abf_layout.h"
@@ -560,7 +561,8 @@ int FxnFileCorrect(int, int, int event, void*, int, int) {
     // nothing (not the trace, its flags or the data file's name).
     TraceRead trace;
     if (!showReadResult(readWholeAbf(input, MAXDATAPTS, trace))) return 0;
-    copyToBuffer(datafilename, input);
+    commitFileName(datafilename, input);
+    showDataFileName();
     takeRecordedTrace(trace);
     GetRCValues();
     RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);

@@ -17,6 +17,7 @@
 #include "singlechannel/dwell_histograms_2d.h"
 #include "singlechannel/dwell_imports.h"
 #include "shared/choose_file.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
@@ -51,7 +52,7 @@ void importAsciiList(const char* title, float* list, float& count) {
     if (!chooseFileInto(chosen, "*.*", "*.*", title)) return;
     bool read = false;
     count = static_cast<float>(importascii(list, chosen, his_destination, count, &read));
-    if (read) copyToBuffer(datafilename, chosen);
+    if (read) commitFileName(datafilename, chosen);
 }
 
 void importAsciiLists() {
@@ -71,10 +72,11 @@ void importAsciiLists() {
     PlotHistogram();
 }
 
+bool exportTo(const std::string& path, bool (*exporter)(const char*)) { return exporter(path.c_str()); }
+
 void exportHistograms() {
-    if (chooseFileInto(exportfilename, "*.sc", "*.sc", "Export Histograms and Bin Frequencies to Ascii files ",
-                       ui::FILE_SAVE))
-        exporthistogram(exportfilename);
+    chooseAndRunFileCommand(exportfilename, "*.sc", "*.sc", "Export Histograms and Bin Frequencies to Ascii files ",
+                            ui::FILE_SAVE, [](const std::string& path) { return exportTo(path, exporthistogram); });
 }
 
 }  // namespace
@@ -113,14 +115,14 @@ int FxnExitImportDWT(int, int, int event, void*, int, int) {
             bool ok = true;
             for (std::size_t f = 0; f < paths.size() && ok; ++f) ok = showReadResult(readDwtSegments(paths[f], files[f]));
             if (ok) {
-                copyToBuffer(datafilename, first);
+                commitFileName(datafilename, first);
                 importDwtSegments(files[0], datafilename, DWT_Append);
                 ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
                 if (paths.size() > 1) {
                     DWT_Append = 0;
                     ui::setCtrlVal(panelHandleDWT, DWT_APPEND, 0);
                     for (std::size_t f = 1; f < paths.size(); ++f) importDwtSegments(files[f], paths[f].c_str(), 0);
-                    copyToBuffer(datafilename, paths.front());
+                    commitFileName(datafilename, paths.front());
                 }
                 PlotHistogram();
             }
@@ -186,9 +188,8 @@ UI_CALLBACK(FxnExitExportHisto);
 // ---------------------------------------------------------------- exports and results
 int FxnExportSCSim(int, int, int event, void*, int, int) {
     return onCommit(event, "Export the simulated waveform as 1000 pts to an ascii file (ATF format).", [] {
-        if (chooseFileInto(exportfilename, "*.sc", "*.sc", "Export Simulation to 2-col Ascii file (ATF format).",
-                           ui::FILE_SAVE))
-            exportscfit(exportfilename);
+        chooseAndRunFileCommand(exportfilename, "*.sc", "*.sc", "Export Simulation to 2-col Ascii file (ATF format).",
+                                ui::FILE_SAVE, [](const std::string& path) { return exportTo(path, exportscfit); });
     });
 }
 UI_CALLBACK(FxnExportSCSim);
@@ -201,24 +202,26 @@ int FxnSCWriteResults(int, int, int event, void*, int, int) {
             path.empty())
             return;
         if (fileIsPresent(path) && ui::confirmPopup("", "File Present; Append ?") != 1) return;
-        // The name is taken only once the user agreed, so that later results
-        // never go to a file the user declined.
-        if (!storePathOrComplain(resultsfilename, PATH_BUFFER_SIZE, path)) return;
-        ui::setCtrlVal(panelHandleSC, SC_RESULTSFILE, resultsfilename);
-        scfitbackup();
+        // The name is taken only once the summary reached the file, so that
+        // later results never go to a file the user declined or that failed.
+        runFileCommand(resultsfilename, path, [](const std::string& file) { return scfitbackup(file); },
+                       [] { ui::setCtrlVal(panelHandleSC, SC_RESULTSFILE, resultsfilename); });
     });
 }
 UI_CALLBACK(FxnSCWriteResults);
 
 int Fxn3DPlot(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
-        if (!chooseFileInto(exportfilename, "*.3d", "*.3d", "Export time intervals for 3D plot", ui::FILE_SAVE)) return;
-        if (lastdwtimportpath.empty()) {
-            ui::messagePopup("! Warning",
-                             "The 3-D histograms are built from the last DWT file imported: import a DWT file first.");
-            return;
-        }
-        if (DDDdwtfile(lastdwtimportpath.c_str(), 1) == 0) DDDdwtout(exportfilename);
+        chooseAndRunFileCommand(exportfilename, "*.3d", "*.3d", "Export time intervals for 3D plot", ui::FILE_SAVE,
+                                [](const std::string& path) {
+                                    if (lastdwtimportpath.empty()) {
+                                        ui::messagePopup("! Warning", "The 3-D histograms are built from the last "
+                                                                      "DWT file imported: import a DWT file first.");
+                                        return false;
+                                    }
+                                    return DDDdwtfile(lastdwtimportpath.c_str(), 1) == 0 &&
+                                           DDDdwtout(path.c_str()) == 0;
+                                });
     });
 }
 UI_CALLBACK(Fxn3DPlot);

@@ -35,24 +35,24 @@ constexpr const char* LATENCY_TITLE = "Latencies (ms)";
 
 }  // namespace
 
-void exporthistogram(const char* path) {
+bool exporthistogram(const char* path) {
     const std::string name = path;
     if (exportopenhisto &&
         !exportHistogram(name, {"f-o", "h-o", "bin start (ms),bin stop (ms),open frequency\n",
                                 "Open Frequency per bin", openhistogramArray, openxarray, f_openmin,
                                 f_openbinsize, open_histogram_interval}))
-        return;
-    if (exportclosedhisto)
-        exportHistogram(name, {"f-c", "h-c", "bin start (ms),bin stop (ms),closed frequency\n",
-                               "Closed Frequency per bin", closedhistogramArray, closedxarray, f_closedmin,
-                               f_closedbinsize, closed_histogram_interval});
+        return false;
+    return !exportclosedhisto ||
+           exportHistogram(name, {"f-c", "h-c", "bin start (ms),bin stop (ms),closed frequency\n",
+                                  "Closed Frequency per bin", closedhistogramArray, closedxarray, f_closedmin,
+                                  f_closedbinsize, closed_histogram_interval});
 }
 
-void exportscfit(const char* path) {
-    showExportResult(writeFittedCurve(path, "Time (ms)", fitarray[0], fitarray[2], MAXFITPTS));
+bool exportscfit(const char* path) {
+    return showExportResult(writeFittedCurve(path, "Time (ms)", fitarray[0], fitarray[2], MAXFITPTS));
 }
 
-void exportopentimes(const char* path) {
+bool exportopentimes(const char* path) {
     const std::string name = path;
     const struct {
         const char* extension;
@@ -64,12 +64,13 @@ void exportopentimes(const char* path) {
                   {"lat", LATENCY_TITLE, f_latencies, f_numlatencies}};
     for (const auto& l : lists) {
         if (static_cast<int>(l.count) <= 0) continue;
-        if (!exportList(derivedFileName(name, l.extension), l.title, l.values, l.count)) return;
+        if (!exportList(derivedFileName(name, l.extension), l.title, l.values, l.count)) return false;
     }
+    return true;
 }
 
-void exportclosedtimes(const char* path) { exportList(path, CLOSED_TITLE, f_closedtimes, f_numcloses); }
+bool exportclosedtimes(const char* path) { return exportList(path, CLOSED_TITLE, f_closedtimes, f_numcloses); }
 
-void exportlatencies(const char* path) { exportList(path, LATENCY_TITLE, f_latencies, f_numlatencies); }
+bool exportlatencies(const char* path) { return exportList(path, LATENCY_TITLE, f_latencies, f_numlatencies); }
 
 }  // namespace ivale

@@ -13,13 +13,19 @@
 
 namespace ivale {
 
-void variancebackup() {
+void variancebackup() { variancebackup(resultsfilename); }
+
+bool variancebackup(const std::string& path) {
     const bool header = RESULTSFILE == 0;
     const VarianceRow row{datafilename, currentsection, baseline, baselinevariance, f_meancurrent, f_meanvariance};
-    if (showWriteResult(appendVarianceRow(resultsfilename, header, row)) && header) RESULTSFILE = 1;
+    if (!showWriteResult(appendVarianceRow(path, header, row))) return false;
+    if (header) RESULTSFILE = 1;
+    return true;
 }
 
-void scfitbackup() {
+void scfitbackup() { scfitbackup(resultsfilename); }
+
+bool scfitbackup(const std::string& path) {
     GetSCFitValues();
     DwellFitSummary fit;
     fit.histogram = i_workinghistogram;
@@ -35,7 +41,7 @@ void scfitbackup() {
     fit.fittedEvents = i_scnumfitevents;
     fit.predictedEvents = sc_predictedevents;
     fit.likelihood = vertex[0][0];
-    showWriteResult(appendDwellFitSummary(resultsfilename, fit));
+    return showWriteResult(appendDwellFitSummary(path, fit));
 }
 
 }  // namespace ivale

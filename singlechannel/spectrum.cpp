@@ -14,6 +14,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "engine/fft.h"
 #include "engine/run_progress.h"
+#include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"
 #include "fitlimits/fit_contexts.h"
@@ -328,11 +329,9 @@ int FxnSpecExportVar(int, int, int event, void*, int, int) {
     if (!values || ui::fileSelectPopup("", "*.asc", "*.asc", "Export two columns comma delimted ASCII File",
                                        ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(exportfilename, path)) {
-        ui::messagePopup("!", "The path of the file is too long (at most 259 characters).");
-        return 0;
-    }
-    twocolumnasciiwrite(fit_frequency, values, path.c_str(), std::max(numspecdatapts, 0));
+    runFileCommand(exportfilename, path, [values](const std::string& file) {
+        return twocolumnasciiwrite(fit_frequency, values, file.c_str(), std::max(numspecdatapts, 0)) == 1;
+    });
     return 0;
 }
 UI_CALLBACK(FxnSpecExportVar);

@@ -9,6 +9,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"
 #include "fitlimits/fit_contexts.h"
@@ -209,11 +210,9 @@ int FxnSpecExportFit(int, int, int event, void*, int, int) {
     if (ui::fileSelectPopup("", "*.asc", "*.asc", "Write two columns comma delimted ASCII File", ui::FILE_SAVE, path) ==
         ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(vardatafilename, path)) {
-        ui::messagePopup("!", "The path of the file is too long (at most 259 characters).");
-        return 0;
-    }
-    twocolumnasciiwrite(x.data(), model.data(), path.c_str(), n);
+    runFileCommand(vardatafilename, path, [&x, &model, n](const std::string& file) {
+        return twocolumnasciiwrite(x.data(), model.data(), file.c_str(), n) == 1;
+    });
     return 0;
 }
 UI_CALLBACK(FxnSpecExportFit);

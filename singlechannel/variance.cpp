@@ -13,6 +13,7 @@
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/panel_printing.h"
+#include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "shared/io_error.h"
 #include "fitlimits/fit_contexts.h"
@@ -234,23 +235,21 @@ int FxnMeshOutput(int, int, int event, void*, int, int) {
     if (ui::fileSelectPopup("", "*.po", "*.po", "Export 3 column comma delimted ASCII File mesh of Po and sum-of-squares",
                             ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
         return 0;
-    if (!copyToBuffer(exportfilename, path)) {
-        ui::messagePopup("!", "The path of the file is too long (at most 259 characters).");
-        return 0;
-    }
     // The x grid runs from 0 to 1 over the points: it needs two of them.
     if (numvardatapts < 2) {
         ui::messagePopup("! Error", "The Popen mesh needs at least two variance points.");
         return 0;
     }
-    GetVarianceFitValues();
-    ReplacingFile out(path, "w");
-    if (!out.isOpen()) {
-        reportOpenFailure(out);
-        return 0;
-    }
-    writePopenMesh(out);
-    commitOrReport(out);
+    runFileCommand(exportfilename, path, [](const std::string& file) {
+        GetVarianceFitValues();
+        ReplacingFile out(file, "w");
+        if (!out.isOpen()) {
+            reportOpenFailure(out);
+            return false;
+        }
+        writePopenMesh(out);
+        return commitOrReport(out);
+    });
     return 0;
 }
 UI_CALLBACK(FxnMeshOutput);

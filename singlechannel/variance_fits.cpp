@@ -12,6 +12,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"
 #include "shared/files_state.h"
@@ -79,11 +80,6 @@ bool chooseFile(const char* title, int mode, std::string& path) {
     return ui::fileSelectPopup("", "*.asc", "*.asc", title, mode, path) != ui::FILE_CANCELLED;
 }
 
-bool keepPath(char (&buffer)[PATH_BUFFER_SIZE], const std::string& path) {
-    if (copyToBuffer(buffer, path)) return true;
-    ui::messagePopup("!", "The path of the file is too long (at most 259 characters).");
-    return false;
-}
 
 }  // namespace
 
@@ -270,10 +266,10 @@ int FxnVarExportVar(int, int, int event, void*, int, int) {
         return helpPopup("Export two column ascii file (comma delimited) containing the current (pA) and variance (pA2).");
     if (event != ui::EVENT_COMMIT || numvardatapts > VARDATA_CAPACITY) return 0;
     std::string path;
-    if (!chooseFile("Export two columns comma delimted ASCII File", ui::FILE_SAVE, path) ||
-        !keepPath(exportfilename, path))
-        return 0;
-    twocolumnasciiwrite(fit_current, fit_variance, path.c_str(), std::max(numvardatapts, 0));
+    if (!chooseFile("Export two columns comma delimted ASCII File", ui::FILE_SAVE, path)) return 0;
+    runFileCommand(exportfilename, path, [](const std::string& file) {
+        return twocolumnasciiwrite(fit_current, fit_variance, file.c_str(), std::max(numvardatapts, 0)) == 1;
+    });
     return 0;
 }
 UI_CALLBACK(FxnVarExportVar);
@@ -286,10 +282,10 @@ int FxnVarExportFit(int, int, int event, void*, int, int) {
     const int n = std::max(numvardatapts, 0);
     const std::vector<float> x(fitarray[0], fitarray[0] + n), model(fitarray[2], fitarray[2] + n);
     std::string path;
-    if (!chooseFile("Write two columns comma delimted ASCII File", ui::FILE_SAVE, path) ||
-        !keepPath(vardatafilename, path))
-        return 0;
-    twocolumnasciiwrite(x.data(), model.data(), path.c_str(), n);
+    if (!chooseFile("Write two columns comma delimted ASCII File", ui::FILE_SAVE, path)) return 0;
+    runFileCommand(vardatafilename, path, [&x, &model, n](const std::string& file) {
+        return twocolumnasciiwrite(x.data(), model.data(), file.c_str(), n) == 1;
+    });
     return 0;
 }
 UI_CALLBACK(FxnVarExportFit);
@@ -299,16 +295,17 @@ int FxnWriteVar(int, int, int event, void*, int, int) {
         return helpPopup("Write mean variance and mean current to comma and quote delimited ascii file.\n"
                          "Each record analyzed is a new row, and measurements are in columns.");
     if (event != ui::EVENT_COMMIT) return 0;
+    // A results file not begun yet is asked for, and is the results file
+    // only once the row reached it.
+    std::string path = resultsfilename;
     if (RESULTSFILE == 0) {
-        std::string path;
         if (ui::fileSelectPopup("", "*.res", "*.res", "Export Mean Current and Variance Measurement", ui::FILE_APPEND,
-                                path) == ui::FILE_CANCELLED ||
-            !keepPath(resultsfilename, path))
+                                path) == ui::FILE_CANCELLED)
             return 0;
         if (fileIsPresent(path) && ui::confirmPopup("", "File Present; Append ?") != 1) return 0;
-        ui::setCtrlVal(panelHandleVar, VAR_RESULTSFILE, path);
     }
-    variancebackup();
+    runFileCommand(resultsfilename, path, [](const std::string& file) { return variancebackup(file); },
+                   [] { ui::setCtrlVal(panelHandleVar, VAR_RESULTSFILE, resultsfilename); });
     return 0;
 }
 UI_CALLBACK(FxnWriteVar);

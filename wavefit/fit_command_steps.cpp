@@ -135,17 +135,9 @@ void offerSaveParameters() {
     std::string path;
     if (ui::fileSelectPopup("", "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
         return;
-    const std::string keptName = cfgfilename;
-    if (!copyToBuffer(cfgfilename, path)) {
-        ui::messagePopup("! File error", "The path of the parameter file is too long (at most 259 characters).");
-        return;
-    }
     // The line says so only once the file is saved; a failed save keeps the
     // file name the parameters came from.
-    if (!write_parameters()) {
-        copyToBuffer(cfgfilename, keptName);
-        return;
-    }
+    if (!saveParameterFileAs(path)) return;
     char line[80];
     std::snprintf(line, sizeof line, "Bestvertex=%d inserted and saved", bestvertex);
     waveTextTop(line);

@@ -207,10 +207,7 @@ void LoadFileList() {
 
     FxnClearWaveforms();
     ui::setCtrlVal(panel(), FITDATA_LISTPATH, path);
-    if (copyToBuffer(cfgfilename, parameters))
-        read_parameters();
-    else
-        ui::messagePopup("! File error", "The path of the parameter file is too long (at most 259 characters).");
+    readParameterFileAt(parameters);   // the current parameter file only when it is read
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const int n = int(i) + 1;
         if (pairs[i].skipped)

@@ -129,6 +129,16 @@ int fileSelectPopup(const std::string& defaultDirectory, const std::string& defa
                     std::string& path) {
     const std::string extension = fileDialogExtension(defaultSpec, typeList);
     std::string directory = startFolder(defaultDirectory, extension), proposed = defaultSpec;
+    // A save never proposes a file it would refuse (a published model read
+    // from the program's folder, proposed in the folder the dialog would
+    // start in): the same name elsewhere instead.
+    if (mode != FILE_OPEN && !proposed.empty() && !isPattern(proposed)) {
+        std::error_code ec;
+        const std::filesystem::path start =
+            directory.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(directory);
+        const std::string where = (start / proposed).string();
+        if (!protectedFileReason(where).empty()) directory = folderForAnotherName(extension, where);
+    }
     for (;;) {
         std::string chosen;
         int r = frontend()->fileSelectPopup(directory, proposed, typeList, title, mode, chosen);

@@ -306,6 +306,9 @@ TEST_F(AnalyzeEventTest, CurvePastTheShownSpanIsCut) {
 }
 
 TEST_F(AnalyzeEventTest, AutomaticSaveAsksEachTimeWithVerification) {
+    const std::string resultsFile = resultsfilename;
+    std::string box;
+    ui::getCtrlVal(panelHandleAn, ANALYSIS_RESULTSFILETEXT, box);
     AUTOSAVEMEASURES = 1;
     VERIFYMEASURES = 1;
     SetAnValues();
@@ -322,11 +325,13 @@ TEST_F(AnalyzeEventTest, AutomaticSaveAsksEachTimeWithVerification) {
     EXPECT_EQ(i_numanalyzedevents, 0);
     EXPECT_EQ(i_lasteventwritten, 0);
     EXPECT_EQ(itableposition, 3);
-    // The results file is named after the data file, extension replaced.
-    EXPECT_STREQ(resultsfilename, "/data/run.2/cell2.res");
+    // The results file is named after the data file, extension replaced (the
+    // message above names it); a file that was not written is no results
+    // file: the name and its box stay as they were.
+    EXPECT_EQ(std::string(resultsfilename), resultsFile);
     std::string shown;
     ui::getCtrlVal(panelHandleAn, ANALYSIS_RESULTSFILETEXT, shown);
-    EXPECT_EQ(shown, "Results file: /data/run.2/cell2.res");
+    EXPECT_EQ(shown, box);
 }
 
 TEST_F(AnalyzeEventTest, ExistingResultsFileIsAppendedOnlyWhenConfirmed) {

@@ -77,7 +77,7 @@ TEST_F(ExportFailureTest, EveryExportReportsAFullDeviceAndKeepsTheOldFile) {
             ui::test::clearAnswers();
         };
     };
-    auto into = [](void (*exporter)(const char*)) {
+    auto into = [](auto exporter) {
         return [exporter](const std::string& file) { exporter(file.c_str()); };
     };
     const ExportCase cases[] = {

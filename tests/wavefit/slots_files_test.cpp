@@ -10,6 +10,7 @@
 #include "analysis/analysis_state.h"
 #include "files/datafile_read.h"
 #include "files/fit_list.h"
+#include "shared/parameter_commands.h"
 #include "wavefit/fit_results_file.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_display.h"
@@ -136,6 +137,8 @@ TEST_F(SlotTest, FitListRoundTripRefillsTheSlotsInOrder) {
     ui::test::userSetValue(panelHandleFitData, FITDATA_NUMWAVES, 3);
     loadThroughRow(3, b, dir.path("stimB.stm"));
     ASSERT_EQ(FITDATATRACE[3], 1);
+    // The list's parameter file, in the list's folder (read when the list is).
+    ASSERT_TRUE(saveParameterFileAs(dir.path("model.mod")));
     ASSERT_TRUE(copyToBuffer(cfgfilename, std::string("/elsewhere/run.2/model.mod")));
 
     ui::test::queueFile(dir.path("slots.lst"), true);
@@ -172,6 +175,8 @@ TEST_F(SlotTest, FitListReadingRules) {
 
     writeKdw(dir, "c.dat", ramp(100, 1.0f), 0.05f);
     writeStm(dir, "s.stm", 100, 0.05f);
+    ASSERT_TRUE(saveParameterFileAs(dir.path("model.mod")));
+    ASSERT_TRUE(copyToBuffer(cfgfilename, std::string("/elsewhere/model.mod")));
     std::string many = "LISTING\r\nC:\\other\\model.txt\r\n20\r\n";
     for (int i = 0; i < 20; ++i) many += "c.dat\r\ns.txt\r\n";
     dir.writeText("many.lst", many);
