@@ -439,14 +439,11 @@ int RC_LoadIVButton(int, int, int event, void*, int, int) {
     if (ui::fileSelectPopup("", "*.iv", "*.iv;*.*", "Import model IV curve (V,relative current) for RsCm correction",
                             ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
         return 0;
-    if (path.size() >= sizeof IVfilename) {
-        ui::messagePopup("!", "The path of the IV curve file is too long (at most 259 characters).");
-        return 0;
-    }
     // A file that is not a table leaves the table, its name and the
     // nonlinear flag as they were.
-    if (readIVTable(path) < MIN_IV_FILE_POINTS) return 0;
-    copyToBuffer(IVfilename, path);
+    if (!runFileCommand(IVfilename, path,
+                        [](const std::string& file) { return readIVTable(file) >= MIN_IV_FILE_POINTS; }))
+        return 0;
     plotIVTable();
     showTableBoxes();
     return 0;
