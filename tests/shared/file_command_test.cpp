@@ -14,7 +14,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -25,6 +24,7 @@
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analyze_event.h"
+#include "core/stimulus_file_commands.h"
 #include "core/table_commands.h"
 #include "fileio/file_names.h"
 #include "model_uir.h"
@@ -97,18 +97,6 @@ std::string differences(const Names& before, const Names& after) {
     for (const auto& [name, value] : before)
         if (after.at(name) != value) out += "\n  " + name + ": \"" + value + "\" -> \"" + after.at(name) + "\"";
     return out;
-}
-
-// A binary stimulus file: interval, count, then the 7 profiles.
-std::vector<unsigned char> stmBytes(float interval, std::int32_t n, int written) {
-    std::vector<unsigned char> b(8 + 4 * 7 * std::size_t(written), 0);
-    std::memcpy(b.data(), &interval, 4);
-    std::memcpy(b.data() + 4, &n, 4);
-    for (std::size_t i = 0; i < 7 * std::size_t(written); ++i) {
-        const float v = 1e-3f * float(i % 97);
-        std::memcpy(b.data() + 8 + 4 * i, &v, 4);
-    }
-    return b;
 }
 
 std::vector<unsigned char> randomBytes() {
@@ -184,7 +172,8 @@ public:
     void makeFiles() {
         ASSERT_TRUE(saveParameterFileAs(tmp.path("good.mod")));
         good["mod"] = tmp.path("good.mod");
-        good["stm"] = tmp.writeBytes("good.stm", stmBytes(adinterval, 500, 500));
+        ASSERT_EQ(1, binarystimwrite(tmp.path("good.stm"), 500));
+        good["stm"] = tmp.path("good.stm");
         good["abf"] = tmp.writeBytes("good.abf", testing::makeAbf(testing::AbfSpec{}));
         std::string trace = "0.01\n", stimulus = "0.01\n";
         for (int i = 0; i < 150; ++i) trace += std::to_string(0.5 * i) + "\n";
