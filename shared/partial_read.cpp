@@ -48,16 +48,15 @@ int help(int event, const char* text) {
 }
 
 // What the partial-read panel is shown of the file in use, put back once the
-// panel is answered: the panel shows the file being read.
+// panel is answered: the panel shows the file being read. (The file's name
+// is shown on the panel alone: the data file stays the one in use.)
 struct DescriptorSnapshot {
     int samples = numsamples, channels = numchannels;
     float interval = adinterval;
-    std::string name = datafilename;
     void restore() const {
         numsamples = samples;
         numchannels = channels;
         adinterval = interval;
-        copyToBuffer(datafilename, name);
     }
 };
 
@@ -94,7 +93,6 @@ void SetParseValues() {
     if (p <= 0) return;
     const long long n = samplesPerChannel();
     const int channels = std::max(numchannels, 1);
-    ui::setCtrlVal(p, PARTREAD_FILENAME, datafilename);
     ui::setCtrlVal(p, PARTREAD_READAT, i_parsereadpos);
     ui::setCtrlVal(p, PARTREAD_READATTIME, double(f_parsereadattime));
     ui::setCtrlVal(p, PARTREAD_NUMPTSREAD, i_parsereadpts);
@@ -268,8 +266,8 @@ bool askPartialReadWindow(const std::string& path, long long perChannel, int sam
     numsamples = samples;
     numchannels = channels;
     adinterval = intervalMs;
-    copyToBuffer(datafilename, path);
     SetParseValues();
+    if (panelHandleParse > 0) ui::setCtrlVal(panelHandleParse, PARTREAD_FILENAME, path);
     PARSEREADY = runPartialReadDialog();
     before.restore();
     if (PARSEREADY != 1) return false;
