@@ -464,7 +464,15 @@ TEST_F(FileNamesTest, TheSaveOfAPublishedModelProposesAFileItCanSave) {
     EXPECT_EQ(uit::lastPopup().text, "AChR-CH82.mod");
     EXPECT_EQ(uit::lastPopup().directory, home.string());
 
-    // The folder last used for parameter files.
+    // The program's folder last used for parameter files: the home folder.
+    uit::queueFile((program / "missing.mod").string());
+    menu(MAINMENU_FILE_OPENPARAMS);
+    uit::clearPopups();
+    uit::queueCancel();
+    menu(MAINMENU_FILE_SAVEPARAMS);
+    EXPECT_EQ(uit::lastPopup().directory, home.string());
+
+    // Another folder last used for parameter files.
     uit::queueFile((models / "missing.mod").string());
     menu(MAINMENU_FILE_OPENPARAMS);
     uit::clearPopups();
