@@ -457,29 +457,22 @@ TEST_F(FileNamesTest, TheSaveOfAPublishedModelProposesAFileItCanSave) {
     const std::string shipped = (program / "AChR-CH82.mod").string();
     ASSERT_EQ(std::string(cfgfilename), shipped);
 
-    // No folder used yet for parameter files: the home folder.
-    uit::clearPopups();
-    uit::queueCancel();
-    menu(MAINMENU_FILE_SAVEPARAMS);
-    EXPECT_EQ(uit::lastPopup().text, "AChR-CH82.mod");
-    EXPECT_EQ(uit::lastPopup().directory, home.string());
-
-    // The program's folder last used for parameter files: the home folder.
-    uit::queueFile((program / "missing.mod").string());
-    menu(MAINMENU_FILE_OPENPARAMS);
-    uit::clearPopups();
-    uit::queueCancel();
-    menu(MAINMENU_FILE_SAVEPARAMS);
-    EXPECT_EQ(uit::lastPopup().directory, home.string());
-
-    // Another folder last used for parameter files.
-    uit::queueFile((models / "missing.mod").string());
-    menu(MAINMENU_FILE_OPENPARAMS);
-    uit::clearPopups();
-    uit::queueCancel();
-    menu(MAINMENU_FILE_SAVEPARAMS);
-    EXPECT_EQ(uit::lastPopup().text, "AChR-CH82.mod");
-    EXPECT_EQ(uit::lastPopup().directory, models.string());
+    // The file and folder the save proposes (cancelled) after a parameter
+    // file was asked for in `lastUsed` (none: no folder used yet).
+    auto proposal = [](const fs::path& lastUsed) {
+        if (!lastUsed.empty()) {
+            uit::queueFile((lastUsed / "missing.mod").string());
+            menu(MAINMENU_FILE_OPENPARAMS);
+        }
+        uit::clearPopups();
+        uit::queueCancel();
+        menu(MAINMENU_FILE_SAVEPARAMS);
+        return uit::lastPopup().directory + "/" + uit::lastPopup().text;
+    };
+    const std::string inHome = (home / "AChR-CH82.mod").string();
+    EXPECT_EQ(proposal({}), inHome) << "no folder used yet for parameter files";
+    EXPECT_EQ(proposal(program), inHome) << "the program's folder last used";
+    EXPECT_EQ(proposal(models), (models / "AChR-CH82.mod").string()) << "another folder last used";
     ASSERT_EQ(std::string(cfgfilename), shipped);
 
     // The proposal taken as it stands is saved.
