@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/settings_panels.h"
+#include "core/stimulus_panel.h"
 #include "files/stimulus_files.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
@@ -127,6 +128,7 @@ int binarystimread(float* stim, int rowLength) {
                                 ul_length, length)) == 1)
         takeLength(length);
 
+    noteStimulusBlockWritten();
     showStimulusFileName();
     return 1;
 }
@@ -157,6 +159,7 @@ int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
                                 "(%.0f)?",
                                 ul_length, count)) == 1)
         takeLength(count);
+    noteStimulusBlockWritten();
     return count;
 }
 
