@@ -146,6 +146,7 @@ bool blockOnCurrentGrid() {
 // one. Returns true when it was.
 bool automaticStimulusRebuilt() {
     if (STIM_MODE != STIM_MODE_AUTOMATIC || WAVEFORMFITTING != 0 || blockOnCurrentGrid()) return false;
+    clearStimulusNameBoxes();   // no file's protocol is in place any more
     buildAutomaticStimulus();
     STIMULUS_PRESENT = 1;
     STIMULUS_PROFILE_LOADED = 0;
@@ -357,6 +358,8 @@ int FilterStim(int, int, int event, void*, int, int) {
     GetModValues();
     if (event == ui::EVENT_RIGHT_CLICK) return help("Apply filter to stimulus waveform");
     if (event != ui::EVENT_COMMIT) return 0;
+    // The step is filtered as the next run will have it.
+    automaticStimulusRebuilt();
     GaussianFilter(fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)], LPFilterCutoff);
     PlotStimulus();
     return 0;

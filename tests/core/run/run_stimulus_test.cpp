@@ -188,6 +188,24 @@ TEST_F(RunStimulus, StimulusPanelShowsTheStepTheRunUsed) {
     EXPECT_EQ(duration, "6.000e+01ms");
 }
 
+// The step filtered on the panel after a read is the step of the next run,
+// filtered, at the run's interval.
+TEST_F(RunStimulus, StepFilteredAfterAReadIsTheOneThatRuns) {
+    loadCH82();
+    SetupStimulusPanel();
+    readData(textTrace(0.02f, 3000), 2);
+    ui::setCtrlVal(panelHandleStim, STIM_LPFC, 1.0f);   // kHz
+    uit::fireEvent(panelHandleStim, STIM_FILTER, ui::EVENT_COMMIT);
+    const int end = msToSamples(22.0, adinterval);
+    const float amplitude = AutoStepAmplitude;
+    EXPECT_GT(fp_stim[1][end - 1], 0.0f);
+    EXPECT_LT(fp_stim[1][end - 1], 0.9f * amplitude);   // the falling edge is smoothed
+    EXPECT_FLOAT_EQ(fp_stim[1][msToSamples(12.0, adinterval)], amplitude);
+    const std::vector<float> filtered(fp_stim[1], fp_stim[1] + ul_length);
+    run();
+    EXPECT_TRUE(std::equal(filtered.begin(), filtered.end(), fp_stim[1]));
+}
+
 // A manual protocol is samples: a new interval leaves them where they are.
 TEST_F(RunStimulus, ManualProtocolKeepsItsSamples) {
     loadCH82();
