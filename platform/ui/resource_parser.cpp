@@ -49,14 +49,14 @@ bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& e
     if (fd < 0) return refuse("cannot open the resource file (" + why + ")", UI_ERR_FILE_NOT_FOUND);
     // A file larger than any resource file is refused unread; one that grows
     // beyond the limit while it is read, when it gets there.
-    const auto tooLarge = [&](std::uintmax_t bytes) {
+    const auto tooLarge = [&](const std::string& size) {
         ::close(fd);
-        return refuse("is " + std::to_string(bytes) + " bytes or more, larger than a resource file can be (at most " +
-                          std::to_string(maxBytes) + " bytes)",
+        return refuse(size + ", larger than a resource file can be (at most " + std::to_string(maxBytes) + " bytes)",
                       UI_ERR_BAD_FILE);
     };
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && std::uintmax_t(st.st_size) > maxBytes) return tooLarge(std::uintmax_t(st.st_size));
+    if (::fstat(fd, &st) == 0 && std::uintmax_t(st.st_size) > maxBytes)
+        return tooLarge("is " + std::to_string(st.st_size) + " bytes");
     std::string text;
     std::vector<char> chunk(1 << 16);
     for (;;) {
@@ -68,7 +68,7 @@ bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& e
             return refuse("cannot read the resource file (" + reason + ")", UI_ERR_FILE_NOT_FOUND);
         }
         if (n == 0) break;
-        if (text.size() + std::size_t(n) > maxBytes) return tooLarge(text.size() + std::size_t(n));
+        if (text.size() + std::size_t(n) > maxBytes) return tooLarge("has grown while read");
         // Resource files are text: a zero byte ends the read at once (a file
         // of zeros is not read to its end).
         if (std::memchr(chunk.data(), '\0', std::size_t(n))) {
