@@ -141,8 +141,8 @@ bool blockOnCurrentGrid() {
 }
 
 // The automatic mode makes a new step for every run, its window in ms: a
-// block written for another grid (a data read, a partial read, a decimation
-// or a script changed the interval since) is built again for the current
+// block written for another grid (a data read, a partial read or a
+// decimation changed the interval since) is built again for the current
 // one. Returns true when it was.
 bool automaticStimulusRebuilt() {
     if (STIM_MODE != STIM_MODE_AUTOMATIC || WAVEFORMFITTING != 0 || blockOnCurrentGrid()) return false;
