@@ -8,6 +8,7 @@
 #include "engine/ms_to_samples.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
+#include "core/stimulus_panel.h"
 #include "model/conductances.h"
 #include "model/grid_model.h"
 #include "model/working_rates.h"
@@ -105,6 +106,7 @@ int SolveQ(int show, int t) {
         } else {
             GetTableKValues();
         }
+        prepareRunStimulus();   // the stimulus at time t as a run would have it
     }
     if (show) {
         ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 1);

@@ -24,6 +24,7 @@
 #include "shared/shared_state.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
+#include "core/stimulus_panel.h"
 #include "fileio/regular_file.h"
 #include "analysis/results_file.h"
 #include "model/conductances.h"
@@ -507,6 +508,9 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     }
     // Refused before anything is changed: the trace shown stays.
     if (cooperativeUnitRefused()) return;
+    // The automatic step at this run's interval, whatever changed it since
+    // the step was built.
+    if (!WAVEFORMFITTING) prepareRunStimulus();
 
     // Start from the equilibrium of the Q matrix when asked.
     if (WAVEFORMFITTING ? WAVEEQUILPROB != 0 : CALCEQUILPROB != 0) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/settings_panels.h"
+#include "core/stimulus_panel.h"
 #include "files/stimulus_files.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
@@ -113,6 +114,7 @@ int binarystimread(const std::string& path, float* stim, int rowLength) {
 
     // The stimulus in place is the file's: it is the stimulus file now.
     commitFileName(stimulusfilename, path);
+    noteStimulusBlockWritten();
     showStimulusFileName();
     return 1;
 }
@@ -143,6 +145,7 @@ int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
                                 "(%.0f)?",
                                 ul_length, count)) == 1)
         takeLength(count);
+    noteStimulusBlockWritten();
     return count;
 }
 

@@ -118,6 +118,51 @@ void refreshStimulus() {
     PlotStimulus();
 }
 
+// The sample grid the stimulus block was last written for: its interval,
+// and the record length when the automatic step was filtered over it (0
+// otherwise). Samples of a block written for another grid than a run's
+// stand at other times than they were written for.
+struct StimulusGrid {
+    float interval = 0.0f;
+    int filteredLength = 0;
+};
+StimulusGrid blockGrid;
+
+bool blockOnCurrentGrid() {
+    return blockGrid.interval == adinterval &&
+           (blockGrid.filteredLength == 0 || blockGrid.filteredLength == ul_length);
+}
+
+// The automatic mode makes a new step for every run, its window in ms: a
+// block written for another grid (a data read, a partial read or a
+// decimation changed the interval since) is built again for the current
+// one. Returns true when it was.
+bool automaticStimulusRebuilt() {
+    if (STIM_MODE != STIM_MODE_AUTOMATIC || WAVEFORMFITTING != 0 || blockOnCurrentGrid()) return false;
+    clearStimulusNameBoxes();   // no file's protocol is in place any more
+    buildAutomaticStimulus();
+    STIMULUS_PRESENT = 1;
+    STIMULUS_PROFILE_LOADED = 0;
+    return true;
+}
+
+bool stimulusPanelShown() {
+    int visible = 0;
+    return panelHandleStim > 0 && ui::getPanelAttribute(panelHandleStim, ui::ATTR_VISIBLE, visible) == ui::UI_OK &&
+           visible != 0;
+}
+
+void plotStimulusBlock() {
+    ui::deleteGraphPlot(panelHandleStim, STIM_GRAPH, -1);
+    // Samples are plotted by index; the axis shows them in ms.
+    ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN,
+                         static_cast<double>(adinterval));
+    const int profile = std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1);
+    const int n = std::clamp(ul_length, 0, MAXDATAPTS);
+    ui::plotY(panelHandleStim, STIM_GRAPH, fp_stim[profile], n, ui::PLOT_THIN_LINE,
+              ui::makeColor(0, 0, 0));
+}
+
 // Sets all samples of a profile to `value`; to 0 without bringing the
 // profile's 8 MB into memory (the step is written after), to another value
 // (a holding potential) in large pages.
@@ -133,13 +178,25 @@ void buildAutomaticStimulus() {
     fillProfile(fp_stim[0], hold);
     const int s = std::clamp(msToSamples(AutoStepStart), 0, MAXDATAPTS);
     const int e = std::clamp(msToSamples(AutoStepStop), 0, MAXDATAPTS);
+    bool filtered = false;
     if (autodrugvolt == 0) {
         fillProfile(fp_stim[1], 0.0f);
         for (int i = s; i < e; ++i) fp_stim[1][i] = AutoStepAmplitude;
-        if (autofilter != 0 && current_stim == 1) GaussianFilter(fp_stim[1], LPFilterCutoff);
+        filtered = autofilter != 0 && current_stim == 1;
+        if (filtered) GaussianFilter(fp_stim[1], LPFilterCutoff);
     } else if (autodrugvolt == 1) {
         for (int i = s; i < e; ++i) fp_stim[0][i] += AutoStepAmplitude;
     }
+    // The filter runs over the record only: a longer record needs it again.
+    blockGrid = {adinterval, filtered ? ul_length : 0};
+}
+
+void noteStimulusBlockWritten() { blockGrid = {adinterval, 0}; }
+
+void prepareRunStimulus() {
+    if (!automaticStimulusRebuilt() || !stimulusPanelShown()) return;
+    showStimulusPanelDisplays();
+    plotStimulusBlock();
 }
 
 void SetupStimulusModel() {
@@ -185,14 +242,9 @@ void SetupStimulusPanel() {
 }
 
 void PlotStimulus() {
-    ui::deleteGraphPlot(panelHandleStim, STIM_GRAPH, -1);
-    // Samples are plotted by index; the axis shows them in ms.
-    ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN,
-                         static_cast<double>(adinterval));
-    const int profile = std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1);
-    const int n = std::clamp(ul_length, 0, MAXDATAPTS);
-    ui::plotY(panelHandleStim, STIM_GRAPH, fp_stim[profile], n, ui::PLOT_THIN_LINE,
-              ui::makeColor(0, 0, 0));
+    // The graph shows the protocol a run would use now.
+    if (automaticStimulusRebuilt()) showStimulusPanelDisplays();
+    plotStimulusBlock();
 }
 
 // ---- opening and closing the panel
@@ -299,6 +351,8 @@ int FilterStim(int, int, int event, void*, int, int) {
     GetModValues();
     if (event == ui::EVENT_RIGHT_CLICK) return help("Apply filter to stimulus waveform");
     if (event != ui::EVENT_COMMIT) return 0;
+    // The step is filtered as the next run will have it.
+    automaticStimulusRebuilt();
     GaussianFilter(fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)], LPFilterCutoff);
     PlotStimulus();
     return 0;

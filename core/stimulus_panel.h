@@ -27,4 +27,15 @@ void PlotStimulus();
 // (autodrugvolt 1). The step's window is cut to the block.
 void buildAutomaticStimulus();
 
+// The stimulus a run or the Q matrix is about to use: in automatic mode the
+// step is kept in ms, so a block built or read at another sample interval
+// than the current one (the interval changed since, by a data read, a
+// partial read, a decimation...) is built again at the current interval,
+// and the stimulus panel, when shown, is redrawn. Other modes keep their
+// samples as they are. Nothing while a waveform fit drives the runs.
+void prepareRunStimulus();
+// Notes that the whole stimulus block was just written for the current
+// sample interval (a stimulus file read).
+void noteStimulusBlockWritten();
+
 }  // namespace ivale

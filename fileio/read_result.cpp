@@ -42,6 +42,17 @@ ReadResult& ReadResult::note(const std::string& title, const std::string& text) 
     return *this;
 }
 
+std::string damagedLinesText(const std::string& before, const std::string& after,
+                             const std::vector<std::string>& damaged) {
+    constexpr std::size_t SHOWN = 20;
+    std::string text = before +
+                       (damaged.size() == 1 ? std::string("one line is") : std::to_string(damaged.size()) + " lines are") +
+                       after;
+    for (std::size_t i = 0; i < damaged.size() && i < SHOWN; ++i) text += "\n" + damaged[i];
+    if (damaged.size() > SHOWN) text += "\n... and " + std::to_string(damaged.size() - SHOWN) + " more lines.";
+    return text;
+}
+
 ReadResult& ReadResult::withNotes(const std::vector<ReadMessage>& earlier) {
     notes.insert(notes.begin(), earlier.begin(), earlier.end());
     return *this;

@@ -50,5 +50,10 @@ struct ReadResult {
     ReadResult& withNotes(const std::vector<ReadMessage>& earlier);
 };
 
+// The text of a warning about damaged lines of a file that was read:
+// `before` + "one line is" or "N lines are" + `after`, then one line of
+// `damaged` each (the first 20, then how many more).
+std::string damagedLinesText(const std::string& before, const std::string& after,
+                             const std::vector<std::string>& damaged);
 
 }  // namespace ivale

@@ -356,10 +356,13 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
     std::ifstream in;
     if (isRegularFile(path)) in.open(path, std::ios::binary);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
-    const int limit = std::min(len - 1, MAXDATAPTS);
+    const std::size_t limit = std::size_t(std::max(std::min(len - 1, MAXDATAPTS), 0));
     TextLines lines(in);
     std::string line;
-    while (static_cast<int>(xs.size()) < limit && lines.next(line)) {
+    ReadResult result;
+    std::vector<std::string> damaged;   // lines without a pair, passed over
+    while (lines.next(line)) {
+        if (isBlank(line)) continue;
         float a = 0.0f, b = 0.0f;
         const char* p = line.c_str();
         Field first = leadingFloat(p, a, &p), second = Field::None;
@@ -376,7 +379,15 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
                                            line.substr(0, 60) + "\");\nnothing was loaded.",
                                        lines.number());
         }
-        if (second != Field::Ok) continue;
+        if (second != Field::Ok) {
+            damaged.push_back("line " + std::to_string(lines.number()) + ": \"" + line.substr(0, 60) + "\"");
+            result.damagedLines.push_back(lines.number());
+            continue;
+        }
+        if (xs.size() == limit) {
+            result.note("!", "Text file was truncated to fit into memory.");
+            break;
+        }
         xs.push_back(a);
         ys.push_back(b);
     }
@@ -387,7 +398,11 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
         return ReadResult::refused("! File error", path + "\n" + why + ";\nnothing was loaded.",
                                    lines.refused() ? lines.number() : 0);
     }
-    return ReadResult();
+    if (!damaged.empty())
+        result.note("! Warning", damagedLinesText("The file " + path + " was read, but ",
+                                                  " damaged (no pair of numbers \"x, y\") and passed over:", damaged));
+    result.path = path;
+    return result;
 }
 
 WriteResult writePairs(const std::string& path, const float* x, const float* y, int count) {

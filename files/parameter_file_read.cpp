@@ -305,13 +305,8 @@ ReadResult parameterReadResult(const std::string& path, const ParameterFileRead&
 }
 
 std::string damagedLinesMessage(const std::string& path, const std::vector<std::string>& damaged) {
-    constexpr std::size_t SHOWN = 20;
-    std::string text = "The parameter file " + path + " was read, but " +
-                       (damaged.size() == 1 ? std::string("one line is") : std::to_string(damaged.size()) + " lines are") +
-                       " damaged. Each item that could not be read kept the value it had before:";
-    for (std::size_t i = 0; i < damaged.size() && i < SHOWN; ++i) text += "\n" + damaged[i];
-    if (damaged.size() > SHOWN) text += "\n... and " + std::to_string(damaged.size() - SHOWN) + " more lines.";
-    return text;
+    return damagedLinesText("The parameter file " + path + " was read, but ",
+                            " damaged. Each item that could not be read kept the value it had before:", damaged);
 }
 
 bool beginsWithParameterTag(const std::string& path) {

@@ -5,6 +5,7 @@
 #include "platform/ui/resource_parser.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,7 +34,7 @@ bool parseResourceText(const std::string& text, const std::string& displayName, 
     return p.run(text);
 }
 
-bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& error) {
+bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& error, std::uintmax_t maxBytes) {
     auto refuse = [&](const std::string& reason, int code) {
         error.file = path;
         error.line = 0;
@@ -46,6 +47,16 @@ bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& e
     std::string why;
     const int fd = openRegularDescriptor(path.c_str(), O_RDONLY, why);
     if (fd < 0) return refuse("cannot open the resource file (" + why + ")", UI_ERR_FILE_NOT_FOUND);
+    // A file larger than any resource file is refused unread; one that grows
+    // beyond the limit while it is read, when it gets there.
+    const auto tooLarge = [&](const std::string& size) {
+        ::close(fd);
+        return refuse(size + ", larger than a resource file can be (at most " + std::to_string(maxBytes) + " bytes)",
+                      UI_ERR_BAD_FILE);
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && std::uintmax_t(st.st_size) > maxBytes)
+        return tooLarge("is " + std::to_string(st.st_size) + " bytes");
     std::string text;
     std::vector<char> chunk(1 << 16);
     for (;;) {
@@ -57,6 +68,7 @@ bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& e
             return refuse("cannot read the resource file (" + reason + ")", UI_ERR_FILE_NOT_FOUND);
         }
         if (n == 0) break;
+        if (text.size() + std::size_t(n) > maxBytes) return tooLarge("has grown while read");
         // Resource files are text: a zero byte ends the read at once (a file
         // of zeros is not read to its end).
         if (std::memchr(chunk.data(), '\0', std::size_t(n))) {

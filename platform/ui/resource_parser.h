@@ -3,6 +3,7 @@
 // (uirgen), so both accept exactly the same files.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -105,8 +106,15 @@ struct ParseError {
     std::string message() const;
 };
 
-// Parses a whole file. Returns false and fills `error` on the first fault.
-bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& error);
+// The largest resource file read: far beyond any panel file (the program's
+// own are a few hundred kB), so that a file of some other kind is refused
+// before it is held in memory.
+constexpr std::uintmax_t MAX_RESOURCE_FILE_BYTES = std::uintmax_t(16) << 20;
+
+// Parses a whole file of at most maxBytes bytes. Returns false and fills
+// `error` on the first fault.
+bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& error,
+                       std::uintmax_t maxBytes = MAX_RESOURCE_FILE_BYTES);
 // Parses text already read; `displayName` names it in messages.
 bool parseResourceText(const std::string& text, const std::string& displayName,
                        ResourceFile& out, ParseError& error);

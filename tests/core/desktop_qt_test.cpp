@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -17,7 +22,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -235,6 +243,34 @@ TEST_F(DesktopQt, APublishedModelSuppliedWithTheProgramIsNeverReplaced) {
     EXPECT_EQ(fileText(shipped), "4NV shipped\n");
     ui::setProgramDirectory(IVALE_RUNTIME_DIR);
     fs::remove_all(dir);
+}
+
+// The keyboard reaches every menu and every entry: each title of the menu
+// bar and each entry of a menu has a key (Alt+letter) of its own, so that
+// pressing it opens that one and no other (two entries sharing a key only
+// take turns being marked). Case does not tell keys apart.
+TEST_F(DesktopQt, EveryMenuGivesEachEntryAKeyOfItsOwn) {
+    auto* window = qobject_cast<QMainWindow*>(ui::qtPanelWidget(panelHandle)->window());
+    ASSERT_NE(window, nullptr);
+    const auto keyOf = [](const QAction* a) { return QKeySequence::mnemonic(a->text()).toString().toLower(); };
+    // One row per list of entries: the bar's titles, then each menu's entries.
+    std::vector<std::pair<QString, QList<QAction*>>> lists = {{"menu bar", window->menuBar()->actions()}};
+    for (QAction* m : window->menuBar()->actions())
+        if (m->menu()) lists.emplace_back(m->text().remove('&'), m->menu()->actions());
+    ASSERT_GE(lists.size(), 6u);
+    for (const auto& [name, actions] : lists) {
+        SCOPED_TRACE(name.toStdString());
+        std::map<QString, QString> taken;
+        for (const QAction* a : actions) {
+            if (a->isSeparator()) continue;
+            const QString key = keyOf(a);
+            EXPECT_FALSE(key.isEmpty()) << a->text().toStdString() << " has no key";
+            if (key.isEmpty()) continue;
+            const auto [it, added] = taken.emplace(key, a->text());
+            EXPECT_TRUE(added) << it->second.toStdString() << " and " << a->text().toStdString() << " share "
+                               << key.toStdString();
+        }
+    }
 }
 
 // A test run keeps what the desktop stores (Qt's file-dialog history here)

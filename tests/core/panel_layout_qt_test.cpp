@@ -10,8 +10,11 @@
 //
 // The screen comes from the build: IVALE_LAYOUT_SCREEN_WIDTH x
 // IVALE_LAYOUT_SCREEN_HEIGHT device pixels at IVALE_LAYOUT_SCALE (1 for a
-// 1280 x 800 laptop, 1.5 for 150 % scaling on 1600 x 1000), with a title bar
-// and borders around every window as a desktop draws them.
+// 1280 x 800 laptop, 1.5 for 150 % scaling on 1600 x 1000), less a desktop
+// bar of IVALE_LAYOUT_DESKTOP_BAR device pixels along it (the screen the
+// windows get), with a title bar and borders around every window as a
+// desktop draws them. A panel that fits that screen is shown whole, without
+// scroll bars.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -83,7 +86,8 @@ void describeScreen() {
     std::filesystem::create_directories(dir);
     const std::filesystem::path config = dir / "screen.json";
     std::ofstream(config) << "{\"screens\": [{\"name\": \"laptop\", \"x\": 0, \"y\": 0, \"width\": "
-                          << IVALE_LAYOUT_SCREEN_WIDTH << ", \"height\": " << IVALE_LAYOUT_SCREEN_HEIGHT
+                          << IVALE_LAYOUT_SCREEN_WIDTH << ", \"height\": "
+                          << IVALE_LAYOUT_SCREEN_HEIGHT - IVALE_LAYOUT_DESKTOP_BAR
                           << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}],"
                           << " \"windowFrameMargins\": {\"left\": " << FRAME_SIDE << ", \"top\": " << FRAME_TOP
                           << ", \"right\": " << FRAME_SIDE << ", \"bottom\": " << FRAME_SIDE << "}}\n";
@@ -345,6 +349,20 @@ std::vector<std::string> layoutFaults(int panel, bool windowOnScreen = true) {
     }
     for (const Box& b : boxes)
         if (!area.contains(b.rect)) faults.push_back(b.name + " " + str(b.rect) + " outside " + str(area));
+    // scroll bars only where the panel is larger than the screen's room (the
+    // main window excepted: the tests make it smaller on purpose)
+    if (auto* scroll = qobject_cast<QScrollArea*>(content->parentWidget() ? content->parentWidget()->parentWidget()
+                                                                          : nullptr);
+        scroll && panel != panelHandle) {
+        const QSize room(screen.width() - 2 * FRAME_SIDE, screen.height() - FRAME_TOP - FRAME_SIDE);
+        if (p->height <= room.height() && scroll->verticalScrollBar()->maximum() > 0)
+            faults.push_back("the panel, " + std::to_string(p->height) + " px high, scrolls on a screen of " +
+                             std::to_string(room.height()) + " px under the title bar (window " +
+                             str(window->frameGeometry()) + ")");
+        if (p->width <= room.width() && scroll->horizontalScrollBar()->maximum() > 0)
+            faults.push_back("the panel, " + std::to_string(p->width) + " px wide, scrolls on a screen of " +
+                             std::to_string(room.width()) + " px (window " + str(window->frameGeometry()) + ")");
+    }
     // every button says what it does: no two buttons of a panel read the
     // same (glyph buttons of a family, "c", "<", excepted)
     std::map<QString, std::string> buttons;

@@ -11,6 +11,8 @@
 #include "analysis/simplex.h"
 #include "shared/trace_commands.h"
 #include "shared/datafile_state.h"
+#include "files/ascii_traces.h"
+#include "fileio/read_result.h"
 #include "tests/files/files_test_util.h"
 #include "tests/files/write_failures.h"
 #include "tests/file_error_text.h"
@@ -274,6 +276,50 @@ TEST_F(AsciiTraceTest, TwoColumnPairsReadUpToTheirLimit) {
     EXPECT_EQ(16998.0f, x[16998]);
     EXPECT_EQ(2 * 16998.0f, y[16998]);
     expmodel = 0;
+}
+
+// Variance and spectrum files: a line cut short ("0.3,", as a file cut in
+// the middle of its last line ends) or damaged inside is passed over and
+// named, every whole pair is read; LF and CR LF line ends alike.
+TEST_F(AsciiTraceTest, PairFilesReadEveryWholeLineAndNameTheDamagedOnes) {
+    struct Case {
+        const char* name;
+        int damagedLine;   // 1 .. 10
+    };
+    for (const Case c : {Case{"cut last line", 10}, Case{"damaged line inside", 4}}) {
+        for (const std::string eol : {"\n", "\r\n"}) {
+            SCOPED_TRACE(std::string(c.name) + (eol == "\n" ? ", LF" : ", CR LF"));
+            std::string text;
+            for (int i = 1; i <= 10; ++i)
+                text += i == c.damagedLine ? std::string("0.3,") + (i < 10 ? eol : "")
+                                           : std::to_string(i) + ", " + std::to_string(10 * i) + eol;
+            const std::string path = tmp.writeText("pairs.var", text);
+            std::vector<float> xs, ys;
+            const ReadResult r = readPairs(path, 17000, xs, ys);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(std::vector<long long>{c.damagedLine}, r.damagedLines);
+            ASSERT_EQ(9u, xs.size());
+            EXPECT_EQ(c.damagedLine == 1 ? 2.0f : 1.0f, xs.front());
+            EXPECT_EQ(c.damagedLine == 10 ? 90.0f : 100.0f, ys.back());
+
+            std::vector<float> x(17000, -7.0f), y(17000, -7.0f);
+            ui::test::clearPopups();
+            EXPECT_EQ(9, loadPairsReplacing(x.data(), y.data(), path.c_str(), 17000));
+            EXPECT_EQ(5.0f, x[c.damagedLine <= 5 ? 3 : 4]);
+            EXPECT_TRUE(popupShown("! Warning", "The file " + path +
+                                                    " was read, but one line is damaged (no pair of numbers \"x, y\") "
+                                                    "and passed over:\nline " +
+                                                    std::to_string(c.damagedLine) + ": \"0.3,\""))
+                << ui::test::lastPopup().text;
+        }
+    }
+    // Pairs beyond what the arrays hold are left with a note.
+    std::vector<float> x(10), y(10);
+    ui::test::clearPopups();
+    std::string twelve;
+    for (int i = 1; i <= 12; ++i) twelve += std::to_string(i) + ", " + std::to_string(i) + "\n";
+    EXPECT_EQ(9, loadPairsReplacing(x.data(), y.data(), tmp.writeText("long.var", twelve).c_str(), 10));
+    EXPECT_TRUE(popupShown("!", "Text file was truncated to fit into memory."));
 }
 
 TEST_F(AsciiTraceTest, WritersReportFilesTheyCouldNotWrite) {

@@ -331,6 +331,39 @@ TEST_F(DataFileReadTest, FailedSweepIsReportedAndNothingChanges) {
     EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("could not be read"));
 }
 
+// A recording that does not hold the channel the trace is read from says so,
+// naming the channels it holds; one that holds it among others is read.
+TEST_F(DataFileReadTest, RecordingWithoutChannelZeroSaysWhichChannelsItHolds) {
+    struct Case {
+        std::vector<int> sequence;
+        const char* holds;   // nullptr: channel 0 is there and the file is read
+    };
+    const Case cases[] = {
+        {{5, 7}, "A/D channels 5 and 7"},
+        {{1}, "A/D channel 1"},
+        {{3, 1, 2}, "A/D channels 3, 1 and 2"},
+        {{3, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence.size());
+        AbfSpec s;
+        s.channels = int(c.sequence.size());
+        s.samplingSeq = c.sequence;
+        const std::string path = tmp.writeBytes("channels.abf", makeAbf(s));
+        ui::test::clearPopups();
+        read(path);
+        if (!c.holds) {
+            EXPECT_EQ(100, ul_length);
+            continue;
+        }
+        expectUnchanged();
+        EXPECT_TRUE(popupShown("Read Error!", path + " could not be read: the program reads A/D channel 0, which is "
+                                                     "not in the file (it holds " +
+                                                     c.holds + ")."))
+            << ui::test::lastPopup().text;
+    }
+}
+
 TEST_F(DataFileReadTest, EpisodeOutsideTheFileIsRefused) {
     AbfSpec s;
     s.sweeps = 2;

@@ -166,7 +166,8 @@ TEST_F(UiTest, AResourceFileThatIsNoRegularFileWithPanelsIsRefused) {
     fs::create_directories(dir);
     const std::string pipe = (dir / "pipe.uir").string(), device = (dir / "device.uir").string(),
                       folder = (dir / "folder.uir").string(), zeros = (dir / "zeros.uir").string(),
-                      empty = (dir / "empty.uir").string(), menusOnly = (dir / "menus.uir").string();
+                      empty = (dir / "empty.uir").string(), menusOnly = (dir / "menus.uir").string(),
+                      huge = (dir / "huge.uir").string();
     ivale::testing::StuckPipeGuard guard(pipe);
     ASSERT_TRUE(guard.made());
     ASSERT_FALSE(ivale::testing::makeScratchDevice(device).empty());
@@ -174,6 +175,9 @@ TEST_F(UiTest, AResourceFileThatIsNoRegularFileWithPanelsIsRefused) {
     { std::ofstream(zeros, std::ios::binary) << std::string(1 << 20, '\0'); }
     { std::ofstream(empty, std::ios::binary); }
     { std::ofstream(menusOnly) << "menubar BAR\n  menu FILE \"File\"\n    item QUIT \"Quit\"\nend\n"; }
+    // (sparse: it takes no room on the disk)
+    { std::ofstream(huge, std::ios::binary) << "panel P \"P\" width=10 height=10\n"; }
+    fs::resize_file(huge, res::MAX_RESOURCE_FILE_BYTES + 1);
     struct Case {
         std::string path;
         int code;
@@ -186,6 +190,7 @@ TEST_F(UiTest, AResourceFileThatIsNoRegularFileWithPanelsIsRefused) {
         {zeros, ui::UI_ERR_BAD_FILE, "zero byte"},
         {empty, ui::UI_ERR_BAD_FILE, "declares no panels"},
         {menusOnly, ui::UI_ERR_BAD_FILE, "declares no panels"},
+        {huge, ui::UI_ERR_BAD_FILE, "larger than a resource file can be"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -204,6 +209,30 @@ TEST_F(UiTest, AResourceFileThatIsNoRegularFileWithPanelsIsRefused) {
     EXPECT_FALSE(guard.wasOpened()) << "the pipe was opened and waited on";
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+// A text file beyond the size a resource file can have is refused before it
+// is held in memory; up to the limit it is parsed (the limit made small here).
+TEST_F(UiTest, AResourceFileLargerThanTheLimitIsRefused) {
+    namespace fs = std::filesystem;
+    const std::string good = std::string(UITEST_DIR) + "/uitest.uir";
+    const std::uintmax_t size = fs::file_size(good);
+    struct Case {
+        std::uintmax_t limit;
+        bool read;
+    };
+    for (const Case c : {Case{size, true}, Case{size - 1, false}, Case{1000, false}}) {
+        SCOPED_TRACE(c.limit);
+        res::ResourceFile f;
+        res::ParseError e;
+        EXPECT_EQ(res::parseResourceFile(good, f, e, c.limit), c.read) << e.message();
+        if (c.read) continue;
+        EXPECT_EQ(e.code, ui::UI_ERR_BAD_FILE);
+        EXPECT_NE(e.reason.find("larger than a resource file can be (at most " + std::to_string(c.limit) + " bytes)"),
+                  std::string::npos)
+            << e.reason;
+        EXPECT_TRUE(f.panels.empty());
+    }
 }
 
 TEST_F(UiTest, UnknownCallbacksCanBeAllowedForLayoutTests) {
