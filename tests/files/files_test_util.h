@@ -13,6 +13,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/program_fixture.h"
 
 namespace ivale::testing {
 
@@ -60,7 +61,7 @@ inline std::string readText(const std::string& path) {
 // Starts the headless run time once and clears scripted answers, popups and
 // the folders the file dialogs remember.
 inline void resetHeadless() {
-    if (!ui::runTimeStarted()) ui::initRunTime(0, nullptr);
+    startRunTime();
     ui::test::clearAnswers();
     ui::test::clearPopups();
     ui::test::forgetSettings();
