@@ -82,7 +82,8 @@ void startRunTime() {
 void copyProgramFiles(const std::filesystem::path& folder, std::initializer_list<const char*> also) {
     std::vector<const char*> names{"model.uir", "KEMODEL.UIR"};
     names.insert(names.end(), also.begin(), also.end());
-    for (const char* name : names) std::filesystem::copy_file(std::filesystem::path(IVALE_RUNTIME_DIR) / name, folder / name);
+    for (const char* name : names)
+        std::filesystem::copy_file(std::filesystem::path(IVALE_RUNTIME_DIR) / name, folder / name);
 }
 
 void installProgramFixture() {

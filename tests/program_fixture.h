@@ -31,12 +31,12 @@ struct PanelToLoad {
 struct ProgramStart {
     // The program's folder, where the resource files are: the build's run
     // time folder when empty.
-    std::string folder;
+    std::string folder{};
     // Only these panels in place of all of them (and no tables formatted):
     // the main panel, when listed first, is the parent of the others;
     // without it there is no main panel (panelHandle 0), so the settings
     // and model movers leave the globals a test sets alone.
-    std::vector<PanelToLoad> onlyPanels;
+    std::vector<PanelToLoad> onlyPanels{};
 };
 
 // Starts the program as start-up does up to the parameter file: the shared

@@ -112,7 +112,8 @@ bool readModel(const QJsonValue& m, Model& model) {
         link.a = model.position.count(link.from) ? model.position[link.from] : 0;
         link.b = model.position.count(link.to) ? model.position[link.to] : 0;
         link.rate = l["rate"].toDouble();
-        link.drug = absent(l["concentration_dependent"]) ? 0 : static_cast<int>(l["concentration_dependent"].toDouble());
+        const QJsonValue drug = l["concentration_dependent"];
+        link.drug = absent(drug) ? 0 : static_cast<int>(drug.toDouble());
         const std::string units = text(l["units"]);
         const std::string where = model.id + ", link " + link.from + " -> " + link.to + ": ";
         if (link.a == 0 || link.b == 0 || gridLinkBetween(link.a, link.b) == 0)
