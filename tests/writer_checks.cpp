@@ -40,6 +40,8 @@ std::string writerName(const ::testing::TestParamInfo<Writer>& info) {
     return name;
 }
 
+void PrintTo(const Writer& writer, std::ostream* out) { *out << '"' << writer.what << '"'; }
+
 void nameInto(char* buffer, const std::string& path) { ASSERT_TRUE(copyToBuffer(buffer, PATH_BUFFER_SIZE, path)); }
 
 void queueFileReplacing(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "tests/files/panels_fixture.h"
@@ -22,8 +23,10 @@ struct Writer {
 };
 
 // The test's name of a writer: its words run together ("ASCII data, ATF"
-// is ASCIIDataATF).
+// is ASCIIDataATF); and the writer as a test's parameter is shown by what it
+// writes.
 std::string writerName(const ::testing::TestParamInfo<Writer>& info);
+void PrintTo(const Writer& writer, std::ostream* out);
 
 // `path` as the name a writer takes from the program's state.
 void nameInto(char* buffer, const std::string& path);
