@@ -41,16 +41,36 @@ const Names AFTER_READ = {"takeStateSwitches", "takeAnalysisLength", "takeTableR
 // before the grid, the grid's values before its drawing, the stimulus and
 // the table's state names last.
 const Names SHOW_ON_PANELS = {
-    "SetTableKValues", "SetConstraints",   "SetLoopConstraints", "SetupTableDependence",        "SetInitProbs",
-    "SetConductances", "SetVarianceFitValues", "SetKValues",     "SetModValues",           "SetAnValues",
-    "SetWaveValues",   "SetWaveFitValues", "takeStoredWaveLimits", "UpdateWaveFittingPanel", "SetupModel",
-    "SetupStimulusModel", "SetTableStateNames",
+    "SetTableKValues",
+    "SetConstraints",
+    "SetLoopConstraints",
+    "SetupTableDependence",
+    "SetInitProbs",
+    "SetConductances",
+    "SetVarianceFitValues",
+    "SetKValues",
+    "SetModValues",
+    "SetAnValues",
+    "SetWaveValues",
+    "SetWaveFitValues",
+    "takeStoredWaveLimits",
+    "UpdateWaveFittingPanel",
+    "SetupModel",
+    "SetupStimulusModel",
+    "SetTableStateNames",
 };
 
 // The steps of a save: the panels' values into the globals, before the text
 // is made; the waveform limits listed before that; the analysis settled after.
-const Names TAKE_FROM_PANELS = {"GetTableStateNames", "GetKValues",  "GetTableKValues",   "GetModValues",
-                                "GetAnValues",        "GetConstraints", "GetLoopConstraints"};
+const Names TAKE_FROM_PANELS = {
+    "GetTableStateNames",
+    "GetKValues",
+    "GetTableKValues",
+    "GetModValues",
+    "GetAnValues",
+    "GetConstraints",
+    "GetLoopConstraints",
+};
 const Names BEFORE_SAVE = {"listWaveLimitsForSaving"};
 const Names AFTER_SAVE_TEXT = {"settleAnalysisAfterSaving"};
 

@@ -33,9 +33,8 @@ bool registerParameterSection(const char* name, void (*lines)(paramfile::LayoutB
 // A subsystem's step around a read or a save, under its function's name.
 bool registerParameterFileStep(const char* name, void (*step)());
 
-#define PARAMETER_FILE_SECTION(name, lines)                                       \
-    [[maybe_unused]] static const bool paramfile_registered_##lines = \
-        ::ivale::registerParameterSection(name, lines)
+#define PARAMETER_FILE_SECTION(name, lines) \
+    [[maybe_unused]] static const bool paramfile_registered_##lines = ::ivale::registerParameterSection(name, lines)
 #define PARAMETER_FILE_STEP(step) \
     [[maybe_unused]] static const bool paramfile_registered_##step = ::ivale::registerParameterFileStep(#step, step)
 
