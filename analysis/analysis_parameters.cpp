@@ -3,10 +3,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
+#include "analysis/wave_panel.h"
+#include "shared/parameter_file_parts.h"
 #include "shared/sim_settings.h"
 // Two values of these lines are the single-channel panels' own: the
 // automatic Rs/Cm correction and the dwell fit's tolerance.
@@ -61,5 +64,15 @@ void settleAnalysisAfterSaving() {
     i_analysisunits = i_pApS;
     if (numpeaksearchpts < 500) numpeaksearchpts = 500;
 }
+
+// The analysis's parts of the parameter file, placed by the list beside the
+// reader (shared/parameter_file_parts.cpp).
+PARAMETER_FILE_SECTION("analysis tolerance", analysisTolerance);
+PARAMETER_FILE_SECTION("analysis settings", analysisSettings);
+PARAMETER_FILE_STEP(takeAnalysisLength);
+PARAMETER_FILE_STEP(SetAnValues);
+PARAMETER_FILE_STEP(SetWaveValues);
+PARAMETER_FILE_STEP(GetAnValues);
+PARAMETER_FILE_STEP(settleAnalysisAfterSaving);
 
 }  // namespace ivale::paramfile

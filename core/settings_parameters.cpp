@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "core/settings_panels.h"
+#include "core/stimulus_panel.h"
 #include "shared/model_state.h"
+#include "shared/parameter_file_parts.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 
@@ -134,5 +137,15 @@ void multiStimulusTable(LayoutBuilder& b, int) {
     for (auto& sweep : fst)
         b.values({F(sweep[0]), F(sweep[1]), F(sweep[2]), F(sweep[3]), F(sweep[4]), F(sweep[5])});
 }
+
+// The settings' parts of the parameter file, placed by the list beside the
+// reader (shared/parameter_file_parts.cpp).
+PARAMETER_FILE_SECTION("run settings", runSettings);
+PARAMETER_FILE_SECTION("noise and sampling", noiseAndSampling);
+PARAMETER_FILE_SECTION("stimulus", stimulusSettings);
+PARAMETER_FILE_SECTION("multi-stimulus table", multiStimulusTable);
+PARAMETER_FILE_STEP(SetModValues);
+PARAMETER_FILE_STEP(SetupStimulusModel);
+PARAMETER_FILE_STEP(GetModValues);
 
 }  // namespace ivale::paramfile

@@ -3,6 +3,8 @@
 #include <initializer_list>
 
 #include "fitlimits/fit_limit_tables.h"
+#include "fitlimits/wave_parameter_list.h"
+#include "shared/parameter_file_parts.h"
 // The simplex's working table is one of the limit tables the file carries.
 #include "shared/simplex_work_area.h"
 
@@ -31,5 +33,11 @@ void fitLimits(LayoutBuilder& b, int version) {
     b.values({I(AUTOFITPARMS)});
     b.values({I(FIXED)});
 }
+
+// The fit limits' parts of the parameter file, placed by the list beside the
+// reader (shared/parameter_file_parts.cpp).
+PARAMETER_FILE_SECTION("fit limits", fitLimits);
+PARAMETER_FILE_STEP(takeStoredWaveLimits);
+PARAMETER_FILE_STEP(listWaveLimitsForSaving);
 
 }  // namespace ivale::paramfile

@@ -3,8 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "model/conductances.h"
 #include "model/grid_links.h"
+#include "model/grid_model.h"
+#include "model/grid_panel.h"
+#include "model/loop_constraints.h"
+#include "model/rate_constraints.h"
 #include "shared/model_state.h"
+#include "shared/parameter_file_parts.h"
 
 namespace ivale::paramfile {
 
@@ -98,5 +104,22 @@ void modelConstraints(LayoutBuilder& b, int) {
 void takeStateSwitches() {
     for (int s = 1; s <= NUM_STATES; ++s) iSonoff[s] = *stateSwitch[s];
 }
+
+// The model's parts of the parameter file, placed by the list beside the
+// reader (shared/parameter_file_parts.cpp).
+PARAMETER_FILE_SECTION("grid state names (older layouts)", gridStateNamesFirst);
+PARAMETER_FILE_SECTION("states and grid rates", modelStatesAndRates);
+PARAMETER_FILE_SECTION("constraints", modelConstraints);
+PARAMETER_FILE_SECTION("grid state names", gridStateNamesLast);
+PARAMETER_FILE_STEP(takeStateSwitches);
+PARAMETER_FILE_STEP(SetConstraints);
+PARAMETER_FILE_STEP(SetLoopConstraints);
+PARAMETER_FILE_STEP(SetInitProbs);
+PARAMETER_FILE_STEP(SetConductances);
+PARAMETER_FILE_STEP(SetKValues);
+PARAMETER_FILE_STEP(SetupModel);
+PARAMETER_FILE_STEP(GetKValues);
+PARAMETER_FILE_STEP(GetConstraints);
+PARAMETER_FILE_STEP(GetLoopConstraints);
 
 }  // namespace ivale::paramfile

@@ -1,6 +1,8 @@
 #include "ratetable/ratetable_parameters.h"
 
+#include "ratetable/rate_table.h"
 #include "shared/model_state.h"
+#include "shared/parameter_file_parts.h"
 #include "shared/ratetable_state.h"
 
 namespace ivale::paramfile {
@@ -35,5 +37,24 @@ void takeTableReachedStates() {
             if (Tk[j][i] > 0.0f) TkiSonoff[i] = 1;
     }
 }
+
+namespace {
+
+// After a read: the table's dependence indicators and colours (the count
+// SetupKTabkeConc returns is of no use there).
+void SetupTableDependence() { SetupKTabkeConc(); }
+
+}  // namespace
+
+// The rate table's parts of the parameter file, placed by the list beside
+// the reader (shared/parameter_file_parts.cpp).
+PARAMETER_FILE_SECTION("rate table", rateTable);
+PARAMETER_FILE_SECTION("rate table state names", tableStateNames);
+PARAMETER_FILE_STEP(takeTableReachedStates);
+PARAMETER_FILE_STEP(SetTableKValues);
+PARAMETER_FILE_STEP(SetupTableDependence);
+PARAMETER_FILE_STEP(SetTableStateNames);
+PARAMETER_FILE_STEP(GetTableStateNames);
+PARAMETER_FILE_STEP(GetTableKValues);
 
 }  // namespace ivale::paramfile

@@ -10,6 +10,7 @@
 #include "analysis/simplex.h"
 #include "analysis/simplex_hooks.h"
 #include "shared/panels.h"
+#include "shared/parameter_file_parts.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "shared/rc_state.h"
@@ -129,5 +130,10 @@ int readTwoLorentzianSwitch(int current) {
     if (panelHandleSpec > 0) ui::getCtrlVal(panelHandleSpec, SPEC_TWOCOMP, current);
     return current;
 }
+
+// After a parameter file was read, the variance and spectrum panels show its
+// fit settings (placed by the list beside the reader,
+// shared/parameter_file_parts.cpp).
+PARAMETER_FILE_STEP(SetVarianceFitValues);
 
 }  // namespace ivale

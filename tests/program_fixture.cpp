@@ -2,7 +2,12 @@
 
 #include <memory>
 
+#include "core/startup.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_test.h"
 #include "shared/model_state.h"
+#include "shared/panels.h"
 #include "shared/parameter_file_parts.h"
 #include "shared/ratetable_state.h"
 
@@ -49,6 +54,36 @@ void ProgramStateListener::OnTestStart(const ::testing::TestInfo&) {
 void ProgramStateListener::OnTestEnd(const ::testing::TestInfo&) {
     if (snapshot()) snapshot()->restore();
     snapshot().reset();
+}
+
+::testing::AssertionResult startProgram(const ProgramStart& start) {
+    initSharedState();
+    ui::setProgramDirectory(start.folder.empty() ? std::string(IVALE_RUNTIME_DIR) : start.folder);
+    if (ui::initRunTime(0, nullptr) != 0) return ::testing::AssertionFailure() << "the run time did not start";
+    ui::test::resetPanels();
+    if (start.onlyPanels.empty()) {
+        if (const int status = loadPanels(); status != 0)
+            return ::testing::AssertionFailure() << "the panels did not load (" << status << ")";
+        formatTables();
+        return ::testing::AssertionSuccess();
+    }
+    panelHandle = 0;
+    for (const PanelToLoad& p : start.onlyPanels) {
+        *p.handle = ui::loadPanel(panelHandle, "model.uir", p.resourceId);
+        if (*p.handle <= 0) return ::testing::AssertionFailure() << "panel " << p.resourceId << " did not load";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void startRunTime() {
+    if (!ui::runTimeStarted()) ui::initRunTime(0, nullptr);
+}
+
+void copyProgramFiles(const std::filesystem::path& folder, std::initializer_list<const char*> also) {
+    std::vector<const char*> names{"model.uir", "KEMODEL.UIR"};
+    names.insert(names.end(), also.begin(), also.end());
+    for (const char* name : names)
+        std::filesystem::copy_file(std::filesystem::path(IVALE_RUNTIME_DIR) / name, folder / name);
 }
 
 void installProgramFixture() {

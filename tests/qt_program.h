@@ -1,7 +1,6 @@
 // Starts the program's panels under the Qt front end, as the offscreen
-// drawing tests need them: shared state at its start values, the run time
-// initialised with the build folder as the program's folder, every panel
-// loaded from the resource files there.
+// drawing tests need them: the program's one test start-up
+// (tests/program_fixture.h) with the Qt front end installed first.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,23 +12,19 @@
 #include "model/grid_panel.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
+#include "tests/program_fixture.h"
 
 namespace ivale::testing {
 
 inline ::testing::AssertionResult startPanelsUnderQt() {
     ui::installQtFrontend();
-    initSharedState();
-    ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-    if (ui::initRunTime(0, nullptr) != 0) return ::testing::AssertionFailure() << "the run time did not start";
-    if (loadPanels() != 0) return ::testing::AssertionFailure() << "the panels did not load";
-    return ::testing::AssertionSuccess();
+    return startProgram();
 }
 
 // The same, and the main window shown maximized with the model and the
 // stimulus drawn, as start-up leaves it when there is no parameter file.
 inline ::testing::AssertionResult showMainWindowUnderQt() {
     if (::testing::AssertionResult started = startPanelsUnderQt(); !started) return started;
-    formatTables();
     SetKValues();
     ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
     ui::displayPanel(panelHandle);

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include "shared/interface_state.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
@@ -31,7 +35,7 @@
 #include "model/loop_constraints.h"
 #include "model/model_transfer.h"
 #include "model/published_models.h"
-#include "tools/json_reader.h"
+#include "tools/json_file.h"
 
 namespace {
 
@@ -74,6 +78,10 @@ bool failed(const std::string& what) {
     return false;
 }
 
+// A member's text, and whether a member is absent (null or not given).
+std::string text(const QJsonValue& v) { return v.toString().toStdString(); }
+bool absent(const QJsonValue& v) { return v.isNull() || v.isUndefined(); }
+
 // One link of a model as the JSON gives it.
 struct Link {
     std::string name, from, to;
@@ -88,30 +96,31 @@ struct Model {
     std::vector<Link> links;
 };
 
-bool readModel(const json::Value& m, Model& model) {
-    model.id = m["id"].text;
-    if (!m["ship"].flag || !m["placeable"].flag) return failed(model.id + " is not marked to ship on the grid");
-    for (const json::Value& s : m["states"].items) {
-        const std::string& name = s["name"].text;
-        const int p = static_cast<int>(s["position"].number);
+bool readModel(const QJsonValue& m, Model& model) {
+    model.id = text(m["id"]);
+    if (!m["ship"].toBool() || !m["placeable"].toBool()) return failed(model.id + " is not marked to ship on the grid");
+    for (const QJsonValue s : m["states"].toArray()) {
+        const std::string name = text(s["name"]);
+        const int p = static_cast<int>(s["position"].toDouble());
         if (name.empty() || name.size() >= STATE_LABEL_SIZE || p < 1 || p > NUM_STATES ||
             !model.position.emplace(name, p).second)
             return failed(model.id + ": state \"" + name + "\" cannot be placed");
     }
     std::set<std::pair<int, int>> seen;
-    for (const json::Value& l : m["links"].items) {
-        Link link{l["name"].text, l["from_name"].text, l["to_name"].text};
+    for (const QJsonValue l : m["links"].toArray()) {
+        Link link{text(l["name"]), text(l["from_name"]), text(l["to_name"])};
         link.a = model.position.count(link.from) ? model.position[link.from] : 0;
         link.b = model.position.count(link.to) ? model.position[link.to] : 0;
-        link.rate = l["rate"].number;
-        link.drug = l["concentration_dependent"].isNull() ? 0 : static_cast<int>(l["concentration_dependent"].number);
-        const std::string units = l["units"].text;
+        link.rate = l["rate"].toDouble();
+        const QJsonValue drug = l["concentration_dependent"];
+        link.drug = absent(drug) ? 0 : static_cast<int>(drug.toDouble());
+        const std::string units = text(l["units"]);
         const std::string where = model.id + ", link " + link.from + " -> " + link.to + ": ";
         if (link.a == 0 || link.b == 0 || gridLinkBetween(link.a, link.b) == 0)
             return failed(where + "not a link of the grid");
-        if (link.a != static_cast<int>(l["from"].number) || link.b != static_cast<int>(l["to"].number))
+        if (link.a != static_cast<int>(l["from"].toDouble()) || link.b != static_cast<int>(l["to"].toDouble()))
             return failed(where + "positions disagree with the states");
-        if (!l["voltage"].isNull()) return failed(where + "voltage dependence is not carried over");
+        if (!absent(l["voltage"])) return failed(where + "voltage dependence is not carried over");
         if (!(std::isfinite(link.rate) && link.rate > 0.0)) return failed(where + "no positive rate");
         if (link.drug < 0 || link.drug > 6 || units != (link.drug ? "M^-1 s^-1" : "s^-1"))
             return failed(where + "units \"" + units + "\" do not fit its drug dependence");
@@ -224,7 +233,7 @@ bool balanceLoops(Model& model, const FirstRun& run, std::string& balanced) {
     return true;
 }
 
-bool setModel(const json::Value& m, const Model& model, const FirstRun& run, const std::string& balanced) {
+bool setModel(const QJsonValue& m, const Model& model, const FirstRun& run, const std::string& balanced) {
     for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
         *gridRateOn[n] = *gridRateOff[n] = 0.0;
         for (int c = 1; c <= 6; ++c) {
@@ -239,14 +248,14 @@ bool setModel(const json::Value& m, const Model& model, const FirstRun& run, con
     }
     if (!model.position.count(run.resting)) return failed(model.id + ": no resting state " + run.resting);
     openstate = 0;
-    for (const json::Value& s : m["states"].items) {
-        const int p = model.position.at(s["name"].text);
+    for (const QJsonValue s : m["states"].toArray()) {
+        const int p = model.position.at(text(s["name"]));
         *stateSwitch[p] = 1;
         std::memset(stateLabel[p], 0, STATE_LABEL_SIZE);
-        copyToBuffer(stateLabel[p], STATE_LABEL_SIZE, s["name"].text);
-        monitoredstate[p] = s["open"].flag ? 1 : 0;
-        if (s["open"].flag && openstate == 0) openstate = p;
-        if (s["conductance_pS"].isNumber()) conductance[p] = static_cast<float>(s["conductance_pS"].number);
+        copyToBuffer(stateLabel[p], STATE_LABEL_SIZE, text(s["name"]));
+        monitoredstate[p] = s["open"].toBool() ? 1 : 0;
+        if (s["open"].toBool() && openstate == 0) openstate = p;
+        if (s["conductance_pS"].isDouble()) conductance[p] = static_cast<float>(s["conductance_pS"].toDouble());
     }
     i_startstate = model.position.at(run.resting);
     f_initialconditions[i_startstate] = 1.0f;
@@ -273,16 +282,16 @@ bool setModel(const json::Value& m, const Model& model, const FirstRun& run, con
     AutoStepStop = run.stopMs;
     copyGridModelToTable();
 
-    const std::string who = authorsAndYear(m["citation"].text);
+    const std::string who = authorsAndYear(text(m["citation"]));
     if (who.empty()) return failed(model.id + ": the citation names no authors and year");
-    std::string source = m["source"].text;
+    std::string source = text(m["source"]);
     source = source.substr(0, source.find(" ("));
-    std::string description = who + ". Rates as in " + source + "; quality: " + m["quality"].text + ".";
+    std::string description = who + ". Rates as in " + source + "; quality: " + text(m["quality"]) + ".";
     if (!balanced.empty())
         description += (run.reversibleRates.size() > 1 ? " Loops balanced: " : " Loop balanced: ") + balanced + ".";
     // Without a conductance the output in pA or pS is zero throughout.
-    const auto& states = m["states"].items;
-    if (std::none_of(states.begin(), states.end(), [](const json::Value& s) { return s["conductance_pS"].isNumber(); }))
+    const QJsonArray states = m["states"].toArray();
+    if (std::none_of(states.begin(), states.end(), [](const QJsonValue& s) { return s["conductance_pS"].isDouble(); }))
         description += " No single-channel conductance in the source; set one on the Conductance panel for pA or pS "
                        "output.";
     if (description.size() >= sizeof cfgdescription)
@@ -324,9 +333,10 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[2];
     const std::set<std::string> expected(argv + 3, argv + argc);
-    json::Value models;
+    QJsonDocument models;
     std::string error;
-    if (!json::parseFile(argv[1], models, error)) return failed(error), 1;
+    if (!json::readFile(argv[1], models, error)) return failed(error), 1;
+    if (!models.isArray()) return failed(std::string(argv[1]) + ": no list of models"), 1;
 
     initSharedState();
     // Every model starts from the program's defaults, restored by reading
@@ -338,20 +348,20 @@ int main(int argc, char** argv) {
 
     std::set<std::string> written, ids;
     bool ok = true;
-    for (const json::Value& m : models.items) {
+    for (const QJsonValue m : models.array()) {
         Model model;
         std::string balanced;
         const auto run = std::find_if(std::begin(LIBRARY), std::end(LIBRARY),
-                                      [&](const FirstRun& r) { return m["id"].text == r.id; });
+                                      [&](const FirstRun& r) { return text(m["id"]) == r.id; });
         if (run == std::end(LIBRARY)) {
-            ok = failed(m["id"].text + " has no first-run settings");
+            ok = failed(text(m["id"]) + " has no first-run settings");
             continue;
         }
         ids.insert(run->id);
         const PublishedModel* entry = findPublishedModel(run->code);
         std::vector<std::string> damaged;
         if (!entry || entry->file[0] == '\0') {
-            ok = failed(m["id"].text + ": list code " + std::to_string(run->code) + " names no file");
+            ok = failed(text(m["id"]) + ": list code " + std::to_string(run->code) + " names no file");
         } else if (!paramfile::loadParameterFile(defaultsPath, damaged).empty()) {
             ok = failed("the defaults do not read back");
         } else if (!readModel(m, model) || !balanceLoops(model, *run, balanced) ||

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "fitlimits/fit_limit_tables.h"
+#include "shared/parameter_file_parts.h"
 #include "shared/wavefit_state.h"
+#include "wavefit/fit_display.h"
+#include "wavefit/wavefit_settings.h"
 
 namespace ivale::paramfile {
 
@@ -68,5 +71,12 @@ void waveformFitWindows(LayoutBuilder& b, int version) {
             for (int slot = 1; slot <= OLD_WINDOW_SLOTS; ++slot) b.values({I(array[slot])});
     }
 }
+
+// The waveform fit's parts of the parameter file, placed by the list beside
+// the reader (shared/parameter_file_parts.cpp).
+PARAMETER_FILE_SECTION("waveform fit settings", waveformFitSettings);
+PARAMETER_FILE_SECTION("waveform fit windows", waveformFitWindows);
+PARAMETER_FILE_STEP(SetWaveFitValues);
+PARAMETER_FILE_STEP(UpdateWaveFittingPanel);
 
 }  // namespace ivale::paramfile

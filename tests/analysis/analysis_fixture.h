@@ -23,6 +23,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 
@@ -44,12 +45,7 @@ inline double responseAt(int i) {
 class AnalysisFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        ui::test::resetPanels();
-        ASSERT_EQ(loadPanels(), 0);
-        formatTables();
+        ASSERT_TRUE(testing::startProgram());
         // Start-up reads the window-cursor colours from the panel as laid out.
         for (int c : {1, 2, 3, 4, 9}) {
             int colour = 0;

@@ -33,11 +33,7 @@ namespace {
 
 // The panels under Qt, once per test program.
 void startOnce() {
-    static const bool started = [] {
-        const bool ok = ivale::testing::startPanelsUnderQt();
-        if (ok) formatTables();
-        return ok;
-    }();
+    static const bool started = static_cast<bool>(ivale::testing::startPanelsUnderQt());
     ASSERT_TRUE(started);
 }
 

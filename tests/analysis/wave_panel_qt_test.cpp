@@ -38,7 +38,6 @@ void showEpisode(int shift) {
 
 TEST(WavePanelQt, DrawsTheEpisodeAndTheAverage) {
     ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-    formatTables();
 
     adinterval = 0.01f;
     ul_length = 5000;

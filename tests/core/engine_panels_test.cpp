@@ -16,6 +16,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 namespace {
@@ -23,12 +24,7 @@ namespace {
 class EnginePanels : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        ui::test::resetPanels();
-        ASSERT_EQ(loadPanels(), 0);
-        formatTables();
+        ASSERT_TRUE(testing::startProgram());
         setRunProgressHooks(mainPanelProgressHooks());
     }
     void SetUp() override {

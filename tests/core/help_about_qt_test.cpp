@@ -66,7 +66,6 @@ class HelpAboutQt : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-        formatTables();
         ui::displayPanel(panelHandle);
         settle();
     }

@@ -23,6 +23,7 @@
 #include "platform/ui/runtime.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 namespace {
@@ -47,19 +48,11 @@ bool contains(const std::string& text, const std::string& part) {
 class HelpAboutTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initSharedState();
         dir() = fs::temp_directory_path() / ("ivale_helpabout_" + std::to_string(::getpid()));
         fs::remove_all(dir());
         fs::create_directories(dir());
-        for (const char* name : {"model.uir", "KEMODEL.UIR", "Ivale.hlp"})
-            fs::copy_file(fs::path(IVALE_RUNTIME_DIR) / name, dir() / name);
-        ui::setProgramDirectory(dir().string());
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        uit::resetPanels();
-        for (const PanelEntry& e : panelTable) {
-            *e.handle = ui::loadPanel(e.handle == &panelHandle ? 0 : panelHandle, e.file, e.resourceId);
-            ASSERT_GT(*e.handle, 0) << e.resourceId;
-        }
+        testing::copyProgramFiles(dir(), {"Ivale.hlp"});
+        ASSERT_TRUE(testing::startProgram({.folder = dir().string()}));
     }
     static void TearDownTestSuite() {
         uit::resetPanels();

@@ -157,7 +157,6 @@ class LongWorkQt : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-        formatTables();
         ui::displayPanel(panelHandle);
         settle(50);
     }

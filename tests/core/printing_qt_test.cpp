@@ -40,7 +40,6 @@ std::string fileStart(const std::string& path, std::size_t n) {
 
 TEST(PrintingQt, PrintCommandWritesThePanelInViewToPdf) {
     ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-    formatTables();
     ui::displayPanel(panelHandle);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 

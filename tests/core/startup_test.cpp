@@ -28,6 +28,7 @@
 #include "shared/rc_state.h"
 #include "tests/file_error_text.h"
 #include "tests/stuck_pipe_guard.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 namespace {
@@ -54,8 +55,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        for (const char* name : {"model.uir", "KEMODEL.UIR"})
-            fs::copy_file(fs::path(IVALE_RUNTIME_DIR) / name, dir / name);
+        testing::copyProgramFiles(dir);
         ui::setProgramDirectory(dir.string());
         uit::resetPanels();
         uit::clearAnswers();

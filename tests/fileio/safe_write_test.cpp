@@ -1,6 +1,6 @@
 // The one path every file is written through: links, devices, read-only
-// files, full disks and long names, first for the path itself, then for each
-// writer of the program.
+// files, full disks and long names. Each writer of the program is checked
+// on it from its own folder's tests (tests/writer_checks.h).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,49 +8,29 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
-#include <filesystem>
-#include <iostream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/montecarlo.h"
-#include "shared/dwell_list.h"
-#include "core/settings_panels.h"
-#include "shared/shared_state.h"
-#include "shared/traces.h"
-#include "core/trace_writes.h"
-#include "singlechannel/pair_files.h"
-#include "singlechannel/sc_exports.h"
-#include "shared/parameter_commands.h"
-#include "singlechannel/dwell_list_files.h"
-#include "wavefit/fit_list_commands.h"
-#include "ratetable/qub_model_commands.h"
 #include "fileio/safe_write.h"
-#include "core/stimulus_file_commands.h"
-#include "wavefit/fit_results_file.h"
-#include "shared/text_file.h"
-#include "singlechannel/rscm.h"
-#include "singlechannel/sc_state.h"
 #include "tests/files/other_user.h"
-#include "tests/files/panels_fixture.h"
 #include "tests/files/write_failures.h"
+#include "tests/temp_folder.h"
 
 namespace ivale {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fullDiskReason;
+using testing::namesIn;
+using testing::noteOf;
 using testing::readText;
+using testing::statOf;
+using testing::Stat;
 using testing::TempFolder;
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 bool writeWith(const std::string& path, const std::string& text) {
     ReplacingFile out(path, "w");
@@ -136,8 +116,8 @@ TEST(SafeWrite, WhatIsNotAWritableRegularFileIsRefusedAndLeftAlone) {
 }
 
 // The old file stays whole, no temporary file stays behind, and the failure
-// is told: for the replacing path, the appending path (cut back to its old
-// length) and the exports' text file.
+// is told: for the replacing path and the appending path (cut back to its
+// old length). The exports' text file: tests/shared/text_file_test.cpp.
 TEST(SafeWrite, AFullDiskKeepsTheOldFileWhole) {
     TempFolder tmp;
     const std::string folder = tmp.path("disk");
@@ -145,9 +125,8 @@ TEST(SafeWrite, AFullDiskKeepsTheOldFileWhole) {
     SCOPED_TRACE(disk.kind());
     const std::string old(300, 'o');
     const std::string big(20000, 'n');
-    const std::string replaced = folder + "/replaced.txt", appended = folder + "/appended.txt",
-                      exported = folder + "/exported.txt";
-    for (const std::string& p : {replaced, appended, exported}) std::ofstream(p) << old;
+    const std::string replaced = folder + "/replaced.txt", appended = folder + "/appended.txt";
+    for (const std::string& p : {replaced, appended}) std::ofstream(p) << old;
     disk.fill();
 
     ReplacingFile r(replaced, "w");
@@ -158,45 +137,14 @@ TEST(SafeWrite, AFullDiskKeepsTheOldFileWhole) {
     ASSERT_TRUE(a.isOpen());
     a.printf("%s", big.c_str());
     const bool aOk = a.commit();
-    testing::resetHeadless();
-    TextFile t(exported, "w");
-    ASSERT_TRUE(t);
-    std::fputs(big.c_str(), t.get());
-    const bool tOk = t.close();
     disk.release();
 
     EXPECT_FALSE(rOk);
     EXPECT_FALSE(r.error().empty());
     EXPECT_FALSE(aOk);
     EXPECT_FALSE(a.error().empty());
-    EXPECT_FALSE(tOk);
-    EXPECT_EQ("! File error", ui::test::lastPopup().title);
-    for (const std::string& p : {replaced, appended, exported}) EXPECT_EQ(old, readText(p)) << p;
-    EXPECT_EQ((std::vector<std::string>{"appended.txt", "exported.txt", "replaced.txt"}), disk.names());
-}
-
-// The system's reason for a write that failed on a full disk of `kind`.
-std::string fullDiskReason(const std::string& kind) {
-    return std::strerror(kind == "memory file system" ? ENOSPC : EFBIG);
-}
-
-struct Stat {
-    uid_t uid = 0;
-    gid_t gid = 0;
-    unsigned mode = 0;
-};
-Stat statOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(0, ::stat(path.c_str(), &st)) << path;
-    return {st.st_uid, st.st_gid, unsigned(st.st_mode & 07777)};
-}
-
-// The user attribute "user.note" of a file; nothing when it has none.
-std::optional<std::string> noteOf(const std::string& path) {
-    char value[64];
-    const ssize_t n = ::getxattr(path.c_str(), "user.note", value, sizeof value);
-    if (n < 0) return std::nullopt;
-    return std::string(value, std::size_t(n));
+    for (const std::string& p : {replaced, appended}) EXPECT_EQ(old, readText(p)) << p;
+    EXPECT_EQ((std::vector<std::string>{"appended.txt", "replaced.txt"}), disk.names());
 }
 
 // An append that fails part way, written line by line into the stream as
@@ -330,295 +278,6 @@ TEST(SafeWrite, TheTemporaryNameFitsBesideTheLongestName) {
         EXPECT_EQ("b\n", readText(target));
     }
     EXPECT_EQ(3u, namesIn(tmp.dir()).size());
-}
-
-// ---------------------------------------------------------------- the writers
-
-// The dialog's answer `path`, and yes to the question whether to replace the
-// file there (a refused or new file is not asked about; the test clears the
-// answer left).
-void queueFileReplacing(const std::string& path) {
-    ui::test::queueFile(path);
-    ui::test::queueYes();
-}
-
-// Each writer of the program, writing its file to `path`.
-struct Writer {
-    const char* what;
-    std::function<void(const std::string& path)> write;
-    bool silentWithoutFolder = false;   // the waveform-fit results end silently then
-};
-
-class ProgramWriters : public testing::PanelsTest {
-protected:
-    void SetUp() override {
-        PanelsTest::SetUp();
-        adinterval = 0.05f;
-        ul_length = 600;
-        RK5_DATA = 0;
-        for (int i = 0; i < 600; ++i) fp_output[i] = 0.25f * float(i);
-        for (int p = 0; p < NUM_STIM_PROFILES; ++p)
-            for (int i = 0; i < 600; ++i) fp_stim[p][i] = float(p + i);
-        SetModValues();
-        i_numdwt = 0;
-        dwtChannelStart();
-        for (int i = 0; i < 300; ++i) dwtAppend(1.0f + float(i), i % 2 ? 2.0f : 1.0f);
-        dwtSegmentEnd();
-        f_numlatencies = 300.0f;
-        for (int i = 0; i < 300; ++i) f_latencies[i] = float(i);
-    }
-
-    static std::vector<Writer> writers() {
-        auto named = [](char* buffer, const std::string& path) { ASSERT_TRUE(copyToBuffer(buffer, PATH_BUFFER_SIZE, path)); };
-        return {
-            {"ASCII data, one column", [](const std::string& p) { ui::test::queueNo(); asciidatawrite(p.c_str()); }},
-            {"ASCII data, ATF", [](const std::string& p) { ui::test::queueYes(); asciidatawrite(p.c_str()); }},
-            {"autosave append", [](const std::string& p) { autoasciidatawrite(p.c_str()); }},
-            {"two columns", [](const std::string& p) { twocolumnasciiwrite(fp_output, fp_output, p.c_str(), 600); }},
-            {"binary stimulus", [named](const std::string& p) { named(stimulusfilename, p); binarystimwrite(600); }},
-            {"ASCII stimulus", [](const std::string& p) { stimasciiwrite(p.c_str(), 600); }},
-            {"ABF trace", [named](const std::string& p) { named(datafilename, p); stfilewrite32(fp_output); }},
-            {"QUB model", [](const std::string& p) { exportQubModel(p); }},
-            {"DWT export", [](const std::string& p) { ExportDWTFile(p.c_str()); }},
-            {"latency list", [](const std::string& p) { exportlatencies(p.c_str()); }},
-            {"parameter file", [named](const std::string& p) { named(cfgfilename, p); write_parameters(); }},
-            {"fit list", [](const std::string& p) { queueFileReplacing(p); ExportFittingListFile(); }},
-            {"ABF autosave", [](const std::string& p) { ABFappend32(fp_output, p.c_str()); }},
-            {"corrected ABF", [](const std::string& p) { writeCorrectedABF(p, 1); }},
-            {"waveform-fit results", [](const std::string& p) { queueFileReplacing(p); exportwavefit(3); }, true},
-        };
-    }
-    static bool anyErrorPopup() {
-        for (const auto& p : ui::test::popups())
-            if (p.kind != ui::test::PopupKind::FileSelect && !p.title.empty() && p.title[0] == '!') return true;
-        return false;
-    }
-    // Titles and texts of the messages shown ("! ..." popups, not questions),
-    // one per line, for a test to search.
-    static std::string popupsSaid() {
-        std::string out;
-        for (const auto& p : ui::test::popups())
-            if (p.kind != ui::test::PopupKind::FileSelect && !p.title.empty() && p.title[0] == '!')
-                out += p.title + ": " + p.text + "\n";
-        return out;
-    }
-    // A file made by the writer itself (so that an appending writer takes it).
-    static void writeOnce(const Writer& w, const std::string& path) {
-        ui::test::clearPopups();
-        w.write(path);
-        ui::test::clearAnswers();
-        ASSERT_FALSE(anyErrorPopup()) << popupsSaid();
-        ASSERT_TRUE(fs::exists(path));
-    }
-};
-
-TEST_F(ProgramWriters, EveryWriterGoesThroughALinkAndRefusesDevicesAndReadOnlyFiles) {
-    const std::string device = tmp.path("device");
-    ASSERT_FALSE(testing::makeScratchDevice(device).empty());
-    for (const Writer& w : writers()) {
-        SCOPED_TRACE(w.what);
-        // A link to a file not there yet, written twice: the first write makes
-        // the file, the second replaces (or appends to) it; the link stays.
-        const std::string real = tmp.path("real");
-        fs::create_symlink("real", tmp.path("link"));
-        testing::makeReadOnly(tmp.path("locked"), "locked\n");
-        for (int pass = 1; pass <= 2; ++pass) {
-            ui::test::clearPopups();
-            w.write(tmp.path("link"));
-            ui::test::clearAnswers();   // a question a refused write never asked
-            EXPECT_FALSE(anyErrorPopup()) << pass << ": " << ui::test::lastPopup().text;
-            EXPECT_TRUE(fs::is_symlink(tmp.path("link")));
-            EXPECT_GT(readText(real).size(), 4u) << "the linked file got the contents";
-        }
-        const auto before = namesIn(tmp.dir());
-
-        for (const std::string& target : {device, tmp.path("locked")}) {
-            ui::test::clearPopups();
-            w.write(target);
-            ui::test::clearAnswers();
-            EXPECT_TRUE(anyErrorPopup()) << target;
-        }
-        EXPECT_TRUE(testing::isCharacterDeviceOrPipe(device));
-        EXPECT_EQ("locked\n", readText(tmp.path("locked")));
-        EXPECT_EQ(before, namesIn(tmp.dir()));
-        fs::remove(tmp.path("link"));
-        fs::remove(tmp.path("locked"));
-        fs::remove(real);
-    }
-}
-
-// A name near the file-name limit (255 bytes) still leaves room for the
-// temporary file beside it. (The path buffers take 259 characters, so the
-// name is given relative to the folder.)
-TEST_F(ProgramWriters, EveryWriterSavesUnderALongName) {
-    const fs::path here = fs::current_path();
-    fs::current_path(tmp.dir());
-    const std::string name = std::string(250, 'n') + ".ext";
-    for (const Writer& w : writers()) {
-        SCOPED_TRACE(w.what);
-        ui::test::clearPopups();
-        w.write(name);
-        ui::test::clearAnswers();
-        EXPECT_FALSE(anyErrorPopup()) << ui::test::lastPopup().text;
-        EXPECT_GT(fs::file_size(name), 0u);
-        fs::remove(name);
-    }
-    fs::current_path(here);
-    EXPECT_TRUE(fs::is_empty(tmp.dir()));
-}
-
-// A file in a folder that is not there is not written, and that is said.
-TEST_F(ProgramWriters, EveryWriterSaysWhenItsFolderIsNotThere) {
-    for (const Writer& w : writers()) {
-        SCOPED_TRACE(w.what);
-        ui::test::clearPopups();
-        w.write(tmp.path("no/such/folder/file"));
-        ui::test::clearAnswers();
-        EXPECT_EQ(!w.silentWithoutFolder, anyErrorPopup());
-        EXPECT_FALSE(fs::exists(tmp.path("no")));
-    }
-}
-
-// For an old file and for a new name: the old file stays whole and a new
-// name is left free (no empty file), and the report names the file and the
-// system's reason.
-TEST_F(ProgramWriters, AFullDiskLeavesEveryOldFileWholeAndSaysSo) {
-    // Runs longer than the room a file's last disk block leaves, so that an
-    // append does not fit in it.
-    ul_length = 3000;
-    for (int i = 0; i < ul_length; ++i) fp_output[i] = 0.25f * float(i);
-    SetModValues();
-    for (const Writer& w : writers())
-        for (const bool existed : {true, false}) {
-            SCOPED_TRACE(std::string(w.what) + (existed ? ", over an old file" : ", under a new name"));
-            const std::string folder = tmp.path("disk");
-            {
-                testing::FullDisk disk(folder, 1);
-                SCOPED_TRACE(disk.kind());
-                const std::string target = folder + "/target.txt";
-                if (existed) writeOnce(w, target);   // a file the writer takes (an appending one appends to it)
-                const std::string old = existed ? readText(target) : std::string();
-                disk.fill();
-                ui::test::clearPopups();
-                w.write(target);
-                ui::test::clearAnswers();
-                disk.release();
-                EXPECT_TRUE(anyErrorPopup());
-                const std::string said = popupsSaid();
-                EXPECT_NE(std::string::npos, said.find(target)) << said;
-                EXPECT_NE(std::string::npos, said.find(fullDiskReason(disk.kind()))) << said;
-                if (existed) {
-                    EXPECT_TRUE(old == readText(target)) << old.size() << " bytes before, " << readText(target).size();
-                    EXPECT_EQ(std::vector<std::string>{"target.txt"}, disk.names());
-                } else {
-                    EXPECT_EQ(std::vector<std::string>{}, disk.names());
-                }
-            }
-            fs::remove_all(folder);
-        }
-}
-
-// Saved over by the administrator, every file stays its owner's, in its
-// group, with its mode and its extended attributes, and nothing is said.
-TEST_F(ProgramWriters, EveryWriterKeepsTheOwnerGroupModeAndAttributesOfItsFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only the administrator may save a file of another user as that user's";
-    const std::string target = tmp.path("owned.txt");
-    bool attributes = true;
-    for (const Writer& w : writers()) {
-        SCOPED_TRACE(w.what);
-        writeOnce(w, target);
-        ASSERT_EQ(0, ::chown(target.c_str(), 1234, 2345));
-        ASSERT_EQ(0, ::chmod(target.c_str(), 0640));
-        attributes = attributes && ::setxattr(target.c_str(), "user.note", "kept", 4, 0) == 0;
-        ui::test::clearPopups();
-        w.write(target);
-        ui::test::clearAnswers();
-        EXPECT_EQ("", popupsSaid());
-        const Stat st = statOf(target);
-        EXPECT_EQ(1234u, st.uid);
-        EXPECT_EQ(2345u, st.gid);
-        EXPECT_EQ(0640u, st.mode);
-        if (attributes) {
-            EXPECT_EQ(std::optional<std::string>("kept"), noteOf(target));
-        }
-        fs::remove(target);
-    }
-    if (!attributes) std::cout << "[ NOTE     ] extended attributes not checked: the scratch folder takes none\n";
-}
-
-// A member of a shared file's group saves it with every writer: the group
-// and the mode stay; where the file was replaced (not appended to) its owner
-// becomes the member's, and a warning says so, naming the file.
-TEST_F(ProgramWriters, EveryWriterSavingASharedFileKeepsItsGroupAndSaysWhenTheOwnerChanged) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator to act as two users";
-    ASSERT_EQ(0, ::chmod(tmp.dir().c_str(), 0777));
-    const std::string target = tmp.path("shared.txt");
-    for (const Writer& w : writers()) {
-        SCOPED_TRACE(w.what);
-        writeOnce(w, target);
-        ASSERT_EQ(0, ::chown(target.c_str(), 1234, 2345));
-        ASSERT_EQ(0, ::chmod(target.c_str(), 0660));
-        const auto before = fs::last_write_time(target);
-        const auto said = testing::runAsUser(4321, {4321, 2345}, [&] {
-            ui::test::clearPopups();
-            w.write(target);
-            ui::test::clearAnswers();
-            return popupsSaid();
-        });
-        ASSERT_TRUE(said.has_value());
-        EXPECT_EQ(std::string::npos, said->find("! File error")) << *said;
-        EXPECT_NE(before, fs::last_write_time(target)) << "saved";
-        const Stat st = statOf(target);
-        EXPECT_EQ(2345u, st.gid);
-        EXPECT_EQ(0660u, st.mode);
-        if (st.uid == 1234u) {
-            EXPECT_EQ("", *said) << "appended in place: nothing changed hands";
-        } else {
-            EXPECT_EQ(4321u, st.uid);
-            EXPECT_EQ(0u, said->rfind("! Warning: The file was saved, but its owner is now user 4321", 0)) << *said;
-            EXPECT_NE(std::string::npos, said->find("(it was user 1234")) << *said;
-            EXPECT_NE(std::string::npos, said->find(target)) << *said;
-            EXPECT_EQ(std::string::npos, said->find("group")) << *said;
-        }
-        fs::remove(target);
-    }
-}
-
-// A writable file in a folder the user may not write: an appending writer
-// adds to it in place; every other writer, which saves through a new file
-// beside the old one, cannot, and says why, naming the file.
-TEST_F(ProgramWriters, EveryWriterSaysWhyAFileInAFolderItMayNotWriteToIsNotReplaced) {
-    const std::string folder = tmp.path("closed");
-    fs::create_directory(folder);
-    ASSERT_EQ(0, ::chmod(folder.c_str(), 0777));
-    const std::string target = folder + "/file.txt";
-    for (const Writer& w : writers()) {
-        SCOPED_TRACE(w.what);
-        writeOnce(w, target);
-        ASSERT_EQ(0, ::chmod(target.c_str(), 0666));
-        ASSERT_EQ(0, ::chmod(folder.c_str(), 0555));
-        const auto before = fs::file_size(target);
-        auto work = [&] {
-            ui::test::clearPopups();
-            w.write(target);
-            ui::test::clearAnswers();
-            return popupsSaid();
-        };
-        const std::optional<std::string> said = ::geteuid() == 0 ? testing::runAsUser(65534, {65534}, work) : work();
-        ::chmod(folder.c_str(), 0777);
-        ASSERT_TRUE(said.has_value());
-        if (fs::file_size(target) > before) {
-            EXPECT_EQ("", *said) << "appended in place";
-        } else {
-            EXPECT_NE(std::string::npos, said->find(target)) << *said;
-            EXPECT_NE(std::string::npos,
-                      said->find("no new file can be made in the folder " + folder + " (" + std::strerror(EACCES) +
-                                 ")"))
-                << *said;
-        }
-        EXPECT_EQ(std::vector<std::string>{"file.txt"}, namesIn(folder));
-        fs::remove(target);
-    }
 }
 
 }  // namespace

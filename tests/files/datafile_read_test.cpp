@@ -20,6 +20,7 @@
 #include "tests/sweepio/abf_writer.h"
 #include "tests/file_error_text.h"
 #include "shared/partial_read.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 namespace {
@@ -440,11 +441,7 @@ TEST_F(DataFileReadTest, LongKdwFileIsCutWithAMessage) {
 class DataFileDisplayTest : public DataFileReadTest {
 protected:
     static void SetUpTestSuite() {
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(0, ui::initRunTime(0, nullptr));
-        ui::test::resetPanels();
-        ASSERT_EQ(0, loadPanels());
+        ASSERT_TRUE(testing::startProgram());
     }
     static int intBox(int panel, int ctrl) {
         int v = -1;

@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "tests/files/files_test_util.h"
+#include "tests/program_fixture.h"
 
 namespace ivale::testing {
 
@@ -19,12 +20,7 @@ protected:
     static void SetUpTestSuite() {
         static bool loaded = false;
         if (loaded) return;
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(0, ui::initRunTime(0, nullptr));
-        ui::test::resetPanels();
-        ASSERT_EQ(0, loadPanels());
-        formatTables();
+        ASSERT_TRUE(startProgram());
         loaded = true;
     }
     void SetUp() override {

@@ -17,6 +17,7 @@
 #include "platform/ui/ui_test.h"
 #include "shared/interface_state.h"
 #include "tests/files/files_test_util.h"
+#include "tests/program_fixture.h"
 
 namespace ivale::paramtest {
 
@@ -52,8 +53,7 @@ protected:
     void SetUp() override {
         namespace fs = std::filesystem;
         namespace uit = ui::test;
-        for (const char* name : {"model.uir", "KEMODEL.UIR"})
-            fs::copy_file(fs::path(IVALE_RUNTIME_DIR) / name, folder.dir() / name);
+        testing::copyProgramFiles(folder.dir());
         ui::setProgramDirectory(folder.dir().string());
         uit::resetPanels();
         uit::clearAnswers();

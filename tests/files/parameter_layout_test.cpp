@@ -2,8 +2,9 @@
 // is, which global each of its values reaches (named by where the newest
 // layout reaches it), in what conversion, with what tests; and the file the
 // writer makes of a filled state, byte for byte. The layout is assembled from
-// the sections the subsystems register; these fingerprints hold it to the
-// files the program has always read and written.
+// the sections the subsystems register, in the order of the list beside the
+// reader and writer; these fingerprints hold it to the files the program has
+// always read and written.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -117,6 +118,16 @@ TEST_F(ParameterFileTest, TheFileOfAFilledStateIsTheSameByteForByte) {
     const std::string text = formatted();
     EXPECT_EQ(text.size(), 52864u);
     EXPECT_EQ(fnv1a(text), 1015532897775287889ull);
+}
+
+// The subsystems' parts fit the one list beside the reader and writer: every
+// name it orders is registered once, and every part registered has its place.
+TEST(ParameterFileParts, EveryPartRegisteredHasItsPlaceInTheList) {
+    EXPECT_EQ(parameterFilePartFaults(), std::vector<std::string>());
+    const ParameterFileParts& parts = parameterFileParts();
+    EXPECT_EQ(parts.sections.size(), 15u);
+    EXPECT_STREQ(parts.sections.front().name, "grid state names (older layouts)");
+    EXPECT_STREQ(parts.sections.back().name, "grid state names");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // system device node): a device node (or, where the machine does not allow
 // one, a named pipe), a read-only file, a symbolic link, and a full file
 // system (a small memory file system mounted in the scratch folder where the
-// machine allows it, else the file-size limit of the process).
+// machine allows it, else the file-size limit of the process); and what a
+// write left behind: the names in a folder, a file's owner, group, mode and
+// user attribute.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,10 +15,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <optional>
 #include <memory>
 #include <vector>
 #include <filesystem>
@@ -127,5 +133,38 @@ private:
     bool mounted_ = false;
     std::unique_ptr<FileSizeLimit> sizeLimit_;
 };
+
+// The names in `folder`, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The system's reason for a write that failed on a full disk of `kind`
+// (FullDisk::kind()).
+inline std::string fullDiskReason(const std::string& kind) {
+    return std::strerror(kind == "memory file system" ? ENOSPC : EFBIG);
+}
+
+struct Stat {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    unsigned mode = 0;
+};
+inline Stat statOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(path.c_str(), &st)) << path;
+    return {st.st_uid, st.st_gid, unsigned(st.st_mode & 07777)};
+}
+
+// The user attribute "user.note" of a file; nothing when it has none.
+inline std::optional<std::string> noteOf(const std::string& path) {
+    char value[64];
+    const ssize_t n = ::getxattr(path.c_str(), "user.note", value, sizeof value);
+    if (n < 0) return std::nullopt;
+    return std::string(value, std::size_t(n));
+}
 
 }  // namespace ivale::testing

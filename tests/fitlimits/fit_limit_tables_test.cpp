@@ -13,6 +13,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 namespace {
@@ -20,16 +21,8 @@ namespace {
 class FitLimitPanel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        ui::test::resetPanels();
-        panelHandle = ui::loadPanel(0, "model.uir", MAIN);
-        ASSERT_GT(panelHandle, 0);
-        panelHandleAn = ui::loadPanel(panelHandle, "model.uir", ANALYSIS);
-        panelHandleFitParam = ui::loadPanel(panelHandle, "model.uir", FITPARAM);
-        ASSERT_GT(panelHandleAn, 0);
-        ASSERT_GT(panelHandleFitParam, 0);
+        ASSERT_TRUE(testing::startProgram(
+            {.onlyPanels = {{&panelHandle, MAIN}, {&panelHandleAn, ANALYSIS}, {&panelHandleFitParam, FITPARAM}}}));
     }
     static void TearDownTestSuite() {
         panelHandleAn = 0;

@@ -77,7 +77,6 @@ void exampleTrace() {
 
 TEST(MainPanelQt, RendersTheGridModel) {
     ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-    formatTables();
     exampleModel();
     SetKValues();
     SetConductances();

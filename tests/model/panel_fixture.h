@@ -9,29 +9,21 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 
 class PanelFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        ui::test::resetPanels();
-        panelHandle = ui::loadPanel(0, "model.uir", MAIN);
-        ASSERT_GT(panelHandle, 0);
-        const struct {
-            int* handle;
-            int id;
-        } children[] = {{&panelHandleStim, STIM},        {&panelHandleAn, ANALYSIS},
-                        {&panelHandleConc, CONC},        {&panelHandleConduct, CONDUCT},
-                        {&panelHandleInitCond, INITCOND}, {&panelHandleNoise, NOISE},
-                        {&panelHandleTable, VALUETABLE}};
-        for (const auto& c : children) {
-            *c.handle = ui::loadPanel(panelHandle, "model.uir", c.id);
-            ASSERT_GT(*c.handle, 0);
-        }
+        ASSERT_TRUE(testing::startProgram({.onlyPanels = {{&panelHandle, MAIN},
+                                                          {&panelHandleStim, STIM},
+                                                          {&panelHandleAn, ANALYSIS},
+                                                          {&panelHandleConc, CONC},
+                                                          {&panelHandleConduct, CONDUCT},
+                                                          {&panelHandleInitCond, INITCOND},
+                                                          {&panelHandleNoise, NOISE},
+                                                          {&panelHandleTable, VALUETABLE}}}));
         ui::insertTableRows(panelHandleStim, STIM_SWEEPTABLE, -1, 6);
     }
     void SetUp() override {

@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include "shared/interface_state.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
@@ -38,7 +42,7 @@
 #include "platform/ui/ui_test.h"
 #include "shared/ratetable_state.h"
 #include "tests/files/panels_fixture.h"
-#include "tools/json_reader.h"
+#include "tools/json_file.h"
 
 namespace ivale {
 namespace {
@@ -95,22 +99,27 @@ bool setByReversibility(const std::string& id, const char* rate = nullptr) {
     });
 }
 
-const json::Value& library() {
-    static const json::Value models = [] {
-        json::Value v;
-        std::string error;
-        EXPECT_TRUE(json::parseFile(LIBRARY_JSON, v, error)) << error;
-        return v;
-    }();
+// A member's text.
+std::string textOf(const QJsonValue& v) { return v.toString().toStdString(); }
+
+QJsonArray readModels(const std::string& path) {
+    QJsonDocument doc;
+    std::string error;
+    EXPECT_TRUE(json::readFile(path, doc, error)) << error;
+    EXPECT_TRUE(doc.isArray()) << path << " holds no list of models";
+    return doc.array();
+}
+
+const QJsonArray& library() {
+    static const QJsonArray models = readModels(LIBRARY_JSON);
     return models;
 }
 
-const json::Value& sourceOf(const std::string& id) {
-    for (const json::Value& m : library().items)
-        if (m["id"].text == id) return m;
-    static const json::Value none;
+QJsonValue sourceOf(const std::string& id) {
+    for (const QJsonValue m : library())
+        if (textOf(m["id"]) == id) return m;
     ADD_FAILURE() << id << " is not in " << LIBRARY_JSON;
-    return none;
+    return QJsonValue();
 }
 
 // A sourced model as matrices: states by their order in the source.
@@ -126,18 +135,18 @@ struct Scheme {
     };
     std::vector<Link> links;
 
-    explicit Scheme(const json::Value& m) {
+    explicit Scheme(const QJsonValue& m) {
         std::map<std::string, int> index;
-        for (const json::Value& s : m["states"].items) {
-            index[s["name"].text] = static_cast<int>(names.size());
-            names.push_back(s["name"].text);
-            position.push_back(static_cast<int>(s["position"].number));
-            open.push_back(s["open"].flag);
+        for (const QJsonValue s : m["states"].toArray()) {
+            index[textOf(s["name"])] = static_cast<int>(names.size());
+            names.push_back(textOf(s["name"]));
+            position.push_back(static_cast<int>(s["position"].toDouble()));
+            open.push_back(s["open"].toBool());
         }
-        for (const json::Value& l : m["links"].items) {
-            const json::Value& d = l["concentration_dependent"];
-            links.push_back({index.at(l["from_name"].text), index.at(l["to_name"].text), l["rate"].number,
-                             d.isNull() ? 0 : static_cast<int>(d.number), l["name"].text});
+        for (const QJsonValue l : m["links"].toArray()) {
+            const QJsonValue d = l["concentration_dependent"];
+            links.push_back({index.at(textOf(l["from_name"])), index.at(textOf(l["to_name"])), l["rate"].toDouble(),
+                             d.isNull() || d.isUndefined() ? 0 : static_cast<int>(d.toDouble()), textOf(l["name"])});
         }
     }
     int size() const { return static_cast<int>(names.size()); }
@@ -225,11 +234,11 @@ std::vector<double> cycleRatios(const Scheme& s, Rate rate) {
 // reversibility at the values that balance every cycle, the others as
 // printed. The log of each cycle's ratio is linear in the logs of those
 // rates; the system is solved by least squares, exactly when it can be.
-Scheme asRun(const json::Value& m) {
+Scheme asRun(const QJsonValue& m) {
     Scheme s(m);
     std::vector<int> variable;
     for (int n = 0; n < static_cast<int>(s.links.size()); ++n)
-        if (setByReversibility(m["id"].text, s.links[n].name.c_str())) variable.push_back(n);
+        if (setByReversibility(textOf(m["id"]), s.links[n].name.c_str())) variable.push_back(n);
     if (variable.empty()) return s;
     const std::vector<std::vector<int>> rings = cycles(s);
     const std::vector<double> ratios = cycleRatios(s, [&](int x, int y) { return s.rate(x, y); });
@@ -248,7 +257,7 @@ Scheme asRun(const json::Value& m) {
         }
     }
     const Eigen::VectorXd x = A.colPivHouseholderQr().solve(b);
-    EXPECT_LT((A * x - b).norm(), 1e-12) << m["id"].text << ": the cycles cannot all be balanced";
+    EXPECT_LT((A * x - b).norm(), 1e-12) << textOf(m["id"]) << ": the cycles cannot all be balanced";
     for (int v = 0; v < nRates; ++v) s.links[variable[v]].rate *= std::exp(x(v));
     return s;
 }
@@ -257,19 +266,15 @@ Scheme asRun(const json::Value& m) {
 
 TEST(PublishedLibrarySources, TheShippedDataIsTheSharedSourcesSelection) {
     std::vector<std::string> ids;
-    for (const json::Value& m : library().items) ids.push_back(m["id"].text);
+    for (const QJsonValue m : library()) ids.push_back(textOf(m["id"]));
     std::vector<std::string> expected;
     for (const Expected& e : EXPECTED) expected.push_back(e.id);
     EXPECT_EQ(ids, expected);
 
     if (!fs::exists(SHARED_JSON)) GTEST_SKIP() << "the shared sources are not beside the clone: " << SHARED_JSON;
-    json::Value shared;
-    std::string error;
-    ASSERT_TRUE(json::parseFile(SHARED_JSON, shared, error)) << error;
-    json::Value shipped;
-    shipped.kind = json::Value::Kind::Array;
-    for (const json::Value& m : shared.items)
-        if (m["ship"].flag) shipped.items.push_back(m);
+    QJsonArray shipped;
+    for (const QJsonValue m : readModels(SHARED_JSON))
+        if (m["ship"].toBool()) shipped.append(m);
     EXPECT_TRUE(shipped == library()) << "resources/published_models.json differs from the models marked to ship in "
                                       << SHARED_JSON;
 }
@@ -277,8 +282,8 @@ TEST(PublishedLibrarySources, TheShippedDataIsTheSharedSourcesSelection) {
 TEST(PublishedLibrarySources, RatesSetByReversibilityAreTheSourcesOwnValues) {
     for (const SourceBalanced& b : SOURCE_BALANCED) {
         SCOPED_TRACE(b.rate);
-        const json::Value& m = sourceOf(b.id);
-        EXPECT_TRUE(m["selfcheck"]["mr_stated"].flag) << b.id;
+        const QJsonValue m = sourceOf(b.id);
+        EXPECT_TRUE(m["selfcheck"]["mr_stated"].toBool()) << b.id;
         const Scheme printed(m), run = asRun(m);
         for (std::size_t n = 0; n < run.links.size(); ++n) {
             if (run.links[n].name == b.rate) {
@@ -366,7 +371,7 @@ TEST_F(PublishedLibrary, EveryEntryTheListOffersHasItsFileBesideTheProgram) {
         EXPECT_NE(label.find(stem), std::string::npos) << label;
         for (const Expected& e : EXPECTED) {
             if (e.code != value) continue;
-            const std::string citation = sourceOf(e.id)["citation"].text;
+            const std::string citation = textOf(sourceOf(e.id)["citation"]);
             const std::string firstAuthor = citation.substr(0, citation.find(' '));
             const std::string year = citation.substr(citation.find(" (") + 1, 6);
             EXPECT_NE(label.find(firstAuthor), std::string::npos) << label;
@@ -391,7 +396,7 @@ TEST_F(PublishedLibrary, FileNamesAreTheFamilyAbbreviationAndThePublicationTag) 
 TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
     for (const Expected& e : EXPECTED) {
         SCOPED_TRACE(e.id);
-        const json::Value& m = sourceOf(e.id);
+        const QJsonValue m = sourceOf(e.id);
         const Scheme scheme = asRun(m);
         load(e);
         const std::string path = (fs::path(IVALE_RUNTIME_DIR) / fileOf(e)).string();
@@ -412,14 +417,14 @@ TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
         // when the source gives no conductance, that the output in pA or pS
         // needs one.
         const std::string description = cfgdescription;
-        const std::string citation = m["citation"].text;
-        const std::string source = m["source"].text;
+        const std::string citation = textOf(m["citation"]);
+        const std::string source = textOf(m["source"]);
         EXPECT_NE(description.find(citation.substr(0, citation.find(')') + 1)), std::string::npos) << description;
         EXPECT_NE(description.find(source.substr(0, source.find(" ("))), std::string::npos) << description;
-        EXPECT_NE(description.find("quality: " + m["quality"].text + "."), std::string::npos) << description;
-        const auto& states = m["states"].items;
+        EXPECT_NE(description.find("quality: " + textOf(m["quality"]) + "."), std::string::npos) << description;
+        const QJsonArray states = m["states"].toArray();
         const bool noConductance = std::none_of(states.begin(), states.end(),
-                                                [](const json::Value& s) { return s["conductance_pS"].isNumber(); });
+                                                [](const QJsonValue& s) { return s["conductance_pS"].isDouble(); });
         EXPECT_EQ(description.find("No single-channel conductance in the source; set one on the Conductance panel "
                                    "for pA or pS output.") != std::string::npos,
                   noConductance)
@@ -436,9 +441,9 @@ TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
             EXPECT_STREQ(stateLabel[p], scheme.names[i].c_str());
             EXPECT_STREQ(tableStateLabel[p], scheme.names[i].c_str());
             EXPECT_EQ(monitoredstate[p], scheme.open[i] ? 1 : 0) << scheme.names[i];
-            const json::Value& g = m["states"].items[i]["conductance_pS"];
-            if (g.isNumber()) {
-                EXPECT_EQ(conductance[p], static_cast<float>(g.number)) << scheme.names[i];
+            const QJsonValue g = states[i]["conductance_pS"];
+            if (g.isDouble()) {
+                EXPECT_EQ(conductance[p], static_cast<float>(g.toDouble())) << scheme.names[i];
             } else if (noConductance) {
                 EXPECT_EQ(conductance[p], 0.0f) << scheme.names[i];
             }
@@ -533,12 +538,12 @@ TEST_F(PublishedLibrary, EquilibriumOpenProbabilityAtSaturationAndAtTheEC50OnThe
 TEST_F(PublishedLibrary, RatesThePrintedNumbersLeaveUnbalancedAreStoredBalancedWithTheirLoopConstraints) {
     for (const Expected& e : EXPECTED) {
         SCOPED_TRACE(e.id);
-        const json::Value& m = sourceOf(e.id);
+        const QJsonValue m = sourceOf(e.id);
         const Scheme scheme(m);
         bool open = false;
         for (double r : cycleRatios(scheme, [&](int x, int y) { return scheme.rate(x, y); }))
             open |= std::fabs(r - 1.0) > 1e-12;
-        ASSERT_TRUE(!open || m["selfcheck"]["mr_stated"].flag) << "no loop the source keeps reversible";
+        ASSERT_TRUE(!open || m["selfcheck"]["mr_stated"].toBool()) << "no loop the source keeps reversible";
         ASSERT_EQ(open, setByReversibility(e.id));
 
         loadOverChanges(e);

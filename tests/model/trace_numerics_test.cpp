@@ -31,7 +31,7 @@ double kernelGain(const GaussKernel& k, double f) {
 class TraceNumerics : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::initRunTime(0, nullptr);
+        testing::startRunTime();
         ui::test::clearPopups();
         testing::keep(ul_length);   // put back after each test (tests/program_fixture.h)
         testing::keep(adinterval);

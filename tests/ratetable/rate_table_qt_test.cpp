@@ -29,7 +29,6 @@ void settle() {
 
 TEST(RateTableQt, IndicatorClickOpensTheDependencePanelAndCellsAreColoured) {
     ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-    formatTables();
     i_ModelInterface = 0;
     Tk[12][3] = 250.0f;
     Tkc2[12][3] = 1;

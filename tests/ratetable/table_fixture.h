@@ -20,18 +20,14 @@
 #include "platform/ui/ui_test.h"
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 
 class TableFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        ui::test::resetPanels();
-        ASSERT_EQ(loadPanels(), 0);
-        formatTables();
+        ASSERT_TRUE(testing::startProgram());
     }
     void SetUp() override {
         initSharedState();  // zero matrices, default constraint records

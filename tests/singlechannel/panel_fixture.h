@@ -15,18 +15,14 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/program_fixture.h"
 
 namespace ivale {
 
 class SingleChannelFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        ui::test::resetPanels();
-        ASSERT_EQ(loadPanels(), 0);
-        formatTables();
+        ASSERT_TRUE(testing::startProgram());
     }
     void SetUp() override {
         ui::test::clearPopups();

@@ -72,7 +72,6 @@ void ensembleTrace() {
 
 TEST(SingleChannelPanelsQt, VarianceAndSpectrumPanelsDraw) {
     ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-    formatTables();
     ui::displayPanel(panelHandle);
     ensembleTrace();
 

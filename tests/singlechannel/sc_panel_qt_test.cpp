@@ -34,7 +34,6 @@ int differingPixels(const QImage& shot, const QRect& area) {
 
 TEST(SingleChannelPanelQt, DrawsHistogramsAndFit) {
     ASSERT_TRUE(ivale::testing::startPanelsUnderQt());
-    formatTables();
     ui::displayPanel(panelHandle);
     SCAnalysis(0, 0, nullptr, 0);
 

@@ -30,25 +30,18 @@
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
 #include "shared/wavefit_state.h"
+#include "tests/program_fixture.h"
 
 namespace ivale::wavefittest {
 
 class WaveFitTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        ui::test::resetPanels();
-        panelHandle = 0;
-        panelHandleFitData = ui::loadPanel(0, "model.uir", FITDATA);
-        panelHandleFitParam = ui::loadPanel(0, "model.uir", FITPARAM);
-        panelHandleStimFitParam = ui::loadPanel(0, "model.uir", STIMFITPARAM);
-        panelHandleMessage = ui::loadPanel(0, "model.uir", MESSAGE);
-        panelHandleQ = ui::loadPanel(0, "model.uir", QMATRIX);
-        ASSERT_GT(panelHandleFitData, 0);
-        ASSERT_GT(panelHandleFitParam, 0);
-        ASSERT_GT(panelHandleStimFitParam, 0);
+        ASSERT_TRUE(testing::startProgram({.onlyPanels = {{&panelHandleFitData, FITDATA},
+                                                          {&panelHandleFitParam, FITPARAM},
+                                                          {&panelHandleStimFitParam, STIMFITPARAM},
+                                                          {&panelHandleMessage, MESSAGE},
+                                                          {&panelHandleQ, QMATRIX}}}));
     }
 
     void SetUp() override {

@@ -19,6 +19,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "shared/ratetable_state.h"
+#include "tests/program_fixture.h"
 
 namespace ivale::enginetest {
 
@@ -40,13 +41,7 @@ protected:
     // The engine's own panel, the Q panel, is loaded; the main panel is not,
     // so the settings and model movers keep the globals each test sets.
     static void SetUpTestSuite() {
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        ASSERT_EQ(ui::initRunTime(0, nullptr), 0);
-        ui::test::resetPanels();
-        panelHandle = 0;
-        panelHandleQ = ui::loadPanel(0, "model.uir", QMATRIX);
-        ASSERT_GT(panelHandleQ, 0);
+        ASSERT_TRUE(testing::startProgram({.onlyPanels = {{&panelHandleQ, QMATRIX}}}));
     }
     void SetUp() override {
         initSharedState();
