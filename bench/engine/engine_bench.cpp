@@ -2,10 +2,10 @@
 // million samples, Monte Carlo channels, the Gaussian filter of a full-length
 // trace, and the Q-matrix solution. Every run is timed after a first,
 // untimed one, so that the memory of the traces is in place; the first run
-// after start-up, the first benchmark of the program, pays for that memory
-// (run the program with --benchmark_filter=Run/ to see it against later runs).
-// The FirstRun benchmarks time a first run at every iteration, each in a
-// process of its own.
+// after start-up, the first run of the program's own process, pays for that
+// memory (run the program with --benchmark_filter=Run/ to see it against later
+// runs). The FirstRunFastGrid benchmarks time a first run at every iteration,
+// each in a process of its own.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
