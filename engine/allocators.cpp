@@ -8,7 +8,6 @@
 #include <cstring>
 #include <cstdlib>
 #include <limits>
-#include <new>
 
 namespace ivale {
 
@@ -186,29 +185,26 @@ void clearWithoutTouching(float* v, std::size_t count) {
         std::memset(reinterpret_cast<void*>(first), 0, last - first);
 }
 
-LargePagesWhileWriting::LargePagesWhileWriting(void* begin, std::size_t bytes) {
-    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(begin), to = from + bytes;
-    first_ = (from + LARGE_PAGE_BYTES - 1) / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES;
-    last_ = to / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES;
-#ifdef MADV_HUGEPAGE
-    advised_ = last_ > first_ && madvise(reinterpret_cast<void*>(first_), last_ - first_, MADV_HUGEPAGE) == 0;
-#endif
-}
-
-LargePagesWhileWriting::~LargePagesWhileWriting() {
-#ifdef MADV_NOHUGEPAGE
-    if (advised_) madvise(reinterpret_cast<void*>(first_), last_ - first_, MADV_NOHUGEPAGE);
-#endif
-}
-
 void fillWholeStore(float* v, std::size_t count, float value) {
-    const LargePagesWhileWriting large(v, count * sizeof(float));
+    constexpr std::uintptr_t LARGE_PAGE = LARGE_PAGE_BYTES;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v);
+    const std::uintptr_t end = begin + count * sizeof(float);
+    // Only whole large pages inside the store can be given as such.
+    const std::uintptr_t first = (begin + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE, last = end / LARGE_PAGE * LARGE_PAGE;
+    bool advised = false;
+#ifdef MADV_HUGEPAGE
+    advised = last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0;
+#endif
     std::fill_n(v, count, value);
+#ifdef MADV_NOHUGEPAGE
+    if (advised) madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+#endif
+    (void)advised;
 }
 
 void* largePageBlock(std::size_t bytes) {
     void* block = std::aligned_alloc(LARGE_PAGE_BYTES, bytes);
-    if (block == nullptr) throw std::bad_alloc();
+    if (block == nullptr) allocationFailure("allocation failure in largePageBlock()");
 #ifdef MADV_HUGEPAGE
     madvise(block, bytes, MADV_HUGEPAGE);  // a request: small pages serve as well
 #endif

@@ -68,27 +68,11 @@ void clearWithoutTouching(float* v, std::size_t count);
 // times faster) and then to use small pages again for what is written later.
 void fillWholeStore(float* v, std::size_t count, float value);
 
-// While it lives, the system is asked to bring in the whole large pages
-// (2 MB) inside `bytes` bytes from `begin` as large pages when they are first
-// written; afterwards small pages again for what is written later (the pages
-// already in stay as they came).
-class LargePagesWhileWriting {
-public:
-    LargePagesWhileWriting(void* begin, std::size_t bytes);
-    ~LargePagesWhileWriting();
-    LargePagesWhileWriting(const LargePagesWhileWriting&) = delete;
-    LargePagesWhileWriting& operator=(const LargePagesWhileWriting&) = delete;
-
-private:
-    std::uintptr_t first_ = 0, last_ = 0;  // the whole large pages inside
-    bool advised_ = false;
-};
-
 constexpr std::size_t LARGE_PAGE_BYTES = std::size_t(2) << 20;
 
 // A block of `bytes` (a multiple of LARGE_PAGE_BYTES) aligned to a large page,
 // not initialised, released with std::free; the system is asked to bring its
-// pages in as large pages. Throws std::bad_alloc when there is no memory.
+// pages in as large pages.
 void* largePageBlock(std::size_t bytes);
 
 }  // namespace ivale
