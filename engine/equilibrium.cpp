@@ -11,10 +11,12 @@ namespace {
 
 // State reduction of the rate matrix g (m x m row by row, diagonal ignored).
 // Removing state k (from the last down) leaves the rates among states
-// 0 .. k - 1 with the detour through k: g[i][j] += g[i][k] g[k][j] / s, s the
-// total rate from k to them. Afterwards p[0] = 1 and p[j] = sum over i < j of
-// p[i] g[i][j] / s_j. False when a reduced exit rate is not positive and
-// finite (the states do not all communicate).
+// 0 .. k - 1 with the detour through k: g[i][j] += g[i][k] g[k][j] / s_k, s_k
+// the total rate from k to them; the rates into k are kept divided by s_k.
+// Then, going up again, p[0] = 1 and p[j] = sum over i < j of p[i] g[i][j]
+// (flux into j over its exit rate), and p is scaled to sum 1. False when a
+// reduced exit rate is not positive and finite (the states do not all
+// communicate).
 bool stateReduction(std::vector<double>& g, int m, std::vector<double>& p) {
     auto at = [&](int i, int j) -> double& { return g[static_cast<std::size_t>(i) * m + j]; };
     for (int k = m - 1; k > 0; --k) {
