@@ -78,22 +78,27 @@ int adaptivePointSample(int p) {
 }
 
 // The trace from the integrator's own record of its steps: each monitored
-// occupancy at every sample, times the unit factor of that sample.
+// occupancy at every sample, times the unit factor of that sample, a stretch
+// of samples at a time (a scratch of the whole sweep would be megabytes of
+// fresh memory on a program's first run).
 void resampleAdaptiveSteps(int length) {
     const long count = length - RK5_delay;
-    static std::vector<float> occupancy;
-    occupancy.resize(static_cast<std::size_t>(count));
+    constexpr long STRETCH = 4096;
+    float occupancy[STRETCH];
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (!monitoredstate[s]) continue;
-        // a state without terms keeps its start occupancy
-        if (!adaptiveSteps().occupancies(s, count, occupancy.data()))
-            std::fill(occupancy.begin(), occupancy.end(), y[s][1]);
-        float* out = fp_output + RK5_delay;
-        if (i_pApS == 2) {  // the factor follows the voltage of each sample
-            for (long j = 0; j < count; ++j) out[j] += outputUnitFactor(s, static_cast<int>(RK5_delay + j)) * occupancy[j];
-        } else {
-            const float factor = outputUnitFactor(s, RK5_delay);
-            for (long j = 0; j < count; ++j) out[j] += factor * occupancy[j];
+        const float factor = outputUnitFactor(s, RK5_delay);
+        for (long from = 0; from < count; from += STRETCH) {
+            const long n = std::min(STRETCH, count - from);
+            // a state without terms keeps its start occupancy
+            if (!adaptiveSteps().occupancies(s, from, n, occupancy)) std::fill(occupancy, occupancy + n, y[s][1]);
+            float* out = fp_output + RK5_delay + from;
+            if (i_pApS == 2) {  // the factor follows the voltage of each sample
+                for (long j = 0; j < n; ++j)
+                    out[j] += outputUnitFactor(s, static_cast<int>(RK5_delay + from + j)) * occupancy[j];
+            } else {
+                for (long j = 0; j < n; ++j) out[j] += factor * occupancy[j];
+            }
         }
     }
 }

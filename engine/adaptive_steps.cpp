@@ -50,10 +50,9 @@ void AdaptiveSteps::begin(const int* states, int count, double interval, long sa
     states_.assign(states, states + count);
     interval_ = interval;
     samples_ = std::max(0L, samples);
-    time_.clear();
-    kind_.clear();
-    offset_.clear();
+    nodes_.clear();
     data_.clear();
+    last_ = nullptr;
     values_.assign(NUM_STATES + 1, 0.0f);
     complete_ = false;
     pointTimes_.clear();
@@ -69,23 +68,28 @@ bool AdaptiveSteps::covers(double a, double b) const {
     return std::max(0L, firstSampleFrom(a)) < std::min(samples_, firstSampleFrom(b));
 }
 
+// The record's states of a vector [1..20], kept in data_.
+const float* AdaptiveSteps::keep(const float* v) {
+    const std::size_t width = states_.size();
+    float* out = data_.take(width);
+    for (std::size_t k = 0; k < width; ++k) out[k] = v[states_[k]];
+    return out;
+}
+
+// A node with occupancies p, first derivatives d1 (nullptr: VALUES) and
+// second derivatives d2 (nullptr: not kept).
 void AdaptiveSteps::append(double t, Kind kind, const float* p, const float* d1, const float* d2) {
-    time_.push_back(t);
-    kind_.push_back(kind);
-    const std::size_t base = data_.size(), width = states_.size();
-    offset_.push_back(base);
-    data_.resize(base + (kind == VALUES ? width : 3 * width));
-    float* out = data_.data() + base;
+    const std::size_t width = states_.size();
+    float* out = data_.take(d1 ? 2 * width : width);
     for (std::size_t k = 0; k < width; ++k) out[k] = p[states_[k]];
-    if (kind == VALUES) return;
-    for (std::size_t k = 0; k < width; ++k) {
-        out[width + k] = d1[states_[k]];
-        out[2 * width + k] = d2[states_[k]];
-    }
+    if (d1)
+        for (std::size_t k = 0; k < width; ++k) out[width + k] = d1[states_[k]];
+    nodes_.push({t, out, d2 ? keep(d2) : nullptr, kind});
+    last_ = &nodes_[nodes_.size() - 1];
 }
 
 bool AdaptiveSteps::step(const End& a, const End& b, bool continues) {
-    continues = continues && !time_.empty() && kind_.back() != VALUES;
+    continues = continues && last_ != nullptr && last_->kind != VALUES;
     const double rateA = continues ? lastRate_ : relaxationRate(states_, a);
     lastRate_ = relaxationRate(states_, b);
     const double h = b.t - a.t;
@@ -104,9 +108,13 @@ bool AdaptiveSteps::step(const End& a, const End& b, bool continues) {
         append(t, VALUES, values_.data(), nullptr, nullptr);
         return false;
     }
-    if (!continues) append(a.t, CUBIC, a.p, a.d1, a.d2);
-    kind_.back() = quintic ? QUINTIC : CUBIC;
-    append(b.t, CUBIC, b.p, b.d1, b.d2);
+    // A quintic step takes the second derivatives at both its ends.
+    if (!continues)
+        append(a.t, CUBIC, a.p, a.d1, quintic ? a.d2 : nullptr);
+    else if (quintic && last_->second == nullptr)
+        last_->second = keep(a.d2);
+    last_->kind = quintic ? QUINTIC : CUBIC;
+    append(b.t, CUBIC, b.p, b.d1, quintic ? b.d2 : nullptr);
     return true;
 }
 
@@ -122,37 +130,54 @@ bool AdaptiveSteps::matches(const float times[], int points, int delay, double i
     return points == 0 || std::memcmp(times + 1, pointTimes_.data(), sizeof(float) * points) == 0;
 }
 
-bool AdaptiveSteps::occupancies(int state, long count, float out[]) const {
+// The last node at or before time t (0 when none is): a sample at a node's
+// time starts that node's step, and of two nodes at one time (a stimulus
+// change) the later one.
+std::size_t AdaptiveSteps::segmentAt(double t) const {
+    std::size_t lo = 0, hi = nodes_.size();  // nodes_[lo].t <= t (or lo 0), nodes_[hi].t > t (or hi the end)
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (nodes_[mid].t <= t)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+bool AdaptiveSteps::occupancies(int state, long first, long count, float out[]) const {
     const auto it = std::find(states_.begin(), states_.end(), state);
-    if (it == states_.end() || time_.empty()) return false;
+    if (it == states_.end() || nodes_.empty()) return false;
     const std::size_t width = states_.size();
     const std::size_t column = static_cast<std::size_t>(it - states_.begin());
-    const long n = static_cast<long>(time_.size());
-    auto value = [&](long i) { return static_cast<double>(data_[offset_[i] + column]); };
-    auto first = [&](long i) { return static_cast<double>(data_[offset_[i] + width + column]); };
-    auto second = [&](long i) { return static_cast<double>(data_[offset_[i] + 2 * width + column]); };
-    auto sampleTime = [&](long j) { return static_cast<double>(j) * interval_; };
+    const std::size_t n = nodes_.size();
+    auto value = [&](const Node& a) { return static_cast<double>(a.values[column]); };
+    auto slope = [&](const Node& a) { return static_cast<double>(a.values[width + column]); };
+    auto second = [&](const Node& a) { return a.second ? static_cast<double>(a.second[column]) : 0.0; };
+    auto sampleTime = [&](long j) { return static_cast<double>(first + j) * interval_; };
     long j = 0;
-    for (; j < count && sampleTime(j) <= time_[0]; ++j) out[j] = static_cast<float>(value(0));
-    // The samples after node i and before node i + 1 (a sample at a node's
-    // time starts that node's step). Between two nodes of which one holds
-    // occupancies only there is no sample; the line between them stands.
-    for (long i = 0; j < count; ++i) {
+    for (; j < count && sampleTime(j) <= nodes_[0].t; ++j) out[j] = static_cast<float>(value(nodes_[0]));
+    if (j == count) return true;
+    // The samples after node i and before node i + 1. Between two nodes of
+    // which one holds occupancies only there is no sample; the line between
+    // them stands.
+    for (std::size_t i = segmentAt(sampleTime(j)); j < count; ++i) {
+        const Node& a = nodes_[i];
         if (i + 1 == n) {
-            for (; j < count; ++j) out[j] = static_cast<float>(value(i));
+            for (; j < count; ++j) out[j] = static_cast<float>(value(a));
             break;
         }
-        const double t0 = time_[i], t1 = time_[i + 1];
-        if (!(sampleTime(j) < t1)) continue;
-        const double h = t1 - t0;
-        double c[6] = {value(i), value(i + 1) - value(i), 0.0, 0.0, 0.0, 0.0};
-        if (kind_[i] != VALUES && kind_[i + 1] != VALUES)
-            curve(kind_[i] == QUINTIC, h, value(i), first(i), second(i), value(i + 1), first(i + 1), second(i + 1), c);
+        const Node& b = nodes_[i + 1];
+        if (!(sampleTime(j) < b.t)) continue;
+        const double h = b.t - a.t;
+        double c[6] = {value(a), value(b) - value(a), 0.0, 0.0, 0.0, 0.0};
+        if (a.kind != VALUES && b.kind != VALUES)
+            curve(a.kind == QUINTIC, h, value(a), slope(a), second(a), value(b), slope(b), second(b), c);
         const double perH = 1.0 / h;
         for (; j < count; ++j) {
             const double t = sampleTime(j);
-            if (!(t < t1)) break;
-            out[j] = static_cast<float>(curveAt(c, (t - t0) * perH));
+            if (!(t < b.t)) break;
+            out[j] = static_cast<float>(curveAt(c, (t - a.t) * perH));
         }
     }
     return true;

@@ -34,6 +34,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/block_store.h"
+
 namespace ivale {
 
 class AdaptiveSteps {
@@ -66,9 +68,10 @@ public:
     // points, start sample and sample interval.
     bool matches(const float times[], int points, int delay, double interval) const;
 
-    // Occupancy of `state` at the sample times j * interval, j = 0 .. count - 1.
-    // False (out untouched) when the state is not in the record.
-    bool occupancies(int state, long count, float out[]) const;
+    // Occupancy of `state` at the sample times j * interval, j = first ..
+    // first + count - 1, into out[0 .. count - 1]. False (out untouched) when
+    // the state is not in the record.
+    bool occupancies(int state, long first, long count, float out[]) const;
 
 private:
     enum Kind : char {
@@ -76,16 +79,29 @@ private:
         CUBIC,    // with derivatives; the step from this node on takes the cubic
         QUINTIC,  // likewise, the quintic
     };
+    // A node: a time, and where its values lie in data_: the occupancies of
+    // the record's states, then, unless VALUES, their first derivatives; their
+    // second derivatives apart, kept only where a quintic step uses them
+    // (nullptr otherwise: a step held by stability needs none).
+    struct Node {
+        double t;
+        const float* values;
+        const float* second;
+        Kind kind;
+    };
     long firstSampleFrom(double t) const;
+    std::size_t segmentAt(double t) const;
     void append(double t, Kind kind, const float* p, const float* d1, const float* d2);
+    const float* keep(const float* v);
 
     std::vector<int> states_;
     double interval_ = 0.0;
     long samples_ = 0;
-    std::vector<double> time_;
-    std::vector<char> kind_;
-    std::vector<std::size_t> offset_;  // node's occupancies in data_, then its derivatives
-    std::vector<float> data_;
+    // The record grows step by step, to a size known only at the end: its
+    // blocks are never moved and are kept from one integration to the next.
+    BlockStore<Node> nodes_;
+    BlockStore<float> data_;
+    Node* last_ = nullptr;             // the node appended last
     std::vector<float> values_;        // scratch: occupancies at one sample
     double lastRate_ = 0.0;            // relaxation rate at the last node
     bool complete_ = false;

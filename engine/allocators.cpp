@@ -186,7 +186,7 @@ void clearWithoutTouching(float* v, std::size_t count) {
 }
 
 void fillWholeStore(float* v, std::size_t count, float value) {
-    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t(2) << 20;
+    constexpr std::uintptr_t LARGE_PAGE = LARGE_PAGE_BYTES;
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v);
     const std::uintptr_t end = begin + count * sizeof(float);
     // Only whole large pages inside the store can be given as such.
@@ -200,6 +200,15 @@ void fillWholeStore(float* v, std::size_t count, float value) {
     if (advised) madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
 #endif
     (void)advised;
+}
+
+void* largePageBlock(std::size_t bytes) {
+    void* block = std::aligned_alloc(LARGE_PAGE_BYTES, bytes);
+    if (block == nullptr) allocationFailure("allocation failure in largePageBlock()");
+#ifdef MADV_HUGEPAGE
+    madvise(block, bytes, MADV_HUGEPAGE);  // a request: small pages serve as well
+#endif
+    return block;
 }
 
 }  // namespace ivale

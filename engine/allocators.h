@@ -68,4 +68,11 @@ void clearWithoutTouching(float* v, std::size_t count);
 // times faster) and then to use small pages again for what is written later.
 void fillWholeStore(float* v, std::size_t count, float value);
 
+constexpr std::size_t LARGE_PAGE_BYTES = std::size_t(2) << 20;
+
+// A block of `bytes` (a multiple of LARGE_PAGE_BYTES) aligned to a large page,
+// not initialised, released with std::free; the system is asked to bring its
+// pages in as large pages.
+void* largePageBlock(std::size_t bytes);
+
 }  // namespace ivale

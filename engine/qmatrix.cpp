@@ -6,7 +6,7 @@
 
 #include "engine/allocators.h"
 #include "engine/eigenvalues.h"
-#include "engine/linear_equations.h"
+#include "engine/equilibrium.h"
 
 namespace ivale {
 
@@ -73,6 +73,9 @@ QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int
     // from has the same entries, its diagonal summed in double so that every
     // row sums to zero as the single-precision rounding would not.
     s.qd.assign(static_cast<std::size_t>(n) * n, 0.0);
+    // A proper rate matrix: no negative or non-finite rate, none from a state
+    // to itself.
+    bool rateMatrix = true;
     for (int r = 1; r <= n; ++r) {
         float sum = 0.0f;
         double exact = 0.0;
@@ -81,6 +84,7 @@ QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int
             if (c != r) s.q[(r - 1) * n + (c - 1)] = s.qd[(r - 1) * n + (c - 1)] = e;
             sum = sum + e;
             exact += e;
+            if (!std::isfinite(e) || e < 0.0f || (c == r && e != 0.0f)) rateMatrix = false;
         }
         s.q[(r - 1) * n + (r - 1)] = -1.0f * sum;
         s.qd[(r - 1) * n + (r - 1)] = -exact;
@@ -99,30 +103,11 @@ QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int
 
     if (!s.unique()) return s;  // no single equilibrium: the probabilities stay 0
 
-    // Equilibrium: with S = [Q | 1], p solves p S = (0 .. 0, 1); least squares
-    // through M = S S^T, p = (1 .. 1) M^-1.
-    double** m = dmatrix(1, n, 1, n);
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= n; ++c) {
-            double sum = 1.0;  // the column of ones
-            for (int l = 1; l <= n; ++l)
-                sum += s.qd[(r - 1) * n + (l - 1)] * s.qd[(c - 1) * n + (l - 1)];
-            m[r][c] = sum;
-        }
-    int* indx = ivector(1, n);
-    double* col = dvector(1, n);
-    double d = 0.0;
-    ludcmp(m, n, indx, &d);
-    for (int j = 1; j <= n; ++j) {
-        for (int l = 1; l <= n; ++l) col[l] = l == j ? 1.0 : 0.0;
-        lubksb(m, n, indx, col);
-        double sum = 0.0;
-        for (int l = 1; l <= n; ++l) sum += col[l];  // column j of M^-1, summed: (1..1) M^-1
-        s.p[j] = sum;
-    }
-    free_dvector(col, 1, n);
-    free_ivector(indx, 1, n);
-    free_dmatrix(m, 1, n, 1, n);
+    // Equilibrium: p S = (0 .. 0, 1) with S = [Q | 1], solved without the
+    // normal equations (equilibrium.h).
+    const std::vector<char> inGroup(recurrent.begin() + 1, recurrent.end());
+    const std::vector<double> p = equilibriumOccupancies(s.qd, n, inGroup, rateMatrix);
+    for (int j = 1; j <= n; ++j) s.p[j] = p[j - 1];
 
     // A state outside the closed group holds nothing at equilibrium: what
     // the solution gives it is rounding noise, and so is a negative value.

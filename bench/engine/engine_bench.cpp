@@ -2,11 +2,16 @@
 // million samples, Monte Carlo channels, the Gaussian filter of a full-length
 // trace, and the Q-matrix solution. Every run is timed after a first,
 // untimed one, so that the memory of the traces is in place; the first run
-// after start-up, the first benchmark of the program, pays for that memory
-// (run the program with --benchmark_filter=Run/ to see it against later runs).
+// after start-up, the first run of the program's own process, pays for that
+// memory (run the program with --benchmark_filter=Run/ to see it against later
+// runs). The FirstRunFastGrid benchmarks time a first run at every iteration,
+// each in a process of its own.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -110,12 +115,90 @@ void threeStateChain() {
     monitoredstate[3] = 1;
 }
 
+// Set once this process has run a simulation: its memory is no longer that
+// of a program that has just started.
+bool ranHere = false;
+
 // Times runs of `samples` samples, after one untimed run unless `cold`.
 void timeRuns(benchmark::State& state, int samples, bool cold = false) {
+    ranHere = true;
     if (!cold) fourstate(samples);
     for (auto _ : state) fourstate(samples);
     benchmark::DoNotOptimize(fp_output[samples - 1]);
 }
+
+// The first run of a program, every iteration: each runs in a child process
+// forked from this one before it has run any simulation, so that the
+// traces, the occupancy matrix and the integrator's own record are memory no
+// run has touched, as after start-up. The time is that of the child's first
+// run; the counter later_ms that of a second, identical run in the same
+// child (memory in place). Run these before any other benchmark of the
+// program (they are registered first); after one they stop with an error.
+void timeFirstRunInChild(benchmark::State& state, int samples) {
+    if (ranHere) {
+        state.SkipWithError("a simulation has run in this program: no first run to time");
+        return;
+    }
+    double later = 0.0;
+    for (auto _ : state) {
+        int channel[2];
+        if (pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            double seconds[2];
+            for (double& s : seconds) {
+                const auto start = std::chrono::steady_clock::now();
+                fourstate(samples);
+                s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+            const bool sent = write(channel[1], seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+            _exit(sent ? 0 : 1);
+        }
+        close(channel[1]);
+        double seconds[2] = {-1.0, -1.0};
+        const bool received = child > 0 && read(channel[0], seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+        close(channel[0]);
+        if (child > 0) waitpid(child, nullptr, 0);
+        if (!received) {
+            state.SkipWithError("the child process gave no time");
+            break;
+        }
+        state.SetIterationTime(seconds[0]);
+        later += seconds[1];
+    }
+    state.counters["later_ms"] = benchmark::Counter(1000.0 * later, benchmark::Counter::kAvgIterations);
+}
+
+// The twenty-state grid with rates ten times those above (up to about
+// 80,000 /s): the adaptive steps are held to a few samples by stability, some
+// 230,000 steps over 1,000,000 samples.
+void fastGridVoltage() {
+    fullGridVoltage(1000001);
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+        *gridRateOn[n] *= 10.0;
+        *gridRateOff[n] *= 10.0;
+    }
+}
+
+// Adaptive at a precision of the argument times 1e-6 (500: the default).
+void BM_FirstRunFastGridAdaptive(benchmark::State& state) {
+    fastGridVoltage();
+    i_IntegrateMonteCarlo = 2;
+    f_integrationsteps_RK5 = static_cast<float>(state.range(0)) * 1e-6f;
+    timeFirstRunInChild(state, 1000000);
+}
+BENCHMARK(BM_FirstRunFastGridAdaptive)->Arg(500)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FirstRunFastGridFixedStep(benchmark::State& state) {
+    fastGridVoltage();
+    i_IntegrateMonteCarlo = 0;
+    timeFirstRunInChild(state, 1000000);
+}
+BENCHMARK(BM_FirstRunFastGridFixedStep)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first run of the program: fixed-step Runge-Kutta of the three-state
 // chain over 2,000,000 samples, then the same run again.

@@ -8,6 +8,7 @@
 #include "core/q_panel.h"
 #include "core/simulation_run.h"
 #include "model_uir.h"
+#include "tests/engine/stiff_schemes.h"
 #include "tests/core/simulation/engine_fixture.h"
 
 namespace ivale::enginetest {
@@ -154,6 +155,31 @@ TEST_F(QMatrix, RunStartsFromEquilibrium) {
     fourstate(100);
     EXPECT_NEAR(y[2][1], 0.75, 1e-7);
     EXPECT_NEAR(y[2][101], 0.75, 1e-6);  // stays at equilibrium
+}
+
+TEST_F(QMatrix, StiffSchemeOnThePanelAndAsTheStartOfARun) {
+    // A one-way cycle of 20 states with rates from 1e-2 to 1e6 /s in the
+    // table form: the panel's equilibrium equals the null space of Q, and a
+    // run that starts from equilibrium starts from it.
+    using namespace stifftest;
+    const std::vector<SchemeRate> rates = stiffScheme(SchemeKind::OneWayCycle, 3);
+    i_ModelInterface = 0;
+    for (const SchemeRate& r : rates) Tk[r.from][r.to] = r.rate;
+    const Eigen::VectorXd reference = nullSpaceEquilibrium(qOf(rates));
+    ASSERT_EQ(reference.size(), SCHEME_STATES);
+    EXPECT_EQ(SolveQ(1, 1), 0);
+    const QSolution& s = lastQSolution();
+    ASSERT_EQ(s.n, SCHEME_STATES);
+    EXPECT_LE(worstRelativeError(std::vector<double>(s.p.begin() + 1, s.p.end()), reference, 1e-5), 1e-9);
+
+    CALCEQUILPROB = 1;
+    i_IntegrateMonteCarlo = 0;
+    fourstate(10);
+    for (int i = 0; i < SCHEME_STATES; ++i) {
+        if (reference(i) > 1e-5) {
+            EXPECT_NEAR(y[i + 1][1], reference(i), 1e-7 * reference(i)) << "state " << i + 1;
+        }
+    }
 }
 
 TEST_F(QMatrix, RandomTwentyStateModelAgainstEigen) {

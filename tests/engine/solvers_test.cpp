@@ -16,6 +16,7 @@
 #include "engine/random_numbers.h"
 #include "engine/rate_matrix.h"
 #include "engine/runge_kutta.h"
+#include "tests/engine/stiff_schemes.h"
 
 namespace ivale {
 namespace {
@@ -88,6 +89,27 @@ TEST(EngineSolvers, QMatrixEqualsEigenForAVoltageDependentChain) {
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], expected[i], 1e-6 * std::fabs(expected[0]) + 1e-9);
+}
+
+TEST(EngineSolvers, StiffTwentyStateEquilibriumEqualsTheNullSpaceOfQ) {
+    // Rates from 1e-2 to 1e6 /s: the equilibrium to 1e-9 relative on every
+    // occupancy above 1e-5, in reversible schemes with loops, one-way
+    // cycles and mixed ones.
+    using namespace stifftest;
+    for (const SchemeKind kind : {SchemeKind::ReversibleLoops, SchemeKind::OneWayCycle, SchemeKind::Mixed})
+        for (unsigned seed = 101; seed <= 104; ++seed) {
+            Model m;
+            const std::vector<SchemeRate> rates = stiffScheme(kind, seed);
+            for (const SchemeRate& r : rates) m.rate(r.from, r.to, r.rate);
+            const QSolution s = solveQMatrix(m.rates, m.stim.get(), 1, nullptr);
+            ASSERT_EQ(s.n, SCHEME_STATES);
+            ASSERT_TRUE(s.unique());
+            const Eigen::VectorXd reference = nullSpaceEquilibrium(qOf(rates));
+            ASSERT_EQ(reference.size(), SCHEME_STATES);
+            const std::vector<double> p(s.p.begin() + 1, s.p.end());
+            EXPECT_LE(worstRelativeError(p, reference, 1e-5), 1e-9)
+                << "kind " << static_cast<int>(kind) << " seed " << seed;
+        }
 }
 
 TEST(EngineSolvers, SwitchedOffStatesTakeNoPart) {
