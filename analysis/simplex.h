@@ -48,6 +48,11 @@ double simplexSpread(double fw, double fb, double floor);
 double dataSumOfSquaresFloor(const float* data, int n);
 // Sum of squares of `n` data values about their own mean (in double).
 double dataSumOfSquaresAboutMean(const float* data, int n);
+// Goodness of fit 1 - fitSquares / total of a fit whose points have the sum
+// of squares `total` about their mean. Flat points (total 0) leave it
+// undefined: it is then 0, as it is for an undefined sum of squares; a fit
+// far worse than the mean gets the lowest float, never -inf.
+float goodnessOfFit(double fitSquares, double total);
 
 // Fit-context table: one entry per code of `expmodel`.
 struct ExpModelEntry {
@@ -59,11 +64,28 @@ struct ExpModelEntry {
     void (*model)(int column);      // writes fitarray row 2; null: no model function
     void (*objective)(int column);  // replaces the whole least-squares objective
     void (*readout)();              // mode-1 read-out into the globals
+    unsigned timeConstantRows = 0;  // bit p: row p is a time constant (ms)
 };
-// Plugs the objective of the dwell-time (8) or waveform (10) context into
-// the engine; null restores the default. Returns the objective it replaced
-// (null for any other code).
+// The objective of the dwell-time (8) or waveform (10) context: each of
+// those fits registers its own at start-up (the engine knows them only as
+// registered), and the engine calls it for that context; any other code is
+// ignored.
+void registerObjective(int code, void (*objective)(int));
+// Plugs another objective into the dwell-time (8) or waveform (10) context;
+// null restores the registered one. Returns the objective it replaced (null
+// for any other code).
 void (*plugObjective(int code, void (*objective)(int)))(int);
+
+// A time constant this many times the span of the fitted points is beyond
+// what the points can determine: over the window the exponential is a
+// straight line to within a part in a hundred.
+constexpr double UNDETERMINED_SPAN_RATIO = 100.0;
+// First parameter row of column `column` that has run beyond any value the
+// loaded points can determine (a time constant more than
+// UNDETERMINED_SPAN_RATIO times their span), or 0.
+int undeterminedRow(int column);
+// Span of the loaded fit points' x (first to last).
+double fitSpan();
 
 // Entry for a code, or null for a code the table does not hold (no fit).
 const ExpModelEntry* findExpModel(int code);
