@@ -449,28 +449,40 @@ void firstvertex(int /*run*/) {
 }
 
 // ---------------------------------------------------------------- search
+namespace {
+
 // The engine's own search: its objective, tolerance floor and evaluation
-// limit, with the window kept live and a stop ending the run.
-int simplex() {
+// limit, with the window kept live and a stop ending the run. With
+// `checkClaims` false a later run of the caller's, from this one's result,
+// checks a claimed minimum.
+int engineSearch(bool checkClaims) {
     SimplexSearch search;
     search.evaluate = evaluateColumn;
     search.floor = convergenceFloor(findExpModel(expmodel));
     search.iterations = numiterations;
+    search.checkClaims = checkClaims;
     search.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
     search.finish = [](int best, bool) { evaluateColumn(best); };
     search.undetermined = undeterminedRow;
     return simplexSearch(search);
 }
 
+}  // namespace
+
+int simplex() { return engineSearch(true); }
+
 // Runs `first` to `last` of a fit, each from its own start simplex and read
-// out into the fit's globals. The series is long work: a stop ends it with
-// the run it stopped (core/run_progress.h).
-int simplexRuns(int first, int last) {
+// out into the fit's globals. Each run starts a fresh simplex of its full
+// starting size at the last one's result, so only the last run checks a
+// minimum it claims with one of its own. The series is long work: a stop ends
+// it with the run it stopped (core/run_progress.h).
+int simplexRuns(int first, int last, int* evaluations) {
     RunWork work(StopToggle::Main, kFittingInterrupted);
     int result = 0;
     for (int run = first; run <= last; ++run) {
         firstvertex(run);
-        result = simplex();
+        result = engineSearch(run == last);
+        if (evaluations) *evaluations += numeval;
         extract(1);
         if (result == 3) break;
     }

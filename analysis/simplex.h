@@ -24,10 +24,12 @@ void firstvertex(int run);
 // core/run_progress.h); the best point is evaluated last in every case.
 int simplex();
 // Runs `first` to `last`: firstvertex(run), simplex(), extract(1) each, as
-// long work with a stop ending the series; returns the last result. Work
-// already running (a simulation's automatic analysis, a fit started on a
-// panel with its own stop toggle) keeps its stop toggle.
-int simplexRuns(int first, int last);
+// long work with a stop ending the series; returns the last result (a run
+// before the last leaves the check of a minimum it claims to the next run,
+// which starts from it). Work already running (a simulation's automatic
+// analysis, a fit started on a panel with its own stop toggle) keeps its stop
+// toggle. `evaluations`, when given, gets numeval of every run added.
+int simplexRuns(int first, int last, int* evaluations = nullptr);
 void extract(int mode);
 void sumofsquares(int column);
 void refcon(int column, float coefficient);

@@ -262,20 +262,25 @@ int simplexSearch(const SimplexSearch& search) {
     // stalled away from the minimum: flattened along a valley, or where the
     // objective hardly depends on a parameter. A claimed minimum therefore
     // stands only once a fresh simplex of the full starting size, started
-    // there, fails to improve on it by more than the tolerance; each check
-    // gets an evaluation budget of its own, and a claim that still moves after
-    // the last check is no convergence.
+    // there, fails to improve on it by more than the tolerance. The start
+    // simplex is such a simplex around vertex 0: a run that claims a minimum
+    // no better than where it started (a caller's next run from the last
+    // result) confirms it at once. Otherwise the search checks its claim with
+    // a fresh simplex; each check gets an evaluation budget of its own, one
+    // that uses it up without improving on its start confirms that start, and
+    // a claim that still moves after the last check is no convergence.
     constexpr int maxChecks = 3;
     measureStartSize();
     int checks = 0;
     SearchPoint checkedFrom;
+    takePoint(checkedFrom, 0);
     auto standsTheCheck = [&](int b) {
-        return checkedFrom.found && simplexSpread(checkedFrom.objective, vertex[0][b], zero) <= fractolerance;
+        return simplexSpread(checkedFrom.objective, vertex[0][b], zero) <= fractolerance;
     };
     // Convergence claimed at column b, a point the search may end at: true
     // when the search goes on with a fresh simplex that checks it.
     auto checkAgain = [&](int b) {
-        if (standsTheCheck(b)) {
+        if (standsTheCheck(b) || !search.checkClaims) {
             CONVERGE = 1;
             return false;
         }
@@ -347,9 +352,7 @@ int simplexSearch(const SimplexSearch& search) {
         }
         if (numeval > limit) {
             done = true;
-            // A check that used its budget without improving on the point
-            // it started from confirms it.
-            if (standsTheCheck(best)) CONVERGE = 1;
+            if (checks > 0 && standsTheCheck(best)) CONVERGE = 1;
         }
 
         // Reflection, then expansion or contraction and shrink.

@@ -17,6 +17,11 @@ struct SimplexSearch {
     double floor = 0.0;
     // Limit of numeval for one run.
     int iterations = 0;
+    // A minimum claimed below the start point's objective by more than the
+    // tolerance is checked with a fresh simplex of the full starting size;
+    // false: the caller's next run, a fresh simplex at this run's result,
+    // checks it, and the claim stands for this run.
+    bool checkClaims = true;
     // Each local search adds 1 to numeval (the waveform fit counts them).
     bool localSearchCounts = false;
     // First parameter row of a column that has run beyond any value the data

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -64,16 +65,12 @@ void useSeeds(int k) {
     seed3 = 3000.0 + 71.0 * k;
 }
 
-// numrestarts + 1 runs from the loaded points; numeval summed over the runs
-// into `evaluations`.
+// numrestarts + 1 runs from the loaded points, as the analysis panel makes
+// them; numeval summed over the runs into `evaluations`.
 int fitRuns(double& evaluations) {
-    int result = 0;
-    for (int k = 2; k <= numrestarts + 2; k++) {
-        firstvertex(k);
-        result = simplex();
-        evaluations += numeval;
-        extract(1);
-    }
+    int count = 0;
+    const int result = simplexRuns(2, numrestarts + 2, &count);
+    evaluations += count;
     return result;
 }
 
@@ -198,12 +195,9 @@ void BM_HillFitHeldAtItsUpperLimit(benchmark::State& state) {
         DR_Minimum = 0.0;
         useSeeds(0);
         firstvertex(1);
-        for (int run = 0; run < numrestarts + 3; ++run) {
-            firstvertex(run);
-            simplex();
-            evaluations += numeval;
-            extract(1);
-        }
+        int count = 0;
+        simplexRuns(1, numrestarts + 3, &count);
+        evaluations += count;
         benchmark::DoNotOptimize(DR_Maximum);
     }
     state.counters["evaluations"] = benchmark::Counter(evaluations, benchmark::Counter::kAvgIterations);
