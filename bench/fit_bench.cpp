@@ -138,10 +138,11 @@ void prepareLongDecay() {
 }
 
 // Ten starts of the fit (evaluations and time per fit: divide the time by
-// ten); `converged` counts the starts that reported result 1.
+// ten); `converged` counts the starts that reported result 1, `atTheMinimum`
+// those that ended with the time constant of the minimum (about 200 ms).
 void longDecayFits(benchmark::State& state, int fitParse, int points) {
     prepareLongDecay();
-    double evaluations = 0.0, converged = 0.0;
+    double evaluations = 0.0, converged = 0.0, atTheMinimum = 0.0;
     for (auto _ : state) {
         for (int k = 0; k < 10; ++k) {
             useSeeds(k);
@@ -152,10 +153,12 @@ void longDecayFits(benchmark::State& state, int fitParse, int points) {
             numfitpts = points;
             loadfitarray();
             converged += fitRuns(evaluations) == 1;
+            atTheMinimum += std::fabs(tau1 / 200.0 - 1.0) < 0.01;
         }
     }
     state.counters["evaluations_per_fit"] = benchmark::Counter(evaluations / 10.0, benchmark::Counter::kAvgIterations);
     state.counters["converged_of_10"] = benchmark::Counter(converged, benchmark::Counter::kAvgIterations);
+    state.counters["at_minimum_of_10"] = benchmark::Counter(atTheMinimum, benchmark::Counter::kAvgIterations);
 }
 
 void BM_LongDecayTenFitsParse59(benchmark::State& state) { longDecayFits(state, 59, 17000); }
