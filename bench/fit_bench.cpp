@@ -32,6 +32,19 @@ namespace {
 
 using namespace ivale;
 
+// The analysis panel's fit settings as the program starts: no fit start or
+// dual speed, 300 iterations, 2 restarts, tolerance 1e-6, limits and fixed
+// parameters off.
+void useDefaultFitSettings() {
+    startfitpts = 0;
+    DUALFIT = 0;
+    numiterations = 300;
+    numrestarts = 2;
+    fractolerance = 1e-6;
+    FITLIMITS = 0;
+    FIXED = 0;
+}
+
 void prepareDoubleExponential() {
     ul_length = 20000;
     adinterval = 0.01f;
@@ -44,13 +57,7 @@ void prepareDoubleExponential() {
     ipeakposition = 100;
     numfitpts = MAXFITPTS;
     parse = 1;
-    startfitpts = 0;
-    DUALFIT = 0;
-    numiterations = 300;
-    numrestarts = 2;
-    fractolerance = 1e-6;
-    FITLIMITS = 0;
-    FIXED = 0;
+    useDefaultFitSettings();
     AUTOFITPARMS = 0;
     fvparameters[1] = -60.0;
     fvparameters[2] = 2.0;
@@ -122,13 +129,7 @@ void prepareLongDecay() {
     analyzerisetime();
     analyzefracdecay();
     expmodel = 1;
-    startfitpts = 0;
-    DUALFIT = 0;
-    numiterations = 300;
-    numrestarts = 2;
-    fractolerance = 1e-6;
-    FITLIMITS = 0;
-    FIXED = 0;
+    useDefaultFitSettings();
     AUTOFITPARMS = 1;
     const double limits[4][2] = {{0.0, 0.0}, {0.01, 100000.0}, {0.01, 10000.0}, {0.01, 1000.0}};
     for (int p = 1; p <= 3; ++p) {
