@@ -79,11 +79,10 @@ private:
 bool heldByLimit(LimitProbe& probe, int best, int p, double limit, double range, bool upper) {
     const double x = vertex[p][best];
     const double scale = limit != 0.0 ? std::fabs(limit) : range;
-    const double here = probe.at(p, x);
     const double atLimit = probe.at(p, limit);
     const bool beyond = upper ? x >= limit : x <= limit;
     const bool near = beyond || std::fabs(x - limit) <= 1e-3 * scale ||
-                      simplexSpread(atLimit, here, 0.0) <= fractolerance;
+                      simplexSpread(atLimit, probe.at(p, x), 0.0) <= fractolerance;
     if (!near) return false;
     const double reach = 1e-4 * scale;
     const double outside = probe.at(p, upper ? limit + reach : limit - reach);

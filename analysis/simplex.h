@@ -20,8 +20,9 @@ namespace ivale {
 
 // ---------------------------------------------------------------- routines
 void firstvertex(int run);
-// 1 converged, 2 evaluation limit reached, 3 stopped by the user (long work,
-// core/run_progress.h); the best point is evaluated last in every case.
+// 1 converged (a minimum that a fresh simplex of the full starting size could
+// not improve on), 2 evaluation limit reached, 3 stopped by the user (long
+// work, core/run_progress.h); the best point is evaluated last in every case.
 int simplex();
 // Runs `first` to `last`: firstvertex(run), simplex(), extract(1) each, as
 // long work with a stop ending the series; returns the last result (a run
@@ -79,8 +80,10 @@ void registerObjective(int code, void (*objective)(int));
 void (*plugObjective(int code, void (*objective)(int)))(int);
 
 // A time constant this many times the span of the fitted points is beyond
-// what the points can determine: over the window the exponential is a
-// straight line to within a part in a hundred.
+// what the points can determine: over the span the exponential falls by a
+// hundredth of its amplitude and bends from a straight line by half a
+// hundredth of that fall, which an amplitude and offset running off together
+// take up.
 constexpr double UNDETERMINED_SPAN_RATIO = 100.0;
 // First parameter row of column `column` that has run beyond any value the
 // loaded points can determine (a time constant more than
