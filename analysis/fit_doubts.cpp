@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "analysis/simplex.h"
@@ -13,13 +14,9 @@
 namespace ivale {
 
 FitDoubts lastResponseFitDoubts;
+FitDoubts lastFitDoubts;
 
 namespace {
-
-// Within a thousandth of the limit's own size (or beyond it: the limit
-// penalty lets the search step slightly past).
-bool atUpper(double x, double hi) { return x >= hi - 1e-3 * std::fabs(hi); }
-bool atLower(double x, double lo) { return x <= lo + 1e-3 * std::fabs(lo); }
 
 // Goodness of fit below 0: the fit's sum of squares exceeds that of the
 // loaded data about their own mean.
@@ -30,75 +27,123 @@ bool worseThanTheMean() {
     return total > 0.0 && fitsumofsquares > total;
 }
 
-// The objective of column `column` with the limits switched off.
-double unlimitedObjective(void (*objective)(int), int column) {
-    const int saved = FITLIMITS;
-    FITLIMITS = 0;
-    objective(column);
-    FITLIMITS = saved;
-    return vertex[0][column];
+// The fit's objective with the limits switched off, at the point of column
+// `best` with parameter p set to `value`; the fit's rows of fitarray and the
+// scratch column (the trial column, free once the search is over) are put
+// back afterwards.
+class LimitProbe {
+public:
+    LimitProbe(void (*objective)(int), int best) : objective_(objective), best_(best) {
+        const int n = fitPointsInUse();
+        model_.assign(fitarray[2], fitarray[2] + n);
+        squares_.assign(fitarray[3], fitarray[3] + n);
+        exact_.assign(fitmodel, fitmodel + n);
+        for (int q = 0; q <= nvar; ++q) column_[q] = vertex[q][scratch()];
+    }
+    ~LimitProbe() {
+        for (int q = 0; q <= nvar; ++q) vertex[q][scratch()] = column_[q];
+        std::copy(model_.begin(), model_.end(), fitarray[2]);
+        std::copy(squares_.begin(), squares_.end(), fitarray[3]);
+        std::copy(exact_.begin(), exact_.end(), fitmodel);
+    }
+    LimitProbe(const LimitProbe&) = delete;
+    LimitProbe& operator=(const LimitProbe&) = delete;
+
+    static bool usable() { return ndim + 1 < MAXVERTEX; }
+
+    double at(int p, double value) {
+        for (int q = 1; q <= nvar; ++q) vertex[q][scratch()] = vertex[q][best_];
+        vertex[p][scratch()] = value;
+        const int saved = FITLIMITS;
+        FITLIMITS = 0;
+        objective_(scratch());
+        FITLIMITS = saved;
+        return vertex[0][scratch()];
+    }
+
+private:
+    static int scratch() { return ndim + 1; }
+    void (*objective_)(int);
+    int best_;
+    std::vector<float> model_, squares_;
+    std::vector<double> exact_;
+    double column_[MAXVERTEX] = {};
+};
+
+// True when the data hold parameter p of the best column against `limit`
+// (the upper one when `upper`): it lies beyond the limit, within a thousandth
+// of the limit's size (or of its range, for a limit at 0), or so near that
+// the objective cannot tell it from the limit within the fit's tolerance; and
+// the objective, limits off, is lower a little beyond the limit. A limit the
+// fit merely touches (a minimum of 0 with data that end at 0) holds nothing.
+bool heldByLimit(LimitProbe& probe, int best, int p, double limit, double range, bool upper) {
+    const double x = vertex[p][best];
+    const double scale = limit != 0.0 ? std::fabs(limit) : range;
+    const double atLimit = probe.at(p, limit);
+    const bool beyond = upper ? x >= limit : x <= limit;
+    const bool near = beyond || std::fabs(x - limit) <= 1e-3 * scale ||
+                      simplexSpread(atLimit, probe.at(p, x), 0.0) <= fractolerance;
+    if (!near) return false;
+    const double reach = 1e-4 * scale;
+    const double outside = probe.at(p, upper ? limit + reach : limit - reach);
+    return outside < atLimit;
 }
 
-// True when the data pull parameter p of the best column past the limit it
-// sits at: the objective, limits off, is lower a little beyond the limit. A
-// limit the fit merely touches (a minimum of 0 with data that end at 0) is
-// no doubt.
-bool heldByLimit(void (*objective)(int), int best, int p, double limit, bool upper) {
-    const int scratch = ndim + 1;   // the trial column, free once the search is over
-    if (scratch >= MAXVERTEX) return true;
-    const int n = fitPointsInUse();
-    std::vector<float> model(fitarray[2], fitarray[2] + n), squares(fitarray[3], fitarray[3] + n);
-    std::vector<double> exact(fitmodel, fitmodel + n);
-    double savedColumn[MAXVERTEX];
-    for (int q = 0; q <= nvar; ++q) savedColumn[q] = vertex[q][scratch];
-
-    for (int q = 1; q <= nvar; ++q) vertex[q][scratch] = vertex[q][best];
-    const double here = unlimitedObjective(objective, scratch);
-    const double reach = 1e-2 * std::max(std::fabs(limit), 1e-12);
-    for (int q = 1; q <= nvar; ++q) vertex[q][scratch] = vertex[q][best];
-    vertex[p][scratch] = upper ? limit + reach : limit - reach;
-    const double beyond = unlimitedObjective(objective, scratch);
-
-    for (int q = 0; q <= nvar; ++q) vertex[q][scratch] = savedColumn[q];
-    std::copy(model.begin(), model.end(), fitarray[2]);
-    std::copy(squares.begin(), squares.end(), fitarray[3]);
-    std::copy(exact.begin(), exact.end(), fitmodel);
-    return beyond < here;
+void findHeldParameters(FitDoubts& d, void (*objective)(int), const double limits[][2]) {
+    if (!LimitProbe::usable()) return;
+    const int best = bestvertex >= 0 && bestvertex < MAXVERTEX ? bestvertex : 0;
+    LimitProbe probe(objective, best);
+    for (int p = 1; p <= nvar && p < FIT_LIMIT_ROWS; ++p) {
+        if (FIXED && fixedvar[p]) continue;
+        const double lo = limits[p][0], hi = limits[p][1];
+        if (!(hi > lo)) continue;   // no range: nothing to be held against
+        const double x = vertex[p][best];
+        const bool upper = std::fabs(hi - x) < std::fabs(x - lo);
+        if (heldByLimit(probe, best, p, upper ? hi : lo, hi - lo, upper)) d.held.push_back({p, upper});
+    }
 }
 
 }  // namespace
 
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2], void (*objective)(int)) {
     FitDoubts d;
-    if (result == 3) return d;   // stopped by the user, who knows it
-    d.iterationLimit = result == 2;
-    d.negativeGoodness = withGoodness && worseThanTheMean();
-    if (FITLIMITS && limits) {
-        const int best = bestvertex >= 0 && bestvertex < MAXVERTEX ? bestvertex : 0;
-        for (int p = 1; p <= nvar && p < FIT_LIMIT_ROWS && d.pinnedRow == 0; ++p) {
-            if (FIXED && fixedvar[p]) continue;
-            const double lo = limits[p][0], hi = limits[p][1];
-            if (!(hi > lo)) continue;   // no range: nothing to be pinned against
-            const double x = vertex[p][best];
-            if (atUpper(x, hi) && heldByLimit(objective, best, p, hi, true)) {
-                d.pinnedRow = p;
-                d.pinnedUpper = true;
-            } else if (atLower(x, lo) && heldByLimit(objective, best, p, lo, false)) {
-                d.pinnedRow = p;
-            }
+    if (result != 3) {   // stopped by the user, who knows it
+        d.iterationLimit = result == 2;
+        d.negativeGoodness = withGoodness && worseThanTheMean();
+        if (FITLIMITS && limits) findHeldParameters(d, objective, limits);
+        // The read-out of the fit is column 0.
+        d.undeterminedRow = undeterminedRow(0);
+        if (d.undeterminedRow) {
+            d.undeterminedValue = vertex[d.undeterminedRow][0];
+            d.span = fitSpan();
         }
     }
+    lastFitDoubts = d;
+    return d;
+}
+
+FitDoubts resultCodeDoubts(int result) {
+    FitDoubts d;
+    d.iterationLimit = result == 2;
+    lastFitDoubts = d;
     return d;
 }
 
 std::string fitDoubtText(const FitDoubts& doubts, int context) {
     std::string text;
     auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+    auto name = [context](int row) {
+        std::string n = fitRowName(context, row);
+        return n.empty() ? "parameter " + std::to_string(row) : n;
+    };
     if (doubts.negativeGoodness) add("goodness of fit below 0");
-    if (doubts.pinnedRow) {
-        std::string name = fitRowName(context, doubts.pinnedRow);
-        if (name.empty()) name = "parameter " + std::to_string(doubts.pinnedRow);
-        add(name + " at its " + (doubts.pinnedUpper ? "upper" : "lower") + " limit");
+    for (const HeldParameter& h : doubts.held)
+        add(name(h.row) + " at its " + (h.upper ? "upper" : "lower") + " limit");
+    if (doubts.undeterminedRow) {
+        char part[200];
+        std::snprintf(part, sizeof part, " of %.4g ms is more than %g times the span of the fitted points (%.4g ms)",
+                      doubts.undeterminedValue, UNDETERMINED_SPAN_RATIO, doubts.span);
+        add(name(doubts.undeterminedRow) + part + ", beyond what they determine");
     }
     if (doubts.iterationLimit) add("iteration limit reached");
     if (text.empty()) return text;

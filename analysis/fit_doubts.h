@@ -1,22 +1,32 @@
 // Fit results not to be trusted: a fit that ends with a goodness of fit
-// below 0 (worse than the data's own mean), a free parameter pinned at one of
-// its limits, or the evaluation limit reached before convergence. Its values
-// stay shown; the result display is marked and the command that ran the fit
-// says why in one line.
+// below 0 (worse than the data's own mean), a free parameter held at or next
+// to one of its limits, a parameter run beyond any value the data can
+// determine, or the evaluation limit reached before a minimum was confirmed.
+// Its values stay shown; the result display is marked and the command that
+// ran the fit says why in one line.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/simplex.h"
 
 namespace ivale {
 
+// A free parameter that a limit holds: the data pull it beyond.
+struct HeldParameter {
+    int row = 0;
+    bool upper = false;   // at its upper limit (else its lower)
+};
+
 struct FitDoubts {
     bool negativeGoodness = false;
-    int pinnedRow = 0;          // first free parameter row at a limit (0 none)
-    bool pinnedUpper = false;   // at its upper limit (else its lower)
+    std::vector<HeldParameter> held;   // in row order
+    int undeterminedRow = 0;           // parameter beyond what the data determine (0 none)
+    double undeterminedValue = 0.0;    // its value
+    double span = 0.0;                 // span of the fitted points it is measured against
     bool iterationLimit = false;
-    bool any() const { return negativeGoodness || pinnedRow != 0 || iterationLimit; }
+    bool any() const { return negativeGoodness || !held.empty() || undeterminedRow != 0 || iterationLimit; }
 };
 
 // Doubts on the fit the engine just ended: `result` is what the last run of
@@ -24,11 +34,18 @@ struct FitDoubts {
 // no doubt reported), `withGoodness` whether the
 // objective is a sum of squares with a goodness of fit, `limits` the limit
 // table the search ran under (used while FITLIMITS is on), `objective` the
-// fit's objective of one vertex column. A free parameter is pinned when it
-// sits at a limit and the objective, limits off, is lower just beyond it.
-// The fit's curve rows of fitarray are left as they were.
+// fit's objective of one vertex column. A free parameter is held when it sits
+// at a limit, or so near that the fit's tolerance cannot tell it from the
+// limit, and the objective, limits off, falls just beyond the limit. The
+// fit's curve rows of fitarray are left as they were. The doubts are also
+// kept in lastFitDoubts.
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2],
                           void (*objective)(int) = sumofsquares);
+
+// Doubts of a fit that reports no more than its result code (the waveform
+// fits): 2, the evaluation limit reached, is not to be trusted (3, stopped,
+// and 1 say nothing). Also kept in lastFitDoubts.
+FitDoubts resultCodeDoubts(int result);
 
 // One line naming every doubt, the parameter by its row name in fit context
 // `context`; empty when there is none.
@@ -44,5 +61,7 @@ void warnFitDoubts(const FitDoubts& doubts, int context);
 // Doubts of the last response fit (the analysis panel), for the command that
 // started it: a single analysis warns, automatic analysis only marks.
 extern FitDoubts lastResponseFitDoubts;
+// Doubts of the fit that ended last, whichever it was.
+extern FitDoubts lastFitDoubts;
 
 }  // namespace ivale

@@ -211,23 +211,42 @@ void readoutLorentzian() {
     }
 }
 
-// The dwell-time and waveform fits plug their objectives in; by default the
-// engine calls them by name.
-void (*dwellTimeObjective)(int) = sc_sumofsquares;
-void (*waveformObjective)(int) = wave_sumofsquares;
-void objectiveDwellTimes(int column) { dwellTimeObjective(column); }
-void objectiveWaveform(int column) { waveformObjective(column); }
+// The objectives of the dwell-time (8) and waveform (10) contexts belong to
+// their fits, which register them at start-up; a test may plug another one
+// in. A context whose fit registered none scores every point at the cap.
+struct PluggedObjective {
+    int code;
+    void (*registered)(int);
+    void (*inUse)(int);
+};
+PluggedObjective pluggedObjectives[] = {{8, nullptr, nullptr}, {10, nullptr, nullptr}};
+
+PluggedObjective* pluggedFor(int code) {
+    for (PluggedObjective& plugged : pluggedObjectives)
+        if (plugged.code == code) return &plugged;
+    return nullptr;
+}
+
+void evaluatePlugged(int code, int column) {
+    const PluggedObjective* plugged = pluggedFor(code);
+    if (plugged && plugged->inUse)
+        plugged->inUse(column);
+    else
+        vertex[0][column] = CAPPEDOBJECTIVE;
+}
+void objectiveDwellTimes(int column) { evaluatePlugged(8, column); }
+void objectiveWaveform(int column) { evaluatePlugged(10, column); }
 
 
 // The fit contexts. Codes 4 and 5 have start settings but no model function;
 // their objective compares the data with whatever row 2 holds.
 const ExpModelEntry expModelTable[] = {
     {1, "one exponential", seedOneExponential, 3, {2.5f, 1.0f, 0.5f}, func1, nullptr,
-     readoutExponentials},
+     readoutExponentials, 1u << 2},
     {2, "two exponentials", seedTwoExponentials, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, func2,
-     nullptr, readoutExponentials},
+     nullptr, readoutExponentials, (1u << 2) | (1u << 4)},
     {3, "rising exponential", seedRisingExponential, 3, {2.5f, 1.0f, 0.5f}, funcassoc, nullptr,
-     readoutExponentials},
+     readoutExponentials, 1u << 2},
     {4, "exponentials (8 parameters)", seedCode4, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, nullptr,
      nullptr, readoutExponentials},
     {5, "exponential (unit amplitude)", seedCode5, 3, {0.1f, 1.0f, 0.5f}, nullptr, nullptr,
@@ -301,6 +320,12 @@ double dataSumOfSquaresFloor(const float* data, int n) {
     return resolution * resolution * sum;
 }
 
+float goodnessOfFit(double fitSquares, double total) {
+    if (!(total > 0.0) || std::isnan(fitSquares)) return 0.0f;
+    const double goodness = 1.0 - fitSquares / total;
+    return static_cast<float>(std::max(goodness, -static_cast<double>(std::numeric_limits<float>::max())));
+}
+
 double dataSumOfSquaresAboutMean(const float* data, int n) {
     if (n <= 0) return 0.0;
     double mean = 0.0;
@@ -311,12 +336,35 @@ double dataSumOfSquaresAboutMean(const float* data, int n) {
     return total;
 }
 
+void registerObjective(int code, void (*objective)(int)) {
+    PluggedObjective* plugged = pluggedFor(code);
+    if (!plugged) return;
+    if (plugged->inUse == plugged->registered) plugged->inUse = objective;
+    plugged->registered = objective;
+}
+
 void (*plugObjective(int code, void (*objective)(int)))(int) {
-    void (**slot)(int) = code == 8 ? &dwellTimeObjective : (code == 10 ? &waveformObjective : nullptr);
-    if (!slot) return nullptr;
-    void (*previous)(int) = *slot;
-    *slot = objective ? objective : (code == 8 ? sc_sumofsquares : wave_sumofsquares);
+    PluggedObjective* plugged = pluggedFor(code);
+    if (!plugged) return nullptr;
+    void (*previous)(int) = plugged->inUse;
+    plugged->inUse = objective ? objective : plugged->registered;
     return previous;
+}
+
+double fitSpan() {
+    const int n = fitPointsInUse();
+    return n > 1 ? std::fabs(static_cast<double>(fitarray[0][n - 1]) - fitarray[0][0]) : 0.0;
+}
+
+int undeterminedRow(int column) {
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    if (!entry || entry->timeConstantRows == 0) return 0;
+    const double span = fitSpan();
+    if (!(span > 0.0)) return 0;
+    for (int p = 1; p <= nvar && p < 32; p++)
+        if ((entry->timeConstantRows >> p & 1u) && !(std::fabs(vertex[p][column]) <= UNDETERMINED_SPAN_RATIO * span))
+            return p;
+    return 0;
 }
 
 const ExpModelEntry* findExpModel(int code) {
@@ -401,27 +449,40 @@ void firstvertex(int /*run*/) {
 }
 
 // ---------------------------------------------------------------- search
+namespace {
+
 // The engine's own search: its objective, tolerance floor and evaluation
-// limit, with the window kept live and a stop ending the run.
-int simplex() {
+// limit, with the window kept live and a stop ending the run. With
+// `checkClaims` false a later run of the caller's, from this one's result,
+// checks a claimed minimum.
+int engineSearch(bool checkClaims) {
     SimplexSearch search;
     search.evaluate = evaluateColumn;
     search.floor = convergenceFloor(findExpModel(expmodel));
     search.iterations = numiterations;
+    search.checkClaims = checkClaims;
     search.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
     search.finish = [](int best, bool) { evaluateColumn(best); };
+    search.undetermined = undeterminedRow;
     return simplexSearch(search);
 }
 
+}  // namespace
+
+int simplex() { return engineSearch(true); }
+
 // Runs `first` to `last` of a fit, each from its own start simplex and read
-// out into the fit's globals. The series is long work: a stop ends it with
-// the run it stopped (core/run_progress.h).
-int simplexRuns(int first, int last) {
+// out into the fit's globals. Each run starts a fresh simplex of its full
+// starting size at the last one's result, so only the last run checks a
+// minimum it claims with one of its own. The series is long work: a stop ends
+// it with the run it stopped (core/run_progress.h).
+int simplexRuns(int first, int last, int* evaluations) {
     RunWork work(StopToggle::Main, kFittingInterrupted);
     int result = 0;
     for (int run = first; run <= last; ++run) {
         firstvertex(run);
-        result = simplex();
+        result = engineSearch(run == last);
+        if (evaluations) *evaluations += numeval;
         extract(1);
         if (result == 3) break;
     }
@@ -462,8 +523,9 @@ void extract(int mode) {
             fitsumofsquares = sumOfSquaredResiduals(n, entry && entry->model);
         }
         // Every fit is judged against the spread of its own points.
-        sumsquarestot = static_cast<float>(dataSumOfSquaresAboutMean(fitarray[1], n));
-        goodnessoffit = static_cast<float>(1.0 - fitsumofsquares / sumsquarestot);
+        const double total = dataSumOfSquaresAboutMean(fitarray[1], n);
+        sumsquarestot = static_cast<float>(total);
+        goodnessoffit = goodnessOfFit(fitsumofsquares, total);
     }
     showFitStatistics(mode > 0);
 }

@@ -20,14 +20,17 @@ namespace ivale {
 
 // ---------------------------------------------------------------- routines
 void firstvertex(int run);
-// 1 converged, 2 evaluation limit reached, 3 stopped by the user (long work,
-// core/run_progress.h); the best point is evaluated last in every case.
+// 1 converged (a minimum that a fresh simplex of the full starting size could
+// not improve on), 2 evaluation limit reached, 3 stopped by the user (long
+// work, core/run_progress.h); the best point is evaluated last in every case.
 int simplex();
 // Runs `first` to `last`: firstvertex(run), simplex(), extract(1) each, as
-// long work with a stop ending the series; returns the last result. Work
-// already running (a simulation's automatic analysis, a fit started on a
-// panel with its own stop toggle) keeps its stop toggle.
-int simplexRuns(int first, int last);
+// long work with a stop ending the series; returns the last result (a run
+// before the last leaves the check of a minimum it claims to the next run,
+// which starts from it). Work already running (a simulation's automatic
+// analysis, a fit started on a panel with its own stop toggle) keeps its stop
+// toggle. `evaluations`, when given, gets numeval of every run added.
+int simplexRuns(int first, int last, int* evaluations = nullptr);
 void extract(int mode);
 void sumofsquares(int column);
 void refcon(int column, float coefficient);
@@ -48,6 +51,11 @@ double simplexSpread(double fw, double fb, double floor);
 double dataSumOfSquaresFloor(const float* data, int n);
 // Sum of squares of `n` data values about their own mean (in double).
 double dataSumOfSquaresAboutMean(const float* data, int n);
+// Goodness of fit 1 - fitSquares / total of a fit whose points have the sum
+// of squares `total` about their mean. Flat points (total 0) leave it
+// undefined: it is then 0, as it is for an undefined sum of squares; a fit
+// far worse than the mean gets the lowest float, never -inf.
+float goodnessOfFit(double fitSquares, double total);
 
 // Fit-context table: one entry per code of `expmodel`.
 struct ExpModelEntry {
@@ -59,11 +67,30 @@ struct ExpModelEntry {
     void (*model)(int column);      // writes fitarray row 2; null: no model function
     void (*objective)(int column);  // replaces the whole least-squares objective
     void (*readout)();              // mode-1 read-out into the globals
+    unsigned timeConstantRows = 0;  // bit p: row p is a time constant (ms)
 };
-// Plugs the objective of the dwell-time (8) or waveform (10) context into
-// the engine; null restores the default. Returns the objective it replaced
-// (null for any other code).
+// The objective of the dwell-time (8) or waveform (10) context: each of
+// those fits registers its own at start-up (the engine knows them only as
+// registered), and the engine calls it for that context; any other code is
+// ignored.
+void registerObjective(int code, void (*objective)(int));
+// Plugs another objective into the dwell-time (8) or waveform (10) context;
+// null restores the registered one. Returns the objective it replaced (null
+// for any other code).
 void (*plugObjective(int code, void (*objective)(int)))(int);
+
+// A time constant this many times the span of the fitted points is beyond
+// what the points can determine: over the span the exponential falls by a
+// hundredth of its amplitude and bends from a straight line by half a
+// hundredth of that fall, which an amplitude and offset running off together
+// take up.
+constexpr double UNDETERMINED_SPAN_RATIO = 100.0;
+// First parameter row of column `column` that has run beyond any value the
+// loaded points can determine (a time constant more than
+// UNDETERMINED_SPAN_RATIO times their span), or 0.
+int undeterminedRow(int column);
+// Span of the loaded fit points' x (first to last).
+double fitSpan();
 
 // Entry for a code, or null for a code the table does not hold (no fit).
 const ExpModelEntry* findExpModel(int code);

@@ -3,10 +3,6 @@
 
 namespace ivale {
 
-// Objective of the dwell-time likelihood fit (code 8) for one column.
-void sc_sumofsquares(int column);
-// Objective of the waveform fit (code 10) for one column.
-void wave_sumofsquares(int column);
 // Writes the variance and spectrum fit settings back to their panels.
 void SetVarianceFitValues();
 

@@ -60,14 +60,24 @@ void takePoint(SearchPoint& point, int column) {
 // starts again when it ends somewhere it cannot be trusted.
 SearchPoint bestAdmissible;
 
-void noteAdmissible(int column) {
-    if (!admissible(column)) return;
-    if (!bestAdmissible.found || vertex[0][column] < bestAdmissible.objective) takePoint(bestAdmissible, column);
-}
+// The best point the current search has evaluated whose parameters the data
+// all determine (inside the limits in force): where it starts again when it
+// claims a minimum at a point they do not.
+SearchPoint bestDetermined;
 
 // The objective of the search in progress (the engine's outside a search);
 // every point it scores is weighed as a restart point.
 const SimplexSearch* active = nullptr;
+
+bool undetermined(int column) { return active && active->undetermined && active->undetermined(column) != 0; }
+
+void noteAdmissible(int column) {
+    if (!(vertex[0][column] < CAPPEDOBJECTIVE) || undetermined(column)) return;
+    if (FITLIMITS && outsideRanges(column)) return;
+    if (!bestDetermined.found || vertex[0][column] < bestDetermined.objective) takePoint(bestDetermined, column);
+    if (!admissible(column)) return;
+    if (!bestAdmissible.found || vertex[0][column] < bestAdmissible.objective) takePoint(bestAdmissible, column);
+}
 
 void evaluate(int column) {
     if (!active) {
@@ -97,21 +107,46 @@ bool collapsed(int best) {
     return true;
 }
 
+// Size of the simplex the search started from: for each parameter the
+// largest distance of a vertex from vertex 0 along it. A claimed minimum is
+// tried again with a fresh simplex this large.
+double startSize[MAXVERTEX] = {};
+
+void measureStartSize() {
+    for (int p = 1; p <= nvar; p++) {
+        double size = 0.0;
+        for (int v = 1; v < ndim; v++) size = std::max(size, std::fabs(vertex[p][v] - vertex[p][0]));
+        startSize[p] = std::isfinite(size) ? size : 0.0;
+    }
+}
+
+// Move of parameter p from x by about `delta` that stays inside its range
+// (when it has one in this context): away from the nearer end, at most as far
+// as the farther end.
+double stepWithinRange(int p, double x, double delta) {
+    const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
+    if (!(rangesApply() && lo < hi)) return x + delta;
+    if (x + delta <= hi) return x + delta;
+    if (x - delta >= lo) return x - delta;
+    return hi - x >= x - lo ? hi : lo;
+}
+
 // A fresh start simplex around `point`: vertex 0 the point itself, vertex v
-// the point with parameter v moved by 5 % of its size (a parameter at 0 by
-// 5 % of its range, or by 0.00025 without one), towards the inside of its
-// range when the move would leave it. Every vertex is evaluated.
-void restartSimplex(const SearchPoint& point) {
+// the point with parameter v moved by sizes[v] (without sizes, or where a size
+// is 0: by 5 % of its value; a parameter at 0 by 5 % of its range, or by
+// 0.00025 without one), towards the inside of its range when the move would
+// leave it. Every vertex is evaluated.
+void restartSimplex(const SearchPoint& point, const double* sizes) {
     for (int v = 0; v < ndim; v++) {
         for (int p = 1; p <= nvar; p++) vertex[p][v] = point.x[p];
         if (v == 0) continue;
         const int p = v;
         const double x = point.x[p];
         const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
-        const bool ranged = rangesApply() && lo < hi;
-        double delta = 0.05 * std::fabs(x);
-        if (delta == 0.0) delta = ranged ? 0.05 * (hi - lo) : 0.00025;
-        vertex[p][v] = (ranged && x + delta > hi) ? x - delta : x + delta;
+        double delta = sizes ? sizes[p] : 0.0;
+        if (delta == 0.0) delta = 0.05 * std::fabs(x);
+        if (delta == 0.0) delta = (rangesApply() && lo < hi) ? 0.05 * (hi - lo) : 0.00025;
+        vertex[p][v] = stepWithinRange(p, x, delta);
     }
     for (int v = 0; v < ndim; v++) evaluate(v);
     computeColumnSums();
@@ -193,6 +228,7 @@ int simplexSearch(const SimplexSearch& search) {
     bool stopped = false;
     searching = engine;
     bestAdmissible = SearchPoint{};
+    bestDetermined = SearchPoint{};
     for (int v = 0; v < ndim; v++) noteAdmissible(v);
     // A spread that passes its test proves convergence only at a point that
     // can be trusted. Not trusted: a capped or undefined objective, a
@@ -217,22 +253,70 @@ int simplexSearch(const SimplexSearch& search) {
         SearchPoint from = bestAdmissible;
         if (fromHere) takePoint(from, b);
         restarts++;
-        restartSimplex(from);
+        restartSimplex(from, nullptr);
+        limit = numeval + search.iterations;
+        worst = best = 0;
+        return true;
+    };
+    // A spread below the tolerance is also what a simplex shows that has
+    // stalled away from the minimum: flattened along a valley, or where the
+    // objective hardly depends on a parameter. A claimed minimum therefore
+    // stands only once a fresh simplex of the full starting size, started
+    // there, fails to improve on it by more than the tolerance. The start
+    // simplex is such a simplex around vertex 0: a run that claims a minimum
+    // no better than where it started (a caller's next run from the last
+    // result) confirms it at once. Otherwise the search checks its claim with
+    // a fresh simplex; each check gets an evaluation budget of its own, one
+    // that uses it up without improving on its start confirms that start, and
+    // a claim that still moves after the last check is no convergence.
+    constexpr int maxChecks = 3;
+    measureStartSize();
+    int checks = 0;
+    SearchPoint checkedFrom;
+    takePoint(checkedFrom, 0);
+    auto standsTheCheck = [&](int b) {
+        return simplexSpread(checkedFrom.objective, vertex[0][b], zero) <= fractolerance;
+    };
+    // Convergence claimed at column b, a point the search may end at: true
+    // when the search goes on with a fresh simplex that checks it.
+    auto checkAgain = [&](int b) {
+        if (standsTheCheck(b) || !search.checkClaims) {
+            CONVERGE = 1;
+            return false;
+        }
+        if (checks >= maxChecks) return false;
+        checks++;
+        takePoint(checkedFrom, b);
+        restartSimplex(checkedFrom, startSize);
+        limit = numeval + search.iterations;
+        worst = best = 0;
+        return true;
+    };
+    // A minimum claimed where a parameter has run beyond what the data
+    // determine (an exponential become a straight line) is a valley the
+    // search walked into: it starts again, once, with a fresh simplex of the
+    // full starting size from the best point seen whose parameters the data
+    // all determine. The lower of the two ends is kept; the fit's doubts
+    // name a parameter left beyond what the data determine.
+    bool rescued = false;
+    auto startFromDetermined = [&](int b) {
+        if (rescued || !undetermined(b) || !bestDetermined.found) return false;
+        rescued = true;
+        if (!claimed.found || vertex[0][b] < claimed.objective) takePoint(claimed, b);
+        restartSimplex(bestDetermined, startSize);
         limit = numeval + search.iterations;
         worst = best = 0;
         return true;
     };
     // Convergence claimed at column b: true when the search ends here.
     auto acceptConvergence = [&](int b) {
-        if (!hard(b) && !outsideRanges(b)) {
-            CONVERGE = 1;
-            return true;
-        }
+        if (startFromDetermined(b)) return false;
+        if (!hard(b) && !outsideRanges(b)) return !checkAgain(b);
         if (startAgain(b)) return false;
         // Nothing left to try: a finite point outside limits that are not in
         // force is a minimum the fit was allowed to reach; a capped or
         // penalised one is not converged.
-        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) CONVERGE = 1;
+        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) return !checkAgain(b);
         return true;
     };
     while (!done) {
@@ -266,7 +350,10 @@ int simplexSearch(const SimplexSearch& search) {
             done = acceptConvergence(best);
             if (!done) continue;   // a fresh simplex: the next pass looks at it
         }
-        if (numeval > limit) done = true;
+        if (numeval > limit) {
+            done = true;
+            if (checks > 0 && standsTheCheck(best)) CONVERGE = 1;
+        }
 
         // Reflection, then expansion or contraction and shrink.
         refcon(worst, -1.0f);

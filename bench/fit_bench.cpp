@@ -1,20 +1,49 @@
-// Speed of the response fits: a double-exponential fit to 17,000 points, as
-// the analysis panel runs it (loader, then numrestarts + 1 simplex runs).
+// Speed of the curve fits: a double-exponential fit to 17,000 points, as the
+// analysis panel runs it (loader, then numrestarts + 1 simplex runs); the
+// Analyze button's one-exponential fit of a long decay (evaluations and time
+// per fit over ten starts); a Hill fit held at its upper limit; and a free
+// waveform fit of three states under a drug pulse (ten starts).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
+#include "analysis/measures.h"
 #include "analysis/simplex.h"
+#include "core/simulation_run.h"
+#include "core/startup.h"
 #include "engine/random_numbers.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model/grid_links.h"
+#include "shared/model_state.h"
+#include "shared/shared_state.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
-#include "fitlimits/fit_limit_tables.h"
+#include "shared/wavefit_state.h"
+#include "wavefit/fit_arrays.h"
+#include "wavefit/wave_simplex.h"
 
 namespace {
 
 using namespace ivale;
+
+// The analysis panel's fit settings as the program starts: no fit start or
+// dual speed, 300 iterations, 2 restarts, tolerance 1e-6, limits and fixed
+// parameters off.
+void useDefaultFitSettings() {
+    startfitpts = 0;
+    DUALFIT = 0;
+    numiterations = 300;
+    numrestarts = 2;
+    fractolerance = 1e-6;
+    FITLIMITS = 0;
+    FIXED = 0;
+}
 
 void prepareDoubleExponential() {
     ul_length = 20000;
@@ -28,13 +57,7 @@ void prepareDoubleExponential() {
     ipeakposition = 100;
     numfitpts = MAXFITPTS;
     parse = 1;
-    startfitpts = 0;
-    DUALFIT = 0;
-    numiterations = 300;
-    numrestarts = 2;
-    fractolerance = 1e-6;
-    FITLIMITS = 0;
-    FIXED = 0;
+    useDefaultFitSettings();
     AUTOFITPARMS = 0;
     fvparameters[1] = -60.0;
     fvparameters[2] = 2.0;
@@ -43,7 +66,23 @@ void prepareDoubleExponential() {
     fvparameters[5] = 4.0;
 }
 
+void useSeeds(int k) {
+    seed1 = 1000.0 + 37.0 * k;
+    seed2 = 2000.0 + 53.0 * k;
+    seed3 = 3000.0 + 71.0 * k;
+}
+
+// numrestarts + 1 runs from the loaded points, as the analysis panel makes
+// them; numeval summed over the runs into `evaluations`.
+int fitRuns(double& evaluations) {
+    int count = 0;
+    const int result = simplexRuns(2, numrestarts + 2, &count);
+    evaluations += count;
+    return result;
+}
+
 void BM_DoubleExponentialFit17000(benchmark::State& state) {
+    double evaluations = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         prepareDoubleExponential();
@@ -52,16 +91,13 @@ void BM_DoubleExponentialFit17000(benchmark::State& state) {
         seed3 = 9012.0;
         state.ResumeTiming();
         loadfitarray();
-        for (int k = 2; k <= numrestarts + 2; k++) {
-            firstvertex(k);
-            simplex();
-            extract(1);
-        }
+        fitRuns(evaluations);
         benchmark::DoNotOptimize(tau2);
     }
     state.counters["tau1"] = tau1;
     state.counters["tau2"] = tau2;
     state.counters["points"] = numfitpts;
+    state.counters["evaluations"] = benchmark::Counter(evaluations, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DoubleExponentialFit17000)->Unit(benchmark::kMillisecond);
 
@@ -74,5 +110,194 @@ void BM_DoubleExponentialObjective17000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DoubleExponentialObjective17000)->Unit(benchmark::kMicrosecond);
+
+// A record of 1.2e6 samples at 0.001 ms: 100 ms at 0 pA, then a decay of
+// -100 pA with a time constant of 200 ms onto -300 pA, noise 1 pA; measured
+// and fitted as the Analyze button does with its default fit settings.
+void prepareLongDecay() {
+    adinterval = 0.001f;
+    ul_length = 1200000;
+    std::mt19937 generator(77);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (int i = 0; i < ul_length; ++i) {
+        const double t = i * 0.001;
+        const double v = t < 100.0 ? 0.0 : -300.0 - 100.0 * std::exp(-(t - 100.0) / 200.0);
+        fp_output[i] = static_cast<float>(v + noise(generator));
+    }
+    analyzebaseline(10000, 50000);
+    analyzepeak(fp_output, 5000, 99000, baseline, 1.0f);
+    analyzerisetime();
+    analyzefracdecay();
+    expmodel = 1;
+    useDefaultFitSettings();
+    AUTOFITPARMS = 1;
+    const double limits[4][2] = {{0.0, 0.0}, {0.01, 100000.0}, {0.01, 10000.0}, {0.01, 1000.0}};
+    for (int p = 1; p <= 3; ++p) {
+        hiloparameter[p][0] = limits[p][0];
+        hiloparameter[p][1] = limits[p][1];
+    }
+}
+
+// Ten starts of the fit (evaluations and time per fit: divide the time by
+// ten); `converged` counts the starts that reported result 1, `atTheMinimum`
+// those that ended with the time constant of the minimum (about 200 ms).
+void longDecayFits(benchmark::State& state, int fitParse, int points) {
+    prepareLongDecay();
+    double evaluations = 0.0, converged = 0.0, atTheMinimum = 0.0;
+    for (auto _ : state) {
+        for (int k = 0; k < 10; ++k) {
+            useSeeds(k);
+            amplitude1 = -50.0;
+            tau1 = 1.0;
+            offset = 0.0;
+            parse = fitParse;
+            numfitpts = points;
+            loadfitarray();
+            converged += fitRuns(evaluations) == 1;
+            atTheMinimum += std::fabs(tau1 / 200.0 - 1.0) < 0.01;
+        }
+    }
+    state.counters["evaluations_per_fit"] = benchmark::Counter(evaluations / 10.0, benchmark::Counter::kAvgIterations);
+    state.counters["converged_of_10"] = benchmark::Counter(converged, benchmark::Counter::kAvgIterations);
+    state.counters["at_minimum_of_10"] = benchmark::Counter(atTheMinimum, benchmark::Counter::kAvgIterations);
+}
+
+void BM_LongDecayTenFitsParse59(benchmark::State& state) { longDecayFits(state, 59, 17000); }
+BENCHMARK(BM_LongDecayTenFitsParse59)->Unit(benchmark::kMillisecond);
+
+void BM_LongDecayTenFitsOneMillionAsked(benchmark::State& state) { longDecayFits(state, 20, 1000000); }
+BENCHMARK(BM_LongDecayTenFitsOneMillionAsked)->Unit(benchmark::kMillisecond);
+
+// Twelve points rising from 1 to about 2 (a Hill curve to 2.01 with noise),
+// fitted as the dose-response panel's Fit button does (numrestarts + 3 runs)
+// with the default limits, which hold Max at 2.
+void BM_HillFitHeldAtItsUpperLimit(benchmark::State& state) {
+    std::mt19937 generator(31);
+    std::normal_distribution<double> noise(0.0, 0.003);
+    numfitpts = 12;
+    for (int k = 0; k < numfitpts; ++k) {
+        const double conc = 1e-7 * std::pow(1e3, k / 11.0);
+        fitarray[0][k] = static_cast<float>(conc);
+        fitarray[1][k] = static_cast<float>(1.0 + 1.01 / (1.0 + std::pow(1e-5 / conc, 2.0)) + noise(generator));
+    }
+    const double limits[5][2] = {{0.0, 0.0}, {1e-12, 0.01}, {0.1, 5.0}, {0.0, 2.0}, {0.0, 1.0}};
+    double evaluations = 0.0;
+    for (auto _ : state) {
+        expmodel = 6;
+        FITLIMITS = 1;
+        FIXED = 0;
+        numiterations = 1000;
+        numrestarts = 2;
+        fractolerance = 1e-6;
+        for (int p = 1; p <= 4; ++p) {
+            hiloparameter[p][0] = limits[p][0];
+            hiloparameter[p][1] = limits[p][1];
+        }
+        DR_EC50 = 0.0001;
+        DR_Hill_Slope = 1.0;
+        DR_Maximum = 1.0;
+        DR_Minimum = 0.0;
+        useSeeds(0);
+        firstvertex(1);
+        int count = 0;
+        simplexRuns(1, numrestarts + 3, &count);
+        evaluations += count;
+        benchmark::DoNotOptimize(DR_Maximum);
+    }
+    state.counters["evaluations"] = benchmark::Counter(evaluations, benchmark::Counter::kAvgIterations);
+    state.counters["max"] = DR_Maximum;
+}
+BENCHMARK(BM_HillFitHeldAtItsUpperLimit)->Unit(benchmark::kMillisecond);
+
+// C1 <-> C2 <-> O3 with binding of drug 1 under a pulse of 100 uM, its open
+// state's response at 1e6 M-1 s-1, 50, 400 and 200 s-1 in slot 1; the free
+// fit of the four rates from 2.5e6, 20, 150 and 500 (three runs of at most
+// 300 evaluations, tolerance 1e-5), from ten starts.
+float drugPulse(int i) { return i >= 40 && i < 440 ? 1e-4f : 0.0f; }
+
+void setThreeStates(double kon, double koff, double beta, double alpha) {
+    const int first = gridLinkBetween(1, 2), second = gridLinkBetween(2, 3);
+    *gridRateOn[first] = kon;
+    *gridRateOff[first] = koff;
+    *gridRateOn[second] = beta;
+    *gridRateOff[second] = alpha;
+}
+
+void prepareThreeStates() {
+    initSharedState();
+    resetWaveFitSettings();
+    adinterval = 0.05f;
+    i_IntegrateMonteCarlo = 0;
+    f_integrationsteps = 0.025f;
+    i_pApS = 3;
+    MULTIPLESUBUNITS = 0;
+    ul_numevents = 1;
+    i_ModelInterface = wave_ModelInterface = 1;
+    for (int s = 1; s <= 3; ++s) *stateSwitch[s] = iSonoff[s] = 1;
+    f_initialconditions[1] = 1.0f;
+    monitoredstate[3] = 1;
+    kconc1[1][2] = 1;
+    setThreeStates(1e6, 50.0, 400.0, 200.0);
+    const int length = 1000;
+    for (int i = 0; i < length; ++i) fp_stim[1][i] = drugPulse(i);
+    fourstate(length);
+    std::vector<float> truth(fp_output, fp_output + length);
+    i_numcurves_to_fit[1] = 1;
+    FITDATATRACE[1] = 1;
+    slotDataWritten[1] = slotStimWritten[1] = true;
+    for (int i = 0; i < length; ++i) {
+        fp_output_fit[1][i] = truth[i];
+        fp_conc_fit[1][1][i] = drugPulse(i);
+    }
+    FitDataLength[1] = FitStimLength[1] = length;
+    f_wavefitbaselinepos[1] = f_wavefitconcbaselinepos[1] = 0.0f;
+    i_wavefitnumbaselinepts[1] = 1;
+    f_wavefitalignpos[1] = f_wavefitstartpos[1] = f_wavefitconcalignpos[1] = 0.5f;
+    i_wavefitnumfitpts[1] = 900;
+    i_wavefitnumalignpts[1] = 0;
+    WAVEFORMALIGN = 0;
+    wave_numdualfitpts = 0;
+    wave_parse = 1;
+    i_numcurves = 1;
+    LoadWaveFitArrays();
+    expmodel = 10;
+    WAVE_FITLIMITS = 1;
+    for (int p = 0; p < FIT_LIMIT_ROWS; ++p) {
+        wave_hiloparameter[p][0] = 1e-3;
+        wave_hiloparameter[p][1] = 1e9;
+        wave_fixedvar[p] = 0;
+    }
+    fractolerance = 1e-5;
+    wave_numiterations = 300;
+    wave_numrestarts = 3;
+    FITRATE = 1;
+    FITSTIM = 0;
+}
+
+void BM_FreeWaveformFitOfThreeStatesTenStarts(benchmark::State& state) {
+    prepareThreeStates();
+    WAVEFORMFITTING = 1;
+    double evaluations = 0.0, converged = 0.0, atTheTruth = 0.0;
+    for (auto _ : state) {
+        for (int k = 0; k < 10; ++k) {
+            useSeeds(k);
+            setThreeStates(2.5e6, 20.0, 150.0, 500.0);
+            int result = 0;
+            for (inumrestart = 2; inumrestart < wave_numrestarts + 2;) {
+                wavefit_firstvertex(inumrestart++);
+                result = wave_simplex();
+                evaluations += numeval;
+                wave_extract(1);
+            }
+            converged += result == 1;
+            atTheTruth += std::fabs(K1on / 1e6 - 1.0) < 0.01 && std::fabs(K2off / 200.0 - 1.0) < 0.01;
+        }
+    }
+    WAVEFORMFITTING = 0;
+    state.counters["evaluations_per_fit"] = benchmark::Counter(evaluations / 10.0, benchmark::Counter::kAvgIterations);
+    state.counters["converged_of_10"] = benchmark::Counter(converged, benchmark::Counter::kAvgIterations);
+    state.counters["at_truth_of_10"] = benchmark::Counter(atTheTruth, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FreeWaveformFitOfThreeStatesTenStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

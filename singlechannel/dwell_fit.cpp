@@ -147,6 +147,9 @@ void sc_sumofsquares(int column) {
     vertex[0][column] = objective;
 }
 
+// The engine scores the dwell-time context (code 8) with this objective.
+[[maybe_unused]] static const bool dwellObjectiveRegistered = (registerObjective(8, sc_sumofsquares), true);
+
 namespace {
 // A parameter held fixed starts at its fixed value in every column of the
 // start simplex, so the search never leaves it (the penalty of a fixed

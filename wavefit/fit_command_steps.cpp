@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
 #include "shared/interface_state.h"
 #include "engine/ms_to_samples.h"
@@ -222,6 +223,11 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, numeval);
         ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
         markIndicators(false);
+        // A fit that ended without a confirmed minimum says so in red on
+        // its status and in a line of the text box.
+        const FitDoubts doubts = resultCodeDoubts(fitted ? result : 3);
+        markFitResult(panelHandleFitData, FITDATA_STATUS, doubts);
+        if (doubts.any()) waveTextTop(fitDoubtText(doubts, expmodel));
         i_fitwavedisplaylength = keptDisplay;
     }
     closeFitLog(result);

@@ -40,6 +40,21 @@ float simulatedBaseline(int n) {
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
+// One simulation of a trial at the user's fixed step. An integration that
+// leaves the occupancy bounds at a trial's rates reruns with halved steps and
+// writes the last one back as the step setting; in a fit that setting is put
+// back after every trial, so that each trial starts from the user's step (a
+// trial whose reruns all fail counts as the worst fit) and the fit leaves the
+// setting, and the retry count that decides the slow-integration question, as
+// it found them.
+void simulateAtTheUsersStep(int samples) {
+    const float step = f_integrationsteps;
+    const int retries = NUMRETRY;
+    fourstate(samples);
+    f_integrationsteps = step;
+    NUMRETRY = retries;
+}
+
 bool evaluateSlot(int n, unsigned copyRows) {
     const int m = i_wavefitnumalignpts[n], f = i_wavefitnumfitpts[n];
     const long long tc = msToSamples(f_wavefitconcalignpos[n]);
@@ -58,7 +73,7 @@ bool evaluateSlot(int n, unsigned copyRows) {
         for (int r = 0; r < NUM_STIM_PROFILES; ++r)
             if (copyRows & (1u << r))
                 std::copy_n(fp_conc_fit[n][r], std::clamp(samples, 0, SLOT_SAMPLES), fp_stim[r]);
-    fourstate(samples);
+    simulateAtTheUsersStep(samples);
     if (!lastRunComplete) return false;
     if (AUTOFILTER_ONOFF) GaussianFilter(fp_output, f_autofilter);
 
@@ -217,5 +232,8 @@ void wave_sumofsquares(int v) {
     const bool evaluated = wave_func(v);
     scoreColumn(v, evaluated, wave_hiloparameter, freevertices);
 }
+
+// The engine scores the waveform context (code 10) with this objective.
+[[maybe_unused]] static const bool waveObjectiveRegistered = (registerObjective(10, wave_sumofsquares), true);
 
 }  // namespace ivale

@@ -240,6 +240,9 @@ int wave_simplex() {
     search.floor = slotSumOfSquaresFloor();
     search.iterations = wave_numiterations;
     search.localSearchCounts = true;
+    // The fit's next run starts afresh at this one's result and checks a
+    // minimum it claims; the last run checks its own.
+    search.checkClaims = inumrestart >= wave_numrestarts + 2;
     search.stop = stopAsked;
     search.stopAfterStep = stopAsked;
     search.pass = showPass;

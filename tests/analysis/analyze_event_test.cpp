@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/analyze_event.h"
+#include "analysis/fit_doubts.h"
 #include "analysis/results_table.h"
 #include "shared/trace_commands.h"
 #include "tests/sweepio/abf_writer.h"
@@ -49,6 +50,30 @@ double windowIntegral(int first, int n) {
     for (int i = first; i < first + n; ++i)
         sum += 0.5 * ((responseAt(i) - RESPONSE_BASE) + (responseAt(i + 1) - RESPONSE_BASE));
     return sum * 0.01;
+}
+
+// The sum of squares the one-exponential fit reached on its points, and the
+// least one (Levenberg-Marquardt from amplitude, tau and plateau) with its
+// time constant.
+struct DecaySquares {
+    double reached, least, leastTau;
+};
+DecaySquares decaySquares(double amplitude, double tau, double plateau) {
+    std::vector<double> x, y;
+    fittest::fitPoints(x, y);
+    const double x0 = x[0];
+    auto decay = [x0](const Eigen::VectorXd& p, double t) { return p(0) * std::exp(-(t - x0) / p(1)) + p(2); };
+    Eigen::VectorXd start(3);
+    start << amplitude, tau, plateau;
+    const Eigen::VectorXd best = fittest::referenceLeastSquares(x, y, start, decay);
+    Eigen::VectorXd fitted(3);
+    fitted << amplitude1, tau1, offset;
+    auto squares = [&](const Eigen::VectorXd& p) {
+        double s = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) s += (decay(p, x[i]) - y[i]) * (decay(p, x[i]) - y[i]);
+        return s;
+    };
+    return {squares(fitted), squares(best), best(1)};
 }
 
 TEST_F(AnalyzeEventTest, SyntheticResponseIsMeasuredFittedAndTabulated) {
@@ -144,24 +169,76 @@ TEST_F(AnalyzeEventTest, DecayFitReachesTheLeastSquaresMinimumWhateverItsPlateau
         SetAnValues();
         fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
 
-        std::vector<double> x, y;
-        fittest::fitPoints(x, y);
-        ASSERT_EQ(x.size(), 200u);
-        const double x0 = x[0];
-        auto decay = [x0](const Eigen::VectorXd& p, double t) { return p(0) * std::exp(-(t - x0) / p(1)) + p(2); };
-        Eigen::VectorXd start(3);
-        start << c.amplitude, RESPONSE_TAU, c.plateau;
-        const Eigen::VectorXd best = fittest::referenceLeastSquares(x, y, start, decay);
-        Eigen::VectorXd fitted(3);
-        fitted << amplitude1, tau1, offset;
-        auto squares = [&](const Eigen::VectorXd& p) {
-            double s = 0.0;
-            for (std::size_t i = 0; i < x.size(); ++i) s += (decay(p, x[i]) - y[i]) * (decay(p, x[i]) - y[i]);
-            return s;
-        };
-        const double least = squares(best), reached = squares(fitted);
-        EXPECT_LT(reached, 1.001 * least) << "tau " << tau1 << " against " << best(1);
-        EXPECT_NEAR(least / (x.size() * c.noise * c.noise), 1.0, 0.3) << "the minimum is the noise's";
+        ASSERT_EQ(numfitpts, 200);
+        const DecaySquares d = decaySquares(c.amplitude, RESPONSE_TAU, c.plateau);
+        EXPECT_LT(d.reached, 1.001 * d.least) << "tau " << tau1 << " against " << d.leastTau;
+        EXPECT_NEAR(d.least / (numfitpts * c.noise * c.noise), 1.0, 0.3) << "the minimum is the noise's";
+    }
+}
+
+// A record of 1.2e6 samples at 0.001 ms: 100 ms at 0 pA, then a decay of
+// -100 pA with a time constant of 200 ms onto -300 pA, noise 1 pA; analysed
+// with the panel's default fit settings (300 iterations, 2 restarts,
+// tolerance 1e-6) over a window of 5 time constants (parse 59, 17000 points)
+// and with 1e6 points asked (reduced to 17000 at parse 20), from ten starts.
+// Every run either ends at the least-squares minimum of its points
+// (Levenberg-Marquardt, within a thousandth) or is marked not to be trusted
+// and says so; none reports a point away from it as converged.
+TEST_F(AnalyzeEventTest, LongDecayFitNeverReportsAFalseMinimumAsConverged) {
+    adinterval = 0.001f;
+    ul_length = 1200000;
+    std::mt19937 generator(77);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (int i = 0; i < ul_length; ++i) {
+        const double t = i * 0.001;
+        const double v = t < 100.0 ? 0.0 : -300.0 - 100.0 * std::exp(-(t - 100.0) / 200.0);
+        fp_output[i] = static_cast<float>(v + noise(generator));
+    }
+    baselinepos = 10.0f;
+    numbaselinepts = 50000;
+    analysispos = 99.0f;
+    numpeaksearchpts = 5000;
+    numpeakavepts = 1;
+    numiterations = 300;
+    numrestarts = 2;
+    anfractolerance = 1e-6;
+    // The fit-limits panel as the program starts: the response fit's limit
+    // table (not in force).
+    const int fp = panelHandleFitParam;
+    ui::setCtrlVal(fp, FITPARAM_USELIMITS, 0);
+    const double limits[3][2] = {{0.01, 100000.0}, {0.01, 10000.0}, {0.01, 1000.0}};
+    for (int row = 1; row <= 3; ++row) {
+        ui::setCtrlVal(fp, FITPARAM_LOWER1 + row - 1, limits[row - 1][0]);
+        ui::setCtrlVal(fp, FITPARAM_UPPER1 + row - 1, limits[row - 1][1]);
+    }
+    struct Case {
+        int parse, points;
+    };
+    for (const Case c : {Case{59, 17000}, Case{20, 1000000}}) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE(::testing::Message() << "parse " << c.parse << ", points " << c.points << ", run " << run);
+            ui::test::clearPopups();
+            seed1 = 1000.0 + 37.0 * run;
+            seed2 = 2000.0 + 53.0 * run;
+            seed3 = 3000.0 + 71.0 * run;
+            amplitude1 = -50.0;
+            tau1 = 1.0;
+            offset = 0.0;
+            parse = c.parse;
+            numfitpts = c.points;
+            SetAnValues();
+            fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+
+            ASSERT_EQ(numfitpts, 17000);
+            const DecaySquares d = decaySquares(-100.0, 200.0, -300.0);
+            int result = 0;
+            ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
+            if (d.reached < 1.001 * d.least) continue;
+            EXPECT_TRUE(lastResponseFitDoubts.any()) << "result " << result << ", tau " << tau1 << " against "
+                                                     << d.leastTau << ", sum of squares " << d.reached / d.least
+                                                     << " x the minimum";
+            EXPECT_EQ(popupsTitled("! Warning"), 1);
+        }
     }
 }
 

@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
+#include <vector>
 
 #include "analysis/dose_response.h"
+#include "analysis/fit_doubts.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/analysis/fit_fixture.h"
 
 namespace ivale {
 namespace {
@@ -131,6 +135,71 @@ TEST_F(DoseResponseTest, LimitsButtonShowsTheHillRows) {
     EXPECT_DOUBLE_EQ(upper, 0.01);
     fireEvent(panelHandleDR, DR_LIMITS, ui::EVENT_RIGHT_CLICK);
     EXPECT_EQ(ui::test::lastPopup().text, "Set limits for fitted parameters.");
+}
+
+// Fits with the panel's default limits (Max 0 to 2, Min 0 to 1) whose
+// unbounded least-squares minimum (Levenberg-Marquardt) lies just beyond a
+// limit: the fitted parameter ends at or next to that limit, and the result
+// says it is held there, in the warning and in the red mark; a fit inside its
+// limits says nothing.
+TEST_F(DoseResponseTest, ParameterHeldAtOrNextToItsLimitIsMarked) {
+    struct Case {
+        const char* what;
+        int points;
+        double low, high, ec50, slope, noise;
+        const char* says;   // null: no doubt
+    };
+    const Case cases[] = {
+        {"data rising from 1 to 2, Max next to its upper limit", 12, 1.0, 2.01, 1e-5, 2.0, 0.003, "Max at its upper limit"},
+        {"100 points whose minimum lies slightly below 0", 100, -0.01, 1.0, 1e-5, 1.0, 0.01, "Min at its lower limit"},
+        {"inside the limits", 12, 0.1, 0.9, 1e-5, 1.0, 0.01, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::test::clearPopups();
+        ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_ANALYZE_DOSERESPONSE);
+        std::mt19937 generator(31);
+        std::normal_distribution<double> noise(0.0, c.noise);
+        std::vector<double> x, y;
+        for (int k = 0; k < c.points; ++k) {
+            const double conc = 1e-7 * std::pow(1e3, k / (c.points - 1.0));
+            const double v = c.low + (c.high - c.low) / (1.0 + std::pow(c.ec50 / conc, c.slope)) + noise(generator);
+            typePoint(k + 1, conc, v);
+            x.push_back(static_cast<float>(conc));
+            y.push_back(static_cast<float>(v));
+        }
+        for (int k = c.points; k < DOSE_RESPONSE_POINTS; ++k) typePoint(k + 1, 0.0, 0.0);
+        ui::test::userSetValue(panelHandleDR, DR_NUMPOINTS, static_cast<double>(c.points));
+        fractolerance = 1e-6;
+        fireEvent(panelHandleDR, DR_FIT, ui::EVENT_COMMIT);
+
+        auto model = [](const Eigen::VectorXd& p, double conc) {
+            return p(3) + std::fabs(p(2) - p(3)) / (1.0 + std::pow(p(0) / conc, p(1)));
+        };
+        Eigen::VectorXd truth(4);
+        truth << c.ec50, c.slope, c.high, c.low;
+        const Eigen::VectorXd best = fittest::referenceLeastSquares(x, y, truth, model);
+        auto squares = [&](const Eigen::VectorXd& p) {
+            double s = 0.0;
+            for (std::size_t i = 0; i < x.size(); ++i) s += (model(p, x[i]) - y[i]) * (model(p, x[i]) - y[i]);
+            return s;
+        };
+        Eigen::VectorXd fitted(4);
+        fitted << DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum;
+        int colour = 0;
+        ui::getCtrlAttribute(panelHandleDR, DR_RESULT, ui::ATTR_TEXT_COLOR, colour);
+        if (!c.says) {
+            EXPECT_FALSE(lastFitDoubts.any());
+            EXPECT_EQ(popupsTitled("! Warning"), 0);
+            EXPECT_EQ(colour, ui::COLOR_BLACK);
+            continue;
+        }
+        EXPECT_GT(squares(fitted), 1.001 * squares(best)) << "the limit costs the fit";
+        EXPECT_TRUE(lastFitDoubts.any());
+        ASSERT_EQ(popupsTitled("! Warning"), 1);
+        EXPECT_NE(ui::test::lastPopup().text.find(c.says), std::string::npos) << ui::test::lastPopup().text;
+        EXPECT_EQ(colour, ui::COLOR_RED);
+    }
 }
 
 // ---------------------------------------------------------------- template

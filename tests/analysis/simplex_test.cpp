@@ -1,6 +1,7 @@
 // The simplex engine: known minima, convergence rules, limits, fixed
 // parameters and the spread guard.
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "engine/run_progress.h"
@@ -214,6 +215,51 @@ TEST_F(Simplex, ObjectiveIsCappedWhenUndefined) {
     vertex[3][0] = 2.0;
     sumofsquares(0);
     EXPECT_EQ(vertex[0][0], 1e40);
+}
+
+// Flat points (every value 5, so no spread about their mean) fitted by the
+// exponential, Hill and Lorentzian contexts: the goodness of fit is undefined
+// and shown as 0, never as -inf or nan, whatever the fit's sum of squares.
+TEST_F(Simplex, FlatDataGiveAGoodnessOfFitOfZeroInEveryFit) {
+    for (const int model : {1, 2, 3, 6, -8}) {
+        SCOPED_TRACE(testing::Message() << "expmodel " << model);
+        resetFitState();
+        expmodel = model;
+        numfitpts = 50;
+        for (int i = 0; i < numfitpts; ++i) {
+            fitarray[0][i] = static_cast<float>(1e-6 * (i + 1));
+            fitarray[1][i] = 5.0f;
+        }
+        amplitude1 = -3.0;
+        tau1 = 2.0;
+        offset = 1.0;
+        DR_EC50 = 1e-5;
+        DR_Maximum = 3.0;
+        f_cutoff1 = 1.0f;
+        f_gzero1 = 2.0f;
+        firstvertex(1);
+        runFit(1);
+        EXPECT_TRUE(std::isfinite(goodnessoffit)) << goodnessoffit;
+        EXPECT_EQ(goodnessoffit, 0.0f);
+        EXPECT_EQ(sumsquarestot, 0.0f);
+    }
+}
+
+// The goodness of fit 1 - SS / SStot: undefined (0) without a spread or a
+// sum of squares, never below the lowest float.
+TEST_F(Simplex, GoodnessOfFitIsAlwaysAFiniteNumber) {
+    struct Case {
+        double fit, total;
+        float goodness;
+    };
+    const float lowest = -std::numeric_limits<float>::max();
+    const Case cases[] = {{1.0, 4.0, 0.75f},        {0.0, 4.0, 1.0f},    {0.0, 0.0, 0.0f},
+                          {2.0, 0.0, 0.0f},         {std::nan(""), 4.0, 0.0f},
+                          {HUGE_VAL, 4.0, lowest},  {1e300, 1e-300, lowest}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fit << " / " << c.total);
+        EXPECT_EQ(goodnessOfFit(c.fit, c.total), c.goodness);
+    }
 }
 
 TEST_F(Simplex, ExtrapolatesAmplitudeToTheAnalysisStart) {

@@ -4,6 +4,7 @@
 // constrained rates, a balanced loop, three slots with different stimuli.
 #include <Eigen/Dense>
 
+#include "analysis/fit_doubts.h"
 #include "tests/analysis/fit_fixture.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/unpack_rates.h"
@@ -312,6 +313,112 @@ TEST_F(RateFitTest, RefusedOrFailedSimulationScoresAsTheWorstFit) {
         showSettings();
         pressOneStep();
         EXPECT_EQ(vertex[0][0], WAVE_TRIAL_PENALTY);
+    }
+}
+
+// A fit that starts at rates (4e5 s-1 in all) that the fixed step of
+// 0.025 ms cannot follow: those trials fail at the user's step and rerun with
+// halved steps, but every trial starts again at the user's step, the fit
+// ends, and the step setting after it is the one before it. Outside a fit the
+// same run halves the setting and says so.
+TEST_F(RateFitTest, TrialsWhoseIntegrationFailsLeaveTheStepSettingAsItWas) {
+    loadSlot(1, LENGTH, [](double t) { return twoState(KON, KOFF, t); });
+    gridLink(1, 2, 3e5, 1e5);
+    wave_numrestarts = 2;
+    ASSERT_EQ(f_integrationsteps, 0.025f);
+    runRateFit();
+    EXPECT_EQ(f_integrationsteps, 0.025f);
+    EXPECT_EQ(WAVEFORMFITTING, 0);
+    int status = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
+    EXPECT_TRUE(status == 1 || status == 2) << status;
+    EXPECT_EQ(popupsTitled("! Integration Warning"), 0);
+
+    ui::test::clearPopups();
+    gridLink(1, 2, 3e5, 1e5);
+    fourstate(LENGTH);
+    EXPECT_LT(f_integrationsteps, 0.025f);
+    EXPECT_TRUE(popupSaid("Max Step Size was decreased during integration."));
+}
+
+// ---------------------------------------------------------------- a free fit of three states
+
+// C1 <-> C2 <-> O3 with binding of drug 1 (kon in M-1 s-1) under a pulse of
+// 100 uM from 2 ms to 22 ms, the open state 3 monitored: its response to the
+// pulse at the true rates fills slot 1, and the model holds the start rates.
+constexpr double TRUE_KON = 1e6, TRUE_KOFF = 50.0, TRUE_BETA = 400.0, TRUE_ALPHA = 200.0;
+constexpr int PULSE_LENGTH = 1000;
+
+float drugPulse(int i) { return i >= 40 && i < 440 ? 1e-4f : 0.0f; }
+
+void loadBindingScheme(double kon, double koff, double beta, double alpha) {
+    auto link = [](int a, int b, double on, double off) {
+        const int n = gridLinkBetween(a, b);
+        *gridRateOn[n] = on;
+        *gridRateOff[n] = off;
+        *stateSwitch[a] = iSonoff[a] = 1;
+        *stateSwitch[b] = iSonoff[b] = 1;
+    };
+    link(1, 2, TRUE_KON, TRUE_KOFF);
+    link(2, 3, TRUE_BETA, TRUE_ALPHA);
+    kconc1[1][2] = 1;
+    monitoredstate[2] = 0;
+    monitoredstate[3] = 1;
+    for (int i = 0; i < PULSE_LENGTH; ++i) fp_stim[1][i] = drugPulse(i);
+    fourstate(PULSE_LENGTH);
+    std::vector<float> truth(fp_output, fp_output + PULSE_LENGTH);
+    slotDataWritten[1] = slotStimWritten[1] = true;
+    for (int i = 0; i < PULSE_LENGTH; ++i) {
+        fp_output_fit[1][i] = truth[i];
+        fp_conc_fit[1][1][i] = drugPulse(i);
+    }
+    FitDataLength[1] = FitStimLength[1] = PULSE_LENGTH;
+    FITDATATRACE[1] = 1;
+    i_numcurves_to_fit[1] = 1;
+    ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
+    recountSlots();
+    fitdataadinterval = fitstimadinterval = adinterval;
+    link(1, 2, kon, koff);
+    link(2, 3, beta, alpha);
+}
+
+// The free fit of the four rates from 2.5e6, 20, 150 and 500 (three runs of
+// at most 300 evaluations at an everyday tolerance of 1e-5), from ten
+// starts: a run that reports convergence is at the true rates; any other
+// reports the evaluation limit, marked not to be trusted in red with its
+// reason in the text box. Without the mend some runs stopped at kon 5.8e6,
+// koff 1506, beta 174, alpha 18 and reported convergence.
+TEST_F(RateFitTest, FreeFitOfThreeStatesReportsConvergedOnlyAtTheTruth) {
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(::testing::Message() << "run " << run);
+        SetUp();
+        setWindows(0.5f, 900, 0);
+        fractolerance = 1e-5;
+        seed1 = 1000.0 + 37.0 * run;
+        seed2 = 2000.0 + 53.0 * run;
+        seed3 = 3000.0 + 71.0 * run;
+        loadBindingScheme(2.5e6, 20.0, 150.0, 500.0);
+        ui::setCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, ui::COLOR_BLACK);
+        runRateFit();
+        int status = 0, colour = 0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
+        ui::getCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, colour);
+        const bool told = textBoxSays("Fit result not to be trusted: iteration limit reached.");
+        if (status == 2) {
+            EXPECT_TRUE(lastFitDoubts.iterationLimit);
+            EXPECT_EQ(colour, ui::COLOR_RED);
+            EXPECT_TRUE(told);
+            continue;
+        }
+        ASSERT_EQ(status, 1);
+        EXPECT_FALSE(lastFitDoubts.any());
+        EXPECT_EQ(colour, ui::COLOR_BLACK);
+        EXPECT_FALSE(told);
+        EXPECT_LT(relative(K1on, TRUE_KON), 1e-2) << K1on;
+        EXPECT_LT(relative(K1off, TRUE_KOFF), 1e-2) << K1off;
+        EXPECT_LT(relative(K2on, TRUE_BETA), 1e-2) << K2on;
+        EXPECT_LT(relative(K2off, TRUE_ALPHA), 1e-2) << K2off;
     }
 }
 

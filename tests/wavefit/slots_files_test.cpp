@@ -558,16 +558,6 @@ TEST_F(SlotTest, LogSaysInsertedAndSavedOnlyAfterTheParameterFileWasSaved) {
     wave_numiterations = 3;
     wave_numrestarts = 1;
     ASSERT_TRUE(copyToBuffer(cfgfilename, std::string("/data/model.mod")));
-    auto textSays = [](const std::string& text) {
-        int n = 0;
-        ui::getNumTextBoxLines(panelHandleFitData, FITDATA_TEXTBOX, n);
-        for (int q = 0; q < n; ++q) {
-            std::string line;
-            ui::getTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, q, line);
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    };
     struct Case {
         const char* what;
         std::string path;  // empty: the file question cancelled
@@ -588,7 +578,7 @@ TEST_F(SlotTest, LogSaysInsertedAndSavedOnlyAfterTheParameterFileWasSaved) {
             ui::test::queueFile(c.path, true);
         ui::test::queueNo();   // export curves?
         ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
-        EXPECT_EQ(textSays("inserted and saved"), c.saved);
+        EXPECT_EQ(textBoxSays("inserted and saved"), c.saved);
         EXPECT_EQ(std::string(cfgfilename), c.saved ? c.path : std::string("/data/model.mod"));
         EXPECT_EQ(std::filesystem::exists(dir.path("fit.mod")), c.saved);
     }

@@ -198,6 +198,17 @@ protected:
             if (p.text.find(text) != std::string::npos) return true;
         return false;
     }
+    // Some line of the fitting panel's text box holds `text`.
+    static bool textBoxSays(const std::string& text) {
+        int n = 0;
+        ui::getNumTextBoxLines(panelHandleFitData, FITDATA_TEXTBOX, n);
+        for (int q = 0; q < n; ++q) {
+            std::string line;
+            ui::getTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, q, line);
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
     static double relative(double value, double truth) { return std::fabs(value - truth) / std::fabs(truth); }
 };
 

@@ -1,0 +1,118 @@
+// Doubts on an engine fit: a parameter held at or next to a limit (against a
+// quadratic objective whose minimum along that parameter is known), and a
+// time constant run beyond what the fitted points determine.
+#include <cmath>
+#include <string>
+
+#include "analysis/fit_doubts.h"
+#include "tests/analysis/fit_fixture.h"
+
+namespace ivale {
+namespace {
+
+using fittest::resetFitState;
+
+class FitDoubtsTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetFitState(); }
+    void TearDown() override { resetFitState(); }
+};
+
+// 1 + (x1 - m1)^2 + (x2 - 3)^2: along parameter 1 the minimum lies at m1.
+double minimumAlongFirst = 0.0;
+void quadratic(int column) {
+    const double d1 = vertex[1][column] - minimumAlongFirst, d2 = vertex[2][column] - 3.0;
+    vertex[0][column] = 1.0 + d1 * d1 + d2 * d2;
+}
+
+// Parameter 1 limited to [0, 2] (parameter 2 to [-10, 10]) ends at x1; the
+// objective falls beyond the limit when its minimum along parameter 1 lies
+// there. A point at the limit, or so near it that the fit's tolerance (1e-6)
+// cannot tell them apart, is held by it; one the data pull inside, or one
+// well inside, is not. Without the mend, Max 1.99995 next to an upper limit
+// of 2 whose minimum lies at 2.005, and Min 1.5e-8 above a lower limit of 0,
+// were not marked.
+TEST_F(FitDoubtsTest, ParameterAtOrWithinTheToleranceOfALimitThatPullsItIsHeld) {
+    struct Case {
+        const char* what;
+        double x1, minimum;
+        bool held, upper;
+    };
+    const Case cases[] = {
+        {"at the upper limit, pulled beyond", 2.0, 2.5, true, true},
+        {"next to the upper limit, pulled just beyond", 1.99995, 2.005, true, true},
+        {"within the tolerance of a lower limit of 0", 1.5e-8, -0.01, true, false},
+        {"at a lower limit of 0, pulled beyond", 0.0, -0.3, true, false},
+        {"at a lower limit of 0, pulled inside", 0.0, 0.02, false, false},
+        {"inside, at its minimum", 1.0, 1.0, false, false},
+        {"well inside, the minimum beyond a limit", 1.5, 2.5, false, false},
+    };
+    const double limits[3][2] = {{0.0, 0.0}, {0.0, 2.0}, {-10.0, 10.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetFitState();
+        expmodel = 6;
+        FITLIMITS = 1;
+        fractolerance = 1e-6;
+        nvar = 2;
+        ndim = 3;
+        minimumAlongFirst = c.minimum;
+        bestvertex = 0;
+        vertex[1][0] = c.x1;
+        vertex[2][0] = 3.0;
+        quadratic(0);
+        const FitDoubts d = engineFitDoubts(1, false, limits, quadratic);
+        EXPECT_EQ(d.held.size(), c.held ? 1u : 0u);
+        if (c.held && !d.held.empty()) {
+            EXPECT_EQ(d.held[0].row, 1);
+            EXPECT_EQ(d.held[0].upper, c.upper);
+            const std::string line = fitDoubtText(d, 6);
+            EXPECT_NE(line.find(std::string("EC50 at its ") + (c.upper ? "upper" : "lower") + " limit"),
+                      std::string::npos)
+                << line;
+        }
+        EXPECT_EQ(lastFitDoubts.held.size(), d.held.size());
+        EXPECT_EQ(vertex[1][0], c.x1) << "the fit's point is left as it was";
+    }
+}
+
+// A one- or two-exponential fit to points 0 to 1000 ms: a time constant more
+// than 100 times that span is beyond what they determine and says so; one of
+// 50 times is not.
+TEST_F(FitDoubtsTest, TimeConstantFarBeyondTheFittedSpanIsUndetermined) {
+    struct Case {
+        int model;
+        double tau1, tau2;
+        int row;
+    };
+    const Case cases[] = {{1, 2.7e8, 0.0, 2}, {1, 5e4, 0.0, 0}, {1, -2.7e8, 0.0, 2},
+                          {2, 200.0, 3e6, 4}, {2, 200.0, 3000.0, 0}, {3, 1.5e5, 0.0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << ", tau " << c.tau1 << ", " << c.tau2);
+        resetFitState();
+        numfitpts = 101;
+        for (int i = 0; i < numfitpts; ++i) {
+            fitarray[0][i] = static_cast<float>(10.0 * i);
+            fitarray[1][i] = static_cast<float>(-100.0 * std::exp(-10.0 * i / 200.0));
+        }
+        expmodel = c.model;
+        nvar = c.model == 2 ? 5 : 3;
+        ndim = nvar + 1;
+        vertex[1][0] = -100.0;
+        vertex[2][0] = c.tau1;
+        vertex[3][0] = c.model == 2 ? -10.0 : 0.0;
+        vertex[4][0] = c.tau2;
+        vertex[5][0] = 0.0;
+        const FitDoubts d = engineFitDoubts(1, true, nullptr);
+        EXPECT_EQ(d.undeterminedRow, c.row);
+        EXPECT_EQ(d.any(), c.row != 0);
+        if (c.row == 0) continue;
+        EXPECT_DOUBLE_EQ(d.span, 1000.0);
+        const std::string line = fitDoubtText(d, c.model);
+        EXPECT_NE(line.find(c.row == 2 ? "Tau1 of " : "Tau2 of "), std::string::npos) << line;
+        EXPECT_NE(line.find("more than 100 times the span of the fitted points (1000 ms)"), std::string::npos) << line;
+    }
+}
+
+}  // namespace
+}  // namespace ivale
