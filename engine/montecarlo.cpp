@@ -10,6 +10,7 @@
 #include "engine/occupancy_rows.h"
 #include "engine/random_numbers.h"
 #include "engine/rate_matrix.h"
+#include "engine/run_progress.h"
 
 namespace ivale {
 
@@ -503,6 +504,45 @@ void finishOccupancyCounts() {
         }
         row[mc.in.length + 1] = 0.0f;
     }
+}
+
+ExitLists exitListsOf(const float* const* k) {
+    ExitLists lists;
+    for (int s = 1; s <= NUM_STATES; ++s)
+        for (int j = 1; j <= NUM_STATES; ++j)
+            if (k[s][j] > 0.0f) lists.to[s][lists.count[s]++] = j;
+    return lists;
+}
+
+void recordChannelStart() {
+    int& entries = *mc.out.dwtCount;
+    if (entries >= DWT_CAPACITY) return;
+    appendDwell(entries, static_cast<float>(*mc.out.channelNumber), DWT_CHANNEL_START);
+    ++*mc.out.channelNumber;
+}
+
+void recordSegmentEnd() {
+    const int entries = *mc.out.dwtCount;
+    if (entries >= DWT_CAPACITY) return;
+    mc.out.dwt[0][entries] = static_cast<float>(entries);
+    mc.out.dwt[1][entries] = DWT_SEGMENT_END;
+}
+
+ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction) {
+    startChannel(state);
+    for (unsigned dwells = 1; !MULTISTATEDONE; ++dwells) {
+        if (dwells % 1024 == 0 && runProgressTick(fraction)) return ChannelEnd::Stopped;
+        const int* e = exits.to[i_state];
+        switch (exits.count[i_state]) {
+            case 0: return ChannelEnd::NoExit;
+            case 1: onepath(e[0]); break;
+            case 2: twopath(e[0], e[1]); break;
+            case 3: threepath(e[0], e[1], e[2]); break;
+            case 4: fourpath(e[0], e[1], e[2], e[3]); break;
+            default: fivepath(e[0], e[1], e[2], e[3], e[4]); break;
+        }
+    }
+    return ChannelEnd::Done;
 }
 
 void startChannel(int state) {

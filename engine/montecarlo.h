@@ -53,7 +53,15 @@ struct ChannelRecord {
     float* numCloses = nullptr;
     float* numLatencies = nullptr;
     double* lastUniform = nullptr;  // last uniform deviate of a path
+    int* channelNumber = nullptr;   // value of the next channel start marker
 };
+
+// Exits of every state: the states j, ascending, with k[s][j] > 0.
+struct ExitLists {
+    int count[NUM_STATES + 1] = {};
+    int to[NUM_STATES + 1][NUM_STATES] = {};
+};
+ExitLists exitListsOf(const float* const* k);
 
 // The channel being simulated.
 extern int i_state;          // current state 1..20
@@ -102,6 +110,20 @@ void finishOccupancyCounts();
 void prepareChannelPaths(const ChannelInputs& in, const ChannelRecord& out);
 // Starts a channel in `state` at the beginning of the record.
 void startChannel(int state);
+
+enum class ChannelEnd { Done, NoExit, Stopped };
+// Simulates one channel from `state` to the end of the record, by the path
+// routine of each state's number of exits (at most five). A channel of a
+// long record with fast rates takes many dwells: the run's progress is
+// served between them too (`fraction` is what the progress display shows).
+// NoExit: the channel reached a state without exits.
+ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction);
+
+// Dwell-time list markers: a channel's start (its number, counted in the
+// record's channelNumber) and, after the last channel of a segment, the end
+// (not counted, so the next segment writes over it); both while there is room.
+void recordChannelStart();
+void recordSegmentEnd();
 
 void onepath(int e1);
 void twopath(int e1, int e2);
