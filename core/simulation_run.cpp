@@ -420,7 +420,7 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     bool connected = false;
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (i_IntegrateMonteCarlo == 1 && exits.count[s] > 5) {
-            refuse("! Error", "No state can connect to more than five other states for Monte Carlo simulations.");
+            refuse("! Error", kTooManyExits);
             return;
         }
         if (exits.count[s] > 0) connected = true;

@@ -105,6 +105,11 @@ MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
     for (int s = 0; s <= NUM_STATES; ++s) out.start[s] = s == 0 ? 0.0f : in.start[s];
     RunRates rates(in.rates);
     const ExitLists exits = exitListsOf(rates.set.k);
+    for (int s = 1; s <= NUM_STATES; ++s)
+        if (exits.count[s] > 5) {
+            out.warnings.push_back({"! Error", kTooManyExits});
+            return out;
+        }
     ChannelInputs channelIn;
     channelIn.rates = rates.set;
     channelIn.stim = in.stim;

@@ -85,8 +85,12 @@ struct MonteCarloOutcome {
     std::array<float, NUM_STATES + 1> start{};  // start occupancies at the end (as carried over)
 };
 
-// One Monte Carlo run. The exit lists come from the working matrix (at most
-// five exits a state; the caller refuses other models first).
+// The Monte Carlo channels take at most five exits a state.
+inline constexpr const char* kTooManyExits =
+    "No state can connect to more than five other states for Monte Carlo simulations.";
+
+// One Monte Carlo run. A model with a state of more than five exits is
+// refused (Failed, with the warning) before anything is changed.
 MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in);
 
 // Channels started in each state: counts[s] for s = 1..20 from n channels and

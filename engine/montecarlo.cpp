@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/occupancy_rows.h"
 #include "engine/random_numbers.h"
 #include "engine/rate_matrix.h"
 #include "engine/run_progress.h"
+#include "engine/uniform_stream.h"
 
 namespace ivale {
 
@@ -36,35 +38,60 @@ namespace {
 struct ChannelRun {
     ChannelInputs in;
     ChannelRecord out;
+    double reciprocalDt = 0.0;   // samples per ms
+    double lengthAsDouble = 0.0; // the record length in samples
 };
 ChannelRun mc;
 
-// Occupancy counting of the current segment: by differences (a dwell adds 1
-// at its first sample and takes 1 after its last; the columns are summed once
-// at the end of the segment) or sample by sample. The differences are whole
-// numbers held exactly in the float rows while no column counts more than
-// 2^24 channels, so the order in which they are added does not matter.
+// A channel as its dwells work on it: its state, clocks and flags, the counts
+// of the dwell lists and the rows counted in the segment, taken from
+// where they are kept before a series of dwells and written back after it,
+// so that within the series they stay in registers (a store to a list or a
+// mark could otherwise be one to any of them).
+struct Walk {
+    int state = 0;          // i_state
+    int next = 0;           // nextstate
+    long t = 0;             // ul_xtime
+    double x = 0.0;         // f_xtime
+    double lastOpenEnd = 0.0;  // f_lastxtime
+    char opened = 0;        // OPENED_ONCE
+    char done = 0;          // MULTISTATEDONE
+    int lastOpen = 0;       // LAST_OPEN
+    double lastUniform = 0.0;
+    float opens = 0.0f, closes = 0.0f, latencies = 0.0f;
+    int entries = 0;
+    std::uint32_t visited = 0;
+
+    static Walk load();
+    void store() const;
+};
+
+// Occupancy counting of the current segment: by differences (the columns
+// are summed once at the end of the segment) or sample by sample. The
+// differences are whole numbers held exactly in the float rows while no
+// column counts more than 2^24 channels, so the order in which they are
+// added does not matter.
+//
+// A channel's dwells follow each other without a gap, and it is in one state
+// at every sample: only its changes of state need counting. It counts +1 in
+// its first state at the start of the record, and at each change of state
+// one mark carries the column where the new state begins, the row left (-1)
+// and the row entered (+1), 0 for none. A channel that ends before the end of
+// the record (a stopped run) takes itself out of its state where it stands.
 //
 // Each channel walks the whole record, so the marks of one channel fall on a
 // new cache line of megabytes of rows nearly every time. They wait instead in
 // a bucket per window of OCCUPANCY_WINDOW columns, and a full bucket is added
 // to its window at once: its marks then land on the few hundred cache lines of
 // that window of the visited rows, many marks to a line.
-//
-// A channel's dwells follow each other without a gap, so the -1 after one
-// dwell and the +1 of the next fall on the same column: one mark carries
-// both, the column, the row left (-1) and the row entered (+1), 0 for none.
 bool countDifferences = false;
-std::uint32_t visitedRows = 0;  // bit s: row s holds counts of this segment
+std::uint32_t visitedRows = 0;  // bit s: row s holds counts of this segment (Walk::visited)
 constexpr int WINDOW_SHIFT = 10;
 static_assert(OCCUPANCY_WINDOW == 1 << WINDOW_SHIFT);
 constexpr int MARK_SHIFT = 10;  // mark: column << 10 | row left << 5 | row entered
 static_assert(MAXDATAPTS + 1 < 1 << (32 - MARK_SHIFT));
 std::vector<std::uint32_t> bucketMarks;  // OCCUPANCY_BUCKET marks per window
 std::vector<int> bucketFill;             // marks waiting in each bucket
-// The -1 after the last counted dwell, held back for the +1 of the next one.
-std::uint32_t heldRow = 0;  // 0: none held
-long heldColumn = 0;
 
 void addBucket(std::size_t window) {
     // The rows by number from the window's first column on; a mark without a
@@ -92,31 +119,27 @@ inline void addMark(long column, std::uint32_t left, std::uint32_t entered) {
     if (++fill == OCCUPANCY_BUCKET) addBucket(window);
 }
 
-void releaseHeldMark() {
-    if (heldRow != 0) addMark(heldColumn, heldRow, 0);
-    heldRow = 0;
+// Row s holds values of this segment from now on.
+inline void enterRow(std::uint32_t& visited, int s) {
+    if ((visited >> s) & 1u) return;
+    visited |= 1u << s;
+    occupancyWritten(s, static_cast<long>(mc.in.length) + 1);
 }
 
-// The channel's share in state s over samples first .. last - 1 (column v + 1
-// holds sample v).
-inline void countOccupancy(int s, long first, long last) {
-    if (!((visitedRows >> s) & 1u)) {
-        visitedRows |= 1u << s;
-        occupancyWritten(s, static_cast<long>(mc.in.length) + 1);
-    }
-    if (countDifferences) {
-        // Within a channel the held mark falls on the first column of the
-        // next dwell; a new channel starts elsewhere (at its first column).
-        if (heldColumn != first + 1) releaseHeldMark();
-        const auto row = static_cast<std::uint32_t>(s);
-        addMark(first + 1, heldRow, row);
-        heldRow = row;
-        heldColumn = last + 1;
-    } else {
-        float* row = mc.out.y[s];
-        const float amp = *mc.in.openAmp;
-        for (long v = first; v < last; ++v) row[v + 1] += amp;
-    }
+// The channel counted in `left` (0: none) up to sample t - 1 and in `entered`
+// (0: none) from sample t on (column v + 1 holds sample v).
+inline void markChange(std::uint32_t& visited, long t, int left, int entered) {
+    if (entered != 0) enterRow(visited, entered);
+    addMark(t + 1, static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(entered));
+}
+
+// Sample by sample: the channel's share in state s over samples first ..
+// last - 1.
+inline void countSamples(std::uint32_t& visited, int s, long first, long last) {
+    enterRow(visited, s);
+    float* row = mc.out.y[s];
+    const float amp = *mc.in.openAmp;
+    for (long v = first; v < last; ++v) row[v + 1] += amp;
 }
 
 // Dependence of each pair, taken once per run from the dependence matrices.
@@ -140,39 +163,18 @@ int dependenceOf(const int* e, int n) {
     return count + (volt ? 1 : 0);
 }
 
-// x ms in samples: x times the reciprocal of the sample interval, taken
-// again only when the interval changes. It differs from x / dt at most in
-// the last bit, far inside the allowance both conversions below make for
-// the rounding of x, and every conversion of a time to samples goes through
-// it, so the samples of a dwell are the same wherever they are taken.
-float dtOfReciprocal = 0.0f;
-double reciprocalDt = 0.0;
-inline double inSamples(double x) {
-    if (mc.in.interval != dtOfReciprocal) {
-        dtOfReciprocal = mc.in.interval;
-        reciprocalDt = 1.0 / static_cast<double>(mc.in.interval);
-    }
-    return x * reciprocalDt;
-}
-
-// The record length in samples as a double, taken again only when it changes
-// (conversions between integers and doubles are among the slower steps of a
-// dwell).
-int lengthOfDouble = 0;
-double lengthAsDouble = 0.0;
-inline double recordLength() {
-    if (mc.in.length != lengthOfDouble) {
-        lengthOfDouble = mc.in.length;
-        lengthAsDouble = static_cast<double>(mc.in.length);
-    }
-    return lengthAsDouble;
-}
+// x ms in samples: x times the reciprocal of the sample interval. It differs
+// from x / dt at most in the last bit, far inside the allowance both
+// conversions below make for the rounding of x, and every conversion of a
+// time to samples goes through it, so the samples of a dwell are the same
+// wherever they are taken.
+inline double inSamples(double x) { return x * mc.reciprocalDt; }
 
 // First sample whose time is not before x ms (allowing for the rounding of x).
 long firstSampleAtOrAfter(double x) {
     const double q = inSamples(x) - 1e-7;
     if (!(q > 0.0)) return 0;
-    if (q >= recordLength()) return mc.in.length;
+    if (q >= mc.lengthAsDouble) return mc.in.length;
     const long whole = static_cast<long>(q);  // q > 0: the ceiling without a library call
     return static_cast<double>(whole) < q ? whole + 1 : whole;
 }
@@ -249,7 +251,8 @@ struct alignas(64) ConstantStep {
     int e[5] = {};            // the exits, 0 after the last
     double meanDwell = 0.0;   // ms, 1000 / (sum of the rates)
     // (r_1 + .. + r_m) / sum for the exits m = 1 .. n - 1, as evaluated in
-    // float, held as the double the choice compares with.
+    // float, held as the double the choice compares with; -1 (never chosen)
+    // after them, so that every choice compares all four.
     double fraction[4] = {};
 };
 static_assert(sizeof(ConstantStep) == 64);
@@ -277,102 +280,215 @@ inline void appendDwell(int& entries, float value, float tag) {
     }
 }
 
-[[gnu::always_inline]] inline void recordDwell(double x0, double d) {
-    if (mc.in.monitored[i_state] == 0) {
-        LAST_OPEN = 0;
+Walk Walk::load() {
+    Walk w;
+    w.state = i_state;
+    w.next = nextstate;
+    w.t = ul_xtime;
+    w.x = f_xtime;
+    w.lastOpenEnd = f_lastxtime;
+    w.opened = OPENED_ONCE;
+    w.done = MULTISTATEDONE;
+    w.lastOpen = LAST_OPEN;
+    w.lastUniform = *mc.out.lastUniform;
+    w.opens = *mc.out.numOpens;
+    w.closes = *mc.out.numCloses;
+    w.latencies = *mc.out.numLatencies;
+    w.entries = *mc.out.dwtCount;
+    w.visited = visitedRows;
+    return w;
+}
+
+void Walk::store() const {
+    i_state = state;
+    nextstate = next;
+    ul_xtime = static_cast<int>(t);
+    f_xtime = x;
+    f_lastxtime = lastOpenEnd;
+    OPENED_ONCE = opened;
+    MULTISTATEDONE = done;
+    LAST_OPEN = lastOpen;
+    *mc.out.lastUniform = lastUniform;
+    *mc.out.numOpens = opens;
+    *mc.out.numCloses = closes;
+    *mc.out.numLatencies = latencies;
+    *mc.out.dwtCount = entries;
+    visitedRows = visited;
+}
+
+// The dwell lists after a dwell of d ms that began at x0 ms in the channel's
+// state.
+[[gnu::always_inline]] inline void recordDwell(Walk& w, double x0, double d) {
+    if (mc.in.monitored[w.state] == 0) {
+        w.lastOpen = 0;
         return;
     }
-    // The counters are read once and written once: the lists are floats as
-    // they are, and a store to a list could otherwise be one to a counter.
     const ChannelRecord& out = mc.out;
-    float opens = *out.numOpens, closes = *out.numCloses;
-    int entries = *out.dwtCount;
-    if (opens < MAX_DWELLS && closes < MAX_DWELLS) {
+    if (w.opens < MAX_DWELLS && w.closes < MAX_DWELLS) {
         const float open = static_cast<float>(d);
-        if (LAST_OPEN == 0) {
-            if (OPENED_ONCE) {  // a closed period between two openings ends
-                const float closed = static_cast<float>(x0 - f_lastxtime);
-                out.closedTimes[static_cast<int>(closes)] = closed;
-                appendDwell(entries, closed, DWT_CLOSED);
-                closes += 1.0f;
+        if (w.lastOpen == 0) {
+            if (w.opened) {  // a closed period between two openings ends
+                const float closed = static_cast<float>(x0 - w.lastOpenEnd);
+                out.closedTimes[static_cast<int>(w.closes)] = closed;
+                appendDwell(w.entries, closed, DWT_CLOSED);
+                w.closes += 1.0f;
             }
-            out.openTimes[static_cast<int>(opens)] = open;
-            opens += 1.0f;
+            out.openTimes[static_cast<int>(w.opens)] = open;
+            w.opens += 1.0f;
         } else {  // the opening goes on in another open state
-            out.openTimes[static_cast<int>(opens) - 1] += open;
+            out.openTimes[static_cast<int>(w.opens) - 1] += open;
         }
-        f_lastxtime = x0 + d;
-        appendDwell(entries, open, static_cast<float>(mc.in.classAmp[i_state]));
-        LAST_OPEN = 1;
+        w.lastOpenEnd = x0 + d;
+        appendDwell(w.entries, open, static_cast<float>(mc.in.classAmp[w.state]));
+        w.lastOpen = 1;
     }
-    *out.numOpens = opens;
-    *out.numCloses = closes;
-    *out.dwtCount = entries;
-    if (!OPENED_ONCE) {
-        if (*out.numLatencies < MAX_DWELLS) {
-            out.latencies[static_cast<int>(*out.numLatencies)] = static_cast<float>(x0);
-            *out.numLatencies += 1.0f;
+    if (!w.opened) {
+        if (w.latencies < MAX_DWELLS) {
+            out.latencies[static_cast<int>(w.latencies)] = static_cast<float>(x0);
+            w.latencies += 1.0f;
         }
-        OPENED_ONCE = 1;
+        w.opened = 1;
     }
 }
 
 // The end of a dwell that began at sample t0 and x0 ms and fills s samples
-// up to x1 ms: its occupancy, its entries in the dwell lists and the clocks.
-// (Built into each caller: in a kept dwell it is most of the work.)
-[[gnu::always_inline]] inline void closeDwell(long t0, double x0, double x1, long s) {
-    // Occupancy: column v + 1 holds sample v.
+// up to x1 ms: its occupancy (up to w.next from the sample after it, when it
+// leaves), its entries in the dwell lists and the clocks.
+[[gnu::always_inline]] inline void closeDwell(Walk& w, long t0, double x0, double x1, long s, bool leaves) {
     const long last = std::min(t0 + s, static_cast<long>(mc.in.length));
-    if (last > t0) countOccupancy(i_state, t0, last);
-    recordDwell(x0, x1 - x0);
-    f_xtime = x1;
-    ul_xtime = static_cast<int>(std::min(t0 + s, static_cast<long>(mc.in.length) + 1));
+    if (countDifferences) {
+        if (leaves && last < mc.in.length) markChange(w.visited, last, w.state, w.next);
+    } else if (last > t0) {
+        countSamples(w.visited, w.state, t0, last);
+    }
+    recordDwell(w, x0, x1 - x0);
+    w.x = x1;
+    w.t = std::min(t0 + s, static_cast<long>(mc.in.length) + 1);
 }
 
 // Samples from t0 on that a stay ending at x1 ms fills before the channel
 // leaves; a stay beyond the record completes the channel.
-inline long samplesBeforeLeaving(long t0, double x1) {
-    if (x1 > f_totaltime) MULTISTATEDONE = 1;
-    const long end = MULTISTATEDONE ? mc.in.length : firstSampleAtOrAfter(x1);
+inline long samplesBeforeLeaving(Walk& w, long t0, double x1) {
+    if (x1 > f_totaltime) w.done = 1;
+    const long end = w.done ? mc.in.length : firstSampleAtOrAfter(x1);
     return std::max(0L, end - t0);
 }
 
-// A dwell by a kept step of n exits: the draws, the choice and the dwell
-// that the step and `dwelltime` give for constant rates, without looking at
-// the rates or the stimulus. This is the path of nearly every dwell of most
-// runs. It is built once for each number of exits, so that whether it draws
-// for a choice and how many fractions the choice compares are settled when it
-// is compiled, not by branches on the channel's state. It draws and takes the
-// logarithm first, so that the channel's variables are read after the calls
-// out of this file and written once each.
-template <int n>
-void keptDwell(const ConstantStep& c) {
-    // the choice is drawn before the stay
-    const int next = n > 1 ? chooseExit(c.e, n - 1, c.fraction, n - 1, strandom(1)) : c.e[0];
-    const double u = strandom(1);
+// The shared generator, number by number: for single steps, and for seeds
+// that are not whole numbers.
+struct SharedDraws {
+    double next() { return strandom(1); }
+    bool load() { return true; }
+    void store() const {}
+};
+
+// A dwell by a kept step: the draws, the choice and the dwell that the step
+// and `dwelltime` give for constant rates, without looking at the rates or
+// the stimulus. This is the path of nearly every dwell of most runs. The
+// choice compares all four fractions, without a branch on the random number.
+template <class Draws>
+[[gnu::always_inline]] inline void keptDwell(Walk& w, Draws& draws, const ConstantStep& c) {
+    int next = c.e[c.n - 1];
+    if (c.n > 1) {  // the choice is drawn before the stay
+        const double u = draws.next();
+        for (int m = 3; m >= 0; --m) next = c.fraction[m] > u ? c.e[m] : next;
+    }
+    const double u = draws.next();
     double d = -std::log(u) * c.meanDwell;
     if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();
-    *mc.out.lastUniform = u;
-    nextstate = next;
-    const long t0 = ul_xtime;
-    const double x0 = f_xtime;
+    w.lastUniform = u;
+    w.next = next;
+    const long t0 = w.t;
+    const double x0 = w.x;
     const double x1 = x0 + d;
-    closeDwell(t0, x0, x1, samplesBeforeLeaving(t0, x1));
-    i_state = next;
+    closeDwell(w, t0, x0, x1, samplesBeforeLeaving(w, t0, x1), true);
+    w.state = next;
 }
 
 // The step that evaluates the exits' rates under the stimulus in force
 // (kept out of the path routines, so that they stay small).
 [[gnu::noinline]] void evaluatedStep(const int* e, int n);
 
+// Whether the step kept for the state was taken for these exits.
+inline bool keptFor(const ConstantStep& kept, const int* e, int n) {
+    if (kept.n != n) return false;
+    for (int m = 0; m < n; ++m)
+        if (kept.e[m] != e[m]) return false;
+    return true;
+}
+
 // One step of the channel by the path routine of n exits.
 template <int n>
 void pathStep(const int* e) {
     const ConstantStep& kept = constantSteps[i_state];
-    if (kept.n == n && std::equal(e, e + n, kept.e))
-        keptDwell<n>(kept);
-    else
+    if (keptFor(kept, e, n)) {
+        Walk w = Walk::load();
+        SharedDraws draws;
+        keptDwell(w, draws, kept);
+        w.store();
+    } else {
         evaluatedStep(e, n);
+    }
+}
+
+// The dwells of a channel from where it stands to the end of the record,
+// counted on in `progress`, with the channel and the generator in registers:
+// kept steps inline, the others by evaluatedStep with everything written
+// back. Every 1024 dwells the run's progress is served. No result when the
+// generator cannot be taken up again after a step out of the loop (its seeds
+// were set to fractions meanwhile): the caller goes on with the shared one.
+// A channel that ends before the end of the record: out of its state from
+// where it stands.
+void leaveRecord(Walk& w) {
+    if (countDifferences && w.t < mc.in.length) markChange(w.visited, w.t, w.state, 0);
+}
+
+struct ChannelProgress {
+    double fraction = 0.0;  // what the progress display shows
+    unsigned dwells = 1;    // the channel's dwells, from 1
+    bool served = false;    // the progress of this dwell was served
+};
+template <class Draws>
+std::optional<ChannelEnd> walkChannel(Draws& draws, const ExitLists& exits, ChannelProgress& progress) {
+    Walk w = Walk::load();
+    for (; !w.done; ++progress.dwells, progress.served = false) {
+        if (progress.dwells % 1024 == 0 && !progress.served) {
+            w.store();
+            draws.store();
+            progress.served = true;
+            if (runProgressTick(progress.fraction)) {
+                leaveRecord(w);
+                w.store();
+                return ChannelEnd::Stopped;
+            }
+            if (!draws.load()) return std::nullopt;
+        }
+        const int n = exits.count[w.state];
+        const int* e = exits.to[w.state];
+        const ConstantStep& kept = constantSteps[w.state];
+        if (n > 0 && keptFor(kept, e, n)) {
+            keptDwell(w, draws, kept);
+            continue;
+        }
+        if (n == 0) {
+            leaveRecord(w);
+            w.store();
+            draws.store();
+            return ChannelEnd::NoExit;
+        }
+        w.store();
+        draws.store();
+        evaluatedStep(e, n);
+        w = Walk::load();
+        if (!draws.load()) {
+            ++progress.dwells;
+            progress.served = false;
+            return std::nullopt;
+        }
+    }
+    w.store();
+    draws.store();
+    return ChannelEnd::Done;
 }
 
 void evaluatedStep(const int* e, int n) {
@@ -403,7 +519,7 @@ void evaluatedStep(const int* e, int n) {
             kept.n = n;
             std::copy(ipath, ipath + 5, kept.e);
             kept.meanDwell = 1000.0 / static_cast<double>(k_exit);  // as meanDwellOf takes it
-            std::copy(fraction, fraction + n - 1, kept.fraction);
+            for (int m = 0; m < 4; ++m) kept.fraction[m] = m < n - 1 ? fraction[m] : -1.0;
         }
         if (n > 1) {
             const double u = strandom(1);
@@ -451,6 +567,8 @@ void dispatch(const int* e, int n) {
 void prepareChannelPaths(const ChannelInputs& in, const ChannelRecord& out) {
     mc.in = in;
     mc.out = out;
+    mc.reciprocalDt = 1.0 / static_cast<double>(in.interval);
+    mc.lengthAsDouble = static_cast<double>(in.length);
     forgetConstantSteps();
     rowsOfAnyRate = 0;
     for (int i = 1; i <= NUM_STATES; ++i)
@@ -479,17 +597,15 @@ void beginOccupancyCounts(int channels) {
     countDifferences = occupancyCounting == OccupancyCounting::Difference && channels <= (1 << 24);
     visitedRows = 0;
     if (!countDifferences) return;
-    // Marks go up to column mc.in.length + 1. The buckets are kept from run to
+    // Marks go up to column mc.in.length. The buckets are kept from run to
     // run, so that a run takes no fresh memory once they have grown.
-    const std::size_t windows = (static_cast<std::size_t>(mc.in.length + 1) >> WINDOW_SHIFT) + 1;
+    const std::size_t windows = (static_cast<std::size_t>(mc.in.length) >> WINDOW_SHIFT) + 1;
     if (bucketMarks.size() < windows * OCCUPANCY_BUCKET) bucketMarks.resize(windows * OCCUPANCY_BUCKET);
     bucketFill.assign(windows, 0);
-    heldRow = 0;
 }
 
 void finishOccupancyCounts() {
     if (!countDifferences) return;
-    releaseHeldMark();
     countDifferences = false;
     for (std::size_t w = 0; w < bucketFill.size(); ++w) addBucket(w);
     const float amp = *mc.in.openAmp;
@@ -530,22 +646,18 @@ void recordSegmentEnd() {
 
 ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction) {
     startChannel(state);
-    for (unsigned dwells = 1; !MULTISTATEDONE; ++dwells) {
-        if (dwells % 1024 == 0 && runProgressTick(fraction)) return ChannelEnd::Stopped;
-        const int* e = exits.to[i_state];
-        switch (exits.count[i_state]) {
-            case 0: return ChannelEnd::NoExit;
-            case 1: onepath(e[0]); break;
-            case 2: twopath(e[0], e[1]); break;
-            case 3: threepath(e[0], e[1], e[2]); break;
-            case 4: fourpath(e[0], e[1], e[2], e[3]); break;
-            default: fivepath(e[0], e[1], e[2], e[3], e[4]); break;
-        }
+    ChannelProgress progress{fraction};
+    for (;;) {
+        UniformStream stream;
+        if (!stream.load()) break;
+        if (const auto end = walkChannel(stream, exits, progress)) return *end;
     }
-    return ChannelEnd::Done;
+    SharedDraws shared;
+    return *walkChannel(shared, exits, progress);
 }
 
 void startChannel(int state) {
+    if (countDifferences && mc.in.length > 0) markChange(visitedRows, 0, 0, state);
     OPENED_ONCE = 0;
     LAST_OPEN = 0;
     ul_xtime = 0;
@@ -577,8 +689,9 @@ void fivepath(int e1, int e2, int e3, int e4, int e5) {
 }
 
 void dwelltime(int dependence) {
-    const long t0 = ul_xtime;
-    const double x0 = f_xtime;
+    Walk w = Walk::load();
+    const long t0 = w.t;
+    const double x0 = w.x;
     const double dt = static_cast<double>(mc.in.interval);
     double x1 = x0;    // ms, end of the dwell
     long s = 0;        // samples filled
@@ -592,7 +705,7 @@ void dwelltime(int dependence) {
         // under the new rates (the exponential has no memory, so the dwell is
         // exact in continuous time across the pieces).
         const double u = strandom(1);
-        *mc.out.lastUniform = u;
+        w.lastUniform = u;
         double d = -std::log(u) * meanDwellOf(k_exit);
         if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();  // no positive exit rate
         const long change = dependence == 0 ? mc.in.length : nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
@@ -602,14 +715,14 @@ void dwelltime(int dependence) {
             s = std::max(0L, change - t0);
         } else {
             x1 = x0 + d;
-            s = samplesBeforeLeaving(t0, x1);
+            s = samplesBeforeLeaving(w, t0, x1);
             leave = true;
         }
     } else if (RATECONSTANTS == 0) {
         // Absorbing state: the channel stays to the end of the record.
         x1 = f_totaltime;
         s = std::max(0L, static_cast<long>(mc.in.length) - t0);
-        MULTISTATEDONE = 1;
+        w.done = 1;
     } else {
         // Trapped by the stimulus: the channel stays until a stimulus value
         // that an exit depends on changes; the next step looks at the rates
@@ -621,13 +734,14 @@ void dwelltime(int dependence) {
         } else {
             x1 = std::max(x0, f_totaltime);
             s = std::max(0L, static_cast<long>(mc.in.length) - t0);
-            MULTISTATEDONE = 1;
+            w.done = 1;
         }
-        nextstate = i_state;
+        w.next = w.state;
     }
 
-    closeDwell(t0, x0, x1, s);
-    if (leave) i_state = nextstate;
+    closeDwell(w, t0, x0, x1, s, leave);
+    if (leave) w.state = w.next;
+    w.store();
 }
 
 }  // namespace ivale
