@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/occupancy_rows.h"
+#include "engine/occupancy_counts.h"
 #include "engine/random_numbers.h"
 #include "engine/rate_matrix.h"
 #include "engine/run_progress.h"
@@ -29,7 +29,6 @@ char MULTISTATEDONE = 0;
 char OPENED_ONCE = 0;
 int LAST_OPEN = 0;
 double f_totaltime = 0.0;
-OccupancyCounting occupancyCounting = OccupancyCounting::Difference;
 
 namespace {
 
@@ -61,86 +60,16 @@ struct Walk {
     float opens = 0.0f, closes = 0.0f, latencies = 0.0f;
     int entries = 0;
     std::uint32_t visited = 0;
+    bool differences = false;  // counts.differences(), which no dwell changes
 
     static Walk load();
     void store() const;
 };
 
-// Occupancy counting of the current segment: by differences (the columns
-// are summed once at the end of the segment) or sample by sample. The
-// differences are whole numbers held exactly in the float rows while no
-// column counts more than 2^24 channels, so the order in which they are
-// added does not matter.
-//
-// A channel's dwells follow each other without a gap, and it is in one state
-// at every sample: only its changes of state need counting. It counts +1 in
-// its first state at the start of the record, and at each change of state
-// one mark carries the column where the new state begins, the row left (-1)
-// and the row entered (+1), 0 for none. A channel that ends before the end of
-// the record (a stopped run) takes itself out of its state where it stands.
-//
-// Each channel walks the whole record, so the marks of one channel fall on a
-// new cache line of megabytes of rows nearly every time. They wait instead in
-// a bucket per window of OCCUPANCY_WINDOW columns, and a full bucket is added
-// to its window at once: its marks then land on the few hundred cache lines of
-// that window of the visited rows, many marks to a line.
-bool countDifferences = false;
-std::uint32_t visitedRows = 0;  // bit s: row s holds counts of this segment (Walk::visited)
-constexpr int WINDOW_SHIFT = 10;
-static_assert(OCCUPANCY_WINDOW == 1 << WINDOW_SHIFT);
-constexpr int MARK_SHIFT = 10;  // mark: column << 10 | row left << 5 | row entered
-static_assert(MAXDATAPTS + 1 < 1 << (32 - MARK_SHIFT));
-std::vector<std::uint32_t> bucketMarks;  // OCCUPANCY_BUCKET marks per window
-std::vector<int> bucketFill;             // marks waiting in each bucket
-
-void addBucket(std::size_t window) {
-    // The rows by number from the window's first column on; a mark without a
-    // row left or entered (0) adds to a spare window that is never read.
-    static float spare[OCCUPANCY_WINDOW];
-    const long base = static_cast<long>(window) << WINDOW_SHIFT;
-    float* rows[32];
-    for (int s = 0; s < 32; ++s) rows[s] = s >= 1 && s <= NUM_STATES ? mc.out.y[s] + base : spare;
-    const std::uint32_t* marks = bucketMarks.data() + window * OCCUPANCY_BUCKET;
-    const int n = bucketFill[window];
-    for (int m = 0; m < n; ++m) {
-        const std::uint32_t d = marks[m];
-        const long column = static_cast<long>(d >> MARK_SHIFT) - base;
-        rows[(d >> 5) & 31u][column] -= 1.0f;
-        rows[d & 31u][column] += 1.0f;
-    }
-    bucketFill[window] = 0;
-}
-
-inline void addMark(long column, std::uint32_t left, std::uint32_t entered) {
-    const std::uint32_t mark = static_cast<std::uint32_t>(column) << MARK_SHIFT | left << 5 | entered;
-    const std::size_t window = static_cast<std::size_t>(column) >> WINDOW_SHIFT;
-    int& fill = bucketFill[window];
-    bucketMarks[window * OCCUPANCY_BUCKET + static_cast<std::size_t>(fill)] = mark;
-    if (++fill == OCCUPANCY_BUCKET) addBucket(window);
-}
-
-// Row s holds values of this segment from now on.
-inline void enterRow(std::uint32_t& visited, int s) {
-    if ((visited >> s) & 1u) return;
-    visited |= 1u << s;
-    occupancyWritten(s, static_cast<long>(mc.in.length) + 1);
-}
-
-// The channel counted in `left` (0: none) up to sample t - 1 and in `entered`
-// (0: none) from sample t on (column v + 1 holds sample v).
-inline void markChange(std::uint32_t& visited, long t, int left, int entered) {
-    if (entered != 0) enterRow(visited, entered);
-    addMark(t + 1, static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(entered));
-}
-
-// Sample by sample: the channel's share in state s over samples first ..
-// last - 1.
-inline void countSamples(std::uint32_t& visited, int s, long first, long last) {
-    enterRow(visited, s);
-    float* row = mc.out.y[s];
-    const float amp = *mc.in.openAmp;
-    for (long v = first; v < last; ++v) row[v + 1] += amp;
-}
+// The occupancy counts of the current segment, and the rows it has visited
+// (Walk::visited while a channel walks).
+OccupancyCounts counts;
+std::uint32_t visitedRows = 0;
 
 // Dependence of each pair, taken once per run from the dependence matrices.
 std::uint8_t drugMask[NUM_STATES + 1][NUM_STATES + 1];  // bit c: drug c flagged
@@ -251,8 +180,7 @@ struct alignas(64) ConstantStep {
     int e[5] = {};            // the exits, 0 after the last
     double meanDwell = 0.0;   // ms, 1000 / (sum of the rates)
     // (r_1 + .. + r_m) / sum for the exits m = 1 .. n - 1, as evaluated in
-    // float, held as the double the choice compares with; -1 (never chosen)
-    // after them, so that every choice compares all four.
+    // float, held as the double the choice compares with.
     double fraction[4] = {};
 };
 static_assert(sizeof(ConstantStep) == 64);
@@ -280,7 +208,7 @@ inline void appendDwell(int& entries, float value, float tag) {
     }
 }
 
-Walk Walk::load() {
+[[gnu::always_inline]] inline Walk Walk::load() {
     Walk w;
     w.state = i_state;
     w.next = nextstate;
@@ -296,10 +224,11 @@ Walk Walk::load() {
     w.latencies = *mc.out.numLatencies;
     w.entries = *mc.out.dwtCount;
     w.visited = visitedRows;
+    w.differences = counts.differences();
     return w;
 }
 
-void Walk::store() const {
+[[gnu::always_inline]] inline void Walk::store() const {
     i_state = state;
     nextstate = next;
     ul_xtime = static_cast<int>(t);
@@ -356,10 +285,10 @@ void Walk::store() const {
 // leaves), its entries in the dwell lists and the clocks.
 [[gnu::always_inline]] inline void closeDwell(Walk& w, long t0, double x0, double x1, long s, bool leaves) {
     const long last = std::min(t0 + s, static_cast<long>(mc.in.length));
-    if (countDifferences) {
-        if (leaves && last < mc.in.length) markChange(w.visited, last, w.state, w.next);
+    if (w.differences) {
+        if (leaves && last < mc.in.length) counts.change(w.visited, last, w.state, w.next);
     } else if (last > t0) {
-        countSamples(w.visited, w.state, t0, last);
+        counts.samples(w.visited, w.state, t0, last);
     }
     recordDwell(w, x0, x1 - x0);
     w.x = x1;
@@ -384,14 +313,13 @@ struct SharedDraws {
 
 // A dwell by a kept step: the draws, the choice and the dwell that the step
 // and `dwelltime` give for constant rates, without looking at the rates or
-// the stimulus. This is the path of nearly every dwell of most runs. The
-// choice compares all four fractions, without a branch on the random number.
+// the stimulus. This is the path of nearly every dwell of most runs.
 template <class Draws>
 [[gnu::always_inline]] inline void keptDwell(Walk& w, Draws& draws, const ConstantStep& c) {
     int next = c.e[c.n - 1];
     if (c.n > 1) {  // the choice is drawn before the stay
         const double u = draws.next();
-        for (int m = 3; m >= 0; --m) next = c.fraction[m] > u ? c.e[m] : next;
+        next = chooseExit(c.e, c.n - 1, c.fraction, c.n - 1, u);
     }
     const double u = draws.next();
     double d = -std::log(u) * c.meanDwell;
@@ -440,7 +368,7 @@ void pathStep(const int* e) {
 // A channel that ends before the end of the record: out of its state from
 // where it stands.
 void leaveRecord(Walk& w) {
-    if (countDifferences && w.t < mc.in.length) markChange(w.visited, w.t, w.state, 0);
+    if (w.differences && w.t < mc.in.length) counts.change(w.visited, w.t, w.state, 0);
 }
 
 struct ChannelProgress {
@@ -448,47 +376,77 @@ struct ChannelProgress {
     unsigned dwells = 1;    // the channel's dwells, from 1
     bool served = false;    // the progress of this dwell was served
 };
+// The states whose kept step was taken for their exits (bit s). Within a
+// walk an entry, once kept for a state's exits, stays: the walk takes that
+// state by its kept step from then on and evaluates it no more.
+std::uint32_t keptStates(const ExitLists& exits) {
+    std::uint32_t kept = 0;
+    for (int s = 1; s <= NUM_STATES; ++s)
+        if (exits.count[s] > 0 && keptFor(constantSteps[s], exits.to[s], exits.count[s])) kept |= 1u << s;
+    return kept;
+}
+
 template <class Draws>
 std::optional<ChannelEnd> walkChannel(Draws& draws, const ExitLists& exits, ChannelProgress& progress) {
     Walk w = Walk::load();
-    for (; !w.done; ++progress.dwells, progress.served = false) {
-        if (progress.dwells % 1024 == 0 && !progress.served) {
+    std::uint32_t kept = keptStates(exits);
+    unsigned dwells = progress.dwells;
+    bool served = progress.served;
+    std::optional<ChannelEnd> end = ChannelEnd::Done;
+    while (!w.done) {
+        // The kept dwells up to the next progress point: the path of nearly
+        // every dwell of most runs.
+        while ((dwells & 1023u) != 0 && ((kept >> w.state) & 1u)) {
+            keptDwell(w, draws, constantSteps[w.state]);
+            ++dwells;
+            if (w.done) break;
+        }
+        if (w.done) break;
+        if ((dwells & 1023u) == 0 && !served) {
             w.store();
             draws.store();
-            progress.served = true;
+            served = true;
             if (runProgressTick(progress.fraction)) {
                 leaveRecord(w);
-                w.store();
-                return ChannelEnd::Stopped;
+                end = ChannelEnd::Stopped;
+                break;
             }
-            if (!draws.load()) return std::nullopt;
+            if (!draws.load()) {
+                end = std::nullopt;
+                break;
+            }
         }
-        const int n = exits.count[w.state];
-        const int* e = exits.to[w.state];
-        const ConstantStep& kept = constantSteps[w.state];
-        if (n > 0 && keptFor(kept, e, n)) {
-            keptDwell(w, draws, kept);
-            continue;
-        }
-        if (n == 0) {
+        const int state = w.state;
+        const int n = exits.count[state];
+        if ((kept >> state) & 1u) {
+            keptDwell(w, draws, constantSteps[state]);
+        } else if (n == 0) {
             leaveRecord(w);
+            end = ChannelEnd::NoExit;
+            break;
+        } else {
             w.store();
             draws.store();
-            return ChannelEnd::NoExit;
+            evaluatedStep(exits.to[state], n);
+            w = Walk::load();
+            if (keptFor(constantSteps[state], exits.to[state], n)) kept |= 1u << state;
+            if (!draws.load()) {
+                ++dwells;
+                served = false;
+                end = std::nullopt;
+                break;
+            }
         }
-        w.store();
-        draws.store();
-        evaluatedStep(e, n);
-        w = Walk::load();
-        if (!draws.load()) {
-            ++progress.dwells;
-            progress.served = false;
-            return std::nullopt;
-        }
+        ++dwells;
+        served = false;
     }
+    // Where the walk stands, for the caller (a walk without result goes on
+    // from there, with the seeds as they were set).
     w.store();
-    draws.store();
-    return ChannelEnd::Done;
+    if (end) draws.store();
+    progress.dwells = dwells;
+    progress.served = served;
+    return end;
 }
 
 void evaluatedStep(const int* e, int n) {
@@ -519,7 +477,7 @@ void evaluatedStep(const int* e, int n) {
             kept.n = n;
             std::copy(ipath, ipath + 5, kept.e);
             kept.meanDwell = 1000.0 / static_cast<double>(k_exit);  // as meanDwellOf takes it
-            for (int m = 0; m < 4; ++m) kept.fraction[m] = m < n - 1 ? fraction[m] : -1.0;
+            std::copy(fraction, fraction + n - 1, kept.fraction);
         }
         if (n > 1) {
             const double u = strandom(1);
@@ -567,6 +525,7 @@ void dispatch(const int* e, int n) {
 void prepareChannelPaths(const ChannelInputs& in, const ChannelRecord& out) {
     mc.in = in;
     mc.out = out;
+    counts.use(out.y, in.length, in.openAmp);
     mc.reciprocalDt = 1.0 / static_cast<double>(in.interval);
     mc.lengthAsDouble = static_cast<double>(in.length);
     forgetConstantSteps();
@@ -594,33 +553,11 @@ void prepareChannelPaths(const ChannelInputs& in, const ChannelRecord& out) {
 
 void beginOccupancyCounts(int channels) {
     forgetConstantSteps();
-    countDifferences = occupancyCounting == OccupancyCounting::Difference && channels <= (1 << 24);
     visitedRows = 0;
-    if (!countDifferences) return;
-    // Marks go up to column mc.in.length. The buckets are kept from run to
-    // run, so that a run takes no fresh memory once they have grown.
-    const std::size_t windows = (static_cast<std::size_t>(mc.in.length) >> WINDOW_SHIFT) + 1;
-    if (bucketMarks.size() < windows * OCCUPANCY_BUCKET) bucketMarks.resize(windows * OCCUPANCY_BUCKET);
-    bucketFill.assign(windows, 0);
+    counts.begin(channels);
 }
 
-void finishOccupancyCounts() {
-    if (!countDifferences) return;
-    countDifferences = false;
-    for (std::size_t w = 0; w < bucketFill.size(); ++w) addBucket(w);
-    const float amp = *mc.in.openAmp;
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        if (!((visitedRows >> s) & 1u)) continue;
-        float* row = mc.out.y[s];
-        // The counts are whole numbers below 2^24: summed exactly as integers.
-        int count = 0;
-        for (long c = 1; c <= mc.in.length; ++c) {
-            count += static_cast<int>(row[c]);
-            row[c] = static_cast<float>(count) * amp;
-        }
-        row[mc.in.length + 1] = 0.0f;
-    }
-}
+void finishOccupancyCounts() { counts.finish(visitedRows); }
 
 ExitLists exitListsOf(const float* const* k) {
     ExitLists lists;
@@ -657,7 +594,7 @@ ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction) {
 }
 
 void startChannel(int state) {
-    if (countDifferences && mc.in.length > 0) markChange(visitedRows, 0, 0, state);
+    if (counts.differences() && mc.in.length > 0) counts.change(visitedRows, 0, 0, state);
     OPENED_ONCE = 0;
     LAST_OPEN = 0;
     ul_xtime = 0;

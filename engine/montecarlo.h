@@ -23,6 +23,7 @@
 #pragma once
 
 #include "engine/dimensions.h"
+#include "engine/occupancy_counts.h"
 #include "engine/rate_matrix.h"
 
 namespace ivale {
@@ -85,20 +86,8 @@ constexpr float DWT_CHANNEL_START = -999999.0f;
 constexpr float DWT_SEGMENT_END = -2000000.0f;
 constexpr float DWT_CLOSED = 1.0f;
 
-// How dwells add their share to the occupancy matrix: sample by sample, or
-// by differences (+1 at a dwell's first sample, -1 after its last, summed once
-// per segment; the default, used while a segment has at most 2^24 channels).
-// Both give the same channel counts in every column.
-enum class OccupancyCounting { PerSample, Difference };
-extern OccupancyCounting occupancyCounting;
-// The difference marks wait in a bucket per window of OCCUPANCY_WINDOW
-// columns, and a bucket is added to the rows when OCCUPANCY_BUCKET marks
-// wait in it, or at the end of the segment.
-constexpr int OCCUPANCY_WINDOW = 1024;
-constexpr int OCCUPANCY_BUCKET = 2048;
-
 // Before the channels of a segment (its rows cleared): chooses the counting
-// for `channels` channels.
+// for `channels` channels (engine/occupancy_counts.h).
 void beginOccupancyCounts(int channels);
 // After the channels of a segment, or when a run ends early: turns the counts
 // into occupancies (count * openAmp) in the rows the segment visited.
