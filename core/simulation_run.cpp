@@ -244,14 +244,7 @@ void takePass(const ChannelPass& pass) {
 
 MonteCarloInputs monteCarloInputs(RunState& run) {
     MonteCarloInputs in;
-    const ChannelInputs channels = channelInputs();
-    in.rates = channels.rates;
-    in.stim = channels.stim;
-    in.interval = channels.interval;
-    in.length = channels.length;
-    in.zero = channels.zero;
-    in.monitored = channels.monitored;
-    in.classAmp = channels.classAmp;
+    in.channel = channelInputs();
     in.start = f_initialconditions;
     in.passes = numpasses;
     in.channels = ul_numevents;

@@ -103,25 +103,20 @@ struct PassProgress {
 MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
     MonteCarloOutcome out;
     for (int s = 0; s <= NUM_STATES; ++s) out.start[s] = s == 0 ? 0.0f : in.start[s];
-    RunRates rates(in.rates);
+    const int length = in.channel.length;
+    RunRates rates(in.channel.rates);
     const ExitLists exits = exitListsOf(rates.set.k);
     for (int s = 1; s <= NUM_STATES; ++s)
         if (exits.count[s] > 5) {
             out.warnings.push_back({"! Error", kTooManyExits});
             return out;
         }
-    ChannelInputs channelIn;
+    ChannelInputs channelIn = in.channel;
     channelIn.rates = rates.set;
-    channelIn.stim = in.stim;
-    channelIn.interval = in.interval;
-    channelIn.length = in.length;
-    channelIn.zero = in.zero;
-    channelIn.monitored = in.monitored;
-    channelIn.classAmp = in.classAmp;
     float openAmp = 1.0f;
     channelIn.openAmp = &openAmp;
     const ChannelRecord& record = in.record;
-    f_totaltime = static_cast<double>(in.interval) * in.length;
+    f_totaltime = static_cast<double>(in.channel.interval) * length;
     prepareChannelPaths(channelIn, record);
 
     const int passes = in.passes;
@@ -139,8 +134,8 @@ MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
         info.channels = n;
         info.openAmp = openAmp;
         info.numChannels = in.subunits ? static_cast<float>(passes) : static_cast<float>(n);
-        info.intervalSeconds = static_cast<float>((1.0 + in.intervalSegments) * in.length *
-                                                  static_cast<double>(in.interval) / 1000.0);
+        info.intervalSeconds = static_cast<float>((1.0 + in.intervalSegments) * length *
+                                                  static_cast<double>(in.channel.interval) / 1000.0);
         out.channelsOpened = 0.0f;
         out.startState = 0;
         *record.numOpens = *record.numCloses = *record.numLatencies = 0.0f;
@@ -152,7 +147,7 @@ MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
         for (int g = 0; g <= in.intervalSegments; ++g) {
             info.segment = g;
             if (in.hooks.segmentStarts) in.hooks.segmentStarts(info);
-            clearOccupancyRows(record.y, in.length);
+            clearOccupancyRows(record.y, length);
             if (runProgressTick(progress.done())) {
                 out.result = MonteCarloResult::Interrupted;
                 return out;
@@ -201,18 +196,18 @@ MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
             if (in.carryOver || in.intervalSegments > 0) {
                 // The occupancies 100 samples before the end (the first
                 // column of a shorter record) start the next segment.
-                const int column = std::max(1, in.length - 100);
+                const int column = std::max(1, length - 100);
                 for (int s = 1; s <= NUM_STATES; ++s) out.start[s] = record.y[s][column];
                 if (in.hooks.startCarried) in.hooks.startCarried(out.start.data());
             }
-            if (g == in.intervalSegments) rates.restore(in.rates);
+            if (g == in.intervalSegments) rates.restore(in.channel.rates);
             if (p == passes - 1) break;  // the last pass has only its response segment
         }
         if (in.subunits && in.subunitTrace != nullptr) {
             const float f = in.subunitTraceCounts ? info.numChannels : 1.0f;
             for (int s = 1; s <= NUM_STATES; ++s) {
-                if (!in.monitored[s]) continue;
-                for (int c = 1; c <= in.length; ++c) in.subunitTrace[c - 1] += f * record.y[s][c];
+                if (!in.channel.monitored[s]) continue;
+                for (int c = 1; c <= length; ++c) in.subunitTrace[c - 1] += f * record.y[s][c];
             }
         }
         if (runProgressTick(progress.done())) {

@@ -41,16 +41,13 @@ struct MonteCarloHooks {
 };
 
 struct MonteCarloInputs {
-    // The working set. Drug-dependent rates are switched off after each
-    // response segment and back on after the last interval segment, in the
-    // run's own copy of the rates.
-    RateSet rates;
-    StimulusRows stim = nullptr;
-    float interval = 0.01f;          // ms per sample
-    int length = 0;                  // samples, at most MAXDATAPTS - 1
-    float zero = 1e-7f;              // a rate not above it is negligible
-    const int* monitored = nullptr;  // [1..20] nonzero: an open (monitored) state
-    const int* classAmp = nullptr;   // [1..20] amplitude class of each state
+    // What the channels read: the working set with its dependence, the
+    // stimulus, the sample interval, the record length (at most
+    // MAXDATAPTS - 1), the negligible rate, the open states and their classes
+    // (the share of a channel is the run's own). Drug-dependent rates are
+    // switched off after each response segment and back on after the last
+    // interval segment, in the run's own copy of the rates.
+    ChannelInputs channel;
     const float* start = nullptr;    // [1..20] start occupancies
     int passes = 1;
     int channels = 0;                // per pass; the mean when the number varies

@@ -213,6 +213,17 @@ PlainModel plainModel() {
     return m;
 }
 
+// The five-state scheme as the yardsticks take it, from the working rates
+// of a short Monte Carlo run (the runs timed against them are of the same
+// scheme).
+PlainModel fiveStatePlainModel() {
+    fiveStateScheme();
+    i_IntegrateMonteCarlo = 1;
+    ul_numevents = 10;
+    fourstate(1000);
+    return plainModel();
+}
+
 void plainDifferenceRun(const PlainModel& m, int channels, int samples, std::vector<std::vector<int>>& rows,
                         std::vector<float>& occupancy) {
     const double perMs = 1.0 / adinterval;
@@ -397,11 +408,7 @@ bool sameAsEngine(int channels, int samples, const PlainLists* lists, const std:
 }
 
 void BM_PlainDifferenceFiveStates(benchmark::State& state) {
-    fiveStateScheme();
-    i_IntegrateMonteCarlo = 1;
-    ul_numevents = 10;
-    fourstate(1000);  // the working rates
-    const PlainModel m = plainModel();
+    const PlainModel m = fiveStatePlainModel();
     const int channels = static_cast<int>(state.range(0));
     const int samples = static_cast<int>(state.range(1));
     std::vector<std::vector<int>> rows(6, std::vector<int>(samples + 1));
@@ -422,11 +429,7 @@ BENCHMARK(BM_PlainDifferenceFiveStates)
 
 template <bool keepLists>
 void BM_PlainSameDwellsFiveStates(benchmark::State& state) {
-    fiveStateScheme();
-    i_IntegrateMonteCarlo = 1;
-    ul_numevents = 10;
-    fourstate(1000);  // the working rates
-    const PlainModel m = plainModel();
+    const PlainModel m = fiveStatePlainModel();
     const int channels = static_cast<int>(state.range(0));
     const int samples = static_cast<int>(state.range(1));
     std::vector<std::vector<int>> rows(6, std::vector<int>(samples + 1));
@@ -548,11 +551,7 @@ void plainLoopRun(const PlainModel& m, int channels, PlainCounts& counts, std::v
 }
 
 void BM_PlainLoopFiveStates(benchmark::State& state) {
-    fiveStateScheme();
-    i_IntegrateMonteCarlo = 1;
-    ul_numevents = 10;
-    fourstate(1000);  // the working rates
-    const PlainModel m = plainModel();
+    const PlainModel m = fiveStatePlainModel();
     const int channels = static_cast<int>(state.range(0));
     PlainCounts counts(static_cast<int>(state.range(1)));
     std::vector<float> occupancy(6 * static_cast<std::size_t>(counts.samples));

@@ -41,15 +41,8 @@ struct AgonistStep {
         for (int t = kStep; t <= length + 1; ++t) m.stim[1][t] = static_cast<float>(kAgonist);
     }
     MonteCarloInputs inputs(int length, ChannelArrays& arrays) {
-        MonteCarloInputs in;
-        in.rates = m.rates;
-        in.stim = m.stim.get();
-        in.interval = kInterval;
-        in.length = length;
-        in.monitored = monitored;
-        in.classAmp = classAmp;
-        in.start = start;
-        in.record = arrays.record();
+        MonteCarloInputs in = monteCarloInputs(m, length, monitored, classAmp, start, arrays);
+        in.channel.interval = kInterval;
         return in;
     }
     // Exact occupancies at sample k (time k * interval): all in R before the
@@ -196,15 +189,8 @@ TEST(ChannelRun, ModelsItCannotRunComeBackWithTheirWarnings) {
         int classAmp[NUM_STATES + 1] = {};
         float start[NUM_STATES + 1] = {0.0f, 1.0f};
         ChannelArrays arrays(length);
-        MonteCarloInputs in;
-        in.rates = m.rates;
-        in.stim = m.stim.get();
-        in.length = length;
-        in.monitored = monitored;
-        in.classAmp = classAmp;
-        in.start = start;
+        MonteCarloInputs in = monteCarloInputs(m, length, monitored, classAmp, start, arrays);
         in.channels = 10;
-        in.record = arrays.record();
         seed();
         const MonteCarloOutcome out = runMonteCarlo(in);
         EXPECT_EQ(out.result, MonteCarloResult::Failed);

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/channel_run.h"
 #include "engine/montecarlo.h"
 #include "engine/rate_matrix.h"
 
@@ -77,5 +78,23 @@ struct ChannelArrays {
         return out;
     }
 };
+
+// A Monte Carlo run of the model over `length` samples of 0.01 ms into the
+// arrays, with the open states, amplitude classes and start occupancies
+// [1..20] the caller keeps; the rest as the entry's defaults have it.
+inline MonteCarloInputs monteCarloInputs(const Model& m, int length, const int* monitored, const int* classAmp,
+                                         const float* start, ChannelArrays& arrays) {
+    MonteCarloInputs in;
+    in.channel.rates = m.rates;
+    in.channel.stim = m.stim.get();
+    in.channel.interval = 0.01f;
+    in.channel.length = length;
+    in.channel.zero = 1e-7f;
+    in.channel.monitored = monitored;
+    in.channel.classAmp = classAmp;
+    in.start = start;
+    in.record = arrays.record();
+    return in;
+}
 
 }  // namespace ivale

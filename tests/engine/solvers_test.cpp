@@ -153,16 +153,8 @@ TEST(EngineSolvers, MonteCarloChannelsFillTheirOwnRecord) {
     int classAmp[NUM_STATES + 1] = {};
     float start[NUM_STATES + 1] = {0.0f, 1.0f};
     ChannelArrays arrays(length);
-    MonteCarloInputs in;
-    in.rates = m.rates;
-    in.stim = m.stim.get();
-    in.interval = 0.01f;
-    in.length = length;
-    in.monitored = monitored;
-    in.classAmp = classAmp;
-    in.start = start;
+    MonteCarloInputs in = monteCarloInputs(m, length, monitored, classAmp, start, arrays);
     in.channels = channels;
-    in.record = arrays.record();
     seed1 = 1234.0;
     seed2 = 2345.0;
     seed3 = 3456.0;

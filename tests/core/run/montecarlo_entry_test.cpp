@@ -62,17 +62,7 @@ protected:
             m.rate(3, 2, 50.0f);
         }
         MonteCarloInputs inputs(ChannelArrays& arrays) {
-            MonteCarloInputs in;
-            in.rates = m.rates;
-            in.stim = m.stim.get();
-            in.interval = 0.01f;
-            in.length = kLength;
-            in.zero = 1e-7f;
-            in.monitored = monitored;
-            in.classAmp = classAmp;
-            in.start = start;
-            in.record = arrays.record();
-            return in;
+            return monteCarloInputs(m, kLength, monitored, classAmp, start, arrays);
         }
     };
 };
