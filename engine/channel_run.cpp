@@ -98,6 +98,38 @@ struct PassProgress {
     }
 };
 
+// The channels of one segment of a pass: n channels apportioned over the
+// start states, each with its start marker, the progress served between
+// them. Done, or the end of the channel that stopped the segment.
+ChannelEnd segmentChannels(const MonteCarloInputs& in, const ExitLists& exits, int n, PassProgress& progress,
+                           MonteCarloOutcome& out) {
+    const int progressEvery = std::max(1, progress.total / 20);
+    int counts[NUM_STATES + 1];
+    apportionChannels(n, out.start.data(), in.subunits, counts);
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        out.startState = s;
+        out.startChannels = counts[s];
+        for (int c = 0; c < counts[s]; ++c) {
+            recordChannelStart();
+            progress.count += 1;
+            // The progress points of the count rules, and between them
+            // whenever the last point is getting old.
+            const bool point = (!in.quiet && n > 20 && n < 1000 && progress.count % progressEvery == 0) ||
+                               (n > 20 && n >= 1000 && c % 50 == 0);
+            if (point ? runProgressPoint(progress.done()) : runProgressTick(progress.done())) return ChannelEnd::Stopped;
+            const ChannelEnd end = simulateChannel(s, exits, progress.done());
+            if (end != ChannelEnd::Done) return end;
+            if (OPENED_ONCE) out.channelsOpened += 1.0f;
+        }
+    }
+    return ChannelEnd::Done;
+}
+
+MonteCarloOutcome interrupted(MonteCarloOutcome& out) {
+    out.result = MonteCarloResult::Interrupted;
+    return out;
+}
+
 }  // namespace
 
 MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
@@ -142,56 +174,28 @@ MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
         *record.dwtCount = 0;
         *record.channelNumber = 1;
         PassProgress progress{in, p, passes, std::max(1, static_cast<int>(n * (1.0 + in.intervalSegments))), 0};
-        const int progressEvery = std::max(1, progress.total / 20);
 
         for (int g = 0; g <= in.intervalSegments; ++g) {
             info.segment = g;
             if (in.hooks.segmentStarts) in.hooks.segmentStarts(info);
             clearOccupancyRows(record.y, length);
-            if (runProgressTick(progress.done())) {
-                out.result = MonteCarloResult::Interrupted;
+            if (runProgressTick(progress.done())) return interrupted(out);
+            beginOccupancyCounts(n);
+            const ChannelEnd end = segmentChannels(in, exits, n, progress, out);
+            // A segment that ends early keeps what its channels counted.
+            finishOccupancyCounts();
+            if (end == ChannelEnd::Stopped) return interrupted(out);
+            if (end == ChannelEnd::NoExit) {
+                out.result = MonteCarloResult::Failed;
+                out.warnings.push_back({"!", "Error with model."});
                 return out;
             }
-            beginOccupancyCounts(n);
-            int counts[NUM_STATES + 1];
-            apportionChannels(n, out.start.data(), in.subunits, counts);
-            for (int s = 1; s <= NUM_STATES; ++s) {
-                out.startState = s;
-                out.startChannels = counts[s];
-                for (int c = 0; c < counts[s]; ++c) {
-                    recordChannelStart();
-                    progress.count += 1;
-                    // The progress points of the count rules, and between them
-                    // whenever the last point is getting old.
-                    const bool point = (!in.quiet && n > 20 && n < 1000 && progress.count % progressEvery == 0) ||
-                                       (n > 20 && n >= 1000 && c % 50 == 0);
-                    ChannelEnd end = ChannelEnd::Stopped;
-                    if (!(point ? runProgressPoint(progress.done()) : runProgressTick(progress.done())))
-                        end = simulateChannel(s, exits, progress.done());
-                    if (end == ChannelEnd::Done) {
-                        if (OPENED_ONCE) out.channelsOpened += 1.0f;
-                        continue;
-                    }
-                    finishOccupancyCounts();
-                    if (end == ChannelEnd::Stopped) {
-                        out.result = MonteCarloResult::Interrupted;
-                    } else {
-                        out.result = MonteCarloResult::Failed;
-                        out.warnings.push_back({"!", "Error with model."});
-                    }
-                    return out;
-                }
-            }
-            finishOccupancyCounts();
             recordSegmentEnd();
 
             if (g == 0) {  // the response segment
                 if (!in.subunits && in.hooks.responseDone) in.hooks.responseDone(info);
                 rates.removeAgonist();
-                if (runProgressTick(progress.done())) {
-                    out.result = MonteCarloResult::Interrupted;
-                    return out;
-                }
+                if (runProgressTick(progress.done())) return interrupted(out);
             }
             if (in.carryOver || in.intervalSegments > 0) {
                 // The occupancies 100 samples before the end (the first
@@ -210,10 +214,7 @@ MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
                 for (int c = 1; c <= length; ++c) in.subunitTrace[c - 1] += f * record.y[s][c];
             }
         }
-        if (runProgressTick(progress.done())) {
-            out.result = MonteCarloResult::Interrupted;
-            return out;
-        }
+        if (runProgressTick(progress.done())) return interrupted(out);
     }
     out.result = MonteCarloResult::Complete;
     return out;
