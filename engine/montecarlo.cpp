@@ -57,7 +57,7 @@ struct Walk {
     char done = 0;          // MULTISTATEDONE
     int lastOpen = 0;       // LAST_OPEN
     double lastUniform = 0.0;
-    float opens = 0.0f, closes = 0.0f, latencies = 0.0f;
+    int opens = 0, closes = 0, latencies = 0;  // the lists' float counts, whole numbers
     int entries = 0;
     std::uint32_t visited = 0;
     bool differences = false;  // counts.differences(), which no dwell changes
@@ -208,6 +208,9 @@ inline void appendDwell(int& entries, float value, float tag) {
     }
 }
 
+// A list's count as the whole number it is (at most the list's capacity).
+inline int countOf(float count) { return count >= 0.0f && count <= MAX_DWELLS ? static_cast<int>(count) : MAX_DWELLS; }
+
 [[gnu::always_inline]] inline Walk Walk::load() {
     Walk w;
     w.state = i_state;
@@ -219,9 +222,9 @@ inline void appendDwell(int& entries, float value, float tag) {
     w.done = MULTISTATEDONE;
     w.lastOpen = LAST_OPEN;
     w.lastUniform = *mc.out.lastUniform;
-    w.opens = *mc.out.numOpens;
-    w.closes = *mc.out.numCloses;
-    w.latencies = *mc.out.numLatencies;
+    w.opens = countOf(*mc.out.numOpens);
+    w.closes = countOf(*mc.out.numCloses);
+    w.latencies = countOf(*mc.out.numLatencies);
     w.entries = *mc.out.dwtCount;
     w.visited = visitedRows;
     w.differences = counts.differences();
@@ -238,9 +241,9 @@ inline void appendDwell(int& entries, float value, float tag) {
     MULTISTATEDONE = done;
     LAST_OPEN = lastOpen;
     *mc.out.lastUniform = lastUniform;
-    *mc.out.numOpens = opens;
-    *mc.out.numCloses = closes;
-    *mc.out.numLatencies = latencies;
+    *mc.out.numOpens = static_cast<float>(opens);
+    *mc.out.numCloses = static_cast<float>(closes);
+    *mc.out.numLatencies = static_cast<float>(latencies);
     *mc.out.dwtCount = entries;
     visitedRows = visited;
 }
@@ -258,34 +261,31 @@ inline void appendDwell(int& entries, float value, float tag) {
         if (w.lastOpen == 0) {
             if (w.opened) {  // a closed period between two openings ends
                 const float closed = static_cast<float>(x0 - w.lastOpenEnd);
-                out.closedTimes[static_cast<int>(w.closes)] = closed;
+                out.closedTimes[w.closes++] = closed;
                 appendDwell(w.entries, closed, DWT_CLOSED);
-                w.closes += 1.0f;
             }
-            out.openTimes[static_cast<int>(w.opens)] = open;
-            w.opens += 1.0f;
+            out.openTimes[w.opens++] = open;
         } else {  // the opening goes on in another open state
-            out.openTimes[static_cast<int>(w.opens) - 1] += open;
+            out.openTimes[w.opens - 1] += open;
         }
         w.lastOpenEnd = x0 + d;
         appendDwell(w.entries, open, static_cast<float>(mc.in.classAmp[w.state]));
         w.lastOpen = 1;
     }
     if (!w.opened) {
-        if (w.latencies < MAX_DWELLS) {
-            out.latencies[static_cast<int>(w.latencies)] = static_cast<float>(x0);
-            w.latencies += 1.0f;
-        }
+        if (w.latencies < MAX_DWELLS) out.latencies[w.latencies++] = static_cast<float>(x0);
         w.opened = 1;
     }
 }
 
 // The end of a dwell that began at sample t0 and x0 ms and fills s samples
 // up to x1 ms: its occupancy (up to w.next from the sample after it, when it
-// leaves), its entries in the dwell lists and the clocks.
-[[gnu::always_inline]] inline void closeDwell(Walk& w, long t0, double x0, double x1, long s, bool leaves) {
+// leaves), its entries in the dwell lists and the clocks. `differences` is
+// w.differences, given where it is known when the code is built.
+[[gnu::always_inline]] inline void closeDwell(Walk& w, long t0, double x0, double x1, long s, bool leaves,
+                                              bool differences) {
     const long last = std::min(t0 + s, static_cast<long>(mc.in.length));
-    if (w.differences) {
+    if (differences) {
         if (leaves && last < mc.in.length) counts.change(w.visited, last, w.state, w.next);
     } else if (last > t0) {
         counts.samples(w.visited, w.state, t0, last);
@@ -314,7 +314,7 @@ struct SharedDraws {
 // A dwell by a kept step: the draws, the choice and the dwell that the step
 // and `dwelltime` give for constant rates, without looking at the rates or
 // the stimulus. This is the path of nearly every dwell of most runs.
-template <class Draws>
+template <bool differences, class Draws>
 [[gnu::always_inline]] inline void keptDwell(Walk& w, Draws& draws, const ConstantStep& c) {
     int next = c.e[c.n - 1];
     if (c.n > 1) {  // the choice is drawn before the stay
@@ -329,7 +329,7 @@ template <class Draws>
     const long t0 = w.t;
     const double x0 = w.x;
     const double x1 = x0 + d;
-    closeDwell(w, t0, x0, x1, samplesBeforeLeaving(w, t0, x1), true);
+    closeDwell(w, t0, x0, x1, samplesBeforeLeaving(w, t0, x1), true, differences);
     w.state = next;
 }
 
@@ -352,19 +352,16 @@ void pathStep(const int* e) {
     if (keptFor(kept, e, n)) {
         Walk w = Walk::load();
         SharedDraws draws;
-        keptDwell(w, draws, kept);
+        if (w.differences)
+            keptDwell<true>(w, draws, kept);
+        else
+            keptDwell<false>(w, draws, kept);
         w.store();
     } else {
         evaluatedStep(e, n);
     }
 }
 
-// The dwells of a channel from where it stands to the end of the record,
-// counted on in `progress`, with the channel and the generator in registers:
-// kept steps inline, the others by evaluatedStep with everything written
-// back. Every 1024 dwells the run's progress is served. No result when the
-// generator cannot be taken up again after a step out of the loop (its seeds
-// were set to fractions meanwhile): the caller goes on with the shared one.
 // A channel that ends before the end of the record: out of its state from
 // where it stands.
 void leaveRecord(Walk& w) {
@@ -376,6 +373,7 @@ struct ChannelProgress {
     unsigned dwells = 1;    // the channel's dwells, from 1
     bool served = false;    // the progress of this dwell was served
 };
+
 // The states whose kept step was taken for their exits (bit s). Within a
 // walk an entry, once kept for a state's exits, stays: the walk takes that
 // state by its kept step from then on and evaluates it no more.
@@ -386,8 +384,18 @@ std::uint32_t keptStates(const ExitLists& exits) {
     return kept;
 }
 
-template <class Draws>
-std::optional<ChannelEnd> walkChannel(Draws& draws, const ExitLists& exits, ChannelProgress& progress) {
+// The dwells of a channel from where it stands to the end of the record,
+// counted on in `progress`, with the channel and the generator in registers:
+// kept steps inline, the others by evaluatedStep with everything written
+// back. Every 1024 dwells the run's progress is served. No result when the
+// generator cannot be taken up again after a step out of the loop (its seeds
+// were set to fractions meanwhile): the caller goes on with the shared one.
+// Built for each way of counting (w.differences), which no step changes.
+template <bool differences, class Draws>
+std::optional<ChannelEnd> walkChannel(Draws& given, const ExitLists& exits, ChannelProgress& progress) {
+    // The generator in a local of its own: the caller's could be written by
+    // any call out of the loop, so it would be stored at every draw.
+    Draws draws = given;
     Walk w = Walk::load();
     std::uint32_t kept = keptStates(exits);
     unsigned dwells = progress.dwells;
@@ -397,7 +405,7 @@ std::optional<ChannelEnd> walkChannel(Draws& draws, const ExitLists& exits, Chan
         // The kept dwells up to the next progress point: the path of nearly
         // every dwell of most runs.
         while ((dwells & 1023u) != 0 && ((kept >> w.state) & 1u)) {
-            keptDwell(w, draws, constantSteps[w.state]);
+            keptDwell<differences>(w, draws, constantSteps[w.state]);
             ++dwells;
             if (w.done) break;
         }
@@ -419,7 +427,7 @@ std::optional<ChannelEnd> walkChannel(Draws& draws, const ExitLists& exits, Chan
         const int state = w.state;
         const int n = exits.count[state];
         if ((kept >> state) & 1u) {
-            keptDwell(w, draws, constantSteps[state]);
+            keptDwell<differences>(w, draws, constantSteps[state]);
         } else if (n == 0) {
             leaveRecord(w);
             end = ChannelEnd::NoExit;
@@ -444,6 +452,7 @@ std::optional<ChannelEnd> walkChannel(Draws& draws, const ExitLists& exits, Chan
     // from there, with the seeds as they were set).
     w.store();
     if (end) draws.store();
+    given = draws;
     progress.dwells = dwells;
     progress.served = served;
     return end;
@@ -584,13 +593,16 @@ void recordSegmentEnd() {
 ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction) {
     startChannel(state);
     ChannelProgress progress{fraction};
+    const bool differences = counts.differences();
     for (;;) {
         UniformStream stream;
         if (!stream.load()) break;
-        if (const auto end = walkChannel(stream, exits, progress)) return *end;
+        const auto end = differences ? walkChannel<true>(stream, exits, progress)
+                                     : walkChannel<false>(stream, exits, progress);
+        if (end) return *end;
     }
     SharedDraws shared;
-    return *walkChannel(shared, exits, progress);
+    return differences ? *walkChannel<true>(shared, exits, progress) : *walkChannel<false>(shared, exits, progress);
 }
 
 void startChannel(int state) {
@@ -676,7 +688,7 @@ void dwelltime(int dependence) {
         w.next = w.state;
     }
 
-    closeDwell(w, t0, x0, x1, s, leave);
+    closeDwell(w, t0, x0, x1, s, leave, w.differences);
     if (leave) w.state = w.next;
     w.store();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/noise_filter.h"
+#include "engine/channel_run.h"
 #include "engine/gaussian_filter.h"
 #include "engine/montecarlo.h"
 #include "core/q_panel.h"
@@ -184,8 +185,37 @@ BENCHMARK(BM_MonteCarloFiveStates)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The yardstick of the Monte Carlo runs above: a plain difference-array loop
-// over the same model and the same random numbers, written here. Every
+// The engine's Monte Carlo entry alone: the runs above without the command
+// around them (the trace is not drawn).
+void BM_MonteCarloEntryFiveStates(benchmark::State& state) {
+    fiveStateScheme();
+    i_IntegrateMonteCarlo = 1;
+    ul_numevents = 10;
+    fourstate(static_cast<int>(state.range(1)));  // the working rates and the record's length
+    MonteCarloInputs in;
+    in.channel = channelInputs();
+    in.start = f_initialconditions;
+    in.channels = static_cast<int>(state.range(0));
+    in.record = channelRecord();
+    seed1 = 1234.0;
+    seed2 = 5678.0;
+    seed3 = 9012.0;
+    runMonteCarlo(in);
+    for (auto _ : state) runMonteCarlo(in);
+    benchmark::DoNotOptimize(y[5][1]);
+}
+BENCHMARK(BM_MonteCarloEntryFiveStates)
+    ->Args({1000, 100000})
+    ->Args({10000, 100000})
+    ->Args({1000, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A first yardstick of the Monte Carlo runs above (slower over long records
+// than the runs themselves: its counts fall on a new cache line of megabytes
+// of rows at nearly every dwell; see BM_PlainLoopFiveStates below): a plain
+// difference-array loop over the same model and the same random numbers,
+// written here. Every
 // channel goes dwell by dwell from state 1 (one draw for the next state where
 // there is a choice, one for the stay; the clock in samples), adds +1 at a
 // dwell's first sample and -1 after its last in its state's row of counts,
