@@ -116,8 +116,9 @@ ChannelEnd segmentChannels(const MonteCarloInputs& in, const ExitLists& exits, i
             // whenever the last point is getting old.
             const bool point = (!in.quiet && n > 20 && n < 1000 && progress.count % progressEvery == 0) ||
                                (n > 20 && n >= 1000 && c % 50 == 0);
-            if (point ? runProgressPoint(progress.done()) : runProgressTick(progress.done())) return ChannelEnd::Stopped;
-            const ChannelEnd end = simulateChannel(s, exits, progress.done());
+            const double done = progress.done();
+            if (point ? runProgressPoint(done) : runProgressTick(done)) return ChannelEnd::Stopped;
+            const ChannelEnd end = simulateChannel(s, exits, done);
             if (end != ChannelEnd::Done) return end;
             if (OPENED_ONCE) out.channelsOpened += 1.0f;
         }
@@ -193,7 +194,7 @@ MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
             recordSegmentEnd();
 
             if (g == 0) {  // the response segment
-                if (!in.subunits && in.hooks.responseDone) in.hooks.responseDone(info);
+                if (in.hooks.responseDone) in.hooks.responseDone(info);
                 rates.removeAgonist();
                 if (runProgressTick(progress.done())) return interrupted(out);
             }

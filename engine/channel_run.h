@@ -34,7 +34,8 @@ struct MonteCarloHooks {
     // Before the channels of a segment.
     std::function<void(const ChannelPass&)> segmentStarts;
     // After the channels of a response segment, their occupancies in the rows
-    // (not for subunit passes): the caller draws, saves or analyses the pass.
+    // (of a subunit pass: before they join the subunit trace): the caller
+    // draws, saves or analyses the pass.
     std::function<void(const ChannelPass&)> responseDone;
     // The start occupancies [1..20] carried over from the segment just run.
     std::function<void(const float* start)> startCarried;
@@ -56,11 +57,12 @@ struct MonteCarloInputs {
     int intervalSegments = 0;        // agonist-free segments between two passes
     bool carryOver = false;          // every segment starts where the last one ended
     // A model of `passes` cooperating subunits: every pass simulates one
-    // subunit (`channels` is then 1) and adds its monitored occupancy times
-    // subunitScale to subunitTrace (length samples, when given).
+    // subunit (`channels` is then 1) and adds its monitored occupancy, times
+    // the number of subunits when subunitTraceCounts (else 1), to
+    // subunitTrace (length samples, when given).
     bool subunits = false;
     float* subunitTrace = nullptr;
-    bool subunitTraceCounts = false;  // scale: the subunits (count), else 1 (fraction)
+    bool subunitTraceCounts = false;
     bool quiet = false;              // a fit drives the run: progress only for 1000 channels and more
     MonteCarloHooks hooks;
     ChannelRecord record;            // the occupancy rows and the dwell lists
@@ -69,12 +71,12 @@ struct MonteCarloInputs {
 enum class MonteCarloResult {
     Complete,     // every pass ran
     Interrupted,  // the user stopped it
-    Failed,       // a channel reached a state without exits
+    Failed,       // a channel reached a state without exits, or a state has more than five
 };
 
 struct MonteCarloOutcome {
     MonteCarloResult result = MonteCarloResult::Failed;
-    Warnings warnings;             // "Error with model." when a channel found no exit
+    Warnings warnings;             // why it failed, to show
     ChannelPass last;              // the last pass begun
     float channelsOpened = 0.0f;   // channels of the last pass that opened at least once
     int startState = 0;            // start state of the last channel begun

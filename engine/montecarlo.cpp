@@ -209,7 +209,9 @@ inline void appendDwell(int& entries, float value, float tag) {
 }
 
 // A list's count as the whole number it is (at most the list's capacity).
-inline int countOf(float count) { return count >= 0.0f && count <= MAX_DWELLS ? static_cast<int>(count) : MAX_DWELLS; }
+inline int countOf(float count) {
+    return count >= 0.0f && count <= MAX_DWELLS ? static_cast<int>(count) : MAX_DWELLS;
+}
 
 [[gnu::always_inline]] inline Walk Walk::load() {
     Walk w;
@@ -368,6 +370,7 @@ void leaveRecord(Walk& w) {
     if (w.differences && w.t < mc.in.length) counts.change(w.visited, w.t, w.state, 0);
 }
 
+// How far the walk of a channel has come, for the progress of the run.
 struct ChannelProgress {
     double fraction = 0.0;  // what the progress display shows
     unsigned dwells = 1;    // the channel's dwells, from 1

@@ -8,8 +8,7 @@
 //
 // The channels read the rates and the stimulus of their run and write the
 // caller's occupancy matrix and dwell lists, all handed to
-// `prepareChannelPaths` (the simulation run builds them from the program's
-// state).
+// `prepareChannelPaths` (by the Monte Carlo run, engine/channel_run.h).
 //
 // Dwells are drawn in continuous time. The stimulus holds sample k over
 // [k dt, (k + 1) dt); a stay under rates that depend on it lasts at most to
