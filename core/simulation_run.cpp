@@ -13,6 +13,8 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "core/engine_panel.h"
+#include "core/engine_warnings.h"
+#include "engine/channel_run.h"
 #include "engine/montecarlo.h"
 #include "shared/dwell_list.h"
 #include "engine/occupancy_rows.h"
@@ -60,47 +62,7 @@ void computeAmplitudeClasses() {
 }
 
 void apportionChannels(int n, const float* occupancies, int counts[21]) {
-    counts[0] = 0;
-    if (MULTIPLESUBUNITS) {
-        for (int s = 1; s <= NUM_STATES; ++s) {
-            const float share = static_cast<float>(n) * occupancies[s];
-            int c = static_cast<int>(share);
-            if (share - static_cast<float>(c) >= 0.5f) c += 1;
-            counts[s] = std::max(c, 0);
-        }
-        return;
-    }
-    double share[21] = {};
-    double total = 0.0;
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        const double w = static_cast<double>(n) * occupancies[s];
-        share[s] = w > 0.0 ? w : 0.0;  // negative and NaN occupancies start nothing
-        total += share[s];
-    }
-    if (total > n) {
-        for (int s = 1; s <= NUM_STATES; ++s) share[s] *= n / total;
-        total = n;
-    }
-    // Allow for occupancies that sum to 1 only up to their rounding.
-    const int target = std::min(n, static_cast<int>(std::floor(total + 0.5 + 1e-6)));
-    int given = 0;
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        counts[s] = static_cast<int>(std::floor(share[s] + 1e-9));
-        given += counts[s];
-    }
-    while (given < target) {
-        int best = 0;
-        double bestRemainder = -1.0;
-        for (int s = 1; s <= NUM_STATES; ++s) {
-            const double remainder = share[s] - counts[s];
-            if (remainder > bestRemainder) {
-                bestRemainder = remainder;
-                best = s;
-            }
-        }
-        counts[best] += 1;
-        ++given;
-    }
+    apportionChannels(n, occupancies, MULTIPLESUBUNITS != 0, counts);
 }
 
 ChannelInputs channelInputs() {
@@ -129,6 +91,7 @@ ChannelRecord channelRecord() {
     out.numCloses = &f_numcloses;
     out.numLatencies = &f_numlatencies;
     out.lastUniform = &d_randnum;
+    out.channelNumber = &i_numdwt_segments;
     return out;
 }
 
@@ -192,19 +155,6 @@ void simavevar() {
 
 namespace {
 
-// Exits of every state: exits[s][0] the count, exits[s][1..] the states j in
-// ascending order with k[s][j] > 0.
-int exits[NUM_STATES + 1][NUM_STATES + 1];
-
-void buildExitLists() {
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        int n = 0;
-        for (int j = 1; j <= NUM_STATES; ++j)
-            if (k[s][j] > 0.0f) exits[s][++n] = j;
-        exits[s][0] = n;
-    }
-}
-
 void copyTableIntoWorkingSet() {
     for (int s = 1; s <= NUM_STATES; ++s) {
         // A state takes part when some rate of the table leads into it or out of it.
@@ -236,7 +186,6 @@ void autosaveTrace() {
 // Everything a run changes in the user's settings and brings back at its end,
 // on every path out of it.
 struct RunState {
-    float k[NUM_STATES + 1][NUM_STATES + 1];
     float start[NUM_STATES + 1];
     bool multiSubunit = false;
     int keptPasses = 0;
@@ -245,25 +194,18 @@ struct RunState {
     std::string varianceFile;
 
     void keep() {
-        for (int i = 1; i <= NUM_STATES; ++i) {
-            start[i] = f_initialconditions[i];
-            for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = ivale::k[i][j];
-        }
-    }
-    void restoreMatrix() const {
-        for (int i = 1; i <= NUM_STATES; ++i)
-            for (int j = 1; j <= NUM_STATES; ++j) ivale::k[i][j] = k[i][j];
+        for (int i = 1; i <= NUM_STATES; ++i) start[i] = f_initialconditions[i];
     }
     void restoreStart() const {
         for (int i = 1; i <= NUM_STATES; ++i) f_initialconditions[i] = start[i];
     }
     // End of a Monte Carlo run, finished or not: start occupancies (unless
-    // carried over on purpose), the working matrix, the multi-subunit counts,
-    // the results-file flag and the progress controls.
+    // carried over on purpose), the multi-subunit counts, the results-file
+    // flag and the progress controls. (The run switches the agonist off in
+    // its own copy of the rates: the working matrix stays as loaded.)
     void finishMonteCarlo() const {
         if (!i_reseedsimulation) restoreStart();
         SetInitProbs();
-        restoreMatrix();
         if (multiSubunit) {
             numpasses = keptPasses;
             ul_numevents = keptEvents;
@@ -296,41 +238,54 @@ void autoAnalyzeSegment(const RunState& run) {
     simavevar();
 }
 
-// Multi-subunit pass (one subunit): adds its monitored occupancy to the trace,
-// as a count of active subunits (unit 0) or their fraction (unit 3). The
-// conductance and current units never get here (cooperativeUnitRefused).
-void combineSubunitPass() {
-    if (i_pApS != 0 && i_pApS != 3) return;
-    const float f = i_pApS == 0 ? f_numchannels : 1.0f;
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        if (!monitoredstate[s]) continue;
-        for (int c = 1; c <= ul_length; ++c) fp_output[c - 1] += f * y[s][c];
-    }
+// The pass the Monte Carlo run is in: the share of a channel (kept when the
+// pass has no channel) and the channels the trace counts.
+void takePass(const ChannelPass& pass) {
+    if (pass.channels > 0) f_openamp = pass.openAmp;
+    f_numchannels = pass.numChannels;
 }
 
-enum class ChannelEnd { Done, NoExit, Stopped };
-
-// Simulates one channel from `state` to the end of the record. A channel of a
-// long record with fast rates takes many dwells: the run's progress is served
-// between them too (`fraction` is what the progress display shows).
-ChannelEnd simulateChannel(int state, double fraction) {
-    startChannel(state);
-    for (unsigned dwells = 1; !MULTISTATEDONE; ++dwells) {
-        if (dwells % 1024 == 0 && runProgressTick(fraction)) return ChannelEnd::Stopped;
-        const int* e = exits[i_state];
-        switch (e[0]) {
-            case 0: return ChannelEnd::NoExit;
-            case 1: onepath(e[1]); break;
-            case 2: twopath(e[1], e[2]); break;
-            case 3: threepath(e[1], e[2], e[3]); break;
-            case 4: fourpath(e[1], e[2], e[3], e[4]); break;
-            default: fivepath(e[1], e[2], e[3], e[4], e[5]); break;
-        }
+MonteCarloInputs monteCarloInputs(RunState& run) {
+    MonteCarloInputs in;
+    in.channel = channelInputs();
+    in.start = f_initialconditions;
+    in.passes = numpasses;
+    in.channels = ul_numevents;
+    in.variableChannels = VARIABLEAMPLITUDE != 0;
+    in.channelSpread = f_ampstd;
+    in.intervalSegments = i_runinterval;
+    in.carryOver = i_reseedsimulation != 0;
+    in.subunits = run.multiSubunit;
+    // Subunit runs count active subunits (unit 0) or give their fraction
+    // (unit 3); the conductance and current units never get here.
+    if (run.multiSubunit && (i_pApS == 0 || i_pApS == 3)) {
+        in.subunitTrace = fp_output;
+        in.subunitTraceCounts = i_pApS == 0;
     }
-    return ChannelEnd::Done;
+    in.quiet = WAVEFORMFITTING != 0;
+    in.record = channelRecord();
+    in.hooks.segmentStarts = [](const ChannelPass& pass) {
+        takePass(pass);
+        char text[160];
+        std::snprintf(text, sizeof text, "Run %d of %d with %.2fs interval (sec %d)", pass.pass + 1, pass.passes,
+                      pass.intervalSeconds, pass.segment);
+        engineShowRunText(text);
+    };
+    in.hooks.responseDone = [&run](const ChannelPass& pass) {
+        takePass(pass);
+        // A subunit pass is drawn with the others at the end of the run.
+        if (!run.multiSubunit) PlotMainPanel(numpasses == 1 ? 0 : std::abs(i_showalltraces - 1));
+        if (!WAVEFORMFITTING) autosaveTrace();
+        if (i_autoanalyze) autoAnalyzeSegment(run);
+    };
+    in.hooks.startCarried = [](const float* start) {
+        for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = start[s];
+        SetInitProbs();
+    };
+    return in;
 }
 
-void runMonteCarlo(RunState& run) {
+void monteCarloRun(RunState& run) {
     RK5_DATA = 1;
     engineShowParameterFileSingleChannel();
     if (i_autoanalyze) {
@@ -340,112 +295,25 @@ void runMonteCarlo(RunState& run) {
         RESULTSFILE = run.writeResults ? 1 : 0;
     }
     if (ul_length > MAXDATAPTS - 1) ul_length = MAXDATAPTS - 1;
-    f_totaltime = static_cast<double>(adinterval) * ul_length;
     STOPRUN = 0;
     numdatapts = ul_length;
-    int n = 0;
     if (MULTIPLESUBUNITS) {
+        // One single-channel pass per subunit.
         run.multiSubunit = true;
         run.keptPasses = numpasses;
         run.keptEvents = ul_numevents;
         numpasses = ul_numevents;
         ul_numevents = 1;
-        n = 1;
     }
-    prepareChannelPaths(channelInputs(), channelRecord());
-
-    for (int p = 0; p < numpasses; ++p) {
-        // A multi-subunit pass is one subunit: the display shows the passes done.
-        if (!WAVEFORMFITTING && !run.multiSubunit) runProgressShow(0.0);
-        const float mean = static_cast<float>(ul_numevents);
-        n = floatint(VARIABLEAMPLITUDE ? std::fabs(mean + f_ampstd * static_cast<float>(gaussrand()))
-                                       : std::fabs(mean));
-        if (n > 0) f_openamp = run.multiSubunit ? 1.0f / numpasses : 1.0f / n;
-        f_numchannels = run.multiSubunit ? static_cast<float>(numpasses) : static_cast<float>(n);
-        f_numopens_once = 0.0f;
-        f_numopens = f_numcloses = f_numlatencies = 0.0f;
-        i_numdwt = 0;
-        i_numdwt_segments = 1;
-        i_newstart = 0;
-        const int total = std::max(1, static_cast<int>(n * (1.0 + i_runinterval)));
-        const int progressEvery = std::max(1, total / 20);
-        int count = 0;
-        const float intervalSeconds =
-            static_cast<float>((1.0 + i_runinterval) * ul_length * static_cast<double>(adinterval) / 1000.0);
-        // Fraction done for the display (none during a fit).
-        auto done = [&] {
-            if (WAVEFORMFITTING) return -1.0;
-            const double pass = static_cast<double>(count) / total;
-            return run.multiSubunit ? (p + pass) / std::max(1, numpasses) : pass;
-        };
-        auto stopped = [&] {
-            run.finishMonteCarlo();
-            return;
-        };
-
-        for (int g = 0; g <= i_runinterval; ++g) {
-            char text[160];
-            std::snprintf(text, sizeof text, "Run %d of %d with %.2fs interval (sec %d)", p + 1, numpasses,
-                          intervalSeconds, g);
-            engineShowRunText(text);
-            clearOccupancies();
-            if (runProgressTick(done())) return stopped();
-            beginOccupancyCounts(n);
-
-            int counts[21];
-            apportionChannels(n, f_initialconditions, counts);
-            for (int s = 1; s <= NUM_STATES; ++s) {
-                i_newstart = s;
-                i_newnumevents = counts[s];
-                for (int c = 0; c < counts[s]; ++c) {
-                    dwtChannelStart();
-                    count += 1;
-                    const bool poll = (!WAVEFORMFITTING && n > 20 && n < 1000 && count % progressEvery == 0) ||
-                                      (n > 20 && n >= 1000 && c % 50 == 0);
-                    // The progress points of the count rules above, and between
-                    // them whenever the last point is getting old.
-                    ChannelEnd end = ChannelEnd::Stopped;
-                    if (!(poll ? runProgressPoint(done()) : runProgressTick(done()))) end = simulateChannel(s, done());
-                    if (end != ChannelEnd::Done) finishOccupancyCounts();
-                    if (end == ChannelEnd::Stopped) return stopped();
-                    if (end == ChannelEnd::NoExit) {
-                        ui::messagePopup("!", "Error with model.");
-                        run.finishMonteCarlo();
-                        return;
-                    }
-                    if (OPENED_ONCE) f_numopens_once += 1.0f;
-                }
-            }
-            finishOccupancyCounts();
-            dwtSegmentEnd();
-
-            if (g == 0) {  // the response segment
-                if (!run.multiSubunit) PlotMainPanel(numpasses == 1 ? 0 : std::abs(i_showalltraces - 1));
-                // Agonist removal: every drug-dependent rate is switched off.
-                for (int i = 1; i <= NUM_STATES; ++i)
-                    for (int j = 1; j <= NUM_STATES; ++j)
-                        for (int c = 1; c <= 6; ++c)
-                            if ((*kconc[c])[i][j] != 0) k[i][j] = 0.0f;
-                if (!WAVEFORMFITTING) autosaveTrace();
-                if (i_autoanalyze) autoAnalyzeSegment(run);
-                if (runProgressTick(done())) return stopped();
-            }
-            if (i_reseedsimulation || i_runinterval > 0) {
-                // Carry the occupancies 100 samples before the end over.
-                const int column = std::max(1, ul_length - 100);
-                for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = y[s][column];
-                SetInitProbs();
-            }
-            if (g == i_runinterval) run.restoreMatrix();
-            if (p == numpasses - 1) break;
-        }
-        if (run.multiSubunit) {
-            combineSubunitPass();
-            numpasses = run.keptEvents;
-            ul_numevents = 1;
-            n = 1;
-        }
-        if (runProgressTick(done())) return stopped();
+    const MonteCarloOutcome out = runMonteCarlo(monteCarloInputs(run));
+    takePass(out.last);
+    f_numopens_once = out.channelsOpened;
+    i_newstart = out.startState;
+    i_newnumevents = out.startChannels;
+    if (out.result != MonteCarloResult::Complete) {
+        showWarnings(out.warnings);
+        run.finishMonteCarlo();
+        return;
     }
 
     if (run.multiSubunit) enginePlotWholeTrace();
@@ -548,14 +416,14 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     DATAPRESENT = 0;
     if (i_ModelInterface == 1) kload();
 
-    buildExitLists();
+    const ExitLists exits = exitListsOf(workingRateSet().k);
     bool connected = false;
     for (int s = 1; s <= NUM_STATES; ++s) {
-        if (i_IntegrateMonteCarlo == 1 && exits[s][0] > 5) {
-            refuse("! Error", "No state can connect to more than five other states for Monte Carlo simulations.");
+        if (i_IntegrateMonteCarlo == 1 && exits.count[s] > 5) {
+            refuse("! Error", kTooManyExits);
             return;
         }
-        if (exits[s][0] > 0) connected = true;
+        if (exits.count[s] > 0) connected = true;
     }
     if (!connected) {
         refuse("! Error", "No states connected.");
@@ -579,7 +447,7 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     }
 
     if (i_IntegrateMonteCarlo == 1)
-        runMonteCarlo(run);
+        monteCarloRun(run);
     else
         runIntegrator();
 }

@@ -37,11 +37,8 @@ void seriesVectorsUnknown();
 // order of first appearance by state number.
 void computeAmplitudeClasses();
 
-// Channels started in each state: counts[s] for s = 1..20 from n channels and
-// the start occupancies. Exactly n channels when the occupancies sum to 1 (in
-// general the sum times n, rounded, at most n), apportioned by largest
-// remainders with ties to the lower state. Multi-subunit models round each
-// state on its own.
+// Channels started in each state (engine/channel_run.h), for the model as
+// set: multi-subunit models (MULTIPLESUBUNITS) round each state on its own.
 void apportionChannels(int n, const float* occupancies, int counts[21]);
 
 // Asks for the results file of an auto-analysed run ("Export Analysis
@@ -52,7 +49,7 @@ bool chooseResultsFile();
 // The Monte Carlo channels' inputs and record from the program's state: the
 // working set, fp_stim, adinterval, ul_length, zero, monitoredstate,
 // i_class_amp; y, the dwell record list and the dwell lists with their
-// counters, d_randnum.
+// counters, d_randnum, i_numdwt_segments.
 ChannelInputs channelInputs();
 ChannelRecord channelRecord();
 

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
-#include "engine/occupancy_rows.h"
+#include "engine/occupancy_counts.h"
 #include "engine/random_numbers.h"
 #include "engine/rate_matrix.h"
+#include "engine/run_progress.h"
+#include "engine/uniform_stream.h"
 
 namespace ivale {
 
@@ -26,7 +29,6 @@ char MULTISTATEDONE = 0;
 char OPENED_ONCE = 0;
 int LAST_OPEN = 0;
 double f_totaltime = 0.0;
-OccupancyCounting occupancyCounting = OccupancyCounting::Difference;
 
 namespace {
 
@@ -35,88 +37,39 @@ namespace {
 struct ChannelRun {
     ChannelInputs in;
     ChannelRecord out;
+    double reciprocalDt = 0.0;   // samples per ms
+    double lengthAsDouble = 0.0; // the record length in samples
 };
 ChannelRun mc;
 
-// Occupancy counting of the current segment: by differences (a dwell adds 1
-// at its first sample and takes 1 after its last; the columns are summed once
-// at the end of the segment) or sample by sample. The differences are whole
-// numbers held exactly in the float rows while no column counts more than
-// 2^24 channels, so the order in which they are added does not matter.
-//
-// Each channel walks the whole record, so the marks of one channel fall on a
-// new cache line of megabytes of rows nearly every time. They wait instead in
-// a bucket per window of OCCUPANCY_WINDOW columns, and a full bucket is added
-// to its window at once: its marks then land on the few hundred cache lines of
-// that window of the visited rows, many marks to a line.
-//
-// A channel's dwells follow each other without a gap, so the -1 after one
-// dwell and the +1 of the next fall on the same column: one mark carries
-// both, the column, the row left (-1) and the row entered (+1), 0 for none.
-bool countDifferences = false;
-std::uint32_t visitedRows = 0;  // bit s: row s holds counts of this segment
-constexpr int WINDOW_SHIFT = 10;
-static_assert(OCCUPANCY_WINDOW == 1 << WINDOW_SHIFT);
-constexpr int MARK_SHIFT = 10;  // mark: column << 10 | row left << 5 | row entered
-static_assert(MAXDATAPTS + 1 < 1 << (32 - MARK_SHIFT));
-std::vector<std::uint32_t> bucketMarks;  // OCCUPANCY_BUCKET marks per window
-std::vector<int> bucketFill;             // marks waiting in each bucket
-// The -1 after the last counted dwell, held back for the +1 of the next one.
-std::uint32_t heldRow = 0;  // 0: none held
-long heldColumn = 0;
+// A channel as its dwells work on it: its state, clocks and flags, the counts
+// of the dwell lists and the rows counted in the segment, taken from
+// where they are kept before a series of dwells and written back after it,
+// so that within the series they stay in registers (a store to a list or a
+// mark could otherwise be one to any of them).
+struct Walk {
+    int state = 0;          // i_state
+    int next = 0;           // nextstate
+    long t = 0;             // ul_xtime
+    double x = 0.0;         // f_xtime
+    double lastOpenEnd = 0.0;  // f_lastxtime
+    char opened = 0;        // OPENED_ONCE
+    char done = 0;          // MULTISTATEDONE
+    int lastOpen = 0;       // LAST_OPEN
+    double lastUniform = 0.0;
+    int opens = 0, closes = 0, latencies = 0;  // the lists' float counts, whole numbers
+    int entries = 0;
+    std::uint32_t visited = 0;
+    bool differences = false;  // counts.differences(), which no dwell changes
 
-void addBucket(std::size_t window) {
-    // The rows by number from the window's first column on; a mark without a
-    // row left or entered (0) adds to a spare window that is never read.
-    static float spare[OCCUPANCY_WINDOW];
-    const long base = static_cast<long>(window) << WINDOW_SHIFT;
-    float* rows[32];
-    for (int s = 0; s < 32; ++s) rows[s] = s >= 1 && s <= NUM_STATES ? mc.out.y[s] + base : spare;
-    const std::uint32_t* marks = bucketMarks.data() + window * OCCUPANCY_BUCKET;
-    const int n = bucketFill[window];
-    for (int m = 0; m < n; ++m) {
-        const std::uint32_t d = marks[m];
-        const long column = static_cast<long>(d >> MARK_SHIFT) - base;
-        rows[(d >> 5) & 31u][column] -= 1.0f;
-        rows[d & 31u][column] += 1.0f;
-    }
-    bucketFill[window] = 0;
-}
+    static Walk load();
+    void store() const;
+};
 
-inline void addMark(long column, std::uint32_t left, std::uint32_t entered) {
-    const std::uint32_t mark = static_cast<std::uint32_t>(column) << MARK_SHIFT | left << 5 | entered;
-    const std::size_t window = static_cast<std::size_t>(column) >> WINDOW_SHIFT;
-    int& fill = bucketFill[window];
-    bucketMarks[window * OCCUPANCY_BUCKET + static_cast<std::size_t>(fill)] = mark;
-    if (++fill == OCCUPANCY_BUCKET) addBucket(window);
-}
-
-void releaseHeldMark() {
-    if (heldRow != 0) addMark(heldColumn, heldRow, 0);
-    heldRow = 0;
-}
-
-// The channel's share in state s over samples first .. last - 1 (column v + 1
-// holds sample v).
-inline void countOccupancy(int s, long first, long last) {
-    if (!((visitedRows >> s) & 1u)) {
-        visitedRows |= 1u << s;
-        occupancyWritten(s, static_cast<long>(mc.in.length) + 1);
-    }
-    if (countDifferences) {
-        // Within a channel the held mark falls on the first column of the
-        // next dwell; a new channel starts elsewhere (at its first column).
-        if (heldColumn != first + 1) releaseHeldMark();
-        const auto row = static_cast<std::uint32_t>(s);
-        addMark(first + 1, heldRow, row);
-        heldRow = row;
-        heldColumn = last + 1;
-    } else {
-        float* row = mc.out.y[s];
-        const float amp = *mc.in.openAmp;
-        for (long v = first; v < last; ++v) row[v + 1] += amp;
-    }
-}
+// The occupancy counts of the current segment, and the rows it has visited
+// (Walk::visited while a channel walks).
+OccupancyCounts counts;
+std::uint32_t visitedRows = 0;
 
 // Dependence of each pair, taken once per run from the dependence matrices.
 std::uint8_t drugMask[NUM_STATES + 1][NUM_STATES + 1];  // bit c: drug c flagged
@@ -139,39 +92,18 @@ int dependenceOf(const int* e, int n) {
     return count + (volt ? 1 : 0);
 }
 
-// x ms in samples: x times the reciprocal of the sample interval, taken
-// again only when the interval changes. It differs from x / dt at most in
-// the last bit, far inside the allowance both conversions below make for
-// the rounding of x, and every conversion of a time to samples goes through
-// it, so the samples of a dwell are the same wherever they are taken.
-float dtOfReciprocal = 0.0f;
-double reciprocalDt = 0.0;
-inline double inSamples(double x) {
-    if (mc.in.interval != dtOfReciprocal) {
-        dtOfReciprocal = mc.in.interval;
-        reciprocalDt = 1.0 / static_cast<double>(mc.in.interval);
-    }
-    return x * reciprocalDt;
-}
-
-// The record length in samples as a double, taken again only when it changes
-// (conversions between integers and doubles are among the slower steps of a
-// dwell).
-int lengthOfDouble = 0;
-double lengthAsDouble = 0.0;
-inline double recordLength() {
-    if (mc.in.length != lengthOfDouble) {
-        lengthOfDouble = mc.in.length;
-        lengthAsDouble = static_cast<double>(mc.in.length);
-    }
-    return lengthAsDouble;
-}
+// x ms in samples: x times the reciprocal of the sample interval. It differs
+// from x / dt at most in the last bit, far inside the allowance both
+// conversions below make for the rounding of x, and every conversion of a
+// time to samples goes through it, so the samples of a dwell are the same
+// wherever they are taken.
+inline double inSamples(double x) { return x * mc.reciprocalDt; }
 
 // First sample whose time is not before x ms (allowing for the rounding of x).
 long firstSampleAtOrAfter(double x) {
     const double q = inSamples(x) - 1e-7;
     if (!(q > 0.0)) return 0;
-    if (q >= recordLength()) return mc.in.length;
+    if (q >= mc.lengthAsDouble) return mc.in.length;
     const long whole = static_cast<long>(q);  // q > 0: the ceiling without a library call
     return static_cast<double>(whole) < q ? whole + 1 : whole;
 }
@@ -276,102 +208,257 @@ inline void appendDwell(int& entries, float value, float tag) {
     }
 }
 
-[[gnu::always_inline]] inline void recordDwell(double x0, double d) {
-    if (mc.in.monitored[i_state] == 0) {
-        LAST_OPEN = 0;
+// A list's count as the whole number it is (at most the list's capacity).
+inline int countOf(float count) {
+    return count >= 0.0f && count <= MAX_DWELLS ? static_cast<int>(count) : MAX_DWELLS;
+}
+
+[[gnu::always_inline]] inline Walk Walk::load() {
+    Walk w;
+    w.state = i_state;
+    w.next = nextstate;
+    w.t = ul_xtime;
+    w.x = f_xtime;
+    w.lastOpenEnd = f_lastxtime;
+    w.opened = OPENED_ONCE;
+    w.done = MULTISTATEDONE;
+    w.lastOpen = LAST_OPEN;
+    w.lastUniform = *mc.out.lastUniform;
+    w.opens = countOf(*mc.out.numOpens);
+    w.closes = countOf(*mc.out.numCloses);
+    w.latencies = countOf(*mc.out.numLatencies);
+    w.entries = *mc.out.dwtCount;
+    w.visited = visitedRows;
+    w.differences = counts.differences();
+    return w;
+}
+
+[[gnu::always_inline]] inline void Walk::store() const {
+    i_state = state;
+    nextstate = next;
+    ul_xtime = static_cast<int>(t);
+    f_xtime = x;
+    f_lastxtime = lastOpenEnd;
+    OPENED_ONCE = opened;
+    MULTISTATEDONE = done;
+    LAST_OPEN = lastOpen;
+    *mc.out.lastUniform = lastUniform;
+    *mc.out.numOpens = static_cast<float>(opens);
+    *mc.out.numCloses = static_cast<float>(closes);
+    *mc.out.numLatencies = static_cast<float>(latencies);
+    *mc.out.dwtCount = entries;
+    visitedRows = visited;
+}
+
+// The dwell lists after a dwell of d ms that began at x0 ms in the channel's
+// state.
+[[gnu::always_inline]] inline void recordDwell(Walk& w, double x0, double d) {
+    if (mc.in.monitored[w.state] == 0) {
+        w.lastOpen = 0;
         return;
     }
-    // The counters are read once and written once: the lists are floats as
-    // they are, and a store to a list could otherwise be one to a counter.
     const ChannelRecord& out = mc.out;
-    float opens = *out.numOpens, closes = *out.numCloses;
-    int entries = *out.dwtCount;
-    if (opens < MAX_DWELLS && closes < MAX_DWELLS) {
+    if (w.opens < MAX_DWELLS && w.closes < MAX_DWELLS) {
         const float open = static_cast<float>(d);
-        if (LAST_OPEN == 0) {
-            if (OPENED_ONCE) {  // a closed period between two openings ends
-                const float closed = static_cast<float>(x0 - f_lastxtime);
-                out.closedTimes[static_cast<int>(closes)] = closed;
-                appendDwell(entries, closed, DWT_CLOSED);
-                closes += 1.0f;
+        if (w.lastOpen == 0) {
+            if (w.opened) {  // a closed period between two openings ends
+                const float closed = static_cast<float>(x0 - w.lastOpenEnd);
+                out.closedTimes[w.closes++] = closed;
+                appendDwell(w.entries, closed, DWT_CLOSED);
             }
-            out.openTimes[static_cast<int>(opens)] = open;
-            opens += 1.0f;
+            out.openTimes[w.opens++] = open;
         } else {  // the opening goes on in another open state
-            out.openTimes[static_cast<int>(opens) - 1] += open;
+            out.openTimes[w.opens - 1] += open;
         }
-        f_lastxtime = x0 + d;
-        appendDwell(entries, open, static_cast<float>(mc.in.classAmp[i_state]));
-        LAST_OPEN = 1;
+        w.lastOpenEnd = x0 + d;
+        appendDwell(w.entries, open, static_cast<float>(mc.in.classAmp[w.state]));
+        w.lastOpen = 1;
     }
-    *out.numOpens = opens;
-    *out.numCloses = closes;
-    *out.dwtCount = entries;
-    if (!OPENED_ONCE) {
-        if (*out.numLatencies < MAX_DWELLS) {
-            out.latencies[static_cast<int>(*out.numLatencies)] = static_cast<float>(x0);
-            *out.numLatencies += 1.0f;
-        }
-        OPENED_ONCE = 1;
+    if (!w.opened) {
+        if (w.latencies < MAX_DWELLS) out.latencies[w.latencies++] = static_cast<float>(x0);
+        w.opened = 1;
     }
 }
 
 // The end of a dwell that began at sample t0 and x0 ms and fills s samples
-// up to x1 ms: its occupancy, its entries in the dwell lists and the clocks.
-// (Built into each caller: in a kept dwell it is most of the work.)
-[[gnu::always_inline]] inline void closeDwell(long t0, double x0, double x1, long s) {
-    // Occupancy: column v + 1 holds sample v.
+// up to x1 ms: its occupancy (up to w.next from the sample after it, when it
+// leaves), its entries in the dwell lists and the clocks. `differences` is
+// w.differences, given where it is known when the code is built.
+[[gnu::always_inline]] inline void closeDwell(Walk& w, long t0, double x0, double x1, long s, bool leaves,
+                                              bool differences) {
     const long last = std::min(t0 + s, static_cast<long>(mc.in.length));
-    if (last > t0) countOccupancy(i_state, t0, last);
-    recordDwell(x0, x1 - x0);
-    f_xtime = x1;
-    ul_xtime = static_cast<int>(std::min(t0 + s, static_cast<long>(mc.in.length) + 1));
+    if (differences) {
+        if (leaves && last < mc.in.length) counts.change(w.visited, last, w.state, w.next);
+    } else if (last > t0) {
+        counts.samples(w.visited, w.state, t0, last);
+    }
+    recordDwell(w, x0, x1 - x0);
+    w.x = x1;
+    w.t = std::min(t0 + s, static_cast<long>(mc.in.length) + 1);
 }
 
 // Samples from t0 on that a stay ending at x1 ms fills before the channel
 // leaves; a stay beyond the record completes the channel.
-inline long samplesBeforeLeaving(long t0, double x1) {
-    if (x1 > f_totaltime) MULTISTATEDONE = 1;
-    const long end = MULTISTATEDONE ? mc.in.length : firstSampleAtOrAfter(x1);
+inline long samplesBeforeLeaving(Walk& w, long t0, double x1) {
+    if (x1 > f_totaltime) w.done = 1;
+    const long end = w.done ? mc.in.length : firstSampleAtOrAfter(x1);
     return std::max(0L, end - t0);
 }
 
-// A dwell by a kept step of n exits: the draws, the choice and the dwell
-// that the step and `dwelltime` give for constant rates, without looking at
-// the rates or the stimulus. This is the path of nearly every dwell of most
-// runs. It is built once for each number of exits, so that whether it draws
-// for a choice and how many fractions the choice compares are settled when it
-// is compiled, not by branches on the channel's state. It draws and takes the
-// logarithm first, so that the channel's variables are read after the calls
-// out of this file and written once each.
-template <int n>
-void keptDwell(const ConstantStep& c) {
-    // the choice is drawn before the stay
-    const int next = n > 1 ? chooseExit(c.e, n - 1, c.fraction, n - 1, strandom(1)) : c.e[0];
-    const double u = strandom(1);
+// The shared generator, number by number: for single steps, and for seeds
+// that are not whole numbers.
+struct SharedDraws {
+    double next() { return strandom(1); }
+    bool load() { return true; }
+    void store() const {}
+};
+
+// A dwell by a kept step: the draws, the choice and the dwell that the step
+// and `dwelltime` give for constant rates, without looking at the rates or
+// the stimulus. This is the path of nearly every dwell of most runs.
+template <bool differences, class Draws>
+[[gnu::always_inline]] inline void keptDwell(Walk& w, Draws& draws, const ConstantStep& c) {
+    int next = c.e[c.n - 1];
+    if (c.n > 1) {  // the choice is drawn before the stay
+        const double u = draws.next();
+        next = chooseExit(c.e, c.n - 1, c.fraction, c.n - 1, u);
+    }
+    const double u = draws.next();
     double d = -std::log(u) * c.meanDwell;
     if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();
-    *mc.out.lastUniform = u;
-    nextstate = next;
-    const long t0 = ul_xtime;
-    const double x0 = f_xtime;
+    w.lastUniform = u;
+    w.next = next;
+    const long t0 = w.t;
+    const double x0 = w.x;
     const double x1 = x0 + d;
-    closeDwell(t0, x0, x1, samplesBeforeLeaving(t0, x1));
-    i_state = next;
+    closeDwell(w, t0, x0, x1, samplesBeforeLeaving(w, t0, x1), true, differences);
+    w.state = next;
 }
 
 // The step that evaluates the exits' rates under the stimulus in force
 // (kept out of the path routines, so that they stay small).
 [[gnu::noinline]] void evaluatedStep(const int* e, int n);
 
+// Whether the step kept for the state was taken for these exits.
+inline bool keptFor(const ConstantStep& kept, const int* e, int n) {
+    if (kept.n != n) return false;
+    for (int m = 0; m < n; ++m)
+        if (kept.e[m] != e[m]) return false;
+    return true;
+}
+
 // One step of the channel by the path routine of n exits.
 template <int n>
 void pathStep(const int* e) {
     const ConstantStep& kept = constantSteps[i_state];
-    if (kept.n == n && std::equal(e, e + n, kept.e))
-        keptDwell<n>(kept);
-    else
+    if (keptFor(kept, e, n)) {
+        Walk w = Walk::load();
+        SharedDraws draws;
+        if (w.differences)
+            keptDwell<true>(w, draws, kept);
+        else
+            keptDwell<false>(w, draws, kept);
+        w.store();
+    } else {
         evaluatedStep(e, n);
+    }
+}
+
+// A channel that ends before the end of the record: out of its state from
+// where it stands.
+void leaveRecord(Walk& w) {
+    if (w.differences && w.t < mc.in.length) counts.change(w.visited, w.t, w.state, 0);
+}
+
+// How far the walk of a channel has come, for the progress of the run.
+struct ChannelProgress {
+    double fraction = 0.0;  // what the progress display shows
+    unsigned dwells = 1;    // the channel's dwells, from 1
+    bool served = false;    // the progress of this dwell was served
+};
+
+// The states whose kept step was taken for their exits (bit s). Within a
+// walk an entry, once kept for a state's exits, stays: the walk takes that
+// state by its kept step from then on and evaluates it no more.
+std::uint32_t keptStates(const ExitLists& exits) {
+    std::uint32_t kept = 0;
+    for (int s = 1; s <= NUM_STATES; ++s)
+        if (exits.count[s] > 0 && keptFor(constantSteps[s], exits.to[s], exits.count[s])) kept |= 1u << s;
+    return kept;
+}
+
+// The dwells of a channel from where it stands to the end of the record,
+// counted on in `progress`, with the channel and the generator in registers:
+// kept steps inline, the others by evaluatedStep with everything written
+// back. Every 1024 dwells the run's progress is served. No result when the
+// generator cannot be taken up again after a step out of the loop (its seeds
+// were set to fractions meanwhile): the caller goes on with the shared one.
+// Built for each way of counting (w.differences), which no step changes.
+template <bool differences, class Draws>
+std::optional<ChannelEnd> walkChannel(Draws& given, const ExitLists& exits, ChannelProgress& progress) {
+    // The generator in a local of its own: the caller's could be written by
+    // any call out of the loop, so it would be stored at every draw.
+    Draws draws = given;
+    Walk w = Walk::load();
+    std::uint32_t kept = keptStates(exits);
+    unsigned dwells = progress.dwells;
+    bool served = progress.served;
+    std::optional<ChannelEnd> end = ChannelEnd::Done;
+    while (!w.done) {
+        // The kept dwells up to the next progress point: the path of nearly
+        // every dwell of most runs.
+        while ((dwells & 1023u) != 0 && ((kept >> w.state) & 1u)) {
+            keptDwell<differences>(w, draws, constantSteps[w.state]);
+            ++dwells;
+            if (w.done) break;
+        }
+        if (w.done) break;
+        if ((dwells & 1023u) == 0 && !served) {
+            w.store();
+            draws.store();
+            served = true;
+            if (runProgressTick(progress.fraction)) {
+                leaveRecord(w);
+                end = ChannelEnd::Stopped;
+                break;
+            }
+            if (!draws.load()) {
+                end = std::nullopt;
+                break;
+            }
+        }
+        const int state = w.state;
+        const int n = exits.count[state];
+        if ((kept >> state) & 1u) {
+            keptDwell<differences>(w, draws, constantSteps[state]);
+        } else if (n == 0) {
+            leaveRecord(w);
+            end = ChannelEnd::NoExit;
+            break;
+        } else {
+            w.store();
+            draws.store();
+            evaluatedStep(exits.to[state], n);
+            w = Walk::load();
+            if (keptFor(constantSteps[state], exits.to[state], n)) kept |= 1u << state;
+            if (!draws.load()) {
+                ++dwells;
+                served = false;
+                end = std::nullopt;
+                break;
+            }
+        }
+        ++dwells;
+        served = false;
+    }
+    // Where the walk stands, for the caller (a walk without result goes on
+    // from there, with the seeds as they were set).
+    w.store();
+    if (end) draws.store();
+    given = draws;
+    progress.dwells = dwells;
+    progress.served = served;
+    return end;
 }
 
 void evaluatedStep(const int* e, int n) {
@@ -450,6 +537,9 @@ void dispatch(const int* e, int n) {
 void prepareChannelPaths(const ChannelInputs& in, const ChannelRecord& out) {
     mc.in = in;
     mc.out = out;
+    counts.use(out.y, in.length, in.openAmp);
+    mc.reciprocalDt = 1.0 / static_cast<double>(in.interval);
+    mc.lengthAsDouble = static_cast<double>(in.length);
     forgetConstantSteps();
     rowsOfAnyRate = 0;
     for (int i = 1; i <= NUM_STATES; ++i)
@@ -475,37 +565,51 @@ void prepareChannelPaths(const ChannelInputs& in, const ChannelRecord& out) {
 
 void beginOccupancyCounts(int channels) {
     forgetConstantSteps();
-    countDifferences = occupancyCounting == OccupancyCounting::Difference && channels <= (1 << 24);
     visitedRows = 0;
-    if (!countDifferences) return;
-    // Marks go up to column mc.in.length + 1. The buckets are kept from run to
-    // run, so that a run takes no fresh memory once they have grown.
-    const std::size_t windows = (static_cast<std::size_t>(mc.in.length + 1) >> WINDOW_SHIFT) + 1;
-    if (bucketMarks.size() < windows * OCCUPANCY_BUCKET) bucketMarks.resize(windows * OCCUPANCY_BUCKET);
-    bucketFill.assign(windows, 0);
-    heldRow = 0;
+    counts.begin(channels);
 }
 
-void finishOccupancyCounts() {
-    if (!countDifferences) return;
-    releaseHeldMark();
-    countDifferences = false;
-    for (std::size_t w = 0; w < bucketFill.size(); ++w) addBucket(w);
-    const float amp = *mc.in.openAmp;
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        if (!((visitedRows >> s) & 1u)) continue;
-        float* row = mc.out.y[s];
-        // The counts are whole numbers below 2^24: summed exactly as integers.
-        int count = 0;
-        for (long c = 1; c <= mc.in.length; ++c) {
-            count += static_cast<int>(row[c]);
-            row[c] = static_cast<float>(count) * amp;
-        }
-        row[mc.in.length + 1] = 0.0f;
+void finishOccupancyCounts() { counts.finish(visitedRows); }
+
+ExitLists exitListsOf(const float* const* k) {
+    ExitLists lists;
+    for (int s = 1; s <= NUM_STATES; ++s)
+        for (int j = 1; j <= NUM_STATES; ++j)
+            if (k[s][j] > 0.0f) lists.to[s][lists.count[s]++] = j;
+    return lists;
+}
+
+void recordChannelStart() {
+    int& entries = *mc.out.dwtCount;
+    if (entries >= DWT_CAPACITY) return;
+    appendDwell(entries, static_cast<float>(*mc.out.channelNumber), DWT_CHANNEL_START);
+    ++*mc.out.channelNumber;
+}
+
+void recordSegmentEnd() {
+    const int entries = *mc.out.dwtCount;
+    if (entries >= DWT_CAPACITY) return;
+    mc.out.dwt[0][entries] = static_cast<float>(entries);
+    mc.out.dwt[1][entries] = DWT_SEGMENT_END;
+}
+
+ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction) {
+    startChannel(state);
+    ChannelProgress progress{fraction};
+    const bool differences = counts.differences();
+    for (;;) {
+        UniformStream stream;
+        if (!stream.load()) break;
+        const auto end = differences ? walkChannel<true>(stream, exits, progress)
+                                     : walkChannel<false>(stream, exits, progress);
+        if (end) return *end;
     }
+    SharedDraws shared;
+    return differences ? *walkChannel<true>(shared, exits, progress) : *walkChannel<false>(shared, exits, progress);
 }
 
 void startChannel(int state) {
+    if (counts.differences() && mc.in.length > 0) counts.change(visitedRows, 0, 0, state);
     OPENED_ONCE = 0;
     LAST_OPEN = 0;
     ul_xtime = 0;
@@ -537,8 +641,9 @@ void fivepath(int e1, int e2, int e3, int e4, int e5) {
 }
 
 void dwelltime(int dependence) {
-    const long t0 = ul_xtime;
-    const double x0 = f_xtime;
+    Walk w = Walk::load();
+    const long t0 = w.t;
+    const double x0 = w.x;
     const double dt = static_cast<double>(mc.in.interval);
     double x1 = x0;    // ms, end of the dwell
     long s = 0;        // samples filled
@@ -552,7 +657,7 @@ void dwelltime(int dependence) {
         // under the new rates (the exponential has no memory, so the dwell is
         // exact in continuous time across the pieces).
         const double u = strandom(1);
-        *mc.out.lastUniform = u;
+        w.lastUniform = u;
         double d = -std::log(u) * meanDwellOf(k_exit);
         if (!(d >= 0.0)) d = std::numeric_limits<double>::infinity();  // no positive exit rate
         const long change = dependence == 0 ? mc.in.length : nextChangeOf(rowsOfExits(), stimulusSampleAt(x0));
@@ -562,14 +667,14 @@ void dwelltime(int dependence) {
             s = std::max(0L, change - t0);
         } else {
             x1 = x0 + d;
-            s = samplesBeforeLeaving(t0, x1);
+            s = samplesBeforeLeaving(w, t0, x1);
             leave = true;
         }
     } else if (RATECONSTANTS == 0) {
         // Absorbing state: the channel stays to the end of the record.
         x1 = f_totaltime;
         s = std::max(0L, static_cast<long>(mc.in.length) - t0);
-        MULTISTATEDONE = 1;
+        w.done = 1;
     } else {
         // Trapped by the stimulus: the channel stays until a stimulus value
         // that an exit depends on changes; the next step looks at the rates
@@ -581,13 +686,14 @@ void dwelltime(int dependence) {
         } else {
             x1 = std::max(x0, f_totaltime);
             s = std::max(0L, static_cast<long>(mc.in.length) - t0);
-            MULTISTATEDONE = 1;
+            w.done = 1;
         }
-        nextstate = i_state;
+        w.next = w.state;
     }
 
-    closeDwell(t0, x0, x1, s);
-    if (leave) i_state = nextstate;
+    closeDwell(w, t0, x0, x1, s, leave, w.differences);
+    if (leave) w.state = w.next;
+    w.store();
 }
 
 }  // namespace ivale

@@ -8,8 +8,7 @@
 //
 // The channels read the rates and the stimulus of their run and write the
 // caller's occupancy matrix and dwell lists, all handed to
-// `prepareChannelPaths` (the simulation run builds them from the program's
-// state).
+// `prepareChannelPaths` (by the Monte Carlo run, engine/channel_run.h).
 //
 // Dwells are drawn in continuous time. The stimulus holds sample k over
 // [k dt, (k + 1) dt); a stay under rates that depend on it lasts at most to
@@ -23,6 +22,7 @@
 #pragma once
 
 #include "engine/dimensions.h"
+#include "engine/occupancy_counts.h"
 #include "engine/rate_matrix.h"
 
 namespace ivale {
@@ -53,7 +53,15 @@ struct ChannelRecord {
     float* numCloses = nullptr;
     float* numLatencies = nullptr;
     double* lastUniform = nullptr;  // last uniform deviate of a path
+    int* channelNumber = nullptr;   // value of the next channel start marker
 };
+
+// Exits of every state: the states j, ascending, with k[s][j] > 0.
+struct ExitLists {
+    int count[NUM_STATES + 1] = {};
+    int to[NUM_STATES + 1][NUM_STATES] = {};
+};
+ExitLists exitListsOf(const float* const* k);
 
 // The channel being simulated.
 extern int i_state;          // current state 1..20
@@ -77,20 +85,8 @@ constexpr float DWT_CHANNEL_START = -999999.0f;
 constexpr float DWT_SEGMENT_END = -2000000.0f;
 constexpr float DWT_CLOSED = 1.0f;
 
-// How dwells add their share to the occupancy matrix: sample by sample, or
-// by differences (+1 at a dwell's first sample, -1 after its last, summed once
-// per segment; the default, used while a segment has at most 2^24 channels).
-// Both give the same channel counts in every column.
-enum class OccupancyCounting { PerSample, Difference };
-extern OccupancyCounting occupancyCounting;
-// The difference marks wait in a bucket per window of OCCUPANCY_WINDOW
-// columns, and a bucket is added to the rows when OCCUPANCY_BUCKET marks
-// wait in it, or at the end of the segment.
-constexpr int OCCUPANCY_WINDOW = 1024;
-constexpr int OCCUPANCY_BUCKET = 2048;
-
 // Before the channels of a segment (its rows cleared): chooses the counting
-// for `channels` channels.
+// for `channels` channels (engine/occupancy_counts.h).
 void beginOccupancyCounts(int channels);
 // After the channels of a segment, or when a run ends early: turns the counts
 // into occupancies (count * openAmp) in the rows the segment visited.
@@ -102,6 +98,20 @@ void finishOccupancyCounts();
 void prepareChannelPaths(const ChannelInputs& in, const ChannelRecord& out);
 // Starts a channel in `state` at the beginning of the record.
 void startChannel(int state);
+
+enum class ChannelEnd { Done, NoExit, Stopped };
+// Simulates one channel from `state` to the end of the record, by the path
+// routine of each state's number of exits (at most five). A channel of a
+// long record with fast rates takes many dwells: the run's progress is
+// served between them too (`fraction` is what the progress display shows).
+// NoExit: the channel reached a state without exits.
+ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction);
+
+// Dwell-time list markers: a channel's start (its number, counted in the
+// record's channelNumber) and, after the last channel of a segment, the end
+// (not counted, so the next segment writes over it); both while there is room.
+void recordChannelStart();
+void recordSegmentEnd();
 
 void onepath(int e1);
 void twopath(int e1, int e2);

@@ -1,4 +1,5 @@
 #include "engine/random_numbers.h"
+#include "engine/uniform_stream.h"
 #include "fileio/text_fields.h"
 
 #include <climits>
@@ -32,27 +33,19 @@ namespace {
 
 // The seeds as whole numbers, kept beside the double globals while these
 // hold exactly those values (they always do, unless set by hand to values
-// with fractions): the congruences then run in integer arithmetic, which
-// gives exactly the remainders fmod gives. They run in 32 bits (a shorter
-// remainder than in 64 bits, on the path every number waits for): 172 times
-// any seed taken in stays below 2^32, and every remainder is below 30323.
+// with fractions): the congruences then run in integer arithmetic
+// (engine/uniform_stream.h), which gives exactly the remainders fmod gives.
 // Larger whole seeds (set by hand) take one step through fmod first.
-std::uint32_t whole1 = 0, whole2 = 0, whole3 = 0;
+UniformStream whole;
 bool wholeSeeds = false;
-
-bool isWhole(double x) { return x >= 0.0 && x < 2.0e7 && static_cast<double>(static_cast<long long>(x)) == x; }
 
 }  // namespace
 
 double strandom(char /*flag*/) {
-    if (!wholeSeeds || seed1 != static_cast<double>(whole1) || seed2 != static_cast<double>(whole2) ||
-        seed3 != static_cast<double>(whole3)) {
-        wholeSeeds = isWhole(seed1) && isWhole(seed2) && isWhole(seed3);
-        if (wholeSeeds) {
-            whole1 = static_cast<std::uint32_t>(seed1);
-            whole2 = static_cast<std::uint32_t>(seed2);
-            whole3 = static_cast<std::uint32_t>(seed3);
-        } else {
+    if (!wholeSeeds || seed1 != static_cast<double>(whole.s1) || seed2 != static_cast<double>(whole.s2) ||
+        seed3 != static_cast<double>(whole.s3)) {
+        wholeSeeds = whole.load();
+        if (!wholeSeeds) {
             double u;
             do {
                 seed1 = std::fmod(171.0 * seed1, 30269.0);
@@ -63,18 +56,8 @@ double strandom(char /*flag*/) {
             return u;
         }
     }
-    double u;
-    do {
-        whole1 = 171u * whole1 % 30269u;
-        whole2 = 172u * whole2 % 30307u;
-        whole3 = 170u * whole3 % 30323u;
-        seed1 = static_cast<double>(whole1);
-        seed2 = static_cast<double>(whole2);
-        seed3 = static_cast<double>(whole3);
-        // the sum lies in [0, 3): less its whole part it is exactly fmod(sum, 1)
-        const double sum = seed1 / 30269.0 + seed2 / 30307.0 + seed3 / 30323.0;
-        u = sum - static_cast<double>(static_cast<long long>(sum));
-    } while (u == 0.0);
+    const double u = whole.next();
+    whole.store();
     return u;
 }
 

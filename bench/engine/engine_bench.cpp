@@ -13,13 +13,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/noise_filter.h"
+#include "engine/channel_run.h"
 #include "engine/gaussian_filter.h"
 #include "engine/montecarlo.h"
 #include "core/q_panel.h"
 #include "engine/random_numbers.h"
+#include "engine/uniform_stream.h"
 #include "engine/run_progress.h"
 #include "shared/shared_state.h"
 #include "core/simulation_run.h"
@@ -265,8 +268,37 @@ BENCHMARK(BM_MonteCarloFiveStates)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The yardstick of the Monte Carlo runs above: a plain difference-array loop
-// over the same model and the same random numbers, written here. Every
+// The engine's Monte Carlo entry alone: the runs above without the command
+// around them (the trace is not drawn).
+void BM_MonteCarloEntryFiveStates(benchmark::State& state) {
+    fiveStateScheme();
+    i_IntegrateMonteCarlo = 1;
+    ul_numevents = 10;
+    fourstate(static_cast<int>(state.range(1)));  // the working rates and the record's length
+    MonteCarloInputs in;
+    in.channel = channelInputs();
+    in.start = f_initialconditions;
+    in.channels = static_cast<int>(state.range(0));
+    in.record = channelRecord();
+    seed1 = 1234.0;
+    seed2 = 5678.0;
+    seed3 = 9012.0;
+    runMonteCarlo(in);
+    for (auto _ : state) runMonteCarlo(in);
+    benchmark::DoNotOptimize(y[5][1]);
+}
+BENCHMARK(BM_MonteCarloEntryFiveStates)
+    ->Args({1000, 100000})
+    ->Args({10000, 100000})
+    ->Args({1000, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A first yardstick of the Monte Carlo runs above (slower over long records
+// than the runs themselves: its counts fall on a new cache line of megabytes
+// of rows at nearly every dwell; see BM_PlainLoopFiveStates below): a plain
+// difference-array loop over the same model and the same random numbers,
+// written here. Every
 // channel goes dwell by dwell from state 1 (one draw for the next state where
 // there is a choice, one for the stay; the clock in samples), adds +1 at a
 // dwell's first sample and -1 after its last in its state's row of counts,
@@ -292,6 +324,17 @@ PlainModel plainModel() {
         m.meanDwell[s] = 1000.0 / sum;
     }
     return m;
+}
+
+// The five-state scheme as the yardsticks take it, from the working rates
+// of a short Monte Carlo run (the runs timed against them are of the same
+// scheme).
+PlainModel fiveStatePlainModel() {
+    fiveStateScheme();
+    i_IntegrateMonteCarlo = 1;
+    ul_numevents = 10;
+    fourstate(1000);
+    return plainModel();
 }
 
 void plainDifferenceRun(const PlainModel& m, int channels, int samples, std::vector<std::vector<int>>& rows,
@@ -478,11 +521,7 @@ bool sameAsEngine(int channels, int samples, const PlainLists* lists, const std:
 }
 
 void BM_PlainDifferenceFiveStates(benchmark::State& state) {
-    fiveStateScheme();
-    i_IntegrateMonteCarlo = 1;
-    ul_numevents = 10;
-    fourstate(1000);  // the working rates
-    const PlainModel m = plainModel();
+    const PlainModel m = fiveStatePlainModel();
     const int channels = static_cast<int>(state.range(0));
     const int samples = static_cast<int>(state.range(1));
     std::vector<std::vector<int>> rows(6, std::vector<int>(samples + 1));
@@ -503,11 +542,7 @@ BENCHMARK(BM_PlainDifferenceFiveStates)
 
 template <bool keepLists>
 void BM_PlainSameDwellsFiveStates(benchmark::State& state) {
-    fiveStateScheme();
-    i_IntegrateMonteCarlo = 1;
-    ul_numevents = 10;
-    fourstate(1000);  // the working rates
-    const PlainModel m = plainModel();
+    const PlainModel m = fiveStatePlainModel();
     const int channels = static_cast<int>(state.range(0));
     const int samples = static_cast<int>(state.range(1));
     std::vector<std::vector<int>> rows(6, std::vector<int>(samples + 1));
@@ -531,6 +566,116 @@ BENCHMARK(BM_PlainSameDwellsFiveStates<false>)
     ->Iterations(1);
 BENCHMARK(BM_PlainSameDwellsFiveStates<true>)
     ->Name("BM_PlainSameDwellsFiveStatesWithLists")
+    ->Args({1000, 100000})
+    ->Args({10000, 100000})
+    ->Args({1000, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The yardstick of the Monte Carlo runs above: a plain difference-array loop
+// over the engine's own dwells. Every channel goes dwell by dwell from state 1
+// with the engine's generator and draws (one for the next state where there
+// is a choice, one for the stay), its clock in ms and the engine's boundary
+// rule (the first sample not before the end of a dwell, allowing 1e-7 samples
+// for rounding). At each end of a dwell it counts -1 for the state left and
+// +1 for the state entered (0: none), and the counts are summed once into the
+// occupancies of the five states.
+//
+// A channel walks the whole record, so over a long record each count would
+// fall on a new cache line of megabytes of counts: the counts wait, as the
+// column and the two states in one word, in a bucket per window of the
+// record, and a full bucket is counted at once into its window, which stays
+// in the cache meanwhile (without it the loop is several times slower over a
+// million samples than over a hundred thousand).
+struct PlainCounts {
+    static constexpr int window = 1024, bucket = 2048;
+    int samples = 0;
+    std::vector<int> counts;             // rows 0 (none) .. 5, samples + 1 columns each
+    std::vector<std::uint32_t> marks;    // `bucket` per window: column << 8 | left << 4 | entered
+    std::vector<int> fill;
+
+    explicit PlainCounts(int n)
+        : samples(n), counts(6 * static_cast<std::size_t>(n + 1)),
+          marks(static_cast<std::size_t>(n / window + 1) * bucket), fill(n / window + 1) {}
+    void count(std::size_t w) {
+        for (int i = 0; i < fill[w]; ++i) {
+            const std::uint32_t mark = marks[w * bucket + i];
+            const std::size_t column = mark >> 8;
+            counts[((mark >> 4) & 15u) * (samples + 1) + column] -= 1;
+            counts[(mark & 15u) * (samples + 1) + column] += 1;
+        }
+        fill[w] = 0;
+    }
+    void mark(long column, int left, int entered) {
+        const std::size_t w = static_cast<std::size_t>(column) / window;
+        marks[w * bucket + fill[w]] = static_cast<std::uint32_t>(column) << 8 | left << 4 | entered;
+        if (++fill[w] == bucket) count(w);
+    }
+};
+
+void plainLoopRun(const PlainModel& m, int channels, PlainCounts& counts, std::vector<float>& occupancy) {
+    UniformStream g;
+    if (!g.load()) return;
+    const int samples = counts.samples;
+    const double perMs = 1.0 / static_cast<double>(adinterval);
+    const double total = static_cast<double>(adinterval) * samples;  // ms
+    const double end = static_cast<double>(samples);
+    std::fill(counts.counts.begin(), counts.counts.end(), 0);
+    for (int c = 0; c < channels; ++c) {
+        int s = 1;
+        double x = 0.0;  // ms
+        counts.mark(0, 0, s);
+        for (;;) {
+            const int n = m.exitCount[s];
+            int next = m.exitTo[s][n - 1];
+            if (n > 1) {
+                const double u = g.next();
+                for (int e = n - 2; e >= 0; --e) next = m.cumulative[s][e] > u ? m.exitTo[s][e] : next;
+            }
+            x -= std::log(g.next()) * m.meanDwell[s];
+            if (x > total) {
+                counts.mark(samples, s, 0);
+                break;
+            }
+            const double q = x * perMs - 1e-7;  // the first sample not before x
+            long last = 0;
+            if (q >= end) {
+                last = samples;
+            } else if (q > 0.0) {
+                last = static_cast<long>(q);
+                last += static_cast<double>(last) < q;
+            }
+            counts.mark(last, s, next);
+            s = next;
+        }
+    }
+    g.store();
+    for (std::size_t w = 0; w < counts.fill.size(); ++w) counts.count(w);
+    const float amp = 1.0f / channels;
+    for (int s = 1; s <= 5; ++s) {
+        int count = 0;
+        const int* row = counts.counts.data() + static_cast<std::size_t>(s) * (samples + 1);
+        float* out = occupancy.data() + static_cast<std::size_t>(s) * samples;
+        for (int t = 0; t < samples; ++t) {
+            count += row[t];
+            out[t] = static_cast<float>(count) * amp;
+        }
+    }
+}
+
+void BM_PlainLoopFiveStates(benchmark::State& state) {
+    const PlainModel m = fiveStatePlainModel();
+    const int channels = static_cast<int>(state.range(0));
+    PlainCounts counts(static_cast<int>(state.range(1)));
+    std::vector<float> occupancy(6 * static_cast<std::size_t>(counts.samples));
+    setSeeds();
+    plainLoopRun(m, channels, counts, occupancy);
+    if (!sameAsEngine(channels, counts.samples, nullptr, occupancy)) state.SkipWithError("not the engine's dwells");
+    setSeeds();
+    for (auto _ : state) plainLoopRun(m, channels, counts, occupancy);
+    benchmark::DoNotOptimize(occupancy.data());
+}
+BENCHMARK(BM_PlainLoopFiveStates)
     ->Args({1000, 100000})
     ->Args({10000, 100000})
     ->Args({1000, 1000000})

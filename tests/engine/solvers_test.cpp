@@ -7,56 +7,20 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <unsupported/Eigen/MatrixFunctions>
 #include <vector>
 
+#include "engine/channel_run.h"
 #include "engine/montecarlo.h"
 #include "engine/qmatrix.h"
 #include "engine/random_numbers.h"
 #include "engine/rate_matrix.h"
 #include "engine/runge_kutta.h"
 #include "tests/engine/stiff_schemes.h"
+#include "tests/engine/engine_model.h"
 
 namespace ivale {
 namespace {
-
-// A rate set of its own: matrices [1..20][1..20] and a stimulus block.
-struct Model {
-    std::vector<std::vector<float>> kRows, volt1Rows;
-    std::vector<std::vector<int>> ivoltRows;
-    std::vector<std::vector<int>> concRows[7];
-    std::vector<const float*> k, volt1;
-    std::vector<const int*> ivolt, conc[7];
-    std::unique_ptr<float[][MAXDATAPTS]> stim{new float[NUM_STIM_PROFILES][MAXDATAPTS]()};
-    RateSet rates;
-
-    Model() {
-        auto square = [](auto& rows, auto& pointers) {
-            rows.assign(NUM_STATES + 1, typename std::decay_t<decltype(rows)>::value_type(NUM_STATES + 1));
-            for (auto& r : rows) pointers.push_back(r.data());
-        };
-        square(kRows, k);
-        square(volt1Rows, volt1);
-        square(ivoltRows, ivolt);
-        for (int c = 1; c <= 6; ++c) square(concRows[c], conc[c]);
-        rates.k = k.data();
-        rates.volt1 = volt1.data();
-        rates.ivolt = ivolt.data();
-        for (int c = 1; c <= 6; ++c) rates.conc[c] = conc[c].data();
-        rates.temperature = 25.0f;
-    }
-    void rate(int i, int j, float value) { kRows[i][j] = value; }
-};
-
-// Occupancy rows [1..20] with `columns` columns after column 0.
-struct Rows {
-    std::vector<std::vector<float>> data;
-    std::vector<float*> rows;
-    explicit Rows(long columns) : data(NUM_STATES + 1, std::vector<float>(columns + 2, 0.0f)) {
-        for (auto& r : data) rows.push_back(r.data());
-    }
-};
 
 TEST(EngineSolvers, QMatrixEqualsEigenForAVoltageDependentChain) {
     Model m;
@@ -209,45 +173,18 @@ TEST(EngineSolvers, MonteCarloChannelsFillTheirOwnRecord) {
     const int length = 200, channels = 400;
     int monitored[NUM_STATES + 1] = {0, 0, 1};
     int classAmp[NUM_STATES + 1] = {};
-    Rows rows(length);
-    std::vector<float> dwt0(DWT_CAPACITY), dwt1(DWT_CAPACITY);
-    std::vector<float> opens(MAX_DWELLS), closes(MAX_DWELLS), latencies(MAX_DWELLS);
-    int dwtCount = 0;
-    float numOpens = 0, numCloses = 0, numLatencies = 0;
-    double lastUniform = 0.0;
-    const float openAmp = 1.0f / channels;
-    ChannelInputs in;
-    in.rates = m.rates;
-    in.stim = m.stim.get();
-    in.interval = 0.01f;
-    in.length = length;
-    in.monitored = monitored;
-    in.classAmp = classAmp;
-    in.openAmp = &openAmp;
-    ChannelRecord out;
-    out.y = rows.rows.data();
-    out.dwt[0] = dwt0.data();
-    out.dwt[1] = dwt1.data();
-    out.dwtCount = &dwtCount;
-    out.openTimes = opens.data();
-    out.closedTimes = closes.data();
-    out.latencies = latencies.data();
-    out.numOpens = &numOpens;
-    out.numCloses = &numCloses;
-    out.numLatencies = &numLatencies;
-    out.lastUniform = &lastUniform;
+    float start[NUM_STATES + 1] = {0.0f, 1.0f};
+    ChannelArrays arrays(length);
+    MonteCarloInputs in = monteCarloInputs(m, length, monitored, classAmp, start, arrays);
+    in.channels = channels;
     seed1 = 1234.0;
     seed2 = 2345.0;
     seed3 = 3456.0;
-    f_totaltime = 0.01 * length;
-    prepareChannelPaths(in, out);
-    beginOccupancyCounts(channels);
-    const int exits[3][2] = {{0, 0}, {2, 0}, {1, 0}};  // the one exit of each state
-    for (int c = 0; c < channels; ++c) {
-        startChannel(1);
-        while (!MULTISTATEDONE) onepath(exits[i_state][0]);
-    }
-    finishOccupancyCounts();
+    const MonteCarloOutcome out = runMonteCarlo(in);
+    ASSERT_EQ(out.result, MonteCarloResult::Complete);
+    EXPECT_TRUE(out.warnings.empty());
+    EXPECT_EQ(out.last.channels, channels);
+    const Rows& rows = arrays.rows;
     for (int col = 1; col <= length; ++col) EXPECT_NEAR(rows.rows[1][col] + rows.rows[2][col], 1.0f, 1e-5f) << col;
     double mean = 0.0, exact = 0.0;
     for (int col = length / 2 + 1; col <= length; ++col) {
@@ -259,9 +196,10 @@ TEST(EngineSolvers, MonteCarloChannelsFillTheirOwnRecord) {
     // A channel's mean of 0/1 values has a variance of at most 1/4.
     const double se = 0.5 / std::sqrt(static_cast<double>(channels));
     EXPECT_NEAR(mean, exact, 3.0 * se);
-    EXPECT_GT(numOpens, 0.0f);
-    EXPECT_GT(dwtCount, 0);
-    EXPECT_NE(lastUniform, 0.0);
+    EXPECT_GT(arrays.numOpens, 0.0f);
+    EXPECT_GT(arrays.dwtCount, 0);
+    EXPECT_EQ(arrays.channelNumber, channels + 1);
+    EXPECT_NE(arrays.lastUniform, 0.0);
 }
 
 }  // namespace

@@ -525,6 +525,20 @@ TEST_F(MonteCarloLists, AutoAnalysedSeriesAccumulatesMeanAndVariance) {
     EXPECT_EQ(f_var1[2], 0.0f + 9.0f);
 }
 
+// A model of cooperating subunits runs one pass per subunit, and each pass
+// is analysed as a response segment is (nothing is drawn before the end).
+TEST_F(MonteCarloLists, EverySubunitPassIsAnalysed) {
+    trappedAnalysedSeries(1, 5);
+    MULTIPLESUBUNITS = 1;
+    i_pApS = 3;
+    ui::test::queueCancel();  // no results file
+    fourstate(200);
+    EXPECT_EQ(i_numanalyzedevents, 5);
+    EXPECT_EQ(numpasses, 1);
+    EXPECT_EQ(ul_numevents, 5);
+    EXPECT_FLOAT_EQ(fp_output[100], 1.0f);  // every subunit trapped open
+}
+
 // The analysis after each pass takes its baseline window from the cursor at
 // any fraction of a ms, as the analysis panel does. The channels wait in state
 // 1 until the agonist arrives at 0.5 ms and then leave at once for state 2
