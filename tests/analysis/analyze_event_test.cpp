@@ -233,7 +233,9 @@ TEST_F(AnalyzeEventTest, LongDecayFitNeverReportsAFalseMinimumAsConverged) {
             const DecaySquares d = decaySquares(-100.0, 200.0, -300.0);
             int result = 0;
             ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
-            if (d.reached < 1.001 * d.least) continue;
+            // At the minimum: its sum of squares and its time constant within
+            // a thousandth of the independent fit's.
+            if (d.reached < 1.001 * d.least && std::fabs(tau1 / d.leastTau - 1.0) < 1e-3) continue;
             EXPECT_TRUE(lastResponseFitDoubts.any()) << "result " << result << ", tau " << tau1 << " against "
                                                      << d.leastTau << ", sum of squares " << d.reached / d.least
                                                      << " x the minimum";
