@@ -27,6 +27,7 @@
 #include "shared/wavefit_state.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/wave_simplex.h"
+#include "tests/analysis/long_decay_record.h"
 
 namespace {
 
@@ -111,19 +112,10 @@ void BM_DoubleExponentialObjective17000(benchmark::State& state) {
 }
 BENCHMARK(BM_DoubleExponentialObjective17000)->Unit(benchmark::kMicrosecond);
 
-// A record of 1.2e6 samples at 0.001 ms: 100 ms at 0 pA, then a decay of
-// -100 pA with a time constant of 200 ms onto -300 pA, noise 1 pA; measured
-// and fitted as the Analyze button does with its default fit settings.
+// The long decay, measured and fitted as the Analyze button does with its
+// default fit settings.
 void prepareLongDecay() {
-    adinterval = 0.001f;
-    ul_length = 1200000;
-    std::mt19937 generator(77);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    for (int i = 0; i < ul_length; ++i) {
-        const double t = i * 0.001;
-        const double v = t < 100.0 ? 0.0 : -300.0 - 100.0 * std::exp(-(t - 100.0) / 200.0);
-        fp_output[i] = static_cast<float>(v + noise(generator));
-    }
+    testing::writeLongDecayRecord();
     analyzebaseline(10000, 50000);
     analyzepeak(fp_output, 5000, 99000, baseline, 1.0f);
     analyzerisetime();

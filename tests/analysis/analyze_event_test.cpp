@@ -17,6 +17,7 @@
 #include "tests/sweepio/abf_writer.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/analysis/fit_fixture.h"
+#include "tests/analysis/long_decay_record.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analysis_panel.h"
 #include "tests/file_error_text.h"
@@ -176,8 +177,7 @@ TEST_F(AnalyzeEventTest, DecayFitReachesTheLeastSquaresMinimumWhateverItsPlateau
     }
 }
 
-// A record of 1.2e6 samples at 0.001 ms: 100 ms at 0 pA, then a decay of
-// -100 pA with a time constant of 200 ms onto -300 pA, noise 1 pA; analysed
+// The long decay (long_decay_record.h), analysed
 // with the panel's default fit settings (300 iterations, 2 restarts,
 // tolerance 1e-6) over a window of 5 time constants (parse 59, 17000 points)
 // and with 1e6 points asked (reduced to 17000 at parse 20), from ten starts.
@@ -185,15 +185,7 @@ TEST_F(AnalyzeEventTest, DecayFitReachesTheLeastSquaresMinimumWhateverItsPlateau
 // (Levenberg-Marquardt, within a thousandth) or is marked not to be trusted
 // and says so; none reports a point away from it as converged.
 TEST_F(AnalyzeEventTest, LongDecayFitNeverReportsAFalseMinimumAsConverged) {
-    adinterval = 0.001f;
-    ul_length = 1200000;
-    std::mt19937 generator(77);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    for (int i = 0; i < ul_length; ++i) {
-        const double t = i * 0.001;
-        const double v = t < 100.0 ? 0.0 : -300.0 - 100.0 * std::exp(-(t - 100.0) / 200.0);
-        fp_output[i] = static_cast<float>(v + noise(generator));
-    }
+    testing::writeLongDecayRecord();
     baselinepos = 10.0f;
     numbaselinepts = 50000;
     analysispos = 99.0f;
