@@ -134,6 +134,9 @@ inline constexpr const char* kBusyNote = "Busy: Stop (or Esc) ends the current w
 // Returns the new panel handle, or a negative UiError after writing one line
 // to stderr naming the file and the fault.
 int loadPanel(int parent, const std::string& file, int resourceId);
+// The line the last refused loadPanel wrote on standard error ("" before
+// any): a program shows it where no standard error is read.
+std::string lastLoadFailure();
 // Lets go of the resource files loadPanel parsed (kept so that a file is
 // parsed once however many of its panels are loaded). A program that has
 // loaded every panel it shows calls it to free their memory.
