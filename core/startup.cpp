@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -281,7 +282,13 @@ int startup(int argc, char** argv) {
 
 int runProgram(int argc, char** argv) {
     if (const int status = answerInformationOptions(argc, argv); status >= 0) return status;
-    if (const int status = startup(argc, argv); status != 0) return status;
+    try {
+        if (const int status = startup(argc, argv); status != 0) return status;
+    } catch (const std::bad_alloc&) {
+        // The allocator named the store it had no memory for on standard
+        // error; the program cannot start without it.
+        return EXIT_FAILURE;
+    }
     ui::displayPanel(panelHandle);                            // 26
     ui::runUserInterface();
     return 0;                                                 // 27
