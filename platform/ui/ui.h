@@ -109,7 +109,8 @@ void processDrawEvents();
 // ---------------------------------------------------------------- busy
 // While long work runs inside a callback and lets the run time process
 // events, only what must stay live is served: repaints, window moves, the
-// work's stop control, popups the work opens itself and scroll bars. Any
+// work's stop control, popups the work opens itself (with every window they
+// open in turn: a completer's list, a drop-down, a menu) and scroll bars. Any
 // other user input (clicks, keys, menus, closing a window) is refused and
 // never delivered later; the Qt front end shows a short note where it was
 // refused, and Esc works the stop control. Calls nest; the outermost names
