@@ -80,13 +80,12 @@ IntegrationResult RK() {
         if (SIMULATIONFAILED && !WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
         showWarnings(out.warnings);
         PlotMainPanel(0);
-        return out.result;
+    } else {
+        if (out.points >= 0) RKnumpts = out.points;
+        showWarnings(out.warnings);
+        if (out.precisionReduced && !WAVEFORMFITTING) engineShowAdaptivePrecision(f_fracstep);
+        if (RK5_DATA != 0) PlotMainPanel(0);
     }
-
-    if (out.points >= 0) RKnumpts = out.points;
-    showWarnings(out.warnings);
-    if (out.precisionReduced && !WAVEFORMFITTING) engineShowAdaptivePrecision(f_fracstep);
-    if (RK5_DATA != 0) PlotMainPanel(0);
     if (!out.failure.title.empty()) ui::messagePopup(out.failure.title, out.failure.text);
     return out.result;
 }

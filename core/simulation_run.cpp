@@ -14,6 +14,7 @@
 #include "analysis/simplex.h"
 #include "core/engine_panel.h"
 #include "core/engine_warnings.h"
+#include "engine/allocators.h"
 #include "engine/channel_run.h"
 #include "engine/montecarlo.h"
 #include "shared/dwell_list.h"
@@ -358,13 +359,7 @@ bool cooperativeUnitRefused() {
     return true;
 }
 
-}  // namespace
-
-void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
-    lastRunComplete = false;
-    // The whole run is long work: the window stays live, the Stop toggle
-    // ends it, other commands wait for its end.
-    RunWork work(StopToggle::Main, kSimulationInterrupted);
+void simulate(int numberOfSamples) {
     ul_length = numberOfSamples;
     if (!WAVEFORMFITTING) computeAmplitudeClasses();
     RunState run;
@@ -450,6 +445,24 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
         monteCarloRun(run);
     else
         runIntegrator();
+}
+
+}  // namespace
+
+void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
+    lastRunComplete = false;
+    // The whole run is long work: the window stays live, the Stop toggle
+    // ends it, other commands wait for its end.
+    RunWork work(StopToggle::Main, kSimulationInterrupted);
+    try {
+        simulate(numberOfSamples);
+    } catch (const std::bad_alloc& e) {
+        // The integrators and the Monte Carlo channels end a run without
+        // memory themselves; this ends the rest of it (the equilibrium
+        // start, say) with the same message, and the program goes on.
+        lastRunComplete = false;
+        showWarnings({outOfMemory(e)});
+    }
 }
 
 }  // namespace ivale

@@ -21,7 +21,9 @@ extern bool lastRunComplete;
 
 // The one entry into the engine. numberOfSamples becomes ul_length (the
 // panels are then read again unless a waveform fit drives the run). The two
-// further arguments some callers pass are not used.
+// further arguments some callers pass are not used. A run that cannot have
+// the memory it needs ends with a message ("Not enough memory for this
+// run..."), the model, the settings and the start occupancies as they were.
 void fourstate(int numberOfSamples, int unused1 = 0, int unused2 = 0);
 
 // Adds the output trace to the running sum f_ave1 and its squared difference

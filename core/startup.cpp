@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -236,7 +237,13 @@ int startup(int argc, char** argv) {
 
     if (ui::initRunTime(argc, argv) < 0) return -1;           // 13
     if (fileFromArguments(ui::programArguments(), startFile) != 0) return 2;   // what the front end left
-    if (const int status = loadPanels(); status < 0) return status;   // 14, 15
+    if (const int status = loadPanels(); status < 0) {        // 14, 15
+        // The line on standard error is not seen by a program started from
+        // the desktop: the refused file is named in a window too.
+        ui::messagePopup("! File error", "A panel resource file was refused, so the program cannot start:\n" +
+                                             ui::lastLoadFailure());
+        return status;
+    }
     ui::forgetResourceFiles();   // every panel is loaded once: the parsed files are done with
     copyToBuffer(currentpanel, "MN");                         // 16
     formatTables();                                           // 17, 18
@@ -275,7 +282,13 @@ int startup(int argc, char** argv) {
 
 int runProgram(int argc, char** argv) {
     if (const int status = answerInformationOptions(argc, argv); status >= 0) return status;
-    if (const int status = startup(argc, argv); status != 0) return status;
+    try {
+        if (const int status = startup(argc, argv); status != 0) return status;
+    } catch (const std::bad_alloc&) {
+        // The allocator named the store it had no memory for on standard
+        // error; the program cannot start without it.
+        return EXIT_FAILURE;
+    }
     ui::displayPanel(panelHandle);                            // 26
     ui::runUserInterface();
     return 0;                                                 // 27

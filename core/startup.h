@@ -27,14 +27,16 @@ void formatTables();
 // file named on the command line is read in place of the default parameter
 // file's question (command_line.h). Returns 0, -1 when the run time cannot
 // start or the main panel cannot be loaded, the negative code of the first
-// other panel that cannot be loaded (no window shown), or 2 when the command
-// line holds an unknown option or more than one file (said on standard error).
+// other panel that cannot be loaded (no panel shown; the refused resource
+// file named on standard error and in a message), or 2 when the command line
+// holds an unknown option or more than one file (said on standard error).
 int startup(int argc, char** argv);
 
 // The program: --help and --version answered without starting anything,
 // otherwise start-up, then the event loop until a quit is confirmed.
 // Returns the process exit status: 0 after the loop or an answered option,
-// or start-up's code.
+// start-up's code, or EXIT_FAILURE when start-up had no memory for the
+// program's stores (the allocator names it on standard error).
 int runProgram(int argc, char** argv);
 
 }  // namespace ivale

@@ -100,8 +100,13 @@ void SaveTable(int nextrow) {
                                          "nothing was saved.");
         return;
     }
+    // Named after the data file; a table file there is replaced only when
+    // the user says so, as every save asks.
+    std::string chosen;
+    if (!confirmNamedSave(derivedFileName(datafilename, ".tbl"), "*.tbl", "Save Table of Analyzed Results.", chosen))
+        return;
     // The table file is the one saved only once it was written.
-    runFileCommand(tablefilename, derivedFileName(datafilename, ".tbl"), [nextrow](const std::string& path) {
+    runFileCommand(tablefilename, chosen, [nextrow](const std::string& path) {
         TableFile t;
         t.parameterFile = cfgfilename;
         t.dataFile = datafilename;

@@ -12,7 +12,9 @@ extern char tablefilename[PATH_BUFFER_SIZE];   // the table file last saved or l
 
 // Writes rows 1 to nextrow - 1 of the results table to the table file named
 // after datafilename (its extension replaced by ".tbl"), which becomes
-// tablefilename once it was written.
+// tablefilename once it was written. A table file there is replaced only
+// when the user says so (confirmNamedSave: no, the default, opens the save
+// dialog on it; a cancel saves nothing).
 void SaveTable(int nextrow);
 
 // Asks for a table file and loads it: the parameter file it names, the data

@@ -58,6 +58,15 @@ void AdaptiveSteps::begin(const int* states, int count, double interval, long sa
     pointTimes_.clear();
 }
 
+void AdaptiveSteps::release() {
+    nodes_.release();
+    data_.release();
+    last_ = nullptr;
+    complete_ = false;
+    pointTimes_.clear();
+    pointTimes_.shrink_to_fit();
+}
+
 // First sample index at or after time t, allowing a millionth of a sample for
 // the rounding of the times.
 long AdaptiveSteps::firstSampleFrom(double t) const { return static_cast<long>(std::ceil(t / interval_ - 1e-6)); }

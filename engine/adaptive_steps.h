@@ -55,11 +55,17 @@ public:
         const float* d2;
     };
     // Keeps an accepted step from a to b (b > a) that covers a sample time
-    // (one sample: only its occupancies are kept).
+    // (one sample: only its occupancies are kept). Throws the
+    // AllocationFailure of the record's store when the system has no memory
+    // for it.
     // `continues`: the step starts at the end of the step kept last, with
     // the same rates. Returns true when the step's end is kept with its
     // derivatives, so that the next step may continue from it.
     bool step(const End& a, const End& b, bool continues);
+
+    // Empties the record and hands its memory back to the system (an
+    // integration that could not have the memory for its record ends so).
+    void release();
 
     // The record is complete; it belongs to the output points with these
     // times (ms, from index 1) and the integration start sample `delay`.

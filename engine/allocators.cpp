@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace ivale {
 
@@ -16,14 +17,31 @@ void nrerror(const char* text) {
     std::fflush(stderr);
 }
 
+Warning outOfMemory(const std::bad_alloc& failure) {
+    std::string text = "Not enough memory for this run";
+    if (dynamic_cast<const AllocationFailure*>(&failure)) text += std::string(": ") + failure.what();
+    text += ". The run was ended; the model and the settings are as they were.";
+    return {"! Error", text};
+}
+
 namespace {
 
-// Reports an allocation failure and stops: there is no array to go on with.
+// Allocations left before the one a test asked to fail (negative: none).
+long allocationsBeforeFailure = -1;
+
+// Whether the allocation about to be made is the one a test asked to fail.
+bool injectedFailure() {
+    if (allocationsBeforeFailure < 0) return false;
+    return allocationsBeforeFailure-- == 0;
+}
+
+// Reports an allocation failure and throws it: there is no array to go on
+// with, and the computation that asked for it ends.
 [[noreturn]] void allocationFailure(const char* text) {
     nrerror(text);
     std::fputs("\n", stderr);
     std::fflush(stderr);
-    std::exit(EXIT_FAILURE);
+    throw AllocationFailure(text);
 }
 
 // Number of elements of a range [lo..hi] plus `extra`; 0 when the range is
@@ -36,7 +54,7 @@ std::size_t rangeCount(int lo, int hi, long long extra) {
 // Zeroed block of `count` elements of `size` bytes, or nullptr on failure.
 // calloc hands out fresh pages of large blocks untouched.
 void* zeroedBlock(std::size_t count, std::size_t size) {
-    if (count == 0 || count > std::numeric_limits<std::size_t>::max() / size) return nullptr;
+    if (count == 0 || count > std::numeric_limits<std::size_t>::max() / size || injectedFailure()) return nullptr;
     return std::calloc(count, size);
 }
 
@@ -67,7 +85,10 @@ T** allocMatrix(int nrl, int nrh, int ncl, int nch) {
     m += 1;
     m -= nrl;
     T* data = static_cast<T*>(zeroedBlock(blockCount(nrl, nrh, ncl, nch), sizeof(T)));
-    if (!data) allocationFailure("allocation failure 2 in matrix()");
+    if (!data) {
+        std::free(m + nrl - 1);
+        allocationFailure("allocation failure 2 in matrix()");
+    }
     m[nrl] = data + 1 - ncl;
     const long long ncol = static_cast<long long>(nch) - ncl + 1;
     for (int i = nrl + 1; i <= nrh; ++i) m[i] = m[i - 1] + ncol;
@@ -132,10 +153,17 @@ float*** f3tensor(int nrl, int nrh, int ncl, int nch, int ndl, int ndh) {
             data = nrow * ncol * ndep + 1;
     }
     float** rows = static_cast<float**>(zeroedBlock(pointers, sizeof(float*)));
-    if (!rows) allocationFailure("allocation failure 2 in f3tensor()");
+    if (!rows) {
+        std::free(t + nrl - 1);
+        allocationFailure("allocation failure 2 in f3tensor()");
+    }
     t[nrl] = rows + 1 - ncl;
     float* block = static_cast<float*>(zeroedBlock(data, sizeof(float)));
-    if (!block) allocationFailure("allocation failure 3 in f3tensor()");
+    if (!block) {
+        std::free(rows);
+        std::free(t + nrl - 1);
+        allocationFailure("allocation failure 3 in f3tensor()");
+    }
     t[nrl][ncl] = block + 1 - ndl;
     const long long ndepth = static_cast<long long>(ndep), ncolumns = static_cast<long long>(ncol);
     for (int j = ncl + 1; j <= nch; ++j) t[nrl][j] = t[nrl][j - 1] + ndepth;
@@ -202,8 +230,10 @@ void fillWholeStore(float* v, std::size_t count, float value) {
     (void)advised;
 }
 
+void failAllocationAfter(long successes) { allocationsBeforeFailure = successes < 0 ? -1 : successes; }
+
 void* largePageBlock(std::size_t bytes) {
-    void* block = std::aligned_alloc(LARGE_PAGE_BYTES, bytes);
+    void* block = injectedFailure() ? nullptr : std::aligned_alloc(LARGE_PAGE_BYTES, bytes);
     if (block == nullptr) allocationFailure("allocation failure in largePageBlock()");
 #ifdef MADV_HUGEPAGE
     madvise(block, bytes, MADV_HUGEPAGE);  // a request: small pages serve as well

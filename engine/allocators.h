@@ -12,18 +12,46 @@
 //
 // The caller passes the same bounds to the release routine as to the
 // allocator. An exhausted heap (or a range that cannot be represented) is
-// reported through `nrerror` and ends the program: no allocator ever returns
-// an unusable pointer.
+// reported through `nrerror` and thrown as an AllocationFailure (a
+// std::bad_alloc): no allocator ever returns an unusable pointer. The entries
+// of the engine's computations catch it, as they catch the std::bad_alloc of
+// their other stores, and end with the failure among their warnings
+// (outOfMemory), so that a run that cannot have its memory ends with a
+// message and the program goes on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+
+#include "engine/warnings.h"
 
 namespace ivale {
 
 // Writes `text` unchanged (no line end added) to the standard error stream and
 // returns. The numerical routines report their failures through it.
 void nrerror(const char* text);
+
+// What the allocators throw when the system has no memory for a block, after
+// nrerror reported it; what() is the allocator's text
+// ("allocation failure in largePageBlock()").
+class AllocationFailure : public std::bad_alloc {
+public:
+    explicit AllocationFailure(const char* text) : text_(text) {}
+    const char* what() const noexcept override { return text_; }
+
+private:
+    const char* text_;
+};
+
+// The message a computation that could not have its memory ends with: the
+// allocator's text where an allocator failed.
+Warning outOfMemory(const std::bad_alloc& failure);
+
+// For tests: the next `successes` allocations of the allocators (the family
+// below and largePageBlock) succeed and the one after fails as an exhausted
+// heap does, once; a negative count takes a pending failure back.
+void failAllocationAfter(long successes);
 
 float* vector(int nl, int nh);
 int* ivector(int nl, int nh);
@@ -72,7 +100,7 @@ constexpr std::size_t LARGE_PAGE_BYTES = std::size_t(2) << 20;
 
 // A block of `bytes` (a multiple of LARGE_PAGE_BYTES) aligned to a large page,
 // not initialised, released with std::free; the system is asked to bring its
-// pages in as large pages.
+// pages in as large pages. Throws AllocationFailure when there is no memory.
 void* largePageBlock(std::size_t bytes);
 
 }  // namespace ivale

@@ -30,15 +30,28 @@ public:
         size_ = 0;
     }
 
+    // Empties the store and hands its blocks back to the system.
+    void release() {
+        clear();
+        blocks_.clear();
+        blocks_.shrink_to_fit();
+    }
+
     // Room for `count` values (at most BLOCK_SIZE) side by side, not
     // initialised. A run that does not fit the rest of the block starts the
-    // next one.
+    // next one. When the system has no memory for a new block, the
+    // AllocationFailure of largePageBlock is thrown and the store is as it
+    // was.
     T* take(std::size_t count) {
         if (used_ + count > BLOCK_SIZE) {
             ++block_;
             used_ = 0;
         }
-        if (block_ == blocks_.size()) blocks_.emplace_back(static_cast<T*>(largePageBlock(LARGE_PAGE_BYTES)));
+        if (block_ == blocks_.size()) {
+            // Held before the list grows: a list that cannot grow lets it go.
+            std::unique_ptr<T, Free> block(static_cast<T*>(largePageBlock(LARGE_PAGE_BYTES)));
+            blocks_.push_back(std::move(block));
+        }
         T* out = blocks_[block_].get() + used_;
         used_ += count;
         size_ += count;

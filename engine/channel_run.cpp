@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/allocators.h"
 #include "engine/occupancy_rows.h"
 #include "engine/random_numbers.h"
 #include "engine/run_progress.h"
@@ -126,23 +127,17 @@ ChannelEnd segmentChannels(const MonteCarloInputs& in, const ExitLists& exits, i
     return ChannelEnd::Done;
 }
 
-MonteCarloOutcome interrupted(MonteCarloOutcome& out) {
-    out.result = MonteCarloResult::Interrupted;
-    return out;
-}
+void interrupted(MonteCarloOutcome& out) { out.result = MonteCarloResult::Interrupted; }
 
-}  // namespace
-
-MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
-    MonteCarloOutcome out;
-    for (int s = 0; s <= NUM_STATES; ++s) out.start[s] = s == 0 ? 0.0f : in.start[s];
+// The passes of a run, into `out`.
+void runPasses(const MonteCarloInputs& in, MonteCarloOutcome& out) {
     const int length = in.channel.length;
     RunRates rates(in.channel.rates);
     const ExitLists exits = exitListsOf(rates.set.k);
     for (int s = 1; s <= NUM_STATES; ++s)
         if (exits.count[s] > 5) {
             out.warnings.push_back({"! Error", kTooManyExits});
-            return out;
+            return;
         }
     ChannelInputs channelIn = in.channel;
     channelIn.rates = rates.set;
@@ -189,7 +184,7 @@ MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
             if (end == ChannelEnd::NoExit) {
                 out.result = MonteCarloResult::Failed;
                 out.warnings.push_back({"!", "Error with model."});
-                return out;
+                return;
             }
             recordSegmentEnd();
 
@@ -218,6 +213,21 @@ MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
         if (runProgressTick(progress.done())) return interrupted(out);
     }
     out.result = MonteCarloResult::Complete;
+}
+
+}  // namespace
+
+MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in) {
+    MonteCarloOutcome out;
+    for (int s = 0; s <= NUM_STATES; ++s) out.start[s] = s == 0 ? 0.0f : in.start[s];
+    try {
+        runPasses(in, out);
+    } catch (const std::bad_alloc& e) {
+        // No memory for the run's stores (or for what its hooks do): the run
+        // ends there, as a failed one does.
+        out.result = MonteCarloResult::Failed;
+        out.warnings.push_back(outOfMemory(e));
+    }
     return out;
 }
 

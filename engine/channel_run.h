@@ -89,7 +89,9 @@ inline constexpr const char* kTooManyExits =
     "No state can connect to more than five other states for Monte Carlo simulations.";
 
 // One Monte Carlo run. A model with a state of more than five exits is
-// refused (Failed, with the warning) before anything is changed.
+// refused (Failed, with the warning) before anything is changed; a run that
+// cannot have the memory it needs ends Failed with outOfMemory among its
+// warnings.
 MonteCarloOutcome runMonteCarlo(const MonteCarloInputs& in);
 
 // Channels started in each state: counts[s] for s = 1..20 from n channels and

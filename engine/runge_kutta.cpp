@@ -690,9 +690,7 @@ void clearBeyondWritten(long columns) {
     for (int s = 1; s <= NUM_STATES; ++s) clearOccupancyRow(run().in.y, s, columnsWritten[s] + 1, columns);
 }
 
-}  // namespace
-
-IntegrationOutcome integrate(const IntegrationInputs& in) {
+IntegrationOutcome integrateSweep(const IntegrationInputs& in) {
     IntegrationOutcome out;
     const long columns = in.length;
     std::fill(columnsWritten, columnsWritten + NUM_STATES + 1, 0L);
@@ -779,6 +777,23 @@ IntegrationOutcome integrate(const IntegrationInputs& in) {
     out.rk5Delay = r.rk5Delay;
     out.points = r.points;
     return out;
+}
+
+}  // namespace
+
+IntegrationOutcome integrate(const IntegrationInputs& in) {
+    try {
+        return integrateSweep(in);
+    } catch (const std::bad_alloc& e) {
+        // No memory: the integration ends with the steps it was given, its record released.
+        adaptiveSteps().release();
+        IntegrationOutcome out;
+        out.result = IntegrationResult::Failed;
+        out.failure = outOfMemory(e);
+        out.step = in.step;
+        out.stepControl = in.stepControl;
+        return out;
+    }
 }
 
 }  // namespace ivale

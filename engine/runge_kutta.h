@@ -55,7 +55,8 @@ enum class IntegrationResult {
 struct IntegrationOutcome {
     IntegrationResult result = IntegrationResult::Failed;
     Warnings warnings;          // to show when the integration ends
-    Warning failure;            // adaptive: why it failed, to show after the trace (empty title: none)
+    Warning failure;            // why it failed, to show after the trace (empty title: none): the
+                                // adaptive method's failure, or no memory for the integration (either method)
     float step = 0.0f;          // the step or precision in force at the end
     float stepControl = 0.0f;   // the fixed-step setting at the end
     int retries = 0;            // fixed step: passes that were repeated with half the step (5: gave up)
@@ -66,7 +67,10 @@ struct IntegrationOutcome {
     int points = -1;            // adaptive points stored (times[1..points]); -1 when stopped before counting
 };
 
-// One integration of the occupancy equations over `length` samples.
+// One integration of the occupancy equations over `length` samples. An
+// integration that cannot have the memory it needs (its adaptive record
+// grows with the sweep) ends Failed with outOfMemory as its failure, its
+// record released.
 IntegrationOutcome integrate(const IntegrationInputs& in);
 
 // Prepares `derivs` for the given inputs: the live rates with their

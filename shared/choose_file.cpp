@@ -47,6 +47,23 @@ bool chooseFile(const char* current, const std::string& defaultSpec, const std::
     return true;
 }
 
+bool confirmNamedSave(const std::string& named, const std::string& typeList, const std::string& title,
+                      std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(named, ec) || ui::confirmPopupDefaultNo(title, ui::replaceQuestion(named)) == 1) {
+        path = named;
+        return true;
+    }
+    const std::filesystem::path file(named);
+    std::string chosen;
+    if (ui::fileSelectPopup(file.parent_path().string(), file.filename().string(), typeList, title, ui::FILE_SAVE,
+                            chosen) <= ui::FILE_CANCELLED ||
+        chosen.empty())
+        return false;
+    path = chosen;
+    return true;
+}
+
 bool chooseFileInto(char* buffer, int size, const std::string& defaultSpec, const std::string& typeList,
                     const std::string& title, int mode) {
     std::string path;

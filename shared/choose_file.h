@@ -31,6 +31,16 @@ bool chooseFileInto(char (&buffer)[N], const std::string& defaultSpec, const std
     return chooseFileInto(buffer, N, defaultSpec, typeList, title, mode);
 }
 
+// A save to a file the program names itself (the table file named after the
+// data file): a file not there is taken as named; one that is there is
+// replaced only on yes to the question every save asks before replacing a
+// file (ui::replaceQuestion, no by default), and no opens the save dialog on
+// it, where another name can be chosen (a file there asked about again).
+// True, with `path` set, when a file is to be written; false when the user
+// cancelled.
+bool confirmNamedSave(const std::string& named, const std::string& typeList, const std::string& title,
+                      std::string& path);
+
 // Whether `path` fits a buffer of `size` bytes; when not, shows "File name
 // too long" and returns false.
 bool pathFitsOrComplain(const std::string& path, int size);

@@ -46,10 +46,20 @@ bool& lenientCallbacks() {
     return b;
 }
 
-int loadFailure(const res::ParseError& e) {
-    std::fprintf(stderr, "%s\n", e.message().c_str());
-    return e.code;
+std::string& lastLoadFailureLine() {
+    static std::string line;
+    return line;
 }
+
+// The one line a refused load writes on standard error, kept for
+// lastLoadFailure.
+int refuseLoad(const std::string& line, int code) {
+    lastLoadFailureLine() = line;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return code;
+}
+
+int loadFailure(const res::ParseError& e) { return refuseLoad(e.message(), e.code); }
 
 // Parses `path` or takes it from the cache when the file did not change.
 std::shared_ptr<const res::ResourceFile> resourceFile(const std::string& path, res::ParseError& err) {
@@ -96,14 +106,10 @@ void forgetPopups() { popupStack().clear(); }
 using namespace detail;
 
 int loadPanel(int parent, const std::string& file, int resourceId) {
-    if (!runTimeStarted()) {
-        std::fprintf(stderr, "%s: the user interface is not started\n", file.c_str());
-        return UI_ERR_NOT_STARTED;
-    }
-    if (parent != 0 && !findPanel(parent)) {
-        std::fprintf(stderr, "%s: parent panel %d does not exist\n", file.c_str(), parent);
-        return UI_ERR_NO_SUCH_PANEL;
-    }
+    if (!runTimeStarted()) return refuseLoad(file + ": the user interface is not started", UI_ERR_NOT_STARTED);
+    if (parent != 0 && !findPanel(parent))
+        return refuseLoad(file + ": parent panel " + std::to_string(parent) + " does not exist",
+                          UI_ERR_NO_SUCH_PANEL);
     const std::string path =
         file.find('/') == std::string::npos ? fullPathInProgramDirectory(file) : file;
     res::ParseError err;
@@ -169,6 +175,8 @@ int loadPanel(int parent, const std::string& file, int resourceId) {
 }
 
 void forgetResourceFiles() { fileCache().clear(); }
+
+std::string lastLoadFailure() { return lastLoadFailureLine(); }
 
 int displayPanel(int panel) {
     if (!runTimeStarted()) return UI_ERR_NOT_STARTED;

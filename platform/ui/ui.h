@@ -109,7 +109,8 @@ void processDrawEvents();
 // ---------------------------------------------------------------- busy
 // While long work runs inside a callback and lets the run time process
 // events, only what must stay live is served: repaints, window moves, the
-// work's stop control, popups the work opens itself and scroll bars. Any
+// work's stop control, popups the work opens itself (with every window they
+// open in turn: a completer's list, a drop-down, a menu) and scroll bars. Any
 // other user input (clicks, keys, menus, closing a window) is refused and
 // never delivered later; the Qt front end shows a short note where it was
 // refused, and Esc works the stop control. Calls nest; the outermost names
@@ -134,6 +135,9 @@ inline constexpr const char* kBusyNote = "Busy: Stop (or Esc) ends the current w
 // Returns the new panel handle, or a negative UiError after writing one line
 // to stderr naming the file and the fault.
 int loadPanel(int parent, const std::string& file, int resourceId);
+// The line the last refused loadPanel wrote on standard error ("" before
+// any): a program shows it where no standard error is read.
+std::string lastLoadFailure();
 // Lets go of the resource files loadPanel parsed (kept so that a file is
 // parsed once however many of its panels are loaded). A program that has
 // loaded every panel it shows calls it to free their memory.

@@ -7,18 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/engine_panel.h"
+#include "engine/run_progress.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
@@ -32,6 +38,7 @@
 #include "singlechannel/sc_state.h"
 #include "tests/qt_program.h"
 #include "tests/singlechannel/sc_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace ivale {
 namespace {
@@ -153,6 +160,62 @@ void workStoppedInTime(int start, int stop, const std::string& popup, const std:
     if (QWidget* open = QApplication::activePopupWidget()) open->close();
 }
 
+// Processes events until `done` holds or `milliseconds` passed; whether it holds.
+bool waitUntil(const std::function<bool()>& done, int milliseconds) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done() && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// A key as the keyboard gives it: to the window Qt sends keys to (an open
+// popup, else the modal window on top), from where Qt routes it on.
+void userKey(Qt::Key key) {
+    QWidget* top = QApplication::activePopupWidget();
+    if (!top) top = QApplication::activeModalWidget();
+    if (top && top->windowHandle()) QTest::keyClick(top->windowHandle(), key);
+}
+void userTypes(const char* text) {
+    for (; *text; ++text) {
+        QWidget* top = QApplication::activePopupWidget();
+        if (!top) top = QApplication::activeModalWidget();
+        if (top && top->windowHandle()) QTest::keyClick(top->windowHandle(), *text);
+    }
+}
+
+// What a user's session in a dialog opened during long work came to.
+struct DialogSession {
+    bool shown = false;          // the dialog came up
+    bool completerShown = false; // the name completer's list opened under the name box
+    bool hung = false;           // the dialog was still open a second after its closing key
+    Clock::time_point closingKey{};
+    std::string note;            // what went wrong, for the failure message
+};
+
+// Once a modal dialog of type T is up, runs `user` on it (keys, as a user
+// types them); whatever is still open a second after the user's last key is
+// closed by the program itself, so that a dialog that takes no input fails
+// the test instead of hanging it.
+template <typename T>
+void whileDialogUp(DialogSession& session, std::function<void(T*, DialogSession&)> user) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &session, user] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        session.shown = true;
+        QPointer<T> open(dialog);
+        dialog->activateWindow();
+        user(dialog, session);
+        if (!waitUntil([&] { return open.isNull() || !open->isVisible(); }, 1000)) {
+            session.hung = true;
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            if (open) open->reject();
+        }
+    });
+    timer->start(10);
+}
+
 class LongWorkQt : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -268,6 +331,100 @@ TEST_F(LongWorkQt, DwellTimeFitShowsProgressAndStopsWithinHalfASecond) {
     EXPECT_EQ(dimmed, 0);
     EXPECT_GT(sc_tau1, 0.0f);
     ui::hidePanel(panelHandleSC);
+}
+
+// A dialog the work opens takes the user's keys whatever windows it opens
+// over itself: the file dialog's name completer, opened by the first letter
+// of a folder's name, lets Esc close it and the dialog, or a name typed on
+// and Enter save it; the dialog returns at once and the work goes on.
+TEST_F(LongWorkQt, FileDialogOpenedDuringWorkTakesKeysThroughItsNameCompleter) {
+    ivale::testing::TempFolder scratch;
+    std::filesystem::create_directory(scratch.dir() / "samples");
+    struct Case {
+        const char* typed;      // after the first letter, which opens the completer
+        Qt::Key closing;        // the key that ends the dialog (pressed until it does, at most twice)
+        int result;             // what the file dialog returns
+        const char* chosen;     // the file chosen ("" for none)
+    };
+    const Case cases[] = {
+        {"", Qt::Key_Escape, ui::FILE_CANCELLED, ""},
+        {"aved", Qt::Key_Return, ui::FILE_NEW, "saved.tbl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DialogSession session;
+        whileDialogUp<QFileDialog>(session, [&c](QFileDialog* dialog, DialogSession& s) {
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) {
+                s.note = "the file dialog has no name box";
+                return;
+            }
+            name->setFocus();
+            name->clear();
+            // The folder's entries are read in the background: the completer
+            // lists them once they are there.
+            waitUntil([] { return false; }, 300);
+            userTypes("s");
+            s.completerShown = waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+            userTypes(c.typed);
+            s.closingKey = Clock::now();
+            userKey(c.closing);
+            if (!waitUntil([dialog = QPointer<QFileDialog>(dialog)] { return dialog.isNull() || !dialog->isVisible(); },
+                           300))
+                userKey(c.closing);   // the first one closed only the completer's list
+        });
+        std::string path;
+        int result = -1;
+        Clock::time_point returned;
+        {
+            RunWork work(StopToggle::Main);
+            ASSERT_TRUE(ui::isBusy());
+            result = ui::fileSelectPopup(scratch.dir().string(), "*.tbl", "*.tbl", "Save Table", ui::FILE_SAVE, path);
+            returned = Clock::now();
+        }
+        EXPECT_TRUE(session.shown);
+        EXPECT_TRUE(session.completerShown) << "the name completer never opened";
+        EXPECT_FALSE(session.hung) << "the dialog took no key once its completer was open";
+        EXPECT_EQ(session.note, "");
+        if (session.shown && !session.hung) {
+            EXPECT_LT(since(session.closingKey, returned), 1.0);
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(path, *c.chosen ? scratch.path(c.chosen) : std::string());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+}
+
+// Likewise a question the work asks: Enter takes the default answer, Esc
+// says no, at once.
+TEST_F(LongWorkQt, QuestionAskedDuringWorkTakesKeys) {
+    struct Case {
+        Qt::Key key;
+        int answer;
+    };
+    for (const Case& c : {Case{Qt::Key_Return, 1}, Case{Qt::Key_Escape, 0}}) {
+        SCOPED_TRACE(c.key);
+        DialogSession session;
+        whileDialogUp<QMessageBox>(session, [&c](QMessageBox*, DialogSession& s) {
+            s.closingKey = Clock::now();
+            userKey(c.key);
+        });
+        int answer = -1;
+        Clock::time_point returned;
+        {
+            RunWork work(StopToggle::Main);
+            answer = ui::confirmPopup("Export", "Export fitted curves?");
+            returned = Clock::now();
+        }
+        EXPECT_TRUE(session.shown);
+        EXPECT_FALSE(session.hung);
+        if (session.shown && !session.hung) {
+            EXPECT_LT(since(session.closingKey, returned), 1.0);
+        }
+        EXPECT_EQ(answer, c.answer);
+    }
 }
 
 }  // namespace

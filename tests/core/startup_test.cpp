@@ -271,13 +271,23 @@ TEST_F(StartupTest, AMissingOrBrokenResourceFileEndsStartUpBeforeAnyWindow) {
         }
         uit::resetPanels();
         uit::clearPopups();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(start(), c.exitCode);
+        const std::string stderrText = ::testing::internal::GetCapturedStderr();
         if (pipe) {
             EXPECT_FALSE(pipe->wasOpened()) << "start-up waited on the pipe";
         }
         EXPECT_EQ(uit::loadedPanels().size(), c.panelsLoaded);
         EXPECT_EQ(uit::visiblePanelCount(), 0);
-        EXPECT_TRUE(uit::popups().empty()) << "start-up ends without a message";
+        // The refused file is named on standard error, and in one message
+        // (a program started from the desktop shows no standard error).
+        ASSERT_EQ(uit::popups().size(), 1u) << "start-up ends with one message";
+        const uit::PopupRecord said = uit::popups().front();
+        EXPECT_EQ(said.kind, uit::PopupKind::Message);
+        EXPECT_EQ(said.title, "! File error");
+        EXPECT_NE(said.text.find((dir / c.file).string()), std::string::npos) << said.text;
+        EXPECT_NE(stderrText.find(ui::lastLoadFailure()), std::string::npos) << stderrText;
+        EXPECT_NE(said.text.find(ui::lastLoadFailure()), std::string::npos) << said.text;
 
         uit::resetPanels();
         static char name[] = "Ivale";

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/core/proc_memory.h"
@@ -131,21 +134,62 @@ TEST(Allocators, NrerrorWritesTheTextUnchangedAndReturns) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Step size too small in routine rkdumb" "second");
 }
 
-using AllocatorsDeathTest = ::testing::Test;
+// An exhausted heap is reported on standard error with the allocator's text
+// and thrown: the allocator never comes back with a pointer, and the program
+// is not ended (the computation that asked ends with a message).
+TEST(Allocators, AnExhaustedHeapIsReportedAndThrownWithTheMessage) {
+    struct Case {
+        std::function<void()> allocate;
+        const char* text;
+    };
+    // 4e12 elements: far beyond any heap. A reversed range has no block to give.
+    const Case cases[] = {
+        {[] { matrix(1, 2000000, 1, 2000000); }, "allocation failure 2 in matrix()"},
+        {[] { dmatrix(1, 2000000, 1, 2000000); }, "allocation failure 2 in matrix()"},
+        {[] { imatrix(1, 2000000, 1, 2000000); }, "allocation failure 2 in matrix()"},
+        {[] { dvector(3, 0); }, "allocation failure in dvector()"},
+        {[] { vector(10, 5); }, "allocation failure in vector()"},
+        {[] { largePageBlock(std::size_t(1) << 62); }, "allocation failure in largePageBlock()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ::testing::internal::CaptureStderr();
+        std::string thrown;
+        try {
+            c.allocate();
+        } catch (const AllocationFailure& e) {
+            thrown = e.what();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(c.text) + "\n");
+        EXPECT_EQ(thrown, c.text);
+    }
+}
 
-TEST_F(AllocatorsDeathTest, AnExhaustedHeapStopsTheProgramWithTheMessage) {
-    // 4e12 elements: far beyond any heap; the allocator must not come back.
-    EXPECT_EXIT(matrix(1, 2000000, 1, 2000000), ::testing::ExitedWithCode(EXIT_FAILURE),
-                "allocation failure 2 in matrix\\(\\)");
-    EXPECT_EXIT(dmatrix(1, 2000000, 1, 2000000), ::testing::ExitedWithCode(EXIT_FAILURE),
-                "allocation failure 2 in matrix\\(\\)");
-    EXPECT_EXIT(imatrix(1, 2000000, 1, 2000000), ::testing::ExitedWithCode(EXIT_FAILURE),
-                "allocation failure 2 in matrix\\(\\)");
-    // A reversed range has no block to give.
-    EXPECT_EXIT(dvector(3, 0), ::testing::ExitedWithCode(EXIT_FAILURE),
-                "allocation failure in dvector\\(\\)");
-    EXPECT_EXIT(vector(10, 5), ::testing::ExitedWithCode(EXIT_FAILURE),
-                "allocation failure in vector\\(\\)");
+// The test hook: the allocation after the given number of successes fails
+// as an exhausted heap does, once; the next ones succeed again.
+TEST(Allocators, AFailureAskedForByATestComesOnceAtItsTurn) {
+    failAllocationAfter(2);
+    float* a = vector(1, 20);
+    void* b = largePageBlock(LARGE_PAGE_BYTES);
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(largePageBlock(LARGE_PAGE_BYTES), AllocationFailure);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "allocation failure in largePageBlock()\n");
+    double** m = dmatrix(1, 3, 1, 3);
+    ASSERT_NE(m, nullptr);
+    m[3][3] = 1.0;
+    free_dmatrix(m, 1, 3, 1, 3);
+    std::free(b);
+    free_vector(a, 1, 20);
+    // A failure asked for and taken back never comes.
+    failAllocationAfter(0);
+    failAllocationAfter(-1);
+    float* v = vector(1, 2);
+    free_vector(v, 1, 2);
+    // The message a computation ends with names the allocator's text.
+    const Warning w = outOfMemory(AllocationFailure("allocation failure in largePageBlock()"));
+    EXPECT_EQ(w.title, "! Error");
+    EXPECT_NE(w.text.find("allocation failure in largePageBlock()"), std::string::npos) << w.text;
+    EXPECT_NE(outOfMemory(std::bad_alloc()).text.find("Not enough memory"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,67 @@ TEST_F(TableFileTest, LoadWithTheMainPanelShownKeepsTheTraceRead) {
     ASSERT_EQ(300, ul_length);
     for (long i = 0; i < 300; ++i) ASSERT_EQ(testing::abfFloatPattern(1, 0, i), fp_output[i]) << "sample " << i;
     EXPECT_STREQ("MN", currentpanel);
+}
+
+// Save Table onto a table file that is there asks first, as every save
+// does: no (the default, and what a dismissed question answers) opens the
+// save dialog on the file, where a cancel saves nothing and another name
+// saves there; only yes replaces the file.
+TEST_F(TableFileTest, SavingOverATableFileThatIsThereAsksFirst) {
+    namespace uit = ui::test;
+    const std::string table = tmp.path("cell.2.tbl");
+    struct Case {
+        const char* what;
+        std::vector<uit::Answer> answers;
+        bool replaced;           // cell.2.tbl holds the new table
+        const char* savedAs;     // where the new table went ("" for nowhere)
+        int dialogs;             // save dialogs opened after the question
+    };
+    const std::vector<Case> cases = {
+        {"dismissed", {}, false, "", 1},
+        {"no, then cancel", {{uit::Answer::No}, {uit::Answer::Cancel}}, false, "", 1},
+        {"no, then another name", {{uit::Answer::No}, {uit::Answer::File, tmp.path("other"), {}, true}}, false,
+         "other.tbl", 1},
+        {"yes", {{uit::Answer::Yes}}, true, "cell.2.tbl", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(tmp.path("other.tbl"));
+        setRow(1, "old.abf", 1);
+        uit::clearAnswers();
+        SaveTable(2);   // a file not there yet is saved without a question
+        ASSERT_EQ(table, std::string(tablefilename));
+        const std::string before = readText(table);
+        ASSERT_NE(before.find("old.abf 1 "), std::string::npos);
+
+        setRow(1, "new.abf", 7);
+        ASSERT_TRUE(copyToBuffer(tablefilename, "/elsewhere/last.tbl"));
+        uit::clearPopups();
+        for (const uit::Answer& a : c.answers) uit::queueAnswer(a);
+        SaveTable(2);
+        EXPECT_EQ(uit::pendingAnswers(), 0);
+        ASSERT_FALSE(uit::popups().empty());
+        const uit::PopupRecord question = uit::popups().front();
+        EXPECT_EQ(question.kind, uit::PopupKind::Confirm);
+        EXPECT_EQ(question.text, ui::replaceQuestion(table));
+        int dialogs = 0;
+        for (const uit::PopupRecord& p : uit::popups())
+            if (p.kind == uit::PopupKind::FileSelect) {
+                ++dialogs;
+                EXPECT_EQ(p.mode, ui::FILE_SAVE);
+                EXPECT_EQ(p.text, "cell.2.tbl");
+                EXPECT_EQ(std::filesystem::path(p.directory), tmp.dir());
+            }
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(readText(table) == before, !c.replaced) << "the table file there is replaced only on yes";
+        if (*c.savedAs) {
+            EXPECT_EQ(std::string(tablefilename), tmp.path(c.savedAs));
+            EXPECT_NE(readText(tmp.path(c.savedAs)).find("new.abf 7 "), std::string::npos);
+        } else {
+            EXPECT_STREQ(tablefilename, "/elsewhere/last.tbl") << "a cancelled save names no table file";
+        }
+        std::filesystem::remove(table);
+    }
 }
 
 TEST_F(TableFileTest, EmptyTableWritesFiveLines) {

@@ -1,12 +1,16 @@
-// User input while long work runs (ui::isBusy): it reaches only the work's
-// stop control, dialogs and popup panels the work opened itself and scroll
-// bars. Anything else is swallowed here, before a widget acts on it, so that
-// nothing is started inside the work nor replayed after it; a click gets a
-// short note at the pointer. Esc, or a click on the stop control, asks to
-// stop. Repaints, window moves and resizes are no input and pass untouched;
-// closing a panel's window reaches the run time, which refuses it while busy.
+// User input while long work runs (ui::isBusy). Where the work opened a
+// window that takes input (a message, question, input or file dialog, a
+// popup panel it installed) or one of these opened a popup (a completer's
+// list, a drop-down, a menu), Qt's own modality keeps input from every other
+// window: the filter lets it all through to whatever window is on top, and to
+// every window that one opens. Otherwise input reaches only the work's stop
+// control and scroll bars; anything else is swallowed here, before a widget
+// acts on it, so that nothing is started inside the work nor replayed after
+// it, and a click gets a short note at the pointer. Esc, or a click on the
+// stop control, asks to stop. Repaints, window moves and resizes are no input
+// and pass untouched; closing a panel's window reaches the run time, which
+// refuses it while busy.
 #include <QApplication>
-#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -41,23 +45,25 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
-// Whether the widget may take input while work runs. The walk goes up
-// through parents across windows, so that the drop-down list of a dialog's
-// box counts as part of the dialog.
-bool liveWidget(QWidget* w) {
-    int panel = 0, ctrl = 0;
-    QWidget* stop = detail::busyStopControl(panel, ctrl) ? qtControlWidget(panel, ctrl) : nullptr;
-    for (QWidget* v = w; v; v = v->parentWidget()) {
-        // Dialogs the work opened (message, question and file popups).
-        if (auto* dialog = qobject_cast<QDialog*>(v); dialog && dialog->isModal()) return true;
+// Whether Qt's modality already keeps input to windows the work opened: a
+// popup is open, or a modal window is on top that is not a panel the work
+// did not install (a panel shown modal before the work began stays the
+// run time's to answer: only its stop control and scroll bars are live).
+bool confinedByModality() {
+    if (QApplication::activePopupWidget()) return true;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    for (const auto& [handle, panel] : detail::panels())
+        if (PanelView* view = viewOf(*panel); view && view->frame() == modal)
+            return detail::panelLiveWhileBusy(*panel);
+    return true;
+}
+
+// Whether the widget may take input while work runs and no window of the
+// work's is on top: the stop control and scroll bars.
+bool liveWidget(QWidget* w, QWidget* stop) {
+    for (QWidget* v = w; v; v = v->parentWidget())
         if (v == stop || qobject_cast<QScrollBar*>(v)) return true;
-        // Popup panels the work installed.
-        for (int handle : detail::activePopups()) {
-            Panel* p = detail::findPanel(handle);
-            PanelView* view = p ? viewOf(*p) : nullptr;
-            if (view && view->frame() == v && detail::panelLiveWhileBusy(*p)) return true;
-        }
-    }
     return false;
 }
 
@@ -68,6 +74,7 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         if (!isUserInput(ev->type()) || !isBusy() || !obj->isWidgetType()) return false;
+        if (confinedByModality()) return false;
         auto* w = static_cast<QWidget*>(obj);
         // A click on the work's stop toggle always asks to stop (a second
         // click before the work looked would otherwise take the first back).
@@ -80,7 +87,7 @@ protected:
             if (ev->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) requestBusyStop();
             return true;
         }
-        if (liveWidget(w)) return false;
+        if (liveWidget(w, stop)) return false;
         if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape) {
             requestBusyStop();
             return true;
