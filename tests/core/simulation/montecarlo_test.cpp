@@ -14,6 +14,7 @@
 #include "tests/core/simulation/engine_fixture.h"
 #include "tests/core/simulation/exact_occupancies.h"
 #include "shared/files_state.h"
+#include "tests/temp_folder.h"
 
 namespace ivale::enginetest {
 namespace {
@@ -409,18 +410,27 @@ TEST_F(MonteCarlo, ResultsFileChoiceHonoursTheAnswers) {
         (std::filesystem::temp_directory_path() / ("ivale_engine_results_" + std::to_string(::getpid()) + ".res"))
             .string();
     std::ofstream(existing) << "old\n";
+    // The choice names the file the run will write; the results file is
+    // named only once a row reached it.
+    testing::keep(resultsfilename);
+    copyToBuffer(resultsfilename, "/results/before.res");
+    std::string chosen = "left over";
     ui::test::queueCancel();
-    EXPECT_FALSE(chooseResultsFile());
+    EXPECT_FALSE(chooseResultsFile(chosen));
+    EXPECT_EQ(chosen, "");
     ui::test::queueFile(existing);
     ui::test::queueNo();
-    EXPECT_FALSE(chooseResultsFile());
+    EXPECT_FALSE(chooseResultsFile(chosen));
+    EXPECT_EQ(chosen, "");
     EXPECT_EQ(ui::test::lastPopup().text, "! File Present; Append");
     ui::test::queueFile(existing);
     ui::test::queueYes();
-    EXPECT_TRUE(chooseResultsFile());
-    EXPECT_EQ(std::string(resultsfilename), existing);
+    EXPECT_TRUE(chooseResultsFile(chosen));
+    EXPECT_EQ(chosen, existing);
     ui::test::queueFile(existing + ".new", true);
-    EXPECT_TRUE(chooseResultsFile());
+    EXPECT_TRUE(chooseResultsFile(chosen));
+    EXPECT_EQ(chosen, existing + ".new");
+    EXPECT_STREQ(resultsfilename, "/results/before.res");
     std::filesystem::remove(existing);
 }
 
@@ -581,6 +591,55 @@ TEST_F(MonteCarloLists, AutoAnalysedEventCountsOnlyWhenItsRowIsWritten) {
     for (int c = 1; c <= 200; ++c) ASSERT_EQ(f_ave1[c], 0.0f) << c;
     EXPECT_GE(popupsTitled("! File error"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// The results file of an auto-analysed run that cannot be written: a file
+// in a folder that is a file (which stops the administrator too), and a
+// read-only file the user agreed to append to. The results file keeps its
+// name, the file stays as it was, the failure is told once (not once per
+// run) and no event is counted.
+TEST_F(MonteCarloLists, AResultsFileThatCannotBeWrittenIsNotTheResultsFile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ivale_engine_results_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "afile") << "a file where a folder belongs\n";
+    const std::filesystem::path readOnly = folder / "kept.res";
+    std::ofstream(readOnly) << "\"earlier results\"\n";
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    testing::keep(resultsfilename);
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        bool append;   // the file is there: the run asks, and is told yes
+    } cases[] = {{"a folder that is a file", folder / "afile" / "results.res", false},
+                 {"a read-only file, appended to", readOnly, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        trappedAnalysedSeries(2, 4);
+        copyToBuffer(resultsfilename, "/results/before.res");
+        i_lasteventwritten = 0;
+        ui::test::clearPopups();
+        ui::test::queueFile(c.file.string(), true);
+        if (c.append) ui::test::queueYes();
+        fourstate(200);
+        ui::test::clearAnswers();
+        EXPECT_STREQ(resultsfilename, "/results/before.res");
+        EXPECT_EQ(popupsTitled("! File error"), 1);
+        EXPECT_EQ(i_numanalyzedevents, 0);
+        EXPECT_EQ(i_lasteventwritten, 0);
+        EXPECT_EQ(RESULTSFILE, 0);
+        EXPECT_EQ(testing::readText((folder / "afile").string()), "a file where a folder belongs\n");
+        EXPECT_EQ(testing::readText(readOnly.string()), "\"earlier results\"\n");
+    }
+    // A file that can be written is the results file once its rows are in.
+    trappedAnalysedSeries(2, 4);
+    ui::test::queueFile((folder / "new.res").string(), true);
+    fourstate(200);
+    EXPECT_EQ(std::string(resultsfilename), (folder / "new.res").string());
+    EXPECT_EQ(i_numanalyzedevents, 2);
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(folder);
 }
 
 // Runs that differ only by added Gaussian noise of standard deviation 1 have
