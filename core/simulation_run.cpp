@@ -455,8 +455,12 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     DATAPRESENT = 0;
     run.keep();
     if (!WAVEFORMFITTING) {
+        // The simulated trace takes the parameter file's name as its data
+        // file's (none while no parameter file was read or saved), and the
+        // data-file boxes say so.
         engineShowParameterFileMain();
         copyToBuffer(datafilename, std::string(cfgfilename));
+        showDataFileName();
     }
 
     if (i_IntegrateMonteCarlo == 1)
