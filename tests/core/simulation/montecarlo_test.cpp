@@ -414,14 +414,13 @@ TEST_F(MonteCarlo, ResultsFileChoiceHonoursTheAnswers) {
     // named only once a row reached it.
     testing::keep(resultsfilename);
     copyToBuffer(resultsfilename, "/results/before.res");
-    std::string chosen = "left over";
+    std::string chosen = "left over", declined = "left over";
     ui::test::queueCancel();
     EXPECT_FALSE(chooseResultsFile(chosen));
-    EXPECT_EQ(chosen, "");
     ui::test::queueFile(existing);
     ui::test::queueNo();
-    EXPECT_FALSE(chooseResultsFile(chosen));
-    EXPECT_EQ(chosen, "");
+    EXPECT_FALSE(chooseResultsFile(declined));
+    EXPECT_EQ(chosen + declined, "");
     EXPECT_EQ(ui::test::lastPopup().text, "! File Present; Append");
     ui::test::queueFile(existing);
     ui::test::queueYes();
@@ -593,26 +592,20 @@ TEST_F(MonteCarloLists, AutoAnalysedEventCountsOnlyWhenItsRowIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-// The results file of an auto-analysed run that cannot be written: a file
-// in a folder that is a file (which stops the administrator too), and a
-// read-only file the user agreed to append to. The results file keeps its
-// name, the file stays as it was, the failure is told once (not once per
-// run) and no event is counted.
+// A results file that cannot be written (in a folder that is a file, which
+// stops the administrator too; read-only, appended to): it is not named nor
+// changed, the failure is told once (not once per run), no event counts.
 TEST_F(MonteCarloLists, AResultsFileThatCannotBeWrittenIsNotTheResultsFile) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("ivale_engine_results_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "afile") << "a file where a folder belongs\n";
-    const std::filesystem::path readOnly = folder / "kept.res";
-    std::ofstream(readOnly) << "\"earlier results\"\n";
-    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    testing::TempFolder tmp;
+    const std::string afile = tmp.writeText("afile", "a file where a folder belongs\n");
+    const std::string readOnly = tmp.writeText("kept.res", "\"earlier results\"\n");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
     testing::keep(resultsfilename);
     const struct {
         const char* what;
-        std::filesystem::path file;
+        std::string file;
         bool append;   // the file is there: the run asks, and is told yes
-    } cases[] = {{"a folder that is a file", folder / "afile" / "results.res", false},
+    } cases[] = {{"a folder that is a file", afile + "/results.res", false},
                  {"a read-only file, appended to", readOnly, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -620,26 +613,23 @@ TEST_F(MonteCarloLists, AResultsFileThatCannotBeWrittenIsNotTheResultsFile) {
         copyToBuffer(resultsfilename, "/results/before.res");
         i_lasteventwritten = 0;
         ui::test::clearPopups();
-        ui::test::queueFile(c.file.string(), true);
+        ui::test::queueFile(c.file, true);
         if (c.append) ui::test::queueYes();
         fourstate(200);
         ui::test::clearAnswers();
         EXPECT_STREQ(resultsfilename, "/results/before.res");
         EXPECT_EQ(popupsTitled("! File error"), 1);
-        EXPECT_EQ(i_numanalyzedevents, 0);
-        EXPECT_EQ(i_lasteventwritten, 0);
-        EXPECT_EQ(RESULTSFILE, 0);
-        EXPECT_EQ(testing::readText((folder / "afile").string()), "a file where a folder belongs\n");
-        EXPECT_EQ(testing::readText(readOnly.string()), "\"earlier results\"\n");
+        EXPECT_EQ(i_numanalyzedevents + i_lasteventwritten + RESULTSFILE, 0);
+        EXPECT_EQ(testing::readText(afile) + testing::readText(readOnly),
+                  "a file where a folder belongs\n\"earlier results\"\n");
     }
     // A file that can be written is the results file once its rows are in.
     trappedAnalysedSeries(2, 4);
-    ui::test::queueFile((folder / "new.res").string(), true);
+    ui::test::queueFile(tmp.path("new.res"), true);
     fourstate(200);
-    EXPECT_EQ(std::string(resultsfilename), (folder / "new.res").string());
+    EXPECT_EQ(std::string(resultsfilename), tmp.path("new.res"));
     EXPECT_EQ(i_numanalyzedevents, 2);
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(folder);
 }
 
 // Runs that differ only by added Gaussian noise of standard deviation 1 have
