@@ -82,23 +82,23 @@ int fileFromArguments(const std::vector<std::string>& arguments, std::string& fi
 
 StartFile readParametersNamedAtStart(const std::string& path) {
     StartFile start;
+    const std::string defaultFile = defaultParameterFile();
     if (path.empty()) {
-        read_parameters();
+        readParameterFileAt(defaultFile);
         return start;
     }
     std::error_code ec;
     const std::filesystem::path named = std::filesystem::absolute(path, ec);
-    const std::string defaultFile(cfgfilename);
     if (isParameterFile(named)) {
-        // A file that is not read leaves the default file the current one.
-        if (!readNamedParameterFile(named.string())) read_parameters();
+        // A file that is not read: the start goes on as without it.
+        if (!readNamedParameterFile(named.string())) readParameterFileAt(defaultFile);
         return start;
     }
     // A data file stands in for the default parameter file's question while
     // it can be opened; one that cannot is reported after that question.
     start.dataFile = named.string();
     if (isRegularFile(defaultFile) || !isRegularFile(start.dataFile) || !std::ifstream(start.dataFile))
-        read_parameters();
+        readParameterFileAt(defaultFile);
     else
         start.askForParameters = true;
     return start;
@@ -106,7 +106,7 @@ StartFile readParametersNamedAtStart(const std::string& path) {
 
 void readDataFileNamedAtStart(const StartFile& start) {
     if (start.dataFile.empty()) return;
-    if (!readDataFile(start.dataFile) && start.askForParameters) read_parameters();
+    if (!readDataFile(start.dataFile) && start.askForParameters) readParameterFileAt(defaultParameterFile());
 }
 
 }  // namespace ivale

@@ -19,7 +19,8 @@ void engineShowFixedStep(float step) { ui::setCtrlVal(panelHandle, MAIN_INTSTEP,
 void engineShowAdaptivePrecision(float precision) { ui::setCtrlVal(panelHandle, MAIN_RK5PREC, precision); }
 
 void engineShowParameterFileMain() {
-    ui::resetTextBox(panelHandle, MAIN_CFGFILENAME, std::string(cfgfilename) + "\n");
+    // Empty while no parameter file was read or saved.
+    ui::resetTextBox(panelHandle, MAIN_CFGFILENAME, cfgfilename[0] ? std::string(cfgfilename) + "\n" : std::string());
 }
 
 void engineShowParameterFileSingleChannel() { ui::setCtrlVal(panelHandleSC, SC_PARFILE, cfgfilename); }

@@ -13,8 +13,8 @@ void engineShowRunText(const std::string& text);
 // the step or relaxed the precision.
 void engineShowFixedStep(float step);
 void engineShowAdaptivePrecision(float precision);
-// The main panel's parameter-file box (cfgfilename and a line break) and the
-// single-channel panel's parameter-file box.
+// The main panel's parameter-file box (cfgfilename and a line break; empty
+// while there is no parameter file) and the single-channel panel's.
 void engineShowParameterFileMain();
 void engineShowParameterFileSingleChannel();
 // The unit rings of the analysis and waveform-average panels show

@@ -76,7 +76,9 @@ UI_MENU_CALLBACK(OpenParameterFile);
 
 void SaveParameters(int, int, void*, int) {
     std::string path;
-    if (chooseFile(cfgfilename, "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path)) saveParameterFileAs(path);
+    const std::string proposed = parameterFileProposal();
+    if (chooseFile(proposed.c_str(), "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path))
+        saveParameterFileAs(path);
 }
 UI_MENU_CALLBACK(SaveParameters);
 

@@ -9,6 +9,7 @@
 #include "fileio/file_names.h"
 #include "shared/file_command.h"
 #include "shared/files_state.h"
+#include "shared/parameter_commands.h"
 #include "files/model_table.h"
 #include "model/grid_model.h"
 #include "model/working_rates.h"
@@ -48,7 +49,7 @@ bool write_2Dparametertable(const std::string& path) {
         localtime_r(&now, &t.exported);
         kload();
         t.exportFile = path;
-        t.parameterFile = cfgfilename;
+        t.parameterFile = nameOrNone(cfgfilename);
         t.description = cfgdescription;
         for (int s = 1; s <= NUM_STATES; ++s) t.stateLabels[s] = stateLabel[s] ? stateLabel[s] : "";
         for (int c = 1; c <= MODEL_TABLE_DRUGS; ++c) t.drugNames[c] = drugName[c] ? drugName[c] : "";
@@ -58,7 +59,7 @@ bool write_2Dparametertable(const std::string& path) {
 }
 
 void ExportAsciiModel(int, int, void*, int) {
-    const std::string proposed = derivedFileName(cfgfilename, ".txt");
+    const std::string proposed = derivedFileName(parameterFileProposal(), ".txt");
     std::string path;
     if (ui::fileSelectPopup("", proposed, "*.txt", "Export Model Parameters as ASCII Table", ui::FILE_SAVE, path) ==
         ui::FILE_CANCELLED)

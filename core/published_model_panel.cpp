@@ -52,12 +52,14 @@ std::string modelFilePath(const PublishedModel& model) {
 // its parameter file as last read or saved, since the replacement loses it.
 bool currentModelMayGo(const std::string& replacement) {
     if (!modelDiffersFromFile()) return true;
-    const std::string current = cfgfilename[0] ? std::filesystem::path(cfgfilename).filename().string()
-                                               : std::string("no parameter file");
+    // Only a file that was read or saved is named.
+    const std::string shown = cfgfilename[0] ? "The model and settings shown differ from " +
+                                                   std::filesystem::path(cfgfilename).filename().string() +
+                                                   " as last read or saved."
+                                             : std::string("The model and settings shown are saved in no parameter file.");
     return ui::confirmPopupDefaultNo("Load Published Model",
-                            "The model and settings shown differ from " + current +
-                                " as last read or saved.\nReplace them with " + replacement +
-                                "?\nChoose No to keep them (File > Save Parameters saves them).") == 1;
+                                     shown + "\nReplace them with " + replacement +
+                                         "?\nChoose No to keep them (File > Save Parameters saves them).") == 1;
 }
 
 // Reads the model of list entry `code` as the current parameter file, after
@@ -68,12 +70,16 @@ void loadPublishedModel(int code) {
     // The file is checked first, and becomes the current parameter file only
     // once it was read: a refused entry changes nothing (not even the name).
     std::string replacement = std::filesystem::path(cfgfilename).filename().string();
-    // A code without an entry reads the current parameter file again.
+    // A code without an entry reads the current parameter file again (and
+    // with none there is nothing to read).
     std::string path = cfgfilename;
     if (const PublishedModel* model = findPublishedModel(code)) {
         path = modelFilePath(*model);
         if (path.empty()) return;
         replacement = model->file;
+    } else if (path.empty()) {
+        refuse("No model file belongs to list entry " + std::to_string(code) + ".");
+        return;
     }
     if (!currentModelMayGo(replacement)) return;
     if (!readParameterFileAt(path)) return;

@@ -117,8 +117,8 @@ std::string runVarianceFileName(const std::string& resultsFile) {
     return p.string();
 }
 
-bool chooseResultsFile() {
-    std::string path;
+bool chooseResultsFile(std::string& path) {
+    path.clear();
     std::error_code error;
     const std::string here = std::filesystem::current_path(error).string();
     const int chosen =
@@ -129,9 +129,13 @@ bool chooseResultsFile() {
                          "The path of the results file is too long (at most 259 characters); no results are saved.");
         return false;
     }
-    // The file is the results file only once the user agreed to add to it.
-    if (fileIsPresent(path) && ui::confirmPopup("", "! File Present; Append") != 1) return false;
-    return commitFileName(resultsfilename, path);
+    // A file that is there is added to only when the user agrees. The file
+    // is the results file only once a row reached it.
+    if (fileIsPresent(path) && ui::confirmPopup("", "! File Present; Append") != 1) {
+        path.clear();
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -191,7 +195,9 @@ struct RunState {
     bool multiSubunit = false;
     int keptPasses = 0;
     int keptEvents = 0;
-    bool writeResults = false;  // the auto-analysis results go to resultsfilename
+    bool writeResults = false;  // the auto-analysis results go to resultsFile
+    std::string resultsFile;    // chosen for this run; resultsfilename once a row reached it
+    bool resultsFailed = false; // a row could not be written to resultsFile
     std::string varianceFile;
 
     void keep() {
@@ -216,7 +222,10 @@ struct RunState {
     }
 };
 
-void autoAnalyzeSegment(const RunState& run) {
+void autoAnalyzeSegment(RunState& run) {
+    // A results file that could not be written is told about once: the run
+    // analyses, writes and counts no further event.
+    if (run.resultsFailed) return;
     GetAnValues();
     if (adinterval != 0.0f) {
         // the baseline window starts where its cursor is, at any fraction of a ms
@@ -232,8 +241,12 @@ void autoAnalyzeSegment(const RunState& run) {
         }
     }
     // An event counts, and joins the series' mean and variance, only when its
-    // row reached the results file.
-    if (run.writeResults && !measurebackup()) return;
+    // row reached the results file, which is named only then.
+    if (run.writeResults &&
+        !runFileCommand(resultsfilename, run.resultsFile, [](const std::string& file) { return measurebackup(file); })) {
+        run.resultsFailed = true;
+        return;
+    }
     i_numanalyzedevents += 1;
     i_lasteventwritten = i_numanalyzedevents;
     simavevar();
@@ -291,8 +304,8 @@ void monteCarloRun(RunState& run) {
     engineShowParameterFileSingleChannel();
     if (i_autoanalyze) {
         i_numanalyzedevents = 0;
-        run.writeResults = chooseResultsFile();
-        run.varianceFile = runVarianceFileName(resultsfilename);
+        run.writeResults = chooseResultsFile(run.resultsFile);
+        run.varianceFile = runVarianceFileName(run.resultsFile);
         RESULTSFILE = run.writeResults ? 1 : 0;
     }
     if (ul_length > MAXDATAPTS - 1) ul_length = MAXDATAPTS - 1;
@@ -437,8 +450,12 @@ void simulate(int numberOfSamples) {
     DATAPRESENT = 0;
     run.keep();
     if (!WAVEFORMFITTING) {
+        // The simulated trace takes the parameter file's name as its data
+        // file's (none while no parameter file was read or saved), and the
+        // data-file boxes say so.
         engineShowParameterFileMain();
         copyToBuffer(datafilename, std::string(cfgfilename));
+        showDataFileName();
     }
 
     if (i_IntegrateMonteCarlo == 1)

@@ -45,8 +45,9 @@ void apportionChannels(int n, const float* occupancies, int counts[21]);
 
 // Asks for the results file of an auto-analysed run ("Export Analysis
 // Results"); an existing file is appended to only when the user says so.
-// Returns true when the results are to be written to resultsfilename.
-bool chooseResultsFile();
+// Returns true, with the file in `path`, when the results are to be written
+// to it; resultsfilename takes the name only once a row reached the file.
+bool chooseResultsFile(std::string& path);
 
 // The Monte Carlo channels' inputs and record from the program's state: the
 // working set, fp_stim, adinterval, ul_length, zero, monitoredstate,

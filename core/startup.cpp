@@ -22,6 +22,7 @@
 #include "model/grid_panel.h"
 #include "shared/ratetable_state.h"
 #include "shared/parameter_commands.h"
+#include "shared/file_command.h"
 #include "kemodel_uir.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -253,8 +254,11 @@ int startup(int argc, char** argv) {
     const std::filesystem::path cwd = std::filesystem::current_path(error);
     storePath(pathName, error ? std::string() : cwd.string(), "working folder");
     storePath(helpfilename, ui::fullPathInProgramDirectory("Ivale.hlp"), "help file");   // 20
-    storePath(cfgfilename, ui::fullPathInProgramDirectory("config.mod"), "parameter file");   // 21
+    // 21: "config.mod" beside the program, or the file named. No parameter
+    // file is current until one is read: a start without one names none.
+    cfgfilename[0] = '\0';
     const StartFile start = readParametersNamedAtStart(startFile);
+    showParameterFileName();
     SetKValues();                                             // 22
 
     ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);   // 23

@@ -49,12 +49,35 @@ std::size_t longestName(const fs::path& folder) {
     return n > 16 ? std::size_t(n) : std::size_t(255);
 }
 
+// The first part of the path `folder`, from its start, that is there but is
+// no folder (a file where a folder belongs); empty when there is none.
+fs::path firstNonFolder(const fs::path& folder) {
+    fs::path part;
+    for (const fs::path& name : folder) {
+        part /= name;
+        struct stat st {};
+        if (::stat(part.c_str(), &st) != 0) return {};
+        if (!S_ISDIR(st.st_mode)) return part;
+    }
+    return {};
+}
+
 // Why no temporary file could be made beside `target`: the file is replaced
 // through a new file in its folder, so a folder that takes no new file
-// cannot have its files replaced, however writable they are.
+// cannot have its files replaced, however writable they are. A folder that
+// is a file (or lies below one) is said to be one.
 std::string folderRefusal(const std::string& target, int error) {
     const fs::path parent = fs::path(target).parent_path();
     const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    if (error == ENOTDIR) {
+        if (const fs::path file = firstNonFolder(folder); !file.empty()) {
+            struct stat st {};
+            const bool regular = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            const std::string what = file.string() + (regular ? " is a file, not a folder" : " is not a folder");
+            return file == fs::path(folder) ? "the folder " + what
+                                            : "the folder " + folder + " is not there: " + what;
+        }
+    }
     std::string text = error == ENOENT || error == ENOTDIR ? "the folder " : "no new file can be made in the folder ";
     text.append(folder);
     if (error == ENOENT || error == ENOTDIR) return text.append(" is not there");

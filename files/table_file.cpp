@@ -1,9 +1,10 @@
 // Analysis table file. See table_file.h.
 //
-// Layout: "TABLE"; the parameter file path; the data file path; the column
-// header; the row count N; N rows of "name episode" and 18 numbers ("%f"),
-// each item followed by a blank. A row is read from its end, so a file name
-// holding blanks reads back whole.
+// Layout: "TABLE"; the parameter file path (an empty line when there was
+// none); the data file path; the column header; the row count N; N rows of
+// "name episode" and 18 numbers ("%f"), each item followed by a blank. A row
+// is read from its end, so a file name holding blanks reads back whole, and
+// a row without a name reads back without one.
 #include "files/table_file.h"
 
 #include <cstdio>
@@ -29,7 +30,8 @@ ReadResult refusal(const std::string& path, const std::string& reason, long long
     return refusedTable(path, reason, line);
 }
 
-// A row line: the name (possibly with blanks), the episode, 18 numbers.
+// A row line: the name (possibly with blanks, or none: the trace of the row
+// had no file), the episode, 18 numbers.
 bool parseRow(const std::string& line, TableRow& row) {
     std::vector<std::string> words;
     std::vector<std::size_t> starts;
@@ -42,7 +44,7 @@ bool parseRow(const std::string& line, TableRow& row) {
         starts.push_back(start);
         words.push_back(line.substr(start, i - start));
     }
-    if (words.size() < std::size_t(kMeasures + 2)) return false;
+    if (words.size() < std::size_t(kMeasures + 1)) return false;
     const std::size_t first = words.size() - (kMeasures + 1);
     long long episode = 0;
     if (!parseInt(words[first], episode) || episode < -2147483647LL || episode > 2147483647LL) return false;
@@ -52,7 +54,7 @@ bool parseRow(const std::string& line, TableRow& row) {
         float cell = 0;
         if (!parseNumber(word, row.values[m]) || leadingFloat(word.c_str(), cell) != Field::Ok) return false;
     }
-    std::string name = line.substr(starts[0], starts[first] - starts[0]);
+    std::string name = first == 0 ? std::string() : line.substr(starts[0], starts[first] - starts[0]);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
     row.name = name;
     row.episode = int(episode);

@@ -6,6 +6,7 @@
 
 #include "model/working_rates.h"
 #include "shared/shared_state.h"
+#include "shared/file_command.h"
 #include "shared/files_state.h"
 #include "model/conductances.h"
 #include "model/grid_links.h"
@@ -72,11 +73,13 @@ void clearGridModel() {
     }
 }
 
+// A cleared model is in no parameter file: the boxes and the window title
+// say none.
 void clearParameterFileName() {
     cfgdescription[0] = '\0';
     cfgfilename[0] = '\0';
     ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);
-    ui::resetTextBox(panelHandle, MAIN_CFGFILENAME, cfgfilename);
+    showParameterFileName();
 }
 
 bool confirmed(const char* question) { return ui::confirmPopup("?", question) == 1; }

@@ -28,8 +28,10 @@ bool chooseAndRunFileCommand(char* name, int size, const std::string& defaultSpe
 }
 
 std::string mainWindowTitle(const std::string& path) {
-    return "Ionvale (Right Click on any item for Help) Config filename: " + path;
+    return "Ionvale (Right Click on any item for Help) Config filename: " + nameOrNone(path);
 }
+
+std::string nameOrNone(const std::string& name) { return name.empty() ? std::string("none") : name; }
 
 void showParameterFileName() {
     if (panelHandle > 0) {

@@ -62,7 +62,11 @@ void showParameterFileName();
 void showStimulusFileName();
 void showDataFileName();
 
-// The main window's title for the parameter file `path`.
+// The main window's title for the parameter file `path` ("none" when empty:
+// no parameter file was read or saved).
 std::string mainWindowTitle(const std::string& path);
+
+// A file name for a text that must name one: `name`, or "none" when empty.
+std::string nameOrNone(const std::string& name);
 
 }  // namespace ivale

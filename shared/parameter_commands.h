@@ -23,6 +23,13 @@ namespace ivale {
 bool readParameterFileAt(const std::string& path);
 // readParameterFileAt of the current parameter file (cfgfilename).
 bool read_parameters();
+// The parameter file start-up reads: "config.mod" in the program's folder.
+// Like any other it is the current parameter file only once it was read or
+// saved; until then it is no more than the name a save proposes.
+std::string defaultParameterFile();
+// The name a save of the parameters proposes: the current parameter file,
+// or the default one while there is none.
+std::string parameterFileProposal();
 // The same read of the file at `path`, without offering another file when
 // it does not open (the refusal message then says so).
 bool readNamedParameterFile(const std::string& path);

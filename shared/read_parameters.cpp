@@ -67,6 +67,10 @@ bool readParameterFileAt(const std::string& first) {
 
 bool read_parameters() { return readParameterFileAt(cfgfilename); }
 
+std::string defaultParameterFile() { return ui::fullPathInProgramDirectory("config.mod"); }
+
+std::string parameterFileProposal() { return cfgfilename[0] ? std::string(cfgfilename) : defaultParameterFile(); }
+
 bool readNamedParameterFile(const std::string& path) {
     if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return false;
     const ReadResult result = paramfile::parameterReadResult(path, readIntoGlobals(path));

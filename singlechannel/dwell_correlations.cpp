@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "platform/ui/help_callbacks.h"
-#include "shared/file_command.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
 #include "shared/traces.h"
@@ -80,10 +79,6 @@ int runstest() {
     return 1;
 }
 
-namespace {
-
-}  // namespace
-
 int FxnCorrelations(int, int, int event, void*, int, int) {
     return onCommit(event, "Construct conditional open time distribution for specified adjacent closed periods.", [] {
         SetSCFitValues();
@@ -129,7 +124,7 @@ int FnxImportConditionalOpens(int, int, int event, void*, int, int) {
                                             "specified duration."))
                             return;
                         // The data file's name becomes the file's only when it was read.
-                        if (dwtcorrelationsfile(chosen, DWT_Append) == 0) commitFileName(datafilename, chosen);
+                        if (dwtcorrelationsfile(chosen, DWT_Append) == 0) takeDwellFileName(chosen);
                         PlotHistogram();
                     });
 }

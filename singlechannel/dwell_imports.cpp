@@ -5,6 +5,10 @@
 #include <cstdio>
 
 #include "files/dwell_lists.h"
+#include "model_uir.h"
+#include "shared/file_command.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
 #include "shared/io_error.h"
 #include "platform/ui/ui.h"
 #include "shared/traces.h"
@@ -209,6 +213,11 @@ int importascii(float* values, const char* path, int replace, float start, bool*
     std::copy(read.begin(), read.end(), values + first);
     const int last = first + static_cast<int>(read.size());
     return last > 1 ? last : 0;
+}
+
+void takeDwellFileName(const std::string& path) {
+    commitFileName(datafilename, path);
+    if (panelHandleSC > 0) ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
 }
 
 }  // namespace ivale

@@ -32,6 +32,10 @@ int dwtcorrelationsfile(const char* path, int unused);
 // nothing stored. *wasRead (when given) tells which.
 int importascii(float* values, const char* path, int replace, float start, bool* wasRead = nullptr);
 
+// A dwell-time file read into the lists becomes the data file (its name in
+// datafilename), and the single-channel panel's data-file box shows it.
+void takeDwellFileName(const std::string& path);
+
 extern int prev_transition;   // last stored dwell: -1 none, 0 closed, 1 open
 
 // Path of the last DWT file imported (the 2-D histograms build from it).

@@ -10,11 +10,11 @@
 #include "engine/montecarlo.h"
 #include "fileio/file_names.h"
 #include "fileio/regular_file.h"
-#include "shared/file_command.h"
 #include "shared/dwell_list.h"
 #include "shared/choose_file.h"
 #include "files/dwell_files.h"
 #include "files/dwell_lists.h"
+#include "singlechannel/dwell_imports.h"
 #include "shared/io_error.h"
 #include "platform/ui/ui.h"
 #include "shared/interface_state.h"
@@ -80,7 +80,7 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
                                              "\nNothing was changed.");
         return 0;
     }
-    commitFileName(datafilename, chosen);
+    takeDwellFileName(chosen);
     std::fill(f_dwtfile[0], f_dwtfile[0] + DWT_CAPACITY, 0.0f);
     std::fill(f_dwtfile[1], f_dwtfile[1] + DWT_CAPACITY, 0.0f);
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -52,7 +52,7 @@ void importAsciiList(const char* title, float* list, float& count) {
     if (!chooseFileInto(chosen, "*.*", "*.*", title)) return;
     bool read = false;
     count = static_cast<float>(importascii(list, chosen, his_destination, count, &read));
-    if (read) commitFileName(datafilename, chosen);
+    if (read) takeDwellFileName(chosen);
 }
 
 void importAsciiLists() {
@@ -68,7 +68,6 @@ void importAsciiLists() {
     }
     if (exportclosedhisto)
         importAsciiList("Import Closed Time Histograms from Single Column Ascii file ", f_closedtimes, f_numcloses);
-    ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
     PlotHistogram();
 }
 
@@ -115,14 +114,13 @@ int FxnExitImportDWT(int, int, int event, void*, int, int) {
             bool ok = true;
             for (std::size_t f = 0; f < paths.size() && ok; ++f) ok = showReadResult(readDwtSegments(paths[f], files[f]));
             if (ok) {
-                commitFileName(datafilename, first);
+                takeDwellFileName(first);
                 importDwtSegments(files[0], datafilename, DWT_Append);
-                ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
                 if (paths.size() > 1) {
                     DWT_Append = 0;
                     ui::setCtrlVal(panelHandleDWT, DWT_APPEND, 0);
                     for (std::size_t f = 1; f < paths.size(); ++f) importDwtSegments(files[f], paths[f].c_str(), 0);
-                    commitFileName(datafilename, paths.front());
+                    takeDwellFileName(paths.front());
                 }
                 PlotHistogram();
             }

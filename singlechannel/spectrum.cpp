@@ -255,6 +255,7 @@ int FxnSpectrum(int, int, int event, void*, int, int) {
     SPECDATA = 2;
     numspecdatapts = M;
     firstspecfitentry = 2;
+    ui::setCtrlVal(p, SPEC_FILENAME, "");   // the spectrum is the trace's, from no file
     ui::deleteGraphPlot(p, SPEC_SPECTRAGRAPH, -1);
     plotSpectrum(SPEC_SPECTRAGRAPH, fit_spectrum1, M, ui::COLOR_RED);
 
@@ -291,6 +292,7 @@ int FxnSpecErase(int, int, int event, void*, int, int) {
     ui::deleteGraphPlot(panelHandleSpec, SPEC_FITGRAPH, -1);
     ui::deleteGraphPlot(panelHandleSpec, SPEC_SPECTRAGRAPH, -1);
     SPECDATA = 0;
+    ui::setCtrlVal(panelHandleSpec, SPEC_FILENAME, "");
     return 0;
 }
 UI_CALLBACK(FxnSpecErase);

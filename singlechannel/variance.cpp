@@ -114,6 +114,10 @@ double maximumPopenVariance() {
     return var_numchannels * var_voltage * var_voltage * (a - b2);
 }
 
+void showVarianceFile(const std::string& path) {
+    if (panelHandleVar > 0) ui::setCtrlVal(panelHandleVar, VAR_VARFILE, path);
+}
+
 int QVar() {
     GetVarianceFitValues();
     show(VAR_QVAR, maximumPopenVariance());
@@ -216,6 +220,7 @@ int FxnCalcVar(int, int, int event, void*, int, int) {
     }
     show(VAR_MEANVARIANCE, f_meanvariance);
     show(VAR_MEANCURRENT, f_meancurrent);
+    showVarianceFile("");
     ui::setCtrlAttribute(p, VAR_FITGRAPH, ui::ATTR_XNAME, "Current (pA)");
     ui::deleteGraphPlot(p, VAR_FITGRAPH, -1);
     plotVarianceData();
@@ -280,6 +285,7 @@ int FxnVarErase(int, int, int event, void*, int, int) {
     std::fill_n(fit_variance, VARDATA_CAPACITY, 0.0f);
     ui::deleteGraphPlot(panelHandleVar, VAR_FITGRAPH, -1);
     VARDATA = 0;
+    showVarianceFile("");
     return 0;
 }
 UI_CALLBACK(FxnVarErase);

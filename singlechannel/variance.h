@@ -37,6 +37,9 @@ int runVarianceFitLoop(int runs);
 
 // Redraws the variance data on the fit graph as points.
 void plotVarianceData();
+// The variance panel's "Variance file" box: the file the variance points
+// were loaded from, empty when they come from the trace or a curve.
+void showVarianceFile(const std::string& path);
 
 // Prints a panel as shown on the screen, on a white background.
 void printOnWhite(int panel);

@@ -189,6 +189,7 @@ int FxnVarCurve(int, int, int event, void*, int, int) {
     std::fill_n(fit_current, VARDATA_CAPACITY, 0.0f);
     std::fill_n(fit_variance, VARDATA_CAPACITY, 0.0f);
     VARDATA = 0;
+    showVarianceFile("");
     ui::deleteGraphPlot(p, VAR_FITGRAPH, -1);
     expmodel = 7;
     GetVarianceFitValues();
@@ -247,13 +248,15 @@ int FxnVarLoad(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK)
         return helpPopup("Load a two column ascii file (comma delimited) containing the current (pA) and variance (pA2).");
     if (event != ui::EVENT_COMMIT) return 0;
-    // The pairs are analysis results: the data file in use stays the current one.
+    // The pairs are analysis results: the data file in use stays the current
+    // one (the "Data file" box names it), and the "Variance file" box names
+    // the pairs' file.
     std::string path;
     if (!chooseFile("Read two columns comma delimted ASCII File", ui::FILE_OPEN, path)) return 0;
     const int n = loadPairsReplacing(fit_current, fit_variance, path.c_str(), VARDATA_CAPACITY);
     if (n == 0) return 0;
     numvardatapts = n;
-    ui::setCtrlVal(panelHandleVar, VAR_DATAFILE, path);
+    showVarianceFile(path);
     ui::deleteGraphPlot(panelHandleVar, VAR_FITGRAPH, -1);
     plotVarianceData();
     VARDATA = 2;

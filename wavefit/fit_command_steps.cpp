@@ -13,6 +13,7 @@
 #include "engine/ms_to_samples.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
+#include "shared/file_command.h"
 #include "shared/parameter_commands.h"
 #include "fileio/safe_write.h"
 #include "ratetable/rate_table.h"
@@ -108,7 +109,7 @@ bool openFitLog() {
         return false;
     }
     logdatafile = fitLog->fp();
-    std::fprintf(logdatafile, "\nSTARTING NEW FIT using: %s\n", cfgfilename);
+    std::fprintf(logdatafile, "\nSTARTING NEW FIT using: %s\n", nameOrNone(cfgfilename).c_str());
     return true;
 }
 

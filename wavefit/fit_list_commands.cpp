@@ -183,6 +183,8 @@ void LoadFileList() {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     FitList list;
     if (!showReadResult(readFitList(path, NUM_SLOTS, list))) return;
+    // A list saved while no parameter file was read or saved names none.
+    const bool namesParameters = list.parameterLine.find_first_not_of(" \t") != std::string::npos;
     const std::string parameters = (folder / fitListParameterName(list.parameterLine)).string();
 
     // A slot whose files are not found stays empty and the read goes on with
@@ -207,7 +209,7 @@ void LoadFileList() {
 
     FxnClearWaveforms();
     ui::setCtrlVal(panel(), FITDATA_LISTPATH, path);
-    readParameterFileAt(parameters);   // the current parameter file only when it is read
+    if (namesParameters) readParameterFileAt(parameters);   // the current parameter file only when it is read
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const int n = int(i) + 1;
         if (pairs[i].skipped)

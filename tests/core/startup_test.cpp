@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "analysis/analysis_state.h"
+#include "core/table_commands.h"
 #include "shared/parameter_commands.h"
 #include "shared/shared_state.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -29,6 +30,7 @@
 #include "tests/file_error_text.h"
 #include "tests/stuck_pipe_guard.h"
 #include "tests/program_fixture.h"
+#include "tests/core/run/three_state_chain.h"
 
 namespace ivale {
 namespace {
@@ -81,7 +83,7 @@ TEST_F(StartupTest, WithoutConfigFileEverySettingKeepsItsStartValue) {
     int fileDialogs = 0;
     for (const auto& popup : uit::popups()) fileDialogs += popup.kind == uit::PopupKind::FileSelect;
     EXPECT_EQ(fileDialogs, 2);
-    EXPECT_EQ(fs::path(cfgfilename), dir / "config.mod");
+    EXPECT_STREQ(cfgfilename, "");   // config.mod was not read: no parameter file is current
     EXPECT_EQ(fs::path(helpfilename), dir / "Ivale.hlp");
     EXPECT_EQ(fs::path(pathName), fs::current_path());
 
@@ -380,9 +382,10 @@ TEST_F(StartupTest, AParameterFileThatCannotBeReadIsReportedAndStartUpGoesOnWith
                   std::string::npos)
             << messages;
         EXPECT_NE(messages.find("The model and settings are unchanged."), std::string::npos) << messages;
-        // ...then the start of a program named no file: config.mod, asked for twice.
+        // ...then the start of a program named no file: config.mod, asked for
+        // twice, and no parameter file current.
         EXPECT_EQ(fileDialogsShown(), 2);
-        EXPECT_EQ(fs::path(cfgfilename), dir / "config.mod");
+        EXPECT_STREQ(cfgfilename, "");
         EXPECT_EQ(K1on, 0.0);
         EXPECT_EQ(uit::visiblePanelCount(), 1);
     }
@@ -482,6 +485,127 @@ TEST_F(StartupTest, TheCommandLineTakesOneFileAndNoUnknownOption) {
         }
     }
     fs::current_path(before);
+}
+
+// Where the program names a parameter file, a data file or a table: the
+// window title and the file boxes of every panel.
+std::vector<std::pair<std::string, std::string>> namesShown() {
+    std::string title;
+    ui::getPanelAttribute(panelHandle, ui::ATTR_TITLE, title);
+    std::vector<std::pair<std::string, std::string>> shown{{"window title", title},
+                                                           {"parameter file", cfgfilename},
+                                                           {"data file", datafilename}};
+    const struct {
+        const char* name;
+        int panel, control;
+    } boxes[] = {{"main: parameter file", panelHandle, MAIN_CFGFILENAME},
+                 {"stimulus: parameter file", panelHandleStim, STIM_CFGFILE},
+                 {"single channel: parameter file", panelHandleSC, SC_PARFILE},
+                 {"analysis: data file", panelHandleAn, ANALYSIS_DATAFILE},
+                 {"variance: data file", panelHandleVar, VAR_DATAFILE},
+                 {"spectrum: data file", panelHandleSpec, SPEC_DATAFILE},
+                 {"single channel: data file", panelHandleSC, SC_DATAFILE}};
+    for (const auto& b : boxes) {
+        std::string text;
+        ui::getCtrlVal(b.panel, b.control, text);
+        shown.emplace_back(b.name, text);
+    }
+    return shown;
+}
+
+// A start without "config.mod", both of its questions cancelled: the default
+// file was never read, so no box, title, question, table or export names it,
+// after a run, a data read, the question before a published model and a
+// table saved (which reads back without asking for a parameter file). The
+// first parameter file read is then named everywhere.
+TEST_F(StartupTest, AStartWithoutConfigModNamesNoParameterFile) {
+    fs::copy_file(fs::path(IVALE_RUNTIME_DIR) / "AChR-CH82.mod", dir / "AChR-CH82.mod");
+    for (void* name : {static_cast<void*>(datafilename), static_cast<void*>(tablefilename),
+                       static_cast<void*>(exportfilename)})
+        testing::keep(name, PATH_BUFFER_SIZE);
+    ASSERT_EQ(start(), 0);
+    ASSERT_EQ(fileDialogsShown(), 2);
+    auto expectNoParameterFileNamed = [](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_STREQ(cfgfilename, "");
+        for (const auto& [where, text] : namesShown())
+            EXPECT_EQ(text.find("config.mod"), std::string::npos) << where << ": " << text;
+        for (const auto& popup : uit::popups())
+            EXPECT_EQ(popup.text.find("config.mod"), std::string::npos) << popup.title << ": " << popup.text;
+    };
+    std::string title;
+    ui::getPanelAttribute(panelHandle, ui::ATTR_TITLE, title);
+    EXPECT_EQ(title, "Ionvale (Right Click on any item for Help) Config filename: none");
+    expectNoParameterFileNamed("the start");
+
+    // A run: the simulated trace takes the parameter file's name, none.
+    testing::typeThreeStateChain();
+    uit::clearPopups();
+    uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    ASSERT_EQ(DATAPRESENT, 1);
+    expectNoParameterFileNamed("a run");
+    EXPECT_STREQ(datafilename, "");
+
+    // A data read.
+    const std::string cell = (dir / "cell.kdw").string();
+    writeFile(cell, kdwRecording(500));
+    uit::clearPopups();
+    uit::queueFile(cell);
+    uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_READDATA);
+    ASSERT_EQ(std::string(datafilename), cell);
+    ui::getPanelAttribute(panelHandle, ui::ATTR_TITLE, title);
+    EXPECT_EQ(title, "Ionvale (Right Click on any item for Help) Config filename: none");
+    expectNoParameterFileNamed("a data read");
+
+    // The model typed differs from the start's: the question before a
+    // published model names no file. No keeps the model.
+    uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_MODEL_PUBMODELS);
+    ui::setCtrlVal(panelHandlePubMod, PUBMOD_MODELLIST, 100);
+    uit::clearPopups();
+    uit::queueNo();
+    uit::fireEvent(panelHandlePubMod, PUBMOD_LOAD, ui::EVENT_COMMIT);
+    ASSERT_FALSE(uit::popups().empty());
+    EXPECT_EQ(uit::lastPopup().title, "Load Published Model");
+    EXPECT_EQ(uit::lastPopup().text.rfind("The model and settings shown are saved in no parameter file.\n", 0), 0u)
+        << uit::lastPopup().text;
+    expectNoParameterFileNamed("the question before a published model");
+
+    // The model exported as a table names no parameter file; the name
+    // proposed for it and for a save is the default file's, a proposal only.
+    uit::clearPopups();
+    uit::queueCancel();
+    uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_SAVEPARAMS);
+    EXPECT_EQ(uit::lastPopup().text, "config.mod");
+    uit::clearPopups();
+    uit::queueFile((dir / "model.txt").string(), true);
+    uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_EXPORTMODELTABLE);
+    EXPECT_NE(readFile(dir / "model.txt").find("Configuration Model file: none\n"), std::string::npos);
+    EXPECT_STREQ(cfgfilename, "");
+
+    // A table saved names no parameter file, and reads back without a
+    // question for one.
+    uit::clearPopups();
+    uit::fireEvent(panelHandleAn, ANALYSIS_SAVETABLE, ui::EVENT_COMMIT);
+    const std::string table = readFile(dir / "cell.tbl");
+    EXPECT_EQ(table.substr(0, table.find("Filename")), "TABLE\n\n" + cell + "\n");
+    uit::clearPopups();
+    uit::queueFile((dir / "cell.tbl").string());
+    uit::fireEvent(panelHandleAn, ANALYSIS_READTABLE, ui::EVENT_COMMIT);
+    EXPECT_EQ(fileDialogsShown(), 1) << "the table's own dialog only";
+    EXPECT_EQ(messagesShown().find("! "), std::string::npos) << messagesShown();
+    EXPECT_EQ(std::string(datafilename), cell);
+    expectNoParameterFileNamed("the table read back");
+
+    // The published model read is the first parameter file: named everywhere.
+    const std::string model = (dir / "AChR-CH82.mod").string();
+    uit::queueYes();
+    uit::fireEvent(panelHandlePubMod, PUBMOD_LOAD, ui::EVENT_COMMIT);
+    ASSERT_EQ(std::string(cfgfilename), model);
+    ui::getPanelAttribute(panelHandle, ui::ATTR_TITLE, title);
+    EXPECT_EQ(title, "Ionvale (Right Click on any item for Help) Config filename: " + model);
+    std::string box;
+    ui::getCtrlVal(panelHandle, MAIN_CFGFILENAME, box);
+    EXPECT_EQ(box, model);
 }
 
 int quitConfirmed = 0;

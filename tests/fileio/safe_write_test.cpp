@@ -115,6 +115,33 @@ TEST(SafeWrite, WhatIsNotAWritableRegularFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(before, namesIn(tmp.dir()));
 }
 
+// A file where a folder belongs: the reason says that it is a file (a
+// folder that is simply missing is said to be not there).
+TEST(SafeWrite, AFolderThatIsAFileIsSaidToBeOne) {
+    TempFolder tmp;
+    const std::string file = tmp.writeText("afile", "a file where a folder belongs\n");
+    const struct {
+        const char* what;
+        std::string path, reason;
+    } cases[] = {
+        {"the folder is a file", tmp.path("afile/x.txt"), "the folder " + file + " is a file, not a folder"},
+        {"a folder above it is a file", tmp.path("afile/sub/x.txt"),
+         "the folder " + tmp.path("afile/sub") + " is not there: " + file + " is a file, not a folder"},
+        {"the folder is missing", tmp.path("none/x.txt"), "the folder " + tmp.path("none") + " is not there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplacingFile replacing(c.path, "w");
+        EXPECT_FALSE(replacing.isOpen());
+        EXPECT_EQ(replacing.error(), c.reason);
+        AppendingFile appending(c.path);
+        EXPECT_FALSE(appending.isOpen());
+        EXPECT_EQ(appending.error(), c.reason);
+    }
+    EXPECT_EQ("a file where a folder belongs\n", readText(file));
+    EXPECT_EQ((std::vector<std::string>{"afile"}), namesIn(tmp.dir()));
+}
+
 // The old file stays whole, no temporary file stays behind, and the failure
 // is told: for the replacing path and the appending path (cut back to its
 // old length). The exports' text file: tests/shared/text_file_test.cpp.

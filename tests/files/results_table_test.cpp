@@ -232,6 +232,38 @@ TEST_F(TableFileTest, SavedTableLoadsBackIntoIdenticalCells) {
     EXPECT_EQ(ui::COLOR_BLUE, frame);
 }
 
+// A table saved while no parameter file was read or saved names none (an
+// empty line) and loads back without asking for one; a row whose trace had
+// no file name loads back without one.
+TEST_F(TableFileTest, ATableWithoutAParameterFileOrARowNameLoadsBack) {
+    cfgfilename[0] = '\0';
+    setRow(1, "", 1);
+    setRow(2, "cell.2.abf", 2);
+    SaveTable(3);
+    const std::string tablePath = tmp.path("cell.2.tbl");
+    const std::string text = readText(tablePath);
+    EXPECT_EQ(0u, text.find("TABLE\n\n" + dataPath + "\nFilename Episode Base "));
+    EXPECT_NE(std::string::npos, text.find("Goodness-of-Fit\n2\n 1 104.000000 "));
+
+    clearRows(2);
+    ui::test::clearPopups();
+    readTableFile(tablePath.c_str());
+    EXPECT_TRUE(ui::test::popups().empty()) << ui::test::lastPopup().title << ": " << ui::test::lastPopup().text;
+    EXPECT_STREQ(cfgfilename, "");
+    EXPECT_EQ(3, itableposition);
+    for (int r = 1; r <= 2; ++r) {
+        std::string name;
+        int episode = 0;
+        float base = 0;
+        ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, 2}, name);
+        ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, 3}, episode);
+        ui::getTableCellVal(panelHandleAn, ANALYSIS_RESULTS, {r, 4}, base);
+        EXPECT_EQ(r == 1 ? "" : "cell.2.abf", name);
+        EXPECT_EQ(r, episode);
+        EXPECT_EQ(float(r * 100 + 4), base);
+    }
+}
+
 // Loading a table while the main panel is shown (as the analysis panel's
 // buttons do from there) keeps the trace it has just read: the main panel
 // shows it instead of rebuilding a trace from the last run.

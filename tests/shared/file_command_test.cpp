@@ -368,6 +368,10 @@ TEST_P(FileWrite, AFailedWriteKeepsEveryNameAndAWrittenFileTakesItsOwn) {
         EXPECT_EQ("", differences(before, fileNames()));
         EXPECT_FALSE(fs::exists(path));
         EXPECT_FALSE(uit::popups().empty()) << "the failure is reported";
+        if (what == std::string("a file in place of a folder")) {
+            const std::string said = ::testing::PrintToString(testing::popupTexts());
+            EXPECT_NE(said.find(tmp.path("afile") + " is a file, not a folder"), std::string::npos) << said;
+        }
     }
     fs::permissions(tmp.dir() / "locked", fs::perms::owner_all);
 

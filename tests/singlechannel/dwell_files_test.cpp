@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,53 @@ TEST_F(DwellFiles, EkdistCapturesBecomeTheDwellList) {
     FxnSCImportEKDIST(panelHandleSC, SC_IMPORTEKDIST, ui::EVENT_RIGHT_CLICK, nullptr, 0, 0);
     EXPECT_EQ(ui::test::lastPopup().text,
               "Import single channel dwell time values from EKDIST screen capture text file .");
+}
+
+// Every dwell-time import that reads its file names the data file after it,
+// and the single-channel panel's data-file box says so; a file refused
+// leaves both.
+TEST_F(DwellFiles, ADwellFileReadIsTheDataFileTheSingleChannelPanelShows) {
+    const std::string ekdist = tmp.writeText("capture.txt", "EKDIST results\n  1   0.500   2.00\n  2   1.500   0.00\n");
+    const std::string conditional =
+        tmp.writeText("cond.dwt", dwtText({{{1, 2.0f}, {0, 0.5f}, {1, 3.0f}, {0, 5.0f}, {1, 4.0f}}}));
+    const struct {
+        const char* what;
+        std::string file;
+        std::function<void(const std::string&)> import;
+    } cases[] = {
+        {"Import EKDIST", ekdist,
+         [](const std::string& file) {
+             ui::test::queueFile(file);
+             ui::test::queueNo();
+             ui::test::queueYes();     // one continuous list
+             ui::test::queueCancel();  // no DWT export
+             ui::test::fireEvent(panelHandleSC, SC_IMPORTEKDIST, ui::EVENT_COMMIT);
+         }},
+        {"Import conditional openings", conditional,
+         [](const std::string& file) {
+             ui::test::queueFile(file);
+             ui::test::fireEvent(panelHandleCorr, CORR_IMPORT, ui::EVENT_COMMIT);
+         }},
+    };
+    testing::keep(datafilename);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        copyToBuffer(datafilename, "/data/recording.abf");
+        ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
+        // Refused: nothing named.
+        c.import(tmp.writeText("refused.txt", "nothing to see\n"));
+        ui::test::clearAnswers();
+        std::string shown;
+        ui::getCtrlVal(panelHandleSC, SC_DATAFILE, shown);
+        EXPECT_EQ(shown, "/data/recording.abf");
+        EXPECT_STREQ(datafilename, "/data/recording.abf");
+        // Read: the file is the data file, and shown.
+        c.import(c.file);
+        ui::test::clearAnswers();
+        EXPECT_EQ(std::string(datafilename), c.file);
+        ui::getCtrlVal(panelHandleSC, SC_DATAFILE, shown);
+        EXPECT_EQ(shown, c.file);
+    }
 }
 
 TEST_F(DwellFiles, OneColumnListsAreReadOrRefusedWhole) {

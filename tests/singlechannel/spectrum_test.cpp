@@ -494,6 +494,9 @@ TEST_F(SpectrumTest, LoadedSpectrumIsFittedOverEveryPair) {
     commit(sp, SPEC_LOAD);
     ASSERT_EQ(SPECDATA, 2);
     ASSERT_EQ(numspecdatapts, 6);
+    std::string named;
+    ui::getCtrlVal(sp, SPEC_FILENAME, named);
+    EXPECT_EQ(named, path("lorentzian.asc"));
     ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
     ui::setCtrlVal(sp, SPEC_FC1, 0.5f);
     ui::setCtrlVal(sp, SPEC_G01, 0.05f);
@@ -524,6 +527,8 @@ TEST_F(SpectrumTest, LoadedSpectrumIsFittedOverEveryPair) {
     specloadfitarray();
     EXPECT_EQ(numfitpts, 254);
     EXPECT_FLOAT_EQ(fitarray[0][0], fit_frequency[2]);
+    ui::getCtrlVal(sp, SPEC_FILENAME, named);
+    EXPECT_EQ(named, "") << "the spectrum is the trace's, from no file";
 }
 
 TEST_F(SpectrumTest, CornerBoxesShowTheirTimeConstants) {

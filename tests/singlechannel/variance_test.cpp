@@ -346,11 +346,18 @@ TEST_F(VarianceTest, VarianceFilesAndResultsRow) {
         std::ofstream big(path("big.asc"));
         for (int i = 0; i < 20000; ++i) big << i << ", " << 2 * i << "\n";
     }
+    // The "Variance file" box names the pairs' file; the "Data file" box
+    // the data file, which stays the recording.
+    testing::keep(datafilename);
+    copyToBuffer(datafilename, "/data/recording.abf");
+    ui::setCtrlVal(panelHandleVar, VAR_DATAFILE, datafilename);
     ui::test::queueFile(path("big.asc"));
     commit(panelHandleVar, VAR_LOAD);
     EXPECT_EQ(numvardatapts, 16999);
     EXPECT_EQ(fit_variance[16998], 2.0f * 16998);
-    EXPECT_EQ(value<std::string>(panelHandleVar, VAR_DATAFILE), path("big.asc"));
+    EXPECT_EQ(value<std::string>(panelHandleVar, VAR_VARFILE), path("big.asc"));
+    EXPECT_EQ(value<std::string>(panelHandleVar, VAR_DATAFILE), "/data/recording.abf");
+    EXPECT_STREQ(datafilename, "/data/recording.abf");
 
     // export, and read back
     ui::test::queueFile(path("out.asc"), true);
@@ -364,6 +371,7 @@ TEST_F(VarianceTest, VarianceFilesAndResultsRow) {
     region(500, 2000);
     ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, 5);
     commit(panelHandleVar, VAR_CALC);
+    EXPECT_EQ(value<std::string>(panelHandleVar, VAR_VARFILE), "");   // the points are the trace's now
     ui::test::clearPopups();
     ui::test::queueFile(path("var.res"), true);
     commit(panelHandleVar, VAR_WRITEVAR);

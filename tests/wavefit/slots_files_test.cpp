@@ -165,6 +165,28 @@ TEST_F(SlotTest, FitListRoundTripRefillsTheSlotsInOrder) {
     EXPECT_EQ(led, 1);
 }
 
+// A list saved while no parameter file was read or saved names none, and
+// loads back without asking for one: the model and settings stay.
+TEST_F(SlotTest, AFitListWithoutAParameterFileLoadsBackWithoutAskingForOne) {
+    const std::string a = writeKdw(dir, "cellA.dat", ramp(300, 1.0f), 0.05f);
+    writeStm(dir, "stimA.stm", 300, 0.05f);
+    loadThroughRow(1, a, dir.path("stimA.stm"));
+    cfgfilename[0] = '\0';
+    ui::test::queueFile(dir.path("slots.lst"), true);
+    ui::test::fireEvent(panelHandleFitData, FITDATA_SAVELIST, ui::EVENT_COMMIT);
+    EXPECT_EQ(ivale::testing::readText(dir.path("slots.lst")), "LIST\n\n1\ncellA.dat\nstimA.stm\n");
+
+    ui::test::clearPopups();
+    ui::test::queueFile(dir.path("slots.lst"));
+    ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
+    int dialogs = 0;
+    for (const auto& p : ui::test::popups()) dialogs += p.kind == ui::test::PopupKind::FileSelect;
+    EXPECT_EQ(dialogs, 1) << "the list's own dialog only";
+    EXPECT_STREQ(cfgfilename, "");
+    EXPECT_EQ(FITDATATRACE[1], 1);
+    EXPECT_EQ(FitDataLength[1], 300);
+}
+
 TEST_F(SlotTest, FitListReadingRules) {
     EXPECT_EQ(fitListDataName("cell7.abf.bak"), "cell7.abf");
     EXPECT_EQ(fitListDataName("trace.at"), "trace.at");

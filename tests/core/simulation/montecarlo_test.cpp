@@ -14,6 +14,7 @@
 #include "tests/core/simulation/engine_fixture.h"
 #include "tests/core/simulation/exact_occupancies.h"
 #include "shared/files_state.h"
+#include "tests/temp_folder.h"
 
 namespace ivale::enginetest {
 namespace {
@@ -409,18 +410,26 @@ TEST_F(MonteCarlo, ResultsFileChoiceHonoursTheAnswers) {
         (std::filesystem::temp_directory_path() / ("ivale_engine_results_" + std::to_string(::getpid()) + ".res"))
             .string();
     std::ofstream(existing) << "old\n";
+    // The choice names the file the run will write; the results file is
+    // named only once a row reached it.
+    testing::keep(resultsfilename);
+    copyToBuffer(resultsfilename, "/results/before.res");
+    std::string chosen = "left over", declined = "left over";
     ui::test::queueCancel();
-    EXPECT_FALSE(chooseResultsFile());
+    EXPECT_FALSE(chooseResultsFile(chosen));
     ui::test::queueFile(existing);
     ui::test::queueNo();
-    EXPECT_FALSE(chooseResultsFile());
+    EXPECT_FALSE(chooseResultsFile(declined));
+    EXPECT_EQ(chosen + declined, "");
     EXPECT_EQ(ui::test::lastPopup().text, "! File Present; Append");
     ui::test::queueFile(existing);
     ui::test::queueYes();
-    EXPECT_TRUE(chooseResultsFile());
-    EXPECT_EQ(std::string(resultsfilename), existing);
+    EXPECT_TRUE(chooseResultsFile(chosen));
+    EXPECT_EQ(chosen, existing);
     ui::test::queueFile(existing + ".new", true);
-    EXPECT_TRUE(chooseResultsFile());
+    EXPECT_TRUE(chooseResultsFile(chosen));
+    EXPECT_EQ(chosen, existing + ".new");
+    EXPECT_STREQ(resultsfilename, "/results/before.res");
     std::filesystem::remove(existing);
 }
 
@@ -581,6 +590,46 @@ TEST_F(MonteCarloLists, AutoAnalysedEventCountsOnlyWhenItsRowIsWritten) {
     for (int c = 1; c <= 200; ++c) ASSERT_EQ(f_ave1[c], 0.0f) << c;
     EXPECT_GE(popupsTitled("! File error"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// A results file that cannot be written (in a folder that is a file, which
+// stops the administrator too; read-only, appended to): it is not named nor
+// changed, the failure is told once (not once per run), no event counts.
+TEST_F(MonteCarloLists, AResultsFileThatCannotBeWrittenIsNotTheResultsFile) {
+    testing::TempFolder tmp;
+    const std::string afile = tmp.writeText("afile", "a file where a folder belongs\n");
+    const std::string readOnly = tmp.writeText("kept.res", "\"earlier results\"\n");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    testing::keep(resultsfilename);
+    const struct {
+        const char* what;
+        std::string file;
+        bool append;   // the file is there: the run asks, and is told yes
+    } cases[] = {{"a folder that is a file", afile + "/results.res", false},
+                 {"a read-only file, appended to", readOnly, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        trappedAnalysedSeries(2, 4);
+        copyToBuffer(resultsfilename, "/results/before.res");
+        i_lasteventwritten = 0;
+        ui::test::clearPopups();
+        ui::test::queueFile(c.file, true);
+        if (c.append) ui::test::queueYes();
+        fourstate(200);
+        ui::test::clearAnswers();
+        EXPECT_STREQ(resultsfilename, "/results/before.res");
+        EXPECT_EQ(popupsTitled("! File error"), 1);
+        EXPECT_EQ(i_numanalyzedevents + i_lasteventwritten + RESULTSFILE, 0);
+        EXPECT_EQ(testing::readText(afile) + testing::readText(readOnly),
+                  "a file where a folder belongs\n\"earlier results\"\n");
+    }
+    // A file that can be written is the results file once its rows are in.
+    trappedAnalysedSeries(2, 4);
+    ui::test::queueFile(tmp.path("new.res"), true);
+    fourstate(200);
+    EXPECT_EQ(std::string(resultsfilename), tmp.path("new.res"));
+    EXPECT_EQ(i_numanalyzedevents, 2);
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
 }
 
 // Runs that differ only by added Gaussian noise of standard deviation 1 have
