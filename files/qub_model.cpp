@@ -157,6 +157,23 @@ bool qubFileHoldsModel(const QubModel& file, const QubModelOut& m) {
     return joined == connected;
 }
 
+std::vector<int> qubFileNumbersByPosition(const QubModel& file, const QubModelOut& m) {
+    std::vector<int> number(QUB_STATES + 1, 0);
+    int previous = 0;
+    for (std::size_t k = 0; k < file.states.size(); ++k) {
+        int at = 0;
+        for (int s = 1; s <= QUB_STATES; ++s) {
+            if (m.x[s] != file.states[k].x || m.y[s] != file.states[k].y) continue;
+            if (at != 0) return {};   // two states drawn there
+            at = s;
+        }
+        if (at <= previous) return {};
+        number[at] = int(k) + 1;
+        previous = at;
+    }
+    return number;
+}
+
 WriteResult writeQubModel(const std::string& path, const QubModelOut& m) {
     ReplacingFile out(path, "w");
     if (!out.isOpen()) return WriteResult::openFailure(out);

@@ -66,6 +66,12 @@ std::vector<int> qubFileNumbers(const QubModelOut& m);
 // many states, and a connection for exactly the pairs of states that m joins
 // by a non-zero rate (whatever the rates now are).
 bool qubFileHoldsModel(const QubModel& file, const QubModelOut& m);
+// The file's states named by their drawing positions: when the s-th state of
+// the file sits where m draws state p(s), a position m gives no other state,
+// with p(1) < p(2) < ... (as the writer lists the states of m), the number
+// the file gives each state of m (entries 1 .. QUB_STATES, 0 for states not
+// in the file); empty when the positions do not name the states so.
+std::vector<int> qubFileNumbersByPosition(const QubModel& file, const QubModelOut& m);
 // Writes the model in place of any file at path: the states that take part
 // (numbered in order), the classes by conductance in order of first
 // appearance, every connection with a non-zero rate either way.

@@ -120,17 +120,18 @@ QubModelOut tableAsQubModel() {
     return m;
 }
 
-// The file numbers its states 1, 2, ... without gaps. When it holds the
-// states of the rate table it replaces as the export numbers them, each
-// state of the table goes to its number in the file; otherwise no state of
-// the table is known to be in the file.
+// The file numbers its states 1, 2, ... without gaps. Which state of the
+// program each of them is: the one the export draws at its position (the
+// export writes each state's position, and the positions tell the states
+// apart), or else, when the file holds the states of the rate table it
+// replaces as the export numbers them, those states; otherwise no state of
+// the program is known to be in the file.
 StateRenumbering renumberingOfImport(const QubModel& file, const QubModelOut& replaced, bool& same) {
     StateRenumbering r;
-    same = qubFileHoldsModel(file, replaced);
-    if (same) {
-        const std::vector<int> number = qubFileNumbers(replaced);
-        for (int s = 1; s <= NUM_STATES; ++s) r.to[s] = number[s];
-    }
+    std::vector<int> number = qubFileNumbersByPosition(file, replaced);
+    if (number.empty() && qubFileHoldsModel(file, replaced)) number = qubFileNumbers(replaced);
+    same = !number.empty();
+    for (int s = 1; same && s <= NUM_STATES; ++s) r.to[s] = number[s];
     return r;
 }
 
@@ -151,7 +152,8 @@ void tellWhatWasCleared(const std::string& path, bool same, const StateRenumberi
         text += " What named a state the file does not have was cleared: " + what + ".";
     } else {
         text = "The states of the QUB model file " + path +
-               " are not those of the rate table it replaces, so what named a state of the table was cleared: " +
+               " are not those of the model it replaces (they are neither drawn where the export draws the model's "
+               "states nor joined as the rate table's are), so what named a state of the model was cleared: " +
                what + ".";
     }
     ui::messagePopup("! Warning", text);

@@ -245,48 +245,94 @@ TEST_F(QubRoundTrip, ConstraintsLoopsNamesAndMonitoredStatesFollowTheRenumberedS
     EXPECT_EQ(loopErrorsAtDone(), (std::vector<std::string>{loopError(2, "a rate on its forward path is 0 (k3,5 = 0)")}));
 }
 
-// A file that does not hold the states of the rate table it replaces (here
-// one more state) carries no reference over: each is cleared, in one message
-// naming the file; a refused file changes none of them.
-TEST_F(QubRoundTrip, AFileOfOtherStatesClearsWhatNamedAStateAndARefusedOneChangesNothing) {
+// Which state of the program each state of the file is: the one the export
+// drew at its position, even when the rate table changed after the export;
+// for a file of other positions, the states of the rate table it replaces
+// when it holds them as the export numbers them; else none, and everything
+// that named a state is cleared, in one message naming the file. A refused
+// file changes none of them.
+TEST_F(QubRoundTrip, TheFilesStatesAreTheStatesTheExportDrewThereOrThoseOfTheTableItReplaces) {
     i_ModelInterface = 0;
     version = 4;
-    f_voltage = -60.0f;   // class amplitudes that give the conductances
-    tableRate(1, 2, 10.0f);
-    tableRate(2, 1, 20.0f);
-    SetTableKValues();
-    const std::string path = tmp.path("other.mdl");
-    ASSERT_TRUE(exportQubModel(path));
-    tableRate(2, 3, 5.0f);
-    std::snprintf(tableStateLabel[2], STATE_LABEL_SIZE, "Open");
-    monitoredstate[2] = 1;
-    loop(1, {1, 2, 3}, 3, 1);
-    SetTableKValues();
-    SetTableStateNames();
-    SetMonitoredStates();
-    SetLoopConstraints();
+    f_voltage = -60.0f;
+    auto chain = [](std::initializer_list<int> states) {
+        for (int i = 1; i <= NUM_STATES; ++i)
+            for (int j = 1; j <= NUM_STATES; ++j) Tk[i][j] = 0.0f;
+        const std::vector<int> s(states);
+        for (std::size_t q = 0; q + 1 < s.size(); ++q) {
+            tableRate(s[q], s[q + 1], 10.0f * s[q]);
+            tableRate(s[q + 1], s[q], 5.0f);
+        }
+        SetTableKValues();
+    };
+    auto name = [](int s, const char* text) {
+        std::snprintf(tableStateLabel[s], STATE_LABEL_SIZE, "%s", text);
+        SetTableStateNames();
+    };
+    auto references = [](int s) {
+        return std::string(tableStateLabel[s]) + (monitoredstate[s] ? "+" : "");
+    };
 
+    // exported from states 2 5 7; the table then changed to 2 3 and more
+    openstate = 5;
+    chain({2, 5, 7});
+    name(5, "Open");
+    monitoredstate[5] = 1;
+    SetMonitoredStates();
+    const std::string exported = tmp.path("exported.mdl");
+    ASSERT_TRUE(exportQubModel(exported));
+    chain({2, 3, 4, 5, 6, 7, 8});
     const std::string refused = tmp.writeText("refused.mdl", "1 Number of Channels\n");
     EXPECT_FALSE(importQubModel(refused));
-    EXPECT_STREQ(tableStateLabel[2], "Open");
-    EXPECT_EQ(monitoredstate[2], 1);
-    EXPECT_EQ(iloopconstraints[1][3], 3);
-
+    EXPECT_EQ(references(5), "Open+");
     uit::clearPopups();
-    ASSERT_TRUE(importQubModel(path));
-    EXPECT_EQ(Tk[1][2], 10.0f);
-    EXPECT_EQ(Tk[2][3], 0.0f);
-    EXPECT_STREQ(tableStateLabel[2], "");
-    EXPECT_EQ(monitoredstate[2], 0);
+    ASSERT_TRUE(importQubModel(exported));
+    EXPECT_EQ(Tk[1][2], 20.0f);
+    EXPECT_EQ(Tk[2][3], 50.0f);
+    EXPECT_EQ(references(2), "Open+");
+    EXPECT_EQ(references(5), "");
+    EXPECT_EQ(openstate, 2);
+    EXPECT_TRUE(uit::popups().empty()) << uit::popups().front().text;   // names that are numbers only
+
+    // a file drawn elsewhere whose connections are those of the table
+    const std::string other =
+        "1 Number of Channels\n1 Number of Classes\nAmp Sd Color\n0.0 1.0 0\n3 Number of States\n"
+        "Pr Color x y\n1.0 0 100 100\n0.0 0 200 100\n0.0 0 300 100\n2 Number of Connections\n"
+        "1 2 1.0 0.0 0 2.0 0.0 0\n2 3 3.0 0.0 0 4.0 0.0 0\n";
+    const std::string otherPath = tmp.writeText("other.mdl", other);
+    for (int s = 1; s <= NUM_STATES; ++s) tableStateLabel[s][0] = '\0';
+    chain({4, 9, 14});
+    name(9, "Open");
+    openstate = 9;
+    monitoredstate[2] = 0;
+    monitoredstate[9] = 1;
+    SetMonitoredStates();
+    uit::clearPopups();
+    ASSERT_TRUE(importQubModel(otherPath));
+    EXPECT_EQ(Tk[2][3], 3.0f);
+    EXPECT_EQ(references(2), "Open+");
+    EXPECT_EQ(openstate, 2);
+    EXPECT_TRUE(uit::popups().empty()) << uit::popups().front().text;
+
+    // the same file over a table of other connections, once a parameter
+    // file was read (the export draws the grid again): nothing is known
+    MDL_FILE = 0;
+    chain({2, 3});
+    name(2, "Open");
+    loop(1, {1, 2, 3}, 3, 1);
+    SetLoopConstraints();
+    uit::clearPopups();
+    ASSERT_TRUE(importQubModel(otherPath));
+    EXPECT_EQ(references(2), "");
     EXPECT_TRUE(loopConstraintCleared(1));
-    ASSERT_EQ(uit::popups().size(), 1u) << ::testing::PrintToString(uit::popups().back().text);
+    ASSERT_EQ(uit::popups().size(), 1u);
     EXPECT_EQ(uit::popups()[0].text,
-              "The states of the QUB model file " + path +
-                  " are not those of the rate table it replaces, so what named a state of the table was cleared: "
-                  "the name \"Open\" of state 2; monitored state 2; the parameter file's open state 3; loop "
+              "The states of the QUB model file " + otherPath +
+                  " are not those of the model it replaces (they are neither drawn where the export draws the "
+                  "model's states nor joined as the rate table's are), so what named a state of the model was "
+                  "cleared: "
+                  "the name \"Open\" of state 2; monitored state 2; the parameter file's open state 2; loop "
                   "constraint 1 (states 1 2 3, rate k3,1).");
-    // names that are only their state's number go without a word
-    EXPECT_STREQ(tableStateLabel[1], "");
 }
 
 }  // namespace
