@@ -7,6 +7,7 @@
 #include "core/output_trace.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
+#include "model/conductances.h"
 #include "model/grid_panel.h"
 #include "shared/file_command.h"
 #include "shared/files_state.h"
@@ -188,8 +189,7 @@ void GetModValues() {
     readAll(mainSecond);
     ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
     readAll(mainThird);
-    for (int s = 1; s <= NUM_STATES; ++s)
-        ui::getCtrlVal(panelHandle, MAIN_MONITOR1 + s - 1, monitoredstate[s]);
+    GetMonitoredStates();
     readAll(mainVoltages);
     readAll(stimulus);
     for (int c = 0; c < MULTISTIM_SWEEPS; ++c)
@@ -208,8 +208,7 @@ void SetModValues() {
     ui::setCtrlVal(panelHandle, MAIN_FC2, Fc_cutoff);
     ui::setCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
     writeAll(mainThird);
-    for (int s = 1; s <= NUM_STATES; ++s)
-        ui::setCtrlVal(panelHandle, MAIN_MONITOR1 + s - 1, monitoredstate[s]);
+    SetMonitoredStates();
     writeAll(mainVoltages);
 
     // derived displays

@@ -20,6 +20,8 @@
 #include "fitlimits/wave_parameter_list.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
+#include "model/loop_constraints.h"
+#include "model/rate_constraints.h"
 #include "shared/ratetable_state.h"
 #include "shared/parameter_commands.h"
 #include "shared/file_command.h"
@@ -186,18 +188,10 @@ void initSharedState() {
         zeroStateMatrix(m);
 
     // 8. Rate constraints: inactive, rate 1 -> 1 times 1.0 times rate 1 -> 1.
-    for (int n = 1; n <= NUM_RATE_CONSTRAINTS; ++n) {
-        const int record[6] = {0, 1, 1, 1, 1, 2};
-        std::copy(record, record + 6, iconstraints[n]);
-        fconstraints[n] = 1.0f;
-    }
+    for (int n = 1; n <= NUM_RATE_CONSTRAINTS; ++n) clearRateConstraint(n);
 
     // 9. Loop constraints: inactive, no states, adjusted rate 1 -> 1.
-    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) {
-        std::fill_n(iloopconstraints[n], 9, 0);
-        iloopconstraints[n][9] = 1;
-        iloopconstraints[n][10] = 1;
-    }
+    for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n) clearLoopConstraint(n);
 
     // 10. Fit-limit tables.
     setDefaultFitLimits();

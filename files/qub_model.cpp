@@ -1,9 +1,12 @@
 // QUB model files. See qub_model.h.
 #include "files/qub_model.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
@@ -134,6 +137,43 @@ std::vector<int> qubStatesTakingPart(const QubModelOut& m) {
     return part;
 }
 
+std::vector<int> qubFileNumbers(const QubModelOut& m) {
+    const std::vector<int> part = qubStatesTakingPart(m);
+    std::vector<int> number(QUB_STATES + 1, 0);
+    int states = 0;
+    for (int s = 1; s <= QUB_STATES; ++s)
+        if (part[s]) number[s] = ++states;
+    return number;
+}
+
+bool qubFileHoldsModel(const QubModel& file, const QubModelOut& m) {
+    const std::vector<int> number = qubFileNumbers(m);
+    if (int(file.states.size()) != *std::max_element(number.begin(), number.end())) return false;
+    std::set<std::pair<int, int>> joined, connected;
+    for (int i = 1; i <= QUB_STATES; ++i)
+        for (int j = i + 1; j <= QUB_STATES; ++j)
+            if (m.rate[i][j] != 0.0f || m.rate[j][i] != 0.0f) joined.insert({number[i], number[j]});
+    for (const QubConnection& c : file.connections) connected.insert({std::min(c.a, c.b), std::max(c.a, c.b)});
+    return joined == connected;
+}
+
+std::vector<int> qubFileNumbersByPosition(const QubModel& file, const QubModelOut& m) {
+    std::vector<int> number(QUB_STATES + 1, 0);
+    int previous = 0;
+    for (std::size_t k = 0; k < file.states.size(); ++k) {
+        int at = 0;
+        for (int s = 1; s <= QUB_STATES; ++s) {
+            if (m.x[s] != file.states[k].x || m.y[s] != file.states[k].y) continue;
+            if (at != 0) return {};   // two states drawn there
+            at = s;
+        }
+        if (at <= previous) return {};
+        number[at] = int(k) + 1;
+        previous = at;
+    }
+    return number;
+}
+
 WriteResult writeQubModel(const std::string& path, const QubModelOut& m) {
     ReplacingFile out(path, "w");
     if (!out.isOpen()) return WriteResult::openFailure(out);
@@ -155,15 +195,11 @@ WriteResult writeQubModel(const std::string& path, const QubModelOut& m) {
 
     // States that take part: a non-zero rate leads into or out of them, so
     // that every state named by a connection has a number in the file.
-    const std::vector<int> part = qubStatesTakingPart(m);
-    int fileNumber[QUB_STATES + 1] = {};
-    int states = 0;
-    for (int s = 1; s <= QUB_STATES; ++s)
-        if (part[s]) fileNumber[s] = ++states;
-    out.printf("%d Number of States\n", states);
+    const std::vector<int> fileNumber = qubFileNumbers(m);
+    out.printf("%d Number of States\n", *std::max_element(fileNumber.begin(), fileNumber.end()));
     out.printf("Pr Color x y (state info)\n");
     for (int s = 1; s <= QUB_STATES; ++s)
-        if (part[s]) out.printf("%f %d %d %d \n", double(m.occupancy[s]), classOf[s] - 1, m.x[s], m.y[s]);
+        if (fileNumber[s]) out.printf("%f %d %d %d \n", double(m.occupancy[s]), classOf[s] - 1, m.x[s], m.y[s]);
 
     int connections = 0;
     for (int i = 1; i <= QUB_STATES; ++i)

@@ -59,6 +59,19 @@ struct QubModelOut {
 // The states that take part (1; 0 for those that do not): a non-zero rate
 // leads into or out of them. Entries 1 .. QUB_STATES.
 std::vector<int> qubStatesTakingPart(const QubModelOut& m);
+// The number the file gives each state: 1, 2, ... for the states that take
+// part, in order; 0 for the others. Entries 1 .. QUB_STATES.
+std::vector<int> qubFileNumbers(const QubModelOut& m);
+// True when `file` holds the states of `m` as the writer numbers them: as
+// many states, and a connection for exactly the pairs of states that m joins
+// by a non-zero rate (whatever the rates now are).
+bool qubFileHoldsModel(const QubModel& file, const QubModelOut& m);
+// The file's states named by their drawing positions: when the s-th state of
+// the file sits where m draws state p(s), a position m gives no other state,
+// with p(1) < p(2) < ... (as the writer lists the states of m), the number
+// the file gives each state of m (entries 1 .. QUB_STATES, 0 for states not
+// in the file); empty when the positions do not name the states so.
+std::vector<int> qubFileNumbersByPosition(const QubModel& file, const QubModelOut& m);
 // Writes the model in place of any file at path: the states that take part
 // (numbered in order), the classes by conductance in order of first
 // appearance, every connection with a non-zero rate either way.

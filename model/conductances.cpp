@@ -36,6 +36,14 @@ void SetInitProbs() {
         ui::setCtrlVal(panelHandleInitCond, INITCOND_P1 + s - 1, f_initialconditions[s]);
 }
 
+void GetMonitoredStates() {
+    for (int s = 1; s <= NUM_STATES; ++s) ui::getCtrlVal(panelHandle, MAIN_MONITOR1 + s - 1, monitoredstate[s]);
+}
+
+void SetMonitoredStates() {
+    for (int s = 1; s <= NUM_STATES; ++s) ui::setCtrlVal(panelHandle, MAIN_MONITOR1 + s - 1, monitoredstate[s]);
+}
+
 void GetInitProbs() {
     for (int s = 1; s <= NUM_STATES; ++s)
         ui::getCtrlVal(panelHandleInitCond, INITCOND_P1 + s - 1, f_initialconditions[s]);

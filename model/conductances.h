@@ -1,5 +1,6 @@
-// Per-state conductances and start occupancies: their panels, the main
-// panel's conductance labels and the start-occupancy check.
+// Per-state conductances, start occupancies and monitored states: their
+// panels and boxes, the main panel's conductance labels and the
+// start-occupancy check.
 #pragma once
 
 namespace ivale {
@@ -8,6 +9,9 @@ void SetConductances();
 void GetConductances();
 void SetInitProbs();
 void GetInitProbs();
+// The main panel's 20 monitored-state boxes into monitoredstate, and back.
+void GetMonitoredStates();
+void SetMonitoredStates();
 
 // True when the start occupancies sum to more than 1 (beyond the rounding of
 // single-precision sums) and the model is not one of multiple subunits.

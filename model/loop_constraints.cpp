@@ -1,5 +1,6 @@
 #include "model/loop_constraints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,11 @@ constexpr int LOOP_STATES = 8;
 constexpr double LOOP_TOLERANCE = 1e-05;
 const char* const LOOP_ERROR =
     "There is an error in the specification of the loop constraints or loop rate constants.";
+
+// The error popup of a loop: the system's text, then the loop and its fault.
+void showLoopError(int n, const std::string& fault) {
+    ui::messagePopup("! Error", std::string(LOOP_ERROR) + " Loop " + std::to_string(n) + ": " + fault + ".");
+}
 
 // Control of field f (0..10) of loop row n.
 int loopControl(int n, int f) {
@@ -110,9 +116,9 @@ void lineAfter(const char* format, int n, const LoopEvaluation& e) {
     appendReportLine(format, n, e.forwardProduct(v), e.backwardProduct(v), v, e.T);
 }
 
-void reportErrors(const LoopEvaluation& e) {
+void reportErrors(int n, const int* record, float** M, const LoopEvaluation& e) {
     if (i_ModelInterface != 0 || e.badRecord) {
-        ui::messagePopup("! Error", LOOP_ERROR);
+        showLoopError(n, loopFault(record, M));
         return;
     }
     if (e.forwardZero)
@@ -127,32 +133,43 @@ void reportErrors(const LoopEvaluation& e) {
                          "aren't in loop.");
 }
 
+// Calls step(a, b) for each step a -> b of the loop `record` that takes part,
+// in order: the forward steps, or with forward false the backward ones.
+template <typename Step>
+void forEachStep(const int* record, bool forward, Step step) {
+    const int* s = record + 1;  // s[0] .. s[7]: the states s1 .. s8
+    int q = 0;                  // position of the first 0
+    while (q < LOOP_STATES && s[q] != 0) ++q;
+    const int last = q > 0 ? s[q - 1] : 0;
+    const auto take = [&](int a, int b) {
+        if (a != 0 && b != 0) step(forward ? a : b, forward ? b : a);
+    };
+    for (int p = 0; p + 1 < LOOP_STATES; ++p) take(s[p], s[p + 1]);
+    take(last, s[0]);
+}
+
+bool isState(int s) { return s >= 1 && s <= NUM_STATES; }
+
 template <typename Real>
 LoopEvaluationOf<Real> evaluate(const int* record, Real** M) {
     LoopEvaluationOf<Real> e;
-    const int* s = record + 1;  // s[0] .. s[7]: the states s1 .. s8
     const int i = record[9], j = record[10];
-    for (int p = 0; p < LOOP_STATES; ++p)
-        if (s[p] < 0 || s[p] > NUM_STATES) e.badRecord = true;
-    if (i < 1 || i > NUM_STATES || j < 1 || j > NUM_STATES) e.badRecord = true;
+    for (int p = 1; p <= LOOP_STATES; ++p)
+        if (record[p] != 0 && !isState(record[p])) e.badRecord = true;
+    if (!isState(i) || !isState(j)) e.badRecord = true;
     if (e.badRecord) return e;
 
-    int q = 0;  // position of the first 0
-    while (q < LOOP_STATES && s[q] != 0) ++q;
-    const int last = q > 0 ? s[q - 1] : 0;
-
     bool foundForward = false, foundBackward = false;
-    auto step = [&](int a, int b, bool& found, Real& product) {
-        if (a == 0 || b == 0) return;
-        if (a == i && b == j)
-            found = true;
-        else
-            product *= M[a][b];
-    };
-    for (int p = 0; p + 1 < LOOP_STATES; ++p) step(s[p], s[p + 1], foundForward, e.F);
-    step(last, s[0], foundForward, e.F);
-    for (int p = 0; p + 1 < LOOP_STATES; ++p) step(s[p + 1], s[p], foundBackward, e.B);
-    step(s[0], last, foundBackward, e.B);
+    for (const bool forward : {true, false}) {
+        bool& found = forward ? foundForward : foundBackward;
+        Real& product = forward ? e.F : e.B;
+        forEachStep(record, forward, [&](int a, int b) {
+            if (a == i && b == j)
+                found = true;
+            else
+                product *= M[a][b];
+        });
+    }
 
     // a NaN product is no more usable than a zero one
     e.forwardZero = !(e.F > 0);
@@ -165,6 +182,58 @@ LoopEvaluationOf<Real> evaluate(const int* record, Real** M) {
     return e;
 }
 
+// Why the rate of step a -> b is 0 in the grid form: a switched-off state,
+// or no grid link between the two states; "" when neither.
+std::string whyNoGridRate(int a, int b) {
+    for (const int s : {a, b})
+        if (*stateSwitch[s] == 0) return ": state " + std::to_string(s) + " is switched off";
+    if (gridLinkBetween(a, b) == 0)
+        return ": no grid link joins states " + std::to_string(a) + " and " + std::to_string(b);
+    return std::string();
+}
+
+// The fault of an evaluation in error, naming the state or the rate at
+// fault (and, over the grid's working rates, why a rate is 0); "" when the
+// evaluation is not in error.
+template <typename Real>
+std::string faultOf(const int* record, Real** M, const LoopEvaluationOf<Real>& e, bool gridRates) {
+    char text[200];
+    if (e.badRecord) {
+        for (int p = 1; p <= LOOP_STATES; ++p)
+            if (record[p] != 0 && !isState(record[p]))
+                return "state " + std::to_string(record[p]) + " is outside 1 to 20";
+        std::snprintf(text, sizeof text, "its balancing rate k%d,%d names a state outside 1 to 20", record[9],
+                      record[10]);
+        return text;
+    }
+    if (e.notInLoop) {
+        std::snprintf(text, sizeof text, "its balancing rate k%d,%d is not a step of the loop in one direction only",
+                      record[9], record[10]);
+        return text;
+    }
+    if (!e.forwardZero && !e.backwardZero) return std::string();
+    // the first step of the path at fault whose rate is not above 0
+    const bool forward = e.forwardZero;
+    int a = 0, b = 0;
+    forEachStep(record, forward, [&](int x, int y) {
+        if (a == 0 && !(x == record[9] && y == record[10]) && !(M[x][y] > 0)) a = x, b = y;
+    });
+    const char* path = forward ? "forward" : "backward";
+    if (a == 0) {
+        std::snprintf(text, sizeof text, "the rates on its %s path multiply to 0", path);
+        return text;
+    }
+    const double v = static_cast<double>(M[a][b]);
+    if (v == 0.0)
+        std::snprintf(text, sizeof text, "a rate on its %s path is 0 (k%d,%d = 0%s)", path, a, b,
+                      gridRates ? whyNoGridRate(a, b).c_str() : "");
+    else if (v < 0.0)
+        std::snprintf(text, sizeof text, "a rate on its %s path is below 0 (k%d,%d = %g)", path, a, b, v);
+    else
+        std::snprintf(text, sizeof text, "a rate on its %s path is not a number (k%d,%d)", path, a, b);
+    return text;
+}
+
 template <typename Real>
 int applyAll(Real** M, bool showErrors) {
     int faulty = 0;
@@ -174,7 +243,7 @@ int applyAll(Real** M, bool showErrors) {
         const LoopEvaluationOf<Real> e = evaluate(record, M);
         if (e.error()) {
             ++faulty;
-            if (showErrors) ui::messagePopup("! Error", LOOP_ERROR);
+            if (showErrors) showLoopError(n, faultOf(record, M, e, false));
             continue;
         }
         M[record[9]][record[10]] = static_cast<Real>(e.T);
@@ -193,16 +262,9 @@ bool loopOutOfBalance(const LoopEvaluation& e) {
 
 std::string loopFault(const int* record, float** M) {
     const LoopEvaluation e = evaluateLoop(record, M);
-    char text[200];
-    if (e.badRecord) return "it names a state outside 1 to 20";
-    if (e.notInLoop) {
-        std::snprintf(text, sizeof text, "its balancing rate k%d,%d is not a step of the loop in one direction only",
-                      record[9], record[10]);
-        return text;
-    }
-    if (e.forwardZero || e.backwardZero)
-        return e.forwardZero ? "a rate on its forward path is 0" : "a rate on its backward path is 0";
+    if (e.error()) return faultOf(record, M, e, i_ModelInterface == 1);
     if (!variableRateHeld(record)) {
+        char text[200];
         std::snprintf(text, sizeof text, "its balancing rate k%d,%d joins no two switched-on states of the grid",
                       record[9], record[10]);
         return text;
@@ -212,6 +274,17 @@ std::string loopFault(const int* record, float** M) {
 
 int applyLoopConstraints(float** M, bool showErrors) { return applyAll(M, showErrors); }
 int applyLoopConstraints(double** M, bool showErrors) { return applyAll(M, showErrors); }
+
+void clearLoopConstraint(int n) {
+    std::fill_n(iloopconstraints[n], 9, 0);
+    iloopconstraints[n][9] = 1;
+    iloopconstraints[n][10] = 1;
+}
+
+bool loopConstraintCleared(int n) {
+    const int* r = iloopconstraints[n];
+    return std::all_of(r, r + 9, [](int f) { return f == 0; }) && r[9] == 1 && r[10] == 1;
+}
 
 void GetLoopConstraints() {
     for (int n = 1; n <= NUM_LOOP_CONSTRAINTS; ++n)
@@ -231,7 +304,7 @@ void CheckLoopConstraints() {
         if (record[0] == 0) continue;
         const LoopEvaluation e = evaluateLoop(record, M);
         if (e.error() || !variableRateHeld(record)) {
-            ui::messagePopup("! Error", LOOP_ERROR);
+            showLoopError(n, loopFault(record, M));
             continue;
         }
         if (loopOutOfBalance(e) && confirmCorrection(record)) {
@@ -251,7 +324,7 @@ void ReportLoopConstraints() {
         LoopEvaluation e = evaluateLoop(record, M);
         if (!variableRateHeld(record)) e.badRecord = true;
         if (e.error()) {
-            reportErrors(e);
+            reportErrors(n, record, M, e);
             continue;
         }
         float& rate = M[record[9]][record[10]];

@@ -46,16 +46,23 @@ bool loopOutOfBalance(const LoopEvaluation& e);
 // Balances the active loops (flag non-zero) of M in record order without
 // asking: each variable rate is set to its balancing value, stored in the
 // precision of M at once so that later loops see it. A faulty record changes
-// nothing and, when showErrors is set, shows the faulty-record message
-// under "! Error". Returns the number of faulty records.
+// nothing and, when showErrors is set, shows the loop's error popup under
+// "! Error". Returns the number of faulty records.
 int applyLoopConstraints(float** M, bool showErrors = true);
 int applyLoopConstraints(double** M, bool showErrors = true);
 
 // Why the active loop `record` cannot be balanced with the rates M of the
 // model form in use (in the grid form its balancing rate must also join two
-// switched-on states, or no balancing lasts): a short reason, or "" when it
-// can be.
+// switched-on states, or no balancing lasts): a short reason naming the
+// state or the rate at fault, or "" when it can be. The error popups of the
+// loops (check at closing, report, balancing) name the loop and this fault
+// after the system's text.
 std::string loopFault(const int* record, float** M);
+
+// Record n (1..40) as start-up leaves it: off, no states, variable rate
+// k(1 -> 1); and whether it is so.
+void clearLoopConstraint(int n);
+bool loopConstraintCleared(int n);
 
 // Panel into the records and the records into the panel (all 440 fields).
 void GetLoopConstraints();

@@ -62,10 +62,8 @@ void zeroConductances() {
 // the 62 rates and the state names (globals and main-panel boxes).
 void clearGridModel() {
     for (int s = 1; s <= NUM_STATES; ++s) setStateSwitch(s, 0);
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        monitoredstate[s] = 0;
-        ui::setCtrlVal(panelHandle, MAIN_MONITOR1 + s - 1, 0);
-    }
+    for (int s = 1; s <= NUM_STATES; ++s) monitoredstate[s] = 0;
+    SetMonitoredStates();
     for (int n = 1; n <= NUM_GRID_LINKS; ++n) *gridRateOn[n] = *gridRateOff[n] = 0.0;
     for (int s = 1; s <= NUM_STATES; ++s) {
         ui::setCtrlVal(panelHandle, MAIN_STATENAME1 + s - 1, std::string());

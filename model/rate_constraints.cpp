@@ -1,5 +1,6 @@
 #include "model/rate_constraints.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/help_callbacks.h"
@@ -22,7 +23,18 @@ constexpr int recordField[6] = {CONSTRAINTS_ON1, CONSTRAINTS_I11, CONSTRAINTS_J1
 
 bool isState(int s) { return s >= 1 && s <= NUM_STATES; }
 
+constexpr int CLEARED_RECORD[6] = {0, 1, 1, 1, 1, OP_MULTIPLY};
+
 }  // namespace
+
+void clearRateConstraint(int n) {
+    std::copy(CLEARED_RECORD, CLEARED_RECORD + 6, iconstraints[n]);
+    fconstraints[n] = 1.0f;
+}
+
+bool rateConstraintCleared(int n) {
+    return std::equal(CLEARED_RECORD, CLEARED_RECORD + 6, iconstraints[n]) && fconstraints[n] == 1.0f;
+}
 
 void GetConstraints() {
     for (int n = 1; n <= NUM_RATE_CONSTRAINTS; ++n) {

@@ -17,6 +17,11 @@ void SetConstraints();
 // 1..20, the only records that can be applied.
 bool rateConstraintValid(int n);
 
+// Record n (1..60) as start-up leaves it: off, k(1 -> 1) = 1.0 * k(1 -> 1);
+// and whether it is so.
+void clearRateConstraint(int n);
+bool rateConstraintCleared(int n);
+
 // A record whose result is no rate above 0 (negative, 0, infinite or not a
 // number): its number, its constrained rate and the value it gave.
 struct RefusedRateConstraint {

@@ -12,6 +12,7 @@
 #include "model/grid_panel.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
+#include "ratetable/state_renumbering.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
 
@@ -88,21 +89,10 @@ void showImportedModel() {
     SetupModel();
 }
 
-}  // namespace
-
-bool importQubModel(const std::string& path) {
-    QubModel m;
-    if (!showReadResult(readQubModel(path, m))) return false;
-    bool amplitudesUnusable = false;
-    applyQubModel(m, amplitudesUnusable);
-    showImportedModel();
-    if (amplitudesUnusable)
-        ui::messagePopup("! Warning", "The holding potential equals the reversal potential, so the class amplitudes "
-                                      "of the file give no conductances; the state conductances are set to 0 pS.");
-    return true;
-}
-
-bool exportQubModel(const std::string& path) {
+// The rate table as the export writes it, read from its panels: rates,
+// start occupancies, conductances, and the drawing positions (the grid's,
+// or those of the last file imported).
+QubModelOut tableAsQubModel() {
     QubModelOut m;
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (MDL_FILE == 1) {
@@ -127,6 +117,73 @@ bool exportQubModel(const std::string& path) {
             m.ligand[i][j] = Tkc1[i][j];
         }
     }
+    return m;
+}
+
+// The file numbers its states 1, 2, ... without gaps. Which state of the
+// program each of them is: the one the export draws at its position (the
+// export writes each state's position, and the positions tell the states
+// apart), or else, when the file holds the states of the rate table it
+// replaces as the export numbers them, those states; otherwise no state of
+// the program is known to be in the file.
+StateRenumbering renumberingOfImport(const QubModel& file, const QubModelOut& replaced, bool& same) {
+    StateRenumbering r;
+    std::vector<int> number = qubFileNumbersByPosition(file, replaced);
+    if (number.empty() && qubFileHoldsModel(file, replaced)) number = qubFileNumbers(replaced);
+    same = !number.empty();
+    for (int s = 1; same && s <= NUM_STATES; ++s) r.to[s] = number[s];
+    return r;
+}
+
+// One message for what the renumbering cleared.
+void tellWhatWasCleared(const std::string& path, bool same, const StateRenumbering& r,
+                        const std::vector<std::string>& cleared) {
+    if (cleared.empty()) return;
+    std::string what;
+    for (const std::string& c : cleared) what += (what.empty() ? "" : "; ") + c;
+    std::string text;
+    if (same) {
+        std::string moved;
+        for (int s = 1; s <= NUM_STATES; ++s)
+            if (r.to[s] != 0 && r.to[s] != s)
+                moved += (moved.empty() ? "" : ", ") + std::to_string(s) + " is now " + std::to_string(r.to[s]);
+        text = "The QUB model file numbers the states that have rates 1, 2, 3 ... without gaps";
+        text += moved.empty() ? "." : " (state " + moved + ").";
+        text += " What named a state the file does not have was cleared: " + what + ".";
+    } else {
+        text = "The states of the QUB model file " + path +
+               " are not those of the model it replaces (they are neither drawn where the export draws the model's "
+               "states nor joined as the rate table's are), so what named a state of the model was cleared: " +
+               what + ".";
+    }
+    ui::messagePopup("! Warning", text);
+}
+
+}  // namespace
+
+bool importQubModel(const std::string& path) {
+    QubModel m;
+    if (!showReadResult(readQubModel(path, m))) return false;
+    // Everything else that names a state follows the states to the file's
+    // numbers, as the rates do.
+    const QubModelOut replaced = tableAsQubModel();
+    bool same = false;
+    const StateRenumbering r = renumberingOfImport(m, replaced, same);
+    readStateReferences();
+    const std::vector<std::string> cleared = renumberStateReferences(r);
+    bool amplitudesUnusable = false;
+    applyQubModel(m, amplitudesUnusable);
+    showImportedModel();
+    showStateReferences();
+    tellWhatWasCleared(path, same, r, cleared);
+    if (amplitudesUnusable)
+        ui::messagePopup("! Warning", "The holding potential equals the reversal potential, so the class amplitudes "
+                                      "of the file give no conductances; the state conductances are set to 0 pS.");
+    return true;
+}
+
+bool exportQubModel(const std::string& path) {
+    const QubModelOut m = tableAsQubModel();
     const WriteResult r = writeQubModel(path, m);
     // The states written are those that take part.
     if (r.opened()) {

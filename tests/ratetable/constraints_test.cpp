@@ -344,34 +344,46 @@ TEST_F(Constraints, FaultyLoopsShowTheErrorAndChangeNothing) {
     for (int a = 1; a <= 4; ++a)
         for (int b = 1; b <= 4; ++b)
             if (a != b) Tk[a][b] = 10.0f * a + b;
+    // the system's text, then the loop and the state or rate at fault
     const std::string error =
-        "There is an error in the specification of the loop constraints or loop rate constants.";
+        "There is an error in the specification of the loop constraints or loop rate constants. Loop 3: ";
     const struct {
         std::initializer_list<int> states;
         int i, j;
+        const char* fault;
     } cases[] = {
-        {{1, 2}, 1, 2},        // two states: the rate is a step both ways
-        {{1, 2}, 2, 1},
-        {{1, 2, 3}, 1, 4},     // not a step of the loop
-        {{1, 2, 3, 5}, 1, 2},  // a zero rate (3 -> 5)
-        {{1, 2, 25}, 1, 2},    // no such state
-        {{1, 2, 3}, 0, 1},     // no such variable rate
+        // two states: the rate is a step both ways
+        {{1, 2}, 1, 2, "its balancing rate k1,2 is not a step of the loop in one direction only"},
+        {{1, 2}, 2, 1, "its balancing rate k2,1 is not a step of the loop in one direction only"},
+        {{1, 2, 3}, 1, 4, "its balancing rate k1,4 is not a step of the loop in one direction only"},
+        {{1, 2, 3, 5}, 1, 2, "a rate on its forward path is 0 (k3,5 = 0)"},
+        {{1, 2, 25}, 1, 2, "state 25 is outside 1 to 20"},
+        {{1, 2, 3}, 0, 1, "its balancing rate k0,1 names a state outside 1 to 20"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
         ui::test::clearPopups();
-        loop(1, c.states, c.i, c.j);
+        loop(3, c.states, c.i, c.j);
         const float before12 = Tk[1][2], before21 = Tk[2][1];
         EXPECT_EQ(applyLoopConstraints(Tk), 1);
         EXPECT_EQ(Tk[1][2], before12);
         EXPECT_EQ(Tk[2][1], before21);
         ASSERT_EQ(ui::test::popups().size(), 1u);
-        EXPECT_TRUE(popupShown("! Error", error));
+        EXPECT_TRUE(popupShown("! Error", error + c.fault + "."));
         ui::test::clearPopups();
         EXPECT_EQ(applyLoopConstraints(Tk, false), 1);
         EXPECT_TRUE(ui::test::popups().empty());
     }
+    // a path that only one way is 0: the rate of that way is named
+    ui::test::clearPopups();
+    Tk[3][5] = 35.0f;
+    Tk[5][1] = 51.0f;
+    loop(3, {1, 2, 3, 5}, 1, 2);
+    EXPECT_EQ(applyLoopConstraints(Tk), 1);
+    EXPECT_TRUE(popupShown("! Error", error + "a rate on its backward path is 0 (k5,3 = 0)."));
     // inactive records: nothing at all
-    loop(1, {1, 2}, 1, 2, 0);
+    ui::test::clearPopups();
+    loop(3, {1, 2}, 1, 2, 0);
     EXPECT_EQ(applyLoopConstraints(Tk), 0);
     EXPECT_TRUE(ui::test::popups().empty());
 }
@@ -510,14 +522,18 @@ TEST_F(Constraints, DoneCorrectsTheGridModelThroughItsRates) {
     pressLoopsDone();
     EXPECT_EQ(popupsTitled("! Warning"), 0);
     EXPECT_TRUE(popupShown("! Error",
-                           "There is an error in the specification of the loop constraints or loop rate constants."));
-    // so is a loop through a switched-off state
+                           "There is an error in the specification of the loop constraints or loop rate constants. "
+                           "Loop 1: its balancing rate k1,7 is not a step of the loop in one direction only."));
+    // so is a loop through a switched-off state, which the message names
     ui::test::clearPopups();
     setStateSwitch(7, 0);
     SetupModel();
     loop(1, {1, 2, 7, 6}, 6, 1);
     openLoopPanel();
     pressLoopsDone();
+    EXPECT_TRUE(popupShown("! Error",
+                           "There is an error in the specification of the loop constraints or loop rate constants. "
+                           "Loop 1: a rate on its forward path is 0 (k2,7 = 0: state 7 is switched off)."));
     EXPECT_EQ(popupsTitled("! Error"), 1);
     EXPECT_EQ(K5off, 8.0);
 }
