@@ -40,11 +40,10 @@ bool TextLines::next(std::string& line) {
     bool tooLong = false, any = false, ended = false;
     if (in_) {
         if (!in_->good()) return false;
+        // The buffer hands out each character as an unsigned char, or EOF.
         std::streambuf* sb = in_->rdbuf();
-        using traits = std::char_traits<char>;
-        auto toInt = [](traits::int_type c) { return traits::eq_int_type(c, traits::eof()) ? EOF : int(traits::to_char_type(c)) & 0xff; };
         any = readLine(
-            line, ended, tooLong, [&] { return toInt(sb->sbumpc()); }, [&] { return toInt(sb->sgetc()); },
+            line, ended, tooLong, [&] { return int(sb->sbumpc()); }, [&] { return int(sb->sgetc()); },
             [&] { sb->sbumpc(); });
         if (!any || (!ended && !tooLong)) in_->setstate(std::ios::eofbit);
     } else if (f_) {
