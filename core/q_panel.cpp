@@ -92,6 +92,16 @@ void listSolution(const QSolution& s) {
     ui::setCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, s.unique() ? 0 : 1);
 }
 
+// A refused solve: the panel keeps no results of an earlier model and
+// offers nothing to insert.
+void listRefusal(const std::string& why) {
+    ui::resetTextBox(panelHandleQ, QMATRIX_QTEXT, "");
+    ui::resetTextBox(panelHandleQ, QMATRIX_RESULTS, "");
+    ui::insertTextBoxLine(panelHandleQ, QMATRIX_RESULTS, -1, "Not solved:");
+    ui::insertTextBoxLine(panelHandleQ, QMATRIX_RESULTS, -1, why);
+    ui::setCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, 1);
+}
+
 }  // namespace
 
 int SolveQ(int show, int t) {
@@ -115,6 +125,12 @@ int SolveQ(int show, int t) {
     loadWorkingSet();
     QSolution& s = lastSolution();
     s = solveQMatrix(workingRateSet(), fp_stim, t, i_ModelInterface == 1 ? iSonoff : nullptr);
+    if (s.rateNotFinite()) {
+        const std::string why = rateNotFiniteMessage(s.rateFrom, s.rateTo);
+        if (show) listRefusal(why);
+        ui::messagePopup("! Error", why);
+        return SOLVEQ_RATE_NOT_FINITE;
+    }
     for (int i = 1; i <= NUM_STATES; ++i) TkiSonoff[i] = s.takesPart[i];
     for (int i = 0; i <= NUM_STATES; ++i) q_probabilities[i] = s.probabilities[i];
     if (show) listSolution(s);

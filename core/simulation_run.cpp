@@ -102,12 +102,7 @@ bool runRatesUsable() {
     int from = 0, to = 0;
     const long last = std::min(static_cast<long>(MAXDATAPTS) - 1, 2L * ul_length + 1);
     if (ratesFiniteOver(rates, 0, last, from, to)) return true;
-    char text[300];
-    std::snprintf(text, sizeof text,
-                  "The rate from state %d to state %d is not a finite number under this stimulus "
-                  "(check the rate, its concentration and voltage dependence and the temperature).",
-                  from, to);
-    ui::messagePopup("! Error", text);
+    ui::messagePopup("! Error", rateNotFiniteMessage(from, to));
     return false;
 }
 
@@ -390,7 +385,11 @@ void simulate(int numberOfSamples) {
 
     // Start from the equilibrium of the Q matrix when asked.
     if (WAVEFORMFITTING ? WAVEEQUILPROB != 0 : CALCEQUILPROB != 0) {
-        if (SolveQ(0, 1) & SOLVEQ_NOT_UNIQUE) {
+        const int solved = SolveQ(0, 1);
+        // A rate that is not a finite number refuses the run before anything
+        // changed (SolveQ said which).
+        if (solved & SOLVEQ_RATE_NOT_FINITE) return;
+        if (solved & SOLVEQ_NOT_UNIQUE) {
             if (!WAVEFORMFITTING)
                 ui::messagePopup("! Warning",
                                  "The equilibrium occupancies are not unique (the states fall into separate closed "

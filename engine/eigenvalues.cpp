@@ -25,7 +25,9 @@ void balanc(double** a, int n) {
                     c += std::fabs(a[j][i]);
                     r += std::fabs(a[i][j]);
                 }
-            if (c != 0.0 && r != 0.0) {
+            // A row or column that is not finite cannot be balanced: scaling
+            // an infinite sum never brings it nearer the other.
+            if (c != 0.0 && r != 0.0 && std::isfinite(c + r)) {
                 double g = r / RADIX;
                 double f = 1.0;
                 const double s = c + r;

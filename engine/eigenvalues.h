@@ -11,7 +11,8 @@ namespace ivale {
 constexpr int HQR_MAX_ITERATIONS = 200;
 
 // Balances a by a diagonal similarity transformation with powers of 2; the
-// eigenvalues are unchanged.
+// eigenvalues are unchanged. A row or column whose sum is not finite is left
+// as it is, so the routine ends on any input.
 void balanc(double** a, int n);
 // Reduces a to upper Hessenberg form by stabilised elementary similarity
 // transformations; the multipliers stay below the subdiagonal (hqr ignores

@@ -271,7 +271,7 @@ inline int countOf(float count) {
             out.openTimes[w.opens - 1] += open;
         }
         w.lastOpenEnd = x0 + d;
-        appendDwell(w.entries, open, static_cast<float>(mc.in.classAmp[w.state]));
+        appendDwell(w.entries, open, dwtOpenTag(mc.in.classAmp[w.state]));
         w.lastOpen = 1;
     }
     if (!w.opened) {

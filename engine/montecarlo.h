@@ -80,10 +80,13 @@ extern int LAST_OPEN;        // the previous dwell was open
 // Per run.
 extern double f_totaltime;   // ms, length of the record
 
-// Dwell-list tags.
+// Dwell-list tags: markers, and a dwell's class plus 1, so that a closed
+// dwell (class 0) is 1.0 and an open dwell of amplitude class c is c + 1,
+// never 1.0 whatever the classes of the model (state 1 has class 1).
 constexpr float DWT_CHANNEL_START = -999999.0f;
 constexpr float DWT_SEGMENT_END = -2000000.0f;
 constexpr float DWT_CLOSED = 1.0f;
+constexpr float dwtOpenTag(int amplitudeClass) { return static_cast<float>(amplitudeClass + 1); }
 
 // Before the channels of a segment (its rows cleared): chooses the counting
 // for `channels` channels (engine/occupancy_counts.h).

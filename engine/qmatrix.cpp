@@ -49,6 +49,10 @@ int countClosedGroups(const QSolution& s, std::vector<char>& recurrent) {
 
 QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int* switchedOn) {
     QSolution s;
+    s.map.assign(1, 0);
+    // Rates that overflow or are NaN under the stimulus would give Q no
+    // meaning (and the eigenvalue routines nothing to converge on).
+    if (!ratesFiniteAt(rates, stim, t, s.rateFrom, s.rateTo)) return s;
     // States that take part: some positive rate leads into them (grid form:
     // and they are switched on).
     for (int i = 1; i <= NUM_STATES; ++i) {
@@ -57,7 +61,6 @@ QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int
             if (rates.k[j][i] > 0.0f) into = true;
         if (into && (!switchedOn || switchedOn[i] != 0)) s.takesPart[i] = 1;
     }
-    s.map.assign(1, 0);
     for (int i = 1; i <= NUM_STATES; ++i)
         if (s.takesPart[i]) s.map.push_back(i);
     const int n = s.n = static_cast<int>(s.map.size()) - 1;

@@ -21,6 +21,10 @@ struct QSolution {
     std::vector<double> p;          // equilibrium occupancy by position 1..n
     int eigenvaluesMissing = 0;     // roots the QR iteration did not find
     int closedGroups = 0;           // closed groups of communicating states
+    // The first rate (from, to) whose effective rate is not a finite number
+    // at the sample: nothing was solved (0, 0 when every rate is finite).
+    int rateFrom = 0, rateTo = 0;
+    bool rateNotFinite() const { return rateFrom != 0; }
     // By state 1..20: 1 when the state takes part, and its equilibrium
     // occupancy (all 0 when the equilibrium is not unique).
     std::array<int, NUM_STATES + 1> takesPart{};
@@ -31,7 +35,9 @@ struct QSolution {
 // Solves the Q matrix of `rates` under the stimulus rows `stim` at sample t
 // (limited to the rows). A state takes part when some positive rate leads
 // into it and, where `switchedOn` is given ([1..20], the grid form's state
-// switches), it is switched on.
+// switches), it is switched on. Every effective rate at t is checked first
+// (ratesFiniteAt): one that is not a finite number is named in rateFrom,
+// rateTo and nothing is solved (no state takes part, no occupancy).
 QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int* switchedOn);
 
 }  // namespace ivale

@@ -1,5 +1,6 @@
 #include "engine/rate_matrix.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -77,16 +78,28 @@ bool LiveRates::refresh(long t) {
 bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, int& to) {
     if (first < 0) first = 0;
     if (last > MAXDATAPTS - 1) last = MAXDATAPTS - 1;
-    // Largest magnitude of every stimulus row that some rate depends on.
+    // Largest magnitude of every drug row that some rate depends on, and the
+    // range of the voltage; a NaN sample makes every bound NaN.
     std::array<double, NUM_STIM_PROFILES> big{};
+    double low = 0.0, high = 0.0;
     for (int row = 0; row < NUM_STIM_PROFILES; ++row) {
         if (!((rates.rows >> row) & 1u)) continue;
         double m = 0.0;
         for (long t = first; t <= last; ++t) {
-            const double v = std::fabs(static_cast<double>(rates.stimulus[row][t]));
+            const double x = static_cast<double>(rates.stimulus[row][t]);
+            if (row == 0) {
+                if (t == first || x < low) low = x;
+                if (t == first || x > high) high = x;
+                if (std::isnan(x)) {
+                    low = high = x;
+                    break;
+                }
+                continue;
+            }
+            const double v = std::fabs(x);
             if (!(v <= m)) {
                 m = v;
-                if (std::isnan(v)) break;  // a NaN sample makes every bound NaN
+                if (std::isnan(v)) break;
             }
         }
         big[row] = m;
@@ -97,9 +110,11 @@ bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, i
         for (int c = 1; c <= 6; ++c)
             if ((r.drugs >> c) & 1u) bound *= big[c];
         if (r.volt) {
-            const double zi = rates.z[r.zGroup];
-            bound *= std::exp(static_cast<double>(11603.0f) * std::fabs(zi) * big[0] /
-                              std::fabs(rates.temperature + 273.16));
+            // The exponent is linear in the voltage: largest at one end.
+            const double perVolt =
+                static_cast<double>(11603.0f) * rates.z[r.zGroup] / (rates.temperature + 273.16);
+            const double atLow = perVolt * low, atHigh = perVolt * high;
+            bound *= std::exp(std::isnan(atLow) || std::isnan(atHigh) ? atLow + atHigh : std::max(atLow, atHigh));
         }
         if (!(bound <= FLT_MAX)) {
             from = r.from;
@@ -108,6 +123,26 @@ bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, i
         }
     }
     return true;
+}
+
+bool ratesFiniteAt(const RateSet& rates, StimulusRows stim, long t, int& from, int& to) {
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            if (rates.k[i][j] == 0.0f) continue;
+            const float e = effectiveRate(rates, stim, i, j, t);
+            if (!(std::fabs(e) <= FLT_MAX)) {
+                from = i;
+                to = j;
+                return false;
+            }
+        }
+    return true;
+}
+
+std::string rateNotFiniteMessage(int from, int to) {
+    return "The rate from state " + std::to_string(from) + " to state " + std::to_string(to) +
+           " is not a finite number under this stimulus (check the rate, its concentration and voltage "
+           "dependence and the temperature).";
 }
 
 }  // namespace ivale

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/dimensions.h"
 
@@ -102,8 +103,15 @@ struct LiveRates {
 
 // Checks that every effective rate stays finite over stimulus samples
 // first .. last: bounds each live rate by |k| times the largest magnitude of
-// its drugs and its voltage factor at the largest |V|. On failure returns
-// false and names the first offending pair in from, to.
+// its drugs and its largest voltage factor (at the lowest or the highest
+// voltage, whichever its valence raises it at). On failure returns false and
+// names the first offending pair in from, to.
 bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, int& to);
+// Checks that every effective rate at stimulus sample t (every nonzero entry
+// of k, in row order) is a finite number a float holds. On failure returns
+// false and names the first offending pair in from, to.
+bool ratesFiniteAt(const RateSet& rates, StimulusRows stim, long t, int& from, int& to);
+// What a run or a Q-matrix solve refused for such a rate says.
+std::string rateNotFiniteMessage(int from, int to);
 
 }  // namespace ivale

@@ -217,16 +217,44 @@ FieldScanner& FieldScanner::word(const char* word) {
     return *this;
 }
 
+namespace {
+
+// Blanks a field may have around its number.
+bool isFieldBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Where the number of a whole field ends: after its blanks, or null when the
+// field holds more than one number or a notation the text files do not use
+// (strtod would read "0x10" as 16).
+const char* wholeFieldEnd(const char* s, const char* end) {
+    if (end == s) return nullptr;
+    const char* q = s;
+    while (std::isspace(static_cast<unsigned char>(*q))) ++q;
+    if (*q == '+' || *q == '-') ++q;
+    if (q[0] == '0' && lower(q[1]) == 'x') return nullptr;
+    while (isFieldBlank(*end)) ++end;
+    return *end == '\0' ? end : nullptr;
+}
+
+}  // namespace
+
 bool parseNumber(const std::string& text, double& value) {
     const char* s = text.c_str();
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(s, &end);
-    if (end == s || errno == ERANGE || !std::isfinite(v)) return false;
-    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
-    if (*end != '\0') return false;
+    if (!wholeFieldEnd(s, end) || errno == ERANGE || !std::isfinite(v)) return false;
     value = v;
     return true;
+}
+
+Field wholeFloat(const std::string& text, float& value) {
+    const char* s = text.c_str();
+    const char* end = s;
+    float v = 0.0f;
+    const Field f = leadingFloat(s, v, &end);
+    if (f == Field::None || !wholeFieldEnd(s, end)) return Field::None;
+    if (f == Field::Ok) value = v;
+    return f;
 }
 
 bool parseInt(const std::string& text, long long& value) {

@@ -50,8 +50,15 @@ Field scannedFloat(const char* text, float& value, const char** end = nullptr);
 const char* scanfFloatEnd(const char* text);
 
 // True when `text` holds one number (blanks around it allowed); the value
-// goes to `value`. Refuses empty text, trailing words and non-finite values.
+// goes to `value`. Refuses empty text, trailing words, hexadecimal notation
+// ("0x10") and non-finite values.
 bool parseNumber(const std::string& text, double& value);
+// A field of a line that is one number as a whole, by the rule of
+// parseNumber, and that a float holds as a finite value: Ok; a whole number
+// beyond a float or not finite ("1e400", "inf", "nan"): OutOfRange; anything
+// else ("", "2.5abc", "2.5 7", "1e", "1e+", "0x10"): None. `value` is set
+// only for Ok.
+Field wholeFloat(const std::string& text, float& value);
 bool parseInt(const std::string& text, long long& value);
 
 // Reads the fields of one line in order, as scanf would with "%d" and "%f"

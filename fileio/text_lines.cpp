@@ -1,52 +1,73 @@
 #include "fileio/text_lines.h"
 
+#include <string>
+
 namespace ivale {
+
+namespace {
+
+// The characters of one line from `get` (next character or EOF) into line,
+// up to its end: LF, CR LF or CR alone (`peek` looks at the character after
+// a CR, `skip` takes it). Stops after MAX_TEXT_LINE characters that are not
+// yet the end (tooLong). Returns whether any character was read.
+template <class Get, class Peek, class Skip>
+bool readLine(std::string& line, bool& ended, bool& tooLong, Get get, Peek peek, Skip skip) {
+    bool any = false;
+    for (;;) {
+        const int c = get();
+        if (c == EOF) return any;
+        any = true;
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (peek() == '\n') skip();
+            break;
+        }
+        if (line.size() == MAX_TEXT_LINE) {
+            tooLong = true;
+            return true;
+        }
+        line.push_back(char(c));
+    }
+    ended = true;
+    return true;
+}
+
+}  // namespace
 
 bool TextLines::next(std::string& line) {
     line.clear();
     if (refused() || failed_) return false;
-    // A line holds at most MAX_TEXT_LINE characters and the CR of a CR LF.
-    constexpr std::size_t hold = MAX_TEXT_LINE + 1;
-    bool tooLong = false;
+    bool tooLong = false, any = false, ended = false;
     if (in_) {
         if (!in_->good()) return false;
-        buffer_.resize(hold + 1);
-        in_->getline(buffer_.data(), std::streamsize(buffer_.size()));
-        const std::size_t got = std::size_t(in_->gcount());
-        if (got == 0) return false;
-        // Without failbit the line ended at its LF (counted by gcount) or at
-        // the end of the file; with it, the buffer filled first.
-        tooLong = in_->fail();
-        const bool ended = !tooLong && !in_->eof();
-        line.assign(buffer_.data(), got - (ended ? 1 : 0));
-        if (tooLong) in_->clear(in_->rdstate() & ~std::ios::failbit);
+        // The buffer hands out each character as an unsigned char, or EOF.
+        std::streambuf* sb = in_->rdbuf();
+        any = readLine(
+            line, ended, tooLong, [&] { return int(sb->sbumpc()); }, [&] { return int(sb->sgetc()); },
+            [&] { sb->sbumpc(); });
+        if (!any || (!ended && !tooLong)) in_->setstate(std::ios::eofbit);
     } else if (f_) {
         flockfile(f_);
-        int c = EOF;
-        bool any = false;
-        while ((c = getc_unlocked(f_)) != EOF) {
-            any = true;
-            if (c == '\n') break;
-            if (line.size() == hold) {
-                tooLong = true;
-                break;
-            }
-            line.push_back(char(c));
-        }
-        const bool error = c == EOF && std::ferror(f_);
+        any = readLine(
+            line, ended, tooLong, [&] { return getc_unlocked(f_); },
+            [&] {
+                const int c = getc_unlocked(f_);
+                if (c != EOF) ungetc(c, f_);
+                return c;
+            },
+            [&] { getc_unlocked(f_); });
+        const bool error = std::ferror(f_) != 0;
         funlockfile(f_);
         if (error) {
             failed_ = true;
             return false;
         }
-        if (!any) return false;
-    } else {
-        return false;
     }
+    if (!any) return false;
     ++number_;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ended_ = ended;
     const bool nul = line.find('\0') != std::string::npos;
-    if (nul || tooLong || line.size() > MAX_TEXT_LINE) {
+    if (nul || tooLong) {
         refusal_ = nul ? Refusal::NotText : Refusal::TooLong;
         line.clear();
         return false;

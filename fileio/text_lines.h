@@ -1,4 +1,5 @@
-// Lines of a text file, one at a time. A line ends at LF or CR LF; none may
+// Lines of a text file, one at a time. A line ends at LF, CR LF or a CR
+// alone (the line end of old Macintosh files); none may
 // be longer than MAX_TEXT_LINE characters, far more than any line the
 // program writes or reads, nor hold a NUL byte, which no text does. Such a
 // line (a file without line ends, a binary file) ends the reading at that
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <istream>
 #include <string>
-#include <vector>
 
 namespace ivale {
 
@@ -26,6 +26,10 @@ public:
     bool next(std::string& line);
     // Number of the line last read, from 1 (the refused one after a false).
     long long number() const { return number_; }
+    // Whether the line last read ended at a line end: false for a last line
+    // that the end of the file cuts off (a file written whole ends its last
+    // line; one cut short may end inside a number).
+    bool ended() const { return ended_; }
     bool refused() const { return refusal_ != Refusal::None; }
     bool failed() const { return failed_; }
     // "line N is longer than 65536 characters", "line N holds a NUL byte,
@@ -36,8 +40,8 @@ private:
     enum class Refusal { None, TooLong, NotText };
     std::istream* in_ = nullptr;
     std::FILE* f_ = nullptr;
-    std::vector<char> buffer_;
     long long number_ = 0;
+    bool ended_ = false;
     Refusal refusal_ = Refusal::None;
     bool failed_ = false;
 };

@@ -22,6 +22,7 @@
 #include "engine/dimensions.h"
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
+#include "files/abf_channels.h"
 #include "files/abf_layout.h"
 #include "files/ascii_traces.h"
 #include "files/datafile_read.h"
@@ -123,7 +124,11 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
         if (sequence[k] < 0 || sequence[k] >= int(MAX_CHANNELS))
             return refuse("samples a physical channel out of range (" + std::to_string(sequence[k]) + ")");
     }
-    const std::size_t c = std::size_t(sequence[0]);
+    // The trace is A/D channel 0, as File > Read data reads it: a recording
+    // without it, or with a channel listed twice, is refused the same way.
+    if (ReadResult r = abfChannelCheck(path, abfSampledChannels(p)); !r) return r.withNotes(result.notes);
+    const int slot = int(std::find(sequence, sequence + channels, ABF_TRACE_CHANNEL) - sequence);
+    const std::size_t c = std::size_t(ABF_TRACE_CHANNEL);
     char units[9] = {};
     std::memcpy(units, p + ADC_UNITS + 8 * c, 8);
     const float programmable = getF32(p, ADC_PROGRAMMABLE_GAIN + 4 * c);
@@ -200,7 +205,8 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
                 const long long frame = done + i;
                 if (frame % step != 0) continue;
                 const unsigned char* s = buffer.data() + i * frameBytes;
-                taken[std::size_t(frame / step)] = format == 0 ? float(getI16(s, 0)) / scale : getF32(s, 0);
+                const std::size_t at = std::size_t(slot) * std::size_t(bytes);
+                taken[std::size_t(frame / step)] = format == 0 ? float(getI16(s, at)) / scale : getF32(s, at);
             }
             done += n;
         }

@@ -13,8 +13,10 @@ struct TraceRead;
 struct TraceQuestions;
 
 // Reads the whole ABF file (or KDW file) at path, at most count values, into
-// `out`: the first sampled channel of every episode, end to end, with the
-// file's descriptors. A recording too long for a trace, or every one when
+// `out`: A/D channel 0 of every episode, end to end, with the file's
+// descriptors. A recording without channel 0, or with a channel listed twice
+// in its sampling sequence, is refused as File > Read data refuses it
+// (abfChannelCheck). A recording too long for a trace, or every one when
 // ask.partialRead is set, asks for its window. Changes nothing else: a file
 // that cannot be read or is refused says why in the result.
 ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out);

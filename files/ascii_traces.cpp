@@ -363,14 +363,20 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
     std::vector<std::string> damaged;   // lines without a pair, passed over
     while (lines.next(line)) {
         if (isBlank(line)) continue;
+        // Two fields split at a comma, each one number as a whole; a comma
+        // after the second ends the line (the run-variance export writes one).
+        const std::size_t comma = line.find(','), end = line.find(',', comma + 1);
         float a = 0.0f, b = 0.0f;
-        const char* p = line.c_str();
-        Field first = leadingFloat(p, a, &p), second = Field::None;
-        if (first == Field::Ok) {
-            while (*p == ' ' || *p == '\t') ++p;
-            if (*p == ',') second = leadingFloat(p + 1, b);
+        Field first = Field::None, second = Field::None;
+        if (comma != std::string::npos && (end == std::string::npos || isBlank(line.substr(end + 1)))) {
+            first = wholeFloat(line.substr(0, comma), a);
+            second = wholeFloat(line.substr(comma + 1, end == std::string::npos ? end : end - comma - 1), b);
         }
-        if (first == Field::OutOfRange || second == Field::OutOfRange) {
+        // A last line the end of the file cuts off may end inside a number
+        // ("5.714286e-0" of "5.714286e-03"): it is never taken.
+        const bool cut = !lines.ended();
+        if (!cut && ((first == Field::OutOfRange && second != Field::None) ||
+                     (second == Field::OutOfRange && first != Field::None))) {
             xs.clear();
             ys.clear();
             return ReadResult::refused("! File error",
@@ -379,8 +385,10 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
                                            line.substr(0, 60) + "\");\nnothing was loaded.",
                                        lines.number());
         }
-        if (second != Field::Ok) {
-            damaged.push_back("line " + std::to_string(lines.number()) + ": \"" + line.substr(0, 60) + "\"");
+        const bool pair = first == Field::Ok && second == Field::Ok;
+        if (!pair || cut) {
+            damaged.push_back("line " + std::to_string(lines.number()) + ": \"" + line.substr(0, 60) + "\"" +
+                              (pair ? " (no line end: the file may end inside a number)" : ""));
             result.damagedLines.push_back(lines.number());
             continue;
         }

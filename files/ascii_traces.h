@@ -51,12 +51,16 @@ struct TextTraceBlock {
 // Appends one whole block to path (a block not written whole is cut off).
 WriteResult appendTextTrace(const std::string& path, const TextTraceBlock& block);
 
-// Pairs "x, y" per line (at most len - 1) into xs and ys. A line that does
-// not start with a pair (a cut last line "0.3,", a word) is passed over and
-// named in a warning, with its number in damagedLines; blank lines are
-// passed over silently; pairs beyond len - 1 are left with a note. A value
-// that is not a finite float, a file that does not open or a line too long
-// refuses the file (xs and ys empty).
+// Pairs "x, y" per line (at most len - 1) into xs and ys. A line is a pair
+// when it holds two fields split by a comma, each a number as a whole
+// (wholeFloat), and nothing after them but a comma (as the run-variance
+// export ends its lines). Any other line ("0.3,", "2.5abc, 1", "1, 2.5 7",
+// "1, 1,5", "0x10, 1", a word), and a last line that the end of the file cuts off
+// before its line end, is passed over and named in a warning, with its
+// number in damagedLines; blank lines are passed over silently; pairs beyond
+// len - 1 are left with a note. A pair with a value that is not a finite
+// float, a file that does not open or a line too long refuses the file (xs
+// and ys empty). Lines end at LF, CR LF or CR.
 ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, std::vector<float>& ys);
 // Writes count lines "x, y".
 WriteResult writePairs(const std::string& path, const float* x, const float* y, int count);

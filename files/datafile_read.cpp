@@ -27,6 +27,7 @@
 #include "engine/dimensions.h"
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
+#include "files/abf_channels.h"
 #include "files/abf_layout.h"
 #include "files/ascii_traces.h"
 #include "files/trace_questions.h"
@@ -105,35 +106,21 @@ struct AbfRead {
     bool partial = false;
 };
 
-// The physical A/D channels the file samples, in the order of its sampling
-// sequence, from its header; empty when the header cannot be read (the
-// library has opened the file: this only names what it holds).
+// The physical A/D channels an ABF file samples, in the order of its
+// sampling sequence, from its header; empty for a file of another kind or
+// one whose header cannot be read (the library then refuses it itself).
 std::vector<int> sampledChannels(const std::string& path) {
     std::FILE* f = openRegularFile(path, "rb");
     if (!f) return {};
     unsigned char h[abf::HEADER_SIZE];
     const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
     std::fclose(f);
-    if (!read) return {};
-    const int n = abf::getI16(h, abf::ADC_NUM_CHANNELS);
-    std::vector<int> channels;
-    for (int k = 0; k < n && k < int(abf::MAX_CHANNELS); ++k)
-        channels.push_back(abf::getI16(h, abf::ADC_SAMPLING_SEQ + 2 * std::size_t(k)));
-    return channels;
-}
-
-// "A/D channel 5", "A/D channels 5 and 7", "A/D channels 1, 2 and 3".
-std::string channelList(const std::vector<int>& channels) {
-    std::string text = channels.size() == 1 ? "A/D channel " : "A/D channels ";
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        if (i > 0) text += i + 1 == channels.size() ? " and " : ", ";
-        text += std::to_string(channels[i]);
-    }
-    return text;
+    if (!read || std::memcmp(h, "ABF", 3) != 0) return {};
+    return abfSampledChannels(h);
 }
 
 // The A/D channel the trace is read from.
-constexpr int kReadChannel = 0;
+constexpr int kReadChannel = ABF_TRACE_CHANNEL;
 
 // Asks for the window of an episode and keeps the result in r.
 bool askPartialRead(const std::string& path, const TraceQuestions& ask, AbfRead& r, long long perChannel,
@@ -191,12 +178,6 @@ ReadResult readAbf(const std::string& path, int episode, int count, int format, 
     GetOperationMode(handle, &r.mode);
     GetActualEpisodes(handle, &r.episodes);
     GetNumChannels(handle, &channels);
-    // A recording without the channel the trace is read from can give no
-    // sweep: say so before anything is asked.
-    const std::vector<int> sampled = sampledChannels(path);
-    if (!sampled.empty() && std::find(sampled.begin(), sampled.end(), kReadChannel) == sampled.end())
-        return readError(path + " could not be read: the program reads A/D channel " + std::to_string(kReadChannel) +
-                         ", which is not in the file (it holds " + channelList(sampled) + ").");
     float intervalUs = 0;
     GetADIntervals(handle, kReadChannel, &r.instrumentGain, &r.programmableGain, &r.signalGain,
                    &r.gainMultiplier, &r.adcRange, &r.adcResolution, &intervalUs);
@@ -396,6 +377,10 @@ int proposedSkipFactor(long long perChannel) {
 ReadResult readBinaryTrace(const std::string& path, int episode, int count, const TraceQuestions& ask,
                            TraceRead& out) {
     if (count <= 0) return ReadResult::cancelled();
+    // A recording without the channel the trace is read from (or with a
+    // channel listed twice, which the library does not open) can give no
+    // sweep: say so before anything is asked, as the whole-file reader does.
+    if (ReadResult channels = abfChannelCheck(path, sampledChannels(path)); !channels) return channels;
     int format = 0;
     if (IsABFFile(path.c_str(), &format)) return readAbf(path, episode, count, format, ask, out);
     return readKdwTrace(path, count, true, out);

@@ -409,7 +409,7 @@ template <bool keepLists>
 void plainSameDwellsRun(const PlainModel& m, int channels, int samples, std::vector<std::vector<int>>& rows,
                         std::vector<float>& occupancy, PlainLists& lists) {
     const int open = 5;
-    const float openTag = static_cast<float>(i_class_amp[open]);
+    const float openTag = dwtOpenTag(i_class_amp[open]);
     const double perMs = 1.0 / static_cast<double>(adinterval);
     const double total = static_cast<double>(adinterval) * samples;  // ms
     const double end = static_cast<double>(samples);

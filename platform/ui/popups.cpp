@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fileio/safe_write.h"
+#include "fileio/text_lines.h"
 #include "platform/ui/runtime.h"
 
 namespace ivale::ui {
@@ -200,22 +201,16 @@ int showHelp(const std::string& helpFile, int context) {
         frontend()->messagePopup("Help", "The help file \"" + path + "\" could not be opened.");
         return UI_ERR_FILE_NOT_FOUND;
     }
-    // Lines are read into a buffer of their longest length: a file without
-    // line ends (or not a text at all) is refused at its first long line,
-    // never held whole.
-    constexpr std::streamsize kLongestLine = 65536;
-    std::vector<char> buffer(std::size_t(kLongestLine) + 2);
+    // A file without line ends (or not a text at all) is refused at its
+    // first long line, never held whole.
+    TextLines lines(in);
     std::ostringstream all, section;
     bool inSection = false, found = false;
     std::string marker(1, '[');
     marker += std::to_string(context);
     marker += ']';
-    long long number = 0;
     try {
-        while (in.getline(buffer.data(), std::streamsize(buffer.size()))) {
-            ++number;
-            std::string line(buffer.data(), std::size_t(in.gcount() - (in.eof() ? 0 : 1)));
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (std::string line; lines.next(line);) {
             all << line << '\n';
             if (context == 0) continue;
             if (!line.empty() && line.front() == '[' && line.back() == ']') {
@@ -225,10 +220,9 @@ int showHelp(const std::string& helpFile, int context) {
             }
             if (inSection) section << line << '\n';
         }
-        if (!in.eof()) {
-            frontend()->messagePopup("Help", "The help file \"" + path + "\" could not be read: line " +
-                                                 std::to_string(number + 1) + " is longer than " +
-                                                 std::to_string(kLongestLine) + " characters.");
+        if (lines.refused()) {
+            frontend()->messagePopup("Help", "The help file \"" + path + "\" could not be read: " +
+                                                 lines.whyRefused() + ".");
             return UI_ERR_FILE_NOT_FOUND;
         }
         frontend()->helpPopup("Help", found ? section.str() : all.str());

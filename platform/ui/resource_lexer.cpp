@@ -11,6 +11,7 @@
 
 #include "platform/ui/resource_parser_internal.h"
 #include "fileio/text_fields.h"
+#include "fileio/text_lines.h"
 
 namespace ivale::ui::res::detail {
 
@@ -55,11 +56,12 @@ bool Parser::run(const std::string& text) {
     out_.panels.clear();
     out_.menuBars.clear();
     std::istringstream in(text);
+    TextLines lines(in);   // LF, CR LF or CR line ends
     std::string physical, logical;
     int lineNo = 0, startLine = 0;
-    while (std::getline(in, physical)) {
+    loopMembers_ = 0;
+    while (lines.next(physical)) {
         ++lineNo;
-        if (!physical.empty() && physical.back() == '\r') physical.pop_back();
         if (logical.empty()) startLine = lineNo;
         // Continuation: a trailing single backslash joins the next line.
         size_t end = physical.find_last_not_of(" \t");
@@ -74,6 +76,7 @@ bool Parser::run(const std::string& text) {
         if (!logicalLine(logical)) return false;
         logical.clear();
     }
+    if (lines.refused()) return fail(lines.whyRefused(), int(lines.number()));
     if (!logical.empty()) {
         line_ = startLine;
         if (!logicalLine(logical)) return false;
@@ -201,6 +204,11 @@ bool Parser::forLoop(const std::string& text) {
             }
         }
         for (long long b = lo1; b <= hi1 && ok; ++b) {
+            if (++loopMembers_ > MAX_RESOURCE_LOOP_MEMBERS) {
+                ok = fail("the loops of the file expand to more than " + std::to_string(MAX_RESOURCE_LOOP_MEMBERS) +
+                          " members with this one, more than a resource file declares");
+                break;
+            }
             if (ranges.size() == 2) names_[ranges[1].name] = b;
             if (!cond.empty()) {
                 long long keep = 0;

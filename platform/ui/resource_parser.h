@@ -111,6 +111,12 @@ struct ParseError {
 // before it is held in memory.
 constexpr std::uintmax_t MAX_RESOURCE_FILE_BYTES = std::uintmax_t(16) << 20;
 
+// The most members the loops of one resource file may run through (those an
+// `if` drops included): far beyond the program's own (a few thousand), so
+// that loops whose ranges multiply are refused, naming the loop's line,
+// before they expand a small file into more than memory holds.
+constexpr long long MAX_RESOURCE_LOOP_MEMBERS = 100000;
+
 // Parses a whole file of at most maxBytes bytes. Returns false and fills
 // `error` on the first fault.
 bool parseResourceFile(const std::string& path, ResourceFile& out, ParseError& error,

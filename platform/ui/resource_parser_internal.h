@@ -47,6 +47,7 @@ private:
     ParseError& err_;
     std::map<std::string, long long> names_;  // defines + loop indices
     int line_ = 0;
+    long long loopMembers_ = 0;   // members the loops ran through so far
     enum class Block { Top, Panel, MenuBar } block_ = Block::Top;
 
     bool fail(const std::string& reason, int line = -1) {

@@ -1,11 +1,16 @@
 // Q matrix: relaxation time constants and equilibrium occupancies, on the Q
 // panel and silently for a run that starts from equilibrium.
+#include <unistd.h>
+
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 #include "core/q_panel.h"
+#include "engine/allocators.h"
+#include "engine/eigenvalues.h"
 #include "core/simulation_run.h"
 #include "model_uir.h"
 #include "tests/engine/stiff_schemes.h"
@@ -216,6 +221,107 @@ TEST_F(QMatrix, RandomTwentyStateModelAgainstEigen) {
     std::sort(ref.begin(), ref.end());
     const double scale = q.cwiseAbs().maxCoeff();
     for (int i = 0; i < n; ++i) EXPECT_NEAR(ours[i], ref[i], 1e-9 * scale);
+}
+
+// A rate that overflows or is NaN under the stimulus (a voltage typed in mV
+// where volts are read, a NaN stimulus, a rate typed beyond a float): the Q
+// solve and a run that starts from equilibrium both refuse at once with the
+// message a run gives, naming the rate, and leave everything as it was; no
+// result shown holds a nan.
+TEST_F(QMatrix, RatesThatAreNotFiniteAreRefusedNamingTheRate) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double k12, k21;    // grid rates 1 -> 2 and 2 -> 1
+        float z12, z21;     // their valences (0: no voltage dependence)
+        float volts;        // stimulus row 0 throughout
+        int from, to;       // the rate named
+    };
+    const Case cases[] = {
+        {"80 V, valences +1/-1", 2000.0, 300.0, 1.0f, -1.0f, 80.0f, 1, 2},
+        {"-80 V, valences +1.5/-1", 2000.0, 300.0, 1.5f, -1.0f, -80.0f, 2, 1},
+        {"NaN stimulus", 2000.0, 300.0, 1.0f, -1.0f, nan, 1, 2},
+        {"infinite rate typed", 2000.0, 1e39, 0.0f, 0.0f, 0.0f, 2, 1},
+        {"NaN rate", std::nan(""), 300.0, 0.0f, 0.0f, 0.0f, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        gridLink(1, 2, c.k12, c.k21);
+        gridLink(2, 3, 30.0, 4.0);
+        kivolt[1][2] = c.z12 != 0.0f;
+        kvolt1[1][2] = c.z12;
+        kivolt[2][1] = c.z21 != 0.0f;
+        kvolt1[2][1] = c.z21;
+        std::fill(fp_stim[0], fp_stim[0] + MAXDATAPTS, c.volts);
+        const std::string message = "The rate from state " + std::to_string(c.from) + " to state " +
+                                    std::to_string(c.to) +
+                                    " is not a finite number under this stimulus (check the rate, its "
+                                    "concentration and voltage dependence and the temperature).";
+        for (int s = 0; s <= NUM_STATES; ++s) q_probabilities[s] = 0.125f;
+        for (int s = 1; s <= NUM_STATES; ++s) TkiSonoff[s] = 7;
+
+        ::alarm(20);   // a solve that never returns ends the test program
+        const int status = SolveQ(1, 1);
+        ::alarm(0);
+        EXPECT_EQ(status, SOLVEQ_RATE_NOT_FINITE);
+        EXPECT_EQ(popupsTitled("! Error"), 1);
+        EXPECT_EQ(ui::test::lastPopup().text, message);
+        for (int s = 0; s <= NUM_STATES; ++s) EXPECT_EQ(q_probabilities[s], 0.125f) << s;
+        for (int s = 1; s <= NUM_STATES; ++s) EXPECT_EQ(TkiSonoff[s], 7) << s;
+        const auto lines = resultLines();
+        EXPECT_TRUE(hasLine(lines, message));
+        for (const auto& l : lines) {
+            EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+            EXPECT_EQ(l.find("probability"), std::string::npos) << l;
+            EXPECT_EQ(l.find("Not unique"), std::string::npos) << l;
+        }
+        int dimmed = 0;
+        ui::getCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, dimmed);
+        EXPECT_EQ(dimmed, 1);
+
+        // The same model run from equilibrium, by either integrator and by
+        // Monte Carlo: the same message, once; the start occupancies and the
+        // trace as they were.
+        for (int method : {0, 1, 2}) {
+            SCOPED_TRACE(method);
+            CALCEQUILPROB = 1;
+            i_IntegrateMonteCarlo = method;
+            for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = s == 1 ? 1.0f : 0.0f;
+            std::fill(fp_output, fp_output + 200, 0.5f);
+            ui::test::clearPopups();
+            ::alarm(20);
+            fourstate(100);
+            ::alarm(0);
+            EXPECT_FALSE(lastRunComplete);
+            EXPECT_EQ(ui::test::popups().size(), 1u);
+            EXPECT_EQ(ui::test::lastPopup().text, message);
+            EXPECT_EQ(f_initialconditions[1], 1.0f);
+            for (int s = 2; s <= NUM_STATES; ++s) EXPECT_EQ(f_initialconditions[s], 0.0f) << s;
+            EXPECT_EQ(fp_output[99], 0.5f);
+        }
+    }
+}
+
+// The balancing of the eigenvalue routine ends on a matrix whose column or
+// row sums are infinite or NaN.
+TEST_F(QMatrix, BalancingEndsOnSumsThatAreNotFinite) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    for (double bad : {inf, -inf, nan}) {
+        double** a = dmatrix(1, 3, 1, 3);
+        const double rows[3][3] = {{-2000.0, 2000.0, 0.0}, {300.0, -330.0, 30.0}, {0.0, 4.0, -4.0}};
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 3; ++c) a[r][c] = rows[r - 1][c - 1];
+        a[1][2] = bad;
+        a[1][1] = -bad;
+        double wr[4] = {}, wi[4] = {};
+        ::alarm(20);
+        balanc(a, 3);
+        elmhes(a, 3);
+        hqr(a, 3, wr, wi);
+        ::alarm(0);
+        free_dmatrix(a, 1, 3, 1, 3);
+    }
 }
 
 TEST_F(QMatrix, TypedTimeIsLimited) {

@@ -189,5 +189,40 @@ TEST(TextFields, NoNumberLeavesValueAndEnd) {
     }
 }
 
+// A field is a number only when the whole field is one, in the decimal or
+// exponent notation text files use; blanks around it are allowed.
+TEST(TextFields, WholeFieldsAreOneNumberOrNone) {
+    struct Case {
+        const char* text;
+        Field field;
+        float value;   // for Ok
+    };
+    const Case cases[] = {
+        {"1", Field::Ok, 1.0f},           {" -2.5e-3 ", Field::Ok, -2.5e-3f}, {"+.5\t", Field::Ok, 0.5f},
+        {"5.714286e-03", Field::Ok, 5.714286e-03f}, {"1e-50", Field::Ok, 0.0f}, {"3.4e38", Field::Ok, 3.4e38f},
+        {"", Field::None, 0},             {"  ", Field::None, 0},            {"2.5abc", Field::None, 0},
+        {"2.5 7", Field::None, 0},        {"1e", Field::None, 0},            {"1e+", Field::None, 0},
+        {"1,5", Field::None, 0},          {"0x10", Field::None, 0},          {"-0X1p3", Field::None, 0},
+        {" 0x", Field::None, 0},          {"abc", Field::None, 0},           {".", Field::None, 0},
+        {"nan", Field::OutOfRange, 0},    {"-inf", Field::OutOfRange, 0},    {"1e400", Field::OutOfRange, 0},
+        {"3.5e38", Field::OutOfRange, 0}, {"nan x", Field::None, 0},         {"1e400 2", Field::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        float v = -7.0f;
+        EXPECT_EQ(c.field, wholeFloat(c.text, v));
+        EXPECT_EQ(c.field == Field::Ok ? c.value : -7.0f, v);
+        double d = -7.0;
+        const bool number = parseNumber(c.text, d);
+        // parseNumber refuses what a double cannot hold; the rest alike.
+        if (c.field == Field::None) {
+            EXPECT_FALSE(number);
+        }
+        if (c.field == Field::Ok && std::string(c.text) != "1e-50") {
+            EXPECT_TRUE(number);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ivale

@@ -17,6 +17,7 @@
 #include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/abf_write.h"
+#include "files/trace_read.h"
 #include "core/trace_writes.h"
 #include "shared/trace_commands.h"
 #include "shared/datafile_state.h"
@@ -304,18 +305,18 @@ TEST_F(AbfHeaderTest, EpisodesArriveEndToEndFromAnyCurrentSection) {
             ASSERT_EQ(testing::abfFloatPattern(sweep, 0, i), all[std::size_t((sweep - 1) * 400 + i)]);
 }
 
-TEST_F(AbfHeaderTest, TwoChannelFloatFileGivesTheFirstChannelAtItsOwnInterval) {
+TEST_F(AbfHeaderTest, TwoChannelFloatFileGivesChannelZeroAtItsOwnInterval) {
     AbfSpec s;
     s.version = 1.5f;
     s.format = 1;
     s.mode = 3;
     s.channels = 2;
     s.samplesPerChannel = 5000;
-    s.samplingSeq = {3, 1};
+    s.samplingSeq = {3, 0};   // channel 0 in the second slot
     s.units = "mV";
     const auto got = parse(tmp.writeBytes("two.abf", makeAbf(s)));
     ASSERT_EQ(5000u, got.size());
-    for (int i = 0; i < 5000; ++i) ASSERT_EQ(testing::abfFloatPattern(1, 0, i), got[std::size_t(i)]);
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(testing::abfFloatPattern(1, 1, i), got[std::size_t(i)]);
     EXPECT_FLOAT_EQ(0.02f, adinterval);
     EXPECT_EQ(2, numchannels);
     EXPECT_EQ(5, i_analysisunits);
@@ -333,8 +334,65 @@ TEST_F(AbfHeaderTest, TwoChannelFloatFileGivesTheFirstChannelAtItsOwnInterval) {
     setPartialReadPanelRunner(nullptr);
     READANDPARSE = 0;
     ASSERT_EQ(50u, part.size());
-    for (int k = 0; k < 50; ++k) ASSERT_EQ(testing::abfFloatPattern(1, 0, 100 + 3 * k), part[std::size_t(k)]) << k;
+    for (int k = 0; k < 50; ++k) ASSERT_EQ(testing::abfFloatPattern(1, 1, 100 + 3 * k), part[std::size_t(k)]) << k;
     EXPECT_FLOAT_EQ(0.06f, adinterval);
+}
+
+// Correction > Correct ABF File and File > Read data take the same
+// recordings: one without A/D channel 0, or whose sampling sequence lists a
+// channel twice, is refused by both in the same words, naming the channels
+// it holds, and changes nothing; one with channel 0 in any slot gives both
+// the same trace of channel 0.
+TEST_F(AbfHeaderTest, CorrectionRefusesTheRecordingsReadDataRefuses) {
+    struct Case {
+        std::vector<int> sequence;
+        const char* fault;   // nullptr: read
+    };
+    const Case cases[] = {
+        {{1}, "the program reads A/D channel 0, which is not in the file (it holds A/D channel 1)"},
+        {{5, 7}, "the program reads A/D channel 0, which is not in the file (it holds A/D channels 5 and 7)"},
+        {{0, 0}, "its sampling sequence lists A/D channel 0 more than once (it holds A/D channels 0 and 0)"},
+        {{2, 0, 2}, "its sampling sequence lists A/D channel 2 more than once (it holds A/D channels 2, 0 and 2)"},
+        {{3, 0}, nullptr},
+        {{0, 4, 1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.sequence));
+        for (int format : {0, 1}) {
+            AbfSpec s;
+            s.version = 1.5f;
+            s.format = format;
+            s.mode = 3;
+            s.channels = int(c.sequence.size());
+            s.samplingSeq = c.sequence;
+            s.samplesPerChannel = 300;
+            const std::string path = tmp.writeBytes("channels.abf", makeAbf(s));
+            testing::resetHeadless();
+            ul_length = 77;
+            std::vector<float> v(MAXDATAPTS, -3.0f);
+            ASSERT_TRUE(copyToBuffer(datafilename, path));
+            stfileRsRmCorrect(v.data(), MAXDATAPTS);
+            TraceRead viaReadData;
+            const ReadResult r = readBinaryTrace(path, 1, MAXDATAPTS, viaReadData);
+            if (!c.fault) {
+                ASSERT_TRUE(r);
+                EXPECT_TRUE(ui::test::popups().empty());
+                ASSERT_EQ(300, ul_length);
+                ASSERT_EQ(300u, viaReadData.values.size());
+                for (int i = 0; i < 300; ++i) ASSERT_FLOAT_EQ(viaReadData.values[std::size_t(i)], v[std::size_t(i)]) << i;
+                continue;
+            }
+            const std::string text = path + " could not be read: " + c.fault + ".";
+            EXPECT_EQ(-3.0f, v[0]);
+            EXPECT_EQ(77, ul_length);
+            ASSERT_EQ(1u, ui::test::popups().size());
+            EXPECT_EQ("Read Error!", ui::test::popups()[0].title);
+            EXPECT_EQ(text, ui::test::popups()[0].text);
+            EXPECT_FALSE(r);
+            EXPECT_EQ("Read Error!", r.refusal.title);
+            EXPECT_EQ(text, r.refusal.text);
+        }
+    }
 }
 
 TEST_F(AbfHeaderTest, RefusedFilesChangeNothing) {

@@ -322,6 +322,96 @@ TEST_F(AsciiTraceTest, PairFilesReadEveryWholeLineAndNameTheDamagedOnes) {
     EXPECT_TRUE(popupShown("!", "Text file was truncated to fit into memory."));
 }
 
+// A field is a number only when the whole field is one: each damaged line
+// of the table, put among whole pairs (and as the last line the end of the
+// file cuts off), is named and passed over; every value read is one the
+// file holds. The file written by the program and cut inside its last
+// number keeps the pairs before the cut only.
+TEST_F(AsciiTraceTest, PairFilesTakeNoNumberTheLineDoesNotHold) {
+    const char* damagedLines[] = {
+        "2.5abc, 1", "1, 2.5abc", "1, 2.5 7", "2.5 7, 1", "1, 1e",   "1, 1e+", "1e, 1",   "1, 1,5",
+        "1,5 , 2",   "1, 0x10",   "0x10, 1",  "1, ",      ", 1",     "1; 2",   "1 2",     "1, 2, 3",
+        "1, 2, ,",   "1, 2 #",    "- , 1",    "1, .",     "1, +",    "1, e5",  "1, 2x,",
+    };
+    for (const char* damaged : damagedLines) {
+        for (bool last : {false, true}) {
+            SCOPED_TRACE(std::string(damaged) + (last ? " (last line)" : ""));
+            std::string text = "1, 10\n2, 20\n";
+            text += std::string(damaged) + (last ? "" : "\n3, 30\n");
+            const std::string path = tmp.writeText("damaged.var", text);
+            std::vector<float> xs, ys;
+            const ReadResult r = readPairs(path, 17000, xs, ys);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(std::vector<long long>{3}, r.damagedLines);
+            const std::vector<float> x = last ? std::vector<float>{1, 2} : std::vector<float>{1, 2, 3};
+            const std::vector<float> y = last ? std::vector<float>{10, 20} : std::vector<float>{10, 20, 30};
+            EXPECT_EQ(x, xs);
+            EXPECT_EQ(y, ys);
+            ASSERT_EQ(1u, r.notes.size());
+            EXPECT_NE(std::string::npos, r.notes[0].text.find("line 3: \"" + std::string(damaged) + "\""))
+                << r.notes[0].text;
+        }
+    }
+
+    // The program's own export, cut at every byte of its last line
+    // ("5.000000e-01, 5.714286e-0" of 0.005714286): no pair but whole ones is
+    // ever taken, and the cut line is named.
+    float x[2] = {0.25f, 0.5f}, y[2] = {0.0025f, 0.005714286f};
+    const std::string whole = tmp.path("whole.var");
+    ASSERT_EQ(1, twocolumnasciiwrite(x, y, whole.c_str(), 2));
+    const std::string text = testing::readText(whole);
+    const std::size_t lastLine = text.find('\n') + 1;
+    ASSERT_EQ("5.000000e-01, 5.714286e-03\n", text.substr(lastLine));
+    for (std::size_t cut = lastLine + 1; cut < text.size(); ++cut) {
+        SCOPED_TRACE(text.substr(lastLine, cut - lastLine));
+        std::vector<float> xs, ys;
+        const ReadResult r = readPairs(tmp.writeText("cut.var", text.substr(0, cut)), 17000, xs, ys);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(std::vector<float>{0.25f}, xs);
+        EXPECT_EQ(std::vector<float>{0.0025f}, ys);
+        EXPECT_EQ(std::vector<long long>{2}, r.damagedLines);
+    }
+    std::vector<float> xs, ys;
+    ASSERT_TRUE(readPairs(whole, 17000, xs, ys));
+    EXPECT_EQ((std::vector<float>{0.0025f, 0.005714286f}), ys);
+
+    // The run-variance export ends its lines with a comma: those are pairs.
+    ASSERT_TRUE(readPairs(tmp.writeText("series.var", "1.0e+00, 2.0e-01,\n3.0e+00, 4.0e-01, \n"), 17000, xs, ys));
+    EXPECT_EQ((std::vector<float>{1.0f, 3.0f}), xs);
+    EXPECT_EQ((std::vector<float>{0.2f, 0.4f}), ys);
+}
+
+// Line ends of old Macintosh files (CR alone) are line ends: a file of 40
+// pairs is read whole, through the reader and the spectrum load alike.
+TEST_F(AsciiTraceTest, PairFilesWithCrLineEndsAreReadWhole) {
+    for (const bool finalEnd : {true, false}) {
+        std::string text;
+        for (int i = 1; i <= 40; ++i) text += std::to_string(i) + ", " + std::to_string(2 * i) + (i < 40 || finalEnd ? "\r" : "");
+        const std::string path = tmp.writeText("mac.var", text);
+        std::vector<float> xs, ys;
+        const ReadResult r = readPairs(path, 17000, xs, ys);
+        ASSERT_TRUE(r);
+        if (!finalEnd) {
+            // The last line without its line end is named, as any cut line is.
+            EXPECT_EQ(std::vector<long long>{40}, r.damagedLines);
+            EXPECT_EQ(39u, xs.size());
+            continue;
+        }
+        EXPECT_TRUE(r.damagedLines.empty());
+        EXPECT_TRUE(r.notes.empty());
+        ASSERT_EQ(40u, xs.size());
+        for (int i = 1; i <= 40; ++i) {
+            EXPECT_EQ(float(i), xs[std::size_t(i - 1)]);
+            EXPECT_EQ(float(2 * i), ys[std::size_t(i - 1)]);
+        }
+        std::vector<float> x(17000, -7.0f), y(17000, -7.0f);
+        ui::test::clearPopups();
+        EXPECT_EQ(40, loadPairsReplacing(x.data(), y.data(), path.c_str(), 17000));
+        EXPECT_TRUE(ui::test::popups().empty());
+        EXPECT_EQ(80.0f, y[39]);
+    }
+}
+
 TEST_F(AsciiTraceTest, WritersReportFilesTheyCouldNotWrite) {
     float x[3] = {1, 2, 3}, y[3] = {4, 5, 6};
     double a[3] = {1, 2, 3}, b[3] = {4, 5, 6};

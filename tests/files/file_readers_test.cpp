@@ -392,22 +392,28 @@ TEST_F(FileReaders, ATableFindsItsDataFileByTheNameCutAfterTheExtension) {
 
 // ---------------------------------------------------------------- lines
 
-// Lines end at LF or CR LF, the last one also at the end of the file; a line
-// of MAX_TEXT_LINE characters is read, one longer or one holding a NUL byte
-// ends the reading there, named by its number. The same from a stream and
-// from a C file.
+// Lines end at LF, CR LF or a CR alone, the last one also at the end of the
+// file (which the reader tells apart); a line of MAX_TEXT_LINE characters is
+// read, one longer or one holding a NUL byte ends the reading there, named by
+// its number. The same from a stream and from a C file.
 TEST_F(FileReaders, LinesAreReadUpToTheirLimitAndNoFurther) {
     const std::string longest(MAX_TEXT_LINE, 'x');
     struct Case {
         std::string text;
         std::vector<std::string> lines;   // read before the reading ends
         std::string why;                  // empty: the file was read to its end
+        bool lastEnded = true;            // the last line read ended at a line end
     } cases[] = {
-        {"a\r\nb\nc", {"a", "b", "c"}, ""},
+        {"a\r\nb\nc", {"a", "b", "c"}, "", false},
         {longest + "\r\n" + longest + "\nz\n", {longest, longest, "z"}, ""},
+        {longest + "\r" + longest + "\rz", {longest, longest, "z"}, "", false},
         {"a\n" + longest + "y\nz\n", {"a"}, "line 2 is longer than 65536 characters"},
+        {"a\r" + longest + "y\rz\r", {"a"}, "line 2 is longer than 65536 characters"},
         {"a\nb" + std::string(1, '\0') + "c\nz\n", {"a"}, "line 2 holds a NUL byte, which is not text"},
         {"\n\n", {"", ""}, ""},
+        {"1, 2\r3, 4\r5, 6\r", {"1, 2", "3, 4", "5, 6"}, ""},
+        {"a\r\rb\r\n\rc\n\r", {"a", "", "b", "", "c", ""}, ""},
+        {"a\r", {"a"}, ""},
     };
     for (const Case& c : cases) {
         const std::string path = tmp.writeText("lines.txt", c.text);
@@ -420,6 +426,9 @@ TEST_F(FileReaders, LinesAreReadUpToTheirLimitAndNoFurther) {
             for (std::string line; lines.next(line);) read.push_back(line);
             std::fclose(f);
             EXPECT_EQ(c.lines, read);
+            if (c.why.empty()) {
+                EXPECT_EQ(c.lastEnded, lines.ended());
+            }
             EXPECT_EQ(c.why, lines.whyRefused());
             EXPECT_EQ(!c.why.empty(), lines.refused());
             EXPECT_FALSE(lines.failed());

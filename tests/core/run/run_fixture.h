@@ -35,6 +35,15 @@ protected:
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
+    // Chooses a published model from the list as a user does (a changed
+    // model is let go).
+    static void choosePublishedModel(int code) {
+        ui::displayPanel(panelHandlePubMod);
+        ui::test::queueYes();
+        ASSERT_EQ(ui::test::userSetValue(panelHandlePubMod, PUBMOD_MODELLIST, code), 0);
+        ui::test::clearAnswers();
+    }
+
     // Count of popups with the given title.
     static int popupsTitled(const std::string& title) {
         int n = 0;

@@ -55,10 +55,7 @@ protected:
 
     // Chooses the model from the published-model list as a user does.
     static void loadCH82() {
-        ui::displayPanel(panelHandlePubMod);
-        uit::queueYes();   // let a changed model go, if asked
-        ASSERT_EQ(uit::userSetValue(panelHandlePubMod, PUBMOD_MODELLIST, CH82), 0);
-        uit::clearAnswers();
+        choosePublishedModel(CH82);
         ASSERT_EQ(STIM_MODE, STIM_MODE_AUTOMATIC);
         ASSERT_EQ(autodrugvolt, 0);
         ASSERT_FLOAT_EQ(adinterval, 0.01f);

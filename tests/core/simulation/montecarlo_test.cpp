@@ -238,21 +238,22 @@ TEST_F(MonteCarlo, DwellListOfAnOpeningThroughTwoOpenStates) {
     EXPECT_EQ(i_class_amp[2], 2);
     EXPECT_EQ(i_class_amp[3], 3);
     // Walk the list: start markers 1..3, then per opening a class-2 dwell and
-    // a class-3 dwell whose sum is the open time; closed dwells between.
+    // a class-3 dwell (tagged class + 1) whose sum is the open time; closed
+    // dwells between.
     int opening = 0, markers = 0;
     for (int i = 0; i < i_numdwt; ++i) {
         const float value = f_dwtfile[0][i], tag = f_dwtfile[1][i];
         if (tag == DWT_CHANNEL_START) {
             EXPECT_EQ(value, static_cast<float>(++markers));
-        } else if (tag == 2.0f) {
+        } else if (tag == dwtOpenTag(2)) {
             // Each opening starts in state 2; unless the record ended inside
             // it, it goes on in state 3 and the open time is the sum of both.
-            if (i + 1 < i_numdwt && f_dwtfile[1][i + 1] == 3.0f) {
+            if (i + 1 < i_numdwt && f_dwtfile[1][i + 1] == dwtOpenTag(3)) {
                 EXPECT_NEAR(value + f_dwtfile[0][i + 1], f_opentimes[opening], 1e-4);
             }
             ++opening;
         } else {
-            EXPECT_TRUE(tag == 3.0f || tag == DWT_CLOSED) << tag;
+            EXPECT_TRUE(tag == dwtOpenTag(3) || tag == DWT_CLOSED) << tag;
         }
     }
     EXPECT_EQ(markers, 3);

@@ -73,6 +73,68 @@ TEST(ResourceParser, FamiliesSubstituteIdsLabelsCallbacksAndArithmetic) {
     for (size_t k = 1; k < p.controls.size(); ++k) EXPECT_EQ(p.controls[k].id, p.controls[k - 1].id + 1);
 }
 
+// Loops expand a small file into many members: the loops of a file run
+// through at most MAX_RESOURCE_LOOP_MEMBERS members (those an `if` drops
+// included), so loops whose ranges multiply are refused at once, naming the
+// loop's line, before they grow beyond memory.
+TEST(ResourceParser, LoopExpansionIsBounded) {
+    const std::string head = "panel P \"P\" width=300\n";
+    struct Case {
+        std::string loops;
+        int line;   // of the refusal; 0: parsed
+    };
+    const Case cases[] = {
+        {"  for a=1..100000, b=1..100000: label L{a}_{b} \"x\"\n", 2},
+        {"  for a=1..100000, b=1..100000 if a < 0: label L{a}_{b} \"x\"\n", 2},
+        {"  for a=1..40000: label A{a} \"x\"\n  for a=1..40000: label B{a} \"x\"\n"
+         "  for a=1..40000: label C{a} \"x\"\n",
+         4},
+        {"  for a=1..1000, b=1..100 if a < 0: label L{a}_{b} \"x\"\n  label LAST \"x\"\n", 0},
+        {"  for a=1..50000: label A{a} \"x\"\n  for a=1..50000: label B{a} \"x\"\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loops.substr(0, 60));
+        res::ResourceFile f;
+        res::ParseError e;
+        ::alarm(60);   // an expansion without end ends the test program
+        const bool parsed = res::parseResourceText(head + c.loops + "end\n", "loops.uir", f, e);
+        ::alarm(0);
+        EXPECT_EQ(parsed, c.line == 0) << e.message();
+        if (c.line == 0) continue;
+        EXPECT_EQ(e.line, c.line);
+        EXPECT_EQ(e.message(), "loops.uir:" + std::to_string(c.line) +
+                                   ": the loops of the file expand to more than 100000 members with this one, "
+                                   "more than a resource file declares");
+    }
+}
+
+// Lines end at LF, CR LF or a CR alone: the same file with each parses alike.
+TEST(ResourceParser, EveryLineEndIsALineEnd) {
+    const std::string text =
+        "define W = 40\n"
+        "panel P \"Ends\" width=300\n"
+        "  for n=1..3: toggle K{n}ON \"K{n}on\" left={10 + (n-1)*W} \\\n"
+        "              data={n}\n"
+        "  label NOTE \"note\"\n"
+        "end\n";
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        std::string withEnds;
+        for (char ch : text) withEnds += ch == '\n' ? std::string(end) : std::string(1, ch);
+        res::ResourceFile f;
+        res::ParseError e;
+        ASSERT_TRUE(res::parseResourceText(withEnds, "ends.uir", f, e)) << e.message();
+        ASSERT_EQ(f.panels.size(), 1u);
+        ASSERT_EQ(f.panels[0].controls.size(), 4u);
+        EXPECT_EQ(res::settingInt(f.panels[0].controls[2].settings, "left", 0), 90);
+        EXPECT_EQ(f.panels[0].controls[3].name, "NOTE");
+    }
+    // A line too long for a text file is refused, naming it.
+    res::ResourceFile f;
+    res::ParseError e;
+    EXPECT_FALSE(res::parseResourceText("panel P \"P\"\r" + std::string(70000, 'x') + "\rend\r", "long.uir", f, e));
+    EXPECT_EQ(e.message(), "long.uir:2: line 2 is longer than 65536 characters");
+}
+
 TEST(ResourceParser, Expressions) {
     struct Case {
         const char* text;

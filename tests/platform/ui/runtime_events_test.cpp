@@ -1,6 +1,10 @@
 // Events, callbacks by name, menus, timers, popups, the event loop, child
 // and popup panels, help and the program directory.
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/ui/runtime.h"
 #include "ui_fixture.h"
@@ -156,6 +160,23 @@ TEST_F(UiTest, HelpShowsItsSectionOrSaysTheFileIsMissing) {
     EXPECT_EQ(ui::showHelp("Ivale.hlp", 1001), ui::UI_ERR_FILE_NOT_FOUND);
     EXPECT_EQ(ui::test::lastPopup().kind, ui::test::PopupKind::Message);
     EXPECT_NE(ui::test::lastPopup().text.find("could not be opened"), std::string::npos);
+
+    // A help file with CR line ends (or CR LF) shows the same section.
+    std::string text;
+    {
+        std::ifstream in(std::string(UITEST_DIR) + "/help.txt", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const char* end : {"\r", "\r\n"}) {
+        std::string converted;
+        for (char ch : text) converted += ch == '\n' ? std::string(end) : std::string(1, ch);
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("ivale_help_" + std::to_string(::getpid()) + ".txt")).string();
+        { std::ofstream(path, std::ios::binary) << converted; }
+        EXPECT_EQ(ui::showHelp(path, 1010), 0);
+        EXPECT_EQ(ui::test::lastPopup().text, "The rate table.\n");
+        std::filesystem::remove(path);
+    }
 }
 
 namespace {
