@@ -36,15 +36,6 @@ void takeStimulusInterval(float interval) {
     SetupModel();
 }
 
-// The flags of a stimulus protocol loaded from a file, shown on the panels.
-void markStimulusLoaded() {
-    STIM_MODE = 4;
-    SetModValues();
-    callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
-    STIMULUS_PROFILE_LOADED = 1;
-    STIMULUS_PRESENT = 1;
-}
-
 namespace {
 
 void takeLength(int length) {
@@ -112,10 +103,8 @@ int binarystimread(const std::string& path, float* stim, int rowLength) {
                                 ul_length, length)) == 1)
         takeLength(length);
 
-    // The stimulus in place is the file's: it is the stimulus file now.
-    commitFileName(stimulusfilename, path);
-    noteStimulusBlockWritten();
-    showStimulusFileName();
+    // The protocol in place is the file's: its mode, name and flags say so.
+    commitFileProtocol(path);
     return 1;
 }
 
@@ -162,7 +151,7 @@ int loadstimulusfile(float* stim, int n) {
     std::string path;
     if (!chooseStimulusFile("*.stm", "Read Binary Stimulus Profile", path)) return 0;
     if (!binarystimread(path, stim, n)) return 0;
-    markStimulusLoaded();
+    callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     return 1;
 }
 
@@ -172,9 +161,9 @@ int importstimulusfile(float* stim, int n) {
     AsciiStimulus file;
     if (!showReadResult(readAsciiStimulus(path, n - 1, file))) return 0;
     takeAsciiStimulus(file, stim);
-    // The profile was read and stored, however short it is.
-    commitFileName(stimulusfilename, path);
-    showStimulusFileName();
+    // The profile was read and stored, however short it is: the protocol is
+    // the file's.
+    commitFileProtocol(path);
     callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     return 1;
 }
