@@ -95,6 +95,10 @@ int binarystimread(const std::string& path, float* stim, int rowLength) {
         std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n, row);
     }
 
+    // The protocol in place is the file's: its mode, name and flags say so
+    // (before the length question, whose refresh must keep it).
+    commitFileProtocol(path);
+
     const int length = file.n - 1;
     if (length != ul_length && length >= 1 && !SCRIPT &&
         ui::confirmPopup("! New number of points specified",
@@ -102,9 +106,6 @@ int binarystimread(const std::string& path, float* stim, int rowLength) {
                                 "file (%.0f)?",
                                 ul_length, length)) == 1)
         takeLength(length);
-
-    // The protocol in place is the file's: its mode, name and flags say so.
-    commitFileProtocol(path);
     return 1;
 }
 
@@ -127,6 +128,8 @@ int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
         takeStimulusInterval(file.interval);
     float* row = stim + std::size_t(std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)) * MAXDATAPTS;
     std::copy(file.values.begin(), file.values.end(), row);
+    // Written for this grid: the length question's refresh keeps it.
+    noteStimulusBlockWritten();
     const int count = int(file.values.size());
     if (count != ul_length &&
         ui::confirmPopup("! New number of points specified",
@@ -134,7 +137,6 @@ int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
                                 "(%.0f)?",
                                 ul_length, count)) == 1)
         takeLength(count);
-    noteStimulusBlockWritten();
     return count;
 }
 

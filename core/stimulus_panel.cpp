@@ -272,6 +272,8 @@ void SetupStimulusModel() {
         ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
     }
     showStimulusPanelDisplays();
+    // An open panel shows the protocol just set up (a parameter file read).
+    if (stimulusPanelShown() && WAVEFORMFITTING == 0) plotStimulusBlock();
 }
 
 void SetupStimulusPanel() {

@@ -22,6 +22,7 @@
 #include "platform/ui/runtime.h"
 #include "shared/wavefit_state.h"
 #include "shared/files_state.h"
+#include "shared/parameter_commands.h"
 #include "shared/shared_state.h"
 #include "tests/core/run/run_fixture.h"
 
@@ -395,11 +396,12 @@ void expectOneProtocol(const Protocol& p) {
 }
 
 // After a script, a slot stimulus loaded for the waveform fit, a data read
-// at another interval and a stimulus file then a data read: the run, the Q
-// panel and the stimulus panel describe one protocol. A script leaves the
-// last protocol it ran, as a file protocol naming its file; a slot has its
-// own stimulus and leaves the main protocol alone; the automatic step keeps
-// its times, a file protocol its samples.
+// at another interval, a parameter file, a stimulus file of another length
+// and a stimulus file then a data read: the run, the Q panel and the
+// stimulus panel describe one protocol. A script leaves the last protocol it
+// ran, as a file protocol naming its file; a slot has its own stimulus and
+// leaves the main protocol alone; the automatic step keeps its times, a file
+// protocol its samples.
 TEST_F(RunStimulus, RunQPanelAndStimulusPanelDescribeOneProtocol) {
     struct Case {
         const char* what;
@@ -431,6 +433,32 @@ TEST_F(RunStimulus, RunQPanelAndStimulusPanelDescribeOneProtocol) {
              SetupStimulusPanel();
              readData(textTrace(0.02f, 3000), 2);
              return Protocol{STIM_MODE_AUTOMATIC, "", 2.0, 22.0};
+         }},
+        {"a parameter file with the automatic step at 5 to 15 ms read with the stimulus panel open",
+         [&] {
+             AutoStepStart = 5.0f;
+             AutoStepStop = 15.0f;
+             SetModValues();
+             const std::string settings = path("later.mod");
+             EXPECT_TRUE(saveParameterFileAs(settings));
+             loadCH82();
+             SetupStimulusPanel();
+             uit::queueFile(settings);
+             uit::queueYes();   // let the changed model go, if asked
+             uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_OPENPARAMS);
+             return Protocol{STIM_MODE_AUTOMATIC, "", 5.0, 15.0};
+         }},
+        {"a stimulus file of another length, its length taken, over a filtered automatic step",
+         [&] {
+             SetupStimulusPanel();   // the step edited: drug 1
+             uit::userSetValue(panelHandleStim, STIM_AUTOFILT, 1);
+             const std::string file = path("longer.stm");
+             writeStepFile(file, adinterval, ul_length + 1001, 500, 1500, amplitude);
+             uit::queueFile(file);
+             uit::queueYes();   // the file's length
+             uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_OPENSTIM);
+             ui::hidePanel(panelHandleStim);
+             return Protocol{STIM_MODE_FILE, file, 5.0, 15.0};
          }},
         {"a stimulus file, then a recording at 0.02 ms read with the stimulus panel open",
          [&] {
