@@ -1,6 +1,7 @@
 // The response-analysis panel: opening and refreshing it, its settings and
 // their transfer, the unit labels, and the callbacks of its setting controls.
 #include "analysis/analysis_panel.h"
+#include "analysis/fit_readouts.h"
 #include "shared/panel_hooks.h"
 
 #include <algorithm>
@@ -226,7 +227,8 @@ void SetupAnModel() {
     char text[64];
     std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(adinterval) * ul_length);
     ui::setCtrlVal(panelHandleAn, ANALYSIS_RECORDLENGTH, text);
-    ui::setCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, 0);
+    // The result code stays with the fit values it belongs to.
+    showKeptFitResultCode();
     SetupFitModel();
     showUnitLabels();
 }

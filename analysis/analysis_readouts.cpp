@@ -81,4 +81,18 @@ void showNumFitPoints() {
     if (panelLoaded()) show(ANALYSIS_NUMFITPTS, numfitpts);
 }
 
+namespace {
+int keptResultCode = 0;
+}  // namespace
+
+void showFitResultCode(int result, const FitDoubts* doubts) {
+    keptResultCode = result;
+    showKeptFitResultCode();
+    if (doubts) markFitResult(panelHandleAn, ANALYSIS_FITRESULT, *doubts);
+}
+
+void showKeptFitResultCode() {
+    if (panelLoaded()) show(ANALYSIS_FITRESULT, keptResultCode);
+}
+
 }  // namespace ivale

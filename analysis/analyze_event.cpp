@@ -3,6 +3,7 @@
 // results file and the results table; the buttons that analyse one event,
 // the next episode or every episode of a file.
 #include "analysis/analyze_event.h"
+#include "analysis/fit_readouts.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,6 +29,7 @@
 #include "files/datafile_read.h"
 #include "shared/datafile_state.h"
 #include "shared/file_command.h"
+#include "shared/main_graph.h"
 #include "shared/files_state.h"
 #include "fileio/file_names.h"
 #include "fileio/regular_file.h"
@@ -58,9 +60,12 @@ double shownEnd(bool withMinimum, double xmin) {
     return static_cast<double>(i_analysislength) + (withMinimum ? std::trunc(xmin) : 0.0);
 }
 
+// No fit: its values and its result code are 0, on the panel too.
 void zeroFitResults() {
     offset = amplitude2 = amplitude1 = tau2 = tau1 = 0.0;
     goodnessoffit = 0.0f;
+    showFitResults();
+    showFitResultCode(0);
 }
 
 // The fitted curve at the fit points, from the sample the loader started at.
@@ -104,9 +109,8 @@ void fitEvent(bool redisplay) {
         RunWork work(StopToggle::Analysis);
         result = simplexRuns(2, numrestarts + 2);
     }
-    ui::setCtrlVal(an, ANALYSIS_FITRESULT, result);
     lastResponseFitDoubts = engineFitDoubts(result, true, hiloparameter);
-    markFitResult(an, ANALYSIS_FITRESULT, lastResponseFitDoubts);
+    showFitResultCode(result, &lastResponseFitDoubts);
     storeFitCurve();
 
     const double xmin = analysisXMin();
@@ -375,7 +379,7 @@ int EraseData(int, int, int event, void*, int, int) {
         DATAPRESENT = 0;
         ui::deleteGraphPlot(panelHandleAn, ANALYSIS_DRGRAPH, -1);
         ui::deleteGraphPlot(panelHandleAn, GRAPH, -1);
-        ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+        clearMainGraph();
     } else if (event == ui::EVENT_RIGHT_CLICK) {
         helpPopup("Delete existing simulated data.");
     }

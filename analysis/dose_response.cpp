@@ -1,6 +1,7 @@
 // Dose-response analysis: the dose-response panel with its Hill fit, and the
 // template analysis on the dose-response section of the analysis panel.
 #include "analysis/dose_response.h"
+#include "analysis/fit_readouts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -317,7 +318,7 @@ int FxnAnalyzeDR(int, int, int event, void*, int, int) {
         return 0;
     }
     const int result = hillRuns(numrestarts + 1);
-    ui::setCtrlVal(an, ANALYSIS_FITRESULT, result);
+    showFitResultCode(result);
     FITLIMITS = savedLimits;
     expmodel = savedModel;
 

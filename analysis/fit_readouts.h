@@ -3,6 +3,8 @@
 // is not loaded, so the numerics run the same with or without it.
 #pragma once
 
+#include "analysis/fit_doubts.h"
+
 namespace ivale {
 
 void showBaselineReadouts();          // baseline, baseline variance
@@ -15,5 +17,12 @@ void showLatencyReadout();            // rise latency
 void showFitResults();                // amplitude 1, tau 1, amplitude 2, tau 2, offset
 void showFitStatistics(bool withObjective);  // evaluations; SS per point, goodness of fit
 void showNumFitPoints();              // the fit-points box after a reduction
+// The result code of the fit whose values the panel shows, in the Result box
+// (red while `doubts` has any; null leaves the colour as it is). The code is
+// kept with the fit values: a redraw of the panel (zoom, refresh, a cursor
+// moved, another fit model) shows it again beside them.
+void showFitResultCode(int result, const FitDoubts* doubts = nullptr);
+// The kept result code shown again.
+void showKeptFitResultCode();
 
 }  // namespace ivale

@@ -1,5 +1,6 @@
 // The results table of the analysis panel and its commands.
 #include "analysis/results_table.h"
+#include "analysis/fit_readouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,8 +151,9 @@ int AN_DeleteMeasures(int, int, int event, void*, int, int) {
                         ANALYSIS_SLOPE, ANALYSIS_SSPERPOINT, ANALYSIS_DRXREADOUT, ANALYSIS_DRYREADOUT,
                         ANALYSIS_DRMAX})
         ui::setCtrlVal(an, readout, 0.0);
-    for (int readout : {ANALYSIS_EVALUATIONS, ANALYSIS_EVENTSWRITTEN, ANALYSIS_RISEPOINTS, ANALYSIS_FITRESULT})
+    for (int readout : {ANALYSIS_EVALUATIONS, ANALYSIS_EVENTSWRITTEN, ANALYSIS_RISEPOINTS})
         ui::setCtrlVal(an, readout, 0);
+    showFitResultCode(0);
     ui::deleteGraphPlot(an, ANALYSIS_DRGRAPH, -1);
     ui::deleteGraphPlot(an, ANALYSIS_GRAPH, -1);
     plotanalysis();

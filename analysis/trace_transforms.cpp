@@ -16,6 +16,7 @@
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "shared/file_command.h"
+#include "shared/main_graph.h"
 #include "shared/io_error.h"
 #include "shared/trace_display.h"
 #include "model_uir.h"
@@ -38,7 +39,7 @@ void plotTraceBlack(int panel, int graph) {
 }  // namespace
 
 void Update_Graph_Panels() {
-    plotTraceBlack(panelHandle, MAIN_GRAPH);
+    drawMainGraphTrace(fp_output, recordLength(), ui::COLOR_BLACK, false);
     if (panelHandleAn > 0) {
         ui::deleteGraphPlot(panelHandleAn, ANALYSIS_GRAPH, -1);
         plotanalysis();

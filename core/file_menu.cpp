@@ -12,6 +12,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
+#include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
 #include "analysis/wave_panel.h"
@@ -50,14 +51,9 @@ bool refusedForAutosave() {
 bool panelInView(const char* code) { return std::strcmp(currentpanel, code) == 0; }
 
 void showReadFileBoxes() {
-    if (panelHandleVar > 0) {
-        ui::setCtrlVal(panelHandleVar, VAR_DATAFILE, datafilename);
-        ui::setCtrlVal(panelHandleVar, VAR_ADINTERVAL, adinterval);
-    }
-    if (panelHandleSpec > 0) {
-        ui::setCtrlVal(panelHandleSpec, SPEC_DATAFILE, datafilename);
-        ui::setCtrlVal(panelHandleSpec, SPEC_ADINTERVAL, adinterval);
-    }
+    if (panelHandleVar > 0) ui::setCtrlVal(panelHandleVar, VAR_DATAFILE, datafilename);
+    if (panelHandleSpec > 0) ui::setCtrlVal(panelHandleSpec, SPEC_DATAFILE, datafilename);
+    showTraceIntervalBoxes();
     showPointCountBoxes();
     showTraceAxes();
 }
@@ -85,16 +81,14 @@ UI_MENU_CALLBACK(SaveParameters);
 // ---------------------------------------------------------------- stimulus files
 
 void OpenStimulus(int, int, void*, int) {
-    // The file read becomes the stimulus file (binarystimread).
+    // The file's protocol, mode 4 and the file's name, is the one in place
+    // (binarystimread commits it).
     std::string path;
     if (!chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) ||
         !binarystimread(path, &fp_stim[0][0], MAXDATAPTS))
         return;
-    STIM_MODE = STIM_MODE_FILE;
     SetModValues();
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, "");
-    STIMULUS_PRESENT = 1;
-    STIMULUS_PROFILE_LOADED = 1;
     SetupStimulusModel();
     PlotStimulus();
 }
@@ -202,9 +196,9 @@ int FxnRead(int, int, int event, void*, int, int) {
     }
     ReadBinary();
     if (panelHandleVar > 0)
-        ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, double(adinterval));
+        ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, double(traceInterval()));
     if (panelHandleSpec > 0)
-        ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, double(adinterval));
+        ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, double(traceInterval()));
     return 0;
 }
 UI_CALLBACK(FxnRead);

@@ -79,12 +79,12 @@ IntegrationResult RK() {
         f_integrationsteps = out.stepControl;
         if (SIMULATIONFAILED && !WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
         showWarnings(out.warnings);
-        PlotMainPanel(0);
+        PlotMainPanel(runReplacesGraph());
     } else {
         if (out.points >= 0) RKnumpts = out.points;
         showWarnings(out.warnings);
         if (out.precisionReduced && !WAVEFORMFITTING) engineShowAdaptivePrecision(f_fracstep);
-        if (RK5_DATA != 0) PlotMainPanel(0);
+        if (RK5_DATA != 0) PlotMainPanel(runReplacesGraph());
     }
     if (!out.failure.title.empty()) ui::messagePopup(out.failure.title, out.failure.text);
     return out.result;

@@ -7,6 +7,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/measures.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
@@ -112,7 +113,8 @@ void ReportCursors() {
     const int length = toSamples(std::fabs(cursor_data_x2 - cursor_data_x1));
     analyzebaseline(start, length);
 
-    const double dt = adinterval;
+    // The cursors stand on the trace shown, at the interval it holds.
+    const double dt = traceInterval();
     const struct {
         int box;
         double value;
@@ -162,7 +164,8 @@ int FxnCursorButton(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK)
         return helpPopup("Update the mean current and variance reported on panle after moving cursors.");
     if (event != ui::EVENT_COMMIT) return 0;
-    const int length = std::clamp(ul_length, 0, MAXDATAPTS);
+    MainGraphTrace shown;
+    const int length = std::clamp(mainGraphTrace(shown) ? shown.length : ul_length, 0, MAXDATAPTS);
     for (int cursor : {1, 2}) {
         double x = 0.0, y = 0.0;
         if (length <= 0 || ui::getGraphCursor(panelHandle, MAIN_GRAPH, cursor, x, y) < 0) continue;

@@ -3,6 +3,7 @@
 #include "analysis/trace_transforms.h"
 #include "core/engine_warnings.h"
 #include "engine/gaussian_filter.h"
+#include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -51,7 +52,6 @@ int FxnRectNoise(int, int, int event, void*, int, int) {
         DATAPRESENT = 1;
         ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
         addRectangularNoise(fp_output, ul_length, f_filt_mean);
-        ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
         Update_Graph_Panels();
     });
 }
@@ -81,8 +81,7 @@ int FxnFilterButton(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
         ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
         GaussianFilter(fp_output, Fc_cutoff);
-        ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
-        ui::plotY(panelHandle, MAIN_GRAPH, fp_output, ul_length, ui::PLOT_THIN_LINE, ui::COLOR_BLACK);
+        drawMainGraphTrace(fp_output, ul_length, ui::COLOR_BLACK, false);
     });
 }
 UI_CALLBACK(FxnFilterButton);

@@ -11,6 +11,7 @@
 #include "engine/gaussian_filter.h"
 #include "core/settings_panels.h"
 #include "engine/runge_kutta.h"
+#include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
 #include "analysis/analysis_state.h"
@@ -157,8 +158,6 @@ void PlotMainPanel(int replace) {
     adaptiveValuesUpTo = 0;
     // From here on the trace is the simulation's.
     SIMULATED = 1;
-    showTraceAxes();
-    if (replace) ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
 
     const int length = std::min(ul_length, MAXDATAPTS);
     bool plot = true;
@@ -173,10 +172,19 @@ void PlotMainPanel(int replace) {
         if (i_IntegrateMonteCarlo == 0) color = COLOR_FIXED_STEP;
         if (i_IntegrateMonteCarlo == 2) plot = false;  // no adaptive points to show
     }
-    if (plot) ui::plotY(panelHandle, MAIN_GRAPH, fp_output, length, ui::PLOT_THIN_LINE, color);
+    // Drawn over the traces shown only when asked and only on axes of its
+    // interval and unit (drawMainGraphTrace).
+    if (plot)
+        drawMainGraphTrace(fp_output, length, color, replace == 0);
+    else if (replace)
+        clearMainGraph();
+    else
+        showTraceAxes();
     ui::deleteGraphPlot(panelHandleAn, ANALYSIS_GRAPH, -1);
     plotanalysis();
 }
+
+int runReplacesGraph() { return MULTIPLESUBUNITS || WAVEFORMFITTING || i_showalltraces ? 0 : 1; }
 
 int FxnUnits(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {

@@ -20,6 +20,12 @@ int usableAdaptivePoints();
 // the main graph's plots first. The trace is then the simulation's
 // (SIMULATED).
 void PlotMainPanel(int replace);
+// The replace argument of PlotMainPanel for a run's trace: 0 (drawn over the
+// traces shown, when of their interval and unit) while "Show all runs" is
+// ticked, 1 (the graph afresh) when it is not. Multiple subunits hold the
+// switch off for their passes, which are drawn together at the run's end:
+// their single runs, and the runs of a waveform fit, are drawn over.
+int runReplacesGraph();
 
 
 int FxnUnits(int, int, int, void*, int, int);

@@ -9,6 +9,7 @@
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
+#include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "model/grid_model.h"
 #include "model_uir.h"
@@ -77,11 +78,7 @@ int FxnSimRefresh(int, int, int event, void*, int, int) {
         return 0;
     }
     if (MULTIPLESUBUNITS && i_IntegrateMonteCarlo == 1) {
-        ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
-        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN,
-                             static_cast<double>(adinterval));
-        ui::plotY(panelHandle, MAIN_GRAPH, fp_output, ul_length, ui::PLOT_THIN_LINE,
-                  ui::makeColor(0, 0, 0));
+        drawMainGraphTrace(fp_output, ul_length, ui::makeColor(0, 0, 0), false);
     } else {
         if ((RC_CORRECTED || RC_FILTERED) &&
             !ui::confirmPopup("! Warning",

@@ -9,6 +9,7 @@
 #include "analysis/analysis_state.h"
 #include "platform/ui/help_callbacks.h"
 #include "core/settings_panels.h"
+#include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "model/grid_panel.h"
@@ -57,7 +58,7 @@ int FxnADInterval(int panel, int control, int event, void*, int, int) {
     showSweepAxisPrecision();
     SetupStimulusModel();
     DATAPRESENT = 0;
-    ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
+    clearMainGraph();
     return 0;
 }
 UI_CALLBACK(FxnADInterval);

@@ -283,7 +283,7 @@ MonteCarloInputs monteCarloInputs(RunState& run) {
     in.hooks.responseDone = [&run](const ChannelPass& pass) {
         takePass(pass);
         // A subunit pass is drawn with the others at the end of the run.
-        if (!run.multiSubunit) PlotMainPanel(numpasses == 1 ? 0 : std::abs(i_showalltraces - 1));
+        if (!run.multiSubunit) PlotMainPanel(runReplacesGraph());
         if (!WAVEFORMFITTING) autosaveTrace();
         if (i_autoanalyze) autoAnalyzeSegment(run);
     };

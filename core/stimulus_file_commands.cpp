@@ -36,15 +36,6 @@ void takeStimulusInterval(float interval) {
     SetupModel();
 }
 
-// The flags of a stimulus protocol loaded from a file, shown on the panels.
-void markStimulusLoaded() {
-    STIM_MODE = 4;
-    SetModValues();
-    callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
-    STIMULUS_PROFILE_LOADED = 1;
-    STIMULUS_PRESENT = 1;
-}
-
 namespace {
 
 void takeLength(int length) {
@@ -104,6 +95,10 @@ int binarystimread(const std::string& path, float* stim, int rowLength) {
         std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n, row);
     }
 
+    // The protocol in place is the file's: its mode, name and flags say so
+    // (before the length question, whose refresh must keep it).
+    commitFileProtocol(path);
+
     const int length = file.n - 1;
     if (length != ul_length && length >= 1 && !SCRIPT &&
         ui::confirmPopup("! New number of points specified",
@@ -111,11 +106,6 @@ int binarystimread(const std::string& path, float* stim, int rowLength) {
                                 "file (%.0f)?",
                                 ul_length, length)) == 1)
         takeLength(length);
-
-    // The stimulus in place is the file's: it is the stimulus file now.
-    commitFileName(stimulusfilename, path);
-    noteStimulusBlockWritten();
-    showStimulusFileName();
     return 1;
 }
 
@@ -138,6 +128,8 @@ int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
         takeStimulusInterval(file.interval);
     float* row = stim + std::size_t(std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)) * MAXDATAPTS;
     std::copy(file.values.begin(), file.values.end(), row);
+    // Written for this grid: the length question's refresh keeps it.
+    noteStimulusBlockWritten();
     const int count = int(file.values.size());
     if (count != ul_length &&
         ui::confirmPopup("! New number of points specified",
@@ -145,7 +137,6 @@ int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
                                 "(%.0f)?",
                                 ul_length, count)) == 1)
         takeLength(count);
-    noteStimulusBlockWritten();
     return count;
 }
 
@@ -162,7 +153,7 @@ int loadstimulusfile(float* stim, int n) {
     std::string path;
     if (!chooseStimulusFile("*.stm", "Read Binary Stimulus Profile", path)) return 0;
     if (!binarystimread(path, stim, n)) return 0;
-    markStimulusLoaded();
+    callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     return 1;
 }
 
@@ -172,9 +163,9 @@ int importstimulusfile(float* stim, int n) {
     AsciiStimulus file;
     if (!showReadResult(readAsciiStimulus(path, n - 1, file))) return 0;
     takeAsciiStimulus(file, stim);
-    // The profile was read and stored, however short it is.
-    commitFileName(stimulusfilename, path);
-    showStimulusFileName();
+    // The profile was read and stored, however short it is: the protocol is
+    // the file's.
+    commitFileProtocol(path);
     callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     return 1;
 }

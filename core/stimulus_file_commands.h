@@ -22,7 +22,8 @@ int binarystimwrite(int n);
 
 // Reads the stimulus file at path into the 7 rows of `rowLength` floats of
 // stim (fp_stim: MAXDATAPTS), asking about a new interval and a new length;
-// the file read is then the stimulus file (stimulusfilename, shown). Returns
+// the file's protocol is then the one in place (commitFileProtocol: the
+// stimulus file, mode 4, shown on the panels). Returns
 // 1 on success, 0 when the file was refused or could not be read (the
 // stimulus, the settings and the file name then stay as they were).
 int binarystimread(const std::string& path, float* stim, int rowLength);
@@ -37,20 +38,16 @@ int stimasciiwrite(const char* path, int n);
 // values were read, 0 otherwise (the values are stored either way).
 int stimasciiread(float* stim, const char* path, int len);
 
-// File-dialog commands: choose a file and read it; the file read becomes
-// the stimulus file. Both return 1 when the file was read (an imported profile of any length),
+// File-dialog commands: choose a file and read it; the file's protocol is
+// then the one in place (commitFileProtocol). Both return 1 when the file was read (an imported profile of any length),
 // 0 when cancelled or refused (the file name then stays as it was).
 int loadstimulusfile(float* stim, int n);
 int importstimulusfile(float* stim, int n);
 
 // What the stimulus commands share with the slot stimulus of waveform
-// fitting: a message of two numbers (printf format), a new sample interval
-// taken (kept within the limits) and shown, and the stimulus marked loaded
-// from a file (STIM_MODE 4, the panels, STIMULUS_PROFILE_LOADED,
-// STIMULUS_PRESENT). The stimulus file's name is shown on the stimulus and
-// main panels by showStimulusFileName (file_command.h).
+// fitting: a message of two numbers (printf format), and a new sample
+// interval taken (kept within the limits) and shown.
 std::string stimulusMessage(const char* fmt, double a, double b);
 void takeStimulusInterval(float interval);
-void markStimulusLoaded();
 
 }  // namespace ivale

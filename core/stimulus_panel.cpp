@@ -18,6 +18,7 @@
 #include "core/stimulus_file_commands.h"
 #include "shared/choose_file.h"
 #include "shared/file_command.h"
+#include "shared/panel_hooks.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -94,13 +95,9 @@ void clearStimulusNameBoxes() {
 bool askForStimulusFile() {
     clearStimulusNameBoxes();
     std::string path;
-    if (!chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) ||
-        !binarystimread(path, &fp_stim[0][0], MAXDATAPTS))
-        return false;
-    SetModValues();
-    STIMULUS_PROFILE_LOADED = 1;
-    STIMULUS_PRESENT = 1;
-    return true;
+    // The file read is committed as the protocol (commitFileProtocol).
+    return chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) &&
+           binarystimread(path, &fp_stim[0][0], MAXDATAPTS);
 }
 
 void showStimulusPanelDisplays() {
@@ -133,16 +130,22 @@ bool blockOnCurrentGrid() {
            (blockGrid.filteredLength == 0 || blockGrid.filteredLength == ul_length);
 }
 
+// The automatic protocol committed: the block built from the step settings
+// at the current grid, no file named, the protocol marked built.
+void commitAutomaticProtocol() {
+    clearStimulusNameBoxes();
+    buildAutomaticStimulus();
+    STIMULUS_PRESENT = 1;
+    STIMULUS_PROFILE_LOADED = 0;
+}
+
 // The automatic mode makes a new step for every run, its window in ms: a
 // block written for another grid (a data read, a partial read or a
 // decimation changed the interval since) is built again for the current
 // one. Returns true when it was.
 bool automaticStimulusRebuilt() {
     if (STIM_MODE != STIM_MODE_AUTOMATIC || WAVEFORMFITTING != 0 || blockOnCurrentGrid()) return false;
-    clearStimulusNameBoxes();   // no file's protocol is in place any more
-    buildAutomaticStimulus();
-    STIMULUS_PRESENT = 1;
-    STIMULUS_PROFILE_LOADED = 0;
+    commitAutomaticProtocol();
     return true;
 }
 
@@ -151,6 +154,16 @@ bool stimulusPanelShown() {
     return panelHandleStim > 0 && ui::getPanelAttribute(panelHandleStim, ui::ATTR_VISIBLE, visible) == ui::UI_OK &&
            visible != 0;
 }
+
+// The grid the stimulus graph was last drawn at: a graph drawn at another
+// one shows the samples at other times than a run uses them.
+struct PanelGrid {
+    float interval = 0.0f;
+    int length = 0;
+};
+PanelGrid panelGrid;
+
+bool panelOnCurrentGrid() { return panelGrid.interval == adinterval && panelGrid.length == ul_length; }
 
 void plotStimulusBlock() {
     ui::deleteGraphPlot(panelHandleStim, STIM_GRAPH, -1);
@@ -161,6 +174,16 @@ void plotStimulusBlock() {
     const int n = std::clamp(ul_length, 0, MAXDATAPTS);
     ui::plotY(panelHandleStim, STIM_GRAPH, fp_stim[profile], n, ui::PLOT_THIN_LINE,
               ui::makeColor(0, 0, 0));
+    panelGrid = {adinterval, ul_length};
+}
+
+// The stimulus panel, when shown, redrawn from the globals: the dimming by
+// mode, the displays and the graph.
+void showProtocolOnPanel() {
+    if (!stimulusPanelShown() || WAVEFORMFITTING != 0) return;
+    if (STIM_MODE >= STIM_MODE_AUTOMATIC && STIM_MODE <= STIM_MODE_FILE) dimForMode(STIM_MODE);
+    showStimulusPanelDisplays();
+    plotStimulusBlock();
 }
 
 // Sets all samples of a profile to `value`; to 0 without bringing the
@@ -193,20 +216,43 @@ void buildAutomaticStimulus() {
 
 void noteStimulusBlockWritten() { blockGrid = {adinterval, 0}; }
 
-void prepareRunStimulus() {
-    if (!automaticStimulusRebuilt() || !stimulusPanelShown()) return;
-    showStimulusPanelDisplays();
-    plotStimulusBlock();
+void showStimulusProtocol() {
+    // The mode ring shows the mode: the next reading of the panels keeps it.
+    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
+    if (STIM_MODE == STIM_MODE_FILE)
+        showStimulusFileName();
+    else
+        clearStimulusNameBoxes();
+    showProtocolOnPanel();
 }
+
+void commitFileProtocol(const std::string& path) {
+    commitFileName(stimulusfilename, path);
+    noteStimulusBlockWritten();
+    STIM_MODE = STIM_MODE_FILE;
+    STIMULUS_PROFILE_LOADED = 1;
+    STIMULUS_PRESENT = 1;
+    showStimulusProtocol();
+}
+
+void commitBuiltProtocol(int mode) {
+    STIM_MODE = mode;
+    STIMULUS_PROFILE_LOADED = 0;
+    STIMULUS_PRESENT = 1;
+    showStimulusProtocol();
+}
+
+void prepareRunStimulus() {
+    const bool rebuilt = automaticStimulusRebuilt();
+    if (rebuilt || !panelOnCurrentGrid()) showProtocolOnPanel();
+}
+[[maybe_unused]] static const bool stimulusGridHookBound = (stimulusGridHook = prepareRunStimulus, true);
 
 void SetupStimulusModel() {
     GetModValues();
     if (STIM_MODE == STIM_MODE_AUTOMATIC && WAVEFORMFITTING == 0) {
         dimForMode(STIM_MODE);
-        clearStimulusNameBoxes();
-        buildAutomaticStimulus();
-        STIMULUS_PRESENT = 1;
-        STIMULUS_PROFILE_LOADED = 0;
+        commitAutomaticProtocol();
     }
     if (STIM_MODE >= STIM_MODE_MANUAL && STIM_MODE <= STIM_MODE_FILE) {
         dimForMode(STIM_MODE);
@@ -226,6 +272,8 @@ void SetupStimulusModel() {
         ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
     }
     showStimulusPanelDisplays();
+    // An open panel shows the protocol just set up (a parameter file read).
+    if (stimulusPanelShown() && WAVEFORMFITTING == 0) plotStimulusBlock();
 }
 
 void SetupStimulusPanel() {
@@ -396,13 +444,10 @@ int ImportStim(int, int, int event, void*, int, int) {
         return help("Import individual stimulus protocol into current stimulus from a single column "
                     "ASCII file with first value the time interval.");
     if (event != ui::EVENT_COMMIT) return 0;
-    // Only an imported profile makes the protocol a file protocol; a cancel
-    // or a failed read changes neither the mode nor the flags.
+    // Only an imported profile makes the protocol a file protocol (the
+    // import commits it); a cancel or a failed read changes neither the mode
+    // nor the flags.
     if (!importstimulusfile(&fp_stim[0][0], MAXDATAPTS)) return 0;
-    STIM_MODE = STIM_MODE_FILE;
-    SetModValues();
-    STIMULUS_PRESENT = 1;
-    STIMULUS_PROFILE_LOADED = 1;
     refreshStimulus();
     return 0;
 }

@@ -2,6 +2,8 @@
 // commands and its graph.
 #pragma once
 
+#include <string>
+
 namespace ivale {
 
 // Stimulus modes (STIM_MODE).
@@ -30,12 +32,32 @@ void buildAutomaticStimulus();
 // The stimulus a run or the Q matrix is about to use: in automatic mode the
 // step is kept in ms, so a block built or read at another sample interval
 // than the current one (the interval changed since, by a data read, a
-// partial read, a decimation...) is built again at the current interval,
-// and the stimulus panel, when shown, is redrawn. Other modes keep their
-// samples as they are. Nothing while a waveform fit drives the runs.
+// partial read, a decimation...) is built again at the current interval.
+// Other modes keep their samples as they are. The stimulus panel, when
+// shown, is redrawn when its graph no longer shows the block at the current
+// grid. Nothing while a waveform fit drives the runs. Also called whenever
+// the graphs' time axes follow a new grid (stimulusGridHook).
 void prepareRunStimulus();
 // Notes that the whole stimulus block was just written for the current
 // sample interval (a stimulus file read).
 void noteStimulusBlockWritten();
+
+// Commits the protocol just read from the stimulus file at `path` into the
+// block (all seven profiles, or profile current_stim of an imported one):
+// the file becomes the stimulus file, the mode "USER Waveform" (4) and the
+// protocol is marked loaded, so that a run, the Q panel and the stimulus
+// panel (mode ring, file boxes, graph) all describe the file's protocol. A
+// stimulus read for a fitting slot is no such protocol: it leaves the
+// block, the mode and the stimulus file as they are.
+void commitFileProtocol(const std::string& path);
+// Commits the block as it stands as a built protocol in `mode` (manual or
+// exponential: what the block holds, no file named), as a waveform fit
+// leaves its working stimulus.
+void commitBuiltProtocol(int mode);
+// The protocol shown from the globals: the mode ring, the stimulus-file
+// boxes of the stimulus and main panels (the stimulus file in mode 4, empty
+// in the other modes) and, when the stimulus panel is shown, its dimming,
+// displays and graph.
+void showStimulusProtocol();
 
 }  // namespace ivale

@@ -66,6 +66,9 @@ RunWork::RunWork(StopToggle toggle, const char* interrupted, void (*display)(dou
 
 RunWork::~RunWork() {
     WorkState& w = work();
+    // At rest the progress display reads its rest value, on the work's own
+    // panel too, however far the work got.
+    if (w.depth == 1) runProgressShow(0.0);
     w.interrupted = keptInterrupted_;
     w.display = keptDisplay_;
     if (--w.depth == 0) {

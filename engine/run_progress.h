@@ -62,7 +62,8 @@ inline constexpr const char* kFittingInterrupted = "Fitting Interrupted by User"
 // Scope of one piece of long work. Scopes nest (a script runs simulations,
 // a fit runs simulations): the outermost one owns the stop toggle, the busy
 // state and the stop; an inner one adds its popup text and display only
-// where no outer one has them.
+// where no outer one has them. When the outermost one ends, the progress
+// display (and the work's own) shows 0 again, its rest value.
 class RunWork {
 public:
     // `interrupted`: the popup text when the work is stopped (null: none of

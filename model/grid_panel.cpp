@@ -120,12 +120,15 @@ void SetupModel() {
     }
     // 5. Monte Carlo settings
     const int mcDimmed = method - 1 != 0 ? 1 : 0;
-    for (int c : {MAIN_NUMRUNS, MAIN_RUNINTERVAL, MAIN_RESEED, MAIN_AUTOANALYZE, MAIN_SHOWALL})
+    for (int c : {MAIN_NUMRUNS, MAIN_RUNINTERVAL, MAIN_RESEED, MAIN_AUTOANALYZE})
         setDimmed(panelHandle, c, mcDimmed);
     ui::getCtrlVal(panelHandle, MAIN_NUMRUNS, numpasses);
     const int multiRun = numpasses > 1 && method != 0;
     setDimmed(panelHandle, MAIN_AUTOANALYZE, multiRun ? 0 : 1);
-    setDimmed(panelHandle, MAIN_SHOWALL, multiRun ? 0 : 1);
+    // "Show all runs" decides for every run whether its trace is drawn over
+    // the traces shown or replaces them: open to the user with every method
+    // (multiple subunits hold it off below).
+    setDimmed(panelHandle, MAIN_SHOWALL, 0);
     // 6. multiple subunits
     if (MULTIPLESUBUNITS != 0) {
         CALCEQUILPROB = 0;

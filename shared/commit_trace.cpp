@@ -46,6 +46,8 @@ void commitTrace(const TraceRead& t, float* values) {
     if (t.episodes) showEpisodeBoxes();
     showPointCountBoxes();
     if (t.fileInformation) fileInfoSetLines(*t.fileInformation);
+    // The graphs' time axes and the stimulus follow the new grid.
+    showTraceAxes();
 }
 
 void takeRecordedTrace(const TraceRead& t) {

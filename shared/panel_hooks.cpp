@@ -5,5 +5,6 @@ namespace ivale {
 void (*getAnValuesHook)() = nullptr;
 void (*getWaveFitValuesHook)() = nullptr;
 void (*updateWaveFittingPanelHook)() = nullptr;
+void (*stimulusGridHook)() = nullptr;
 
 }  // namespace ivale

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "shared/interface_state.h"
+#include "shared/main_graph.h"
+#include "shared/panel_hooks.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
 #include "model_uir.h"
@@ -45,36 +47,49 @@ const AnalysisUnitLabels* analysisUnitLabels(int units) {
 
 void showTraceAxes() {
     if (panelHandle <= 0) return;
-    const long double sweep = static_cast<long double>(adinterval) * ul_length;
-    const int xPrecision = sweep < 10.0L ? 2 : (sweep < 100.0L ? 1 : 0);
-    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
-    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, xPrecision);
+    // The main graph describes the trace it shows, at the interval and length
+    // that trace holds; without one, the sweep the settings give.
+    MainGraphTrace shown;
+    const bool drawn = mainGraphTrace(shown);
+    const float interval = drawn ? shown.interval : adinterval;
+    const int length = drawn ? shown.length : ul_length;
+    const long double sweep = static_cast<long double>(interval) * length;
+    // Digits of a time axis by the sweep it spans.
+    auto digits = [](long double ms) { return ms < 10.0L ? 2 : (ms < 100.0L ? 1 : 0); };
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(interval));
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, digits(sweep));
     if (panelHandleAn > 0) {
         ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
-        ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XPRECISION, xPrecision);
+        ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XPRECISION,
+                             digits(static_cast<long double>(adinterval) * ul_length));
     }
     if (panelHandleStim > 0)
         ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
     // A graph without a trace spans the sweep the Sweep readout gives.
-    auto spanSweep = [](int panel, int graph) {
+    auto spanSweep = [](int panel, int graph, int samples) {
         int mode = ui::SCALE_MANUAL;
         double lo = 0.0, hi = 0.0;
         if (ui::getAxisScalingMode(panel, graph, ui::AXIS_X, mode, lo, hi) == 0 && mode == ui::SCALE_AUTO)
-            ui::setAxisScalingMode(panel, graph, ui::AXIS_X, ui::SCALE_AUTO, 0.0, std::max(ul_length, 1));
+            ui::setAxisScalingMode(panel, graph, ui::AXIS_X, ui::SCALE_AUTO, 0.0, std::max(samples, 1));
     };
-    spanSweep(panelHandle, MAIN_GRAPH);
-    if (panelHandleAn > 0) spanSweep(panelHandleAn, ANALYSIS_GRAPH);
+    spanSweep(panelHandle, MAIN_GRAPH, length);
+    if (panelHandleAn > 0) spanSweep(panelHandleAn, ANALYSIS_GRAPH, ul_length);
     char text[64];
     std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(sweep));
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
 
-    const AnalysisUnitLabels* recorded = DATAPRESENT && !SIMULATED ? analysisUnitLabels(i_analysisunits) : nullptr;
+    const bool recorded = drawn ? shown.recorded : DATAPRESENT && !SIMULATED;
+    const int unit = drawn ? shown.unit : (recorded ? i_analysisunits : i_pApS);
+    const AnalysisUnitLabels* recordedLabels = recorded ? analysisUnitLabels(unit) : nullptr;
     ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_LABEL_TEXT,
-                         recorded ? "Recorded trace" : "Simulated response");
-    if (recorded)
-        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, recorded->yname);
-    else if (i_pApS >= 0 && i_pApS <= 3)
-        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, simulatedYNames[i_pApS]);
+                         recordedLabels ? "Recorded trace" : "Simulated response");
+    const int simulatedUnit = recorded ? i_pApS : unit;
+    if (recordedLabels)
+        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, recordedLabels->yname);
+    else if (simulatedUnit >= 0 && simulatedUnit <= 3)
+        ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, simulatedYNames[simulatedUnit]);
+    // The stimulus follows the grid too (the automatic step keeps its times).
+    callPanelHook(stimulusGridHook);
 }
 
 }  // namespace ivale

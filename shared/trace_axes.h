@@ -24,10 +24,12 @@ struct AnalysisUnitLabels {
 };
 const AnalysisUnitLabels* analysisUnitLabels(int units);
 
-// Shows the trace's axes: the time axes of the main, analysis and stimulus
-// graphs in ms of its sample interval, the sweep length on the main panel,
-// and the main graph's title and y-axis name: a simulated response in the
-// output unit, or a recorded trace in its channel's unit.
+// Shows the trace's axes: the main graph's time axis, the sweep length on
+// the main panel and the graph's title and y-axis name describe the trace it
+// shows (main_graph.h: its interval, length, unit and kind; without one, the
+// settings): a simulated response in the output unit, or a recorded trace in
+// its channel's unit. The analysis and stimulus graphs' time axes read in ms
+// of the current interval, and the stimulus follows it (stimulusGridHook).
 void showTraceAxes();
 
 }  // namespace ivale

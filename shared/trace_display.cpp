@@ -1,6 +1,7 @@
 // Shows what a data read changed in the boxes of the work panels.
 #include "shared/trace_display.h"
 
+#include "shared/main_graph.h"
 #include "shared/trace_axes.h"
 #include "shared/shared_state.h"
 #include "shared/datafile_state.h"
@@ -31,8 +32,15 @@ void showPointCountBoxes() {
 void showSampleIntervalBoxes(bool mainOnly) {
     if (panelHandle > 0) ui::setCtrlVal(panelHandle, MAIN_ADINTERVAL, adinterval);
     if (mainOnly) return;
-    if (panelHandleRC > 0) ui::setCtrlVal(panelHandleRC, RC_ADINTERVAL, adinterval);
     if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_ADINTERVAL, adinterval);
+    showTraceIntervalBoxes();
+}
+
+void showTraceIntervalBoxes() {
+    const float interval = traceInterval();
+    if (panelHandleVar > 0) ui::setCtrlVal(panelHandleVar, VAR_ADINTERVAL, interval);
+    if (panelHandleSpec > 0) ui::setCtrlVal(panelHandleSpec, SPEC_ADINTERVAL, interval);
+    if (panelHandleRC > 0) ui::setCtrlVal(panelHandleRC, RC_ADINTERVAL, interval);
 }
 
 void showUnitRings() {

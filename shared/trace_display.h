@@ -12,8 +12,13 @@ void showEpisodeBoxes();
 // ul_length in the point-count boxes of the main and analysis panels.
 void showPointCountBoxes();
 // adinterval in the sample-interval box of the main panel and, unless
-// mainOnly, of the series-resistance correction and analysis panels.
+// mainOnly, of the analysis panel; the interval of the trace held in the
+// boxes of showTraceIntervalBoxes.
 void showSampleIntervalBoxes(bool mainOnly);
+// The interval of the trace held (traceInterval, main_graph.h) in the
+// sample-interval boxes of the panels that act on it: variance, spectrum
+// and series-resistance correction.
+void showTraceIntervalBoxes();
 // i_analysisunits and i_waveanalysisunits in the unit rings of the analysis
 // and wave-average panels.
 void showUnitRings();

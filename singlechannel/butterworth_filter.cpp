@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ui/help_callbacks.h"
+#include "shared/main_graph.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int FILTER_ORDER = 8;
 constexpr int FILTERED_GREY = 0xA0A0A0;
 
-double samplingFrequency() { return 1000.0 / adinterval; }
+double samplingFrequency() { return 1000.0 / traceInterval(); }
 
 std::string hertz(double value) {
     char text[32];
@@ -83,7 +84,7 @@ void showCorners(const CornerBoxes& to) {
 // A low-pass corner at or past the Nyquist frequency is lowered to 1 Hz
 // below it, with a popup.
 bool lowPassPastNyquist() {
-    const double nyquist = 1000.0 / (2.0 * adinterval);
+    const double nyquist = 1000.0 / (2.0 * traceInterval());
     if (d_BW_lowpass < nyquist) return false;
     ui::messagePopup("!", "Attempted cutoff frequency is past Nyquist frequency.");
     d_BW_lowpass = nyquist - 1.0;

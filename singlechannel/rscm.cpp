@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/ui/help_callbacks.h"
+#include "shared/main_graph.h"
+#include "shared/trace_display.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "shared/trace_commands.h"
@@ -42,7 +44,7 @@ constexpr int DARK_GREEN = 0x008000;
 
 int samplesInUse() { return std::clamp(ul_length, 0, MAXDATAPTS); }
 
-double sampleSeconds() { return static_cast<double>(adinterval) / 1000.0; }
+double sampleSeconds() { return static_cast<double>(traceInterval()) / 1000.0; }
 
 // Fraction of the capacitive current that passes the one-pole lag in one
 // sample interval.
@@ -272,7 +274,8 @@ void SetupRCPanel() {
     }
     SetRCValues();
     ui::displayPanel(panelHandleRC);
-    ui::setCtrlAttribute(panelHandleRC, RC_TRACEGRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setCtrlAttribute(panelHandleRC, RC_TRACEGRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(traceInterval()));
+    showTraceIntervalBoxes();
     Update_Graph_Panels();
     if (i_RC_numIVpts == 0) loadDefaultIVTable();
     plotIVTable();
@@ -322,7 +325,7 @@ bool writeCorrectedABF(const std::string& path, int episodes) {
     putField<std::int32_t>(image, 10, n);
     putField<std::int32_t>(image, 16, episodes);
     putField<std::int16_t>(image, 120, 1);
-    putField<float>(image, 122, 1000.0f * adinterval);
+    putField<float>(image, 122, 1000.0f * traceInterval());
     putField<std::int32_t>(image, 138, n / episodes);
     std::int32_t block = 0;
     std::memcpy(&block, image.data() + 40, sizeof block);

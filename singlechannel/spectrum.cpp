@@ -14,6 +14,8 @@
 #include "platform/ui/help_callbacks.h"
 #include "engine/fft.h"
 #include "engine/run_progress.h"
+#include "shared/main_graph.h"
+#include "shared/trace_display.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"
@@ -57,7 +59,7 @@ int displaySelector() {
 
 void frequencyAxis(int M) {
     for (int j = 2; j <= M; ++j)
-        fit_frequency[j] = static_cast<float>((j - 1) / (2.0 * M * adinterval));
+        fit_frequency[j] = static_cast<float>((j - 1) / (2.0 * M * traceInterval()));
 }
 
 // The point-count check: M from the points box (made a power of two), K from
@@ -85,7 +87,7 @@ bool checkPointCount(int& start, int& length, int& M, int& K) {
     }
     char info[160];
     std::snprintf(info, sizeof info, "%d spectral pts %.4f-%.2fkHz; %d datapts in %d secs", M,
-                  1.0 / (2.0 * M * adinterval), (M - 1) / (2.0 * M * adinterval), M * (2 * K + 1), K);
+                  1.0 / (2.0 * M * traceInterval()), (M - 1) / (2.0 * M * traceInterval()), M * (2 * K + 1), K);
     ui::setCtrlVal(p, SPEC_INFO, info);
     return true;
 }
@@ -169,7 +171,7 @@ void spectrum(const float* data, int start, float* p, int M, int K, int /*overla
         den += sumw;
     }
     den *= 4.0 * M;
-    const double density = 2.0 * M * adinterval / 1000.0;
+    const double density = 2.0 * M * traceInterval() / 1000.0;
     for (int j = 1; j <= M; ++j) {
         double value = p[j];
         if (den != 0.0) value /= den;
@@ -204,7 +206,8 @@ void FxnSpectralMenu(int, int, void*, int) {
         if (panel > 0) ui::hidePanel(panel);
     ui::displayPanel(panelHandleSpec);
     SetupFitModel();
-    ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(traceInterval()));
+    showTraceIntervalBoxes();
     BW_bandpass_filter();
     SetFitLimitValues(spec_hiloparameter, fixedvar, fvparameters, 1);
     ui::getCtrlVal(panelHandleSpec, SPEC_RANGE, SPECTRALRANGE);

@@ -9,6 +9,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/main_graph.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"
@@ -135,7 +136,7 @@ int FxnSpecCurve(int, int, int event, void*, int, int) {
             ui::messagePopup("! Error", "Too many or too few points.");
             return 0;
         }
-        for (int j = 2; j <= M; ++j) fit_frequency[j] = static_cast<float>((j - 1) / (2.0 * M * adinterval));
+        for (int j = 2; j <= M; ++j) fit_frequency[j] = static_cast<float>((j - 1) / (2.0 * M * traceInterval()));
         numspecdatapts = M;
         firstspecfitentry = 2;
         SPECDATA = 1;

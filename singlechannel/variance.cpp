@@ -12,6 +12,8 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/main_graph.h"
+#include "shared/trace_display.h"
 #include "shared/panel_printing.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
@@ -192,7 +194,8 @@ void FxnVarianceMenu(int, int, void*, int) {
     for (int panel : {panelHandleSpec, panelHandleSC, panelHandleAn})
         if (panel > 0) ui::hidePanel(panel);
     ui::displayPanel(panelHandleVar);
-    ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(traceInterval()));
+    showTraceIntervalBoxes();
     dimBaselineVariance();
     SetupFitModel();
     BW_bandpass_filter();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fit_readouts.h"
 #include "analysis/fit_doubts.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
@@ -132,8 +133,7 @@ int FxnVarFit(int, int, int event, void*, int, int) {
     fvparameters[4] = 1.0;
     const int result = runVarianceFitLoop(numrestarts + 1);
     const FitDoubts doubts = engineFitDoubts(result, true, varsub_hiloparameter);
-    if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
-    markFitResult(panelHandleAn, ANALYSIS_FITRESULT, doubts);
+    showFitResultCode(result, &doubts);
     SetVarianceFitValues();
     plotFit();
     fixedvar[4] = 0;

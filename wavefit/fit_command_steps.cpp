@@ -10,6 +10,8 @@
 #include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
 #include "shared/interface_state.h"
+#include "shared/main_graph.h"
+#include "core/stimulus_panel.h"
 #include "engine/ms_to_samples.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
@@ -54,10 +56,12 @@ void offerLargerIntegrationStep() {
 void prepareWorkingStimulus() {
     for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::fill_n(fp_stim[r], SLOT_SAMPLES, 0.0f);
     i_numcurves = slotsInFit();
-    if (i_numcurves != 1) return;
-    for (int n = 1; n <= NUM_SLOTS; ++n)
-        if (i_numcurves_to_fit[n])
-            for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::copy_n(fp_conc_fit[n][r], SLOT_SAMPLES, fp_stim[r]);
+    if (i_numcurves == 1)
+        for (int n = 1; n <= NUM_SLOTS; ++n)
+            if (i_numcurves_to_fit[n])
+                for (int r = 0; r < NUM_STIM_PROFILES; ++r)
+                    std::copy_n(fp_conc_fit[n][r], SLOT_SAMPLES, fp_stim[r]);
+    showStimulusProtocol();   // the stimulus panel shows the working stimulus
 }
 
 void setFittedLength() {
@@ -155,7 +159,6 @@ void offerExportCurves() {
     exportwavefit(rows);
 }
 
-void clearMainGraph() { ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1); }
 
 void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
     ui::deleteGraphPlot(panelHandleFitData, FITDATA_FITGRAPH, -1);

@@ -15,7 +15,8 @@ bool anySlotLoadedForFit();
 // to raise it to adinterval / 2.
 void offerLargerIntegrationStep();
 // Zeroes the working stimulus (samples 0..1,000,000 of rows 0..6), counts the
-// slots in the fit and, with exactly one, copies its seven rows in.
+// slots in the fit and, with exactly one, copies its seven rows in; the
+// stimulus panel, when shown, shows it.
 void prepareWorkingStimulus();
 // ul_length := the end of slot 1's fitted window, shown on the main panel
 // with the method.
@@ -39,8 +40,6 @@ void offerSaveParameters();
 // "Do you want to export fitted curves to ascii file?" and the export of the
 // slot fit arrays, as many rows as the slots in the fit compared points.
 void offerExportCurves();
-// Deletes every plot of the main panel's output graph.
-void clearMainGraph();
 // Evaluates the model once at the start vertex (first vertex with -1) and
 // shows the fitted traces with status -1 and one evaluation; puts keptLength
 // back as the record length.

@@ -160,11 +160,10 @@ void takePair(int n, const PairRead& p) {
     FITDATATRACE[n] = 1;
     fitdataadinterval = adinterval;
 
-    copyToBuffer(stimulusfilename, p.stimPath);
     slotStimWritten[n] = true;
     FitStimLength[n] = takeSlotStimulus(p.stimulus, slotStim(n));
-    reportSlotStimulusFile(FitStimLength[n]);
-    ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, fileNamePart(stimulusfilename));
+    reportSlotStimulusFile(p.stimPath, FitStimLength[n]);
+    ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, fileNamePart(p.stimPath));
     ui::setCtrlVal(panel(), FITDATA_STIM1 + n - 1, 1);
     i_totnumfitcurves = n;
 }

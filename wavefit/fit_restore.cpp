@@ -13,6 +13,7 @@
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "core/settings_panels.h"
+#include "core/stimulus_panel.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "shared/parameter_file_parts.h"
@@ -103,6 +104,8 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
     keep(i_ModelInterface);
     keep(wave_ModelInterface);
     keep(STIM_MODE);
+    keep(STIMULUS_PROFILE_LOADED);
+    keep(STIMULUS_PRESENT);
     keep(ul_length);
     keep(f_integrationsteps);
     keep(i_alignrange);
@@ -183,6 +186,8 @@ void WaveFitRestorePoint::restore() {
     showFitLimitPanelView(kp.fitLimits);
     UpdateWaveFittingPanel();
     putBackValues();
+    // The stimulus protocol as it was, described as it was.
+    showStimulusProtocol();
     if (DATAPRESENT && panelHandle > 0) enginePlotWholeTrace();
 }
 

@@ -10,6 +10,7 @@
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "core/settings_panels.h"
+#include "core/stimulus_panel.h"
 #include "shared/sim_settings.h"
 #include "ratetable/rate_table.h"
 #include "fitlimits/fit_contexts.h"
@@ -38,10 +39,11 @@ namespace {
 
 int panel() { return panelHandleFitData; }
 
-void showStimulusMode() {
-    STIM_MODE = 4;
-    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
-}
+// The fit runs on the slots' stimuli, copied into the stimulus block (one
+// slot's, or each slot's in turn): the block is then no file's protocol but
+// the fit's working stimulus, a manual protocol (as the profile fit leaves
+// it), and the panels say so.
+void showStimulusMode() { commitBuiltProtocol(STIM_MODE_MANUAL); }
 
 bool intervalsMatch(const char* question) {
     if (!(std::fabs(fitdataadinterval - fitstimadinterval) > 0.0001f)) return true;

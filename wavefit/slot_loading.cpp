@@ -13,6 +13,7 @@
 #include "fileio/read_result.h"
 #include "wavefit/slot_stimulus.h"
 #include "shared/commit_trace.h"
+#include "shared/trace_axes.h"
 #include "platform/ui/callback_names.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -48,12 +49,12 @@ void resetNormalisation() {
 void takeStimulusIntoSlot(int n, const std::string& path, const StimulusRead& file) {
     zeroSlotStim(n);
     slotStimWritten[n] = true;
-    const int r = takeChosenSlotStimulus(path, file, slotStim(n));
+    const int r = takeSlotStimulus(file, slotStim(n));
     FitStimLength[n] = r;
     ui::setCtrlVal(panel(), stimToggle(n), 1);
     ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
-    reportSlotStimulusFile(r);
-    ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(stimulusfilename));
+    reportSlotStimulusFile(path, r);
+    ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(path));
 }
 
 // Reads a waveform and then its stimulus into slot n. Both files are read
@@ -122,7 +123,9 @@ void dataTrace(int n) {
         return;
     }
     recountSlots();
-    if (n == 1) ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    // The read set the grid: the graphs' axes follow it (the main graph's
+    // trace keeps the interval it holds).
+    showTraceAxes();
     UpdateWaveFittingPanel();
 }
 
@@ -136,9 +139,9 @@ void recountSlots() {
     ui::setCtrlVal(panel(), FITDATA_NUMWAVES, i_totnumfitcurves);
 }
 
-void reportSlotStimulusFile(int samples) {
+void reportSlotStimulusFile(const std::string& path, int samples) {
     char line[400];
-    std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", stimulusfilename, samples,
+    std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", path.c_str(), samples,
                   static_cast<double>(fitstimadinterval));
     waveTextAppend(line);
 }

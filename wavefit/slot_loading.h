@@ -3,6 +3,8 @@
 // number of rows enabled.
 #pragma once
 
+#include <string>
+
 namespace ivale {
 
 // LoadFit1Stim .. LoadFit15Stim: reads the stimulus file of slot n (1..15)
@@ -11,8 +13,8 @@ void LoadFitNStim(int n);
 // Empties all 15 slots (buffers, flags, toggles, labels).
 void FxnClearWaveforms();
 // Appends "  STM File: <path> length=<n> adinterval=<ms>" for the stimulus
-// file just read into a slot.
-void reportSlotStimulusFile(int samples);
+// file at path just read into a slot.
+void reportSlotStimulusFile(const std::string& path, int samples);
 // i_totnumfitcurves and i_showcurve from the slots' data toggles, shown on
 // the two count controls.
 void recountSlots();

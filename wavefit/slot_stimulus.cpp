@@ -30,7 +30,6 @@ int takeSlotStimulus(const StimulusRead& file, float* stim) {
     for (int p = 0; p < NUM_STIM_PROFILES; ++p)
         std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n,
                     stim + std::size_t(p) * std::size_t(SLOT_SAMPLES));
-    showStimulusFileName();
     return file.n;
 }
 
@@ -50,18 +49,11 @@ ReadResult chooseSlotStimulus(std::string& path, StimulusRead& out) {
     return readSlotStimulus(path, out);
 }
 
-int takeChosenSlotStimulus(const std::string& path, const StimulusRead& file, float* stim) {
-    copyToBuffer(stimulusfilename, path);
-    const int count = takeSlotStimulus(file, stim);
-    markStimulusLoaded();
-    return count;
-}
-
 int loadfitstimulusfile(float* stim, int /*n*/) {
     std::string path;
     StimulusRead file;
     if (!showReadResult(chooseSlotStimulus(path, file))) return 0;
-    return takeChosenSlotStimulus(path, file, stim);
+    return takeSlotStimulus(file, stim);
 }
 
 }  // namespace ivale

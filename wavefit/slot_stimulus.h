@@ -14,8 +14,10 @@ namespace ivale {
 ReadResult readSlotStimulus(const std::string& path, StimulusRead& out);
 // Puts a slot stimulus in place: fitstimadinterval, the question about a
 // new interval, the file's samples into the 7 rows of SLOT_SAMPLES floats of
-// stim (samples past them as they were), the file name (stimulusfilename) on
-// the stimulus and main panels. Returns the samples per profile.
+// stim (samples past them as they were). Returns the samples per profile.
+// A slot has its own stimulus: the main protocol (the stimulus block, the
+// stimulus mode, the stimulus file and the boxes that name it) stays as it
+// was; the slot's row names the file.
 int takeSlotStimulus(const StimulusRead& file, float* stim);
 
 // readSlotStimulus of stimulusfilename, its messages shown, then
@@ -27,13 +29,8 @@ int binaryfitstimread(float* stim, int n);
 // Asks for a binary stimulus file ("Read Binary Stimulus Profile") into path
 // and reads it aside for a trace slot (a cancel is a cancelled read).
 ReadResult chooseSlotStimulus(std::string& path, StimulusRead& out);
-// Puts a slot stimulus chosen so in place (takeSlotStimulus into stim, with
-// stimulusfilename = path) and marks the stimulus loaded from a file
-// (STIM_MODE 4, the panels, STIMULUS_PROFILE_LOADED, STIMULUS_PRESENT).
-// Returns the samples per profile.
-int takeChosenSlotStimulus(const std::string& path, const StimulusRead& file, float* stim);
-// File-dialog command: chooses a file into stimulusfilename and reads it for
-// a slot; returns the samples per profile, 0 when cancelled or refused.
+// File-dialog command: chooses a file and reads it for a slot (takeSlotStimulus
+// into stim); returns the samples per profile, 0 when cancelled or refused.
 int loadfitstimulusfile(float* stim, int n);
 
 }  // namespace ivale

@@ -12,6 +12,7 @@
 #include "shared/panels.h"
 #include "engine/random_numbers.h"
 #include "core/settings_panels.h"
+#include "core/stimulus_panel.h"
 #include "shared/sim_settings.h"
 #include "ratetable/rate_table.h"
 #include "model/grid_model.h"
@@ -63,8 +64,7 @@ void giveProfileToFittedSlots() {
 }
 
 void showManualStimulusMode() {
-    STIM_MODE = 2;
-    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
+    commitBuiltProtocol(STIM_MODE_MANUAL);
     SetModValues();
 }
 

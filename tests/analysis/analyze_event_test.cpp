@@ -272,6 +272,40 @@ TEST_F(AnalyzeEventTest, RestartsZeroRunsTheSimplexOnce) {
     EXPECT_NEAR(tau1, RESPONSE_TAU, 0.05);
 }
 
+// The result box keeps the result of the fit whose values the panel shows:
+// zooming, rescaling, refreshing and moving a cursor redraw the panel but
+// change neither.
+TEST_F(AnalyzeEventTest, TheResultStaysWithTheFitValuesOverZoomRefreshAndCursors) {
+    AnalyzeEvent();
+    auto result = [] {
+        int v = -1;
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, v);
+        return v;
+    };
+    auto tauShown = [] {
+        double v = 0.0;
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_TAU1, v);
+        return v;
+    };
+    const int fitted = result();
+    const double tau = tauShown();
+    ASSERT_TRUE(fitted == 1 || fitted == 2) << fitted;
+    ASSERT_NEAR(tau, RESPONSE_TAU, 0.05);
+    for (const auto& [control, what] : {std::pair{ANALYSIS_ZOOMBUTTON, "zoom"}, {ANALYSIS_EXPAND, "expand"},
+                                        {ANALYSIS_COMPRESS, "compress"}, {ANALYSIS_FULLSCALE, "full scale"},
+                                        {ANALYSIS_REFRESH, "refresh"}, {ANALYSIS_GRAPH, "a cursor dropped"},
+                                        {ANALYSIS_RESCALESW, "auto rescale"}}) {
+        fireEvent(panelHandleAn, control, ui::EVENT_COMMIT);
+        EXPECT_EQ(result(), fitted) << what;
+        EXPECT_EQ(tauShown(), tau) << what;
+    }
+    // Without a fit both read 0.
+    ui::setCtrlVal(panelHandleAn, ANALYSIS_FITMODEL, 0);
+    AnalyzeEvent();
+    EXPECT_EQ(result(), 0);
+    EXPECT_EQ(tauShown(), 0.0);
+}
+
 // A fit that ends against a limit, below a goodness of fit of 0 or at the
 // iteration limit keeps its values on the panel, marks its result red and
 // says why in one line; a sound fit says nothing. Automatic analysis (or a
@@ -470,6 +504,7 @@ TEST_F(AnalyzeEventTest, NextEpisodeNeedsEpisodesAndStopsAtTheLast) {
     EXPECT_EQ(itableposition, 1);
 }
 
+// Every episode analysed, the first in place again and the progress at rest.
 TEST_F(AnalyzeEventTest, AutomaticAnalysisAnalysesEveryEpisodeAndEndsOnTheFirst) {
     testing::AbfSpec spec;
     spec.format = 1;
@@ -511,6 +546,11 @@ TEST_F(AnalyzeEventTest, AutomaticAnalysisAnalysesEveryEpisodeAndEndsOnTheFirst)
     EXPECT_EQ(STOPRUN, 1);
     EXPECT_EQ(currentsection, 1);
     for (int i = 0; i < ul_length; ++i) ASSERT_EQ(fp_output[i], episodes[0][i]) << i;
+    // At rest the progress display reads its rest value, not the 2/3 of the
+    // last episode begun.
+    double progress = -1.0;
+    ui::getCtrlVal(panelHandle, MAIN_PROGRESS, progress);
+    EXPECT_EQ(progress, 0.0);
 }
 
 TEST_F(AnalyzeEventTest, AutomaticAnalysisWithoutEpisodesKeepsTheTrace) {

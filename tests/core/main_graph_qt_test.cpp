@@ -33,6 +33,7 @@
 #include "shared/shared_state.h"
 #include "core/startup.h"
 #include "core/stimulus_panel.h"
+#include "shared/parameter_commands.h"
 #include "shared/partial_read.h"
 #include "shared/datafile_state.h"
 #include "model/grid_model.h"
@@ -179,6 +180,18 @@ protected:
         std::filesystem::remove_all(dir_, ignored);
     }
 
+    // A gap-free recorded current (float samples, pA) of `samples` samples
+    // at `intervalUs`.
+    std::string currentFile(const char* name, int samples, float intervalUs) {
+        testing::AbfSpec current;
+        current.mode = 3;
+        current.format = 1;
+        current.samplesPerChannel = samples;
+        current.intervalUs = intervalUs;
+        current.units = "pA";
+        return abfFile(name, current);
+    }
+
     std::string abfFile(const char* name, const testing::AbfSpec& spec) {
         const std::string path = (dir_ / name).string();
         const std::vector<unsigned char> bytes = testing::makeAbf(spec);
@@ -215,13 +228,7 @@ TEST_F(MainGraphQt, TitleAxesSweepAndCursorsFollowTheTraceShown) {
     ui::test::userMoveGraphCursor(panelHandle, MAIN_GRAPH, 2, 90.0, fp_output[90]);
 
     // A recorded current of 4000 samples at 0.1 ms, read whole.
-    testing::AbfSpec current;
-    current.mode = 3;
-    current.format = 1;
-    current.samplesPerChannel = 4000;
-    current.intervalUs = 100.0f;
-    current.units = "pA";
-    readThroughFileMenu("Read Data File", abfFile("current.abf", current));
+    readThroughFileMenu("Read Data File", currentFile("current.abf", 4000, 100.0f));
     ASSERT_EQ(4000, ul_length);
     ASSERT_FLOAT_EQ(0.1f, adinterval);
     graph = plotOf(panelHandle, MAIN_GRAPH);
@@ -241,16 +248,13 @@ TEST_F(MainGraphQt, TitleAxesSweepAndCursorsFollowTheTraceShown) {
     EXPECT_NEAR(80 * 0.1, boxValue(panelHandle, MAIN_CURSORDT), 1e-4);
 
     // A 1200 s record at 10 ms, read in part: every 10th sample of all of it.
-    testing::AbfSpec record = current;
-    record.samplesPerChannel = 120000;
-    record.intervalUs = 10000.0f;
     setPartialReadPanelRunner([] {
         i_parsereadpos = 0;
         i_parsereadpts = 12000;
         i_readparse = 10;
         return 1;
     });
-    readThroughFileMenu("Read Part of Data File", abfFile("long.abf", record));
+    readThroughFileMenu("Read Part of Data File", currentFile("long.abf", 120000, 10000.0f));
     setPartialReadPanelRunner(nullptr);
     ASSERT_EQ(12000, ul_length);
     ASSERT_FLOAT_EQ(100.0f, adinterval);
@@ -395,6 +399,117 @@ TEST_F(MainGraphQt, TitleAndUnitFollowEveryRunAfterARead) {
         EXPECT_EQ(r.waveYName, waveYName);
     }
     userSetValue(panelHandle, MAIN_MULTISUB, 0);
+}
+
+// The displayed time (ms) of each sample of the main graph's traces: the
+// graphs' data x times what the time axis labels a data x.
+double msPerDataX(QCustomPlot* plot) {
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    const std::vector<std::string> labels = tickLabels(plot->xAxis);
+    for (int i = 0; i < ticks.size(); ++i)
+        if (ticks[i] != 0.0) return std::strtod(labels[static_cast<size_t>(i)].c_str(), nullptr) / ticks[i];
+    return 0.0;
+}
+
+// The traces (graphs) the main graph draws, in drawing order.
+std::vector<QCPGraph*> tracesOf(QCustomPlot* plot) {
+    std::vector<QCPGraph*> graphs;
+    for (int i = 0; i < plot->graphCount(); ++i) graphs.push_back(plot->graph(i));
+    return graphs;
+}
+
+// A recording at 0.02 ms, then a parameter file whose sample interval is
+// 0.01 ms and whose record is 5000 samples: the recording stays drawn at
+// 0.02 ms (every sample at the time it was recorded), the Sweep readout
+// and the graph's title and y axis still describe it, while the settings
+// for the next run are the file's.
+TEST_F(MainGraphQt, ARecordingKeepsItsIntervalAfterAParameterFileOfAnother) {
+    adinterval = 0.01f;
+    ul_length = 5000;
+    SetModValues();
+    const std::string settings = (dir_ / "fine.mod").string();
+    ASSERT_TRUE(saveParameterFileAs(settings));
+
+    readThroughFileMenu("Read Data File", currentFile("recording.abf", 4000, 20.0f));
+    ASSERT_FLOAT_EQ(adinterval, 0.02f);
+    QCustomPlot* graph = plotOf(panelHandle, MAIN_GRAPH);
+    ASSERT_EQ(tracesOf(graph).size(), 1u);
+    auto shownMs = [&](int sample) {
+        QCustomPlot* g = plotOf(panelHandle, MAIN_GRAPH);
+        return g->graph(0)->data()->at(sample)->key * msPerDataX(g);
+    };
+    const int samples[] = {0, 1000, 3500, 3999};
+    std::vector<double> before;
+    for (int i : samples) before.push_back(shownMs(i));
+    EXPECT_NEAR(before[3], 3999 * 0.02, 1e-3);
+    EXPECT_EQ("8.000e+01ms", boxText(panelHandle, MAIN_SWEEPLENGTH));
+
+    readThroughFileMenu("Open Parameters", settings);
+    ASSERT_FLOAT_EQ(adinterval, 0.01f);
+    ASSERT_EQ(ul_length, 5000);
+    graph = plotOf(panelHandle, MAIN_GRAPH);
+    ASSERT_EQ(tracesOf(graph).size(), 1u);
+    ASSERT_EQ(graph->graph(0)->data()->size(), 4000);
+    for (std::size_t k = 0; k < std::size(samples); ++k)
+        EXPECT_NEAR(shownMs(samples[k]), before[k], 1e-6 * (1.0 + before[k])) << "sample " << samples[k];
+    EXPECT_EQ("8.000e+01ms", boxText(panelHandle, MAIN_SWEEPLENGTH));
+    EXPECT_EQ("Recorded trace", graphTitle(panelHandle, MAIN_GRAPH));
+    EXPECT_EQ("Current (pA)", graph->yAxis->label().toStdString());
+    // Measure reads the cursors at the recording's interval too.
+    ui::test::userMoveGraphCursor(panelHandle, MAIN_GRAPH, 1, 100.0, fp_output[100]);
+    ui::test::userMoveGraphCursor(panelHandle, MAIN_GRAPH, 2, 600.0, fp_output[600]);
+    EXPECT_NEAR(500 * 0.02, boxValue(panelHandle, MAIN_CURSORDT), 1e-4);
+}
+
+// After a recorded current, a simulated probability is not drawn on the
+// current's axis: the graph starts afresh and its axis names the
+// probability. A run in the recording's own unit and interval is drawn over
+// it while "Show all runs" is ticked, and replaces it once the user clears
+// the switch, which is open to the user with every method.
+TEST_F(MainGraphQt, ARunOfAnotherUnitIsNotDrawnOnTheAxisOfTheRecording) {
+    const std::string recording = currentFile("current.abf", 2000, 20.0f);
+    readThroughFileMenu("Read Data File", recording);
+    QCustomPlot* graph = plotOf(panelHandle, MAIN_GRAPH);
+    ASSERT_EQ(tracesOf(graph).size(), 1u);
+    double low = 0.0, high = 0.0;
+    for (int i = 0; i < ul_length; ++i) {
+        low = std::min(low, double(fp_output[i]));
+        high = std::max(high, double(fp_output[i]));
+    }
+    ASSERT_GT(high - low, 10.0) << "a recording of several pA";
+
+    ivale::testing::typeThreeStateChain();   // probability, Runge-Kutta
+    userSetValue(panelHandle, MAIN_MULTISUB, 0);
+    userSetValue(panelHandle, MAIN_SHOWALL, 1);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    settle();
+    graph = plotOf(panelHandle, MAIN_GRAPH);
+    ASSERT_EQ(tracesOf(graph).size(), 1u) << "the probability drawn over the current";
+    EXPECT_EQ("Probability", graph->yAxis->label().toStdString());
+    EXPECT_EQ("Simulated response", graphTitle(panelHandle, MAIN_GRAPH));
+    EXPECT_GE(graph->yAxis->range().lower, -0.2);
+    EXPECT_LE(graph->yAxis->range().upper, 1.2);
+    for (auto it = graph->graph(0)->data()->constBegin(); it != graph->graph(0)->data()->constEnd(); ++it)
+        ASSERT_TRUE(it->value >= -1e-6 && it->value <= 1.0 + 1e-6) << it->key;
+
+    // A current run at the recording's interval: drawn over it, then alone.
+    readThroughFileMenu("Read Data File", recording);
+    userSetValue(panelHandle, MAIN_UNITS, 2);   // pA
+    int dimmed = 1;
+    ui::getCtrlAttribute(panelHandle, MAIN_SHOWALL, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 0) << "Show all runs greyed";
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    settle();
+    graph = plotOf(panelHandle, MAIN_GRAPH);
+    EXPECT_EQ(tracesOf(graph).size(), 2u);
+    EXPECT_EQ("Macroscopic Current pA", graph->yAxis->label().toStdString());
+    userSetValue(panelHandle, MAIN_SHOWALL, 0);
+    EXPECT_EQ(i_showalltraces, 0);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    settle();
+    EXPECT_EQ(tracesOf(plotOf(panelHandle, MAIN_GRAPH)).size(), 1u) << "the recording cleared";
+    userSetValue(panelHandle, MAIN_SHOWALL, 1);
+    userSetValue(panelHandle, MAIN_MULTISUB, 1);
 }
 
 // The spectrum of a small current (a few fA of noise): its values lie far

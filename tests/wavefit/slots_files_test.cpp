@@ -74,6 +74,8 @@ protected:
 TEST_F(SlotTest, RowLoadsAWaveformAndItsStimulus) {
     const std::string data = writeKdw(dir, "cell1.dat", ramp(300, 0.5f), 0.05f);
     const std::string stim = writeStm(dir, "stim1.stm", 300, 0.05f);
+    const int mode = STIM_MODE;
+    const std::string stimulusFile = stimulusfilename;
     loadThroughRow(1, data, stim);
     EXPECT_EQ(FITDATATRACE[1], 1);
     EXPECT_EQ(i_numcurves_to_fit[1], 1);
@@ -84,7 +86,44 @@ TEST_F(SlotTest, RowLoadsAWaveformAndItsStimulus) {
     EXPECT_EQ(labelOf(FITDATA_DATAFILE1), "cell1.dat");
     EXPECT_EQ(labelOf(FITDATA_STIMFILE1), "stim1.stm");
     EXPECT_EQ(i_totnumfitcurves, 1);
+    // The slot has its own stimulus: the main protocol and its file stay.
+    EXPECT_EQ(STIM_MODE, mode);
+    EXPECT_EQ(std::string(stimulusfilename), stimulusFile);
+}
+
+// A slot's stimulus is its own: loading it leaves the main protocol (a
+// file protocol here) and its file as they are. A fit runs on the slots'
+// stimuli, copied into the stimulus block: it leaves that working stimulus
+// as a manual protocol, no file's; a fit declined at a question puts the
+// file protocol back. (The panels that show the protocol are the run tests'.)
+TEST_F(SlotTest, FitsDescribeTheirWorkingStimulusAndSlotLoadsLeaveTheMainProtocol) {
+    ASSERT_TRUE(copyToBuffer(stimulusfilename, std::string("/data/main.stm")));
+    STIM_MODE = 4;
+    STIMULUS_PROFILE_LOADED = 1;
+    std::fill_n(fp_stim[3], 300, 0.25f);
+    gridLink(1, 2, 200.0, 100.0);
+    loadThroughRow(1, writeKdw(dir, "cell1.dat", ramp(300, 0.5f), 0.05f), writeStm(dir, "stim1.stm", 300, 0.05f));
+    ASSERT_EQ(FITDATATRACE[1], 1);
     EXPECT_EQ(STIM_MODE, 4);
+    EXPECT_STREQ(stimulusfilename, "/data/main.stm");
+    EXPECT_EQ(fp_stim[3][20], 0.25f);
+
+    // Declined: no normalisation, and not without it either.
+    showSettings();
+    ui::test::queueNo();
+    ui::test::queueNo();
+    ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
+    ui::test::clearAnswers();
+    EXPECT_EQ(STIM_MODE, 4);
+    EXPECT_EQ(STIMULUS_PROFILE_LOADED, 1);
+    EXPECT_EQ(fp_stim[3][20], 0.25f);
+
+    pressOneStep();
+    ui::test::clearAnswers();
+    EXPECT_EQ(STIM_MODE, 2);
+    EXPECT_EQ(STIMULUS_PROFILE_LOADED, 0);
+    EXPECT_STREQ(stimulusfilename, "/data/main.stm");
+    EXPECT_FLOAT_EQ(fp_stim[3][20], 3.02f);   // slot 1's stimulus
 }
 
 TEST_F(SlotTest, BadSlotFilesAreRefusedAndLeaveTheSlotEmpty) {

@@ -6,7 +6,9 @@
 // the program ships it (automatic step on drug 1 from 2 to 22 ms).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,7 +20,9 @@
 #include "core/stimulus_panel.h"
 #include "engine/ms_to_samples.h"
 #include "platform/ui/runtime.h"
+#include "shared/wavefit_state.h"
 #include "shared/files_state.h"
+#include "shared/parameter_commands.h"
 #include "shared/shared_state.h"
 #include "tests/core/run/run_fixture.h"
 
@@ -240,6 +244,240 @@ TEST_F(RunStimulus, ScriptProtocolsAreRunAsRead) {
     EXPECT_EQ(fp_stim[1][1499], 0.0f);
     EXPECT_EQ(fp_stim[1][1500], 1e-4f);
     EXPECT_EQ(fp_output[msToSamples(25.0, adinterval)], 0.0f);   // nothing before the file's step
+}
+
+// ---------------------------------------------------------------- one protocol
+
+// A stimulus file of `n` samples per profile at `interval` ms whose drug-1
+// profile holds `amplitude` at samples from .. to - 1.
+void writeStepFile(const std::string& path, float interval, std::int32_t n, int from, int to, float amplitude) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&interval), 4);
+    out.write(reinterpret_cast<const char*>(&n), 4);
+    for (int p = 0; p < 7; ++p)
+        for (int i = 0; i < n; ++i) {
+            const float v = p == 1 && i >= from && i < to ? amplitude : 0.0f;
+            out.write(reinterpret_cast<const char*>(&v), 4);
+        }
+}
+
+// The drug step of a protocol: its first time and the time one sample past
+// its last, in ms.
+struct StepWindow {
+    double startMs = -1, stopMs = -1;
+};
+
+StepWindow windowOf(const std::vector<double>& y, double interval) {
+    int first = -1, last = -1;
+    for (int i = 0; i < int(y.size()); ++i)
+        if (y[i] > 0.0) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    return first < 0 ? StepWindow{} : StepWindow{first * interval, (last + 1) * interval};
+}
+
+// The step the next run uses as the block holds it (profile 1, the record).
+StepWindow blockWindow() { return windowOf(std::vector<double>(fp_stim[1], fp_stim[1] + ul_length), adinterval); }
+
+// The step the stimulus panel's graph shows, at the graph's time axis.
+StepWindow panelGraphWindow() {
+    const ui::detail::Panel* p = ui::detail::findPanel(panelHandleStim);
+    const ui::detail::Control* graph = p ? p->find(STIM_GRAPH) : nullptr;
+    if (!graph || !graph->graph || graph->graph->plots.empty()) return {};
+    std::vector<double> x, y;
+    if (ui::getPlotData(panelHandleStim, STIM_GRAPH, graph->graph->plots.back()->handle, x, y) != ui::UI_OK) return {};
+    return windowOf(y, graph->graph->x.gain);
+}
+
+// The open probability at equilibrium the Q panel gives at sample t.
+double qOpenAtSample(int t) {
+    SolveQ(0, t);
+    double open = 0;
+    for (int s = 1; s <= NUM_STATES; ++s)
+        if (monitoredstate[s]) open += q_probabilities[s];
+    return open;
+}
+
+// The step as the Q panel sees it: the samples at which the equilibrium
+// lies nearer to the one under the drug (sampled at `insideMs`) than to
+// the one without it (at sample 1), edges found to the sample.
+StepWindow qPanelWindow(double insideMs) {
+    const double without = qOpenAtSample(1), with = qOpenAtSample(qSampleOfTime(insideMs));
+    if (std::fabs(with - without) < 1e-3) return {};
+    auto inStep = [&](int t) { return std::fabs(qOpenAtSample(t) - with) < std::fabs(qOpenAtSample(t) - without); };
+    const int stride = 10;
+    int first = -1, last = -1;
+    for (int t = 1; t < ul_length; t += stride)
+        if (inStep(t)) {
+            if (first < 0) first = t;
+            last = t;
+        }
+    if (first < 0) return {};
+    // The edges to the sample: the first in-step sample and the last one.
+    int lo = std::max(first - stride, 0), hi = first;   // lo outside (or 0), hi inside
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (inStep(mid) ? hi : lo) = mid;
+    }
+    first = hi;
+    lo = last;
+    hi = std::min(last + stride, ul_length);   // lo inside, hi outside (or the end)
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (inStep(mid) ? lo : hi) = mid;
+    }
+    return {first * double(adinterval), (lo + 1) * double(adinterval)};
+}
+
+// What a control of a panel shows.
+template <typename T>
+T shown(int panel, int control) {
+    T value{};
+    ui::getCtrlVal(panel, control, value);
+    return value;
+}
+
+// What the program should hold and show: the stimulus mode, the stimulus
+// file (for mode 4; no file is named in the other modes) and the step.
+struct Protocol {
+    int mode;
+    std::string file;
+    double startMs, stopMs;
+};
+
+void expectWindow(const StepWindow& w, const Protocol& p, const char* what) {
+    const double sample = adinterval + 1e-6;
+    EXPECT_NEAR(w.startMs, p.startMs, sample) << what;
+    EXPECT_NEAR(w.stopMs, p.stopMs, sample) << what;
+}
+
+// The stimulus in place, the Q panel's, the stimulus panel's (its mode
+// ring, its file box and the main panel's, its step boxes or its graph) and
+// the next run's all describe the protocol p; opening the stimulus panel
+// changes none of them.
+void expectOneProtocol(const Protocol& p) {
+    EXPECT_EQ(STIM_MODE, p.mode);
+    if (p.mode == STIM_MODE_FILE) {
+        EXPECT_EQ(std::string(stimulusfilename), p.file);
+    }
+    const std::string shownFile = p.mode == STIM_MODE_FILE ? p.file : "";
+    auto expectPanels = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(shown<int>(panelHandleStim, STIM_STIMMODE), p.mode);
+        EXPECT_EQ(shown<std::string>(panelHandleStim, STIM_STIMFILE), shownFile);
+        EXPECT_EQ(shown<std::string>(panelHandle, MAIN_STIMFILE), shownFile);
+        if (p.mode == STIM_MODE_AUTOMATIC) {
+            EXPECT_NEAR(shown<double>(panelHandleStim, STIM_AUTOSTART), p.startMs, 1e-6);
+            EXPECT_NEAR(shown<double>(panelHandleStim, STIM_AUTOSTOP), p.stopMs, 1e-6);
+        }
+    };
+    expectPanels("before the stimulus panel is opened");
+    int panelShown = 0;
+    ui::getPanelAttribute(panelHandleStim, ui::ATTR_VISIBLE, panelShown);
+    if (panelShown) {
+        expectWindow(panelGraphWindow(), p, "the stimulus panel's graph, open all along");
+        char duration[64];
+        std::snprintf(duration, sizeof duration, "%.3ems", double(adinterval) * ul_length);
+        EXPECT_EQ(shown<std::string>(panelHandleStim, STIM_RECORDTIME), duration);
+    }
+    expectWindow(qPanelWindow((p.startMs + p.stopMs) / 2), p, "the Q panel");
+    uit::fireEvent(panelHandle, MAIN_STIMBUTTON, ui::EVENT_COMMIT);
+    expectPanels("with the stimulus panel opened");
+    expectWindow(panelGraphWindow(), p, "the stimulus panel's graph");
+    expectWindow(blockWindow(), p, "the stimulus in place once the panel was opened");
+    uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    EXPECT_EQ(DATAPRESENT, 1);
+    expectWindow(blockWindow(), p, "the stimulus the run used");
+    EXPECT_EQ(STIM_MODE, p.mode);
+}
+
+// After a script, a slot stimulus loaded for the waveform fit, a data read
+// at another interval, a parameter file, a stimulus file of another length
+// and a stimulus file then a data read: the run, the Q panel and the
+// stimulus panel describe one protocol. A script leaves the last protocol it
+// ran, as a file protocol naming its file; a slot has its own stimulus and
+// leaves the main protocol alone; the automatic step keeps its times, a file
+// protocol its samples.
+TEST_F(RunStimulus, RunQPanelAndStimulusPanelDescribeOneProtocol) {
+    struct Case {
+        const char* what;
+        std::function<Protocol()> make;
+    };
+    const float amplitude = 1e-4f;
+    const std::vector<Case> cases = {
+        {"a script of one stimulus file",
+         [&] {
+             const std::string file = path("step.stm");
+             writeStepFile(file, adinterval, ul_length + 1, 500, 1500, amplitude);   // 5 to 15 ms
+             std::ofstream(path("list.ms")) << "MULTISTIM\n1 1\nstep.stm\n";
+             uit::queueFile(path("list.ms"));
+             uit::fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
+             return Protocol{STIM_MODE_FILE, file, 5.0, 15.0};
+         }},
+        {"a slot stimulus at 0.05 ms, its interval declined, then a recording at 0.02 ms",
+         [&] {
+             writeStepFile(path("slot.stm"), 0.05f, 1001, 100, 300, amplitude);
+             uit::queueFile(path("slot.stm"));
+             uit::queueNo();   // keep the current interval
+             uit::userSetValue(panelHandleFitData, FITDATA_STIM1, 1);
+             EXPECT_EQ(FitStimLength[1], 1001);
+             readData(textTrace(0.02f, 3000), 2);
+             return Protocol{STIM_MODE_AUTOMATIC, "", 2.0, 22.0};
+         }},
+        {"a recording at 0.02 ms read with the stimulus panel open",
+         [&] {
+             SetupStimulusPanel();
+             readData(textTrace(0.02f, 3000), 2);
+             return Protocol{STIM_MODE_AUTOMATIC, "", 2.0, 22.0};
+         }},
+        {"a parameter file with the automatic step at 5 to 15 ms read with the stimulus panel open",
+         [&] {
+             AutoStepStart = 5.0f;
+             AutoStepStop = 15.0f;
+             SetModValues();
+             const std::string settings = path("later.mod");
+             EXPECT_TRUE(saveParameterFileAs(settings));
+             loadCH82();
+             SetupStimulusPanel();
+             uit::queueFile(settings);
+             uit::queueYes();   // let the changed model go, if asked
+             uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_OPENPARAMS);
+             return Protocol{STIM_MODE_AUTOMATIC, "", 5.0, 15.0};
+         }},
+        {"a stimulus file of another length, its length taken, over a filtered automatic step",
+         [&] {
+             SetupStimulusPanel();   // the step edited: drug 1
+             uit::userSetValue(panelHandleStim, STIM_AUTOFILT, 1);
+             const std::string file = path("longer.stm");
+             writeStepFile(file, adinterval, ul_length + 1001, 500, 1500, amplitude);
+             uit::queueFile(file);
+             uit::queueYes();   // the file's length
+             uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_OPENSTIM);
+             ui::hidePanel(panelHandleStim);
+             return Protocol{STIM_MODE_FILE, file, 5.0, 15.0};
+         }},
+        {"a stimulus file, then a recording at 0.02 ms read with the stimulus panel open",
+         [&] {
+             const std::string file = path("file.stm");
+             writeStepFile(file, adinterval, ul_length + 1, 500, 1500, amplitude);   // 5 to 15 ms at 0.01
+             uit::queueFile(file);
+             uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_OPENSTIM);
+             SetupStimulusPanel();
+             readData(textTrace(0.02f, 3000), 2);
+             return Protocol{STIM_MODE_FILE, file, 10.0, 30.0};   // the file's samples, at 0.02 ms
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadCH82();
+        run();
+        ui::hidePanel(panelHandleStim);
+        const Protocol expected = c.make();
+        uit::clearAnswers();
+        expectOneProtocol(expected);
+        ui::hidePanel(panelHandleStim);
+    }
 }
 
 }  // namespace
