@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <iostream>
 #include <vector>
 
@@ -105,11 +106,19 @@ void notifyPanel(Panel& p, Change what) { frontend()->panelChanged(p, what); }
 namespace {
 
 // Runs a program callback; an exception stops here, reported on stderr with
-// the callback's name (`what` says which kind of callback it is).
+// the callback's name (`what` says which kind of callback it is). Memory the
+// command could not have is also told in a window: a program started from the
+// desktop has no standard error to read, and the user goes on from there.
 template <class Call>
 int guardedCall(const char* what, const std::string& name, Call call) {
     try {
         return call();
+    } catch (const std::bad_alloc& e) {
+        std::fprintf(stderr, "%s %s: %s\n", what, name.c_str(), e.what());
+        const std::string detail = e.what();
+        frontend()->messagePopup("! Error", "Not enough memory for this command" +
+                                                (detail == std::bad_alloc().what() ? "" : ": " + detail) +
+                                                ". The command was ended; save your work.");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s %s: %s\n", what, name.c_str(), e.what());
     } catch (...) {

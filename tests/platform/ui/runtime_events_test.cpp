@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "platform/ui/runtime.h"
 #include "ui_fixture.h"
@@ -315,4 +316,20 @@ TEST_F(UiTest, BusyWorkRefusesCommandsButItsStopControl) {
     EXPECT_EQ(calls().size(), 1u);
     ui::endBusy();   // one end too many changes nothing
     EXPECT_FALSE(ui::isBusy());
+}
+
+// A command that cannot have its memory ends there, says so in a window (not
+// only on standard error) and leaves the program taking events as before.
+TEST_F(UiTest, ACallbackOutOfMemoryIsToldInAWindowAndTheProgramGoesOn) {
+    const int p = load(MAIN);
+    callbackAction() = [] { throw std::bad_alloc(); };
+    ui::test::fireEvent(p, MAIN_S1ON, ui::EVENT_COMMIT);
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::popups()[0].title, "! Error");
+    EXPECT_NE(ui::test::popups()[0].text.find("Not enough memory for this command"), std::string::npos);
+    callbackAction() = nullptr;
+    calls().clear();
+    ui::test::fireEvent(p, MAIN_S1ON, ui::EVENT_COMMIT);
+    EXPECT_EQ(calls().size(), 1u);
+    EXPECT_EQ(ui::test::popups().size(), 1u);
 }

@@ -7,6 +7,11 @@ std::vector<CallRecord>& calls() {
     return v;
 }
 
+std::function<void()>& callbackAction() {
+    static std::function<void()> action;
+    return action;
+}
+
 std::vector<MenuCall>& menuCalls() {
     static std::vector<MenuCall> v;
     return v;
@@ -14,6 +19,7 @@ std::vector<MenuCall>& menuCalls() {
 
 int TestCtrlCb(int panel, int control, int event, void* data, int d1, int d2) {
     calls().push_back({panel, control, event, static_cast<long>(reinterpret_cast<intptr_t>(data)), d1, d2});
+    if (callbackAction()) callbackAction()();
     return 0;
 }
 UI_CALLBACK(TestCtrlCb);
@@ -35,10 +41,14 @@ void UiTest::SetUp() {
     ui::test::clearPopups();
     ui::test::clearAnswers();
     calls().clear();
+    callbackAction() = nullptr;
     menuCalls().clear();
 }
 
-void UiTest::TearDown() { ui::test::resetPanels(); }
+void UiTest::TearDown() {
+    callbackAction() = nullptr;
+    ui::test::resetPanels();
+}
 
 int UiTest::load(int resourceId, int parent) {
     int h = ui::loadPanel(parent, "uitest.uir", resourceId);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct CallRecord {
 
 // Every call of TestCtrlCb / TestPanelCb (control 0) in order.
 std::vector<CallRecord>& calls();
+// What TestCtrlCb does after recording its call (nothing unless a test sets it).
+std::function<void()>& callbackAction();
 // Every call of TestMenuCb: (menu bar, item, data, panel).
 struct MenuCall {
     int bar, item;
