@@ -41,6 +41,18 @@ constexpr FourStateProtocol FOUR_STATE_PROTOCOLS[] = {
     {"1 mM for 10 ms", 1000, 120, 1e-3f},
 };
 
+// Starts of each protocol (fourStateStart) that end each way a fit of the
+// scheme can end, from a survey of 40 per protocol: at the truth (protocol
+// 0, start 2), at a genuine local minimum (kon 5e6, koff 110, beta 77,
+// alpha 23 /s: protocol 0, start 0), and on plateaus where rates ran to
+// time constants of 2 to 100 us (protocol 0, starts 5 and 27; protocol 1,
+// starts 10, 32 and 39), which the fit before the independent check
+// reported converged from starts 27 (protocol 0), 10 and 39 (protocol 1).
+struct FourStateStart {
+    int protocol, k;
+};
+constexpr FourStateStart FOUR_STATE_STARTS[] = {{0, 0}, {0, 2}, {0, 5}, {0, 27}, {1, 10}, {1, 32}, {1, 39}};
+
 inline void setFourStateRates(const double rates[6]) {
     const int links[3][2] = {{1, 2}, {2, 3}, {3, 4}};
     for (int l = 0; l < 3; ++l) {
