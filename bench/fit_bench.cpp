@@ -230,17 +230,8 @@ void setThreeStates(double kon, double koff, double beta, double alpha) {
 void prepareThreeStates() {
     initSharedState();
     resetWaveFitSettings();
-    adinterval = 0.05f;
-    i_IntegrateMonteCarlo = 0;
-    f_integrationsteps = 0.025f;
-    i_pApS = 3;
-    MULTIPLESUBUNITS = 0;
-    ul_numevents = 1;
-    i_ModelInterface = wave_ModelInterface = 1;
+    testing::useBindingScheme(0.05f);
     for (int s = 1; s <= 3; ++s) *stateSwitch[s] = iSonoff[s] = 1;
-    f_initialconditions[1] = 1.0f;
-    monitoredstate[3] = 1;
-    kconc1[1][2] = 1;
     setThreeStates(1e6, 50.0, 400.0, 200.0);
     testing::loadPulseResponse(1000, 900, drugPulse);
     expmodel = 10;

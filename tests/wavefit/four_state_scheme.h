@@ -81,6 +81,30 @@ inline void fourStateStart(int k, double rates[6]) {
     for (int r = 0; r < 6; ++r) rates[r] = FOUR_STATE_TRUTH[r] * std::pow(10.0, exponent(generator));
 }
 
+// A binding scheme in the grid form sampled every `interval` ms, simulated
+// at fixed steps of half of it: every state switched off and every rate 0
+// until the caller sets its links, the channels starting in state 1, state 3
+// (open) monitored as open probability, drug 1 binding on the link from 1 to
+// 2.
+inline void useBindingScheme(float interval) {
+    adinterval = interval;
+    i_IntegrateMonteCarlo = 0;
+    f_integrationsteps = interval / 2.0f;
+    i_pApS = 3;
+    MULTIPLESUBUNITS = 0;
+    ul_numevents = 1;
+    i_ModelInterface = wave_ModelInterface = 1;
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        *stateSwitch[s] = iSonoff[s] = 0;
+        f_initialconditions[s] = 0.0f;
+        monitoredstate[s] = 0;
+    }
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) *gridRateOn[n] = *gridRateOff[n] = 0.0;
+    f_initialconditions[1] = 1.0f;
+    monitoredstate[3] = 1;
+    kconc1[1][2] = 1;
+}
+
 // The model's exact response to the drug-1 profile `pulse` (samples 0 to
 // length - 1) in slot 1 with its stimulus, the windows (fitted from 0.5 ms
 // over `fitPoints` samples, baseline at sample 0, no alignment), every
@@ -128,22 +152,7 @@ inline void loadPulseResponse(int length, int fitPoints, const std::function<flo
 // 0.5 ms to the record's end (loadPulseResponse), with the fit settings of
 // the runs. The model then holds the truth.
 inline void writeFourStateScheme(const FourStateProtocol& p) {
-    adinterval = 0.1f;
-    i_IntegrateMonteCarlo = 0;
-    f_integrationsteps = 0.05f;
-    i_pApS = 3;
-    MULTIPLESUBUNITS = 0;
-    ul_numevents = 1;
-    i_ModelInterface = wave_ModelInterface = 1;
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        *stateSwitch[s] = iSonoff[s] = 0;
-        f_initialconditions[s] = 0.0f;
-        monitoredstate[s] = 0;
-    }
-    for (int n = 1; n <= NUM_GRID_LINKS; ++n) *gridRateOn[n] = *gridRateOff[n] = 0.0;
-    f_initialconditions[1] = 1.0f;
-    monitoredstate[3] = 1;
-    kconc1[1][2] = 1;
+    useBindingScheme(0.1f);
     setFourStateRates(FOUR_STATE_TRUTH);
     loadPulseResponse(p.length, p.length - 10,
                       [&p](int i) { return i >= 20 && i < p.pulseEnd ? p.concentration : 0.0f; });
