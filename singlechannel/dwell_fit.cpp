@@ -123,12 +123,22 @@ double exp_maxlik(int j) {
 }
 
 void sc_sumofsquares(int column) {
-    const int k = scNumComponents();
-    for (int i = 1; i <= k; ++i)
-        if (vertex[tauRow(i)][column] > 5.0 * sc_xmax) vertex[tauRow(i)][column] = (5.0 - strandom(1)) * sc_xmax;
-    for (int i = 1; i <= k; ++i)
-        if (vertex[tauRow(i)][column] < 0.5 * sc_xmin)
-            vertex[tauRow(i)][column] = (0.5 + strandom(1) / 100.0) * sc_xmin;
+    // A trial time constant that left its range in the limit table is drawn
+    // again just inside it: near the upper limit within a fifth of it, near
+    // the lower within a fiftieth. The limits are the only bounds: the data
+    // determine time constants below the fit range's start (a component
+    // whose tail reaches into the range) and beyond its end, and with the
+    // limits off nothing but the sign is held (negative values are reflected).
+    if (FITLIMITS) {
+        const int k = scNumComponents();
+        for (int i = 1; i <= k; ++i) {
+            double& tau = vertex[tauRow(i)][column];
+            const double lo = sc_hiloparameter[tauRow(i)][0], hi = sc_hiloparameter[tauRow(i)][1];
+            if (!(lo < hi)) continue;   // no range to keep it in
+            if (std::fabs(tau) > hi) tau = (1.0 - strandom(1) / 5.0) * hi;
+            if (std::fabs(tau) < lo) tau = (1.0 + strandom(1) / 50.0) * lo;
+        }
+    }
     double objective = exp_maxlik(column);
     if (FITLIMITS) {
         for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v) {

@@ -16,8 +16,9 @@ namespace ivale {
 // column in place (absolute values, areas summing to at most 100) and sets
 // i_scnumfitevents and sc_predictedevents.
 double exp_maxlik(int j);
-// Objective of the engine for expmodel 8: redraws time constants that left
-// (0.5 sc_xmin, 5 sc_xmax), adds the limit and fixed-value penalties.
+// Objective of the engine for expmodel 8: with the limits on, redraws time
+// constants that left their range in the limit table just inside it; adds
+// the limit and fixed-value penalties.
 void sc_sumofsquares(int column);
 // Start simplex from the panel's components.
 void sc_firstvertex(int run);

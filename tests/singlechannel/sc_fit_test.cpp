@@ -11,6 +11,7 @@
 
 #include "shared/panels.h"
 #include "singlechannel/dwell_fit.h"
+#include "tests/singlechannel/dwell_likelihood_maximum.h"
 #include "tests/singlechannel/sc_fixture.h"
 
 namespace ivale::testing {
@@ -321,6 +322,61 @@ TEST_F(DwellFit, SimulateDrawsTheExpectedCountPerBin) {
     ui::setCtrlVal(panelHandleSC, SC_NUMFITTED, 0.0f);
     ui::test::fireEvent(panelHandleSC, SC_SIMULATE, ui::EVENT_COMMIT);
     EXPECT_EQ(ui::test::lastPopup().title, "! Warning");
+}
+
+// A fit of three components over a fit range of 0.2 to 50 ms, started from
+// the panel's defaults; the fit's result as a mixture.
+Mixture fitThreeComponents(const std::vector<float>& dwells) {
+    setList(f_opentimes, f_numopens, dwells);
+    ui::setCtrlVal(panelHandleSC, SC_XMIN, 0.2f);
+    ui::setCtrlVal(panelHandleSC, SC_XMAX, 50.0f);
+    ui::test::userSetValue(panelHandleSC, SC_TAUON2, 1);
+    ui::test::userSetValue(panelHandleSC, SC_TAUON3, 1);
+    ui::test::clearPopups();
+    runFitFromPanel();
+    return {{sc_tau1, sc_tau2, sc_tau3}, {sc_area1 / 100.0, sc_area2 / 100.0, sc_area3 / 100.0}};
+}
+
+bool saysNotToBeTrusted() {
+    for (const auto& p : ui::test::popups())
+        if (p.title == "! Warning" && p.text.find("not to be trusted") != std::string::npos) return true;
+    return false;
+}
+
+// Open times whose maximum likelihood has its fastest time constant near
+// 0.08 ms, below half the fit range's start (0.2 ms): the fit reaches it. A
+// trial that leaves the limit table's range (0.01 to 100,000 ms) is drawn
+// again just inside it; one inside the range is left where it is.
+TEST_F(DwellFit, ATimeConstantBelowHalfTheRangeStartIsReached) {
+    const Mixture truth{{0.1, 1.0, 10.0}, {0.2, 0.3, 0.5}};
+    const std::vector<float> dwells = exponentialDwells(10000, truth.taus, truth.weights, 1u);
+    const TruncatedMixtureLikelihood likelihood(dwells, 0.2, 50.0);
+    const auto maximum = likelihood.maximum(spreadStarts(truth, 0.2, 50.0, 3, 1u));
+    const double fastest = *std::min_element(maximum.best.taus.begin(), maximum.best.taus.end());
+    ASSERT_LT(fastest, 0.09) << "the case: a maximum below half the range's start";
+
+    const Mixture fit = fitThreeComponents(dwells);
+    EXPECT_GT(likelihood.logLikelihood(fit), maximum.logLikelihood - 0.5);
+    EXPECT_NEAR(*std::min_element(fit.taus.begin(), fit.taus.end()), fastest, 0.1 * fastest);
+    EXPECT_FALSE(saysNotToBeTrusted()) << ui::test::lastPopup().text;
+
+    // The redraw keeps trials inside the limits, and only there.
+    ASSERT_EQ(sc_hiloparameter[1][0], 0.01);
+    ASSERT_EQ(FITLIMITS, 1);
+    nvar = 5;
+    const double inside[6] = {0.0, 0.03, 20.0, 1.0, 30.0, 10.0};
+    for (int r = 1; r <= 5; ++r) vertex[r][9] = inside[r];
+    sc_sumofsquares(9);
+    for (int r = 1; r <= 5; r += 2) EXPECT_EQ(vertex[r][9], inside[r]) << "row " << r;
+    const double outside[6] = {0.0, 0.001, 20.0, 1.0, 30.0, 1e6};
+    for (int r = 1; r <= 5; ++r) vertex[r][9] = outside[r];
+    sc_sumofsquares(9);
+    EXPECT_GE(vertex[1][9], 0.01);
+    EXPECT_LE(vertex[1][9], 0.01 * 1.02);
+    EXPECT_EQ(vertex[3][9], 1.0);
+    EXPECT_LE(vertex[5][9], 100000.0);
+    EXPECT_GE(vertex[5][9], 0.8 * 100000.0);
+    EXPECT_LT(vertex[0][9], 1e5) << "no limit penalty: the trial is inside";
 }
 
 }  // namespace
