@@ -116,6 +116,7 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
         if (d.undeterminedRow) {
             d.undeterminedValue = vertex[d.undeterminedRow][0];
             d.span = fitSpan();
+            d.undeterminedText = undeterminedRowText(0);
         }
     }
     lastFitDoubts = d;
@@ -139,7 +140,9 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
     if (doubts.negativeGoodness) add("goodness of fit below 0");
     for (const HeldParameter& h : doubts.held)
         add(name(h.row) + " at its " + (h.upper ? "upper" : "lower") + " limit");
-    if (doubts.undeterminedRow) {
+    if (!doubts.undeterminedText.empty()) {
+        add(doubts.undeterminedText);
+    } else if (doubts.undeterminedRow) {
         char part[200];
         std::snprintf(part, sizeof part, " of %.4g ms is more than %g times the span of the fitted points (%.4g ms)",
                       doubts.undeterminedValue, UNDETERMINED_SPAN_RATIO, doubts.span);

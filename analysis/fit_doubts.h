@@ -25,6 +25,7 @@ struct FitDoubts {
     int undeterminedRow = 0;           // parameter beyond what the data determine (0 none)
     double undeterminedValue = 0.0;    // its value
     double span = 0.0;                 // span of the fitted points it is measured against
+    std::string undeterminedText;      // the fit context's own words for it (else the span's)
     bool iterationLimit = false;
     bool any() const { return negativeGoodness || !held.empty() || undeterminedRow != 0 || iterationLimit; }
 };

@@ -11,6 +11,9 @@
 //     firstvertex(run); r = simplex(); extract(1);
 #pragma once
 
+#include <string>
+
+#include "analysis/undetermined_parameters.h"
 #include "shared/simplex_work_area.h"
 
 namespace ivale {
@@ -68,12 +71,20 @@ struct ExpModelEntry {
     void (*objective)(int column);  // replaces the whole least-squares objective
     void (*readout)();              // mode-1 read-out into the globals
     unsigned timeConstantRows = 0;  // bit p: row p is a time constant (ms)
+    // A parameter of a column the points cannot determine, by the model's
+    // own measure (in place of the time-constant rows' span test), and the
+    // reason in words; null: none of its own.
+    UndeterminedParameter (*undetermined)(int column) = nullptr;
+    std::string (*undeterminedText)(int column) = nullptr;
 };
 // The objective of the dwell-time (8) or waveform (10) context: each of
 // those fits registers its own at start-up (the engine knows them only as
 // registered), and the engine calls it for that context; any other code is
 // ignored.
 void registerObjective(int code, void (*objective)(int));
+// The dwell-time fit's (8) measure of a parameter its intervals cannot
+// determine, registered with its objective; null for none.
+void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), std::string (*text)(int));
 // Plugs another objective into the dwell-time (8) or waveform (10) context;
 // null restores the registered one. Returns the objective it replaced (null
 // for any other code).
@@ -87,8 +98,11 @@ void (*plugObjective(int code, void (*objective)(int)))(int);
 constexpr double UNDETERMINED_SPAN_RATIO = 100.0;
 // First parameter row of column `column` that has run beyond any value the
 // loaded points can determine (a time constant more than
-// UNDETERMINED_SPAN_RATIO times their span), or 0.
+// UNDETERMINED_SPAN_RATIO times their span, or what the context's own
+// measure finds), or 0.
 int undeterminedRow(int column);
+// The context's own words for it, empty where it has none.
+std::string undeterminedRowText(int column);
 // Span of the loaded fit points' x (first to last).
 double fitSpan();
 

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
+#include "fitlimits/fit_contexts.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/panels.h"
 #include "engine/random_numbers.h"
@@ -72,14 +75,17 @@ void dimFitControls(int dim) {
 
 }  // namespace
 
-double exp_maxlik(int j) {
+namespace {
+
+// The k used components of column j: time constants and areas (percent),
+// the variables taken as their absolute values, areas summing past 100
+// scaled to 99, the last area 100 less the others.
+int componentsOf(int j, double* a, double* tau) {
     const int k = scNumComponents();
-    for (int r = 1; r <= nvar && r < MAXVERTEX; ++r) vertex[r][j] = std::fabs(vertex[r][j]);
-    double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
-    tau[1] = vertex[1][j];
+    tau[1] = std::fabs(vertex[1][j]);
     for (int i = 2; i <= k; ++i) {
-        a[i - 1] = vertex[areaRow(i - 1)][j];
-        tau[i] = vertex[tauRow(i)][j];
+        a[i - 1] = std::fabs(vertex[areaRow(i - 1)][j]);
+        tau[i] = std::fabs(vertex[tauRow(i)][j]);
     }
     double A = 0.0;
     for (int i = 1; i < k; ++i) A += a[i];
@@ -88,13 +94,17 @@ double exp_maxlik(int j) {
         A = 0.0;
         for (int i = 1; i < k; ++i) A += a[i];
     }
-    if (k == 1) {
-        a[1] = 100.0;
-    } else {
-        A = std::min(A, 100.0);
-        a[k] = 100.0 - A;
-        for (int i = 1; i < k; ++i) vertex[areaRow(i)][j] = a[i];
-    }
+    a[k] = k == 1 ? 100.0 : 100.0 - std::min(A, 100.0);
+    return k;
+}
+
+}  // namespace
+
+double exp_maxlik(int j) {
+    double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
+    const int k = componentsOf(j, a, tau);
+    for (int r = 1; r <= nvar && r < MAXVERTEX; ++r) vertex[r][j] = std::fabs(vertex[r][j]);
+    for (int i = 1; i < k; ++i) vertex[areaRow(i)][j] = a[i];
 
     i_scnumfitevents = 0;
     double L = 0.0;
@@ -120,6 +130,46 @@ double exp_maxlik(int j) {
     }
     sc_predictedevents = P > 0.0 ? static_cast<float>(i_scnumfitevents / P) : 0.0f;
     return -L;
+}
+
+UndeterminedParameter undeterminedDwellParameter(int column) {
+    double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
+    const int k = componentsOf(column, a, tau);
+    for (int i = 1; i <= k; ++i)
+        for (int other = 1; other < i; ++other)
+            if (std::fabs(tau[i] - tau[other]) <= TAUS_EQUAL_FRACTION * std::max(tau[i], tau[other]))
+                return {tauRow(i), tauRow(other)};
+    const double P = rangeFraction(a, tau, k);
+    if (!(P > 0.0)) return {tauRow(1), 0};
+    const double total = i_scnumfitevents / P;   // intervals of the whole mixture
+    for (int i = 1; i <= k; ++i) {
+        if (!(tau[i] <= UNDETERMINED_SPAN_RATIO * sc_xmax)) return {tauRow(i), 0};
+        const double inside = 0.01 * a[i] * (std::exp(-sc_xmin / tau[i]) - std::exp(-sc_xmax / tau[i]));
+        if (!(total * inside >= 1.0)) return {tauRow(i), 0};
+    }
+    return {};
+}
+
+std::string undeterminedDwellText(int column) {
+    const UndeterminedParameter u = undeterminedDwellParameter(column);
+    if (!u) return "";
+    const std::string name = fitRowName(8, u.row);
+    const double tau = std::fabs(vertex[u.row][column]);
+    char text[300];
+    if (u.sameAs)
+        std::snprintf(text, sizeof text, " equal (%.4g and %.4g ms): the two components cannot be told apart",
+                      std::fabs(vertex[u.sameAs][column]), tau);
+    else if (tau > sc_xmax)
+        std::snprintf(text, sizeof text,
+                      " of %.4g ms is more than %g times the fit range's end (%.4g ms), beyond what the fitted "
+                      "intervals determine",
+                      tau, UNDETERMINED_SPAN_RATIO, static_cast<double>(sc_xmax));
+    else
+        std::snprintf(text, sizeof text,
+                      " of %.4g ms leaves its component less than one of the fitted intervals, beyond what they "
+                      "determine",
+                      tau);
+    return (u.sameAs ? fitRowName(8, u.sameAs) + std::string(" and ") : std::string()) + name + text;
 }
 
 void sc_sumofsquares(int column) {
@@ -158,7 +208,9 @@ void sc_sumofsquares(int column) {
 }
 
 // The engine scores the dwell-time context (code 8) with this objective.
-[[maybe_unused]] static const bool dwellObjectiveRegistered = (registerObjective(8, sc_sumofsquares), true);
+[[maybe_unused]] static const bool dwellObjectiveRegistered =
+    (registerObjective(8, sc_sumofsquares), registerUndetermined(8, undeterminedDwellParameter, undeterminedDwellText),
+     true);
 
 namespace {
 // A parameter held fixed starts at its fixed value in every column of the
