@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/simplex.h"
+#include "analysis/simplex_search.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "platform/ui/ui.h"
@@ -103,12 +104,95 @@ void findHeldParameters(FitDoubts& d, void (*objective)(int), const double limit
     }
 }
 
+// The fitted data have no spread beyond their own rounding: there is no
+// curve to fit, and every parameter that shapes one is arbitrary.
+bool flatData() {
+    const int n = fitPointsInUse();
+    if (n < 1) return false;
+    return dataSumOfSquaresAboutMean(fitarray[1], n) <= dataSumOfSquaresFloor(fitarray[1], n);
+}
+
+std::string rowNameIn(int context, int row) {
+    std::string n = fitRowName(context, row);
+    return n.empty() ? "parameter " + std::to_string(row) : n;
+}
+
+std::string format(const char* pattern, double a, double b = 0.0) {
+    char text[200];
+    std::snprintf(text, sizeof text, pattern, a, b);
+    return text;
+}
+
+// What the check of the engine's last minimum found undetermined, read out
+// at column 0. Two time constants equal within a tenth, where anything is
+// undetermined, are the two components that cannot be told apart (their
+// amplitudes are what runs off). A time constant is measured against the
+// spacing and the span of the fitted points; amplitudes and offsets that go
+// with undetermined time constants are not named again.
+void addCheckedUndetermined(FitDoubts& d) {
+    const ClaimFindings& found = lastClaimFindings();
+    if (!found.held) return;
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    const unsigned tauRows = entry ? entry->timeConstantRows : 0u;
+    auto isTau = [tauRows](int row) { return row < 32 && (tauRows >> row & 1u); };
+    std::vector<int> rows;
+    for (int row : found.undeterminedRows)
+        if (row >= 1 && row <= nvar && row != d.undeterminedRow) rows.push_back(row);
+    if (rows.empty()) return;
+    std::vector<int> taus;
+    for (int row = 1; row <= nvar; ++row)
+        if (isTau(row)) taus.push_back(row);
+    int pairA = 0, pairB = 0;
+    for (std::size_t a = 0; a < taus.size() && !pairA; ++a)
+        for (std::size_t b = a + 1; b < taus.size() && !pairA; ++b)
+            if (std::fabs(std::log(std::fabs(vertex[taus[a]][0]) / std::fabs(vertex[taus[b]][0]))) < 0.1) {
+                pairA = taus[a];
+                pairB = taus[b];
+            }
+    auto named = [&](int row) { return row == pairA || row == pairB; };
+    if (pairA) {
+        d.checkedUndeterminedText.push_back(rowNameIn(expmodel, pairA) + " and " + rowNameIn(expmodel, pairB) +
+                                            format(" equal (%.4g ms): the two components cannot be told apart",
+                                                   std::fabs(vertex[pairA][0])));
+        for (int row : {pairA, pairB})
+            if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+        std::sort(rows.begin(), rows.end());
+    }
+    const int n = fitPointsInUse();
+    const double span = fitSpan();
+    const double spacing = n > 1 ? span / (n - 1) : 0.0;
+    for (int row : rows) {
+        if (!isTau(row) || named(row)) continue;
+        const double value = std::fabs(vertex[row][0]);
+        std::string clause = rowNameIn(expmodel, row);
+        if (value < spacing)
+            clause += format(" of %.4g ms is shorter than the spacing of the fitted points (%.4g ms)", value, spacing);
+        else if (value > span)
+            clause += format(" of %.4g ms is longer than the span of the fitted points (%.4g ms)", value, span);
+        else
+            clause += format(" of %.4g ms", value);
+        d.checkedUndeterminedText.push_back(clause + ": the points do not determine it");
+    }
+    if (d.checkedUndeterminedText.empty())
+        for (int row : rows)
+            d.checkedUndeterminedText.push_back(rowNameIn(expmodel, row) +
+                                                format(" of %.4g: the fitted points do not determine it", vertex[row][0]));
+    d.checkedUndetermined = rows;
+}
+
 }  // namespace
 
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2], void (*objective)(int)) {
     FitDoubts d;
-    if (result != 3) {   // stopped by the user, who knows it
-        d.iterationLimit = result == 2;
+    if (result != 3 && withGoodness && flatData()) {
+        // One doubt says it all: which limit holds an arbitrary parameter,
+        // or whether the search called its flat line converged, is chance.
+        d.flatData = true;
+    } else if (result != 3) {   // stopped by the user, who knows it
+        // A run that ended where the check holds, unconverged because
+        // parameters are undetermined there, says that instead.
+        const ClaimFindings& found = lastClaimFindings();
+        d.iterationLimit = result == 2 && !(found.held && !found.undeterminedRows.empty());
         d.negativeGoodness = withGoodness && worseThanTheMean();
         if (FITLIMITS && limits) findHeldParameters(d, objective, limits);
         // The read-out of the fit is column 0.
@@ -118,14 +202,28 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
             d.span = fitSpan();
             d.undeterminedText = undeterminedRowText(0);
         }
+        addCheckedUndetermined(d);
     }
     lastFitDoubts = d;
     return d;
 }
 
-FitDoubts resultCodeDoubts(int result) {
+FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row), const char* what) {
     FitDoubts d;
-    d.iterationLimit = result == 2;
+    const ClaimFindings& found = lastClaimFindings();
+    const bool undetermined = result != 3 && found.held && !found.undeterminedRows.empty();
+    d.iterationLimit = result == 2 && !undetermined;
+    if (undetermined) {
+        d.checkedUndetermined = found.undeterminedRows;
+        std::string names;
+        const std::size_t count = d.checkedUndetermined.size();
+        for (std::size_t a = 0; a < count; ++a) {
+            const int row = d.checkedUndetermined[a];
+            if (a > 0) names += a + 1 == count ? " and " : ", ";
+            names += rowName ? rowName(row) : "parameter " + std::to_string(row);
+        }
+        d.checkedUndeterminedText.push_back(names + ": " + what + (count > 1 ? " do not determine them" : " do not determine it"));
+    }
     lastFitDoubts = d;
     return d;
 }
@@ -133,10 +231,9 @@ FitDoubts resultCodeDoubts(int result) {
 std::string fitDoubtText(const FitDoubts& doubts, int context) {
     std::string text;
     auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
-    auto name = [context](int row) {
-        std::string n = fitRowName(context, row);
-        return n.empty() ? "parameter " + std::to_string(row) : n;
-    };
+    auto name = [context](int row) { return rowNameIn(context, row); };
+    if (doubts.flatData)
+        add(context == 6 ? "the data are flat (no dose-response to fit)" : "the data are flat (nothing to fit)");
     if (doubts.negativeGoodness) add("goodness of fit below 0");
     for (const HeldParameter& h : doubts.held)
         add(name(h.row) + " at its " + (h.upper ? "upper" : "lower") + " limit");
@@ -148,6 +245,7 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
                       doubts.undeterminedValue, UNDETERMINED_SPAN_RATIO, doubts.span);
         add(name(doubts.undeterminedRow) + part + ", beyond what they determine");
     }
+    for (const std::string& clause : doubts.checkedUndeterminedText) add(clause);
     if (doubts.iterationLimit) add("iteration limit reached");
     if (text.empty()) return text;
     return "Fit result not to be trusted: " + text + ".";

@@ -1,9 +1,11 @@
 // Fit results not to be trusted: a fit that ends with a goodness of fit
 // below 0 (worse than the data's own mean), a free parameter held at or next
 // to one of its limits, a parameter run beyond any value the data can
-// determine, or the evaluation limit reached before a minimum was confirmed.
-// Its values stay shown; the result display is marked and the command that
-// ran the fit says why in one line.
+// determine, a minimum at which the check found parameters the data do not
+// determine (a near-singular Jacobian), the evaluation limit reached before
+// a minimum was confirmed, or data without any spread to fit. Its values
+// stay shown; the result display is marked and the command that ran the fit
+// says why in one line.
 #pragma once
 
 #include <string>
@@ -20,14 +22,25 @@ struct HeldParameter {
 };
 
 struct FitDoubts {
+    // The fitted data have no spread: nothing to fit (every other doubt is
+    // then left out).
+    bool flatData = false;
     bool negativeGoodness = false;
     std::vector<HeldParameter> held;   // in row order
     int undeterminedRow = 0;           // parameter beyond what the data determine (0 none)
     double undeterminedValue = 0.0;    // its value
     double span = 0.0;                 // span of the fitted points it is measured against
     std::string undeterminedText;      // the fit context's own words for it (else the span's)
+    // Rows the check of the minimum found the fitted points do not
+    // determine (in row order), and the clauses that name them as the
+    // command shows them (two equal time constants in one clause).
+    std::vector<int> checkedUndetermined;
+    std::vector<std::string> checkedUndeterminedText;
     bool iterationLimit = false;
-    bool any() const { return negativeGoodness || !held.empty() || undeterminedRow != 0 || iterationLimit; }
+    bool any() const {
+        return flatData || negativeGoodness || !held.empty() || undeterminedRow != 0 || !checkedUndetermined.empty() ||
+               iterationLimit;
+    }
 };
 
 // Doubts on the fit the engine just ended: `result` is what the last run of
@@ -43,10 +56,14 @@ struct FitDoubts {
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2],
                           void (*objective)(int) = sumofsquares);
 
-// Doubts of a fit that reports no more than its result code (the waveform
-// fits): 2, the evaluation limit reached, is not to be trusted (3, stopped,
-// and 1 say nothing). Also kept in lastFitDoubts.
-FitDoubts resultCodeDoubts(int result);
+// Doubts of a fit that reports no more than its result code and what the
+// check of its minimum found (the waveform fits): 2, the evaluation limit
+// reached, is not to be trusted (3, stopped, says nothing), nor a minimum at
+// which the fitted data leave rows undetermined; `rowName` names a row of the
+// fit with its value (null: "parameter N"), `what` names the fitted data.
+// Also kept in lastFitDoubts.
+FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row) = nullptr,
+                           const char* what = "the fitted points");
 
 // One line naming every doubt, the parameter by its row name in fit context
 // `context`; empty when there is none.

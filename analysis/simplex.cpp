@@ -3,9 +3,11 @@
 #include "analysis/simplex.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "analysis/fit_models.h"
 #include "analysis/fit_readouts.h"
@@ -247,30 +249,46 @@ std::string undeterminedDwellTimesText(int column) {
 }
 void objectiveWaveform(int column) { evaluatePlugged(10, column); }
 
+// Checks registered for the contexts whose objective is their fit's own
+// (none until a fit registers one).
+struct RegisteredCheck {
+    int code;
+    ObjectiveCheck check;
+};
+RegisteredCheck registeredChecks[] = {{8, {false}}, {10, {false}}};
+
+const ObjectiveCheck* objectiveCheckFor(int code) {
+    for (const RegisteredCheck& r : registeredChecks)
+        if (r.code == code && r.check.newton) return &r.check;
+    return nullptr;
+}
+
+
 
 // The fit contexts. Codes 4 and 5 have start settings but no model function;
 // their objective compares the data with whatever row 2 holds.
 const ExpModelEntry expModelTable[] = {
     {1, "one exponential", seedOneExponential, 3, {2.5f, 1.0f, 0.5f}, func1, nullptr,
-     readoutExponentials, 1u << 2},
+     readoutExponentials, 1u << 2, 1u << 2},
     {2, "two exponentials", seedTwoExponentials, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, func2,
-     nullptr, readoutExponentials, (1u << 2) | (1u << 4)},
+     nullptr, readoutExponentials, (1u << 2) | (1u << 4), (1u << 2) | (1u << 4)},
     {3, "rising exponential", seedRisingExponential, 3, {2.5f, 1.0f, 0.5f}, funcassoc, nullptr,
-     readoutExponentials, 1u << 2},
+     readoutExponentials, 1u << 2, 1u << 2},
     {4, "exponentials (8 parameters)", seedCode4, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, nullptr,
      nullptr, readoutExponentials},
     {5, "exponential (unit amplitude)", seedCode5, 3, {0.1f, 1.0f, 0.5f}, nullptr, nullptr,
      readoutExponentials},
     {6, "Hill dose-response", seedHill, 4, {2.5f, 1.0f, 0.5f, 0.5f}, DR_func, nullptr,
-     readoutHill},
+     readoutHill, 0, 1u << 1},
     {7, "sublevel variance", seedSublevelVariance, 8,
      {0.5f, 0.5f, 0.5f, 0.5f, 10.0f, 10.0f, 10.0f, 20.0f}, varfunc, nullptr,
      readoutSublevelVariance},
     {-7, "variance parabola", seedParabola, 3, {4.0f, 4.0f, 4.0f}, varfunc1, nullptr,
-     readoutParabola, 0u, undeterminedParabolaParameter, undeterminedParabolaText},
+     readoutParabola, 0u, 1u << 2, undeterminedParabolaParameter, undeterminedParabolaText},
     {-8, "Lorentzian spectrum", seedLorentzian, 4, {4.0f, 4.0f, 4.0f, 4.0f}, Lorentzfunc,
-     nullptr, readoutLorentzian, 0u, undeterminedLorentzianParameter, undeterminedLorentzianText},
-    {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr, 0u,
+     nullptr, readoutLorentzian, 0u, (1u << 1) | (1u << 3), undeterminedLorentzianParameter,
+     undeterminedLorentzianText},
+    {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr, 0u, 0u,
      undeterminedDwellTimes, undeterminedDwellTimesText},
     {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
 };
@@ -361,6 +379,16 @@ void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), 
     plugged->undeterminedText = text;
 }
 
+ObjectiveCheck registerObjectiveCheck(int code, const ObjectiveCheck& check) {
+    for (RegisteredCheck& r : registeredChecks)
+        if (r.code == code) {
+            const ObjectiveCheck previous = r.check;
+            r.check = check;
+            return previous;
+        }
+    return ObjectiveCheck{false};
+}
+
 void (*plugObjective(int code, void (*objective)(int)))(int) {
     PluggedObjective* plugged = pluggedFor(code);
     if (!plugged) return nullptr;
@@ -433,6 +461,7 @@ void sumofsquares(int column) {
 
 // ---------------------------------------------------------------- start simplex
 void firstvertex(int /*run*/) {
+    clearClaimFindings();
     const ExpModelEntry* entry = findExpModel(expmodel);
     if (entry && entry->seed) entry->seed();
     bestvertex = 0;
@@ -475,15 +504,76 @@ void firstvertex(int /*run*/) {
 // ---------------------------------------------------------------- search
 namespace {
 
-// The engine's own search: its objective, tolerance floor and evaluation
-// limit, with the window kept live and a stop ending the run. With
-// `checkClaims` false a later run of the caller's, from this one's result,
-// checks a claimed minimum.
+// The check of a claimed minimum in the engine's contexts. Every
+// least-squares context compares the model of fitarray row 2 (in double
+// where the context has a model function) with the data of row 1: those are
+// its residuals. The working limit table bounds the check while the limits
+// are in force, and fixed parameters stay where they are.
+void engineResiduals(std::vector<double>& r, std::vector<double>& model) {
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    const bool exact = entry && entry->model;
+    const int n = fitPointsInUse();
+    r.resize(n);
+    model.resize(n);
+    for (int i = 0; i < n; i++) {
+        model[i] = exact ? fitmodel[i] : fitarray[2][i];
+        r[i] = model[i] - fitarray[1][i];
+    }
+}
+
+void engineRange(int p, double& lo, double& hi) {
+    if (FITLIMITS && hiloparameter[p][0] < hiloparameter[p][1]) {
+        lo = hiloparameter[p][0];
+        hi = hiloparameter[p][1];
+    }
+}
+
+bool engineHeld(int p) { return FIXED && fixedvar[p]; }
+
+bool engineScale(int p) {
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    return entry && p < 32 && (entry->scaleRows >> p & 1u);
+}
+
+void registeredRange(int p, double& lo, double& hi) {
+    const ObjectiveCheck* c = objectiveCheckFor(expmodel);
+    if (c && c->range) c->range(p, lo, hi);
+}
+
+bool registeredScale(int p) {
+    const ObjectiveCheck* c = objectiveCheckFor(expmodel);
+    return c && p < 32 && (c->scaleRows >> p & 1u);
+}
+
+ClaimCheck engineClaimCheck() {
+    ClaimCheck check;
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    check.held = engineHeld;
+    if (entry && !entry->objective) {
+        check.residuals = engineResiduals;
+        // Codes without a model function compare the float row 2.
+        check.precision = entry->model ? DBL_EPSILON : FLT_EPSILON;
+        check.range = engineRange;
+        check.scale = engineScale;
+    } else if (const ObjectiveCheck* registered = objectiveCheckFor(expmodel)) {
+        check.newton = true;
+        check.oneStandardError = registered->oneStandardError;
+        check.range = registeredRange;
+        check.scale = registeredScale;
+    }
+    return check;
+}
+
+// The engine's own search: its objective, tolerance floor, evaluation limit
+// and check, with the window kept live and a stop ending the run. With
+// `checkClaims` false, in a context without a check, a later run of the
+// caller's, from this one's result, confirms a claimed minimum.
 int engineSearch(bool checkClaims) {
     SimplexSearch search;
     search.evaluate = evaluateColumn;
     search.floor = convergenceFloor(findExpModel(expmodel));
     search.iterations = numiterations;
+    search.check = engineClaimCheck();
     search.checkClaims = checkClaims;
     search.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
     search.finish = [](int best, bool) { evaluateColumn(best); };
@@ -496,10 +586,11 @@ int engineSearch(bool checkClaims) {
 int simplex() { return engineSearch(true); }
 
 // Runs `first` to `last` of a fit, each from its own start simplex and read
-// out into the fit's globals. Each run starts a fresh simplex of its full
-// starting size at the last one's result, so only the last run checks a
-// minimum it claims with one of its own. The series is long work: a stop ends
-// it with the run it stopped (core/run_progress.h).
+// out into the fit's globals. Every run's claimed minimum is checked by the
+// context's second method; in a context without one, each run starts a
+// fresh simplex of its full starting size at the last one's result, so only
+// the last run confirms a minimum it claims with one of its own. The series
+// is long work: a stop ends it with the run it stopped (core/run_progress.h).
 int simplexRuns(int first, int last, int* evaluations) {
     RunWork work(StopToggle::Main, kFittingInterrupted);
     int result = 0;

@@ -23,16 +23,18 @@ namespace ivale {
 
 // ---------------------------------------------------------------- routines
 void firstvertex(int run);
-// 1 converged (a minimum that a fresh simplex of the full starting size could
-// not improve on), 2 evaluation limit reached, 3 stopped by the user (long
-// work, core/run_progress.h); the best point is evaluated last in every case.
+// 1 converged (a minimum that the independent check of the context
+// confirmed, analysis/simplex_search.h), 2 evaluation limit reached (or no
+// determined minimum), 3 stopped by the user (long work,
+// core/run_progress.h); the best point is evaluated last in every case.
 int simplex();
 // Runs `first` to `last`: firstvertex(run), simplex(), extract(1) each, as
-// long work with a stop ending the series; returns the last result (a run
-// before the last leaves the check of a minimum it claims to the next run,
-// which starts from it). Work already running (a simulation's automatic
-// analysis, a fit started on a panel with its own stop toggle) keeps its stop
-// toggle. `evaluations`, when given, gets numeval of every run added.
+// long work with a stop ending the series; returns the last result (in a
+// context without a check, a run before the last leaves the confirmation of
+// a minimum it claims to the next run, which starts from it). Work already
+// running (a simulation's automatic analysis, a fit started on a panel with
+// its own stop toggle) keeps its stop toggle. `evaluations`, when given, gets
+// numeval of every run added (the check's evaluations included).
 int simplexRuns(int first, int last, int* evaluations = nullptr);
 void extract(int mode);
 void sumofsquares(int column);
@@ -71,6 +73,10 @@ struct ExpModelEntry {
     void (*objective)(int column);  // replaces the whole least-squares objective
     void (*readout)();              // mode-1 read-out into the globals
     unsigned timeConstantRows = 0;  // bit p: row p is a time constant (ms)
+    // bit p: row p is a scale (a time constant, a concentration, a corner
+    // frequency: positive, determined relative to its size), named by the
+    // check of a claimed minimum when the fitted points do not determine it.
+    unsigned scaleRows = 0;
     // A parameter of a column the points cannot determine, by the model's
     // own measure (in place of the time-constant rows' span test), and the
     // reason in words; null: none of its own.
@@ -82,6 +88,25 @@ struct ExpModelEntry {
 // registered), and the engine calls it for that context; any other code is
 // ignored.
 void registerObjective(int code, void (*objective)(int));
+// The check of a claimed minimum in a context whose objective is its fit's
+// own (8, 10; analysis/simplex_search.h): every least-squares context of the
+// table is checked by Levenberg-Marquardt on its residuals; a registered
+// objective without residuals is checked by a Newton step on the objective.
+// A context that registers none keeps the confirmation by a fresh simplex.
+struct ObjectiveCheck {
+    // The Newton check is on; false: no check (the fresh-simplex confirmation).
+    bool newton = true;
+    // Rise of the objective that marks one standard error (0.5 for minus a
+    // log-likelihood); 0: the check names no undetermined parameter.
+    double oneStandardError = 0.0;
+    // bit p: row p is a scale (see ExpModelEntry::scaleRows).
+    unsigned scaleRows = 0;
+    // The range the objective keeps row p to (null: none).
+    void (*range)(int p, double& lo, double& hi) = nullptr;
+};
+// Registers the check of context 8 or 10 (any other code is ignored) and
+// returns the one it replaces.
+ObjectiveCheck registerObjectiveCheck(int code, const ObjectiveCheck& check);
 // The dwell-time fit's (8) measure of a parameter its intervals cannot
 // determine, registered with its objective; null for none.
 void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), std::string (*text)(int));

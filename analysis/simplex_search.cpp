@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/simplex.h"
+#include "engine/minimum_check.h"
 #include "engine/run_progress.h"
 #include "fitlimits/fit_limit_tables.h"
 
@@ -156,7 +157,68 @@ void restartSimplex(const SearchPoint& point, const double* sizes) {
 // value becomes a tenth of its size.
 double positiveRate(double x) { return (expmodel == 10 && x < 0.0) ? std::fabs(x) / 10.0 : x; }
 
+// What the checks of the search in progress found (lastClaimFindings).
+ClaimFindings findings;
+
+// Steps of a Levenberg-Marquardt or Newton polish at most, per check.
+constexpr int POLISH_STEPS = 25;
+
+// The independent check of the minimum claimed at column b (engine/
+// minimum_check.h), each point it tries scored in the trial column. `typical`
+// gives each parameter a size for its finite-difference step where its value
+// is 0.
+MinimumCheckResult checkClaimAt(const SimplexSearch& search, int b, const double* typical) {
+    const ClaimCheck& c = search.check;
+    MinimumCheckProblem problem;
+    problem.parameters = nvar;
+    problem.leastSquares = c.residuals != nullptr;
+    problem.precision = c.precision;
+    problem.tolerance = fractolerance;
+    problem.floor = search.floor;
+    problem.oneStandardError = c.oneStandardError;
+    problem.iterations = POLISH_STEPS;
+    problem.lower.assign(nvar, -HUGE_VAL);
+    problem.upper.assign(nvar, HUGE_VAL);
+    problem.typical.assign(nvar, 0.0);
+    problem.held.assign(nvar, 0);
+    problem.scale.assign(nvar, 0);
+    std::vector<double> x0(nvar);
+    for (int p = 1; p <= nvar; p++) {
+        if (c.range) c.range(p, problem.lower[p - 1], problem.upper[p - 1]);
+        problem.held[p - 1] = c.held && c.held(p);
+        problem.scale[p - 1] = c.scale && c.scale(p);
+        problem.typical[p - 1] = std::max(typical[p], static_cast<double>(std::fabs(step[p])));
+        x0[p - 1] = vertex[p][b];
+    }
+    const int trial = trialColumn();
+    problem.evaluate = [&](std::vector<double>& x, std::vector<double>* r, std::vector<double>* model) {
+        for (int p = 1; p <= nvar; p++) vertex[p][trial] = x[p - 1];
+        evaluate(trial);
+        // the objective may have made a parameter positive in place
+        for (int p = 1; p <= nvar; p++) x[p - 1] = vertex[p][trial];
+        const double f = vertex[0][trial];
+        if (!(f < CAPPEDOBJECTIVE)) return HUGE_VAL;
+        if (r && model && c.residuals) c.residuals(*r, *model);
+        return f;
+    };
+    problem.stop = [&search] { return search.stop && search.stop(); };
+    return checkMinimum(problem, x0, vertex[0][b]);
+}
+
+// Every vertex at column b's point: the simplex a checked minimum ends with,
+// so that a read-out from any vertex, or from their mean, takes it.
+void collapseOnto(int b) {
+    for (int v = 0; v < ndim; v++) {
+        if (v == b) continue;
+        for (int p = 0; p <= nvar; p++) vertex[p][v] = vertex[p][b];
+    }
+    computeColumnSums();
+}
+
 }  // namespace
+
+const ClaimFindings& lastClaimFindings() { return findings; }
+void clearClaimFindings() { findings = ClaimFindings{}; }
 
 void evaluateColumn(int column) {
     if (searching && runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations))) {
@@ -227,6 +289,7 @@ int simplexSearch(const SimplexSearch& search) {
     bool done = false;
     bool stopped = false;
     searching = engine;
+    findings = ClaimFindings{};
     bestAdmissible = SearchPoint{};
     bestDetermined = SearchPoint{};
     for (int v = 0; v < ndim; v++) noteAdmissible(v);
@@ -261,24 +324,73 @@ int simplexSearch(const SimplexSearch& search) {
     // A spread below the tolerance is also what a simplex shows that has
     // stalled away from the minimum: flattened along a valley, or where the
     // objective hardly depends on a parameter. A claimed minimum therefore
-    // stands only once a fresh simplex of the full starting size, started
-    // there, fails to improve on it by more than the tolerance. The start
-    // simplex is such a simplex around vertex 0: a run that claims a minimum
-    // no better than where it started (a caller's next run from the last
-    // result) confirms it at once. Otherwise the search checks its claim with
-    // a fresh simplex; each check gets an evaluation budget of its own, one
-    // that uses it up without improving on its start confirms that start, and
-    // a claim that still moves after the last check is no convergence.
-    constexpr int maxChecks = 3;
+    // stands only once a second method confirms it.
     measureStartSize();
+    constexpr int maxChecks = 3;
     int checks = 0;
     SearchPoint checkedFrom;
     takePoint(checkedFrom, 0);
-    auto standsTheCheck = [&](int b) {
-        return simplexSpread(checkedFrom.objective, vertex[0][b], zero) <= fractolerance;
+    // The search goes on from `point` with a fresh simplex of the full
+    // starting size and an evaluation budget of its own.
+    auto goOnFrom = [&](const SearchPoint& point) {
+        restartSimplex(point, startSize);
+        limit = numeval + search.iterations;
+        worst = best = 0;
     };
-    // Convergence claimed at column b, a point the search may end at: true
-    // when the search goes on with a fresh simplex that checks it.
+    // The check of the context (residuals or Newton): where it lowers the
+    // objective beyond the tolerance the claim was false and it polishes to
+    // the local minimum; the run ends where it holds, converged when every
+    // scale parameter is determined there. A polish that is still descending
+    // when its steps are used up hands back to the simplex (three times at
+    // most; then the run ends unconverged).
+    // The check at column b, its point taken into b; true where it holds.
+    auto checkAt = [&](int b) {
+        const MinimumCheckResult c = checkClaimAt(search, b, startSize);
+        numeval += c.evaluations;
+        findings.evaluations += c.evaluations;
+        findings.held = false;
+        findings.undeterminedRows.clear();
+        CONVERGE = 0;
+        if (c.stopped) {
+            stopped = true;
+            return false;
+        }
+        if (c.moved) {
+            for (int p = 1; p <= nvar; p++) {
+                vertex[p][sumColumn()] += c.x[p - 1] - vertex[p][b];
+                vertex[p][b] = c.x[p - 1];
+            }
+            vertex[0][b] = c.objective;
+            noteAdmissible(b);
+        }
+        if (!c.holds) return false;
+        // The run ends at the point the check holds at, whichever vertex or
+        // mean of vertices the fit reads out.
+        collapseOnto(b);
+        findings.held = true;
+        for (int j : c.undetermined) findings.undeterminedRows.push_back(j + 1);
+        CONVERGE = findings.undeterminedRows.empty() ? 1 : 0;
+        return true;
+    };
+    auto checkIndependently = [&](int b) {
+        if (checkAt(b) || stopped) return false;
+        if (checks >= maxChecks) return false;
+        checks++;
+        takePoint(checkedFrom, b);
+        goOnFrom(checkedFrom);
+        return true;
+    };
+    // Without a check of the context: a fresh simplex of the full starting
+    // size, started at the claimed point, must fail to improve on it by more
+    // than the tolerance. The start simplex is such a simplex around vertex
+    // 0: a run that claims a minimum no better than where it started (a
+    // caller's next run from the last result) confirms it at once. Each
+    // confirming simplex gets an evaluation budget of its own; one that uses
+    // it up without improving on its start confirms that start, and a claim
+    // that still moves after the last one is no convergence.
+    auto standsTheCheck = [&](int b) {
+        return !search.check.any() && simplexSpread(checkedFrom.objective, vertex[0][b], zero) <= fractolerance;
+    };
     auto checkAgain = [&](int b) {
         if (standsTheCheck(b) || !search.checkClaims) {
             CONVERGE = 1;
@@ -287,11 +399,12 @@ int simplexSearch(const SimplexSearch& search) {
         if (checks >= maxChecks) return false;
         checks++;
         takePoint(checkedFrom, b);
-        restartSimplex(checkedFrom, startSize);
-        limit = numeval + search.iterations;
-        worst = best = 0;
+        goOnFrom(checkedFrom);
         return true;
     };
+    // Convergence claimed at column b, a point the search may end at: true
+    // when the search goes on.
+    auto confirm = [&](int b) { return search.check.any() ? checkIndependently(b) : checkAgain(b); };
     // A minimum claimed where a parameter has run beyond what the data
     // determine (an exponential become a straight line) is a valley the
     // search walked into: it starts again, once, with a fresh simplex of the
@@ -303,20 +416,18 @@ int simplexSearch(const SimplexSearch& search) {
         if (rescued || !undetermined(b) || !bestDetermined.found) return false;
         rescued = true;
         if (!claimed.found || vertex[0][b] < claimed.objective) takePoint(claimed, b);
-        restartSimplex(bestDetermined, startSize);
-        limit = numeval + search.iterations;
-        worst = best = 0;
+        goOnFrom(bestDetermined);
         return true;
     };
     // Convergence claimed at column b: true when the search ends here.
     auto acceptConvergence = [&](int b) {
         if (startFromDetermined(b)) return false;
-        if (!hard(b) && !outsideRanges(b)) return !checkAgain(b);
+        if (!hard(b) && !outsideRanges(b)) return !confirm(b);
         if (startAgain(b)) return false;
         // Nothing left to try: a finite point outside limits that are not in
         // force is a minimum the fit was allowed to reach; a capped or
         // penalised one is not converged.
-        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) return !checkAgain(b);
+        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) return !confirm(b);
         return true;
     };
     while (!done) {
@@ -348,7 +459,9 @@ int simplexSearch(const SimplexSearch& search) {
         }
         if (claim) {
             done = acceptConvergence(best);
+            if (stopped) break;
             if (!done) continue;   // a fresh simplex: the next pass looks at it
+            if (findings.held) break;   // the check's point stands as it is
         }
         if (numeval > limit) {
             done = true;
@@ -390,11 +503,18 @@ int simplexSearch(const SimplexSearch& search) {
 
     searching = false;
     bestvertex = firstLowestColumn();
-    if (claimed.found && claimed.objective < vertex[0][bestvertex]) {
+    // An earlier claim that lies below where the search ended is kept (with
+    // a check of the context, only below beyond the tolerance).
+    if (claimed.found && claimed.objective < vertex[0][bestvertex] &&
+        (!search.check.any() || simplexSpread(claimed.objective, vertex[0][bestvertex], zero) > fractolerance)) {
         for (int p = 1; p <= nvar; p++) {
             vertex[p][sumColumn()] += claimed.x[p] - vertex[p][bestvertex];
             vertex[p][bestvertex] = claimed.x[p];
         }
+        vertex[0][bestvertex] = claimed.objective;
+        // A claim kept over the end the search went on to is checked
+        // where it stands.
+        if (search.check.any() && !stopped) checkAt(bestvertex);
     }
     active = outer;
     search.finish(bestvertex, stopped);

@@ -1,14 +1,73 @@
 // The one downhill-simplex search of the program, on the shared work area
 // (analysis/simplex.h): reflection, expansion, contraction and shrink with a
-// one-parameter local search near convergence, and fresh restarts: one of the
-// full starting size at every claimed minimum, which stands only when that
-// simplex cannot improve on it by more than the tolerance, and others where
-// a claimed minimum cannot be trusted at all. The engine's `simplex` and the
-// waveform fit's `wave_simplex` run it, each with its own objective, limits
-// of effort, progress display and stop.
+// one-parameter local search near convergence. A minimum the simplex claims
+// is checked by a second, independent method (engine/minimum_check.h):
+// Levenberg-Marquardt on the residuals of a least-squares objective, or a
+// damped Newton step on an objective without residuals. Where that finds a
+// lower point the claim was false and the search goes on from there (the
+// check polishes to the local minimum); the run converges only where the
+// check holds. Fresh restarts of the full starting size are kept for points
+// that cannot be trusted at all. The engine's `simplex` and the waveform
+// fit's `wave_simplex` run it, each with its own objective, check, limits of
+// effort, progress display and stop.
 #pragma once
 
+#include <cfloat>
+#include <vector>
+
 namespace ivale {
+
+// How a search checks a claimed minimum. A fit context supplies either the
+// residuals of its least-squares objective or, for an objective without them
+// (a likelihood), asks for the Newton check; with neither, a claimed minimum
+// stands only once a fresh simplex of the full starting size, started there,
+// cannot improve on it by more than the tolerance (the older confirmation).
+// Parameter rows are those of the work area, 1 to nvar.
+struct ClaimCheck {
+    // Least squares: the residuals of the column evaluated last, whose squares
+    // sum to its objective without penalties (weighted and normalised as the
+    // objective is), and the model values they come from.
+    void (*residuals)(std::vector<double>& r, std::vector<double>& model) = nullptr;
+    // No residuals: a Newton check on the objective itself (finite-difference
+    // gradient and Hessian), with the rise of the objective that marks one
+    // standard error (0.5 for minus a log-likelihood; 0: no standard errors,
+    // so no parameter is found undetermined).
+    bool newton = false;
+    double oneStandardError = 0.0;
+    // Relative precision of the model values (FLT_EPSILON for a model stored
+    // in single precision): changes of the objective below their rounding
+    // prove nothing.
+    double precision = DBL_EPSILON;
+    // The range row p is kept to (null: none); a held row (a fixed
+    // parameter) is never moved (null: none held); a scale row (a time
+    // constant, rate or corner frequency: positive, determined relative to
+    // its size) is also named when its standard error makes it undetermined
+    // (null: none; any row is named along a singular direction).
+    void (*range)(int p, double& lo, double& hi) = nullptr;
+    bool (*held)(int p) = nullptr;
+    bool (*scale)(int p) = nullptr;
+    bool any() const { return residuals != nullptr || newton; }
+};
+
+// What the check found at the point the last search ended (kept until the
+// next search starts).
+struct ClaimFindings {
+    // The run ended where the check holds: no step of the second method
+    // lowers the objective beyond the tolerance.
+    bool held = false;
+    // Rows the fitted points do not determine there (near-singular Jacobian
+    // or Hessian: two time constants equal with large opposite amplitudes, a
+    // time constant or rate beyond what the samples resolve), in row order. With none the run converged; with some it did not: the
+    // point lies in a valley that runs off flat (towards equal components, a
+    // straight line or an instant equilibrium) where no local method makes
+    // progress, and the run ends there unconverged, naming them.
+    std::vector<int> undeterminedRows;
+    // Evaluations of the objective the checks of the search made.
+    int evaluations = 0;
+};
+const ClaimFindings& lastClaimFindings();
+// Forgets them: a fit's start simplex does, so that no fit reads another's.
+void clearClaimFindings();
 
 struct SimplexSearch {
     // Objective of a column into vertex[0][column].
@@ -17,10 +76,14 @@ struct SimplexSearch {
     double floor = 0.0;
     // Limit of numeval for one run.
     int iterations = 0;
-    // A minimum claimed below the start point's objective by more than the
-    // tolerance is checked with a fresh simplex of the full starting size;
-    // false: the caller's next run, a fresh simplex at this run's result,
-    // checks it, and the claim stands for this run.
+    // The independent check of a claimed minimum. Its evaluations count in
+    // numeval.
+    ClaimCheck check;
+    // Without a check only: a minimum claimed below the start point's
+    // objective by more than the tolerance is confirmed with a fresh simplex
+    // of the full starting size; false: the caller's next run, a fresh
+    // simplex at this run's result, confirms it, and the claim stands for
+    // this run.
     bool checkClaims = true;
     // Each local search adds 1 to numeval (the waveform fit counts them).
     bool localSearchCounts = false;
@@ -43,9 +106,10 @@ struct SimplexSearch {
 };
 
 // Runs the search on the work area (nvar parameters, ndim vertices already
-// evaluated): 1 converged (a minimum that a fresh simplex could not improve
-// on), 2 evaluation limit reached (or no minimum confirmed, or no trustworthy
-// point), 3 stopped.
+// evaluated): 1 converged (a minimum the check confirmed, every scale row
+// determined there), 2 evaluation limit reached (or no minimum confirmed, a
+// point where the fitted points leave scale rows undetermined, or no
+// trustworthy point), 3 stopped.
 int simplexSearch(const SimplexSearch& search);
 
 // The engine's evaluation of a column (sumofsquares); while the engine's

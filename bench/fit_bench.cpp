@@ -1,8 +1,13 @@
 // Speed of the curve fits: a double-exponential fit to 17,000 points, as the
 // analysis panel runs it (loader, then numrestarts + 1 simplex runs); the
 // Analyze button's one-exponential fit of a long decay (evaluations and time
-// per fit over ten starts); a Hill fit held at its upper limit; and a free
-// waveform fit of three states under a drug pulse (ten starts).
+// per fit over ten starts); the Analyze button's two-exponential fits of
+// noisy records (twenty starts per shape); a Hill fit held at its upper
+// limit, and Hill fits of exactly flat points (forty starts); a free waveform
+// fit of three states under a drug pulse (ten starts), and of four states
+// with desensitisation (eight starts). Every benchmark of several starts
+// reports the evaluations per fit (numeval summed over the fit's runs) and
+// how its starts ended; the time per fit is the time divided by the starts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/fit_doubts.h"
 #include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
@@ -28,6 +34,10 @@
 #include "wavefit/fit_arrays.h"
 #include "wavefit/wave_simplex.h"
 #include "tests/analysis/long_decay_record.h"
+#include "tests/analysis/two_exponential_minimum.h"
+#include "tests/analysis/two_exponential_record.h"
+#include "tests/run_seeds.h"
+#include "tests/wavefit/four_state_scheme.h"
 
 namespace {
 
@@ -65,12 +75,6 @@ void prepareDoubleExponential() {
     fvparameters[3] = -40.0;
     fvparameters[4] = 40.0;
     fvparameters[5] = 4.0;
-}
-
-void useSeeds(int k) {
-    seed1 = 1000.0 + 37.0 * k;
-    seed2 = 2000.0 + 53.0 * k;
-    seed3 = 3000.0 + 71.0 * k;
 }
 
 // numrestarts + 1 runs from the loaded points, as the analysis panel makes
@@ -138,7 +142,7 @@ void longDecayFits(benchmark::State& state, int fitParse, int points) {
     double evaluations = 0.0, converged = 0.0, atTheMinimum = 0.0;
     for (auto _ : state) {
         for (int k = 0; k < 10; ++k) {
-            useSeeds(k);
+            testing::useRunSeeds(k);
             amplitude1 = -50.0;
             tau1 = 1.0;
             offset = 0.0;
@@ -160,6 +164,28 @@ BENCHMARK(BM_LongDecayTenFitsParse59)->Unit(benchmark::kMillisecond);
 void BM_LongDecayTenFitsOneMillionAsked(benchmark::State& state) { longDecayFits(state, 20, 1000000); }
 BENCHMARK(BM_LongDecayTenFitsOneMillionAsked)->Unit(benchmark::kMillisecond);
 
+// The dose-response panel's Hill fit as it opens: its default limits in
+// force (Max at most 2), seeds EC50 0.1 mM, slope 1, Max 1, Min 0, 1000
+// iterations, 2 restarts, tolerance 1e-6.
+constexpr double HILL_LIMITS[5][2] = {{0.0, 0.0}, {1e-12, 0.01}, {0.1, 5.0}, {0.0, 2.0}, {0.0, 1.0}};
+
+void useHillFitSettings() {
+    expmodel = 6;
+    FITLIMITS = 1;
+    FIXED = 0;
+    numiterations = 1000;
+    numrestarts = 2;
+    fractolerance = 1e-6;
+    for (int p = 1; p <= 4; ++p) {
+        hiloparameter[p][0] = HILL_LIMITS[p][0];
+        hiloparameter[p][1] = HILL_LIMITS[p][1];
+    }
+    DR_EC50 = 0.0001;
+    DR_Hill_Slope = 1.0;
+    DR_Maximum = 1.0;
+    DR_Minimum = 0.0;
+}
+
 // Twelve points rising from 1 to about 2 (a Hill curve to 2.01 with noise),
 // fitted as the dose-response panel's Fit button does (numrestarts + 3 runs)
 // with the default limits, which hold Max at 2.
@@ -172,24 +198,10 @@ void BM_HillFitHeldAtItsUpperLimit(benchmark::State& state) {
         fitarray[0][k] = static_cast<float>(conc);
         fitarray[1][k] = static_cast<float>(1.0 + 1.01 / (1.0 + std::pow(1e-5 / conc, 2.0)) + noise(generator));
     }
-    const double limits[5][2] = {{0.0, 0.0}, {1e-12, 0.01}, {0.1, 5.0}, {0.0, 2.0}, {0.0, 1.0}};
     double evaluations = 0.0;
     for (auto _ : state) {
-        expmodel = 6;
-        FITLIMITS = 1;
-        FIXED = 0;
-        numiterations = 1000;
-        numrestarts = 2;
-        fractolerance = 1e-6;
-        for (int p = 1; p <= 4; ++p) {
-            hiloparameter[p][0] = limits[p][0];
-            hiloparameter[p][1] = limits[p][1];
-        }
-        DR_EC50 = 0.0001;
-        DR_Hill_Slope = 1.0;
-        DR_Maximum = 1.0;
-        DR_Minimum = 0.0;
-        useSeeds(0);
+        useHillFitSettings();
+        testing::useRunSeeds(0);
         firstvertex(1);
         int count = 0;
         simplexRuns(1, numrestarts + 3, &count);
@@ -230,40 +242,26 @@ void prepareThreeStates() {
     monitoredstate[3] = 1;
     kconc1[1][2] = 1;
     setThreeStates(1e6, 50.0, 400.0, 200.0);
-    const int length = 1000;
-    for (int i = 0; i < length; ++i) fp_stim[1][i] = drugPulse(i);
-    fourstate(length);
-    std::vector<float> truth(fp_output, fp_output + length);
-    i_numcurves_to_fit[1] = 1;
-    FITDATATRACE[1] = 1;
-    slotDataWritten[1] = slotStimWritten[1] = true;
-    for (int i = 0; i < length; ++i) {
-        fp_output_fit[1][i] = truth[i];
-        fp_conc_fit[1][1][i] = drugPulse(i);
-    }
-    FitDataLength[1] = FitStimLength[1] = length;
-    f_wavefitbaselinepos[1] = f_wavefitconcbaselinepos[1] = 0.0f;
-    i_wavefitnumbaselinepts[1] = 1;
-    f_wavefitalignpos[1] = f_wavefitstartpos[1] = f_wavefitconcalignpos[1] = 0.5f;
-    i_wavefitnumfitpts[1] = 900;
-    i_wavefitnumalignpts[1] = 0;
-    WAVEFORMALIGN = 0;
-    wave_numdualfitpts = 0;
-    wave_parse = 1;
-    i_numcurves = 1;
-    LoadWaveFitArrays();
+    testing::loadPulseResponse(1000, 900, drugPulse);
     expmodel = 10;
-    WAVE_FITLIMITS = 1;
-    for (int p = 0; p < FIT_LIMIT_ROWS; ++p) {
-        wave_hiloparameter[p][0] = 1e-3;
-        wave_hiloparameter[p][1] = 1e9;
-        wave_fixedvar[p] = 0;
-    }
     fractolerance = 1e-5;
     wave_numiterations = 300;
     wave_numrestarts = 3;
     FITRATE = 1;
     FITSTIM = 0;
+}
+
+// The runs of a waveform fit as the Start button makes them (wave_numrestarts
+// of them); numeval of every run summed into `evaluations`.
+int waveFitRuns(double& evaluations) {
+    int result = 0;
+    for (inumrestart = 2; inumrestart < wave_numrestarts + 2;) {
+        wavefit_firstvertex(inumrestart++);
+        result = wave_simplex();
+        evaluations += numeval;
+        wave_extract(1);
+    }
+    return result;
 }
 
 void BM_FreeWaveformFitOfThreeStatesTenStarts(benchmark::State& state) {
@@ -272,16 +270,9 @@ void BM_FreeWaveformFitOfThreeStatesTenStarts(benchmark::State& state) {
     double evaluations = 0.0, converged = 0.0, atTheTruth = 0.0;
     for (auto _ : state) {
         for (int k = 0; k < 10; ++k) {
-            useSeeds(k);
+            testing::useRunSeeds(k);
             setThreeStates(2.5e6, 20.0, 150.0, 500.0);
-            int result = 0;
-            for (inumrestart = 2; inumrestart < wave_numrestarts + 2;) {
-                wavefit_firstvertex(inumrestart++);
-                result = wave_simplex();
-                evaluations += numeval;
-                wave_extract(1);
-            }
-            converged += result == 1;
+            converged += waveFitRuns(evaluations) == 1;
             atTheTruth += std::fabs(K1on / 1e6 - 1.0) < 0.01 && std::fabs(K2off / 200.0 - 1.0) < 0.01;
         }
     }
@@ -291,5 +282,113 @@ void BM_FreeWaveformFitOfThreeStatesTenStarts(benchmark::State& state) {
     state.counters["at_truth_of_10"] = benchmark::Counter(atTheTruth, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FreeWaveformFitOfThreeStatesTenStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The Analyze button's fit of two exponentials (default settings) on each
+// record shape (two_exponential_record.h), from twenty starts:
+// `converged_of_20` counts the starts that reported result 1,
+// `at_minimum_of_20` those within a thousandth of the least-squares minimum
+// in the sum of squares (found by variable projection), `marked_of_20` those
+// whose doubts mark them not to be trusted, `false_of_20` those that reported
+// result 1 away from the minimum without a mark.
+void BM_TwoExponentialRecordTwentyStarts(benchmark::State& state) {
+    const testing::TwoExponentialShape& shape = testing::TWO_EXPONENTIAL_SHAPES[state.range(0)];
+    testing::writeTwoExponentialRecord(shape);
+    testing::useTwoExponentialSettings();
+    analyzebaseline(200, 500);
+    analyzepeak(fp_output, 500, 900, baseline, 1.0f);
+    analyzerisetime();
+    analyzefracdecay();
+    loadfitarray();
+    std::vector<double> x(fitarray[0], fitarray[0] + numfitpts), y(fitarray[1], fitarray[1] + numfitpts);
+    const double least = fittest::twoExponentialMinimum(x, y).squares;
+    double evaluations = 0.0, converged = 0.0, atTheMinimum = 0.0, marked = 0.0, falseClaims = 0.0;
+    for (auto _ : state) {
+        for (int k = 0; k < 20; ++k) {
+            testing::useRunSeeds(k);
+            testing::useTwoExponentialSettings();
+            offset = 0.0;
+            loadfitarray();
+            const int result = fitRuns(evaluations);
+            const bool atMinimum = fitsumofsquares < 1.001 * least;
+            const bool doubted = engineFitDoubts(result, true, hiloparameter).any();
+            converged += result == 1;
+            atTheMinimum += atMinimum;
+            marked += doubted;
+            falseClaims += result == 1 && !atMinimum && !doubted;
+        }
+    }
+    state.counters["evaluations_per_fit"] = benchmark::Counter(evaluations / 20.0, benchmark::Counter::kAvgIterations);
+    state.counters["converged_of_20"] = benchmark::Counter(converged, benchmark::Counter::kAvgIterations);
+    state.counters["at_minimum_of_20"] = benchmark::Counter(atTheMinimum, benchmark::Counter::kAvgIterations);
+    state.counters["marked_of_20"] = benchmark::Counter(marked, benchmark::Counter::kAvgIterations);
+    state.counters["false_of_20"] = benchmark::Counter(falseClaims, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TwoExponentialRecordTwentyStarts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Twelve points of exactly 0.5 fitted as the dose-response panel's Fit button
+// does (numrestarts + 3 runs, default limits and seeds) from forty starts:
+// `held_of_40` counts the fits whose doubts name a parameter held by a limit,
+// `marked_of_40` those marked not to be trusted at all.
+void BM_FlatDoseResponseFortyStarts(benchmark::State& state) {
+    numfitpts = 12;
+    for (int k = 0; k < numfitpts; ++k) {
+        fitarray[0][k] = static_cast<float>(1e-7 * std::pow(1e3, k / 11.0));
+        fitarray[1][k] = 0.5f;
+    }
+    double evaluations = 0.0, held = 0.0, marked = 0.0;
+    for (auto _ : state) {
+        for (int k = 0; k < 40; ++k) {
+            useHillFitSettings();
+            testing::useRunSeeds(k);
+            firstvertex(1);
+            int count = 0;
+            const int result = simplexRuns(1, numrestarts + 3, &count);
+            evaluations += count;
+            extract(result);
+            const FitDoubts doubts = engineFitDoubts(result, true, HILL_LIMITS);
+            held += !doubts.held.empty();
+            marked += doubts.any();
+        }
+    }
+    state.counters["evaluations_per_fit"] = benchmark::Counter(evaluations / 40.0, benchmark::Counter::kAvgIterations);
+    state.counters["held_of_40"] = benchmark::Counter(held, benchmark::Counter::kAvgIterations);
+    state.counters["marked_of_40"] = benchmark::Counter(marked, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FlatDoseResponseFortyStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The free fit of the six rates of the four-state scheme
+// (four_state_scheme.h, the 50 ms pulse) with the panel's settings of the
+// issue (1500 evaluations, 4 restarts, tolerance 1e-10) from eight starts
+// around the truth: `converged_of_8` counts the starts that reported result
+// 1, `at_truth_of_8` those that ended within a percent of every true rate.
+void BM_FreeWaveformFitOfFourStatesEightStarts(benchmark::State& state) {
+    initSharedState();
+    resetWaveFitSettings();
+    testing::writeFourStateScheme(testing::FOUR_STATE_PROTOCOLS[0]);
+    expmodel = 10;
+    FITRATE = 1;
+    FITSTIM = 0;
+    WAVEFORMFITTING = 1;
+    double evaluations = 0.0, converged = 0.0, atTheTruth = 0.0;
+    for (auto _ : state) {
+        for (int k = 0; k < 8; ++k) {
+            testing::useRunSeeds(k);
+            double rates[6];
+            testing::fourStateStart(k, rates);
+            testing::setFourStateRates(rates);
+            const int result = waveFitRuns(evaluations);
+            testing::getFourStateRates(rates);
+            bool truth = true;
+            for (int r = 0; r < 6; ++r) truth = truth && std::fabs(rates[r] / testing::FOUR_STATE_TRUTH[r] - 1.0) < 0.01;
+            converged += result == 1;
+            atTheTruth += truth;
+        }
+    }
+    WAVEFORMFITTING = 0;
+    state.counters["evaluations_per_fit"] = benchmark::Counter(evaluations / 8.0, benchmark::Counter::kAvgIterations);
+    state.counters["converged_of_8"] = benchmark::Counter(converged, benchmark::Counter::kAvgIterations);
+    state.counters["at_truth_of_8"] = benchmark::Counter(atTheTruth, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FreeWaveformFitOfFourStatesEightStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

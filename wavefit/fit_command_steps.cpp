@@ -15,6 +15,7 @@
 #include "shared/sim_settings.h"
 #include "shared/parameter_commands.h"
 #include "fileio/safe_write.h"
+#include "fitlimits/wave_parameter_list.h"
 #include "ratetable/rate_table.h"
 #include "wavefit/fit_results_file.h"
 #include "shared/io_error.h"
@@ -154,6 +155,29 @@ void offerExportCurves() {
     exportwavefit(rows);
 }
 
+namespace {
+
+// A free parameter of the waveform fit as the fit-limits panel names it (a
+// rate by its states, a stimulus-profile parameter by its role), with its
+// value at the fit's result.
+std::string fittedParameterName(int row) {
+    char name[80];
+    int from = 0, to = 0;
+    const double value = row >= 1 && row <= nvar ? vertex[row][0] : 0.0;
+    if (FITSTIM && row >= 1 && row <= 4) {
+        const bool concentration = row == 1 || (row == 3 && !exponential_rise);
+        const char* names[5] = {"", "Amplitude 1", "Tau 1", exponential_rise ? "Rise tau" : "Amplitude 2", "Tau 2"};
+        std::snprintf(name, sizeof name, "%s (%.4g %s)", names[row], value, concentration ? "M" : "ms");
+    } else if (!FITSTIM && row >= 1 && row <= nvar && rateOfCode(packvertices[row], from, to)) {
+        std::snprintf(name, sizeof name, "K%d,%d (%.4g)", from, to, value);
+    } else {
+        std::snprintf(name, sizeof name, "parameter %d", row);
+    }
+    return name;
+}
+
+}  // namespace
+
 void clearMainGraph() { ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1); }
 
 void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
@@ -190,6 +214,7 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         resetTrialNotice();
         inumrestart = 2;
         numeval = 0;
+        startWaveFitEvaluations();
         const int keptDisplay = i_fitwavedisplaylength;
         ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
         bool nothingFree = false;
@@ -220,12 +245,13 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
             offerExportCurves();
         }
         ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, result);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, numeval);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, waveFitEvaluations());
         ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
         markIndicators(false);
-        // A fit that ended without a confirmed minimum says so in red on
-        // its status and in a line of the text box.
-        const FitDoubts doubts = resultCodeDoubts(fitted ? result : 3);
+        // A fit that ended without a confirmed minimum, or at one where the
+        // waveforms leave parameters undetermined, says so in red on its
+        // status and in a line of the text box.
+        const FitDoubts doubts = resultCodeDoubts(fitted ? result : 3, fittedParameterName, "the fitted waveforms");
         markFitResult(panelHandleFitData, FITDATA_STATUS, doubts);
         if (doubts.any()) waveTextTop(fitDoubtText(doubts, expmodel));
         i_fitwavedisplaylength = keptDisplay;

@@ -187,6 +187,21 @@ double slotSumOfSquares() {
     return s;
 }
 
+void slotResiduals(std::vector<double>& r, std::vector<double>& model) {
+    r.clear();
+    model.clear();
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        if (!i_numcurves_to_fit[n]) continue;
+        const int count = std::min(i_wavefitnumplotpts[n], SLOT_SAMPLES);
+        const float* row1 = fp_fitarray[n][1];
+        const float* row2 = fp_fitarray[n][2];
+        for (int i = 0; i < count; ++i) {
+            model.push_back(row2[i]);
+            r.push_back(static_cast<double>(row2[i]) - row1[i]);
+        }
+    }
+}
+
 double slotSumOfSquaresFloor() {
     double zero = 0.0;
     for (int n = 1; n <= NUM_SLOTS; ++n)

@@ -2,6 +2,8 @@
 // trial rates of one vertex, align and compare with the recordings.
 #pragma once
 
+#include <vector>
+
 namespace ivale {
 
 // Score of a trial that cannot be scored: its rates were refused, or a
@@ -28,6 +30,10 @@ int valign(const float data[], const float model[], int n, float peak);
 bool evaluateFittedSlots(unsigned copyRows);
 // Sum over the slots in the fit of the squared residuals (row 3 filled).
 double slotSumOfSquares();
+// The residuals of that sum, simulated less recorded, slot after slot over
+// the compared points, and the simulated values they come from (the check
+// of a claimed minimum works on them).
+void slotResiduals(std::vector<double>& r, std::vector<double>& model);
 // Zero of that sum for the simplex's convergence test, from the data of the
 // slots in the fit (row 1).
 double slotSumOfSquaresFloor();

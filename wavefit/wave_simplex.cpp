@@ -4,6 +4,7 @@
 #include "wavefit/wave_simplex.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -179,6 +180,42 @@ void wavefit_firstvertex(int R) {
 
 namespace {
 
+// Evaluations of the fit in progress in its finished runs.
+int fitEvaluations = 0;
+
+// The check of a claimed minimum: Levenberg-Marquardt on the residuals of
+// the slots (simulated in single precision). Rates stay positive and within
+// their limits while those are in force; every rate is a scale, as is each
+// time constant of a stimulus profile.
+void waveRange(int p, double& lo, double& hi) {
+    if (FITSTIM) {
+        if (WAVE_FITLIMITS) {
+            lo = stim_hiloparameter[p][0];
+            hi = stim_hiloparameter[p][1];
+        }
+        return;
+    }
+    lo = 0.0;
+    if (WAVE_FITLIMITS) {
+        lo = std::max(lo, wave_hiloparameter[freevertices[p]][0]);
+        hi = wave_hiloparameter[freevertices[p]][1];
+    }
+}
+
+bool waveScale(int p) {
+    if (!FITSTIM) return true;
+    return p == 2 || (p == 3 && exponential_rise) || (p == 4 && num_exponentials == 2);
+}
+
+ClaimCheck waveClaimCheck() {
+    ClaimCheck check;
+    check.residuals = slotResiduals;
+    check.precision = FLT_EPSILON;
+    check.range = waveRange;
+    check.scale = waveScale;
+    return check;
+}
+
 // Progress of the running waveform fit on the fit panel, the text box and
 // the fitting log, before and after every pass of the search.
 void showPass() {
@@ -186,7 +223,7 @@ void showPass() {
     const double T = total > 0 ? static_cast<double>(total) : 1.0;
     const int panel = panelHandleFitData;
     ui::setCtrlVal(panel, FITDATA_SSQ, vertex[0][bestvertex] / T);
-    ui::setCtrlVal(panel, FITDATA_EVALUATIONS, numeval);
+    ui::setCtrlVal(panel, FITDATA_EVALUATIONS, fitEvaluations + numeval);
     if (PRINTLOG) {
         waveLog("eval#%d k's= ", numeval);
         logPoint("", bestvertex);
@@ -198,7 +235,7 @@ void showPass() {
     ShowCurrentFittedTrace();
 }
 
-void showPassDone() { ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, numeval); }
+void showPassDone() { ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, fitEvaluations + numeval); }
 
 // The end of a run: a stopped one puts its best point into the model by a
 // whole evaluation; a finished one ranks the vertices first and reports the
@@ -240,16 +277,19 @@ int wave_simplex() {
     search.floor = slotSumOfSquaresFloor();
     search.iterations = wave_numiterations;
     search.localSearchCounts = true;
-    // The fit's next run starts afresh at this one's result and checks a
-    // minimum it claims; the last run checks its own.
-    search.checkClaims = inumrestart >= wave_numrestarts + 2;
+    search.check = waveClaimCheck();
     search.stop = stopAsked;
     search.stopAfterStep = stopAsked;
     search.pass = showPass;
     search.passDone = showPassDone;
     search.finish = finishRun;
-    return simplexSearch(search);
+    const int result = simplexSearch(search);
+    fitEvaluations += numeval;
+    return result;
 }
+
+void startWaveFitEvaluations() { fitEvaluations = 0; }
+int waveFitEvaluations() { return fitEvaluations; }
 
 void wave_extract(int show) {
     for (int j = 1; j <= nvar; ++j) vertex[j][0] = vertex[j][bestvertex];

@@ -15,6 +15,12 @@ void wavefit_firstvertex(int R);
 // with the objective of the fit in progress, the fit panel's progress and
 // the stop toggle): 1 converged, 2 evaluation limit reached, 3 stopped.
 int wave_simplex();
+// Evaluations of the fit in progress over its runs (numeval summed, the
+// checks of claimed minima included): the fit panel's Evaluations box shows
+// them, with the running run's, as the fit goes on. A fit command starts the
+// count at 0.
+void startWaveFitEvaluations();
+int waveFitEvaluations();
 // Closes a run: the best point into column 0 and the report lines.
 void wave_extract(int show);
 

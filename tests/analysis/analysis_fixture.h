@@ -23,6 +23,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "tests/analysis/response_windows.h"
 #include "tests/program_fixture.h"
 
 namespace ivale {
@@ -79,16 +80,7 @@ protected:
         ul_length = 10240;
         for (int i = 0; i < ul_length; ++i) fp_output[i] = static_cast<float>(responseAt(i));
         DATAPRESENT = 1;
-        baselinepos = 2.0f;
-        numbaselinepts = 500;
-        analysispos = 9.0f;
-        numpeaksearchpts = 500;
-        numpeakavepts = 1;
-        fracrisestart = 0.1f;
-        fracriseend = 0.9f;
-        fracdecaytime = 0.62f;
-        latencypos = 9.0f;
-        latencyfrac = 0.1f;
+        testing::useResponseWindows();
         expmodel = 1;
         numfitpts = 200;
         parse = 20;

@@ -18,6 +18,9 @@
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/analysis/fit_fixture.h"
 #include "tests/analysis/long_decay_record.h"
+#include "tests/analysis/two_exponential_minimum.h"
+#include "tests/analysis/two_exponential_record.h"
+#include "tests/run_seeds.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analysis_panel.h"
 #include "tests/file_error_text.h"
@@ -210,9 +213,7 @@ TEST_F(AnalyzeEventTest, LongDecayFitNeverReportsAFalseMinimumAsConverged) {
         for (int run = 0; run < 10; ++run) {
             SCOPED_TRACE(::testing::Message() << "parse " << c.parse << ", points " << c.points << ", run " << run);
             ui::test::clearPopups();
-            seed1 = 1000.0 + 37.0 * run;
-            seed2 = 2000.0 + 53.0 * run;
-            seed3 = 3000.0 + 71.0 * run;
+            testing::useRunSeeds(run);
             amplitude1 = -50.0;
             tau1 = 1.0;
             offset = 0.0;
@@ -233,6 +234,61 @@ TEST_F(AnalyzeEventTest, LongDecayFitNeverReportsAFalseMinimumAsConverged) {
                                                      << " x the minimum";
             EXPECT_EQ(popupsTitled("! Warning"), 1);
         }
+    }
+}
+
+// Two-exponential fits of the Analyze button with the panel's default
+// settings (two_exponential_record.h: components 10 times apart, 4 times
+// apart, and the first pair riding on -5000 pA), twenty starts each. Every
+// fit ends within a thousandth of the least-squares minimum of its points
+// (found here by variable projection, two_exponential_minimum.h), or is
+// marked not to be trusted (in red, with one warning) and does not report
+// result 1. Without the mend, 7 of the 20 fits of the first record and 1 of
+// the third reported result 1 up to 13 % above the minimum, unmarked: the
+// slow component run off towards a straight line, or the two time constants
+// equal with large amplitudes of opposite sign.
+TEST_F(AnalyzeEventTest, TwoExponentialFitsEndAtTheMinimumOrAreMarked) {
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_USELIMITS, 0);
+    for (const testing::TwoExponentialShape& shape : testing::TWO_EXPONENTIAL_SHAPES) {
+        SCOPED_TRACE(shape.what);
+        testing::writeTwoExponentialRecord(shape);
+        testing::useTwoExponentialSettings();
+        SetAnValues();
+        double least = -1.0;
+        int atTheMinimum = 0;
+        for (int run = 0; run < 20; ++run) {
+            SCOPED_TRACE(::testing::Message() << "run " << run);
+            ui::test::clearPopups();
+            testing::useRunSeeds(run);
+            offset = 0.0;
+            fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+
+            std::vector<double> x, y;
+            fittest::fitPoints(x, y);
+            ASSERT_EQ(x.size(), 210u);
+            if (least < 0.0) least = fittest::twoExponentialMinimum(x, y).squares;
+            Eigen::VectorXd fitted(5);
+            fitted << amplitude1, tau1, amplitude2, tau2, offset;
+            double reached = 0.0;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                const double r = fittest::twoExponentials(fitted, x[i], x[0]) - y[i];
+                reached += r * r;
+            }
+            int result = 0, colour = 0;
+            ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
+            ui::getCtrlAttribute(panelHandleAn, ANALYSIS_FITRESULT, ui::ATTR_TEXT_COLOR, colour);
+            if (reached <= 1.001 * least) {
+                ++atTheMinimum;
+                continue;
+            }
+            const std::string said = popupsTitled("! Warning") == 1 ? ui::test::lastPopup().text : "";
+            EXPECT_NE(result, 1) << reached / least << " x the minimum, tau " << tau1 << " / " << tau2;
+            EXPECT_TRUE(lastResponseFitDoubts.any()) << reached / least << " x the minimum";
+            EXPECT_EQ(colour, ui::COLOR_RED);
+            EXPECT_EQ(popupsTitled("! Warning"), 1);
+            EXPECT_EQ(said.find("Fit result not to be trusted: "), 0u) << said;
+        }
+        EXPECT_GT(atTheMinimum, 0);
     }
 }
 

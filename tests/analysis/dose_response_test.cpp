@@ -11,6 +11,8 @@
 #include "analysis/fit_doubts.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/analysis/fit_fixture.h"
+#include "tests/program_fixture.h"
+#include "tests/run_seeds.h"
 
 namespace ivale {
 namespace {
@@ -198,6 +200,35 @@ TEST_F(DoseResponseTest, ParameterHeldAtOrNextToItsLimitIsMarked) {
         EXPECT_TRUE(lastFitDoubts.any());
         ASSERT_EQ(popupsTitled("! Warning"), 1);
         EXPECT_NE(ui::test::lastPopup().text.find(c.says), std::string::npos) << ui::test::lastPopup().text;
+        EXPECT_EQ(colour, ui::COLOR_RED);
+    }
+}
+
+// Exactly flat points (twelve responses of 0.5) fitted by the panel's Fit
+// button from twenty starts: every fit says once, in one line, that the data
+// are flat and there is no dose-response to fit, and marks its result red;
+// none names a parameter held by a limit (which limit an arbitrary
+// parameter ends at is chance). Without the mend, some fits named a held
+// parameter that changed from start to start, and the others said nothing.
+TEST_F(DoseResponseTest, FlatDataSayOnceThatThereIsNoDoseResponseToFit) {
+    // The arbitrary Hill parameters these fits end with are no seeds for
+    // the next test.
+    for (double* kept : {&DR_EC50, &DR_Hill_Slope, &DR_Maximum, &DR_Minimum}) testing::keep(*kept);
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_ANALYZE_DOSERESPONSE);
+    for (int k = 0; k < 12; ++k) typePoint(k + 1, 1e-7 * std::pow(1e3, k / 11.0), 0.5);
+    for (int k = 12; k < DOSE_RESPONSE_POINTS; ++k) typePoint(k + 1, 0.0, 0.0);
+    ui::test::userSetValue(panelHandleDR, DR_NUMPOINTS, 12.0);
+    fractolerance = 1e-6;
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(::testing::Message() << "run " << run);
+        ui::test::clearPopups();
+        testing::useRunSeeds(run);
+        fireEvent(panelHandleDR, DR_FIT, ui::EVENT_COMMIT);
+        ASSERT_EQ(popupsTitled("! Warning"), 1);
+        EXPECT_EQ(ui::test::lastPopup().text, "Fit result not to be trusted: the data are flat (no dose-response to fit).");
+        EXPECT_TRUE(lastFitDoubts.held.empty());
+        int colour = 0;
+        ui::getCtrlAttribute(panelHandleDR, DR_RESULT, ui::ATTR_TEXT_COLOR, colour);
         EXPECT_EQ(colour, ui::COLOR_RED);
     }
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "analysis/simplex_search.h"
 #include "engine/run_progress.h"
 #include "tests/analysis/fit_fixture.h"
 
@@ -122,6 +123,35 @@ TEST_F(Simplex, StopEndsTheSearchWithTheBestPointFound) {
     rosenbrock(bestvertex);
     EXPECT_EQ(found, vertex[0][bestvertex]);
     for (int v = 0; v < ndim; v++) EXPECT_LE(found, vertex[0][v]) << v;
+}
+
+// 1 + Rosenbrock's valley, an objective of its own (context 8) with a Newton
+// check registered: the minimum the simplex claims at an everyday tolerance,
+// still in the valley, is checked and polished by Newton steps to the
+// minimum at (1, 1), and the check's evaluations count in numeval.
+void rosenbrockPlusOne(int column) {
+    rosenbrock(column);
+    vertex[0][column] += 1.0;
+}
+
+TEST_F(Simplex, RegisteredNewtonCheckPolishesAClaimedMinimumOfAnObjectiveOfItsOwn) {
+    startPlugged(rosenbrockPlusOne, -1.2, 1.0);
+    fractolerance = 1e-7;
+    numiterations = 3000;
+    ObjectiveCheck check;
+    check.newton = true;
+    const ObjectiveCheck kept = registerObjectiveCheck(8, check);
+    firstvertex(1);
+    const int result = simplex();
+    registerObjectiveCheck(8, kept);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(lastClaimFindings().held);
+    EXPECT_TRUE(lastClaimFindings().undeterminedRows.empty());
+    EXPECT_GT(lastClaimFindings().evaluations, 0);
+    EXPECT_GE(numeval, lastClaimFindings().evaluations);
+    EXPECT_NEAR(vertex[1][bestvertex], 1.0, 1e-3);
+    EXPECT_NEAR(vertex[2][bestvertex], 1.0, 2e-3);
+    EXPECT_LT(vertex[0][bestvertex] - 1.0, 2e-7);
 }
 
 TEST_F(Simplex, ZeroStartValueStaysZeroInEveryVertex) {

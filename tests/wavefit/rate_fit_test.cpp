@@ -8,6 +8,9 @@
 #include "tests/analysis/fit_fixture.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/unpack_rates.h"
+#include "tests/wavefit/four_state_scheme.h"
+#include "tests/wavefit/rate_check.h"
+#include "tests/run_seeds.h"
 #include "wavefit_fixture.h"
 
 #include <algorithm>
@@ -395,9 +398,7 @@ TEST_F(RateFitTest, FreeFitOfThreeStatesReportsConvergedOnlyAtTheTruth) {
         SetUp();
         setWindows(0.5f, 900, 0);
         fractolerance = 1e-5;
-        seed1 = 1000.0 + 37.0 * run;
-        seed2 = 2000.0 + 53.0 * run;
-        seed3 = 3000.0 + 71.0 * run;
+        testing::useRunSeeds(run);
         loadBindingScheme(2.5e6, 20.0, 150.0, 500.0);
         ui::setCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, ui::COLOR_BLACK);
         runRateFit();
@@ -420,6 +421,96 @@ TEST_F(RateFitTest, FreeFitOfThreeStatesReportsConvergedOnlyAtTheTruth) {
         EXPECT_LT(relative(K2on, TRUE_BETA), 1e-2) << K2on;
         EXPECT_LT(relative(K2off, TRUE_ALPHA), 1e-2) << K2off;
     }
+}
+
+// ---------------------------------------------------------------- a free fit of four states
+
+// The free fit of the six rates of C1 <-> C2 <-> O3 <-> D4
+// (four_state_scheme.h) from the panel's Start button with 1500 evaluations,
+// 4 restarts and a tolerance of 1e-10, from start `k` (every true rate times
+// 1/10 to 10) under protocol `p`. A run that reports convergence ends at the
+// true rates, or at a point this test's own local check
+// (Levenberg-Marquardt, rate_check.h) cannot lower by a thousandth: a
+// minimum. A run on a plateau, where a rate other than the binding rate has
+// run beyond the sampling (a time constant below the 0.1 ms sample
+// interval), is marked not to be trusted in red and says which rates the
+// waveforms do not determine. The Evaluations box shows the evaluations of
+// all the fit's runs.
+class FourStateFitTest : public WaveFitTest {
+protected:
+    void fit(int protocol, int k);
+};
+
+void FourStateFitTest::fit(int protocol, int k) {
+    const testing::FourStateProtocol& p = testing::FOUR_STATE_PROTOCOLS[protocol];
+    SCOPED_TRACE(::testing::Message() << p.what << ", start " << k);
+    SetUp();
+    setWindows(0.5f, p.length - 10, 0);
+    testing::writeFourStateScheme(p);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
+    recountSlots();
+    testing::useRunSeeds(k);
+    double rates[6];
+    testing::fourStateStart(k, rates);
+    testing::setFourStateRates(rates);
+    ui::setCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, ui::COLOR_BLACK);
+    runRateFit();
+
+    int status = 0, colour = 0, evaluations = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
+    ui::getCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, colour);
+    ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, evaluations);
+    int lines = 0, runs = 0, summed = 0;
+    ui::getNumTextBoxLines(panelHandleFitData, FITDATA_TEXTBOX, lines);
+    for (int q = 0; q < lines; ++q) {
+        std::string line;
+        ui::getTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, q, line);
+        int n = 0;
+        if (std::sscanf(line.c_str(), "numevals=%d", &n) == 1) ++runs, summed += n;
+    }
+    EXPECT_EQ(runs, 4);
+    EXPECT_EQ(evaluations, summed);
+
+    testing::getFourStateRates(rates);
+    bool atTruth = true, plateau = false;
+    for (int r = 0; r < 6; ++r) {
+        atTruth = atTruth && relative(rates[r], testing::FOUR_STATE_TRUTH[r]) < 1e-2;
+        plateau = plateau || (r > 0 && rates[r] > 1000.0 / adinterval);
+    }
+    const std::string rateList = ::testing::PrintToString(std::vector<double>(rates, rates + 6));
+    if (status == 1 && !atTruth) {
+        const NearbyMinimum nearby = lowestNearby(20);
+        EXPECT_GT(nearby.lowest, (1.0 - 1e-3) * nearby.start) << "converged short of a minimum at " << rateList;
+    }
+    if (plateau) {
+        EXPECT_NE(status, 1) << rateList;
+        EXPECT_TRUE(lastFitDoubts.any()) << rateList;
+        EXPECT_FALSE(lastFitDoubts.checkedUndetermined.empty()) << rateList;
+        EXPECT_EQ(colour, ui::COLOR_RED);
+        EXPECT_TRUE(textBoxSays("the fitted waveforms do not determine")) << rateList;
+    }
+    if (status == 1) {
+        EXPECT_FALSE(lastFitDoubts.any());
+        EXPECT_EQ(colour, ui::COLOR_BLACK);
+    }
+}
+
+// The 50 ms pulse of 100 uM: starts that end at the truth, at a genuine
+// local minimum (kon 5e6, koff 110 /s and beta, alpha of 77 and 23 /s), and
+// on plateaus where beta, alpha and the desensitisation rates ran to time
+// constants of 2 to 100 us. Without the mend the plateau of start 27 was
+// reported converged, unmarked, and the Evaluations box showed the last
+// run's evaluations only.
+TEST_F(FourStateFitTest, UnderALongPulseEndsAtAMinimumOrSaysWhatItCannotDetermine) {
+    for (int k : {0, 2, 5, 27}) fit(0, k);
+}
+
+// The 10 ms pulse of 1 mM: plateaus where the desensitisation rates or koff
+// ran to time constants of 3 to 100 us. Without the mend starts 10 and 39
+// were reported converged there, unmarked.
+TEST_F(FourStateFitTest, UnderAShortPulseEndsAtAMinimumOrSaysWhatItCannotDetermine) {
+    for (int k : {10, 32, 39}) fit(1, k);
 }
 
 }  // namespace

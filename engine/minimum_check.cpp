@@ -1,0 +1,390 @@
+// Independent local check of a claimed minimum (see minimum_check.h).
+#include "engine/minimum_check.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+
+namespace ivale {
+
+namespace {
+
+// The point the check stands at: its parameters, objective, and for least
+// squares its residuals and model values.
+struct CheckPoint {
+    std::vector<double> x;
+    double f = 0.0;
+    std::vector<double> r, model;
+};
+
+// Eigenvalues of the equilibrated curvature below this fraction of the
+// largest count as 0: directions the local model cannot tell from flat.
+constexpr double SINGULAR = 1e-12;
+// Below this fraction the curvature is singular for the fit, whatever the
+// scatter of its data: a condition number of the Jacobian above 1e5.
+constexpr double COLLINEAR = 1e-10;
+
+class Checker {
+public:
+    Checker(const MinimumCheckProblem& problem, MinimumCheckResult& out)
+        : p_(problem), out_(out), m_(problem.parameters) {}
+
+    void run(const std::vector<double>& x0, double f0) {
+        out_.x = x0;
+        out_.objective = f0;
+        current_.x = x0;
+        current_.f = evaluate(current_.x, current_.r, current_.model);
+        const double claimed = std::min(f0, current_.f);
+        if (!(current_.f < HUGE_VAL)) return;   // the claimed point cannot be scored: nothing to check
+        double lambda = 1e-3;
+        for (int iteration = 0; iteration < std::max(p_.iterations, 1); ++iteration) {
+            if (p_.stop && p_.stop()) {
+                out_.stopped = true;
+                break;
+            }
+            const bool movable = localModel();
+            if (!movable || !lowerStep(lambda)) {
+                out_.holds = true;
+                measureDeterminacy();
+                break;
+            }
+        }
+        out_.x = current_.x;
+        out_.objective = current_.f;
+        out_.moved = lowerBeyond(claimed, current_.f);
+    }
+
+private:
+    double evaluate(std::vector<double>& x, std::vector<double>& r, std::vector<double>& model) {
+        ++out_.evaluations;
+        if (p_.leastSquares) return p_.evaluate(x, &r, &model);
+        return p_.evaluate(x, nullptr, nullptr);
+    }
+    double evaluateObjective(std::vector<double>& x) {
+        std::vector<double> r, model;
+        return evaluate(x, r, model);
+    }
+
+    bool held(int j) const { return j < static_cast<int>(p_.held.size()) && p_.held[j]; }
+    bool scale(int j) const { return j < static_cast<int>(p_.scale.size()) && p_.scale[j]; }
+    double lower(int j) const { return j < static_cast<int>(p_.lower.size()) ? p_.lower[j] : -HUGE_VAL; }
+    double upper(int j) const { return j < static_cast<int>(p_.upper.size()) ? p_.upper[j] : HUGE_VAL; }
+    double size(int j, double x) const {
+        if (x != 0.0) return std::fabs(x);
+        if (j < static_cast<int>(p_.typical.size()) && p_.typical[j] > 0.0) return p_.typical[j];
+        return 1.0;
+    }
+
+    // Rounding of the objective at a point: of a least-squares sum, from the
+    // rounding of each model value and of each square; of any other
+    // objective, relative to its size.
+    double rounding(const CheckPoint& q) const {
+        if (!p_.leastSquares) return 16.0 * p_.precision * std::fabs(q.f);
+        double spread = 0.0, squares = 0.0;
+        for (std::size_t i = 0; i < q.r.size(); ++i) {
+            const double mi = i < q.model.size() ? q.model[i] : 0.0;
+            spread += q.r[i] * q.r[i] * (mi * mi + q.r[i] * q.r[i]);
+            squares += q.r[i] * q.r[i];
+        }
+        return 2.0 * p_.precision * (std::sqrt(spread) + squares);
+    }
+    // The least fall of the objective from the current point that counts:
+    // beyond the tolerance and beyond the rounding of the two objectives.
+    double leastFall() const {
+        return std::max(0.5 * p_.tolerance * (2.0 * std::fabs(current_.f) + p_.floor), 2.0 * rounding(current_));
+    }
+    bool lowerBeyond(double f, double lowered) const {
+        if (!(lowered < f)) return false;
+        return 2.0 * (f - lowered) / (std::fabs(f) + std::fabs(lowered) + p_.floor) > p_.tolerance &&
+               f - lowered > 2.0 * rounding(current_);
+    }
+
+    // ------------------------------------------------------------ local model
+    // The parameters that move: neither held, nor at a bound the descent
+    // leads beyond, nor without a measured effect. For least squares the
+    // Jacobian (columns of the moving parameters), A = J'J and g = J'r (half
+    // the Hessian and gradient of the sum); otherwise the gradient g and the
+    // Hessian A. Then A equilibrated to a unit diagonal and its
+    // eigen-decomposition.
+    std::vector<int> moving_;
+    std::vector<std::vector<float>> jacobian_;
+    Eigen::MatrixXd A_;
+    Eigen::VectorXd g_, s_;
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen_;
+    bool decomposed_ = false;
+    std::vector<char> sensitive_;
+    std::vector<int> insensitive_;   // scale parameters without any effect
+
+    double probeStep(int j, double x) const {
+        const double relative = p_.leastSquares ? 3.0 * std::sqrt(p_.precision) : std::pow(p_.precision, 0.25);
+        return relative * size(j, x);
+    }
+
+    bool localModel() {
+        decomposed_ = false;
+        moving_.clear();
+        insensitive_.clear();
+        for (int j = 0; j < m_; ++j)
+            if (!held(j)) moving_.push_back(j);
+        if (moving_.empty()) return false;
+        if (p_.leastSquares)
+            leastSquaresModel();
+        else
+            newtonModel();
+        std::vector<int> index;
+        for (int a = 0; a < static_cast<int>(moving_.size()); ++a) {
+            const int j = moving_[a];
+            const double x = current_.x[j];
+            const double near = 1e-12 * size(j, x);
+            const bool atLower = x <= lower(j) + near && g_(a) > 0.0;
+            const bool atUpper = x >= upper(j) - near && g_(a) < 0.0;
+            if (sensitive_[a] && A_(a, a) != 0.0 && !atLower && !atUpper)
+                index.push_back(a);
+            else if (!sensitive_[a] && scale(j))
+                insensitive_.push_back(j);
+        }
+        const int k = static_cast<int>(index.size());
+        if (k != static_cast<int>(moving_.size())) {
+            Eigen::MatrixXd A(k, k);
+            Eigen::VectorXd g(k);
+            std::vector<int> moving(k);
+            std::vector<std::vector<float>> columns(p_.leastSquares ? k : 0);
+            for (int a = 0; a < k; ++a) {
+                g(a) = g_(index[a]);
+                moving[a] = moving_[index[a]];
+                for (int b = 0; b < k; ++b) A(a, b) = A_(index[a], index[b]);
+                if (p_.leastSquares) columns[a] = std::move(jacobian_[index[a]]);
+            }
+            A_ = A;
+            g_ = g;
+            moving_ = moving;
+            jacobian_ = std::move(columns);
+        }
+        if (k == 0) return false;
+        s_.resize(k);
+        for (int a = 0; a < k; ++a) s_(a) = 1.0 / std::sqrt(std::fabs(A_(a, a)));
+        eigen_.compute(s_.asDiagonal() * A_ * s_.asDiagonal());
+        decomposed_ = eigen_.info() == Eigen::Success;
+        return decomposed_;
+    }
+
+    // Forward differences of the residuals, one parameter at a time.
+    void leastSquaresModel() {
+        const int k = static_cast<int>(moving_.size());
+        const std::size_t n = current_.r.size();
+        jacobian_.assign(k, std::vector<float>(n, 0.0f));
+        sensitive_.assign(k, 0);
+        for (int a = 0; a < k; ++a) {
+            const int j = moving_[a];
+            std::vector<double> x = current_.x;
+            double h = probeStep(j, x[j]);
+            if (x[j] + h > upper(j)) h = -h;
+            x[j] += h;
+            std::vector<double> r, model;
+            const double f = evaluate(x, r, model);
+            const double moved = x[j] - current_.x[j];
+            if (!(f < HUGE_VAL) || r.size() != n || moved == 0.0) continue;   // no effect measured
+            for (std::size_t i = 0; i < n; ++i) {
+                jacobian_[a][i] = static_cast<float>((r[i] - current_.r[i]) / moved);
+                if (jacobian_[a][i] != 0.0f) sensitive_[a] = 1;
+            }
+        }
+        A_ = Eigen::MatrixXd::Zero(k, k);
+        g_ = Eigen::VectorXd::Zero(k);
+        for (int a = 0; a < k; ++a) {
+            for (std::size_t i = 0; i < n; ++i) g_(a) += static_cast<double>(jacobian_[a][i]) * current_.r[i];
+            for (int b = 0; b <= a; ++b) {
+                double sum = 0.0;
+                for (std::size_t i = 0; i < n; ++i) sum += static_cast<double>(jacobian_[a][i]) * jacobian_[b][i];
+                A_(a, b) = A_(b, a) = sum;
+            }
+        }
+    }
+
+    // Central differences for the gradient and the diagonal of the Hessian,
+    // forward differences for its other entries.
+    void newtonModel() {
+        const int k = static_cast<int>(moving_.size());
+        A_ = Eigen::MatrixXd::Zero(k, k);
+        g_ = Eigen::VectorXd::Zero(k);
+        sensitive_.assign(k, 0);
+        std::vector<double> h(k, 0.0), up(k, 0.0);
+        for (int a = 0; a < k; ++a) {
+            const int j = moving_[a];
+            const double step = probeStep(j, current_.x[j]);
+            if (current_.x[j] + step > upper(j) || current_.x[j] - step < lower(j)) continue;   // no room: held
+            std::vector<double> plus = current_.x, minus = current_.x;
+            plus[j] += step;
+            minus[j] -= step;
+            const double above = evaluateObjective(plus);
+            const double below = evaluateObjective(minus);
+            if (!(above < HUGE_VAL && below < HUGE_VAL)) continue;
+            h[a] = step;
+            up[a] = above;
+            g_(a) = (above - below) / (2.0 * step);
+            A_(a, a) = (above - 2.0 * current_.f + below) / (step * step);
+            sensitive_[a] = above != current_.f || below != current_.f;
+        }
+        for (int a = 0; a < k; ++a)
+            for (int b = 0; b < a; ++b) {
+                if (h[a] == 0.0 || h[b] == 0.0) continue;
+                std::vector<double> both = current_.x;
+                both[moving_[a]] += h[a];
+                both[moving_[b]] += h[b];
+                const double f = evaluateObjective(both);
+                if (f < HUGE_VAL) A_(a, b) = A_(b, a) = (f - up[a] - up[b] + current_.f) / (h[a] * h[b]);
+            }
+    }
+
+    // ------------------------------------------------------------ steps
+    // The step of (A + lambda diag|A|) d = -g in the equilibrated system, by
+    // its eigen-decomposition: directions of negative curvature (a Hessian
+    // that is not positive definite) are taken by their size, directions the
+    // model cannot tell from flat not at all.
+    Eigen::VectorXd solve(double lambda) const {
+        const Eigen::VectorXd& mu = eigen_.eigenvalues();
+        const Eigen::VectorXd gs = s_.asDiagonal() * g_;
+        const double largest = std::max(mu.cwiseAbs().maxCoeff(), 1e-300);
+        Eigen::VectorXd ds = Eigen::VectorXd::Zero(mu.size());
+        for (int b = 0; b < mu.size(); ++b) {
+            const double curvature = std::fabs(mu(b));
+            if (!(curvature > SINGULAR * largest)) continue;
+            const Eigen::VectorXd v = eigen_.eigenvectors().col(b);
+            ds -= v * (v.dot(gs) / (curvature + lambda));
+        }
+        return s_.asDiagonal() * ds;
+    }
+
+    // The trial point of step d, kept within the bounds (a positive scale
+    // parameter shrinks at most tenfold in one step), and the step taken.
+    std::vector<double> trialPoint(const Eigen::VectorXd& d, Eigen::VectorXd& taken) const {
+        std::vector<double> x = current_.x;
+        taken = d;
+        for (int a = 0; a < static_cast<int>(moving_.size()); ++a) {
+            const int j = moving_[a];
+            double v = x[j] + d(a);
+            if (scale(j) && x[j] > 0.0) v = std::max(v, x[j] / 10.0);
+            v = std::clamp(v, lower(j), upper(j));
+            taken(a) = v - x[j];
+            x[j] = v;
+        }
+        return x;
+    }
+
+    // Fall of the objective the local model predicts for step d: for least
+    // squares from the linearised residuals, otherwise from the quadratic.
+    double predicted(const Eigen::VectorXd& d) const {
+        if (!p_.leastSquares) return -(g_.dot(d) + 0.5 * d.dot(A_ * d));
+        double before = 0.0, after = 0.0;
+        for (std::size_t i = 0; i < current_.r.size(); ++i) {
+            double linear = current_.r[i];
+            for (int a = 0; a < d.size(); ++a) linear += static_cast<double>(jacobian_[a][i]) * d(a);
+            before += current_.r[i] * current_.r[i];
+            after += linear * linear;
+        }
+        return before - after;
+    }
+
+    // Levenberg-Marquardt (or damped Newton) from the current point: true
+    // when a step lowers the objective beyond the tolerance (the current
+    // point moves there). Steps are tried from the current damping upwards,
+    // the damping raised tenfold after each step that fails; a step whose
+    // fall the local model itself puts below the least that counts is not
+    // evaluated, and when no damping promises more, none is.
+    bool lowerStep(double& lambda) {
+        const double least = leastFall();
+        Eigen::VectorXd taken;
+        auto promise = [&](double damping, std::vector<double>* x) {
+            std::vector<double> point = trialPoint(solve(damping), taken);
+            if (x) *x = std::move(point);
+            return predicted(taken);
+        };
+        bool promising = promise(0.0, nullptr) > least;
+        for (double damping = 1e-9; !promising && damping < 1e9; damping *= 10.0)
+            promising = promise(damping, nullptr) > least;
+        if (!promising) return false;
+        // A step too damped to promise enough is damped less.
+        while (!(promise(lambda, nullptr) > least) && lambda > 1e-12) lambda /= 10.0;
+        int attempts = 0;
+        for (; lambda < 1e9 && attempts < 6; lambda *= 10.0) {
+            std::vector<double> x;
+            if (!(promise(lambda, &x) > least)) continue;
+            ++attempts;
+            CheckPoint trial;
+            trial.x = std::move(x);
+            trial.f = evaluate(trial.x, trial.r, trial.model);
+            if (lowerBeyond(current_.f, trial.f)) {
+                lambda = std::max(lambda / 10.0, 1e-9);
+                current_ = std::move(trial);
+                return true;
+            }
+        }
+        lambda = std::min(lambda, 1e3);
+        return false;
+    }
+
+    // ------------------------------------------------------------ determinacy
+    // Standard errors of the logarithms of the scale parameters at the point
+    // where the check holds: the covariance is unit x A^-1, with unit the
+    // residual variance of a least-squares fit, or twice the rise of the
+    // objective for one standard error (A is then the Hessian).
+    void measureDeterminacy() {
+        std::vector<int> undetermined = insensitive_;
+        const int k = static_cast<int>(moving_.size());
+        double unit = 0.0;
+        if (p_.leastSquares) {
+            double squares = 0.0;
+            for (double r : current_.r) squares += r * r;
+            const int dof = static_cast<int>(current_.r.size()) - k;
+            unit = squares / std::max(dof, 1);
+        } else {
+            unit = 2.0 * p_.oneStandardError;
+        }
+        if (decomposed_) {
+            // Directions the fitted points leave undetermined whatever their
+            // scatter: the Jacobian (or Hessian) is singular along them to
+            // within COLLINEAR; every parameter that takes a real part in one
+            // is named.
+            const Eigen::VectorXd& mu = eigen_.eigenvalues();
+            const double largest = std::max(mu.cwiseAbs().maxCoeff(), 1e-300);
+            for (int b = 0; b < k; ++b) {
+                if (mu(b) > COLLINEAR * largest) continue;
+                for (int a = 0; a < k; ++a)
+                    if (std::fabs(eigen_.eigenvectors()(a, b)) >= 0.3) undetermined.push_back(moving_[a]);
+            }
+        }
+        if (decomposed_ && unit > 0.0) {
+            const Eigen::VectorXd& mu = eigen_.eigenvalues();
+            const double largest = std::max(mu.cwiseAbs().maxCoeff(), 1e-300);
+            for (int a = 0; a < k; ++a) {
+                const int j = moving_[a];
+                if (!scale(j)) continue;
+                double inverse = 0.0;   // (A^-1)_aa of the equilibrated matrix
+                for (int b = 0; b < k; ++b) {
+                    const double v = eigen_.eigenvectors()(a, b);
+                    inverse += v * v / std::max(mu(b), SINGULAR * largest);
+                }
+                const double logError = std::sqrt(unit * inverse) * s_(a) / std::fabs(current_.x[j]);
+                if (!(logError <= UNDETERMINED_LOG_ERROR)) undetermined.push_back(j);
+            }
+        }
+        std::sort(undetermined.begin(), undetermined.end());
+        undetermined.erase(std::unique(undetermined.begin(), undetermined.end()), undetermined.end());
+        out_.undetermined = undetermined;
+    }
+
+    const MinimumCheckProblem& p_;
+    MinimumCheckResult& out_;
+    int m_;
+    CheckPoint current_;
+};
+
+}  // namespace
+
+MinimumCheckResult checkMinimum(const MinimumCheckProblem& problem, const std::vector<double>& x0, double f0) {
+    MinimumCheckResult result;
+    Checker(problem, result).run(x0, f0);
+    return result;
+}
+
+}  // namespace ivale

@@ -1,0 +1,89 @@
+// An independent local check of a minimum that a search claims, and the
+// parameters the objective does not determine there.
+//
+// A downhill simplex claims a minimum when its vertices agree on the
+// objective; a simplex flattened along a curved valley agrees too, so a
+// second simplex is no check. This check uses the local shape of the
+// objective instead: Levenberg-Marquardt on the residuals of a least-squares
+// objective (a finite-difference Jacobian), or a damped Newton step on an
+// objective without residuals (a finite-difference gradient and Hessian).
+// When a step lowers the objective by more than the tolerance the claim was
+// false; the check goes on from the lower point to where no step lowers it
+// (a polish to the local minimum), within an iteration budget.
+//
+// At the point where the check holds it measures what the objective
+// determines. A parameter that takes a real part in a direction along which
+// the Jacobian (or Hessian) is singular to a condition number of 1e5 is not
+// determined, whatever the data's scatter; nor is a scale parameter (a time
+// constant, a rate: positive, known relative to its size) whose logarithm
+// has a standard error above UNDETERMINED_LOG_ERROR, from the curvature with
+// the residual variance of a least-squares fit, or with the objective's own
+// rise for one standard error. So are two time constants equal with opposite
+// amplitudes, a time constant far shorter than the spacing of the points or
+// far longer than their span, a rate pair in an equilibrium too fast for the
+// samples.
+//
+// The check knows nothing of the fits: it sees a point x of `parameters`
+// values and the objective through a callback.
+#pragma once
+
+#include <cfloat>
+#include <functional>
+#include <vector>
+
+namespace ivale {
+
+// Standard error of ln x beyond which a scale parameter x counts as not
+// determined: at one standard error the data allow it to be e times larger
+// or smaller.
+constexpr double UNDETERMINED_LOG_ERROR = 1.0;
+
+struct MinimumCheckProblem {
+    int parameters = 0;
+    // The objective at x (what the search minimises, penalties included).
+    // With `residuals` given (least squares), also fills them: values whose
+    // squares sum to the objective's sum of squares, and `model` with the
+    // model values they come from (their rounding limits what the check can
+    // tell). It may move x to the point it actually evaluated (a parameter
+    // made positive); a point it cannot evaluate scores HUGE_VAL or more.
+    std::function<double(std::vector<double>& x, std::vector<double>* residuals, std::vector<double>* model)> evaluate;
+    // Least squares (residuals): Levenberg-Marquardt; otherwise Newton.
+    bool leastSquares = true;
+    // Per parameter: bounds the check keeps to (-HUGE_VAL, HUGE_VAL: none);
+    // held (fixed: never moved); scale (a positive size, judged relatively);
+    // typical size, for a step where the value is 0.
+    std::vector<double> lower, upper, typical;
+    std::vector<char> held, scale;
+    // Relative precision of the model values (FLT_EPSILON for a model
+    // computed in single precision, as a simulation stored in float).
+    double precision = DBL_EPSILON;
+    // A lower point counts only when it lies below by more than `tolerance`
+    // relative to the objective (as the simplex's spread: 2 |f - f'| /
+    // (|f| + |f'| + floor)) and by more than the objective's rounding.
+    double tolerance = 1e-6;
+    double floor = 0.0;
+    // Objectives without residuals: the rise of the objective that marks one
+    // standard error (0.5 for minus a log-likelihood); 0: no standard errors.
+    double oneStandardError = 0.0;
+    // Polishing steps at most (each a Jacobian, or a gradient and Hessian).
+    int iterations = 30;
+    // Polled between steps; true ends the check (stopped).
+    std::function<bool()> stop;
+};
+
+struct MinimumCheckResult {
+    bool holds = false;     // no step lowers the objective at x beyond the tolerance
+    bool moved = false;     // x lies below the claimed point beyond the tolerance
+    bool stopped = false;   // a stop ended the check
+    std::vector<double> x;  // the point the check ended at, and its objective
+    double objective = 0.0;
+    int evaluations = 0;    // evaluations of the objective
+    // Parameters the objective does not determine at x (indices from 0), in
+    // order; measured where the check holds.
+    std::vector<int> undetermined;
+};
+
+// Checks the minimum claimed at x0 (objective f0).
+MinimumCheckResult checkMinimum(const MinimumCheckProblem& problem, const std::vector<double>& x0, double f0);
+
+}  // namespace ivale

@@ -1,0 +1,273 @@
+// The independent check of a claimed minimum: Levenberg-Marquardt on
+// residuals and a damped Newton step on an objective, from points a simplex
+// stalls at (a curved valley), at true minima (where it holds at once), with
+// bounds and held parameters, single-precision models, and the parameters it
+// finds undetermined (equal time constants, collinear columns, a rate whose
+// effect is below the samples).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <functional>
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/minimum_check.h"
+
+namespace ivale {
+namespace {
+
+// A least-squares problem from a residual function of x.
+MinimumCheckProblem leastSquares(int m, std::function<std::vector<double>(const std::vector<double>&)> residuals) {
+    MinimumCheckProblem p;
+    p.parameters = m;
+    p.leastSquares = true;
+    p.evaluate = [residuals](std::vector<double>& x, std::vector<double>* r, std::vector<double>* model) {
+        const std::vector<double> v = residuals(x);
+        double s = 0.0;
+        for (double e : v) s += e * e;
+        if (r) *r = v;
+        if (model) model->assign(v.size(), 1.0);
+        return s;
+    };
+    return p;
+}
+
+// An objective-only problem.
+MinimumCheckProblem newton(int m, std::function<double(const std::vector<double>&)> f) {
+    MinimumCheckProblem p;
+    p.parameters = m;
+    p.leastSquares = false;
+    p.evaluate = [f](std::vector<double>& x, std::vector<double>*, std::vector<double>*) { return f(x); };
+    return p;
+}
+
+// Rosenbrock's valley as residuals: (10 (y - x^2), 1 - x), minimum 0 at (1, 1).
+std::vector<double> rosenbrock(const std::vector<double>& x) { return {10.0 * (x[1] - x[0] * x[0]), 1.0 - x[0]}; }
+double rosenbrockSum(const std::vector<double>& x) {
+    const std::vector<double> r = rosenbrock(x);
+    return r[0] * r[0] + r[1] * r[1];
+}
+
+// A point on the floor of the curved valley, far from the minimum, is what a
+// simplex flattened along it claims: the check refutes it and polishes to
+// the minimum, where it holds; a point at the minimum holds at once after
+// one Jacobian (parameters + 1 evaluations, no trial step).
+TEST(MinimumCheck, RefutesAClaimInACurvedValleyAndHoldsAtTheMinimum) {
+    MinimumCheckProblem p = leastSquares(2, rosenbrock);
+    p.tolerance = 1e-10;
+    const std::vector<double> valley = {-0.8, 0.64};
+    MinimumCheckResult c = checkMinimum(p, valley, rosenbrockSum(valley));
+    EXPECT_TRUE(c.moved);
+    EXPECT_TRUE(c.holds);
+    EXPECT_NEAR(c.x[0], 1.0, 1e-6);
+    EXPECT_NEAR(c.x[1], 1.0, 1e-6);
+    EXPECT_LT(c.objective, 1e-12);
+    EXPECT_TRUE(c.undetermined.empty());
+
+    const std::vector<double> minimum = {1.0, 1.0};
+    c = checkMinimum(p, minimum, 0.0);
+    EXPECT_TRUE(c.holds);
+    EXPECT_FALSE(c.moved);
+    EXPECT_EQ(c.evaluations, 3);
+}
+
+// Within the tolerance a lower point proves nothing: a claim 1e-9 above a
+// minimum of 1 holds under a tolerance of 1e-6 and is refuted under 1e-12.
+TEST(MinimumCheck, ALowerPointWithinTheToleranceLeavesTheClaimStanding) {
+    auto residuals = [](const std::vector<double>& x) { return std::vector<double>{x[0] - 2.0, 1.0}; };
+    MinimumCheckProblem p = leastSquares(1, residuals);
+    const std::vector<double> claim = {2.0 + std::sqrt(1e-9)};
+    p.tolerance = 1e-6;
+    MinimumCheckResult c = checkMinimum(p, claim, 1.0 + 1e-9);
+    EXPECT_TRUE(c.holds);
+    EXPECT_FALSE(c.moved);
+    p.tolerance = 1e-12;
+    c = checkMinimum(p, claim, 1.0 + 1e-9);
+    EXPECT_TRUE(c.holds);
+    EXPECT_TRUE(c.moved);
+    EXPECT_LT(c.objective, 1.0 + 1e-11);
+}
+
+// Bounds are kept (the minimum beyond the upper bound of x ends at it, the
+// other parameter at its own minimum) and a held parameter never moves.
+TEST(MinimumCheck, KeepsBoundsAndHeldParameters) {
+    auto residuals = [](const std::vector<double>& x) { return std::vector<double>{x[0] - 5.0, x[1] + 1.0, x[0] * x[1]}; };
+    MinimumCheckProblem p = leastSquares(2, residuals);
+    p.lower = {-10.0, -10.0};
+    p.upper = {3.0, 10.0};
+    p.tolerance = 1e-12;
+    std::vector<double> start = {0.0, 0.0};
+    std::vector<double> probe = start;
+    MinimumCheckResult c = checkMinimum(p, start, p.evaluate(probe, nullptr, nullptr));
+    EXPECT_TRUE(c.holds);
+    EXPECT_DOUBLE_EQ(c.x[0], 3.0);
+    EXPECT_NEAR(c.x[1], -0.1, 1e-6);   // (y + 1) + 3 (3 y) = 0
+    p.held = {1, 0};
+    c = checkMinimum(p, start, p.evaluate(probe, nullptr, nullptr));
+    EXPECT_EQ(c.x[0], 0.0);
+    EXPECT_NEAR(c.x[1], -1.0, 1e-6);
+}
+
+// A model stored in single precision: at its minimum (found on the same
+// model in double) the check's steps find only the rounding of the sum of
+// squares, which refutes nothing, even under a tolerance far below it.
+TEST(MinimumCheck, RoundingOfASinglePrecisionModelRefutesNothing) {
+    std::vector<double> t(400), y(400);
+    std::mt19937 generator(3);
+    std::normal_distribution<double> noise(0.0, 1e-3);
+    for (int i = 0; i < 400; ++i) {
+        t[i] = i * 0.01;
+        y[i] = std::exp(-t[i] / 0.7) + noise(generator);
+    }
+    auto problem = [&](bool single) {
+        MinimumCheckProblem p;
+        p.parameters = 2;
+        p.precision = single ? FLT_EPSILON : DBL_EPSILON;
+        p.tolerance = 1e-14;
+        p.evaluate = [&t, &y, single](std::vector<double>& x, std::vector<double>* r, std::vector<double>* model) {
+            double s = 0.0;
+            if (r) r->resize(t.size());
+            if (model) model->resize(t.size());
+            for (std::size_t i = 0; i < t.size(); ++i) {
+                double m = x[0] * std::exp(-t[i] / x[1]);
+                if (single) m = static_cast<float>(m);
+                if (r) (*r)[i] = m - y[i];
+                if (model) (*model)[i] = m;
+                s += (m - y[i]) * (m - y[i]);
+            }
+            return s;
+        };
+        return p;
+    };
+    const MinimumCheckProblem exact = problem(false);
+    std::vector<double> start = {1.0, 0.7};
+    const MinimumCheckResult minimum = checkMinimum(exact, start, exact.evaluate(start, nullptr, nullptr));
+    ASSERT_TRUE(minimum.holds);
+    const MinimumCheckProblem single = problem(true);
+    std::vector<double> at = minimum.x;
+    const MinimumCheckResult c = checkMinimum(single, minimum.x, single.evaluate(at, nullptr, nullptr));
+    EXPECT_TRUE(c.holds);
+    EXPECT_FALSE(c.moved);
+    EXPECT_TRUE(c.undetermined.empty());
+}
+
+// Two decaying exponentials with equal time constants and large amplitudes
+// of opposite sign, on noisy points of two components 10 times apart (a
+// point a two-exponential fit stalls at): the amplitudes, which can trade
+// one for the other, are undetermined; at the least-squares minimum every
+// parameter is determined.
+TEST(MinimumCheck, EqualTimeConstantsWithOppositeAmplitudesAreUndetermined) {
+    std::vector<double> t(200), y(200);
+    std::mt19937 generator(5);
+    std::normal_distribution<double> noise(0.0, 0.5);
+    for (int i = 0; i < 200; ++i) {
+        t[i] = 0.2 * i;
+        y[i] = -30.0 * std::exp(-t[i] / 3.0) - 20.0 * std::exp(-t[i] / 30.0) - 50.0 + noise(generator);
+    }
+    auto residuals = [&](const std::vector<double>& x) {
+        std::vector<double> r(200);
+        for (int i = 0; i < 200; ++i)
+            r[i] = x[0] * std::exp(-t[i] / x[1]) + x[2] * std::exp(-t[i] / x[3]) + x[4] - y[i];
+        return r;
+    };
+    MinimumCheckProblem p = leastSquares(5, residuals);
+    p.scale = {0, 1, 0, 1, 0};
+    for (const double a : {-600.0, -6000.0}) {
+        SCOPED_TRACE(a);
+        const std::vector<double> equal = {a, 6.6, -a - 40.0, 6.6, -57.0};
+        std::vector<double> probe = equal;
+        const MinimumCheckResult c = checkMinimum(p, equal, p.evaluate(probe, nullptr, nullptr));
+        EXPECT_TRUE(c.holds);
+        EXPECT_NEAR(c.x[1] / c.x[3], 1.0, 0.01);
+        ASSERT_GE(c.undetermined.size(), 2u);
+        EXPECT_EQ(c.undetermined[0], 0);
+        EXPECT_NE(std::find(c.undetermined.begin(), c.undetermined.end(), 2), c.undetermined.end());
+    }
+    const std::vector<double> truth = {-30.0, 3.0, -20.0, 30.0, -50.0};
+    std::vector<double> probe = truth;
+    const MinimumCheckResult c = checkMinimum(p, truth, p.evaluate(probe, nullptr, nullptr));
+    EXPECT_TRUE(c.holds);
+    EXPECT_TRUE(c.undetermined.empty());
+}
+
+// Noisy data from one exponential with a time constant far below the
+// spacing of its points (0.01 against 1): the points see only the amplitude
+// at t = 0, so the time constant is undetermined while amplitude and offset
+// are; with a time constant of 3 every parameter is determined.
+TEST(MinimumCheck, ATimeConstantBelowTheSpacingOfThePointsIsUndetermined) {
+    for (const double tau : {0.01, 3.0}) {
+        SCOPED_TRACE(tau);
+        std::vector<double> t(50), y(50);
+        std::mt19937 generator(7);
+        std::normal_distribution<double> noise(0.0, 0.1);
+        for (int i = 0; i < 50; ++i) {
+            t[i] = i;
+            y[i] = 10.0 * std::exp(-t[i] / tau) + 1.0 + noise(generator);
+        }
+        auto residuals = [&](const std::vector<double>& x) {
+            std::vector<double> r(50);
+            for (int i = 0; i < 50; ++i) r[i] = x[0] * std::exp(-t[i] / x[1]) + x[2] - y[i];
+            return r;
+        };
+        MinimumCheckProblem p = leastSquares(3, residuals);
+        p.scale = {0, 1, 0};
+        p.lower = {-HUGE_VAL, 0.0, -HUGE_VAL};
+        p.upper = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+        const std::vector<double> start = {10.0, tau, 1.0};
+        std::vector<double> probe = start;
+        const MinimumCheckResult c = checkMinimum(p, start, p.evaluate(probe, nullptr, nullptr));
+        EXPECT_TRUE(c.holds);
+        if (tau < 1.0)
+            EXPECT_EQ(c.undetermined, std::vector<int>{1});
+        else
+            EXPECT_TRUE(c.undetermined.empty());
+    }
+}
+
+// The Newton check on an objective without residuals: minus the
+// log-likelihood of exponential dwell times, from a point 30 % off the
+// maximum, polishes to the maximum (the mean of the times); with a second,
+// unused parameter the likelihood does not depend on, that parameter is
+// named undetermined.
+TEST(MinimumCheck, NewtonStepReachesTheMaximumLikelihood) {
+    std::vector<double> times(2000);
+    std::mt19937 generator(11);
+    std::exponential_distribution<double> dwell(1.0 / 2.5);
+    double mean = 0.0;
+    for (double& d : times) mean += (d = dwell(generator));
+    mean /= times.size();
+    auto minusLogLikelihood = [&](const std::vector<double>& x) {
+        const double tau = x[0];
+        if (!(tau > 0.0)) return HUGE_VAL;
+        double s = 0.0;
+        for (double d : times) s += std::log(tau) + d / tau;
+        return s;
+    };
+    MinimumCheckProblem p = newton(2, minusLogLikelihood);
+    p.scale = {1, 1};
+    p.oneStandardError = 0.5;
+    p.tolerance = 1e-12;
+    const std::vector<double> off = {1.3 * mean, 4.0};
+    MinimumCheckResult c = checkMinimum(p, off, minusLogLikelihood(off));
+    EXPECT_TRUE(c.moved);
+    EXPECT_TRUE(c.holds);
+    EXPECT_NEAR(c.x[0], mean, 1e-6 * mean);
+    EXPECT_EQ(c.undetermined, std::vector<int>{1});
+}
+
+// A stop asked during the check ends it at once, neither holding nor moved
+// beyond the point it stood at.
+TEST(MinimumCheck, StopEndsTheCheck) {
+    MinimumCheckProblem p = leastSquares(2, rosenbrock);
+    p.stop = [] { return true; };
+    const std::vector<double> valley = {-0.8, 0.64};
+    const MinimumCheckResult c = checkMinimum(p, valley, rosenbrockSum(valley));
+    EXPECT_TRUE(c.stopped);
+    EXPECT_FALSE(c.holds);
+    EXPECT_EQ(c.x, valley);
+}
+
+}  // namespace
+}  // namespace ivale
