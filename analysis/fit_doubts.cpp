@@ -123,6 +123,17 @@ std::string format(const char* pattern, double a, double b = 0.0) {
     return text;
 }
 
+// The unit of a row's value where a context's doubts give one: the
+// dwell-time fit's time constants and areas, the spectrum's corners.
+std::string unitOf(int context, int row) {
+    if (context == 8) return row % 2 ? " ms" : " %";
+    if (context == -8) return row % 2 ? " kHz" : "";
+    return "";
+}
+
+// What a context's fit was fitted to.
+std::string fittedData(int context) { return context == 8 ? "the fitted intervals" : "the fitted points"; }
+
 // What the check of the engine's last minimum found undetermined, read out
 // at column 0. Two time constants equal within a tenth, where anything is
 // undetermined, are the two components that cannot be told apart (their
@@ -175,8 +186,9 @@ void addCheckedUndetermined(FitDoubts& d) {
     }
     if (d.checkedUndeterminedText.empty())
         for (int row : rows)
-            d.checkedUndeterminedText.push_back(rowNameIn(expmodel, row) +
-                                                format(" of %.4g: the fitted points do not determine it", vertex[row][0]));
+            d.checkedUndeterminedText.push_back(rowNameIn(expmodel, row) + format(" of %.4g", vertex[row][0]) +
+                                                unitOf(expmodel, row) + ": " + fittedData(expmodel) +
+                                                " do not determine it");
     d.checkedUndetermined = rows;
 }
 

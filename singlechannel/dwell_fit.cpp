@@ -207,10 +207,24 @@ void sc_sumofsquares(int column) {
     vertex[0][column] = objective;
 }
 
-// The engine scores the dwell-time context (code 8) with this objective.
+namespace {
+// The limits the objective keeps a row to (while they are in force).
+void dwellRange(int p, double& lo, double& hi) {
+    if (FITLIMITS && p < FIT_LIMIT_ROWS && sc_hiloparameter[p][0] < sc_hiloparameter[p][1]) {
+        lo = sc_hiloparameter[p][0];
+        hi = sc_hiloparameter[p][1];
+    }
+}
+// The time constants (odd rows): sizes, judged relative to their value.
+constexpr unsigned TAU_ROWS = (1u << 1) | (1u << 3) | (1u << 5) | (1u << 7) | (1u << 9) | (1u << 11);
+}  // namespace
+
+// The engine scores the dwell-time context (code 8) with this objective and
+// checks a minimum its search claims by a Newton step on it (minus the
+// log-likelihood: one standard error where it rises by 0.5).
 [[maybe_unused]] static const bool dwellObjectiveRegistered =
     (registerObjective(8, sc_sumofsquares), registerUndetermined(8, undeterminedDwellParameter, undeterminedDwellText),
-     true);
+     registerObjectiveCheck(8, ObjectiveCheck{true, 0.5, TAU_ROWS, dwellRange}), true);
 
 namespace {
 // A parameter held fixed starts at its fixed value in every column of the

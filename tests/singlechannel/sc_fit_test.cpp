@@ -1,7 +1,9 @@
 // Maximum-likelihood fit of dwell-time distributions: one and two exponential
 // components drawn with fixed seeds are recovered within a few standard
 // errors (from the curvature of an independently computed likelihood), and
-// the likelihood the fit reports equals the independent one.
+// the likelihood the fit reports equals the independent one; three components
+// in a fit range end at the maximum computed here or say they cannot, and a
+// time constant below half the range's start is reached.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -341,6 +343,43 @@ bool saysNotToBeTrusted() {
     for (const auto& p : ui::test::popups())
         if (p.title == "! Warning" && p.text.find("not to be trusted") != std::string::npos) return true;
     return false;
+}
+
+// Three components (0.1, 1 and 10 ms with 20, 30 and 50 % of the openings),
+// 10,000 open times fitted between 0.2 and 50 ms, from the panel's default
+// start, 20 data sets and start simplices: every fit ends within 0.5 of the
+// maximum log-likelihood computed here (EM for truncated data and Newton's
+// method from several starts, which agree), or says it is not to be trusted;
+// none reports converged away from it.
+TEST_F(DwellFit, ThreeComponentsEndAtTheMaximumLikelihoodOrSayTheyCannot) {
+    const Mixture truth{{0.1, 1.0, 10.0}, {0.2, 0.3, 0.5}};
+    int atMaximum = 0, marked = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        resetSingleChannel();
+        seed1 = 100.0 + seed;
+        seed2 = 200.0 + 7.0 * seed;
+        seed3 = 300.0 + 13.0 * seed;
+        const std::vector<float> dwells = exponentialDwells(10000, truth.taus, truth.weights, seed);
+        const TruncatedMixtureLikelihood likelihood(dwells, 0.2, 50.0);
+        const auto maximum = likelihood.maximum(spreadStarts(truth, 0.2, 50.0, 3, seed));
+        ASSERT_NEAR(maximum.byEm, maximum.byNewton, 0.05) << "the two methods agree; seed " << seed;
+
+        const Mixture fit = fitThreeComponents(dwells);
+        const double L = likelihood.logLikelihood(fit);
+        int status = 0;
+        ui::getCtrlVal(panelHandleSC, SC_FITSTATUS, status);
+        const bool atTheMaximum = L > maximum.logLikelihood - 0.5;
+        const bool doubted = saysNotToBeTrusted();
+        atMaximum += atTheMaximum;
+
+        marked += doubted && !atTheMaximum;
+        EXPECT_TRUE(atTheMaximum || doubted)
+            << "seed " << seed << " status " << status << ": log-likelihood " << L << " against the maximum "
+            << maximum.logLikelihood << "; taus " << fit.taus[0] << ", " << fit.taus[1] << ", " << fit.taus[2]
+            << " ms (maximum at " << maximum.best.taus[0] << ", " << maximum.best.taus[1] << ", "
+            << maximum.best.taus[2] << ")";
+    }
+    std::printf("[   INFO   ] %d of 20 fits at the maximum, %d away from it and marked\n", atMaximum, marked);
 }
 
 // Open times whose maximum likelihood has its fastest time constant near
