@@ -1,6 +1,8 @@
 // Power spectrum panel and its Lorentzian fits: the FFT against a naive DFT,
 // the point-count check, white noise flat at 2 sigma^2 dt, the spectrum of a
-// two-state channel (corner (k12 + k21) / (2 pi)) and its Lorentzian fit.
+// two-state channel (corner (k12 + k21) / (2 pi)) and its Lorentzian fit;
+// two Lorentzians end at the least-squares minimum computed here or say they
+// cannot.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "singlechannel/spectrum.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
+#include "tests/singlechannel/lorentzian_minimum.h"
 #include "tests/singlechannel/panel_fixture.h"
 
 namespace ivale {
@@ -545,6 +548,63 @@ TEST_F(SpectrumTest, CornerBoxesShowTheirTimeConstants) {
     ui::test::userSetValue(panelHandleSpec, SPEC_RANGE, 0);
     ui::getCursorAttribute(panelHandleSpec, SPEC_FITGRAPH, 2, ui::ATTR_CURSOR_COLOR, colour);
     EXPECT_EQ(colour, ui::COLOR_TRANSPARENT);
+}
+
+// Two Lorentzians, 0.05 / (1 + (f / 0.05 kHz)^2) + 0.002 / (1 + (f / 1 kHz)^2),
+// on 512 points from 0.01 to 5.12 kHz with the Gamma-distributed scatter of
+// a spectrum averaged over 50 segments, fitted from corners of 0.1 and 2 kHz,
+// 20 data sets and start simplices: every fit ends at the least-squares
+// minimum (within 0.1 % in the sum of squares) or says it is not to be
+// trusted; none reports converged away from it (two corners merged into one,
+// or a corner run off below every frequency of the spectrum). The minimum is
+// computed here by variable projection over a dense grid of both corners,
+// polished by Levenberg-Marquardt.
+TEST_F(SpectrumTest, TwoLorentzianFitEndsAtTheLeastSquaresMinimumOrSaysItCannot) {
+    const int sp = panelHandleSpec, M = 512;
+    int atMinimum = 0, marked = 0;
+    for (unsigned seed = 21; seed <= 40; ++seed) {
+        std::mt19937 generator(seed);
+        std::gamma_distribution<double> scatter(50.0, 1.0 / 50.0);
+        std::vector<double> f(M), y(M);
+        for (int j = 0; j < M; ++j) {
+            const double x = 0.01 * (j + 1);
+            fit_frequency[j] = static_cast<float>(x);
+            fit_spectrum3[j] = static_cast<float>(
+                (0.05 / (1.0 + (x / 0.05) * (x / 0.05)) + 0.002 / (1.0 + x * x)) * scatter(generator));
+            f[j] = fit_frequency[j];
+            y[j] = fit_spectrum3[j];
+        }
+        const testing::TwoLorentzians minimum = testing::twoLorentzianMinimum(f, y);
+
+        // The spectrum as a loaded one: every pair is a spectral point.
+        numspecdatapts = i_numspectralpts = M;
+        firstspecfitentry = 0;
+        SPECDATA = 2;
+        ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
+        ui::setCtrlVal(sp, SPEC_TWOCOMP, 1);
+        ui::setCtrlVal(sp, SPEC_FC1, 0.1f);
+        ui::setCtrlVal(sp, SPEC_FC2, 2.0f);
+        ui::setCtrlVal(sp, SPEC_G01, 0.1f);
+        ui::setCtrlVal(sp, SPEC_G02, 0.1f);
+        seed1 = 1000.0 + seed;
+        seed2 = 2000.0 + 7.0 * seed;
+        seed3 = 3000.0 + 13.0 * seed;
+        ui::test::clearPopups();
+        commit(sp, SPEC_FIT);
+        const double squares = testing::lorentzianSquares(f, y, f_cutoff1, f_gzero1, f_cutoff2, f_gzero2);
+        const bool atTheMinimum = squares <= 1.001 * minimum.squares;
+        bool doubted = false;
+        for (const auto& popup : ui::test::popups())
+            doubted = doubted || popup.text.find("not to be trusted") != std::string::npos;
+        atMinimum += atTheMinimum;
+        marked += doubted && !atTheMinimum;
+        EXPECT_TRUE(atTheMinimum || doubted)
+            << "seed " << seed << " result " << value<int>(sp, SPEC_RESULTCODE) << ": sum of squares " << squares
+            << " against the minimum " << minimum.squares << " at corners " << minimum.fc1 << " and " << minimum.fc2
+            << " kHz; the fit ends at corners " << f_cutoff1 << " and " << f_cutoff2 << " kHz, G(0) " << f_gzero1
+            << " and " << f_gzero2;
+    }
+    std::printf("[   INFO   ] %d of 20 fits at the minimum, %d away from it and marked\n", atMinimum, marked);
 }
 
 }  // namespace
