@@ -184,7 +184,8 @@ void addCheckedUndetermined(FitDoubts& d) {
             clause += format(" of %.4g ms", value);
         d.checkedUndeterminedText.push_back(clause + ": the points do not determine it");
     }
-    if (d.checkedUndeterminedText.empty())
+    // A time constant beyond 100 times the span, named already, names them.
+    if (d.checkedUndeterminedText.empty() && d.undeterminedRow == 0)
         for (int row : rows)
             d.checkedUndeterminedText.push_back(rowNameIn(expmodel, row) + format(" of %.4g", vertex[row][0]) +
                                                 unitOf(expmodel, row) + ": " + fittedData(expmodel) +

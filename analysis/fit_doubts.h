@@ -51,8 +51,13 @@ struct FitDoubts {
 // fit's objective of one vertex column. A free parameter is held when it sits
 // at a limit, or so near that the fit's tolerance cannot tell it from the
 // limit, and the objective, limits off, falls just beyond the limit. The
-// fit's curve rows of fitarray are left as they were. The doubts are also
-// kept in lastFitDoubts.
+// rows the check of the last run's minimum found undetermined are named
+// (analysis/simplex_search.h, lastClaimFindings), and a run that ended
+// unconverged for that reason is not said to have reached the iteration
+// limit. Points without spread (a sum of squares about their mean at the
+// rounding of the data) are flat data and no other doubt. The fit's curve
+// rows of fitarray are left as they were. The doubts are also kept in
+// lastFitDoubts.
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2],
                           void (*objective)(int) = sumofsquares);
 

@@ -160,14 +160,15 @@ double positiveRate(double x) { return (expmodel == 10 && x < 0.0) ? std::fabs(x
 // What the checks of the search in progress found (lastClaimFindings).
 ClaimFindings findings;
 
-// Steps of a Levenberg-Marquardt or Newton polish at most, per check.
+// Steps of a Levenberg-Marquardt or Newton polish at least, per check (it
+// may take as many more as the run's evaluation budget has left).
 constexpr int POLISH_STEPS = 25;
 
 // The independent check of the minimum claimed at column b (engine/
 // minimum_check.h), each point it tries scored in the trial column. `typical`
 // gives each parameter a size for its finite-difference step where its value
 // is 0.
-MinimumCheckResult checkClaimAt(const SimplexSearch& search, int b, const double* typical) {
+MinimumCheckResult checkClaimAt(const SimplexSearch& search, int b, const double* typical, int steps) {
     const ClaimCheck& c = search.check;
     MinimumCheckProblem problem;
     problem.parameters = nvar;
@@ -176,7 +177,7 @@ MinimumCheckResult checkClaimAt(const SimplexSearch& search, int b, const double
     problem.tolerance = fractolerance;
     problem.floor = search.floor;
     problem.oneStandardError = c.oneStandardError;
-    problem.iterations = POLISH_STEPS;
+    problem.iterations = steps;
     problem.lower.assign(nvar, -HUGE_VAL);
     problem.upper.assign(nvar, HUGE_VAL);
     problem.typical.assign(nvar, 0.0);
@@ -337,17 +338,24 @@ int simplexSearch(const SimplexSearch& search) {
         limit = numeval + search.iterations;
         worst = best = 0;
     };
-    // The check of the context (residuals or Newton): where it lowers the
-    // objective beyond the tolerance the claim was false and it polishes to
-    // the local minimum; the run ends where it holds, converged when every
-    // scale parameter is determined there. A polish that is still descending
-    // when its steps are used up hands back to the simplex (three times at
-    // most; then the run ends unconverged).
-    // The check at column b, its point taken into b; true where it holds.
+    // The check of the context (residuals or Newton) at column b, its point
+    // taken into b; true where it holds. Where it lowers the objective
+    // beyond the tolerance the claim was false and it polishes to the local
+    // minimum, for POLISH_STEPS steps or as many more as the run's budget
+    // leaves (a step costs a Jacobian and a trial or two). The run ends where
+    // it holds, converged when every parameter is determined there; a polish
+    // still descending at its last step ends the run unconverged at the
+    // lowest point it reached.
+    bool uncheckable = false;
     auto checkAt = [&](int b) {
-        const MinimumCheckResult c = checkClaimAt(search, b, startSize);
+        const int steps = std::max(POLISH_STEPS, (limit - numeval) / (nvar + 2));
+        const MinimumCheckResult c = checkClaimAt(search, b, startSize, steps);
         numeval += c.evaluations;
         findings.evaluations += c.evaluations;
+        if (c.unchecked) {
+            uncheckable = true;
+            return false;
+        }
         findings.held = false;
         findings.undeterminedRows.clear();
         CONVERGE = 0;
@@ -363,21 +371,13 @@ int simplexSearch(const SimplexSearch& search) {
             vertex[0][b] = c.objective;
             noteAdmissible(b);
         }
-        if (!c.holds) return false;
-        // The run ends at the point the check holds at, whichever vertex or
+        // The run ends at the point the check ended at, whichever vertex or
         // mean of vertices the fit reads out.
         collapseOnto(b);
+        if (!c.holds) return false;
         findings.held = true;
         for (int j : c.undetermined) findings.undeterminedRows.push_back(j + 1);
         CONVERGE = findings.undeterminedRows.empty() ? 1 : 0;
-        return true;
-    };
-    auto checkIndependently = [&](int b) {
-        if (checkAt(b) || stopped) return false;
-        if (checks >= maxChecks) return false;
-        checks++;
-        takePoint(checkedFrom, b);
-        goOnFrom(checkedFrom);
         return true;
     };
     // Without a check of the context: a fresh simplex of the full starting
@@ -389,7 +389,8 @@ int simplexSearch(const SimplexSearch& search) {
     // it up without improving on its start confirms that start, and a claim
     // that still moves after the last one is no convergence.
     auto standsTheCheck = [&](int b) {
-        return !search.check.any() && simplexSpread(checkedFrom.objective, vertex[0][b], zero) <= fractolerance;
+        return (!search.check.any() || uncheckable) &&
+               simplexSpread(checkedFrom.objective, vertex[0][b], zero) <= fractolerance;
     };
     auto checkAgain = [&](int b) {
         if (standsTheCheck(b) || !search.checkClaims) {
@@ -404,7 +405,13 @@ int simplexSearch(const SimplexSearch& search) {
     };
     // Convergence claimed at column b, a point the search may end at: true
     // when the search goes on.
-    auto confirm = [&](int b) { return search.check.any() ? checkIndependently(b) : checkAgain(b); };
+    auto confirm = [&](int b) {
+        if (!search.check.any() || uncheckable) return checkAgain(b);
+        checkAt(b);
+        // Residuals too many for the check: the older confirmation.
+        if (uncheckable) return checkAgain(b);
+        return false;
+    };
     // A minimum claimed where a parameter has run beyond what the data
     // determine (an exponential become a straight line) is a valley the
     // search walked into: it starts again, once, with a fresh simplex of the
@@ -461,7 +468,7 @@ int simplexSearch(const SimplexSearch& search) {
             done = acceptConvergence(best);
             if (stopped) break;
             if (!done) continue;   // a fresh simplex: the next pass looks at it
-            if (findings.held) break;   // the check's point stands as it is
+            if (search.check.any() && !uncheckable) break;   // the check's point stands as it is
         }
         if (numeval > limit) {
             done = true;
@@ -514,7 +521,7 @@ int simplexSearch(const SimplexSearch& search) {
         vertex[0][bestvertex] = claimed.objective;
         // A claim kept over the end the search went on to is checked
         // where it stands.
-        if (search.check.any() && !stopped) checkAt(bestvertex);
+        if (search.check.any() && !uncheckable && !stopped) checkAt(bestvertex);
     }
     active = outer;
     search.finish(bestvertex, stopped);

@@ -5,7 +5,7 @@
 // noisy records (twenty starts per shape); a Hill fit held at its upper
 // limit, and Hill fits of exactly flat points (forty starts); a free waveform
 // fit of three states under a drug pulse (ten starts), and of four states
-// with desensitisation (eight starts). Every benchmark of several starts
+// with desensitisation (seven starts). Every benchmark of several starts
 // reports the evaluations per fit (numeval summed over the fit's runs) and
 // how its starts ended; the time per fit is the time divided by the starts.
 #include <benchmark/benchmark.h>
@@ -230,17 +230,8 @@ void setThreeStates(double kon, double koff, double beta, double alpha) {
 void prepareThreeStates() {
     initSharedState();
     resetWaveFitSettings();
-    adinterval = 0.05f;
-    i_IntegrateMonteCarlo = 0;
-    f_integrationsteps = 0.025f;
-    i_pApS = 3;
-    MULTIPLESUBUNITS = 0;
-    ul_numevents = 1;
-    i_ModelInterface = wave_ModelInterface = 1;
+    testing::useBindingScheme(0.05f);
     for (int s = 1; s <= 3; ++s) *stateSwitch[s] = iSonoff[s] = 1;
-    f_initialconditions[1] = 1.0f;
-    monitoredstate[3] = 1;
-    kconc1[1][2] = 1;
     setThreeStates(1e6, 50.0, 400.0, 200.0);
     testing::loadPulseResponse(1000, 900, drugPulse);
     expmodel = 10;
@@ -357,38 +348,48 @@ void BM_FlatDoseResponseFortyStarts(benchmark::State& state) {
 BENCHMARK(BM_FlatDoseResponseFortyStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The free fit of the six rates of the four-state scheme
-// (four_state_scheme.h, the 50 ms pulse) with the panel's settings of the
-// issue (1500 evaluations, 4 restarts, tolerance 1e-10) from eight starts
-// around the truth: `converged_of_8` counts the starts that reported result
-// 1, `at_truth_of_8` those that ended within a percent of every true rate.
-void BM_FreeWaveformFitOfFourStatesEightStarts(benchmark::State& state) {
-    initSharedState();
-    resetWaveFitSettings();
-    testing::writeFourStateScheme(testing::FOUR_STATE_PROTOCOLS[0]);
-    expmodel = 10;
-    FITRATE = 1;
-    FITSTIM = 0;
-    WAVEFORMFITTING = 1;
-    double evaluations = 0.0, converged = 0.0, atTheTruth = 0.0;
+// (four_state_scheme.h) with the panel's settings of the issue (1500
+// evaluations, 4 restarts, tolerance 1e-10) from its seven starts under the
+// two pulses: `converged_of_7` counts the starts that reported result 1,
+// `at_truth_of_7` those that ended within a percent of every true rate,
+// `plateau_of_7` those that ended with a rate other than the binding rate
+// beyond the sampling (a time constant below the 0.1 ms sample interval),
+// `unmarked_plateau_of_7` those of them whose result was not marked.
+void BM_FreeWaveformFitOfFourStatesSevenStarts(benchmark::State& state) {
+    double evaluations = 0.0, converged = 0.0, atTheTruth = 0.0, plateaus = 0.0, unmarked = 0.0;
     for (auto _ : state) {
-        for (int k = 0; k < 8; ++k) {
-            testing::useRunSeeds(k);
+        for (const testing::FourStateStart& start : testing::FOUR_STATE_STARTS) {
+            initSharedState();
+            resetWaveFitSettings();
+            testing::writeFourStateScheme(testing::FOUR_STATE_PROTOCOLS[start.protocol]);
+            expmodel = 10;
+            FITRATE = 1;
+            FITSTIM = 0;
+            WAVEFORMFITTING = 1;
+            testing::useRunSeeds(start.k);
             double rates[6];
-            testing::fourStateStart(k, rates);
+            testing::fourStateStart(start.k, rates);
             testing::setFourStateRates(rates);
             const int result = waveFitRuns(evaluations);
             testing::getFourStateRates(rates);
-            bool truth = true;
-            for (int r = 0; r < 6; ++r) truth = truth && std::fabs(rates[r] / testing::FOUR_STATE_TRUTH[r] - 1.0) < 0.01;
+            bool truth = true, plateau = false;
+            for (int r = 0; r < 6; ++r) {
+                truth = truth && std::fabs(rates[r] / testing::FOUR_STATE_TRUTH[r] - 1.0) < 0.01;
+                plateau = plateau || (r > 0 && rates[r] > 1000.0 / adinterval);
+            }
             converged += result == 1;
             atTheTruth += truth;
+            plateaus += plateau;
+            unmarked += plateau && !resultCodeDoubts(result).any();
+            WAVEFORMFITTING = 0;
         }
     }
-    WAVEFORMFITTING = 0;
-    state.counters["evaluations_per_fit"] = benchmark::Counter(evaluations / 8.0, benchmark::Counter::kAvgIterations);
-    state.counters["converged_of_8"] = benchmark::Counter(converged, benchmark::Counter::kAvgIterations);
-    state.counters["at_truth_of_8"] = benchmark::Counter(atTheTruth, benchmark::Counter::kAvgIterations);
+    state.counters["evaluations_per_fit"] = benchmark::Counter(evaluations / 7.0, benchmark::Counter::kAvgIterations);
+    state.counters["converged_of_7"] = benchmark::Counter(converged, benchmark::Counter::kAvgIterations);
+    state.counters["at_truth_of_7"] = benchmark::Counter(atTheTruth, benchmark::Counter::kAvgIterations);
+    state.counters["plateau_of_7"] = benchmark::Counter(plateaus, benchmark::Counter::kAvgIterations);
+    state.counters["unmarked_plateau_of_7"] = benchmark::Counter(unmarked, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FreeWaveformFitOfFourStatesEightStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FreeWaveformFitOfFourStatesSevenStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -23,6 +23,8 @@ constexpr double SINGULAR = 1e-12;
 // Below this fraction the curvature is singular for the fit, whatever the
 // scatter of its data: a condition number of the Jacobian above 1e5.
 constexpr double COLLINEAR = 1e-10;
+// Entries of the largest Jacobian the check holds (in float: 100 MB).
+constexpr std::size_t MAX_JACOBIAN_ENTRIES = 25'000'000;
 
 class Checker {
 public:
@@ -40,6 +42,10 @@ public:
         for (int iteration = 0; iteration < std::max(p_.iterations, 1); ++iteration) {
             if (p_.stop && p_.stop()) {
                 out_.stopped = true;
+                break;
+            }
+            if (p_.leastSquares && current_.r.size() * static_cast<std::size_t>(m_) > MAX_JACOBIAN_ENTRIES) {
+                out_.unchecked = true;   // a Jacobian too large to hold
                 break;
             }
             const bool movable = localModel();

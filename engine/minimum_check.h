@@ -75,6 +75,9 @@ struct MinimumCheckResult {
     bool holds = false;     // no step lowers the objective at x beyond the tolerance
     bool moved = false;     // x lies below the claimed point beyond the tolerance
     bool stopped = false;   // a stop ended the check
+    // No check was made: the residuals are too many for their Jacobian
+    // (more than 25 million values with the parameters).
+    bool unchecked = false;
     std::vector<double> x;  // the point the check ended at, and its objective
     double objective = 0.0;
     int evaluations = 0;    // evaluations of the objective

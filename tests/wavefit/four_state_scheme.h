@@ -41,6 +41,18 @@ constexpr FourStateProtocol FOUR_STATE_PROTOCOLS[] = {
     {"1 mM for 10 ms", 1000, 120, 1e-3f},
 };
 
+// Starts of each protocol (fourStateStart) that end each way a fit of the
+// scheme can end, from a survey of 40 per protocol: at the truth (protocol
+// 0, start 2), at a genuine local minimum (kon 5e6, koff 110, beta 77,
+// alpha 23 /s: protocol 0, start 0), and on plateaus where rates ran to
+// time constants of 2 to 100 us (protocol 0, starts 5 and 27; protocol 1,
+// starts 10, 32 and 39), which the fit before the independent check
+// reported converged from starts 27 (protocol 0), 10 and 39 (protocol 1).
+struct FourStateStart {
+    int protocol, k;
+};
+constexpr FourStateStart FOUR_STATE_STARTS[] = {{0, 0}, {0, 2}, {0, 5}, {0, 27}, {1, 10}, {1, 32}, {1, 39}};
+
 inline void setFourStateRates(const double rates[6]) {
     const int links[3][2] = {{1, 2}, {2, 3}, {3, 4}};
     for (int l = 0; l < 3; ++l) {
@@ -67,6 +79,30 @@ inline void fourStateStart(int k, double rates[6]) {
     std::mt19937 generator(4000u + static_cast<unsigned>(k));
     std::uniform_real_distribution<double> exponent(-1.0, 1.0);
     for (int r = 0; r < 6; ++r) rates[r] = FOUR_STATE_TRUTH[r] * std::pow(10.0, exponent(generator));
+}
+
+// A binding scheme in the grid form sampled every `interval` ms, simulated
+// at fixed steps of half of it: every state switched off and every rate 0
+// until the caller sets its links, the channels starting in state 1, state 3
+// (open) monitored as open probability, drug 1 binding on the link from 1 to
+// 2.
+inline void useBindingScheme(float interval) {
+    adinterval = interval;
+    i_IntegrateMonteCarlo = 0;
+    f_integrationsteps = interval / 2.0f;
+    i_pApS = 3;
+    MULTIPLESUBUNITS = 0;
+    ul_numevents = 1;
+    i_ModelInterface = wave_ModelInterface = 1;
+    for (int s = 1; s <= NUM_STATES; ++s) {
+        *stateSwitch[s] = iSonoff[s] = 0;
+        f_initialconditions[s] = 0.0f;
+        monitoredstate[s] = 0;
+    }
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) *gridRateOn[n] = *gridRateOff[n] = 0.0;
+    f_initialconditions[1] = 1.0f;
+    monitoredstate[3] = 1;
+    kconc1[1][2] = 1;
 }
 
 // The model's exact response to the drug-1 profile `pulse` (samples 0 to
@@ -116,22 +152,7 @@ inline void loadPulseResponse(int length, int fitPoints, const std::function<flo
 // 0.5 ms to the record's end (loadPulseResponse), with the fit settings of
 // the runs. The model then holds the truth.
 inline void writeFourStateScheme(const FourStateProtocol& p) {
-    adinterval = 0.1f;
-    i_IntegrateMonteCarlo = 0;
-    f_integrationsteps = 0.05f;
-    i_pApS = 3;
-    MULTIPLESUBUNITS = 0;
-    ul_numevents = 1;
-    i_ModelInterface = wave_ModelInterface = 1;
-    for (int s = 1; s <= NUM_STATES; ++s) {
-        *stateSwitch[s] = iSonoff[s] = 0;
-        f_initialconditions[s] = 0.0f;
-        monitoredstate[s] = 0;
-    }
-    for (int n = 1; n <= NUM_GRID_LINKS; ++n) *gridRateOn[n] = *gridRateOff[n] = 0.0;
-    f_initialconditions[1] = 1.0f;
-    monitoredstate[3] = 1;
-    kconc1[1][2] = 1;
+    useBindingScheme(0.1f);
     setFourStateRates(FOUR_STATE_TRUTH);
     loadPulseResponse(p.length, p.length - 10,
                       [&p](int i) { return i >= 20 && i < p.pulseEnd ? p.concentration : 0.0f; });

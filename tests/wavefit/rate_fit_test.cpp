@@ -496,21 +496,20 @@ void FourStateFitTest::fit(int protocol, int k) {
     }
 }
 
-// The 50 ms pulse of 100 uM: starts that end at the truth, at a genuine
-// local minimum (kon 5e6, koff 110 /s and beta, alpha of 77 and 23 /s), and
-// on plateaus where beta, alpha and the desensitisation rates ran to time
-// constants of 2 to 100 us. Without the mend the plateau of start 27 was
-// reported converged, unmarked, and the Evaluations box showed the last
-// run's evaluations only.
+// The 50 ms pulse of 100 uM, then the 10 ms pulse of 1 mM, from the starts
+// of testing::FOUR_STATE_STARTS: at the truth, at a genuine local minimum,
+// and on plateaus of undetermined rates. Without the mend the plateaus of
+// start 27 of the first and starts 10 and 39 of the second were reported
+// converged, unmarked, and the Evaluations box showed the last run's
+// evaluations only.
 TEST_F(FourStateFitTest, UnderALongPulseEndsAtAMinimumOrSaysWhatItCannotDetermine) {
-    for (int k : {0, 2, 5, 27}) fit(0, k);
+    for (const testing::FourStateStart& start : testing::FOUR_STATE_STARTS)
+        if (start.protocol == 0) fit(start.protocol, start.k);
 }
 
-// The 10 ms pulse of 1 mM: plateaus where the desensitisation rates or koff
-// ran to time constants of 3 to 100 us. Without the mend starts 10 and 39
-// were reported converged there, unmarked.
 TEST_F(FourStateFitTest, UnderAShortPulseEndsAtAMinimumOrSaysWhatItCannotDetermine) {
-    for (int k : {10, 32, 39}) fit(1, k);
+    for (const testing::FourStateStart& start : testing::FOUR_STATE_STARTS)
+        if (start.protocol == 1) fit(start.protocol, start.k);
 }
 
 }  // namespace
