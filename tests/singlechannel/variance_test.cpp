@@ -1,7 +1,8 @@
 // Nonstationary variance panel and its fits, driven through the panel: the
 // fractions of a region, the parabola fit of a Monte Carlo channel ensemble
 // (variance = i^2 N p (1 - p)), the maximum-Popen variance, the model curve,
-// the Popen mesh and the variance files.
+// the Popen mesh and the variance files; the parabola with a baseline term
+// ends at the least-squares minimum computed here or says it cannot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
