@@ -17,7 +17,7 @@ namespace ivale {
 namespace {
 
 // Corners per decade of the grid of the Lorentzian start.
-constexpr int CORNERS_PER_DECADE = 20;
+constexpr int CORNERS_PER_DECADE = 10;
 
 bool anyHeld(int rows) {
     if (!FIXED) return false;
@@ -95,9 +95,9 @@ bool parabolaStart(double squares) {
 
 // ------------------------------------------------------------ Lorentzians
 // Corners of the grid for row p: CORNERS_PER_DECADE a decade over the
-// corners the fitted frequencies determine, within the row's limits.
+// fitted frequencies, within the row's limits.
 std::vector<double> cornerGrid(int p, double fLow, double fHigh) {
-    double lo = fLow / CORNER_BEYOND_FACTOR, hi = fHigh * CORNER_BEYOND_FACTOR;
+    double lo = fLow, hi = fHigh;
     if (FITLIMITS && hiloparameter[p][0] < hiloparameter[p][1]) {
         lo = std::max(lo, hiloparameter[p][0]);
         hi = std::min(hi, hiloparameter[p][1]);

@@ -5,10 +5,10 @@
 // point is one linear solve, from which no flat line (N run off to minus
 // millions) is far. The Lorentzians G1 / (1 + (f / fc1)^2) + G2 / (1 + (f /
 // fc2)^2) are linear in the G(0)s once the corners are fixed: a grid of
-// corner pairs over the fitted frequencies, each with its best non-negative
-// G(0)s, finds the basin of the lowest minimum, which a search started in
-// another basin (two corners merged, a component run off below the
-// spectrum, a second component used up on the first) never leaves.
+// corner pairs over the fitted frequencies (ten a decade), each with its best
+// positive G(0)s, finds the basin of the lowest minimum, which a search
+// started in another basin (two corners merged, a component run off below
+// the spectrum, a second component used up on the first) never leaves.
 #pragma once
 
 namespace ivale {
