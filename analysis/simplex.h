@@ -108,7 +108,7 @@ struct ObjectiveCheck {
 // returns the one it replaces.
 ObjectiveCheck registerObjectiveCheck(int code, const ObjectiveCheck& check);
 // The dwell-time fit's (8) measure of a parameter its intervals cannot
-// determine, registered with its objective; null for none.
+// determine, registered while its fit runs; null for none.
 void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), std::string (*text)(int));
 // Plugs another objective into the dwell-time (8) or waveform (10) context;
 // null restores the registered one. Returns the objective it replaced (null

@@ -217,14 +217,30 @@ void dwellRange(int p, double& lo, double& hi) {
 }
 // The time constants (odd rows): sizes, judged relative to their value.
 constexpr unsigned TAU_ROWS = (1u << 1) | (1u << 3) | (1u << 5) | (1u << 7) | (1u << 9) | (1u << 11);
+
+// While the fit runs, the engine checks a minimum its search claims by a
+// Newton step on the objective (minus the log-likelihood: one standard error
+// where it rises by 0.5) and asks the fit which time constants its intervals
+// leave undetermined. Both belong to this objective and end with the fit.
+class DwellFitChecks {
+public:
+    DwellFitChecks() : kept_(registerObjectiveCheck(8, ObjectiveCheck{true, 0.5, TAU_ROWS, dwellRange})) {
+        registerUndetermined(8, undeterminedDwellParameter, undeterminedDwellText);
+    }
+    ~DwellFitChecks() {
+        registerObjectiveCheck(8, kept_);
+        registerUndetermined(8, nullptr, nullptr);
+    }
+    DwellFitChecks(const DwellFitChecks&) = delete;
+    DwellFitChecks& operator=(const DwellFitChecks&) = delete;
+
+private:
+    ObjectiveCheck kept_;
+};
 }  // namespace
 
-// The engine scores the dwell-time context (code 8) with this objective and
-// checks a minimum its search claims by a Newton step on it (minus the
-// log-likelihood: one standard error where it rises by 0.5).
-[[maybe_unused]] static const bool dwellObjectiveRegistered =
-    (registerObjective(8, sc_sumofsquares), registerUndetermined(8, undeterminedDwellParameter, undeterminedDwellText),
-     registerObjectiveCheck(8, ObjectiveCheck{true, 0.5, TAU_ROWS, dwellRange}), true);
+// The engine scores the dwell-time context (code 8) with this objective.
+[[maybe_unused]] static const bool dwellObjectiveRegistered = (registerObjective(8, sc_sumofsquares), true);
 
 namespace {
 // A parameter held fixed starts at its fixed value in every column of the
@@ -430,6 +446,7 @@ void runFit() {
     ui::setCtrlVal(h, SC_FITSTATUS, 5);
     const int savedModel = expmodel;
     expmodel = 8;
+    const DwellFitChecks checks;
     numiterations = sc_numiterations;
     fractolerance = sc_tolerance;
     // Long work: the panel's Stop toggle ends it; the evaluations box moves.
