@@ -8,6 +8,7 @@
 
 #include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
+#include "analysis/simplex_search.h"
 #include "fitlimits/fit_contexts.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/panels.h"
@@ -19,6 +20,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/dwell_histograms.h"
+#include "singlechannel/dwell_start.h"
 #include "singlechannel/sc_state.h"
 
 namespace ivale {
@@ -33,8 +35,9 @@ constexpr int GREY = 0xA0A0A0;
 int tauRow(int i) { return 2 * i - 1; }
 int areaRow(int i) { return 2 * i; }   // area of component i (i < k)
 
-// The fitted list by i_workinghistogram; none for any other value.
-const float* fittedList(int& count) {
+}  // namespace
+
+const float* fittedDwells(int& count) {
     if (i_workinghistogram == 0) {
         count = std::clamp(static_cast<int>(f_numopens), 0, MAX_DWELLS);
         return f_opentimes;
@@ -46,6 +49,8 @@ const float* fittedList(int& count) {
     count = 0;
     return nullptr;
 }
+
+namespace {
 
 // Fraction of the mixture inside (xmin, xmax); components with a non-positive
 // area or time constant do not count.
@@ -112,7 +117,7 @@ double exp_maxlik(int j) {
     const double threshold = i_workinghistogram == 1 ? CLOSED_THRESHOLD : OPEN_THRESHOLD;
     const double floorTerm = std::log(threshold);
     int count = 0;
-    const float* list = fittedList(count);
+    const float* list = fittedDwells(count);
     for (int n = 0; n < count; ++n) {
         const float t = list[n];
         // The range holds its ends: narrowed to the list's extremes, it keeps
@@ -459,7 +464,9 @@ void runFit() {
     // runs asked for is kept here so that re-reading the panel cannot change it.
     const int requested = sc_numrestarts;
     int status = 0;
-    for (int r = 1;; ++r) {
+    // One run from the panel's components; true when the fit ends after it
+    // (a stop, or the last run asked for).
+    auto run = [&](int r, int lastRun) {
         bool last = false;
         sc_firstvertex(r);
         ui::setCtrlVal(h, SC_RESTARTS, r + 1);
@@ -471,14 +478,34 @@ void runFit() {
         ui::setCtrlVal(h, SC_NUMFITTED, static_cast<float>(i_scnumfitevents));
         ui::setCtrlVal(h, SC_EVALS, numeval);
         setDisplayColour(ui::COLOR_RED);
-        if (r + 1 > requested) last = true;
+        if (r + 1 > lastRun) last = true;
         if (runProgressPoint(-1.0)) {
             status = 3;
             last = true;
         }
         PlotHistogram();
         PlotExponentialFit(GREY);
-        if (last) break;
+        return last;
+    };
+    int r = 1;
+    while (!run(r, requested)) ++r;
+    // A maximum claimed below a set of time constants with its best shares
+    // lies in another basin: two more runs go on from that set, and the
+    // higher of the two ends stands.
+    if (status != 3) {
+        const int claimedStatus = status;
+        double claimed[MAXVERTEX];
+        for (int row = 0; row <= nvar; ++row) claimed[row] = vertex[row][0];
+        if (betterDwellStart()) {
+            const int from = ++r;
+            while (!run(r, from + 1)) ++r;
+            if (status != 3 && vertex[0][0] > claimed[0]) {
+                for (int row = 0; row <= nvar; ++row) vertex[row][0] = claimed[row];
+                sc_extract(0);
+                clearClaimFindings();
+                status = claimedStatus;
+            }
+        }
     }
     const FitDoubts doubts = engineFitDoubts(status, false, sc_hiloparameter, sc_sumofsquares);
     sc_numrestarts = requested;

@@ -13,6 +13,9 @@
 
 namespace ivale {
 
+// The fitted list by i_workinghistogram (0 open, 1 closed times) and its
+// count; null for any other value.
+const float* fittedDwells(int& count);
 // Minus the log-likelihood of the parameters in column j: each fitted
 // interval t (sc_xmin < t < sc_xmax) adds ln(1000 f(t) / P), f the mixture
 // density and P its fraction inside the range; a term below the threshold

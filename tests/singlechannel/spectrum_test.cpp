@@ -23,6 +23,8 @@
 #include "singlechannel/spectrum.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
+#include "tests/run_seeds.h"
+#include "tests/singlechannel/fit_series.h"
 #include "tests/singlechannel/lorentzian_minimum.h"
 #include "tests/singlechannel/panel_fixture.h"
 
@@ -561,7 +563,7 @@ TEST_F(SpectrumTest, CornerBoxesShowTheirTimeConstants) {
 // polished by Levenberg-Marquardt.
 TEST_F(SpectrumTest, TwoLorentzianFitEndsAtTheLeastSquaresMinimumOrSaysItCannot) {
     const int sp = panelHandleSpec, M = 512;
-    int atMinimum = 0, marked = 0;
+    testing::FitSeries series;
     for (unsigned seed = 21; seed <= 40; ++seed) {
         std::mt19937 generator(seed);
         std::gamma_distribution<double> scatter(50.0, 1.0 / 50.0);
@@ -586,25 +588,17 @@ TEST_F(SpectrumTest, TwoLorentzianFitEndsAtTheLeastSquaresMinimumOrSaysItCannot)
         ui::setCtrlVal(sp, SPEC_FC2, 2.0f);
         ui::setCtrlVal(sp, SPEC_G01, 0.1f);
         ui::setCtrlVal(sp, SPEC_G02, 0.1f);
-        seed1 = 1000.0 + seed;
-        seed2 = 2000.0 + 7.0 * seed;
-        seed3 = 3000.0 + 13.0 * seed;
+        testing::useRunSeeds(seed);
         ui::test::clearPopups();
         commit(sp, SPEC_FIT);
         const double squares = testing::lorentzianSquares(f, y, f_cutoff1, f_gzero1, f_cutoff2, f_gzero2);
-        const bool atTheMinimum = squares <= 1.001 * minimum.squares;
-        bool doubted = false;
-        for (const auto& popup : ui::test::popups())
-            doubted = doubted || popup.text.find("not to be trusted") != std::string::npos;
-        atMinimum += atTheMinimum;
-        marked += doubted && !atTheMinimum;
-        EXPECT_TRUE(atTheMinimum || doubted)
+        EXPECT_TRUE(series.record(squares <= 1.001 * minimum.squares))
             << "seed " << seed << " result " << value<int>(sp, SPEC_RESULTCODE) << ": sum of squares " << squares
             << " against the minimum " << minimum.squares << " at corners " << minimum.fc1 << " and " << minimum.fc2
             << " kHz; the fit ends at corners " << f_cutoff1 << " and " << f_cutoff2 << " kHz, G(0) " << f_gzero1
             << " and " << f_gzero2;
     }
-    std::printf("[   INFO   ] %d of 20 fits at the minimum, %d away from it and marked\n", atMinimum, marked);
+    series.report("minimum");
 }
 
 }  // namespace

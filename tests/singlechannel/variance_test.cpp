@@ -26,6 +26,8 @@
 #include "singlechannel/variance.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
+#include "tests/run_seeds.h"
+#include "tests/singlechannel/fit_series.h"
 #include "tests/singlechannel/panel_fixture.h"
 
 namespace ivale {
@@ -406,7 +408,7 @@ TEST_F(VarianceTest, InhouseControlsAreShown) {
 // scaled design matrix; its normal equations hold to rounding).
 TEST_F(VarianceTest, ParabolaWithBaselineEndsAtTheLeastSquaresMinimumOrSaysItCannot) {
     const int p = panelHandleVar, n = 25;
-    int atMinimum = 0, marked = 0;
+    testing::FitSeries series;
     for (unsigned seed = 41; seed <= 60; ++seed) {
         std::mt19937 generator(seed);
         std::normal_distribution<double> noise(0.0, 3.0);
@@ -433,9 +435,7 @@ TEST_F(VarianceTest, ParabolaWithBaselineEndsAtTheLeastSquaresMinimumOrSaysItCan
         ui::setCtrlVal(p, VAR_UNITCURRENT, 1.0f);
         ui::setCtrlVal(p, VAR_PARABOLAN, 100.0f);
         ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
-        seed1 = 1000.0 + seed;
-        seed2 = 2000.0 + 7.0 * seed;
-        seed3 = 3000.0 + 13.0 * seed;
+        testing::useRunSeeds(seed);
         ui::test::clearPopups();
         commit(p, VAR_FIT1);
         double squares = 0.0;
@@ -444,18 +444,12 @@ TEST_F(VarianceTest, ParabolaWithBaselineEndsAtTheLeastSquaresMinimumOrSaysItCan
             const double r = var_current * I - I * I / var_number + var_baseline - fit_variance[k];
             squares += r * r;
         }
-        const bool atTheMinimum = squares <= 1.001 * minimum;
-        bool doubted = false;
-        for (const auto& popup : ui::test::popups())
-            doubted = doubted || popup.text.find("not to be trusted") != std::string::npos;
-        atMinimum += atTheMinimum;
-        marked += doubted && !atTheMinimum;
-        EXPECT_TRUE(atTheMinimum || doubted)
+        EXPECT_TRUE(series.record(squares <= 1.001 * minimum))
             << "seed " << seed << " result " << value<int>(p, VAR_RESULTCODE) << ": sum of squares " << squares
             << " against the minimum " << minimum << " at i " << best[0] << ", N " << 1.0 / best[1] << ", baseline "
             << best[2] << "; the fit ends at i " << var_current << ", N " << var_number << ", baseline " << var_baseline;
     }
-    std::printf("[   INFO   ] %d of 20 fits at the minimum, %d away from it and marked\n", atMinimum, marked);
+    series.report("minimum");
 }
 
 }  // namespace
