@@ -13,7 +13,9 @@
 
 #include "shared/panels.h"
 #include "singlechannel/dwell_fit.h"
+#include "tests/run_seeds.h"
 #include "tests/singlechannel/dwell_likelihood_maximum.h"
+#include "tests/singlechannel/fit_series.h"
 #include "tests/singlechannel/sc_fixture.h"
 
 namespace ivale::testing {
@@ -339,12 +341,6 @@ Mixture fitThreeComponents(const std::vector<float>& dwells) {
     return {{sc_tau1, sc_tau2, sc_tau3}, {sc_area1 / 100.0, sc_area2 / 100.0, sc_area3 / 100.0}};
 }
 
-bool saysNotToBeTrusted() {
-    for (const auto& p : ui::test::popups())
-        if (p.title == "! Warning" && p.text.find("not to be trusted") != std::string::npos) return true;
-    return false;
-}
-
 // Three components (0.1, 1 and 10 ms with 20, 30 and 50 % of the openings),
 // 10,000 open times fitted between 0.2 and 50 ms, from the panel's default
 // start, 20 data sets and start simplices: every fit ends within 0.5 of the
@@ -353,12 +349,10 @@ bool saysNotToBeTrusted() {
 // none reports converged away from it.
 TEST_F(DwellFit, ThreeComponentsEndAtTheMaximumLikelihoodOrSayTheyCannot) {
     const Mixture truth{{0.1, 1.0, 10.0}, {0.2, 0.3, 0.5}};
-    int atMaximum = 0, marked = 0;
+    FitSeries series;
     for (unsigned seed = 1; seed <= 20; ++seed) {
         resetSingleChannel();
-        seed1 = 100.0 + seed;
-        seed2 = 200.0 + 7.0 * seed;
-        seed3 = 300.0 + 13.0 * seed;
+        useRunSeeds(seed);
         const std::vector<float> dwells = exponentialDwells(10000, truth.taus, truth.weights, seed);
         const TruncatedMixtureLikelihood likelihood(dwells, 0.2, 50.0);
         const auto maximum = likelihood.maximum(spreadStarts(truth, 0.2, 50.0, 3, seed));
@@ -368,18 +362,13 @@ TEST_F(DwellFit, ThreeComponentsEndAtTheMaximumLikelihoodOrSayTheyCannot) {
         const double L = likelihood.logLikelihood(fit);
         int status = 0;
         ui::getCtrlVal(panelHandleSC, SC_FITSTATUS, status);
-        const bool atTheMaximum = L > maximum.logLikelihood - 0.5;
-        const bool doubted = saysNotToBeTrusted();
-        atMaximum += atTheMaximum;
-
-        marked += doubted && !atTheMaximum;
-        EXPECT_TRUE(atTheMaximum || doubted)
+        EXPECT_TRUE(series.record(L > maximum.logLikelihood - 0.5))
             << "seed " << seed << " status " << status << ": log-likelihood " << L << " against the maximum "
             << maximum.logLikelihood << "; taus " << fit.taus[0] << ", " << fit.taus[1] << ", " << fit.taus[2]
             << " ms (maximum at " << maximum.best.taus[0] << ", " << maximum.best.taus[1] << ", "
             << maximum.best.taus[2] << ")";
     }
-    std::printf("[   INFO   ] %d of 20 fits at the maximum, %d away from it and marked\n", atMaximum, marked);
+    series.report("maximum");
 }
 
 // Open times whose maximum likelihood has its fastest time constant near
