@@ -409,7 +409,7 @@ TEST_F(VarianceTest, InhouseControlsAreShown) {
 TEST_F(VarianceTest, ParabolaWithBaselineEndsAtTheLeastSquaresMinimumOrSaysItCannot) {
     const int p = panelHandleVar, n = 25;
     testing::FitSeries series;
-    for (unsigned seed = 41; seed <= 60; ++seed) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 generator(seed);
         std::normal_distribution<double> noise(0.0, 3.0);
         Eigen::MatrixXd design(n, 3);
