@@ -407,5 +407,45 @@ TEST_F(DwellFit, ATimeConstantBelowHalfTheRangeStartIsReached) {
     EXPECT_LT(vertex[0][9], 1e5) << "no limit penalty: the trial is inside";
 }
 
+// What the fitted intervals leave undetermined, case by case, for three
+// components in a fit range of 0.2 to 50 ms: two time constants equal, one
+// more than 100 times the range's end, one whose component leaves less than
+// one interval in the range; and the words that name them.
+TEST_F(DwellFit, UndeterminedTimeConstantsAreNamed) {
+    setList(f_opentimes, f_numopens, exponentialDwells(10000, {0.1, 1.0, 10.0}, {0.2, 0.3, 0.5}, 3u));
+    sc_tau2onoff = sc_tau3onoff = 1;
+    sc_xmin = 0.2f;
+    sc_xmax = 50.0f;
+    nvar = 5;
+    struct Case {
+        const char* what;
+        double column[6];   // rows 1..5: tau1, area1, tau2, area2, tau3
+        int row, sameAs;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"the generating mixture", {0, 0.1, 20.0, 1.0, 30.0, 10.0}, 0, 0, ""},
+        {"two equal", {0, 9.9, 40.0, 1.0, 30.0, 9.85}, 5, 1, "Tau1 and Tau3 equal (9.9 and 9.85 ms)"},
+        {"two a tenth apart", {0, 9.0, 40.0, 1.0, 30.0, 9.9}, 0, 0, ""},
+        {"one far beyond the range", {0, 0.1, 20.0, 1.0, 30.0, 7000.0}, 5,
+         0, "Tau3 of 7000 ms is more than 100 times the fit range's end (50 ms)"},
+        {"one far below its start", {0, 0.001, 20.0, 1.0, 30.0, 10.0}, 1, 0,
+         "Tau1 of 0.001 ms leaves its component less than one of the fitted intervals"},
+        {"one with no area", {0, 0.1, 0.0, 1.0, 30.0, 10.0}, 1, 0, "less than one of the fitted intervals"},
+    };
+    for (const Case& c : cases) {
+        for (int r = 1; r <= 5; ++r) vertex[r][9] = c.column[r];
+        exp_maxlik(9);   // counts the fitted intervals
+        const UndeterminedParameter u = undeterminedDwellParameter(9);
+        EXPECT_EQ(u.row, c.row) << c.what;
+        EXPECT_EQ(u.sameAs, c.sameAs) << c.what;
+        const std::string text = undeterminedDwellText(9);
+        if (*c.words)
+            EXPECT_NE(text.find(c.words), std::string::npos) << c.what << ": " << text;
+        else
+            EXPECT_EQ(text, "") << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace ivale::testing

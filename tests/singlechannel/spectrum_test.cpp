@@ -601,5 +601,43 @@ TEST_F(SpectrumTest, TwoLorentzianFitEndsAtTheLeastSquaresMinimumOrSaysItCannot)
     series.report("minimum");
 }
 
+// Two components fitted to a spectrum of one Lorentzian (0.05 / (1 + (f /
+// 0.2 kHz)^2), exactly): the second component is not there to determine, and
+// every fit says so, naming a corner, whether the two corners merged or one
+// component vanished; the one that is there is fitted.
+TEST_F(SpectrumTest, ASecondComponentTheSpectrumDoesNotHaveIsNamed) {
+    const int sp = panelHandleSpec, M = 512;
+    for (int j = 0; j < M; ++j) {
+        const double x = 0.01 * (j + 1);
+        fit_frequency[j] = static_cast<float>(x);
+        fit_spectrum3[j] = static_cast<float>(0.05 / (1.0 + (x / 0.2) * (x / 0.2)));
+    }
+    for (int seed = 1; seed <= 5; ++seed) {
+        numspecdatapts = i_numspectralpts = M;
+        firstspecfitentry = 0;
+        SPECDATA = 2;
+        ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
+        ui::setCtrlVal(sp, SPEC_TWOCOMP, 1);
+        ui::setCtrlVal(sp, SPEC_FC1, 0.1f);
+        ui::setCtrlVal(sp, SPEC_FC2, 2.0f);
+        ui::setCtrlVal(sp, SPEC_G01, 0.1f);
+        ui::setCtrlVal(sp, SPEC_G02, 0.1f);
+        testing::useRunSeeds(seed);
+        ui::test::clearPopups();
+        commit(sp, SPEC_FIT);
+        EXPECT_NE(value<int>(sp, SPEC_RESULTCODE), 1) << "seed " << seed;
+        ASSERT_TRUE(testing::saysNotToBeTrusted()) << "seed " << seed;
+        const std::string& text = ui::test::lastPopup().text;
+        EXPECT_TRUE(text.find("Fc1") != std::string::npos || text.find("Fc2") != std::string::npos) << text;
+        const bool firstHolds = std::fabs(f_cutoff1 - 0.2f) < 0.002f && std::fabs(f_gzero1 - 0.05f) < 0.002f;
+        const bool secondHolds = std::fabs(f_cutoff2 - 0.2f) < 0.002f && std::fabs(f_gzero2 - 0.05f) < 0.002f;
+        const bool merged = std::fabs(f_cutoff1 - 0.2f) < 0.002f && std::fabs(f_cutoff2 - 0.2f) < 0.002f &&
+                            std::fabs(f_gzero1 + f_gzero2 - 0.05f) < 0.002f;
+        EXPECT_TRUE(firstHolds || secondHolds || merged)
+            << "seed " << seed << ": corners " << f_cutoff1 << ", " << f_cutoff2 << " G(0) " << f_gzero1 << ", "
+            << f_gzero2;
+    }
+}
+
 }  // namespace
 }  // namespace ivale

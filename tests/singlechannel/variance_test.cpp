@@ -452,5 +452,34 @@ TEST_F(VarianceTest, ParabolaWithBaselineEndsAtTheLeastSquaresMinimumOrSaysItCan
     series.report("minimum");
 }
 
+// Variances on a straight line of the current (no open probability large
+// enough to bend them): the parabola cannot determine N, and every fit says
+// so, naming it.
+TEST_F(VarianceTest, StraightLineDataLeaveNUndeterminedAndSaySo) {
+    const int p = panelHandleVar, n = 25;
+    for (int k = 0; k < n; ++k) {
+        const double I = -10.0 * (k + 1);
+        fit_current[k] = static_cast<float>(I);
+        fit_variance[k] = static_cast<float>(-0.02 * I + 0.3);
+    }
+    for (int seed = 1; seed <= 5; ++seed) {
+        numvardatapts = n;
+        VARDATA = 2;
+        ui::setCtrlVal(p, VAR_BASEVARFIT, 1);
+        ui::setCtrlVal(p, VAR_UNITCURRENT, 1.0f);
+        ui::setCtrlVal(p, VAR_PARABOLAN, 100.0f);
+        ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
+        testing::useRunSeeds(seed);
+        ui::test::clearPopups();
+        commit(p, VAR_FIT1);
+        EXPECT_NE(value<int>(p, VAR_RESULTCODE), 1) << "seed " << seed;
+        ASSERT_TRUE(testing::saysNotToBeTrusted()) << "seed " << seed;
+        EXPECT_NE(ui::test::lastPopup().text.find("#Channels of"), std::string::npos) << ui::test::lastPopup().text;
+        EXPECT_NE(ui::test::lastPopup().text.find("straight line"), std::string::npos) << ui::test::lastPopup().text;
+        EXPECT_NEAR(var_current, -0.02, 1e-4) << "the line itself is fitted";
+        EXPECT_NEAR(var_baseline, 0.3, 1e-3);
+    }
+}
+
 }  // namespace
 }  // namespace ivale
