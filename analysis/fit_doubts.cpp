@@ -123,6 +123,17 @@ std::string format(const char* pattern, double a, double b = 0.0) {
     return text;
 }
 
+// The unit of a row's value where a context's doubts give one: the
+// dwell-time fit's time constants and areas, the spectrum's corners.
+std::string unitOf(int context, int row) {
+    if (context == 8) return row % 2 ? " ms" : " %";
+    if (context == -8) return row % 2 ? " kHz" : "";
+    return "";
+}
+
+// What a context's fit was fitted to.
+std::string fittedData(int context) { return context == 8 ? "the fitted intervals" : "the fitted points"; }
+
 // What the check of the engine's last minimum found undetermined, read out
 // at column 0. Two time constants equal within a tenth, where anything is
 // undetermined, are the two components that cannot be told apart (their
@@ -176,8 +187,9 @@ void addCheckedUndetermined(FitDoubts& d) {
     // A time constant beyond 100 times the span, named already, names them.
     if (d.checkedUndeterminedText.empty() && d.undeterminedRow == 0)
         for (int row : rows)
-            d.checkedUndeterminedText.push_back(rowNameIn(expmodel, row) +
-                                                format(" of %.4g: the fitted points do not determine it", vertex[row][0]));
+            d.checkedUndeterminedText.push_back(rowNameIn(expmodel, row) + format(" of %.4g", vertex[row][0]) +
+                                                unitOf(expmodel, row) + ": " + fittedData(expmodel) +
+                                                " do not determine it");
     d.checkedUndetermined = rows;
 }
 
@@ -201,6 +213,7 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
         if (d.undeterminedRow) {
             d.undeterminedValue = vertex[d.undeterminedRow][0];
             d.span = fitSpan();
+            d.undeterminedText = undeterminedRowText(0);
         }
         addCheckedUndetermined(d);
     }
@@ -237,7 +250,9 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
     if (doubts.negativeGoodness) add("goodness of fit below 0");
     for (const HeldParameter& h : doubts.held)
         add(name(h.row) + " at its " + (h.upper ? "upper" : "lower") + " limit");
-    if (doubts.undeterminedRow) {
+    if (!doubts.undeterminedText.empty()) {
+        add(doubts.undeterminedText);
+    } else if (doubts.undeterminedRow) {
         char part[200];
         std::snprintf(part, sizeof part, " of %.4g ms is more than %g times the span of the fitted points (%.4g ms)",
                       doubts.undeterminedValue, UNDETERMINED_SPAN_RATIO, doubts.span);

@@ -30,6 +30,7 @@ struct FitDoubts {
     int undeterminedRow = 0;           // parameter beyond what the data determine (0 none)
     double undeterminedValue = 0.0;    // its value
     double span = 0.0;                 // span of the fitted points it is measured against
+    std::string undeterminedText;      // the fit context's own words for it (else the span's)
     // Rows the check of the minimum found the fitted points do not
     // determine (in row order), and the clauses that name them as the
     // command shows them (two equal time constants in one clause).

@@ -220,6 +220,8 @@ struct PluggedObjective {
     int code;
     void (*registered)(int);
     void (*inUse)(int);
+    UndeterminedParameter (*undetermined)(int) = nullptr;
+    std::string (*undeterminedText)(int) = nullptr;
 };
 PluggedObjective pluggedObjectives[] = {{8, nullptr, nullptr}, {10, nullptr, nullptr}};
 
@@ -237,6 +239,14 @@ void evaluatePlugged(int code, int column) {
         vertex[0][column] = CAPPEDOBJECTIVE;
 }
 void objectiveDwellTimes(int column) { evaluatePlugged(8, column); }
+UndeterminedParameter undeterminedDwellTimes(int column) {
+    const PluggedObjective* plugged = pluggedFor(8);
+    return plugged && plugged->undetermined ? plugged->undetermined(column) : UndeterminedParameter{};
+}
+std::string undeterminedDwellTimesText(int column) {
+    const PluggedObjective* plugged = pluggedFor(8);
+    return plugged && plugged->undeterminedText ? plugged->undeterminedText(column) : std::string();
+}
 void objectiveWaveform(int column) { evaluatePlugged(10, column); }
 
 // Checks registered for the contexts whose objective is their fit's own
@@ -274,10 +284,12 @@ const ExpModelEntry expModelTable[] = {
      {0.5f, 0.5f, 0.5f, 0.5f, 10.0f, 10.0f, 10.0f, 20.0f}, varfunc, nullptr,
      readoutSublevelVariance},
     {-7, "variance parabola", seedParabola, 3, {4.0f, 4.0f, 4.0f}, varfunc1, nullptr,
-     readoutParabola},
+     readoutParabola, 0u, 1u << 2, undeterminedParabolaParameter, undeterminedParabolaText},
     {-8, "Lorentzian spectrum", seedLorentzian, 4, {4.0f, 4.0f, 4.0f, 4.0f}, Lorentzfunc,
-     nullptr, readoutLorentzian},
-    {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr},
+     nullptr, readoutLorentzian, 0u, (1u << 1) | (1u << 3), undeterminedLorentzianParameter,
+     undeterminedLorentzianText},
+    {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr, 0u, 0u,
+     undeterminedDwellTimes, undeterminedDwellTimesText},
     {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
 };
 
@@ -360,6 +372,13 @@ void registerObjective(int code, void (*objective)(int)) {
     plugged->registered = objective;
 }
 
+void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), std::string (*text)(int)) {
+    PluggedObjective* plugged = pluggedFor(code);
+    if (!plugged) return;
+    plugged->undetermined = undetermined;
+    plugged->undeterminedText = text;
+}
+
 ObjectiveCheck registerObjectiveCheck(int code, const ObjectiveCheck& check) {
     for (RegisteredCheck& r : registeredChecks)
         if (r.code == code) {
@@ -385,6 +404,7 @@ double fitSpan() {
 
 int undeterminedRow(int column) {
     const ExpModelEntry* entry = findExpModel(expmodel);
+    if (entry && entry->undetermined) return entry->undetermined(column).row;
     if (!entry || entry->timeConstantRows == 0) return 0;
     const double span = fitSpan();
     if (!(span > 0.0)) return 0;
@@ -392,6 +412,11 @@ int undeterminedRow(int column) {
         if ((entry->timeConstantRows >> p & 1u) && !(std::fabs(vertex[p][column]) <= UNDETERMINED_SPAN_RATIO * span))
             return p;
     return 0;
+}
+
+std::string undeterminedRowText(int column) {
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    return entry && entry->undeterminedText ? entry->undeterminedText(column) : std::string();
 }
 
 const ExpModelEntry* findExpModel(int code) {

@@ -11,6 +11,9 @@
 //     firstvertex(run); r = simplex(); extract(1);
 #pragma once
 
+#include <string>
+
+#include "analysis/undetermined_parameters.h"
 #include "shared/simplex_work_area.h"
 
 namespace ivale {
@@ -74,6 +77,11 @@ struct ExpModelEntry {
     // frequency: positive, determined relative to its size), named by the
     // check of a claimed minimum when the fitted points do not determine it.
     unsigned scaleRows = 0;
+    // A parameter of a column the points cannot determine, by the model's
+    // own measure (in place of the time-constant rows' span test), and the
+    // reason in words; null: none of its own.
+    UndeterminedParameter (*undetermined)(int column) = nullptr;
+    std::string (*undeterminedText)(int column) = nullptr;
 };
 // The objective of the dwell-time (8) or waveform (10) context: each of
 // those fits registers its own at start-up (the engine knows them only as
@@ -99,6 +107,9 @@ struct ObjectiveCheck {
 // Registers the check of context 8 or 10 (any other code is ignored) and
 // returns the one it replaces.
 ObjectiveCheck registerObjectiveCheck(int code, const ObjectiveCheck& check);
+// The dwell-time fit's (8) measure of a parameter its intervals cannot
+// determine, registered while its fit runs; null for none.
+void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), std::string (*text)(int));
 // Plugs another objective into the dwell-time (8) or waveform (10) context;
 // null restores the registered one. Returns the objective it replaced (null
 // for any other code).
@@ -112,8 +123,11 @@ void (*plugObjective(int code, void (*objective)(int)))(int);
 constexpr double UNDETERMINED_SPAN_RATIO = 100.0;
 // First parameter row of column `column` that has run beyond any value the
 // loaded points can determine (a time constant more than
-// UNDETERMINED_SPAN_RATIO times their span), or 0.
+// UNDETERMINED_SPAN_RATIO times their span, or what the context's own
+// measure finds), or 0.
 int undeterminedRow(int column);
+// The context's own words for it, empty where it has none.
+std::string undeterminedRowText(int column);
 // Span of the loaded fit points' x (first to last).
 double fitSpan();
 

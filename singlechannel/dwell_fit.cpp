@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
+#include "analysis/simplex_search.h"
+#include "fitlimits/fit_contexts.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/panels.h"
 #include "engine/random_numbers.h"
@@ -16,6 +20,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/dwell_histograms.h"
+#include "singlechannel/dwell_start.h"
 #include "singlechannel/sc_state.h"
 
 namespace ivale {
@@ -30,8 +35,9 @@ constexpr int GREY = 0xA0A0A0;
 int tauRow(int i) { return 2 * i - 1; }
 int areaRow(int i) { return 2 * i; }   // area of component i (i < k)
 
-// The fitted list by i_workinghistogram; none for any other value.
-const float* fittedList(int& count) {
+}  // namespace
+
+const float* fittedDwells(int& count) {
     if (i_workinghistogram == 0) {
         count = std::clamp(static_cast<int>(f_numopens), 0, MAX_DWELLS);
         return f_opentimes;
@@ -43,6 +49,8 @@ const float* fittedList(int& count) {
     count = 0;
     return nullptr;
 }
+
+namespace {
 
 // Fraction of the mixture inside (xmin, xmax); components with a non-positive
 // area or time constant do not count.
@@ -72,14 +80,17 @@ void dimFitControls(int dim) {
 
 }  // namespace
 
-double exp_maxlik(int j) {
+namespace {
+
+// The k used components of column j: time constants and areas (percent),
+// the variables taken as their absolute values, areas summing past 100
+// scaled to 99, the last area 100 less the others.
+int componentsOf(int j, double* a, double* tau) {
     const int k = scNumComponents();
-    for (int r = 1; r <= nvar && r < MAXVERTEX; ++r) vertex[r][j] = std::fabs(vertex[r][j]);
-    double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
-    tau[1] = vertex[1][j];
+    tau[1] = std::fabs(vertex[1][j]);
     for (int i = 2; i <= k; ++i) {
-        a[i - 1] = vertex[areaRow(i - 1)][j];
-        tau[i] = vertex[tauRow(i)][j];
+        a[i - 1] = std::fabs(vertex[areaRow(i - 1)][j]);
+        tau[i] = std::fabs(vertex[tauRow(i)][j]);
     }
     double A = 0.0;
     for (int i = 1; i < k; ++i) A += a[i];
@@ -88,13 +99,17 @@ double exp_maxlik(int j) {
         A = 0.0;
         for (int i = 1; i < k; ++i) A += a[i];
     }
-    if (k == 1) {
-        a[1] = 100.0;
-    } else {
-        A = std::min(A, 100.0);
-        a[k] = 100.0 - A;
-        for (int i = 1; i < k; ++i) vertex[areaRow(i)][j] = a[i];
-    }
+    a[k] = k == 1 ? 100.0 : 100.0 - std::min(A, 100.0);
+    return k;
+}
+
+}  // namespace
+
+double exp_maxlik(int j) {
+    double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
+    const int k = componentsOf(j, a, tau);
+    for (int r = 1; r <= nvar && r < MAXVERTEX; ++r) vertex[r][j] = std::fabs(vertex[r][j]);
+    for (int i = 1; i < k; ++i) vertex[areaRow(i)][j] = a[i];
 
     i_scnumfitevents = 0;
     double L = 0.0;
@@ -102,7 +117,7 @@ double exp_maxlik(int j) {
     const double threshold = i_workinghistogram == 1 ? CLOSED_THRESHOLD : OPEN_THRESHOLD;
     const double floorTerm = std::log(threshold);
     int count = 0;
-    const float* list = fittedList(count);
+    const float* list = fittedDwells(count);
     for (int n = 0; n < count; ++n) {
         const float t = list[n];
         // The range holds its ends: narrowed to the list's extremes, it keeps
@@ -122,13 +137,63 @@ double exp_maxlik(int j) {
     return -L;
 }
 
+UndeterminedParameter undeterminedDwellParameter(int column) {
+    double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
+    const int k = componentsOf(column, a, tau);
+    for (int i = 1; i <= k; ++i)
+        for (int other = 1; other < i; ++other)
+            if (std::fabs(tau[i] - tau[other]) <= TAUS_EQUAL_FRACTION * std::max(tau[i], tau[other]))
+                return {tauRow(i), tauRow(other)};
+    const double P = rangeFraction(a, tau, k);
+    if (!(P > 0.0)) return {tauRow(1), 0};
+    const double total = i_scnumfitevents / P;   // intervals of the whole mixture
+    for (int i = 1; i <= k; ++i) {
+        if (!(tau[i] <= UNDETERMINED_SPAN_RATIO * sc_xmax)) return {tauRow(i), 0};
+        const double inside = 0.01 * a[i] * (std::exp(-sc_xmin / tau[i]) - std::exp(-sc_xmax / tau[i]));
+        if (!(total * inside >= 1.0)) return {tauRow(i), 0};
+    }
+    return {};
+}
+
+std::string undeterminedDwellText(int column) {
+    const UndeterminedParameter u = undeterminedDwellParameter(column);
+    if (!u) return "";
+    const std::string name = fitRowName(8, u.row);
+    const double tau = std::fabs(vertex[u.row][column]);
+    char text[300];
+    if (u.sameAs)
+        std::snprintf(text, sizeof text, " equal (%.4g and %.4g ms): the two components cannot be told apart",
+                      std::fabs(vertex[u.sameAs][column]), tau);
+    else if (tau > sc_xmax)
+        std::snprintf(text, sizeof text,
+                      " of %.4g ms is more than %g times the fit range's end (%.4g ms), beyond what the fitted "
+                      "intervals determine",
+                      tau, UNDETERMINED_SPAN_RATIO, static_cast<double>(sc_xmax));
+    else
+        std::snprintf(text, sizeof text,
+                      " of %.4g ms leaves its component less than one of the fitted intervals, beyond what they "
+                      "determine",
+                      tau);
+    return (u.sameAs ? fitRowName(8, u.sameAs) + std::string(" and ") : std::string()) + name + text;
+}
+
 void sc_sumofsquares(int column) {
-    const int k = scNumComponents();
-    for (int i = 1; i <= k; ++i)
-        if (vertex[tauRow(i)][column] > 5.0 * sc_xmax) vertex[tauRow(i)][column] = (5.0 - strandom(1)) * sc_xmax;
-    for (int i = 1; i <= k; ++i)
-        if (vertex[tauRow(i)][column] < 0.5 * sc_xmin)
-            vertex[tauRow(i)][column] = (0.5 + strandom(1) / 100.0) * sc_xmin;
+    // A trial time constant that left its range in the limit table is drawn
+    // again just inside it: near the upper limit within a fifth of it, near
+    // the lower within a fiftieth. The limits are the only bounds: the data
+    // determine time constants below the fit range's start (a component
+    // whose tail reaches into the range) and beyond its end, and with the
+    // limits off nothing but the sign is held (negative values are reflected).
+    if (FITLIMITS) {
+        const int k = scNumComponents();
+        for (int i = 1; i <= k; ++i) {
+            double& tau = vertex[tauRow(i)][column];
+            const double lo = sc_hiloparameter[tauRow(i)][0], hi = sc_hiloparameter[tauRow(i)][1];
+            if (!(lo < hi)) continue;   // no range to keep it in
+            if (std::fabs(tau) > hi) tau = (1.0 - strandom(1) / 5.0) * hi;
+            if (std::fabs(tau) < lo) tau = (1.0 + strandom(1) / 50.0) * lo;
+        }
+    }
     double objective = exp_maxlik(column);
     if (FITLIMITS) {
         for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v) {
@@ -146,6 +211,38 @@ void sc_sumofsquares(int column) {
     if (!(objective <= 1e80)) objective = 1e40;
     vertex[0][column] = objective;
 }
+
+namespace {
+// The limits the objective keeps a row to (while they are in force).
+void dwellRange(int p, double& lo, double& hi) {
+    if (FITLIMITS && p < FIT_LIMIT_ROWS && sc_hiloparameter[p][0] < sc_hiloparameter[p][1]) {
+        lo = sc_hiloparameter[p][0];
+        hi = sc_hiloparameter[p][1];
+    }
+}
+// The time constants (odd rows): sizes, judged relative to their value.
+constexpr unsigned TAU_ROWS = (1u << 1) | (1u << 3) | (1u << 5) | (1u << 7) | (1u << 9) | (1u << 11);
+
+// While the fit runs, the engine checks a minimum its search claims by a
+// Newton step on the objective (minus the log-likelihood: one standard error
+// where it rises by 0.5) and asks the fit which time constants its intervals
+// leave undetermined. Both belong to this objective and end with the fit.
+class DwellFitChecks {
+public:
+    DwellFitChecks() : kept_(registerObjectiveCheck(8, ObjectiveCheck{true, 0.5, TAU_ROWS, dwellRange})) {
+        registerUndetermined(8, undeterminedDwellParameter, undeterminedDwellText);
+    }
+    ~DwellFitChecks() {
+        registerObjectiveCheck(8, kept_);
+        registerUndetermined(8, nullptr, nullptr);
+    }
+    DwellFitChecks(const DwellFitChecks&) = delete;
+    DwellFitChecks& operator=(const DwellFitChecks&) = delete;
+
+private:
+    ObjectiveCheck kept_;
+};
+}  // namespace
 
 // The engine scores the dwell-time context (code 8) with this objective.
 [[maybe_unused]] static const bool dwellObjectiveRegistered = (registerObjective(8, sc_sumofsquares), true);
@@ -354,6 +451,7 @@ void runFit() {
     ui::setCtrlVal(h, SC_FITSTATUS, 5);
     const int savedModel = expmodel;
     expmodel = 8;
+    const DwellFitChecks checks;
     numiterations = sc_numiterations;
     fractolerance = sc_tolerance;
     // Long work: the panel's Stop toggle ends it; the evaluations box moves.
@@ -366,7 +464,9 @@ void runFit() {
     // runs asked for is kept here so that re-reading the panel cannot change it.
     const int requested = sc_numrestarts;
     int status = 0;
-    for (int r = 1;; ++r) {
+    // One run from the panel's components; true when the fit ends after it
+    // (a stop, or the last run asked for).
+    auto run = [&](int r, int lastRun) {
         bool last = false;
         sc_firstvertex(r);
         ui::setCtrlVal(h, SC_RESTARTS, r + 1);
@@ -378,14 +478,34 @@ void runFit() {
         ui::setCtrlVal(h, SC_NUMFITTED, static_cast<float>(i_scnumfitevents));
         ui::setCtrlVal(h, SC_EVALS, numeval);
         setDisplayColour(ui::COLOR_RED);
-        if (r + 1 > requested) last = true;
+        if (r + 1 > lastRun) last = true;
         if (runProgressPoint(-1.0)) {
             status = 3;
             last = true;
         }
         PlotHistogram();
         PlotExponentialFit(GREY);
-        if (last) break;
+        return last;
+    };
+    int r = 1;
+    while (!run(r, requested)) ++r;
+    // A maximum claimed below a set of time constants with its best shares
+    // lies in another basin: two more runs go on from that set, and the
+    // higher of the two ends stands.
+    if (status != 3) {
+        const int claimedStatus = status;
+        double claimed[MAXVERTEX];
+        for (int row = 0; row <= nvar; ++row) claimed[row] = vertex[row][0];
+        if (betterDwellStart()) {
+            const int from = ++r;
+            while (!run(r, from + 1)) ++r;
+            if (status != 3 && vertex[0][0] > claimed[0]) {
+                for (int row = 0; row <= nvar; ++row) vertex[row][0] = claimed[row];
+                sc_extract(0);
+                clearClaimFindings();
+                status = claimedStatus;
+            }
+        }
     }
     const FitDoubts doubts = engineFitDoubts(status, false, sc_hiloparameter, sc_sumofsquares);
     sc_numrestarts = requested;

@@ -7,8 +7,15 @@
 // i = 2..k; nvar = 2k - 1. The last area is 100 minus the others.
 #pragma once
 
+#include <string>
+
+#include "analysis/undetermined_parameters.h"
+
 namespace ivale {
 
+// The fitted list by i_workinghistogram (0 open, 1 closed times) and its
+// count; null for any other value.
+const float* fittedDwells(int& count);
 // Minus the log-likelihood of the parameters in column j: each fitted
 // interval t (sc_xmin < t < sc_xmax) adds ln(1000 f(t) / P), f the mixture
 // density and P its fraction inside the range; a term below the threshold
@@ -16,9 +23,20 @@ namespace ivale {
 // column in place (absolute values, areas summing to at most 100) and sets
 // i_scnumfitevents and sc_predictedevents.
 double exp_maxlik(int j);
-// Objective of the engine for expmodel 8: redraws time constants that left
-// (0.5 sc_xmin, 5 sc_xmax), adds the limit and fixed-value penalties.
+// Objective of the engine for expmodel 8: with the limits on, redraws time
+// constants that left their range in the limit table just inside it; adds
+// the limit and fixed-value penalties.
 void sc_sumofsquares(int column);
+// A component the fitted intervals cannot determine in column j: two time
+// constants within TAUS_EQUAL_FRACTION of each other (the components cannot
+// be told apart), a time constant more than UNDETERMINED_SPAN_RATIO times
+// the fit range's end, or one whose component leaves less than one of the
+// fitted intervals inside the range (a time constant far below the range's
+// start, or an area near 0). Reads i_scnumfitevents of the last evaluation.
+constexpr double TAUS_EQUAL_FRACTION = 0.01;
+UndeterminedParameter undeterminedDwellParameter(int column);
+// The same in words, naming the time constants; empty when none.
+std::string undeterminedDwellText(int column);
 // Start simplex from the panel's components.
 void sc_firstvertex(int run);
 // Column 0 (the best vertex first when copy is nonzero) into the globals and

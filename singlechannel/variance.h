@@ -32,7 +32,9 @@ long writePopenMesh(ReplacingFile& out);
 // Fills fitarray from the variance data, takes the seeds, builds the
 // starting simplex (nothing without variance data).
 void varloadfitarray();
-// numrestarts + 1 simplex runs; the last result code.
+// `runs` simplex runs, and two more from the least-squares point of the
+// model's linear part where that lies below the minimum they claim
+// (singlechannel/linear_starts.h); the last result code.
 int runVarianceFitLoop(int runs);
 
 // Redraws the variance data on the fit graph as points.

@@ -15,6 +15,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
+#include "singlechannel/linear_starts.h"
 #include "singlechannel/pair_files.h"
 #include "shared/files_state.h"
 #include "fileio/regular_file.h"
@@ -105,7 +106,13 @@ void varloadfitarray() {
     firstvertex(1);
 }
 
-int runVarianceFitLoop(int runs) { return simplexRuns(2, runs + 1); }
+int runVarianceFitLoop(int runs) {
+    int result = simplexRuns(2, runs + 1);
+    // A minimum claimed above the least-squares point of the model's linear
+    // part lies in another basin: two more runs go on from that point.
+    if (result != 3 && betterLinearStart(fitsumofsquares)) result = simplexRuns(2, 3);
+    return result;
+}
 
 // ---------------------------------------------------------------- fits
 

@@ -1,7 +1,9 @@
 // Maximum-likelihood fit of dwell-time distributions: one and two exponential
 // components drawn with fixed seeds are recovered within a few standard
 // errors (from the curvature of an independently computed likelihood), and
-// the likelihood the fit reports equals the independent one.
+// the likelihood the fit reports equals the independent one; three components
+// in a fit range end at the maximum computed here or say they cannot, and a
+// time constant below half the range's start is reached.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -11,6 +13,9 @@
 
 #include "shared/panels.h"
 #include "singlechannel/dwell_fit.h"
+#include "tests/run_seeds.h"
+#include "tests/singlechannel/dwell_likelihood_maximum.h"
+#include "tests/singlechannel/fit_series.h"
 #include "tests/singlechannel/sc_fixture.h"
 
 namespace ivale::testing {
@@ -321,6 +326,125 @@ TEST_F(DwellFit, SimulateDrawsTheExpectedCountPerBin) {
     ui::setCtrlVal(panelHandleSC, SC_NUMFITTED, 0.0f);
     ui::test::fireEvent(panelHandleSC, SC_SIMULATE, ui::EVENT_COMMIT);
     EXPECT_EQ(ui::test::lastPopup().title, "! Warning");
+}
+
+// A fit of three components over a fit range of 0.2 to 50 ms, started from
+// the panel's defaults; the fit's result as a mixture.
+Mixture fitThreeComponents(const std::vector<float>& dwells) {
+    setList(f_opentimes, f_numopens, dwells);
+    ui::setCtrlVal(panelHandleSC, SC_XMIN, 0.2f);
+    ui::setCtrlVal(panelHandleSC, SC_XMAX, 50.0f);
+    ui::test::userSetValue(panelHandleSC, SC_TAUON2, 1);
+    ui::test::userSetValue(panelHandleSC, SC_TAUON3, 1);
+    ui::test::clearPopups();
+    runFitFromPanel();
+    return {{sc_tau1, sc_tau2, sc_tau3}, {sc_area1 / 100.0, sc_area2 / 100.0, sc_area3 / 100.0}};
+}
+
+// Three components (0.1, 1 and 10 ms with 20, 30 and 50 % of the openings),
+// 10,000 open times fitted between 0.2 and 50 ms, from the panel's default
+// start, 20 data sets and start simplices: every fit ends within 0.5 of the
+// maximum log-likelihood computed here (EM for truncated data and Newton's
+// method from several starts, which agree), or says it is not to be trusted;
+// none reports converged away from it.
+TEST_F(DwellFit, ThreeComponentsEndAtTheMaximumLikelihoodOrSayTheyCannot) {
+    const Mixture truth{{0.1, 1.0, 10.0}, {0.2, 0.3, 0.5}};
+    FitSeries series;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        resetSingleChannel();
+        useRunSeeds(seed);
+        const std::vector<float> dwells = exponentialDwells(10000, truth.taus, truth.weights, seed);
+        const TruncatedMixtureLikelihood likelihood(dwells, 0.2, 50.0);
+        const auto maximum = likelihood.maximum(spreadStarts(truth, 0.2, 50.0, 3, seed));
+        ASSERT_NEAR(maximum.byEm, maximum.byNewton, 0.05) << "the two methods agree; seed " << seed;
+
+        const Mixture fit = fitThreeComponents(dwells);
+        const double L = likelihood.logLikelihood(fit);
+        int status = 0;
+        ui::getCtrlVal(panelHandleSC, SC_FITSTATUS, status);
+        EXPECT_TRUE(series.record(L > maximum.logLikelihood - 0.5))
+            << "seed " << seed << " status " << status << ": log-likelihood " << L << " against the maximum "
+            << maximum.logLikelihood << "; taus " << fit.taus[0] << ", " << fit.taus[1] << ", " << fit.taus[2]
+            << " ms (maximum at " << maximum.best.taus[0] << ", " << maximum.best.taus[1] << ", "
+            << maximum.best.taus[2] << ")";
+    }
+    series.report("maximum");
+}
+
+// Open times whose maximum likelihood has its fastest time constant near
+// 0.08 ms, below half the fit range's start (0.2 ms): the fit reaches it. A
+// trial that leaves the limit table's range (0.01 to 100,000 ms) is drawn
+// again just inside it; one inside the range is left where it is.
+TEST_F(DwellFit, ATimeConstantBelowHalfTheRangeStartIsReached) {
+    const Mixture truth{{0.1, 1.0, 10.0}, {0.2, 0.3, 0.5}};
+    const std::vector<float> dwells = exponentialDwells(10000, truth.taus, truth.weights, 1u);
+    const TruncatedMixtureLikelihood likelihood(dwells, 0.2, 50.0);
+    const auto maximum = likelihood.maximum(spreadStarts(truth, 0.2, 50.0, 3, 1u));
+    const double fastest = *std::min_element(maximum.best.taus.begin(), maximum.best.taus.end());
+    ASSERT_LT(fastest, 0.09) << "the case: a maximum below half the range's start";
+
+    const Mixture fit = fitThreeComponents(dwells);
+    EXPECT_GT(likelihood.logLikelihood(fit), maximum.logLikelihood - 0.5);
+    EXPECT_NEAR(*std::min_element(fit.taus.begin(), fit.taus.end()), fastest, 0.1 * fastest);
+    EXPECT_FALSE(saysNotToBeTrusted()) << ui::test::lastPopup().text;
+
+    // The redraw keeps trials inside the limits, and only there.
+    ASSERT_EQ(sc_hiloparameter[1][0], 0.01);
+    ASSERT_EQ(FITLIMITS, 1);
+    nvar = 5;
+    const double inside[6] = {0.0, 0.03, 20.0, 1.0, 30.0, 10.0};
+    for (int r = 1; r <= 5; ++r) vertex[r][9] = inside[r];
+    sc_sumofsquares(9);
+    for (int r = 1; r <= 5; r += 2) EXPECT_EQ(vertex[r][9], inside[r]) << "row " << r;
+    const double outside[6] = {0.0, 0.001, 20.0, 1.0, 30.0, 1e6};
+    for (int r = 1; r <= 5; ++r) vertex[r][9] = outside[r];
+    sc_sumofsquares(9);
+    EXPECT_GE(vertex[1][9], 0.01);
+    EXPECT_LE(vertex[1][9], 0.01 * 1.02);
+    EXPECT_EQ(vertex[3][9], 1.0);
+    EXPECT_LE(vertex[5][9], 100000.0);
+    EXPECT_GE(vertex[5][9], 0.8 * 100000.0);
+    EXPECT_LT(vertex[0][9], 1e5) << "no limit penalty: the trial is inside";
+}
+
+// What the fitted intervals leave undetermined, case by case, for three
+// components in a fit range of 0.2 to 50 ms: two time constants equal, one
+// more than 100 times the range's end, one whose component leaves less than
+// one interval in the range; and the words that name them.
+TEST_F(DwellFit, UndeterminedTimeConstantsAreNamed) {
+    setList(f_opentimes, f_numopens, exponentialDwells(10000, {0.1, 1.0, 10.0}, {0.2, 0.3, 0.5}, 3u));
+    sc_tau2onoff = sc_tau3onoff = 1;
+    sc_xmin = 0.2f;
+    sc_xmax = 50.0f;
+    nvar = 5;
+    struct Case {
+        const char* what;
+        double column[6];   // rows 1..5: tau1, area1, tau2, area2, tau3
+        int row, sameAs;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"the generating mixture", {0, 0.1, 20.0, 1.0, 30.0, 10.0}, 0, 0, ""},
+        {"two equal", {0, 9.9, 40.0, 1.0, 30.0, 9.85}, 5, 1, "Tau1 and Tau3 equal (9.9 and 9.85 ms)"},
+        {"two a tenth apart", {0, 9.0, 40.0, 1.0, 30.0, 9.9}, 0, 0, ""},
+        {"one far beyond the range", {0, 0.1, 20.0, 1.0, 30.0, 7000.0}, 5,
+         0, "Tau3 of 7000 ms is more than 100 times the fit range's end (50 ms)"},
+        {"one far below its start", {0, 0.001, 20.0, 1.0, 30.0, 10.0}, 1, 0,
+         "Tau1 of 0.001 ms leaves its component less than one of the fitted intervals"},
+        {"one with no area", {0, 0.1, 0.0, 1.0, 30.0, 10.0}, 1, 0, "less than one of the fitted intervals"},
+    };
+    for (const Case& c : cases) {
+        for (int r = 1; r <= 5; ++r) vertex[r][9] = c.column[r];
+        exp_maxlik(9);   // counts the fitted intervals
+        const UndeterminedParameter u = undeterminedDwellParameter(9);
+        EXPECT_EQ(u.row, c.row) << c.what;
+        EXPECT_EQ(u.sameAs, c.sameAs) << c.what;
+        const std::string text = undeterminedDwellText(9);
+        if (*c.words)
+            EXPECT_NE(text.find(c.words), std::string::npos) << c.what << ": " << text;
+        else
+            EXPECT_EQ(text, "") << c.what;
+    }
 }
 
 }  // namespace

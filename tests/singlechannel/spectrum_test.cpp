@@ -1,6 +1,8 @@
 // Power spectrum panel and its Lorentzian fits: the FFT against a naive DFT,
 // the point-count check, white noise flat at 2 sigma^2 dt, the spectrum of a
-// two-state channel (corner (k12 + k21) / (2 pi)) and its Lorentzian fit.
+// two-state channel (corner (k12 + k21) / (2 pi)) and its Lorentzian fit;
+// two Lorentzians end at the least-squares minimum computed here or say they
+// cannot.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +23,9 @@
 #include "singlechannel/spectrum.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
+#include "tests/run_seeds.h"
+#include "tests/singlechannel/fit_series.h"
+#include "tests/singlechannel/lorentzian_minimum.h"
 #include "tests/singlechannel/panel_fixture.h"
 
 namespace ivale {
@@ -550,6 +555,93 @@ TEST_F(SpectrumTest, CornerBoxesShowTheirTimeConstants) {
     ui::test::userSetValue(panelHandleSpec, SPEC_RANGE, 0);
     ui::getCursorAttribute(panelHandleSpec, SPEC_FITGRAPH, 2, ui::ATTR_CURSOR_COLOR, colour);
     EXPECT_EQ(colour, ui::COLOR_TRANSPARENT);
+}
+
+// Two Lorentzians, 0.05 / (1 + (f / 0.05 kHz)^2) + 0.002 / (1 + (f / 1 kHz)^2),
+// on 512 points from 0.01 to 5.12 kHz with the Gamma-distributed scatter of
+// a spectrum averaged over 50 segments, fitted from corners of 0.1 and 2 kHz,
+// 20 data sets and start simplices: every fit ends at the least-squares
+// minimum (within 0.1 % in the sum of squares) or says it is not to be
+// trusted; none reports converged away from it (two corners merged into one,
+// or a corner run off below every frequency of the spectrum). The minimum is
+// computed here by variable projection over a dense grid of both corners,
+// polished by Levenberg-Marquardt.
+TEST_F(SpectrumTest, TwoLorentzianFitEndsAtTheLeastSquaresMinimumOrSaysItCannot) {
+    const int sp = panelHandleSpec, M = 512;
+    testing::FitSeries series;
+    for (unsigned seed = 21; seed <= 40; ++seed) {
+        std::mt19937 generator(seed);
+        std::gamma_distribution<double> scatter(50.0, 1.0 / 50.0);
+        std::vector<double> f(M), y(M);
+        for (int j = 0; j < M; ++j) {
+            const double x = 0.01 * (j + 1);
+            fit_frequency[j] = static_cast<float>(x);
+            fit_spectrum3[j] = static_cast<float>(
+                (0.05 / (1.0 + (x / 0.05) * (x / 0.05)) + 0.002 / (1.0 + x * x)) * scatter(generator));
+            f[j] = fit_frequency[j];
+            y[j] = fit_spectrum3[j];
+        }
+        const testing::TwoLorentzians minimum = testing::twoLorentzianMinimum(f, y);
+
+        // The spectrum as a loaded one: every pair is a spectral point.
+        numspecdatapts = i_numspectralpts = M;
+        firstspecfitentry = 0;
+        SPECDATA = 2;
+        ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
+        ui::setCtrlVal(sp, SPEC_TWOCOMP, 1);
+        ui::setCtrlVal(sp, SPEC_FC1, 0.1f);
+        ui::setCtrlVal(sp, SPEC_FC2, 2.0f);
+        ui::setCtrlVal(sp, SPEC_G01, 0.1f);
+        ui::setCtrlVal(sp, SPEC_G02, 0.1f);
+        testing::useRunSeeds(seed);
+        ui::test::clearPopups();
+        commit(sp, SPEC_FIT);
+        const double squares = testing::lorentzianSquares(f, y, f_cutoff1, f_gzero1, f_cutoff2, f_gzero2);
+        EXPECT_TRUE(series.record(squares <= 1.001 * minimum.squares))
+            << "seed " << seed << " result " << value<int>(sp, SPEC_RESULTCODE) << ": sum of squares " << squares
+            << " against the minimum " << minimum.squares << " at corners " << minimum.fc1 << " and " << minimum.fc2
+            << " kHz; the fit ends at corners " << f_cutoff1 << " and " << f_cutoff2 << " kHz, G(0) " << f_gzero1
+            << " and " << f_gzero2;
+    }
+    series.report("minimum");
+}
+
+// Two components fitted to a spectrum of one Lorentzian (0.05 / (1 + (f /
+// 0.2 kHz)^2), exactly): the second component is not there to determine, and
+// every fit says so, naming a corner, whether the two corners merged or one
+// component vanished; the one that is there is fitted.
+TEST_F(SpectrumTest, ASecondComponentTheSpectrumDoesNotHaveIsNamed) {
+    const int sp = panelHandleSpec, M = 512;
+    for (int j = 0; j < M; ++j) {
+        const double x = 0.01 * (j + 1);
+        fit_frequency[j] = static_cast<float>(x);
+        fit_spectrum3[j] = static_cast<float>(0.05 / (1.0 + (x / 0.2) * (x / 0.2)));
+    }
+    for (int seed = 1; seed <= 5; ++seed) {
+        numspecdatapts = i_numspectralpts = M;
+        firstspecfitentry = 0;
+        SPECDATA = 2;
+        ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
+        ui::setCtrlVal(sp, SPEC_TWOCOMP, 1);
+        ui::setCtrlVal(sp, SPEC_FC1, 0.1f);
+        ui::setCtrlVal(sp, SPEC_FC2, 2.0f);
+        ui::setCtrlVal(sp, SPEC_G01, 0.1f);
+        ui::setCtrlVal(sp, SPEC_G02, 0.1f);
+        testing::useRunSeeds(seed);
+        ui::test::clearPopups();
+        commit(sp, SPEC_FIT);
+        EXPECT_NE(value<int>(sp, SPEC_RESULTCODE), 1) << "seed " << seed;
+        ASSERT_TRUE(testing::saysNotToBeTrusted()) << "seed " << seed;
+        const std::string& text = ui::test::lastPopup().text;
+        EXPECT_TRUE(text.find("Fc1") != std::string::npos || text.find("Fc2") != std::string::npos) << text;
+        const bool firstHolds = std::fabs(f_cutoff1 - 0.2f) < 0.002f && std::fabs(f_gzero1 - 0.05f) < 0.002f;
+        const bool secondHolds = std::fabs(f_cutoff2 - 0.2f) < 0.002f && std::fabs(f_gzero2 - 0.05f) < 0.002f;
+        const bool merged = std::fabs(f_cutoff1 - 0.2f) < 0.002f && std::fabs(f_cutoff2 - 0.2f) < 0.002f &&
+                            std::fabs(f_gzero1 + f_gzero2 - 0.05f) < 0.002f;
+        EXPECT_TRUE(firstHolds || secondHolds || merged)
+            << "seed " << seed << ": corners " << f_cutoff1 << ", " << f_cutoff2 << " G(0) " << f_gzero1 << ", "
+            << f_gzero2;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Nonstationary variance panel and its fits, driven through the panel: the
 // fractions of a region, the parabola fit of a Monte Carlo channel ensemble
 // (variance = i^2 N p (1 - p)), the maximum-Popen variance, the model curve,
-// the Popen mesh and the variance files.
+// the Popen mesh and the variance files; the parabola with a baseline term
+// ends at the least-squares minimum computed here or says it cannot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/Dense>
+
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
@@ -23,6 +26,8 @@
 #include "singlechannel/variance.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
+#include "tests/run_seeds.h"
+#include "tests/singlechannel/fit_series.h"
 #include "tests/singlechannel/panel_fixture.h"
 
 namespace ivale {
@@ -397,6 +402,90 @@ TEST_F(VarianceTest, InhouseControlsAreShown) {
         int visible = 0;
         ui::getCtrlAttribute(panelHandleVar, control, ui::ATTR_VISIBLE, visible);
         EXPECT_EQ(visible, 1);
+    }
+}
+
+// The parabola with its baseline term, fitted from the panel's default start
+// (i 1 pA, N 100, baseline 0) to 25 points of known truth (i -2 pA, N 150,
+// baseline 0.3 pA2, noise of 3 pA2), 20 data sets and start simplices: every
+// fit ends at the least-squares minimum (within 0.1 % in the sum of squares)
+// or says it is not to be trusted; none reports converged away from it (a
+// flat line with N run off to minus millions and the baseline at the mean).
+// The minimum is computed here: the model is linear in i, 1/N and the
+// baseline, so it is the linear least-squares solution (by QR of the column-
+// scaled design matrix; its normal equations hold to rounding).
+TEST_F(VarianceTest, ParabolaWithBaselineEndsAtTheLeastSquaresMinimumOrSaysItCannot) {
+    const int p = panelHandleVar, n = 25;
+    testing::FitSeries series;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 generator(seed);
+        std::normal_distribution<double> noise(0.0, 3.0);
+        Eigen::MatrixXd design(n, 3);
+        Eigen::VectorXd variance(n);
+        for (int k = 0; k < n; ++k) {
+            const double I = -2.0 * 150.0 * (0.02 + 0.96 * k / (n - 1));
+            fit_current[k] = static_cast<float>(I);
+            fit_variance[k] = static_cast<float>(-2.0 * I - I * I / 150.0 + 0.3 + noise(generator));
+            design.row(k) << fit_current[k], -static_cast<double>(fit_current[k]) * fit_current[k], 1.0;
+            variance[k] = fit_variance[k];
+        }
+        const Eigen::Vector3d scale = design.colwise().norm().transpose();
+        const Eigen::Vector3d scaled = (design * scale.cwiseInverse().asDiagonal()).colPivHouseholderQr().solve(variance);
+        const Eigen::Vector3d best = scaled.cwiseQuotient(scale);   // i, 1/N, baseline
+        const Eigen::VectorXd residual = design * best - variance;
+        ASSERT_LT((design.transpose() * residual).cwiseQuotient(scale).norm(), 1e-9 * residual.norm())
+            << "the normal equations hold";
+        const double minimum = residual.squaredNorm();
+
+        numvardatapts = n;
+        VARDATA = 2;
+        ui::setCtrlVal(p, VAR_BASEVARFIT, 1);
+        ui::setCtrlVal(p, VAR_UNITCURRENT, 1.0f);
+        ui::setCtrlVal(p, VAR_PARABOLAN, 100.0f);
+        ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
+        testing::useRunSeeds(seed);
+        ui::test::clearPopups();
+        commit(p, VAR_FIT1);
+        double squares = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const double I = fit_current[k];
+            const double r = var_current * I - I * I / var_number + var_baseline - fit_variance[k];
+            squares += r * r;
+        }
+        EXPECT_TRUE(series.record(squares <= 1.001 * minimum))
+            << "seed " << seed << " result " << value<int>(p, VAR_RESULTCODE) << ": sum of squares " << squares
+            << " against the minimum " << minimum << " at i " << best[0] << ", N " << 1.0 / best[1] << ", baseline "
+            << best[2] << "; the fit ends at i " << var_current << ", N " << var_number << ", baseline " << var_baseline;
+    }
+    series.report("minimum");
+}
+
+// Variances on a straight line of the current (no open probability large
+// enough to bend them): the parabola cannot determine N, and every fit says
+// so, naming it.
+TEST_F(VarianceTest, StraightLineDataLeaveNUndeterminedAndSaySo) {
+    const int p = panelHandleVar, n = 25;
+    for (int k = 0; k < n; ++k) {
+        const double I = -10.0 * (k + 1);
+        fit_current[k] = static_cast<float>(I);
+        fit_variance[k] = static_cast<float>(-0.02 * I + 0.3);
+    }
+    for (int seed = 1; seed <= 5; ++seed) {
+        numvardatapts = n;
+        VARDATA = 2;
+        ui::setCtrlVal(p, VAR_BASEVARFIT, 1);
+        ui::setCtrlVal(p, VAR_UNITCURRENT, 1.0f);
+        ui::setCtrlVal(p, VAR_PARABOLAN, 100.0f);
+        ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
+        testing::useRunSeeds(seed);
+        ui::test::clearPopups();
+        commit(p, VAR_FIT1);
+        EXPECT_NE(value<int>(p, VAR_RESULTCODE), 1) << "seed " << seed;
+        ASSERT_TRUE(testing::saysNotToBeTrusted()) << "seed " << seed;
+        EXPECT_NE(ui::test::lastPopup().text.find("#Channels of"), std::string::npos) << ui::test::lastPopup().text;
+        EXPECT_NE(ui::test::lastPopup().text.find("straight line"), std::string::npos) << ui::test::lastPopup().text;
+        EXPECT_NEAR(var_current, -0.02, 1e-4) << "the line itself is fitted";
+        EXPECT_NEAR(var_baseline, 0.3, 1e-3);
     }
 }
 

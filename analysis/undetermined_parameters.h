@@ -1,0 +1,43 @@
+// Parameters of the variance parabola (fit context -7) and the Lorentzian
+// spectrum (-8) that their fitted points cannot determine: a point of the
+// fit where the model has lost the shape the parameter gives it. The search
+// does not claim a minimum there while it has a better-determined point to
+// go on from, and the fit's doubts name the parameter.
+#pragma once
+
+#include <string>
+
+namespace ivale {
+
+// A parameter that a column leaves undetermined, and the row it cannot be
+// told from (0: none).
+struct UndeterminedParameter {
+    int row = 0;
+    int sameAs = 0;
+    explicit operator bool() const { return row != 0; }
+};
+
+// The parabola's bend over the fitted currents, (span of I)^2 / (4 |N|), is
+// below this fraction of the spread of the fitted variances: a straight line,
+// whose N (with i and the baseline running off with it) the points do not
+// determine.
+constexpr double PARABOLA_FLAT_FRACTION = 0.005;
+// A Lorentzian whose corner lies this many times below the lowest fitted
+// frequency is 1/f^2 at every point (only G(0) fc^2 is determined); this
+// many times above the highest it is flat (only G(0)). Two corners closer
+// than CORNERS_EQUAL_FRACTION of the larger cannot be told apart.
+constexpr double CORNER_BEYOND_FACTOR = 10.0;
+constexpr double CORNERS_EQUAL_FRACTION = 0.01;
+
+// Column `column` of the work area against the loaded points (fitarray rows 0
+// and 1, numfitpts), for the switches in force (BASEVARFIT,
+// TWOCOMPONENTLORENTZIAN).
+UndeterminedParameter undeterminedParabolaParameter(int column);
+UndeterminedParameter undeterminedLorentzianParameter(int column);
+
+// Why the parameter is undetermined, in words naming it by its row name in
+// `context`, for the column's values; empty when none is.
+std::string undeterminedParabolaText(int column);
+std::string undeterminedLorentzianText(int column);
+
+}  // namespace ivale

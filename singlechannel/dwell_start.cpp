@@ -1,0 +1,202 @@
+// The dwell-time fit's second look from the linear part of its likelihood
+// (see dwell_start.h).
+#include "singlechannel/dwell_start.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/simplex.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "singlechannel/dwell_fit.h"
+#include "singlechannel/sc_state.h"
+
+namespace ivale {
+
+namespace {
+
+constexpr int BINS = 60;              // logarithmic bins of the fitted intervals
+constexpr int MOST_SETS = 10000;      // time-constant sets tried at most
+constexpr int TAUS_PER_DECADE = 10;   // grid density at most
+constexpr int SHARE_STEPS = 20;       // EM steps on the shares of one set
+constexpr double ONE_STANDARD_ERROR = 0.5;
+
+// The fitted intervals counted in logarithmic bins over the fit range (the
+// first bin reaches down to the range's start, the last holds its end).
+struct Counts {
+    std::vector<double> edges, n;
+    double total = 0.0;
+};
+
+Counts countIntervals(const float* list, int count) {
+    Counts c;
+    const double lo = sc_xmin, hi = sc_xmax;
+    const double first = lo > 0.0 ? lo : hi * 1e-6;
+    if (!(hi > first)) return c;
+    c.edges.resize(BINS + 1);
+    for (int b = 0; b <= BINS; b++) c.edges[b] = first * std::pow(hi / first, static_cast<double>(b) / BINS);
+    c.edges[0] = lo;
+    c.n.assign(BINS, 0.0);
+    const double scale = BINS / std::log(hi / first);
+    for (int i = 0; i < count; i++) {
+        const double t = list[i];
+        if (!(lo <= t && t <= hi)) continue;
+        const int b = t <= first ? 0 : std::min(BINS - 1, static_cast<int>(std::log(t / first) * scale));
+        c.n[b] += 1.0;
+        c.total += 1.0;
+    }
+    return c;
+}
+
+double insideRange(double tau) { return std::exp(-sc_xmin / tau) - std::exp(-sc_xmax / tau); }
+
+// The probability of each bin for an exponential of time constant tau
+// truncated to the range (empty when the range holds none of it).
+std::vector<double> binProbabilities(const Counts& c, double tau) {
+    const double P = insideRange(tau);
+    if (!(P > 1e-300)) return {};
+    std::vector<double> q(BINS);
+    for (int b = 0; b < BINS; b++) q[b] = (std::exp(-c.edges[b] / tau) - std::exp(-c.edges[b + 1] / tau)) / P;
+    return q;
+}
+
+// Binned log-likelihood of components with bin probabilities q[k] and
+// shares v; with `steps`, EM first moves the shares to their best values.
+double bestShares(const Counts& c, const std::vector<const std::vector<double>*>& q, std::vector<double>& v,
+                  int steps) {
+    const std::size_t k = q.size();
+    std::vector<double> s(BINS);
+    auto mixture = [&] {
+        for (int b = 0; b < BINS; b++) {
+            double sum = 0.0;
+            for (std::size_t j = 0; j < k; j++) sum += v[j] * (*q[j])[b];
+            s[b] = std::max(sum, 1e-300);
+        }
+    };
+    for (int step = 0; step < steps; step++) {
+        mixture();
+        for (int b = 0; b < BINS; b++) s[b] = c.n[b] / s[b];
+        for (std::size_t j = 0; j < k; j++) {
+            double sum = 0.0;
+            for (int b = 0; b < BINS; b++) sum += s[b] * (*q[j])[b];
+            v[j] *= sum / c.total;
+        }
+    }
+    mixture();
+    double L = 0.0;
+    for (int b = 0; b < BINS; b++)
+        if (c.n[b] > 0.0) L += c.n[b] * std::log(s[b]);
+    return L;
+}
+
+// The range of time constants the grid covers: a tenth of the range's start
+// to ten times its end, within the limits in force.
+bool tauRange(int k, double& lo, double& hi) {
+    lo = (sc_xmin > 0.0 ? sc_xmin : sc_xmax * 1e-6) / 10.0;
+    hi = 10.0 * sc_xmax;
+    if (FITLIMITS)
+        for (int i = 1; i <= k; i++) {
+            const int row = 2 * i - 1;
+            if (sc_hiloparameter[row][0] < sc_hiloparameter[row][1]) {
+                lo = std::max(lo, sc_hiloparameter[row][0]);
+                hi = std::min(hi, sc_hiloparameter[row][1]);
+            }
+        }
+    return lo > 0.0 && hi > lo;
+}
+
+double choose(int n, int k) {
+    double c = 1.0;
+    for (int i = 1; i <= k; i++) c = c * (n - k + i) / i;
+    return c;
+}
+
+bool anyFixed(int k) {
+    if (!FIXED) return false;
+    for (int v = 1; v <= 2 * k - 1 && v < FIT_LIMIT_ROWS; v++)
+        if (fixedvar[v]) return true;
+    return false;
+}
+
+}  // namespace
+
+bool betterDwellStart() {
+    const int k = scNumComponents();
+    int count = 0;
+    const float* list = fittedDwells(count);
+    double lo = 0.0, hi = 0.0;
+    if (!list || anyFixed(k) || !tauRange(k, lo, hi)) return false;
+    const Counts c = countIntervals(list, count);
+    if (c.total < 10.0 * k) return false;
+
+    // The panel's components: time constants and shares of the fitted intervals.
+    std::vector<std::vector<double>> claimedQ(k);
+    std::vector<const std::vector<double>*> q(k);
+    std::vector<double> v(k);
+    double others = 0.0;
+    for (int i = 1; i <= k; i++) {
+        const double tau = *sc_taus[i];
+        const double area = i < k ? *sc_areas[i] : 100.0 - others;
+        others += i < k ? area : 0.0;
+        claimedQ[i - 1] = binProbabilities(c, tau);
+        if (claimedQ[i - 1].empty() || !(area >= 0.0)) return false;
+        q[i - 1] = &claimedQ[i - 1];
+        v[i - 1] = area * insideRange(tau);
+    }
+    double shares = 0.0;
+    for (double x : v) shares += x;
+    if (!(shares > 0.0)) return false;
+    for (double& x : v) x /= shares;
+    const double claimed = bestShares(c, q, v, 0);
+
+    // The grid: as many time constants as keep the sets within MOST_SETS.
+    int n = std::max(k, static_cast<int>(std::ceil(std::log10(hi / lo) * TAUS_PER_DECADE)) + 1);
+    while (n > k && choose(n, k) > MOST_SETS) n--;
+    std::vector<double> grid;
+    std::vector<std::vector<double>> gridQ;
+    for (int g = 0; g < n; g++) {
+        const double tau = n > 1 ? lo * std::pow(hi / lo, static_cast<double>(g) / (n - 1)) : lo;
+        std::vector<double> probabilities = binProbabilities(c, tau);
+        if (probabilities.empty()) continue;
+        grid.push_back(tau);
+        gridQ.push_back(std::move(probabilities));
+    }
+    const int m = static_cast<int>(grid.size());
+    if (m < k) return false;
+
+    double best = claimed + ONE_STANDARD_ERROR;
+    std::vector<int> bestSet, set(k);
+    std::vector<double> bestV;
+    for (int i = 0; i < k; i++) set[i] = i;
+    for (;;) {
+        for (int i = 0; i < k; i++) q[i] = &gridQ[set[i]];
+        std::fill(v.begin(), v.end(), 1.0 / k);
+        const double L = bestShares(c, q, v, SHARE_STEPS);
+        // A set that leaves a component almost nothing is one of fewer components.
+        if (L > best && *std::min_element(v.begin(), v.end()) > 1e-3) {
+            best = L;
+            bestSet = set;
+            bestV = v;
+        }
+        int i = k - 1;   // the next set of k indices in increasing order
+        while (i >= 0 && set[i] == m - k + i) i--;
+        if (i < 0) break;
+        set[i]++;
+        for (int j = i + 1; j < k; j++) set[j] = set[j - 1] + 1;
+    }
+    if (bestSet.empty()) return false;
+
+    // Shares of the fitted intervals back to areas of the whole distribution.
+    std::vector<double> area(k);
+    double total = 0.0;
+    for (int i = 0; i < k; i++) total += (area[i] = bestV[i] / insideRange(grid[bestSet[i]]));
+    others = 0.0;
+    for (int i = 1; i <= k; i++) {
+        *sc_taus[i] = static_cast<float>(grid[bestSet[i - 1]]);
+        if (i < k) others += (*sc_areas[i] = static_cast<float>(100.0 * area[i - 1] / total));
+    }
+    *sc_areas[k] = 100.0f - static_cast<float>(others);
+    return true;
+}
+
+}  // namespace ivale

@@ -1,0 +1,24 @@
+// A second look at the maximum the dwell-time fit claims, from the linear
+// part of its likelihood.
+//
+// Inside the fit range the mixture is sum v_k g_k(t), g_k the exponential of
+// time constant tau_k truncated to the range and v_k the share of component
+// k among the fitted intervals: once the time constants are set, the
+// log-likelihood is concave in the shares, whose best values EM finds from
+// anywhere. Over a grid of time-constant sets, each with its best shares
+// (the intervals counted in logarithmic bins), lies the basin of the highest
+// maximum, which a search that has spent two components on one population
+// and none on another (a fast component below the range's start) does not
+// leave.
+#pragma once
+
+namespace ivale {
+
+// For the fitted list and range and the components in use: when a grid set
+// with its best shares beats the components of the panel (the fit's claimed
+// maximum) by more than half a unit of log-likelihood (one standard error),
+// its time constants and areas become the panel's components and true is
+// returned; otherwise nothing changes. A fixed parameter leaves it alone.
+bool betterDwellStart();
+
+}  // namespace ivale

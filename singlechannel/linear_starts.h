@@ -1,0 +1,24 @@
+// A second look at the minimum the variance-parabola (fit context -7) or
+// Lorentzian-spectrum (-8) fit claims, from the linear part of its model.
+//
+// The parabola i I - I^2 / N + b is linear in i, 1/N and b: its least-squares
+// point is one linear solve, from which no flat line (N run off to minus
+// millions) is far. The Lorentzians G1 / (1 + (f / fc1)^2) + G2 / (1 + (f /
+// fc2)^2) are linear in the G(0)s once the corners are fixed: a grid of
+// corner pairs over the fitted frequencies (ten a decade), each with its best
+// positive G(0)s, finds the basin of the lowest minimum, which a search
+// started in another basin (two corners merged, a component run off below
+// the spectrum, a second component used up on the first) never leaves.
+#pragma once
+
+namespace ivale {
+
+// For the loaded points and the context in force: when the linear part's
+// point lies below `squares` (the claimed minimum's sum of squares) by more
+// than the fit's tolerance, inside the limits in force and with no parameter
+// held fixed, its parameters become the context's seeds (var_current,
+// var_number, var_baseline or f_cutoff1, f_gzero1, f_cutoff2, f_gzero2) and
+// true is returned; otherwise nothing changes.
+bool betterLinearStart(double squares);
+
+}  // namespace ivale
