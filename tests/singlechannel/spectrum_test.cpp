@@ -557,6 +557,25 @@ TEST_F(SpectrumTest, CornerBoxesShowTheirTimeConstants) {
     EXPECT_EQ(colour, ui::COLOR_TRANSPARENT);
 }
 
+// Fits two Lorentzians to the first `points` pairs as a loaded spectrum
+// (every pair a spectral point) from the start the tests use, corners 0.1
+// and 2 kHz, with the run seeds of `seed`.
+void fitTwoLorentziansAsLoaded(int points, int seed) {
+    const int sp = panelHandleSpec;
+    numspecdatapts = i_numspectralpts = points;
+    firstspecfitentry = 0;
+    SPECDATA = 2;
+    ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
+    ui::setCtrlVal(sp, SPEC_TWOCOMP, 1);
+    ui::setCtrlVal(sp, SPEC_FC1, 0.1f);
+    ui::setCtrlVal(sp, SPEC_FC2, 2.0f);
+    ui::setCtrlVal(sp, SPEC_G01, 0.1f);
+    ui::setCtrlVal(sp, SPEC_G02, 0.1f);
+    testing::useRunSeeds(seed);
+    ui::test::clearPopups();
+    ui::test::fireEvent(sp, SPEC_FIT, ui::EVENT_COMMIT);
+}
+
 // Two Lorentzians, 0.05 / (1 + (f / 0.05 kHz)^2) + 0.002 / (1 + (f / 1 kHz)^2),
 // on 512 points from 0.01 to 5.12 kHz with the Gamma-distributed scatter of
 // a spectrum averaged over 50 segments, fitted from corners of 0.1 and 2 kHz,
@@ -584,18 +603,7 @@ TEST_F(SpectrumTest, TwoLorentzianFitEndsAtTheLeastSquaresMinimumOrSaysItCannot)
         const testing::TwoLorentzians minimum = testing::twoLorentzianMinimum(f, y);
 
         // The spectrum as a loaded one: every pair is a spectral point.
-        numspecdatapts = i_numspectralpts = M;
-        firstspecfitentry = 0;
-        SPECDATA = 2;
-        ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
-        ui::setCtrlVal(sp, SPEC_TWOCOMP, 1);
-        ui::setCtrlVal(sp, SPEC_FC1, 0.1f);
-        ui::setCtrlVal(sp, SPEC_FC2, 2.0f);
-        ui::setCtrlVal(sp, SPEC_G01, 0.1f);
-        ui::setCtrlVal(sp, SPEC_G02, 0.1f);
-        testing::useRunSeeds(seed);
-        ui::test::clearPopups();
-        commit(sp, SPEC_FIT);
+        fitTwoLorentziansAsLoaded(M, seed);
         const double squares = testing::lorentzianSquares(f, y, f_cutoff1, f_gzero1, f_cutoff2, f_gzero2);
         EXPECT_TRUE(series.record(squares <= 1.001 * minimum.squares))
             << "seed " << seed << " result " << value<int>(sp, SPEC_RESULTCODE) << ": sum of squares " << squares
@@ -618,18 +626,7 @@ TEST_F(SpectrumTest, ASecondComponentTheSpectrumDoesNotHaveIsNamed) {
         fit_spectrum3[j] = static_cast<float>(0.05 / (1.0 + (x / 0.2) * (x / 0.2)));
     }
     for (int seed = 1; seed <= 5; ++seed) {
-        numspecdatapts = i_numspectralpts = M;
-        firstspecfitentry = 0;
-        SPECDATA = 2;
-        ui::setCtrlVal(sp, SPEC_DISPLAY, 3);
-        ui::setCtrlVal(sp, SPEC_TWOCOMP, 1);
-        ui::setCtrlVal(sp, SPEC_FC1, 0.1f);
-        ui::setCtrlVal(sp, SPEC_FC2, 2.0f);
-        ui::setCtrlVal(sp, SPEC_G01, 0.1f);
-        ui::setCtrlVal(sp, SPEC_G02, 0.1f);
-        testing::useRunSeeds(seed);
-        ui::test::clearPopups();
-        commit(sp, SPEC_FIT);
+        fitTwoLorentziansAsLoaded(M, seed);
         EXPECT_NE(value<int>(sp, SPEC_RESULTCODE), 1) << "seed " << seed;
         ASSERT_TRUE(testing::saysNotToBeTrusted()) << "seed " << seed;
         const std::string& text = ui::test::lastPopup().text;

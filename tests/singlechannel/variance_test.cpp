@@ -405,6 +405,22 @@ TEST_F(VarianceTest, InhouseControlsAreShown) {
     }
 }
 
+// Fits the parabola with its baseline term to the first `points` pairs as
+// loaded variances, from the panel's default start (i 1, N 100, baseline 0),
+// with the run seeds of `seed`.
+void fitParabolaWithBaseline(int points, int seed) {
+    const int p = panelHandleVar;
+    numvardatapts = points;
+    VARDATA = 2;
+    ui::setCtrlVal(p, VAR_BASEVARFIT, 1);
+    ui::setCtrlVal(p, VAR_UNITCURRENT, 1.0f);
+    ui::setCtrlVal(p, VAR_PARABOLAN, 100.0f);
+    ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
+    testing::useRunSeeds(seed);
+    ui::test::clearPopups();
+    ui::test::fireEvent(p, VAR_FIT1, ui::EVENT_COMMIT);
+}
+
 // The parabola with its baseline term, fitted from the panel's default start
 // (i 1 pA, N 100, baseline 0) to 25 points of known truth (i -2 pA, N 150,
 // baseline 0.3 pA2, noise of 3 pA2), 20 data sets and start simplices: every
@@ -437,15 +453,7 @@ TEST_F(VarianceTest, ParabolaWithBaselineEndsAtTheLeastSquaresMinimumOrSaysItCan
             << "the normal equations hold";
         const double minimum = residual.squaredNorm();
 
-        numvardatapts = n;
-        VARDATA = 2;
-        ui::setCtrlVal(p, VAR_BASEVARFIT, 1);
-        ui::setCtrlVal(p, VAR_UNITCURRENT, 1.0f);
-        ui::setCtrlVal(p, VAR_PARABOLAN, 100.0f);
-        ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
-        testing::useRunSeeds(seed);
-        ui::test::clearPopups();
-        commit(p, VAR_FIT1);
+        fitParabolaWithBaseline(n, seed);
         double squares = 0.0;
         for (int k = 0; k < n; ++k) {
             const double I = fit_current[k];
@@ -471,15 +479,7 @@ TEST_F(VarianceTest, StraightLineDataLeaveNUndeterminedAndSaySo) {
         fit_variance[k] = static_cast<float>(-0.02 * I + 0.3);
     }
     for (int seed = 1; seed <= 5; ++seed) {
-        numvardatapts = n;
-        VARDATA = 2;
-        ui::setCtrlVal(p, VAR_BASEVARFIT, 1);
-        ui::setCtrlVal(p, VAR_UNITCURRENT, 1.0f);
-        ui::setCtrlVal(p, VAR_PARABOLAN, 100.0f);
-        ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
-        testing::useRunSeeds(seed);
-        ui::test::clearPopups();
-        commit(p, VAR_FIT1);
+        fitParabolaWithBaseline(n, seed);
         EXPECT_NE(value<int>(p, VAR_RESULTCODE), 1) << "seed " << seed;
         ASSERT_TRUE(testing::saysNotToBeTrusted()) << "seed " << seed;
         EXPECT_NE(ui::test::lastPopup().text.find("#Channels of"), std::string::npos) << ui::test::lastPopup().text;
