@@ -108,14 +108,16 @@ struct AbfRead {
 
 // The physical A/D channels an ABF file samples, in the order of its
 // sampling sequence, from its header; empty for a file of another kind or
-// one whose header cannot be read (the library then refuses it itself).
+// version (the library's "ABF " tag: an "ABF2" file keeps other fields at
+// those places) or one whose header cannot be read (the library then
+// refuses it itself).
 std::vector<int> sampledChannels(const std::string& path) {
     std::FILE* f = openRegularFile(path, "rb");
     if (!f) return {};
     unsigned char h[abf::HEADER_SIZE];
     const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
     std::fclose(f);
-    if (!read || std::memcmp(h, "ABF", 3) != 0) return {};
+    if (!read || std::memcmp(h, "ABF ", 4) != 0) return {};
     return abfSampledChannels(h);
 }
 

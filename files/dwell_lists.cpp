@@ -97,10 +97,21 @@ ReadResult readIntervalList(const std::string& path, int first, std::vector<floa
         return refuse(why);
     };
     bool truncated = false;
-    // An interval: a number a float holds, not below 0.
+    // The field of a line that holds the interval: the whole line, or in an
+    // ATF file of more columns the first of its blank- or tab-separated
+    // fields.
+    bool firstFieldOnly = false;
+    auto valueField = [&](const std::string& text) {
+        if (!firstFieldOnly) return text;
+        const std::size_t start = text.find_first_not_of(" \t");
+        if (start == std::string::npos) return std::string();
+        return text.substr(start, text.find_first_of(" \t", start) - start);
+    };
+    // An interval: a number a float holds as a whole field (no "2.5abc",
+    // "1,5" or "0x10"), not below 0.
     auto takeValue = [&](const std::string& text, std::string& why) {
         float v = 0.0f;
-        switch (leadingFloat(text.c_str(), v)) {
+        switch (wholeFloat(valueField(text), v)) {
             case Field::None: why = "not a number."; return false;
             case Field::OutOfRange: why = "not a finite number a float holds."; return false;
             case Field::Ok: break;
@@ -127,6 +138,7 @@ ReadResult readIntervalList(const std::string& path, int first, std::vector<floa
             return refuse("an ATF file gives its header-record and column counts on line 2.");
         for (long long r = 0; r <= records; ++r)   // the header records and the title line
             if (!lines.next(line)) return cut("the ATF header is incomplete.");
+        firstFieldOnly = columns > 1;
         if (columns > 1)
             result.note("! Warning", "You cannot import more than 1 column ascii files with this option");
     } else if (!isBlank(line) && !takeValue(line, why)) {

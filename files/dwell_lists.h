@@ -38,9 +38,11 @@ EkdistCapture readEkdistCapture(std::istream& in, bool bursts, std::size_t capac
 constexpr int INTERVAL_LIST_CAPACITY = 999999;
 
 // Reads a one-column list of intervals (plain, or ATF with a header) into
-// `read`, as many as fit in the list from index `first`. A line that is not
-// a number a float holds, a negative interval, a file that does not open or
-// a line too long refuses the list (read empty).
+// `read`, as many as fit in the list from index `first`. A line is one
+// number as a whole field (wholeFloat; of an ATF file of more columns, its
+// first field). A line that is not a number a float holds ("2.5abc", "1,5"),
+// a negative interval, a file that does not open or a line too long refuses
+// the list (read empty).
 ReadResult readIntervalList(const std::string& path, int first, std::vector<float>& read);
 
 }  // namespace ivale

@@ -114,6 +114,16 @@ bool Parser::logicalLine(const std::string& raw) {
     return statement(s);
 }
 
+namespace {
+
+// Whether the range lo..hi holds more than 100001 members; its bounds may
+// lie so far apart that their difference is beyond a long long.
+bool rangeTooLarge(long long lo, long long hi) {
+    return hi > lo && static_cast<unsigned long long>(hi) - static_cast<unsigned long long>(lo) > 100000ULL;
+}
+
+}  // namespace
+
 // `for a=LO..HI[, b=LO..HI] [if COND]: statement`
 bool Parser::forLoop(const std::string& text) {
     int depth = 0;
@@ -187,7 +197,7 @@ bool Parser::forLoop(const std::string& text) {
     if (!evalExpression(ranges[0].lo, names_, lo0, reason) ||
         !evalExpression(ranges[0].hi, names_, hi0, reason))
         return fail(reason);
-    if (hi0 - lo0 > 100000) return fail("loop range too large");
+    if (rangeTooLarge(lo0, hi0)) return fail("loop range too large");
     bool ok = true;
     for (long long a = lo0; a <= hi0 && ok; ++a) {
         names_[ranges[0].name] = a;
@@ -198,7 +208,7 @@ bool Parser::forLoop(const std::string& text) {
                 ok = fail(reason);
                 break;
             }
-            if (hi1 - lo1 > 100000) {
+            if (rangeTooLarge(lo1, hi1)) {
                 ok = fail("loop range too large");
                 break;
             }

@@ -20,6 +20,7 @@
 #include "tests/sweepio/abf_writer.h"
 #include "tests/file_error_text.h"
 #include "shared/partial_read.h"
+#include "files/abf_layout.h"
 #include "tests/program_fixture.h"
 
 namespace ivale {
@@ -363,6 +364,28 @@ TEST_F(DataFileReadTest, RecordingWithoutChannelZeroSaysWhichChannelsItHolds) {
                                                      c.holds + ")."))
             << ui::test::lastPopup().text;
     }
+}
+
+// The channel check reads the channel fields of an ABF 1 header only: a file
+// of another version (tagged "ABF2") is refused as such, whatever its bytes
+// at those places, never as a recording of doubled or missing channels.
+TEST_F(DataFileReadTest, FileOfAnotherAbfVersionIsNotJudgedByChannels) {
+    std::vector<std::string> refusals;
+    for (const short channels : {1, 2, 3}) {
+        SCOPED_TRACE(channels);
+        std::vector<unsigned char> b(4096, 0);
+        std::memcpy(b.data(), "ABF2", 4);
+        std::memcpy(&b[abf::ADC_NUM_CHANNELS], &channels, 2);   // the sequence at its place is all 0
+        const std::string path = tmp.writeBytes("v2.abf", b);
+        ui::test::clearPopups();
+        read(path);
+        expectUnchanged();
+        ASSERT_FALSE(ui::test::popups().empty());
+        EXPECT_EQ(std::string::npos, ui::test::lastPopup().text.find("A/D channel")) << ui::test::lastPopup().text;
+        refusals.push_back(ui::test::lastPopup().title + ": " + ui::test::lastPopup().text);
+    }
+    EXPECT_EQ(refusals[0], refusals[1]);
+    EXPECT_EQ(refusals[0], refusals[2]);
 }
 
 TEST_F(DataFileReadTest, EpisodeOutsideTheFileIsRefused) {

@@ -452,6 +452,43 @@ TEST_F(DwellFiles, OneColumnListsAreReadOrRefusedWhole) {
     EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedMissing(tmp.path("nofile.txt"))));
 }
 
+// An interval is a number only when its whole field is one: a line that
+// holds more, or a notation the lists do not use, refuses the list naming
+// the line, plain or as the first column of an ATF file of two columns.
+TEST_F(DwellFiles, OneColumnListsTakeNoNumberTheLineDoesNotHold) {
+    const char* damagedFields[] = {"2.5abc", "1,5", "2.5 7", "1e", "1e+", "0x10", "3 ms"};
+    for (const char* damaged : damagedFields) {
+        for (const bool atf : {false, true}) {
+            // In a file of columns a blank ends the first field.
+            if (atf && std::string(damaged).find(' ') != std::string::npos) continue;
+            SCOPED_TRACE(std::string(damaged) + (atf ? " (ATF)" : ""));
+            const std::string head = atf ? "ATF 1.0\n0 2\n\"a\"\t\"b\"\n" : "";
+            const std::string row = std::string(damaged) + (atf ? "\t9\n" : "\n");
+            const int line = atf ? 6 : 3;
+            const std::string path =
+                tmp.writeText("damaged.txt", head + (atf ? "1.5\t9\n2.5\t9\n" : "1.5\n2.5\n") + row + "4.5\n");
+            std::vector<float> list(1000, 1.0f);
+            ui::test::clearPopups();
+            EXPECT_EQ(importascii(list.data(), path.c_str(), 1, 42.0f), 42);
+            EXPECT_EQ(list[0], 1.0f);
+            EXPECT_EQ(ui::test::lastPopup().title, "! File error");
+            EXPECT_NE(ui::test::lastPopup().text.find("line " + std::to_string(line) + ": not a number."),
+                      std::string::npos)
+                << ui::test::lastPopup().text;
+        }
+    }
+    // Blanks around a number, and the further columns of an ATF file, are
+    // no part of it.
+    std::vector<float> list(1000, 1.0f);
+    EXPECT_EQ(importascii(list.data(), tmp.writeText("blanks.txt", " 1.5 \n2.5\t\n").c_str(), 1, 0.0f), 2);
+    EXPECT_EQ(list[0], 1.5f);
+    EXPECT_EQ(list[1], 2.5f);
+    const std::string atf = tmp.writeText("columns.atf", "ATF 1.0\n0 3\n\"a\" \"b\" \"c\"\n 1.5\t2,5 x\n2.5 7 8\n");
+    EXPECT_EQ(importascii(list.data(), atf.c_str(), 1, 0.0f), 2);
+    EXPECT_EQ(list[0], 1.5f);
+    EXPECT_EQ(list[1], 2.5f);
+}
+
 TEST_F(DwellFiles, AsciiImportThroughTheHistogramDialog) {
     const std::string path = tmp.writeText("opens.txt", "1.0\n2.0\n3.0\n");
     setList(f_opentimes, f_numopens, std::vector<float>(500, 0.25f));

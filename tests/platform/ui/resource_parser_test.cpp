@@ -108,6 +108,24 @@ TEST(ResourceParser, LoopExpansionIsBounded) {
     }
 }
 
+// A range's size is judged whatever its bounds: bounds far apart, whose
+// difference a 64-bit integer does not hold, are refused as too large, never
+// run through (with an empty inner range nothing else would end them).
+TEST(ResourceParser, LoopRangesOfAnySizeAreJudged) {
+    const std::string head = "panel P \"P\" width=300\n";
+    for (const char* loop : {"  for a=-9000000000000000000..9000000000000000000, b=1..0: label L{a}_{b} \"x\"\n",
+                             "  for a=1..2, b=-9000000000000000000..9000000000000000000: label L{a}_{b} \"x\"\n",
+                             "  for a=-9000000000000000000..9000000000000000000: label L{a} \"x\"\n"}) {
+        SCOPED_TRACE(loop);
+        res::ResourceFile f;
+        res::ParseError e;
+        ::alarm(60);   // a loop without end ends the test program
+        EXPECT_FALSE(res::parseResourceText(head + loop + "end\n", "far.uir", f, e));
+        ::alarm(0);
+        EXPECT_EQ(e.message(), "far.uir:2: loop range too large");
+    }
+}
+
 // Lines end at LF, CR LF or a CR alone: the same file with each parses alike.
 TEST(ResourceParser, EveryLineEndIsALineEnd) {
     const std::string text =
