@@ -257,6 +257,49 @@ TEST(MinimumCheck, NewtonStepReachesTheMaximumLikelihood) {
     EXPECT_EQ(c.undetermined, std::vector<int>{1});
 }
 
+// The Newton check with the maximum of the likelihood beyond a bound of the
+// time constant (above it, then below it): the check ends at the bound and
+// holds there, and the bound, not the data, is what holds the time constant:
+// it is not named undetermined, whether the claim stands at the bound or
+// inside it.
+TEST(MinimumCheck, NewtonEndsAtABoundThatHoldsAParameterWithoutNamingIt) {
+    std::vector<double> times(2000);
+    std::mt19937 generator(13);
+    std::exponential_distribution<double> dwell(1.0 / 2.5);
+    double mean = 0.0;
+    for (double& d : times) mean += (d = dwell(generator));
+    mean /= times.size();
+    auto minusLogLikelihood = [&](const std::vector<double>& x) {
+        double s = 0.0;
+        for (double d : times) s += std::log(x[0]) + d / x[0];
+        return s;
+    };
+    MinimumCheckProblem p = newton(1, minusLogLikelihood);
+    p.scale = {1};
+    p.oneStandardError = 0.5;
+    p.tolerance = 1e-12;
+    struct Case {
+        const char* what;
+        double lower, upper, claim;
+    };
+    const Case cases[] = {
+        {"lower bound at the claim", 1.5 * mean, HUGE_VAL, 1.5 * mean},
+        {"lower bound below the claim", 1.5 * mean, HUGE_VAL, 1.6 * mean},
+        {"upper bound at the claim", 0.0, 0.7 * mean, 0.7 * mean},
+        {"upper bound above the claim", 0.0, 0.7 * mean, 0.6 * mean},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.lower = {c.lower};
+        p.upper = {c.upper};
+        const std::vector<double> claim = {c.claim};
+        const MinimumCheckResult r = checkMinimum(p, claim, minusLogLikelihood(claim));
+        EXPECT_TRUE(r.holds);
+        EXPECT_DOUBLE_EQ(r.x[0], c.lower > 0.0 ? c.lower : c.upper);
+        EXPECT_TRUE(r.undetermined.empty());
+    }
+}
+
 // A stop asked during the check ends it at once, neither holding nor moved
 // beyond the point it stood at.
 TEST(MinimumCheck, StopEndsTheCheck) {

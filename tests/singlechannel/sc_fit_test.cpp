@@ -447,5 +447,32 @@ TEST_F(DwellFit, UndeterminedTimeConstantsAreNamed) {
     }
 }
 
+// One exponential of 2 ms, 5000 intervals, its time constant kept by the
+// limit table to 3 ms or more: every fit, from several starts, ends at the
+// limit and says the limit holds it, and not that the intervals leave it
+// undetermined (they determine it to a few percent).
+TEST_F(DwellFit, ATimeConstantHeldByItsLimitIsSaidToBeHeldNotUndetermined) {
+    keep(sc_hiloparameter);
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(::testing::Message() << "start " << k);
+        setList(f_opentimes, f_numopens, exponentialDwells(5000, {2.0}, {1.0}, 71u + k));
+        ui::setCtrlVal(panelHandleSC, SC_TAU1, 5.0f);
+        ui::setCtrlVal(panelHandleSC, SC_XMIN, 0.0001f);
+        ASSERT_EQ(FITLIMITS, 1);
+        sc_hiloparameter[1][0] = 3.0;
+        useRunSeeds(k);
+        ui::test::clearPopups();
+        runFitFromPanel();
+        EXPECT_NEAR(sc_tau1, 3.0, 3e-4);
+        ASSERT_TRUE(saysNotToBeTrusted());
+        const std::string& said = ui::test::lastPopup().text;
+        EXPECT_NE(said.find("Tau1 at its lower limit"), std::string::npos) << said;
+        EXPECT_EQ(said.find("do not determine"), std::string::npos) << said;
+        int status = 0;
+        ui::getCtrlVal(panelHandleSC, SC_FITSTATUS, status);
+        EXPECT_EQ(status, 1);
+    }
+}
+
 }  // namespace
 }  // namespace ivale::testing
