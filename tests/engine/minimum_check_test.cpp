@@ -226,25 +226,36 @@ TEST(MinimumCheck, ATimeConstantBelowTheSpacingOfThePointsIsUndetermined) {
     }
 }
 
+// 2000 exponential dwell times of mean 2.5 drawn with `seed`, their sample
+// mean (the maximum-likelihood time constant), and minus their
+// log-likelihood as a function of x[0], the time constant.
+struct ExponentialTimes {
+    std::vector<double> times;
+    double mean = 0.0;
+    explicit ExponentialTimes(unsigned seed) : times(2000) {
+        std::mt19937 generator(seed);
+        std::exponential_distribution<double> dwell(1.0 / 2.5);
+        for (double& d : times) mean += (d = dwell(generator));
+        mean /= times.size();
+    }
+    double minusLogLikelihood(const std::vector<double>& x) const {
+        const double tau = x[0];
+        if (!(tau > 0.0)) return HUGE_VAL;
+        double s = 0.0;
+        for (double d : times) s += std::log(tau) + d / tau;
+        return s;
+    }
+};
+
 // The Newton check on an objective without residuals: minus the
 // log-likelihood of exponential dwell times, from a point 30 % off the
 // maximum, polishes to the maximum (the mean of the times); with a second,
 // unused parameter the likelihood does not depend on, that parameter is
 // named undetermined.
 TEST(MinimumCheck, NewtonStepReachesTheMaximumLikelihood) {
-    std::vector<double> times(2000);
-    std::mt19937 generator(11);
-    std::exponential_distribution<double> dwell(1.0 / 2.5);
-    double mean = 0.0;
-    for (double& d : times) mean += (d = dwell(generator));
-    mean /= times.size();
-    auto minusLogLikelihood = [&](const std::vector<double>& x) {
-        const double tau = x[0];
-        if (!(tau > 0.0)) return HUGE_VAL;
-        double s = 0.0;
-        for (double d : times) s += std::log(tau) + d / tau;
-        return s;
-    };
+    const ExponentialTimes dwells(11);
+    const double mean = dwells.mean;
+    auto minusLogLikelihood = [&dwells](const std::vector<double>& x) { return dwells.minusLogLikelihood(x); };
     MinimumCheckProblem p = newton(2, minusLogLikelihood);
     p.scale = {1, 1};
     p.oneStandardError = 0.5;
@@ -263,17 +274,9 @@ TEST(MinimumCheck, NewtonStepReachesTheMaximumLikelihood) {
 // it is not named undetermined, whether the claim stands at the bound or
 // inside it.
 TEST(MinimumCheck, NewtonEndsAtABoundThatHoldsAParameterWithoutNamingIt) {
-    std::vector<double> times(2000);
-    std::mt19937 generator(13);
-    std::exponential_distribution<double> dwell(1.0 / 2.5);
-    double mean = 0.0;
-    for (double& d : times) mean += (d = dwell(generator));
-    mean /= times.size();
-    auto minusLogLikelihood = [&](const std::vector<double>& x) {
-        double s = 0.0;
-        for (double d : times) s += std::log(x[0]) + d / x[0];
-        return s;
-    };
+    const ExponentialTimes dwells(13);
+    const double mean = dwells.mean;
+    auto minusLogLikelihood = [&dwells](const std::vector<double>& x) { return dwells.minusLogLikelihood(x); };
     MinimumCheckProblem p = newton(1, minusLogLikelihood);
     p.scale = {1};
     p.oneStandardError = 0.5;
