@@ -372,7 +372,8 @@ TEST_F(DwellFit, ThreeComponentsEndAtTheMaximumLikelihoodOrSayTheyCannot) {
 }
 
 // Open times whose maximum likelihood has its fastest time constant near
-// 0.08 ms, below half the fit range's start (0.2 ms): the fit reaches it. A
+// 0.08 ms, below half the fit range's start (0.2 ms): the fit reaches it,
+// from each of five start simplices, and says nothing against it. A
 // trial that leaves the limit table's range (0.01 to 100,000 ms) is drawn
 // again just inside it; one inside the range is left where it is.
 TEST_F(DwellFit, ATimeConstantBelowHalfTheRangeStartIsReached) {
@@ -383,10 +384,15 @@ TEST_F(DwellFit, ATimeConstantBelowHalfTheRangeStartIsReached) {
     const double fastest = *std::min_element(maximum.best.taus.begin(), maximum.best.taus.end());
     ASSERT_LT(fastest, 0.09) << "the case: a maximum below half the range's start";
 
-    const Mixture fit = fitThreeComponents(dwells);
-    EXPECT_GT(likelihood.logLikelihood(fit), maximum.logLikelihood - 0.5);
-    EXPECT_NEAR(*std::min_element(fit.taus.begin(), fit.taus.end()), fastest, 0.1 * fastest);
-    EXPECT_FALSE(saysNotToBeTrusted()) << ui::test::lastPopup().text;
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(::testing::Message() << "run " << run);
+        resetSingleChannel();
+        useRunSeeds(run);
+        const Mixture fit = fitThreeComponents(dwells);
+        EXPECT_GT(likelihood.logLikelihood(fit), maximum.logLikelihood - 0.5);
+        EXPECT_NEAR(*std::min_element(fit.taus.begin(), fit.taus.end()), fastest, 0.1 * fastest);
+        EXPECT_FALSE(saysNotToBeTrusted()) << ui::test::lastPopup().text;
+    }
 
     // The redraw keeps trials inside the limits, and only there.
     ASSERT_EQ(sc_hiloparameter[1][0], 0.01);
