@@ -235,7 +235,8 @@ FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row), const ch
             if (a > 0) names += a + 1 == count ? " and " : ", ";
             names += rowName ? rowName(row) : "parameter " + std::to_string(row);
         }
-        d.checkedUndeterminedText.push_back(names + ": " + what + (count > 1 ? " do not determine them" : " do not determine it"));
+        d.checkedUndeterminedText.push_back(names + ": " + what +
+                                            (count > 1 ? " do not determine them" : " do not determine it"));
     }
     lastFitDoubts = d;
     return d;

@@ -519,9 +519,18 @@ int simplexSearch(const SimplexSearch& search) {
             vertex[p][bestvertex] = claimed.x[p];
         }
         vertex[0][bestvertex] = claimed.objective;
-        // A claim kept over the end the search went on to is checked
-        // where it stands.
-        if (search.check.any() && !uncheckable && !stopped) checkAt(bestvertex);
+        // A claim kept over the end the search went on to is checked where
+        // it stands; one outside the limits in force is a penalised point,
+        // never converged, and nothing the check found elsewhere holds for it.
+        if (search.check.any() && !uncheckable && !stopped) {
+            if (FITLIMITS && outsideRanges(bestvertex)) {
+                CONVERGE = 0;
+                findings.held = false;
+                findings.undeterminedRows.clear();
+            } else {
+                checkAt(bestvertex);
+            }
+        }
     }
     active = outer;
     search.finish(bestvertex, stopped);

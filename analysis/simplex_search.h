@@ -57,10 +57,11 @@ struct ClaimFindings {
     bool held = false;
     // Rows the fitted points do not determine there (near-singular Jacobian
     // or Hessian: two time constants equal with large opposite amplitudes, a
-    // time constant or rate beyond what the samples resolve), in row order. With none the run converged; with some it did not: the
-    // point lies in a valley that runs off flat (towards equal components, a
-    // straight line or an instant equilibrium) where no local method makes
-    // progress, and the run ends there unconverged, naming them.
+    // time constant or rate beyond what the samples resolve), in row order.
+    // With none the run converged; with some it did not: the point lies in a
+    // valley that runs off flat (towards equal components, a straight line
+    // or an instant equilibrium) where no local method makes progress, and
+    // the run ends there unconverged, naming them.
     std::vector<int> undeterminedRows;
     // Evaluations of the objective the checks of the search made.
     int evaluations = 0;
@@ -106,10 +107,10 @@ struct SimplexSearch {
 };
 
 // Runs the search on the work area (nvar parameters, ndim vertices already
-// evaluated): 1 converged (a minimum the check confirmed, every scale row
+// evaluated): 1 converged (a minimum the check confirmed, every row
 // determined there), 2 evaluation limit reached (or no minimum confirmed, a
-// point where the fitted points leave scale rows undetermined, or no
-// trustworthy point), 3 stopped.
+// point where the fitted points leave rows undetermined, or no trustworthy
+// point), 3 stopped.
 int simplexSearch(const SimplexSearch& search);
 
 // The engine's evaluation of a column (sumofsquares); while the engine's

@@ -348,8 +348,8 @@ void BM_FlatDoseResponseFortyStarts(benchmark::State& state) {
 BENCHMARK(BM_FlatDoseResponseFortyStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The free fit of the six rates of the four-state scheme
-// (four_state_scheme.h) with the panel's settings of the issue (1500
-// evaluations, 4 restarts, tolerance 1e-10) from its seven starts under the
+// (four_state_scheme.h) with the fit panel set to 1500 evaluations, 4
+// restarts and a tolerance of 1e-10, from its seven starts under the
 // two pulses: `converged_of_7` counts the starts that reported result 1,
 // `at_truth_of_7` those that ended within a percent of every true rate,
 // `plateau_of_7` those that ended with a rate other than the binding rate

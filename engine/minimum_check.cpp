@@ -119,6 +119,7 @@ private:
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen_;
     bool decomposed_ = false;
     std::vector<char> sensitive_;
+    std::vector<char> boxed_;        // no room between the bounds to probe
     std::vector<int> insensitive_;   // scale parameters without any effect
 
     double probeStep(int j, double x) const {
@@ -133,6 +134,7 @@ private:
         for (int j = 0; j < m_; ++j)
             if (!held(j)) moving_.push_back(j);
         if (moving_.empty()) return false;
+        boxed_.assign(moving_.size(), 0);
         if (p_.leastSquares)
             leastSquaresModel();
         else
@@ -146,7 +148,7 @@ private:
             const bool atUpper = x >= upper(j) - near && g_(a) < 0.0;
             if (sensitive_[a] && A_(a, a) != 0.0 && !atLower && !atUpper)
                 index.push_back(a);
-            else if (!sensitive_[a] && scale(j))
+            else if (!sensitive_[a] && !boxed_[a] && scale(j))
                 insensitive_.push_back(j);
         }
         const int k = static_cast<int>(index.size());
@@ -208,7 +210,10 @@ private:
     }
 
     // Central differences for the gradient and the diagonal of the Hessian,
-    // forward differences for its other entries.
+    // forward differences for its other entries. A parameter within a probe
+    // step of a bound is probed by two steps away from it (one-sided
+    // differences of the same order), so that a parameter a bound holds is
+    // seen as held there, not as one without effect.
     void newtonModel() {
         const int k = static_cast<int>(moving_.size());
         A_ = Eigen::MatrixXd::Zero(k, k);
@@ -217,19 +222,39 @@ private:
         std::vector<double> h(k, 0.0), up(k, 0.0);
         for (int a = 0; a < k; ++a) {
             const int j = moving_[a];
-            const double step = probeStep(j, current_.x[j]);
-            if (current_.x[j] + step > upper(j) || current_.x[j] - step < lower(j)) continue;   // no room: held
-            std::vector<double> plus = current_.x, minus = current_.x;
-            plus[j] += step;
-            minus[j] -= step;
-            const double above = evaluateObjective(plus);
-            const double below = evaluateObjective(minus);
-            if (!(above < HUGE_VAL && below < HUGE_VAL)) continue;
-            h[a] = step;
-            up[a] = above;
-            g_(a) = (above - below) / (2.0 * step);
-            A_(a, a) = (above - 2.0 * current_.f + below) / (step * step);
-            sensitive_[a] = above != current_.f || below != current_.f;
+            const double x = current_.x[j];
+            const double step = probeStep(j, x);
+            const bool roomAbove = x + step <= upper(j), roomBelow = x - step >= lower(j);
+            if (roomAbove && roomBelow) {
+                std::vector<double> plus = current_.x, minus = current_.x;
+                plus[j] += step;
+                minus[j] -= step;
+                const double above = evaluateObjective(plus);
+                const double below = evaluateObjective(minus);
+                if (!(above < HUGE_VAL && below < HUGE_VAL)) continue;
+                h[a] = step;
+                up[a] = above;
+                g_(a) = (above - below) / (2.0 * step);
+                A_(a, a) = (above - 2.0 * current_.f + below) / (step * step);
+                sensitive_[a] = above != current_.f || below != current_.f;
+                continue;
+            }
+            const double s = roomAbove ? step : -step;
+            if (!(roomAbove || roomBelow) || !(x + 2.0 * s <= upper(j) && x + 2.0 * s >= lower(j))) {
+                boxed_[a] = 1;   // the bounds leave it no room: held there
+                continue;
+            }
+            std::vector<double> once = current_.x, twice = current_.x;
+            once[j] += s;
+            twice[j] += 2.0 * s;
+            const double f1 = evaluateObjective(once);
+            const double f2 = evaluateObjective(twice);
+            if (!(f1 < HUGE_VAL && f2 < HUGE_VAL)) continue;
+            h[a] = s;
+            up[a] = f1;
+            g_(a) = (4.0 * f1 - f2 - 3.0 * current_.f) / (2.0 * s);
+            A_(a, a) = (f2 - 2.0 * f1 + current_.f) / (s * s);
+            sensitive_[a] = f1 != current_.f || f2 != current_.f;
         }
         for (int a = 0; a < k; ++a)
             for (int b = 0; b < a; ++b) {

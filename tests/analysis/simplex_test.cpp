@@ -7,6 +7,7 @@
 #include "analysis/simplex_search.h"
 #include "engine/run_progress.h"
 #include "tests/analysis/fit_fixture.h"
+#include "tests/run_seeds.h"
 
 namespace ivale {
 namespace {
@@ -252,7 +253,7 @@ TEST_F(Simplex, ObjectiveIsCappedWhenUndefined) {
 // and shown as 0, never as -inf or nan, whatever the fit's sum of squares.
 TEST_F(Simplex, FlatDataGiveAGoodnessOfFitOfZeroInEveryFit) {
     for (const int model : {1, 2, 3, 6, -8}) {
-        SCOPED_TRACE(testing::Message() << "expmodel " << model);
+        SCOPED_TRACE(::testing::Message() << "expmodel " << model);
         resetFitState();
         expmodel = model;
         numfitpts = 50;
@@ -287,7 +288,7 @@ TEST_F(Simplex, GoodnessOfFitIsAlwaysAFiniteNumber) {
                           {2.0, 0.0, 0.0f},         {std::nan(""), 4.0, 0.0f},
                           {HUGE_VAL, 4.0, lowest},  {1e300, 1e-300, lowest}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fit << " / " << c.total);
+        SCOPED_TRACE(::testing::Message() << c.fit << " / " << c.total);
         EXPECT_EQ(goodnessOfFit(c.fit, c.total), c.goodness);
     }
 }
@@ -404,6 +405,51 @@ TEST_F(Simplex, HillFitReachesTheLeastSquaresMinimumWhateverItsFloorAndScale) {
         EXPECT_LT(reached, 1.001 * least) << "EC50 " << DR_EC50 << " against " << best(0);
         EXPECT_NEAR(least / (points * c.noise * c.noise), 1.0, 0.6) << "the minimum is the noise's";
     }
+}
+
+// A Hill curve of EC50 10 uM fitted with the limits in force and EC50 held
+// to 12, 20 or 50 uM and more, three runs as the dose-response panel makes
+// them, from forty starts each: the limit's penalty, proportional to the
+// distance in M, is small enough that many fits end below the limit, and
+// none of those reports converged (a penalised point is never a minimum the
+// fit may claim). Without the mend, 10 of these 120 fits reported result 1
+// with EC50 up to 80 % below its limit: a claim kept over the restarts'
+// ends was checked where it stood, outside the limit, and passed.
+TEST_F(Simplex, AFitEndingOutsideALimitInForceIsNeverConverged) {
+    int outside = 0;
+    for (int run = 0; run < 40; ++run)
+        for (const double lowest : {1.2e-5, 2e-5, 5e-5}) {
+            SCOPED_TRACE(::testing::Message() << "start " << run << ", EC50 from " << lowest);
+            resetFitState();
+            std::mt19937 generator(11 + run);
+            std::normal_distribution<double> noise(0.0, 0.002);
+            const int points = 20;
+            for (int i = 0; i < points; i++) {
+                const double x = 1e-7 * std::pow(10.0, i * 0.2);
+                doseresponse_conc[i] = static_cast<float>(x);
+                doseresponse_data[i] = static_cast<float>(1.0 / (1.0 + std::pow(1e-5 / x, 1.3)) + noise(generator));
+            }
+            DR_num = points;
+            expmodel = 6;
+            fractolerance = 1e-5;
+            testing::useRunSeeds(run);
+            DR_EC50 = 3e-5;
+            DR_Hill_Slope = 1.0;
+            DR_Maximum = 0.8;
+            DR_Minimum = 0.1;
+            FITLIMITS = 1;
+            const double limits[5][2] = {{0.0, 0.0}, {lowest, 1e-2}, {0.1, 10.0}, {-10.0, 10.0}, {-10.0, 10.0}};
+            for (int p = 1; p <= 4; p++) {
+                hiloparameter[p][0] = limits[p][0];
+                hiloparameter[p][1] = limits[p][1];
+            }
+            ASSERT_EQ(DRloadfitarray(), 0);
+            const int result = simplexRuns(1, 3);
+            if (vertex[1][bestvertex] >= lowest) continue;
+            ++outside;
+            EXPECT_NE(result, 1) << "EC50 " << vertex[1][bestvertex];
+        }
+    ASSERT_GT(outside, 0) << "the case: fits that end below the limit";
 }
 
 }  // namespace

@@ -226,25 +226,36 @@ TEST(MinimumCheck, ATimeConstantBelowTheSpacingOfThePointsIsUndetermined) {
     }
 }
 
+// 2000 exponential dwell times of mean 2.5 drawn with `seed`, their sample
+// mean (the maximum-likelihood time constant), and minus their
+// log-likelihood as a function of x[0], the time constant.
+struct ExponentialTimes {
+    std::vector<double> times;
+    double mean = 0.0;
+    explicit ExponentialTimes(unsigned seed) : times(2000) {
+        std::mt19937 generator(seed);
+        std::exponential_distribution<double> dwell(1.0 / 2.5);
+        for (double& d : times) mean += (d = dwell(generator));
+        mean /= times.size();
+    }
+    double minusLogLikelihood(const std::vector<double>& x) const {
+        const double tau = x[0];
+        if (!(tau > 0.0)) return HUGE_VAL;
+        double s = 0.0;
+        for (double d : times) s += std::log(tau) + d / tau;
+        return s;
+    }
+};
+
 // The Newton check on an objective without residuals: minus the
 // log-likelihood of exponential dwell times, from a point 30 % off the
 // maximum, polishes to the maximum (the mean of the times); with a second,
 // unused parameter the likelihood does not depend on, that parameter is
 // named undetermined.
 TEST(MinimumCheck, NewtonStepReachesTheMaximumLikelihood) {
-    std::vector<double> times(2000);
-    std::mt19937 generator(11);
-    std::exponential_distribution<double> dwell(1.0 / 2.5);
-    double mean = 0.0;
-    for (double& d : times) mean += (d = dwell(generator));
-    mean /= times.size();
-    auto minusLogLikelihood = [&](const std::vector<double>& x) {
-        const double tau = x[0];
-        if (!(tau > 0.0)) return HUGE_VAL;
-        double s = 0.0;
-        for (double d : times) s += std::log(tau) + d / tau;
-        return s;
-    };
+    const ExponentialTimes dwells(11);
+    const double mean = dwells.mean;
+    auto minusLogLikelihood = [&dwells](const std::vector<double>& x) { return dwells.minusLogLikelihood(x); };
     MinimumCheckProblem p = newton(2, minusLogLikelihood);
     p.scale = {1, 1};
     p.oneStandardError = 0.5;
@@ -255,6 +266,41 @@ TEST(MinimumCheck, NewtonStepReachesTheMaximumLikelihood) {
     EXPECT_TRUE(c.holds);
     EXPECT_NEAR(c.x[0], mean, 1e-6 * mean);
     EXPECT_EQ(c.undetermined, std::vector<int>{1});
+}
+
+// The Newton check with the maximum of the likelihood beyond a bound of the
+// time constant (above it, then below it): the check ends at the bound and
+// holds there, and the bound, not the data, is what holds the time constant:
+// it is not named undetermined, whether the claim stands at the bound or
+// inside it.
+TEST(MinimumCheck, NewtonEndsAtABoundThatHoldsAParameterWithoutNamingIt) {
+    const ExponentialTimes dwells(13);
+    const double mean = dwells.mean;
+    auto minusLogLikelihood = [&dwells](const std::vector<double>& x) { return dwells.minusLogLikelihood(x); };
+    MinimumCheckProblem p = newton(1, minusLogLikelihood);
+    p.scale = {1};
+    p.oneStandardError = 0.5;
+    p.tolerance = 1e-12;
+    struct Case {
+        const char* what;
+        double lower, upper, claim;
+    };
+    const Case cases[] = {
+        {"lower bound at the claim", 1.5 * mean, HUGE_VAL, 1.5 * mean},
+        {"lower bound below the claim", 1.5 * mean, HUGE_VAL, 1.6 * mean},
+        {"upper bound at the claim", 0.0, 0.7 * mean, 0.7 * mean},
+        {"upper bound above the claim", 0.0, 0.7 * mean, 0.6 * mean},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.lower = {c.lower};
+        p.upper = {c.upper};
+        const std::vector<double> claim = {c.claim};
+        const MinimumCheckResult r = checkMinimum(p, claim, minusLogLikelihood(claim));
+        EXPECT_TRUE(r.holds);
+        EXPECT_DOUBLE_EQ(r.x[0], c.lower > 0.0 ? c.lower : c.upper);
+        EXPECT_TRUE(r.undetermined.empty());
+    }
 }
 
 // A stop asked during the check ends it at once, neither holding nor moved

@@ -372,7 +372,8 @@ TEST_F(DwellFit, ThreeComponentsEndAtTheMaximumLikelihoodOrSayTheyCannot) {
 }
 
 // Open times whose maximum likelihood has its fastest time constant near
-// 0.08 ms, below half the fit range's start (0.2 ms): the fit reaches it. A
+// 0.08 ms, below half the fit range's start (0.2 ms): the fit reaches it,
+// from each of five start simplices, and says nothing against it. A
 // trial that leaves the limit table's range (0.01 to 100,000 ms) is drawn
 // again just inside it; one inside the range is left where it is.
 TEST_F(DwellFit, ATimeConstantBelowHalfTheRangeStartIsReached) {
@@ -383,10 +384,15 @@ TEST_F(DwellFit, ATimeConstantBelowHalfTheRangeStartIsReached) {
     const double fastest = *std::min_element(maximum.best.taus.begin(), maximum.best.taus.end());
     ASSERT_LT(fastest, 0.09) << "the case: a maximum below half the range's start";
 
-    const Mixture fit = fitThreeComponents(dwells);
-    EXPECT_GT(likelihood.logLikelihood(fit), maximum.logLikelihood - 0.5);
-    EXPECT_NEAR(*std::min_element(fit.taus.begin(), fit.taus.end()), fastest, 0.1 * fastest);
-    EXPECT_FALSE(saysNotToBeTrusted()) << ui::test::lastPopup().text;
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(::testing::Message() << "run " << run);
+        resetSingleChannel();
+        useRunSeeds(run);
+        const Mixture fit = fitThreeComponents(dwells);
+        EXPECT_GT(likelihood.logLikelihood(fit), maximum.logLikelihood - 0.5);
+        EXPECT_NEAR(*std::min_element(fit.taus.begin(), fit.taus.end()), fastest, 0.1 * fastest);
+        EXPECT_FALSE(saysNotToBeTrusted()) << ui::test::lastPopup().text;
+    }
 
     // The redraw keeps trials inside the limits, and only there.
     ASSERT_EQ(sc_hiloparameter[1][0], 0.01);
@@ -444,6 +450,33 @@ TEST_F(DwellFit, UndeterminedTimeConstantsAreNamed) {
             EXPECT_NE(text.find(c.words), std::string::npos) << c.what << ": " << text;
         else
             EXPECT_EQ(text, "") << c.what;
+    }
+}
+
+// One exponential of 2 ms, 5000 intervals, its time constant kept by the
+// limit table to 3 ms or more: every fit, from several starts, ends at the
+// limit and says the limit holds it, and not that the intervals leave it
+// undetermined (they determine it to a few percent).
+TEST_F(DwellFit, ATimeConstantHeldByItsLimitIsSaidToBeHeldNotUndetermined) {
+    keep(sc_hiloparameter);
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(::testing::Message() << "start " << k);
+        setList(f_opentimes, f_numopens, exponentialDwells(5000, {2.0}, {1.0}, 71u + k));
+        ui::setCtrlVal(panelHandleSC, SC_TAU1, 5.0f);
+        ui::setCtrlVal(panelHandleSC, SC_XMIN, 0.0001f);
+        ASSERT_EQ(FITLIMITS, 1);
+        sc_hiloparameter[1][0] = 3.0;
+        useRunSeeds(k);
+        ui::test::clearPopups();
+        runFitFromPanel();
+        EXPECT_NEAR(sc_tau1, 3.0, 3e-4);
+        ASSERT_TRUE(saysNotToBeTrusted());
+        const std::string& said = ui::test::lastPopup().text;
+        EXPECT_NE(said.find("Tau1 at its lower limit"), std::string::npos) << said;
+        EXPECT_EQ(said.find("do not determine"), std::string::npos) << said;
+        int status = 0;
+        ui::getCtrlVal(panelHandleSC, SC_FITSTATUS, status);
+        EXPECT_EQ(status, 1);
     }
 }
 

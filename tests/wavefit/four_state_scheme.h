@@ -2,8 +2,8 @@
 // C1 <-> C2 <-> O3 <-> D4, drug 1 binding C1 -> C2 (M-1 s-1), the open state
 // O3 monitored, sampled every 0.1 ms. Its exact response at the true rates
 // (1e6, 50, 400, 200, 100 and 10 /s) to a pulse of drug 1 fills slot 1, with
-// the panel's settings of the runs (1500 evaluations, 4 restarts,
-// tolerance 1e-10). A free fit of the six rates from starts around the truth
+// the fit panel set to 1500 evaluations, 4 restarts and a tolerance of
+// 1e-10. A free fit of the six rates from starts around the truth
 // can stop short, or end on a plateau where rates have run to time constants
 // far below the sample interval.
 #pragma once
@@ -149,8 +149,8 @@ inline void loadPulseResponse(int length, int fitPoints, const std::function<flo
 
 // The model (grid form, states 1 to 4, O3 monitored, drug 1 on C1 -> C2)
 // and its exact response to the protocol's pulse in slot 1, fitted from
-// 0.5 ms to the record's end (loadPulseResponse), with the fit settings of
-// the runs. The model then holds the truth.
+// 0.5 ms to the record's end (loadPulseResponse), with 1500 evaluations, 4
+// restarts and a tolerance of 1e-10. The model then holds the truth.
 inline void writeFourStateScheme(const FourStateProtocol& p) {
     useBindingScheme(0.1f);
     setFourStateRates(FOUR_STATE_TRUTH);
