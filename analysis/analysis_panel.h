@@ -20,8 +20,8 @@ void GetAnValues();
 // Analysis settings -> panel, with the data-file name.
 void SetAnValues();
 // The window lengths (samples) of the analysis and wave-average panels shown
-// again in ms of the trace held, which took another interval: the windows
-// keep their samples (traceIntervalHook).
+// again in ms of the trace held, which may have another interval now: the
+// windows keep their samples (traceIntervalHook).
 void showTraceWindowLengths();
 // Unit labels, fit-readout dimming and the fit-limits panel for expmodel.
 void SetupAnModel();

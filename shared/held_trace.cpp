@@ -15,11 +15,11 @@ namespace {
 HeldTrace current;
 
 // The trace held from now on; the panels' windows (in samples) are shown
-// again in ms of its interval when that changed.
+// again in ms of its interval, whatever interval the boxes were shown at
+// (a read sets the settings' interval before its trace is held).
 void take(const HeldTrace& next) {
-    const float before = traceInterval();
     current = next;
-    if (traceInterval() != before) callPanelHook(traceIntervalHook);
+    callPanelHook(traceIntervalHook);
 }
 
 }  // namespace

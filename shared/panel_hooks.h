@@ -18,8 +18,8 @@ extern void (*updateWaveFittingPanelHook)();
 extern void (*stimulusGridHook)();
 // showTraceWindowLengths (analysis/analysis_panel.h): the window lengths of
 // the analysis and wave-average panels (held in samples) shown again in ms
-// of the trace held; called when the trace held takes another interval, so
-// that the next reading of the boxes keeps them.
+// of the trace held; called whenever a trace is held, released or put back,
+// so that the next reading of the boxes keeps them.
 extern void (*traceIntervalHook)();
 
 inline void callPanelHook(void (*hook)()) {

@@ -88,6 +88,7 @@ void useFileSettings() {
 struct Measures {
     double baseline, peak, risetime, peaklatency, riselatency, decay, halfwidth, integral, tau, amplitude;
     double cursorMs, wavePeakMs, waveRiseTime;
+    int baselineSamples, searchSamples, waveBaselineSamples, waveSearchSamples;   // the windows measured
 };
 
 double box(int panel, int control) {
@@ -212,14 +213,16 @@ protected:
         SetupAnalysisPanel();
         uit::clearPopups();
         uit::fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
-        Measures m{baseline, fpeak,    risetime, peaklatency, riselatency, fdecay, f_halfwidth,
-                   integral, tau1,     amplitude1, 0.0,       0.0,         0.0};
+        Measures m{baseline, fpeak, risetime, peaklatency, riselatency, fdecay, f_halfwidth, integral, tau1,
+                   amplitude1, 0.0, 0.0, 0.0, numbaselinepts, numpeaksearchpts, 0, 0};
         uit::userMoveGraphCursor(panelHandleAn, ANALYSIS_GRAPH, 7, 1000.0, fp_output[1000]);
         showCursorReadouts();
         m.cursorMs = box(panelHandleAn, ANALYSIS_X1MS);
         SetupWaveAnalysisPanel();
         m.wavePeakMs = box(panelHandleWave, WAVE_PEAKTIME);
         m.waveRiseTime = waverisetime;
+        m.waveBaselineSamples = wavenumbaselinepts;
+        m.waveSearchSamples = wavenumpeaksearchpts;
         return m;
     }
 
@@ -247,6 +250,10 @@ void expectSame(const Measures& after, const Measures& before) {
                  {"wave-average peak time", after.wavePeakMs, before.wavePeakMs},
                  {"wave-average rise time", after.waveRiseTime, before.waveRiseTime}};
     for (const auto& p : pairs) EXPECT_PRED2(near, p.a, p.b) << p.name;
+    EXPECT_EQ(after.baselineSamples, before.baselineSamples);
+    EXPECT_EQ(after.searchSamples, before.searchSamples);
+    EXPECT_EQ(after.waveBaselineSamples, before.waveBaselineSamples);
+    EXPECT_EQ(after.waveSearchSamples, before.waveSearchSamples);
 }
 
 TEST_P(TraceInterval, ARecordingIsMeasuredDrawnAndWrittenAtItsIntervalAfterAParameterFileOfAnother) {
@@ -257,6 +264,11 @@ TEST_P(TraceInterval, ARecordingIsMeasuredDrawnAndWrittenAtItsIntervalAfterAPara
     for (int i : {0, 505, 510, 3999}) ASSERT_NEAR(fp_output[i], recordedAt(i), 1e-4) << i;
 
     const Measures before = analyze();
+    // The windows the file gives, in samples of the recording.
+    EXPECT_EQ(before.baselineSamples, 100);
+    EXPECT_EQ(before.searchSamples, 500);
+    EXPECT_EQ(before.waveBaselineSamples, 100);
+    EXPECT_EQ(before.waveSearchSamples, 500);
     // What the recording holds, measured independently of the program: the
     // decay's time constant, the 10-90 % rise of the 0.2 ms ramp, the peak
     // at 10.2 ms, 1.2 ms after the latency origin, the free cursor at 20 ms.
