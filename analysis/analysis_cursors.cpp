@@ -11,6 +11,7 @@
 #include "analysis/analysis_state.h"
 #include "platform/ui/help_callbacks.h"
 #include "engine/ms_to_samples.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -43,8 +44,8 @@ int layoutColour(int cursor) {
 // Displayed span (ms) plus the axis minimum, also in ms, against which the
 // window positions are compared: a cursor beyond it lies out of view.
 double viewEndMs(bool withMinimum) {
-    const double span = static_cast<double>(i_analysislength) * adinterval;
-    return withMinimum ? span + analysisXMin() * adinterval : span;
+    const double span = static_cast<double>(i_analysislength) * traceInterval();
+    return withMinimum ? span + analysisXMin() * traceInterval() : span;
 }
 
 bool insideZoomBox(double x) { return x >= dzoomx1 && x <= dzoomx2; }
@@ -64,23 +65,23 @@ void placeOnTrace(int cursor, double x) { ui::setGraphCursor(panelHandleAn, GRAP
 // End of a window after its end cursor was dragged to x: the count from the
 // start to x, when x lies right of the start.
 void dragWindowEnd(double x, float startMs, int& count) {
-    if (x * adinterval > startMs) count = static_cast<int>(std::trunc(x - toSamples(startMs)));
+    if (x * traceInterval() > startMs) count = static_cast<int>(std::trunc(x - toSamples(startMs)));
 }
 
 // A window that runs past the record is cut to end 10 samples before the end.
 void cutToRecord(float startMs, int& count) {
-    if (static_cast<double>(startMs) + static_cast<double>(count) * adinterval >
-        static_cast<double>(ul_length) * adinterval)
-        count = std::max(ul_length - msToSamples(startMs) - 10, 0);
+    if (static_cast<double>(startMs) + static_cast<double>(count) * traceInterval() >
+        static_cast<double>(traceLength()) * traceInterval())
+        count = std::max(traceLength() - traceSamples(startMs) - 10, 0);
 }
 
 }  // namespace
 
 double msToGraphX(double ms) {
-    if (!(adinterval > 0.0f)) return 0.0;
+    if (!(traceInterval() > 0.0f)) return 0.0;
     // Times and the interval are held as floats: a quotient within a few
     // float steps of a whole number is that number.
-    const double q = ms / adinterval;
+    const double q = ms / traceInterval();
     const double whole = std::round(q);
     constexpr double FLOAT_STEPS = 4.0 * 1.1920929e-7;
     return std::fabs(q - whole) <= FLOAT_STEPS * std::max(1.0, std::fabs(q)) ? whole : q;
@@ -95,9 +96,9 @@ double analysisXMin() {
 double windowCursorMs(int cursor) {
     switch (cursor) {
         case 1: return baselinepos;
-        case 2: return baselinepos + static_cast<double>(numbaselinepts) * adinterval;
+        case 2: return baselinepos + static_cast<double>(numbaselinepts) * traceInterval();
         case 3: return analysispos;
-        case 4: return analysispos + static_cast<double>(numpeaksearchpts) * adinterval;
+        case 4: return analysispos + static_cast<double>(numpeaksearchpts) * traceInterval();
         default: return latencypos;
     }
 }
@@ -117,7 +118,7 @@ void showWindowCursor(int cursor, bool shown) {
 }
 
 float traceAt(double x) {
-    const int last = std::clamp(ul_length, 1, MAXDATAPTS) - 1;
+    const int last = std::clamp(traceLength(), 1, MAXDATAPTS) - 1;
     const double i = std::isfinite(x) ? std::trunc(x) : 0.0;
     return fp_output[static_cast<int>(std::clamp(i, 0.0, static_cast<double>(last)))];
 }
@@ -148,7 +149,7 @@ void showCursorReadouts() {
     const int an = panelHandleAn;
     ui::getGraphCursor(an, GRAPH, 7, x1, y1);
     ui::getGraphCursor(an, GRAPH, 8, x2, y2);
-    const double dt = adinterval;
+    const double dt = traceInterval();
     const double values[8] = {x1 * dt, x1, y1, x2 * dt, x2, y2, (x2 - x1) * dt, y2 - y1};
     for (int i = 0; i < 8; ++i) ui::setCtrlVal(an, CURSOR_READOUTS[i], values[i]);
 }
@@ -169,7 +170,7 @@ int FxnUpdateAnalysisPlot(int, int, int event, void*, int, int) {
     if (outsideZoom(1)) {
         showWindowCursor(1, false);
     } else if (baselinepos < end) {
-        baselinepos = static_cast<float>(readCursorX(1) * adinterval);
+        baselinepos = static_cast<float>(readCursorX(1) * traceInterval());
         placeWindowCursor(1, windowCursorX(1));
     }
     if (outsideZoom(2)) {
@@ -182,7 +183,7 @@ int FxnUpdateAnalysisPlot(int, int, int event, void*, int, int) {
     if (outsideZoom(3)) {
         showWindowCursor(3, false);
     } else if (analysispos < end) {
-        analysispos = static_cast<float>(readCursorX(3) * adinterval);
+        analysispos = static_cast<float>(readCursorX(3) * traceInterval());
         const int count = numpeaksearchpts;
         cutToRecord(analysispos, numpeaksearchpts);
         placeWindowCursor(3, windowCursorX(3));
@@ -199,7 +200,7 @@ int FxnUpdateAnalysisPlot(int, int, int event, void*, int, int) {
         showWindowCursor(9, false);
     } else if (latencypos < end) {
         const double x = readCursorX(9);
-        latencypos = static_cast<float>(x * adinterval);
+        latencypos = static_cast<float>(x * traceInterval());
         if (!LOCKCURSORS) placeOnTrace(9, x);
     }
     SetAnValues();
@@ -263,7 +264,7 @@ int AnalysisCompress(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     double xmin = 0.0, xmax = 0.0;
     ui::getAxisRange(panelHandleAn, GRAPH, ui::AXIS_X, xmin, xmax);
-    const double newMax = std::min(xmin + 1.2 * (xmax - xmin), static_cast<double>(ul_length));
+    const double newMax = std::min(xmin + 1.2 * (xmax - xmin), static_cast<double>(traceLength()));
     i_analysislength = static_cast<int>(std::trunc(newMax - xmin));
     ui::setAxisScalingMode(panelHandleAn, GRAPH, ui::AXIS_X, ui::SCALE_MANUAL, xmin, newMax);
     SetupAnalysisPanel();
@@ -278,7 +279,7 @@ int AnalysisFullScale(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     ZOOM = 0;
     for (int cursor : WINDOW_CURSORS) showWindowCursor(cursor, true);
-    i_analysislength = ul_length;
+    i_analysislength = traceLength();
     orderZoomBox();
     ui::setAxisScalingMode(panelHandleAn, GRAPH, ui::AXIS_X, ui::SCALE_AUTO, 0.0, 0.0);
     ui::setAxisScalingMode(panelHandleAn, GRAPH, ui::AXIS_Y, ui::SCALE_AUTO, 0.0, 0.0);

@@ -1,5 +1,6 @@
 // Cursors of the analysis graph. Graph x is the sample number of fp_output
-// (the axis gain adinterval labels it in ms); y is in trace units.
+// (the axis gain, the interval of the trace held, labels it in ms); y is in
+// trace units.
 //   1, 2  baseline window start and end     3, 4  peak-search start and end
 //   5, 6  zoom-box corners                  7, 8  free measuring cursors
 //   9     latency start
@@ -12,7 +13,7 @@ namespace ivale {
 constexpr int NUM_WINDOW_CURSORS = 5;
 constexpr int WINDOW_CURSORS[NUM_WINDOW_CURSORS] = {1, 2, 3, 4, 9};
 
-// Graph x of a time in ms: ms / adinterval, taken as the whole sample when it
+// Graph x of a time in ms: ms / traceInterval(), taken as the whole sample when it
 // lies within a few float steps of one (times held as floats land just beside
 // it); 0 while the interval is not positive.
 double msToGraphX(double ms);

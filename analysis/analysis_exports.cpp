@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_state.h"
 #include "files/analysis_exports.h"
+#include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "shared/io_error.h"
@@ -15,7 +16,7 @@ namespace ivale {
 bool exportexpfit(const char* path) {
     const int n = std::clamp(i_numfitplotpts, 0, MAXDATAPTS);
     std::vector<float> seconds(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) seconds[i] = xarray[i] * adinterval / 1000.0f;
+    for (int i = 0; i < n; ++i) seconds[i] = xarray[i] * traceInterval() / 1000.0f;
     return showExportResult(writeFittedCurve(path, "Time (s)", seconds.data(), yarray, n));
 }
 

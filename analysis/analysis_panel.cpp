@@ -2,6 +2,7 @@
 // their transfer, the unit labels, and the callbacks of its setting controls.
 #include "analysis/analysis_panel.h"
 #include "analysis/fit_readouts.h"
+#include "shared/held_trace.h"
 #include "shared/panel_hooks.h"
 
 #include <algorithm>
@@ -43,12 +44,12 @@ void readBox(int control, T& value) {
     ui::getCtrlVal(panelHandleAn, control, value);
 }
 
-// A window length box shows samples x adinterval ms; reading it gives the
-// whole number of samples in the typed time.
+// A window length box shows samples x the interval of the trace held (ms);
+// reading it gives the whole number of samples in the typed time.
 int readLengthBox(int control) {
     double ms = 0.0;
     ui::getCtrlVal(panelHandleAn, control, ms);
-    return std::max(msToSamples(ms), 0);
+    return std::max(traceSamples(ms), 0);
 }
 
 void showLengthBox(int control, int samples) { ui::setCtrlVal(panelHandleAn, control, windowLengthMs(samples)); }
@@ -95,21 +96,21 @@ void showUnitLabels() {
 // 10 before it. A record too short for that gets the window from sample 0
 // over what the record holds.
 void repairWindows() {
-    const int length = std::max(ul_length, 1);
-    const double recordMs = static_cast<double>(ul_length) * adinterval;
-    if (recordMs < baselinepos + static_cast<double>(numbaselinepts) * adinterval) {
+    const int length = std::max(traceLength(), 1);
+    const double recordMs = static_cast<double>(traceLength()) * traceInterval();
+    if (recordMs < baselinepos + static_cast<double>(numbaselinepts) * traceInterval()) {
         const int start = std::max(length - 55, 0);
         numbaselinepts = std::clamp(length - start - 5, 1, 50);
-        baselinepos = static_cast<float>(start * static_cast<double>(adinterval));
+        baselinepos = static_cast<float>(start * static_cast<double>(traceInterval()));
         ui::setCtrlVal(panelHandleAn, ANALYSIS_BASELINEPOS, baselinepos);
         showLengthBox(ANALYSIS_BASELINELEN, numbaselinepts);
         placeWindowCursor(1, windowCursorX(1));
         placeWindowCursor(2, windowCursorX(2));
     }
-    if (recordMs < analysispos + static_cast<double>(numpeaksearchpts) * adinterval) {
+    if (recordMs < analysispos + static_cast<double>(numpeaksearchpts) * traceInterval()) {
         const int start = std::max(length - 510, 0);
         numpeaksearchpts = std::clamp(length - start - 10, 0, 500);
-        analysispos = static_cast<float>(start * static_cast<double>(adinterval));
+        analysispos = static_cast<float>(start * static_cast<double>(traceInterval()));
         ui::setCtrlVal(panelHandleAn, ANALYSIS_ANALYSISPOS, analysispos);
         showLengthBox(ANALYSIS_PEAKSEARCHLEN, numpeaksearchpts);
         placeWindowCursor(3, windowCursorX(3));
@@ -120,14 +121,14 @@ void repairWindows() {
 // The expand and compress buttons by the length shown.
 void dimLengthButtons() {
     const int expandDim = i_analysislength <= 10 ? 1 : 0;
-    const int compressDim = i_analysislength >= ul_length ? 1 : 0;
+    const int compressDim = i_analysislength >= traceLength() ? 1 : 0;
     ui::setCtrlAttribute(panelHandleAn, ANALYSIS_EXPAND, ui::ATTR_DIMMED, expandDim);
     ui::setCtrlAttribute(panelHandleAn, ANALYSIS_COMPRESS, ui::ATTR_DIMMED, compressDim);
 }
 
 // Digits of the time axis: 2 below a 10 ms record, 1 below 100 ms, else 0.
 int timeAxisPrecision() {
-    const double ms = static_cast<double>(ul_length) * adinterval;
+    const double ms = static_cast<double>(traceLength()) * traceInterval();
     return ms < 10.0 ? 2 : (ms < 100.0 ? 1 : 0);
 }
 
@@ -136,15 +137,15 @@ int timeAxisPrecision() {
 double windowLengthMs(int samples) {
     // The interval as the shortest decimal that names its float.
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, adinterval).ptr;
-    double interval = adinterval;
+    const auto end = std::to_chars(text, text + sizeof text, traceInterval()).ptr;
+    double interval = traceInterval();
     std::from_chars(text, end, interval);
     return static_cast<double>(samples) * interval;
 }
 
 void plotanalysis() {
     if (!panelLoaded()) return;
-    const int n = std::clamp(ul_length, 0, MAXDATAPTS);
+    const int n = traceLength();
     if (n > 0) ui::plotY(panelHandleAn, ANALYSIS_GRAPH, fp_output, n, ui::PLOT_THIN_LINE, TRACE_GREY);
 }
 
@@ -186,6 +187,15 @@ void GetAnValues() {
 }
 [[maybe_unused]] static const bool getAnValuesHookBound = (getAnValuesHook = GetAnValues, true);
 
+void showTraceWindowLengths() {
+    if (panelLoaded()) {
+        showLengthBox(ANALYSIS_PEAKSEARCHLEN, numpeaksearchpts);
+        showLengthBox(ANALYSIS_BASELINELEN, numbaselinepts);
+    }
+    showWaveWindowLengths();
+}
+[[maybe_unused]] static const bool traceIntervalHookBound = (traceIntervalHook = showTraceWindowLengths, true);
+
 void SetAnValues() {
     if (!panelLoaded()) return;
     const int an = panelHandleAn;
@@ -225,7 +235,7 @@ void SetupAnModel() {
     if (expmodel != 10) ClearFitLims(1, 1, 1, 1, 1, 1, 1, 1, 1);
     dimFitReadouts();
     char text[64];
-    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(adinterval) * ul_length);
+    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(traceInterval()) * traceLength());
     ui::setCtrlVal(panelHandleAn, ANALYSIS_RECORDLENGTH, text);
     // The result code stays with the fit values it belongs to.
     showKeptFitResultCode();
@@ -256,17 +266,17 @@ void SetupAnalysisPanel() {
     GetAnValues();
     SetFitLimitValues(an_hiloparameter, fixedvar, fvparameters, 1);
     ui::setPanelAttribute(an, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
-    ui::setCtrlAttribute(an, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setCtrlAttribute(an, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(traceInterval()));
     ui::setCtrlAttribute(an, ANALYSIS_GRAPH, ui::ATTR_XPRECISION, timeAxisPrecision());
-    ui::setCtrlVal(an, ANALYSIS_ADINTERVAL, adinterval);
-    ui::setCtrlVal(an, ANALYSIS_NUMPOINTS, ul_length);
+    ui::setCtrlVal(an, ANALYSIS_ADINTERVAL, traceInterval());
+    ui::setCtrlVal(an, ANALYSIS_NUMPOINTS, traceLength());
     showResultsFile(RESULTSFILE ? resultsfilename : nullptr);
     SetupAnModel();
     if (!DATAPRESENT) return;
 
     showWindowCursorsInView();
     repairWindows();
-    i_analysislength = std::min(std::max(i_analysislength, 10), ul_length);
+    i_analysislength = std::min(std::max(i_analysislength, 10), traceLength());
     dimLengthButtons();
     if (!OVERLAP) ui::deleteGraphPlot(an, ANALYSIS_GRAPH, -1);
     if (!ZOOM) Rescale();
@@ -281,14 +291,14 @@ void SetupAnalysisPanel() {
 
 void Analysis(int, int, void*, int) {
     copyToBuffer(currentpanel, "AN");
-    i_analysislength = ul_length;
+    i_analysislength = traceLength();
     SetupAnalysisPanel();
 }
 UI_MENU_CALLBACK(Analysis);
 
 int AnalysisButton(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
-        i_analysislength = ul_length;
+        i_analysislength = traceLength();
         SetupAnalysisPanel();
     } else if (event == ui::EVENT_RIGHT_CLICK) {
         helpPopup("Go to Analysis Panel to measure parameters (e.g. peak, rise, decay, etc.)\n of simulated responses");
@@ -341,9 +351,9 @@ namespace {
 // The window as the globals hold it (before the box is read) is cut to end 10
 // samples before the record end when it runs past it.
 void clampWindowLength(float startMs, int& count, int lengthBox) {
-    if (static_cast<double>(startMs) + static_cast<double>(count) * adinterval >
-        static_cast<double>(ul_length) * adinterval) {
-        count = std::max(ul_length - msToSamples(startMs) - 10, 0);
+    if (static_cast<double>(startMs) + static_cast<double>(count) * traceInterval() >
+        static_cast<double>(traceLength()) * traceInterval()) {
+        count = std::max(traceLength() - traceSamples(startMs) - 10, 0);
         showLengthBox(lengthBox, count);
     }
 }

@@ -12,13 +12,17 @@ namespace ivale {
 void SetupAnalysisPanel();
 // Reads the settings and places the graph cursors at them.
 void UpdateAnalysisPanel();
-// Plots the first ul_length samples of fp_output on the analysis graph as a
+// Plots the samples of the trace held (fp_output) on the analysis graph as a
 // thin grey line; the plots already there stay.
 void plotanalysis();
 // Panel -> analysis settings (window lengths converted from ms to samples).
 void GetAnValues();
 // Analysis settings -> panel, with the data-file name.
 void SetAnValues();
+// The window lengths (samples) of the analysis and wave-average panels shown
+// again in ms of the trace held, which may have another interval now: the
+// windows keep their samples (traceIntervalHook).
+void showTraceWindowLengths();
 // Unit labels, fit-readout dimming and the fit-limits panel for expmodel.
 void SetupAnModel();
 // The line under the graph that names the results file the measurements are

@@ -9,6 +9,7 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "analysis/wave_panel.h"
+#include "shared/held_trace.h"
 #include "shared/parameter_file_parts.h"
 #include "shared/sim_settings.h"
 // Two values of these lines are the single-channel panels' own: the
@@ -58,7 +59,7 @@ void analysisSettings(LayoutBuilder& b, int) {
 
 }
 
-void takeAnalysisLength() { i_analysislength = ul_length; }
+void takeAnalysisLength() { i_analysislength = traceLength(); }
 
 void settleAnalysisAfterSaving() {
     i_analysisunits = i_pApS;

@@ -24,6 +24,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "engine/ms_to_samples.h"
 #include "engine/run_progress.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "shared/trace_commands.h"
 #include "files/datafile_read.h"
@@ -74,7 +75,7 @@ void storeFitCurve() {
     const int step = std::max(parse, 1);
     int stored = 0;
     for (int i = 0; i < numfitpts && i < FIT_CURVE_CAPACITY; ++i) {
-        if (pos >= ul_length) continue;
+        if (pos >= traceLength()) continue;
         xarray[i] = static_cast<float>(pos);
         yarray[i] = fitarray[2][i] + baseline;
         stored = i + 1;
@@ -166,11 +167,11 @@ bool measureEvent(bool redisplay) {
     }
     GetAnValues();
     fractolerance = anfractolerance;
-    if (adinterval == 0.0f) return false;
+    if (traceInterval() == 0.0f) return false;
 
     // The baseline window starts where its cursor is drawn, at any fraction of a ms.
-    analyzebaseline(msToSamples(baselinepos), numbaselinepts);
-    const int start = msToSamples(analysispos);
+    analyzebaseline(traceSamples(baselinepos), numbaselinepts);
+    const int start = traceSamples(analysispos);
     analyzepeak(fp_output, numpeaksearchpts, start, baseline, static_cast<float>(numpeakavepts));
     const long long window = static_cast<long long>(numfitpts) * std::max(parse, 1);
     integral = analyzeintegral(fp_output, start, static_cast<int>(std::min<long long>(window, INT_MAX)), baseline);
@@ -375,7 +376,8 @@ UI_CALLBACK(FxnRefresh);
 
 int EraseData(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
-        std::fill(fp_output, fp_output + std::clamp(ul_length, 0, MAXDATAPTS), 0.0f);
+        std::fill(fp_output, fp_output + traceLength(), 0.0f);
+        releaseTrace();
         DATAPRESENT = 0;
         ui::deleteGraphPlot(panelHandleAn, ANALYSIS_DRGRAPH, -1);
         ui::deleteGraphPlot(panelHandleAn, GRAPH, -1);

@@ -2,8 +2,8 @@
 // and two-exponential fits: what those fits spend nearly all their time on.
 //
 // The response loader puts its points on the sample grid: x_i - x0 is a whole
-// number m_i of sample intervals h = adinterval, up to the float rounding d_i
-// of x_i. Then
+// number m_i of sample intervals h (the interval of the trace held,
+// traceInterval), up to the float rounding d_i of x_i. Then
 //     exp(-(x_i - x0) / tau) = f^m_i * exp(-d_i / tau),  f = exp(-h / tau),
 // where f^m_i is carried from point to point by one multiplication with the
 // power of f for that point's step (the steps take one or two values), and
@@ -25,6 +25,7 @@
 
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
+#include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 
 namespace ivale {
@@ -156,7 +157,7 @@ void exponentialSum(int terms, const double* a, const double* tau, double c, int
     bool carriedForm = terms >= 1 && terms <= 2;
     for (int k = 0; k < terms; k++) carriedForm = carriedForm && tau[k] > 0.0 && std::isfinite(tau[k]);
     if (carriedForm) {
-        if (!sameGrid(x, n, adinterval)) buildGrid(x, n, adinterval);
+        if (!sameGrid(x, n, traceInterval())) buildGrid(x, n, traceInterval());
         if (grid.usable) {
             if (terms == 1)
                 carriedSum<1>(a, tau, c, n);

@@ -12,6 +12,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "fileio/file_names.h"
 #include "fileio/regular_file.h"
@@ -248,7 +249,7 @@ int readDoseResponseTemplate(const std::string& path) {
     if (!isRegularFile(path)) return -1;
     std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
-    const long long length = std::clamp(ul_length, 0, MAXDATAPTS);
+    const long long length = traceLength();
     std::vector<float> conc, data;
     TextLines lines(in);
     std::string line;

@@ -7,6 +7,7 @@
 #include "analysis/fit_readouts.h"
 #include "analysis/measures.h"
 #include "analysis/analysis_state.h"
+#include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -29,7 +30,7 @@ void reportNoPoints(const char* text) { ui::messagePopup("! Analysis Error", tex
 }  // namespace
 
 int loadfitarray() {
-    const long long length = ul_length;
+    const long long length = traceLength();
     const int stride = std::max(parse, 1);
     int s0 = (expmodel == 1 || expmodel == 2) ? ipeakposition : i_risestartposition;
     if (s0 < 0) s0 = 0;
@@ -59,7 +60,7 @@ int loadfitarray() {
 
     long long k = static_cast<long long>(s0) + startfitpts;
     for (int i = 0; i < numfitpts; i++) {
-        fitarray[0][i] = static_cast<float>(k * adinterval);
+        fitarray[0][i] = static_cast<float>(k * traceInterval());
         fitarray[1][i] = fp_output[k] - baseline;
         k += (DUALFIT && i < numdualfitpts) ? 1 : stride;
     }

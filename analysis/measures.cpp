@@ -6,6 +6,7 @@
 
 #include "analysis/fit_readouts.h"
 #include "engine/random_numbers.h"
+#include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "platform/ui/ui.h"
@@ -35,7 +36,8 @@ int latencystartposition = 0;
 
 namespace {
 
-long long recordLength() { return ul_length > 0 ? static_cast<long long>(ul_length) : 0; }
+// The trace held, at its own length and interval (held_trace.h).
+long long recordLength() { return traceLength(); }
 
 int clampToRecord(long long i) {
     const long long last = std::max(recordLength() - 1, 0LL);
@@ -60,7 +62,7 @@ struct RiseResult {
 bool measureRise(const RiseSettings& in, const RiseResult& out) {
     const float* y = fp_output;
     const long long length = recordLength();
-    const double dt = adinterval;
+    const double dt = traceInterval();
     if (length < 1 || dt <= 0.0) return false;
 
     if (in.fracstart >= in.fracend && in.fracend != 1.0f) {
@@ -146,7 +148,7 @@ bool measureRise(const RiseSettings& in, const RiseResult& out) {
 // Time of sample r plus the linear interpolation towards the level value.
 double interpolatedTime(int r, float level) {
     const float* y = fp_output;
-    const double dt = adinterval;
+    const double dt = traceInterval();
     double t = r * dt;
     if (r + 1 < recordLength()) {
         const double difference = std::fabs(y[r + 1] - y[r]);
@@ -206,7 +208,7 @@ void analyzepeak(const float* trace, int nsearch, int start, float base, float n
     fpeak = static_cast<float>(windowSum(best, 0.0f) / navg);
     ipeakposition = static_cast<int>(best + navg / 2.0);
     cursor[1] = ipeakposition;
-    peaklatency = static_cast<float>(ipeakposition * static_cast<double>(adinterval) - latencypos);
+    peaklatency = static_cast<float>(ipeakposition * static_cast<double>(traceInterval()) - latencypos);
     showPeakReadouts();
 }
 
@@ -220,7 +222,7 @@ float analyzeintegral(const float* trace, int start, int n, float base) {
 
     double area = 0.0, path = 0.0;
     if (n > 0) {
-        const double dt = adinterval;
+        const double dt = traceInterval();
         double inner = 0.0;
         for (int i = start + 1; i <= start + n - 1; i++) inner += trace[i] - base;
         area = dt * ((static_cast<double>(trace[start] - base) + (trace[start + n] - base)) / 2.0 + inner);
@@ -249,7 +251,7 @@ void analyzefracdecay() {
     const long long length = recordLength();
     if (length < 1) return;
     const float* y = fp_output;
-    const double dt = adinterval;
+    const double dt = traceInterval();
     const float b = baseline;
     const int p = clampToRecord(ipeakposition);
 

@@ -2,7 +2,8 @@
 // rise time and slope, decay time, width and latency, steepest change, and
 // the rise time of the waveform-average panel. Positions are sample indices
 // into 0-based float traces; times are in ms. Every window is clamped to the
-// record (samples 0 .. ul_length - 1) before it is measured.
+// record (the trace held: samples 0 .. traceLength() - 1, each at
+// traceInterval() ms, held_trace.h) before it is measured.
 #pragma once
 
 #include "analysis/analysis_state.h"   // baseline, fpeak, ipeakposition, integral, ...

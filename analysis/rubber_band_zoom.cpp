@@ -13,6 +13,7 @@
 #include "analysis/analysis_panel.h"
 #include "analysis/analysis_state.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -90,7 +91,7 @@ int ZoomInX() {
     i_analysislength = static_cast<int>(std::trunc(dzoomx2 - dzoomx1));
 
     // Window cursors left or right of the new range are pulled just inside it.
-    const double dt = adinterval;
+    const double dt = traceInterval();
     auto pull = [&](bool leftEdge) {
         const double edge = leftEdge ? dzoomx1 + 1.0 : dzoomx2 - 1.0;
         auto beyond = [&](double x) { return leftEdge ? x < dzoomx1 : x > dzoomx2; };

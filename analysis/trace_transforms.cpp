@@ -16,6 +16,7 @@
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "shared/file_command.h"
+#include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/io_error.h"
 #include "shared/trace_display.h"
@@ -28,7 +29,9 @@ namespace ivale {
 
 namespace {
 
-int recordLength() { return std::clamp(ul_length, 0, MAXDATAPTS); }
+// The panels act on the trace held, at its own length and interval
+// (held_trace.h).
+int recordLength() { return traceLength(); }
 
 void plotTraceBlack(int panel, int graph) {
     if (panel <= 0) return;
@@ -83,7 +86,7 @@ void Rescale() {
             ui::setAxisScalingMode(an, graph, ui::AXIS_X, mode, xmin, std::trunc(xmax));
         } else {
             ui::setAxisScalingMode(an, graph, ui::AXIS_Y, ui::SCALE_AUTO, 0.0, 0.0);
-            i_analysislength = ul_length;
+            i_analysislength = recordLength();
         }
     }
     UpdateAnalysisPanel();
@@ -101,11 +104,15 @@ void multiplyTrace(float factor) {
 
 bool keepEveryNth(int n) {
     if (n < 1) return false;
+    const TraceGrid from = heldTraceGrid();
     int j = 0;
     for (long long i = 0; i < recordLength(); i += n) fp_output[j++] = fp_output[i];
+    // The decimated trace, n times the interval of the trace it came from,
+    // is held and becomes the shared grid.
     ul_length = j;
     i_analysislength = j;
-    adinterval = adinterval * static_cast<float>(n);
+    adinterval = from.interval * static_cast<float>(n);
+    holdTrace();
     return true;
 }
 
@@ -191,7 +198,7 @@ float traceSample(int i) { return fp_output[i]; }
 }  // namespace
 
 bool appendTraceExport(const char* path, int first, int end, bool* opened, std::string* reason) {
-    return appendWaveExport(path, adinterval, first, std::max(end - first, 0), traceSample, opened, reason);
+    return appendWaveExport(path, traceInterval(), first, std::max(end - first, 0), traceSample, opened, reason);
 }
 
 int ExportAnalysis(int, int, int event, void*, int, int) {
@@ -221,7 +228,7 @@ int ExportTrace(int, int, int event, void*, int, int) {
     runFileCommand(exportfilename, path, [](const std::string& file) {
         // The zoom box's samples (in either drawing direction), or the record;
         // samples outside the record are not part of the trace.
-        long long first = 0, end = ul_length;
+        long long first = 0, end = recordLength();
         if (ZOOM) {
             first = static_cast<long long>(std::trunc(std::min(dzoomx1, dzoomx2)));
             end = static_cast<long long>(std::trunc(std::max(dzoomx1, dzoomx2)));

@@ -14,14 +14,16 @@ void Update_Graph_Panels();
 // y-axis scaling of the analysis graph by RESCALE and ZOOM.
 void Rescale();
 
-// The transforms, on the first ul_length samples of fp_output.
+// The transforms, on the samples of the trace held (fp_output, traceLength).
 void addToTrace(float constant);
 void multiplyTrace(float factor);
-// Keeps samples 0, n, 2n, ...; ul_length, i_analysislength and adinterval
-// follow. Returns false (nothing changed) for a step below 1.
+// Keeps samples 0, n, 2n, ...: the trace held is then n times its interval
+// long per sample, and ul_length, i_analysislength and adinterval follow it.
+// Returns false (nothing changed) for a step below 1.
 bool keepEveryNth(int n);
 
-// Writes the interval and samples [first, end) of fp_output, one "%.6e" per
+// Writes the interval of the trace held and samples [first, end) of
+// fp_output, one "%.6e" per
 // line, appended to path. Returns false when the file cannot be opened
 // (`opened` then false) or not written completely; a failed write is cut back
 // out, so the file stays as it was (a file it made is removed); `reason`

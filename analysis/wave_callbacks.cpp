@@ -15,6 +15,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "engine/ms_to_samples.h"
 #include "core/settings_panels.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "shared/datafile_state.h"
 #include "analysis/episodes.h"
@@ -110,7 +111,7 @@ void readWaveEpisode(int n) { readEpisode(n); }
 
 void Waveform(int, int, void*, int) {
     copyToBuffer(currentpanel, "WV");
-    i_analysislength = ul_length;
+    i_analysislength = traceLength();
     // The correction switch shows the shared flag, whichever panel set it.
     if (panelHandleWave > 0) ui::setCtrlVal(panelHandleWave, WAVE_RSCM, AUTORSCM != 0 ? 1 : 0);
     ui::displayPanel(panelHandleWave);
@@ -153,9 +154,9 @@ UI_CALLBACK(PrintWaveAnalysis);
 // ---------------------------------------------------------------- reading and episodes
 
 void setUpWavePanelForReadTrace() {
-    if (!DATAPRESENT || ul_length < 1 || panelHandleWave <= 0) return;
+    if (!DATAPRESENT || traceLength() < 1 || panelHandleWave <= 0) return;
     const int w = panelHandleWave;
-    const double gain = adinterval;
+    const double gain = traceInterval();
     if (panelHandleVar > 0) ui::setCtrlAttribute(panelHandleVar, VAR_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
     if (panelHandleSpec > 0) ui::setCtrlAttribute(panelHandleSpec, SPEC_DATAGRAPH, ui::ATTR_XAXIS_GAIN, gain);
     plotWaveTrace(false);
@@ -164,14 +165,14 @@ void setUpWavePanelForReadTrace() {
 
     // The first 2.5 % of the record is taken as the baseline; the windows
     // run to half the record.
-    const int a = static_cast<int>(0.025 * ul_length);
-    const int b = static_cast<int>(0.5 * ul_length);
+    const int a = static_cast<int>(0.025 * traceLength());
+    const int b = static_cast<int>(0.5 * traceLength());
     double x = 0.0, y = 0.0;
     ui::getGraphCursor(w, FULL, 1, x, y);
     ui::setGraphCursor(w, FULL, 1, a, y);
     ui::getGraphCursor(w, FULL, 2, x, y);
     ui::setGraphCursor(w, FULL, 2, b, y);
-    const float start = static_cast<float>(a * static_cast<double>(adinterval));
+    const float start = static_cast<float>(a * static_cast<double>(traceInterval()));
     wavelatencypos = wavebaselinepos = waveanalysispos = start;
     wavenumpeaksearchpts = b - a;
     SetWaveValues();
@@ -221,7 +222,7 @@ UI_CALLBACK(FxnAverageNextButton);
 
 int ShowAverageButton(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [&] {
-        const int n = waveStoreLength(std::clamp(ul_length, 0, MAXDATAPTS));
+        const int n = waveStoreLength(traceLength());
         if (n <= 0) return;
         std::vector<float> average(static_cast<std::size_t>(n));
         for (int j = 0; j < n; ++j) average[static_cast<std::size_t>(j)] = waveAverageAt(j);
@@ -262,7 +263,7 @@ void exportColumn(const char* spec, const char* title, float (*value)(int), void
         range(first, n);
         bool opened = false;
         std::string reason;
-        if (appendWaveExport(file.c_str(), adinterval, first, n, value, &opened, &reason)) return true;
+        if (appendWaveExport(file.c_str(), traceInterval(), first, n, value, &opened, &reason)) return true;
         if (!opened)
             io_error(100, file, reason);
         else
@@ -273,7 +274,7 @@ void exportColumn(const char* spec, const char* title, float (*value)(int), void
 
 void storeRange(int& first, int& n) {
     first = 0;
-    n = waveStoreLength(std::clamp(ul_length, 0, MAXDATAPTS));
+    n = waveStoreLength(traceLength());
 }
 
 // Samples from full-trace cursor 1 up to (not including) cursor 2, as the
@@ -282,7 +283,7 @@ void cursorRange(int& first, int& n) {
     double xa = 0.0, xb = 0.0, y = 0.0;
     ui::getGraphCursor(panelHandleWave, FULL, 1, xa, y);
     ui::getGraphCursor(panelHandleWave, FULL, 2, xb, y);
-    const double length = std::clamp(ul_length, 0, MAXDATAPTS);
+    const double length = traceLength();
     const double a = std::clamp(std::trunc(xa), 0.0, length);
     const double b = std::clamp(std::trunc(xb), 0.0, length);
     first = static_cast<int>(a);
@@ -369,13 +370,13 @@ UI_CALLBACK(FxnWaveRescale);
 int AnalysisWaveFullScale(int, int, int event, void*, int, int) {
     return onCommit(event, FULL_SCALE_HELP, [&] {
         const int w = panelHandleWave;
-        i_analysislength = ul_length;
+        i_analysislength = traceLength();
         ui::setAxisScalingMode(w, VIEW, ui::AXIS_X, ui::SCALE_AUTO, 0.0, 0.0);
         ui::setAxisScalingMode(w, VIEW, ui::AXIS_Y, ui::SCALE_AUTO, 0.0, 0.0);
         double xmin = 0.0, xmax = 0.0;
         ui::getAxisRange(w, FULL, ui::AXIS_X, xmin, xmax);
         ui::setGraphCursor(w, FULL, 1, 0.0, traceAt(0.0));
-        ui::setGraphCursor(w, FULL, 2, xmax, traceAt(ul_length - 1));
+        ui::setGraphCursor(w, FULL, 2, xmax, traceAt(traceLength() - 1));
         UpdateWaveAnalysisPanel();
     });
 }
@@ -401,9 +402,9 @@ namespace {
 int widthBoxCallback(int event, const char* help, const float& startMs, int& count, int box) {
     return onCommit(event, help, [&] {
         GetWaveValues();
-        if (static_cast<double>(startMs) + static_cast<double>(count) * adinterval >
-            static_cast<double>(ul_length) * adinterval) {
-            count = std::max(ul_length - msToSamples(startMs) - 10, 0);
+        if (static_cast<double>(startMs) + static_cast<double>(count) * traceInterval() >
+            static_cast<double>(traceLength()) * traceInterval()) {
+            count = std::max(traceLength() - traceSamples(startMs) - 10, 0);
             ui::setCtrlVal(panelHandleWave, box, windowLengthMs(count));
         }
         UpdateWaveAnalysisPanel();
@@ -489,8 +490,8 @@ UI_CALLBACK(FxnWaveRefresh);
 int FxnUpdateWavePlot(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     const int w = panelHandleWave;
-    const double dt = adinterval;
-    const int length = ul_length;
+    const double dt = traceInterval();
+    const int length = traceLength();
     GetWaveValues();
     double x = 0.0, y = 0.0;
     auto cursorX = [&](int c) {
@@ -503,12 +504,12 @@ int FxnUpdateWavePlot(int, int, int event, void*, int, int) {
     const double baselineStart = msToGraphX(wavebaselinepos);
     if (cursorX(2) * dt > wavebaselinepos) wavenumbaselinepts = static_cast<int>(std::trunc(x - baselineStart));
     if (static_cast<double>(length) * dt < wavebaselinepos + wavenumbaselinepts * dt)
-        wavenumbaselinepts = std::max(length - msToSamples(wavebaselinepos) - 10, 0);
+        wavenumbaselinepts = std::max(length - traceSamples(wavebaselinepos) - 10, 0);
     placeWaveViewCursor(2, baselineStart + wavenumbaselinepts);
     // Peak-search window: cursor 3 its start, cursor 4 its end.
     waveanalysispos = static_cast<float>(cursorX(3) * dt);
     if (static_cast<double>(length) * dt < waveanalysispos + wavenumpeaksearchpts * dt)
-        wavenumpeaksearchpts = std::max(length - msToSamples(waveanalysispos) - 10, 0);
+        wavenumpeaksearchpts = std::max(length - traceSamples(waveanalysispos) - 10, 0);
     placeWaveViewCursor(3, x);
     const double analysisStart = msToGraphX(waveanalysispos);
     if (cursorX(4) * dt > waveanalysispos) wavenumpeaksearchpts = static_cast<int>(std::trunc(x - analysisStart));
@@ -537,7 +538,7 @@ int FxnCompressedWavePlot(int, int, int event, void*, int, int) {
     ui::getAxisRange(w, WAVERESCALE ? FULL : VIEW, ui::AXIS_Y, ymin, ymax);
     ui::setAxisScalingMode(w, VIEW, ui::AXIS_X, ui::SCALE_MANUAL, xa, xb);
     ui::setAxisScalingMode(w, VIEW, ui::AXIS_Y, ui::SCALE_MANUAL, ymin, ymax);
-    const float start = static_cast<float>(xa * adinterval);
+    const float start = static_cast<float>(xa * traceInterval());
     wavelatencypos = wavebaselinepos = waveanalysispos = start;
     wavenumpeaksearchpts = static_cast<int>(std::trunc(xb - xa));
     double x = 0.0;

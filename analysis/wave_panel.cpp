@@ -15,6 +15,7 @@
 #include "analysis/measures.h"
 #include "analysis/wave_average.h"
 #include "engine/ms_to_samples.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "shared/datafile_state.h"
 #include "model_uir.h"
@@ -61,7 +62,8 @@ const WaveUnitLabels unitLabels[7] = {
 
 bool panelLoaded() { return panelHandleWave > 0; }
 
-int recordLength() { return std::clamp(ul_length, 0, MAXDATAPTS); }
+// The trace held, at its own length and interval (held_trace.h).
+int recordLength() { return traceLength(); }
 
 template <typename T>
 void readBox(int control, T& value) {
@@ -71,7 +73,7 @@ void readBox(int control, T& value) {
 int readWidthBox(int control) {
     double ms = 0.0;
     ui::getCtrlVal(panelHandleWave, control, ms);
-    return std::max(msToSamples(ms), 0);
+    return std::max(traceSamples(ms), 0);
 }
 
 void showWidthBox(int control, int samples) { ui::setCtrlVal(panelHandleWave, control, windowLengthMs(samples)); }
@@ -89,7 +91,7 @@ std::pair<double, double> fullTraceRange() {
 
 // Digits of the time axis: 2 below a 10 ms record, 1 below 100 ms, else 0.
 int timeAxisPrecision() {
-    const double ms = static_cast<double>(ul_length) * adinterval;
+    const double ms = static_cast<double>(traceLength()) * traceInterval();
     return ms < 10.0 ? 2 : (ms < 100.0 ? 1 : 0);
 }
 
@@ -107,21 +109,21 @@ void showFactorBoxes(bool shown) {
 // 10 before it. A record too short for that gets the window from sample 0
 // over what the record holds.
 void repairWindows() {
-    const int length = std::max(ul_length, 1);
-    const double recordMs = static_cast<double>(ul_length) * adinterval;
-    if (recordMs < wavebaselinepos + static_cast<double>(wavenumbaselinepts) * adinterval) {
+    const int length = std::max(traceLength(), 1);
+    const double recordMs = static_cast<double>(traceLength()) * traceInterval();
+    if (recordMs < wavebaselinepos + static_cast<double>(wavenumbaselinepts) * traceInterval()) {
         const int start = std::max(length - 55, 0);
         wavenumbaselinepts = std::clamp(length - start - 5, 1, 50);
-        wavebaselinepos = static_cast<float>(start * static_cast<double>(adinterval));
+        wavebaselinepos = static_cast<float>(start * static_cast<double>(traceInterval()));
         setBox(WAVE_BASELINEPOS, static_cast<double>(wavebaselinepos));
         showWidthBox(WAVE_BASELINELEN, wavenumbaselinepts);
         placeViewCursor(1, start);
         placeViewCursor(2, start + wavenumbaselinepts);
     }
-    if (recordMs < waveanalysispos + static_cast<double>(wavenumpeaksearchpts) * adinterval) {
+    if (recordMs < waveanalysispos + static_cast<double>(wavenumpeaksearchpts) * traceInterval()) {
         const int start = std::max(length - 510, 0);
         wavenumpeaksearchpts = std::clamp(length - start - 10, 0, 500);
-        waveanalysispos = static_cast<float>(start * static_cast<double>(adinterval));
+        waveanalysispos = static_cast<float>(start * static_cast<double>(traceInterval()));
         showWidthBox(WAVE_PEAKSEARCHLEN, wavenumpeaksearchpts);
         setBox(WAVE_ANALYSISPOS, static_cast<double>(waveanalysispos));
         placeViewCursor(3, start);
@@ -190,6 +192,12 @@ void GetWaveValues() {
     readBox(WAVE_RSCM, AUTORSCM);
 }
 
+void showWaveWindowLengths() {
+    if (!panelLoaded()) return;
+    showWidthBox(WAVE_BASELINELEN, wavenumbaselinepts);
+    showWidthBox(WAVE_PEAKSEARCHLEN, wavenumpeaksearchpts);
+}
+
 void SetWaveValues() {
     if (!panelLoaded()) return;
     setBox(WAVE_BASELINEPOS, static_cast<double>(wavebaselinepos));
@@ -220,7 +228,7 @@ void SetupWaveModel() {
     const int w = panelHandleWave;
     ui::setCtrlVal(w, WAVE_DATAFILE, datafilename);
     char text[64];
-    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(ul_length) * adinterval);
+    std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(traceLength()) * traceInterval());
     ui::setCtrlVal(w, WAVE_RECORDLENGTH, text);
     showFactorBoxes(WAVERESCALE == 0);
     showWaveUnits();
@@ -238,7 +246,7 @@ void showWaveUnits() {
 void UpdateWaveAnalysisPanel() {
     if (!panelLoaded()) return;
     GetWaveValues();
-    const double baselineStart = msToSamples(wavebaselinepos);
+    const double baselineStart = traceSamples(wavebaselinepos);
     const double analysisStart = msToGraphX(waveanalysispos);
     placeViewCursor(1, baselineStart);
     placeViewCursor(2, msToGraphX(wavebaselinepos) + wavenumbaselinepts);
@@ -259,11 +267,11 @@ void plotwaveanalysis() {
 }
 
 void AutoWavePeakBase() {
-    const double dt = adinterval;
+    const double dt = traceInterval();
     // The baseline window starts at the whole millisecond of its position.
-    analyzebaseline(msToSamples(std::trunc(wavebaselinepos)), wavenumbaselinepts);
+    analyzebaseline(traceSamples(std::trunc(wavebaselinepos)), wavenumbaselinepts);
     wavebaseline = baseline;
-    analyzepeak(fp_output, wavenumpeaksearchpts, msToSamples(waveanalysispos), wavebaseline,
+    analyzepeak(fp_output, wavenumpeaksearchpts, traceSamples(waveanalysispos), wavebaseline,
                 static_cast<float>(std::max(wavenumpeakavepts, 1)));
     wavepeak = fpeak;
     waveipeakposition = ipeakposition;
@@ -310,7 +318,7 @@ void WaveRescale() {
 
 void showWaveMeasuringCursors() {
     const int w = panelHandleWave;
-    const double dt = adinterval;
+    const double dt = traceInterval();
     ui::getGraphCursor(w, VIEW, 7, x1, y1);
     const double i = std::trunc(x1);
     setBox(WAVE_CURSORTIME, x1 * dt);
@@ -332,10 +340,10 @@ void SetupWaveAnalysisPanel() {
     ui::displayPanel(w);
     GetWaveValues();
     ui::setPanelAttribute(w, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
-    ui::setCtrlAttribute(w, VIEW, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setCtrlAttribute(w, VIEW, ui::ATTR_XAXIS_GAIN, static_cast<double>(traceInterval()));
     ui::setCtrlAttribute(w, VIEW, ui::ATTR_XPRECISION, timeAxisPrecision());
-    ui::setCtrlVal(w, WAVE_ADINTERVAL, adinterval);
-    ui::setCtrlVal(w, WAVE_NUMPOINTS, ul_length);
+    ui::setCtrlVal(w, WAVE_ADINTERVAL, traceInterval());
+    ui::setCtrlVal(w, WAVE_NUMPOINTS, traceLength());
     SetupWaveModel();
     if (!DATAPRESENT) return;
 
@@ -344,7 +352,7 @@ void SetupWaveAnalysisPanel() {
     for (int c = 1; c <= 2; ++c) ui::setCursorAttribute(w, FULL, c, ui::ATTR_CURSOR_MODE, ui::CURSOR_SNAP);
     repairWindows();
     UpdateWaveAnalysisPanel();
-    const int length = ul_length;
+    const int length = traceLength();
     if (i_analysislength < length / 10) i_analysislength = length / 10;
     if (i_analysislength > length) i_analysislength = length;
     if (!WAVEOVERLAP) {

@@ -40,6 +40,8 @@ void plotwaveanalysis();
 // Panel -> settings (widths from ms to samples); settings -> panel.
 void GetWaveValues();
 void SetWaveValues();
+// The two width boxes shown again from their widths in samples.
+void showWaveWindowLengths();
 // Data-file name, record length, factor boxes and unit labels.
 void SetupWaveModel();
 // The unit ring, the view graph's y-axis name and the maximum-box label from

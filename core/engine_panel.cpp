@@ -5,6 +5,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/wave_panel.h"
 #include "core/output_trace.h"
+#include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
@@ -35,7 +36,7 @@ void enginePlotWholeTrace() {
     // The trace is the simulation's from here on: the graph's title, y axis,
     // time axis and sweep length say so, as after every other run.
     SIMULATED = 1;
-    drawMainGraphTrace(fp_output, ul_length, ui::makeColor(0, 0, 0), false);
+    drawMainGraphTrace(fp_output, traceLength(), ui::makeColor(0, 0, 0), false);
 }
 
 }  // namespace ivale

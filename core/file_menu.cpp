@@ -12,7 +12,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
-#include "shared/main_graph.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
 #include "analysis/wave_panel.h"

@@ -7,6 +7,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/measures.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "model/grid_model.h"

@@ -3,6 +3,7 @@
 #include "analysis/trace_transforms.h"
 #include "core/engine_warnings.h"
 #include "engine/gaussian_filter.h"
+#include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "model_uir.h"
@@ -11,11 +12,19 @@
 
 namespace ivale {
 
-int GaussianFilter(float* x, float fc) {
-    const GaussFilterResult result = gaussianFilter(x, ul_length, fc, adinterval);
+namespace {
+
+int filterAt(float* x, int length, float fc, float interval) {
+    const GaussFilterResult result = gaussianFilter(x, length, fc, interval);
     if (WAVEFORMFITTING == 0) showWarnings(result.warnings);
     return result.filtered ? 1 : 0;
 }
+
+}  // namespace
+
+int GaussianFilter(float* x, float fc) { return filterAt(x, ul_length, fc, adinterval); }
+
+int filterTrace(float fc) { return filterAt(fp_output, traceLength(), fc, traceInterval()); }
 
 void addRectangularNoise(float* x, int n, float mean) {
     for (int i = 0; i < n; ++i)
@@ -51,7 +60,7 @@ int FxnRectNoise(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
         DATAPRESENT = 1;
         ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
-        addRectangularNoise(fp_output, ul_length, f_filt_mean);
+        addRectangularNoise(fp_output, traceLength(), f_filt_mean);
         Update_Graph_Panels();
     });
 }
@@ -62,7 +71,7 @@ int FxnCreateGaussNoise(int, int, int event, void*, int, int) {
         DATAPRESENT = 1;
         ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
         ui::getCtrlVal(panelHandleNoise, NOISE_STD, f_STD);
-        addGaussianNoise(fp_output, ul_length, f_STD, f_filt_mean);
+        addGaussianNoise(fp_output, traceLength(), f_STD, f_filt_mean);
         Update_Graph_Panels();
     });
 }
@@ -71,7 +80,7 @@ UI_CALLBACK(FxnCreateGaussNoise);
 int FxnApplyFilter(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
         ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
-        GaussianFilter(fp_output, Fc_cutoff);
+        filterTrace(Fc_cutoff);
         Update_Graph_Panels();
     });
 }
@@ -80,8 +89,8 @@ UI_CALLBACK(FxnApplyFilter);
 int FxnFilterButton(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
         ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
-        GaussianFilter(fp_output, Fc_cutoff);
-        drawMainGraphTrace(fp_output, ul_length, ui::COLOR_BLACK, false);
+        filterTrace(Fc_cutoff);
+        drawMainGraphTrace(fp_output, traceLength(), ui::COLOR_BLACK, false);
     });
 }
 UI_CALLBACK(FxnFilterButton);

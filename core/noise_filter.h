@@ -4,10 +4,13 @@
 namespace ivale {
 
 // Filters x[0 .. ul_length-1] in place at cut-off fc (kHz) and sample interval
-// adinterval (ms) with the Gaussian filter. Refusals leave x unchanged and are
-// told in a popup (none while WAVEFORMFITTING is set). Returns 1 when the
-// trace was filtered.
+// adinterval (ms) with the Gaussian filter: a stimulus profile, on the
+// settings' grid. Refusals leave x unchanged and are told in a popup (none
+// while WAVEFORMFITTING is set). Returns 1 when the trace was filtered.
 int GaussianFilter(float* x, float fc);
+// The same filter on the trace held (fp_output), at its own length and
+// sample interval (held_trace.h).
+int filterTrace(float fc);
 
 // x[0..n-1] += a uniform deviate of width 1 centred on `mean`.
 void addRectangularNoise(float* x, int n, float mean);

@@ -11,6 +11,7 @@
 #include "engine/gaussian_filter.h"
 #include "core/settings_panels.h"
 #include "engine/runge_kutta.h"
+#include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
@@ -62,7 +63,7 @@ void addNoiseAndFilter() {
         for (int t = 0; t < length; ++t) fp_output[t] += f_STD * static_cast<float>(gaussrand());
     if (AUTOFILTER) {
         if (!WAVEFORMFITTING) ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
-        GaussianFilter(fp_output, Fc_cutoff);
+        filterTrace(Fc_cutoff);
     }
 }
 
@@ -156,8 +157,9 @@ void PlotMainPanel(int replace) {
     std::fill(fp_y, fp_y + adaptiveValuesUpTo + 1, 0.0f);
     std::fill(fp_spline, fp_spline + adaptiveValuesUpTo + 1, 0.0f);
     adaptiveValuesUpTo = 0;
-    // From here on the trace is the simulation's.
+    // From here on the trace is the simulation's, at the grid it is built on.
     SIMULATED = 1;
+    holdTrace();
 
     const int length = std::min(ul_length, MAXDATAPTS);
     bool plot = true;

@@ -9,6 +9,7 @@
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
+#include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "model/grid_model.h"
@@ -78,7 +79,7 @@ int FxnSimRefresh(int, int, int event, void*, int, int) {
         return 0;
     }
     if (MULTIPLESUBUNITS && i_IntegrateMonteCarlo == 1) {
-        drawMainGraphTrace(fp_output, ul_length, ui::makeColor(0, 0, 0), false);
+        drawMainGraphTrace(fp_output, traceLength(), ui::makeColor(0, 0, 0), false);
     } else {
         if ((RC_CORRECTED || RC_FILTERED) &&
             !ui::confirmPopup("! Warning",

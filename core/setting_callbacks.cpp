@@ -9,6 +9,7 @@
 #include "analysis/analysis_state.h"
 #include "platform/ui/help_callbacks.h"
 #include "core/settings_panels.h"
+#include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
@@ -54,7 +55,9 @@ int FxnADInterval(int panel, int control, int event, void*, int, int) {
     }
     adinterval = interval;
     SetupModel();
-    std::fill(fp_output, fp_output + recordLength(), 0.0f);
+    // The trace held is erased; the panels follow the new grid.
+    std::fill(fp_output, fp_output + std::max(recordLength(), traceLength()), 0.0f);
+    releaseTrace();
     showSweepAxisPrecision();
     SetupStimulusModel();
     DATAPRESENT = 0;

@@ -36,6 +36,7 @@
 #include "analysis/analysis_exports.h"
 #include "shared/datafile_state.h"
 #include "shared/file_command.h"
+#include "shared/held_trace.h"
 #include "shared/files_state.h"
 #include "model/grid_model.h"
 #include "platform/ui/ui.h"
@@ -222,12 +223,14 @@ void autoAnalyzeSegment(RunState& run) {
     // analyses, writes and counts no further event.
     if (run.resultsFailed) return;
     GetAnValues();
-    if (adinterval != 0.0f) {
+    // The run's trace, at the grid it was simulated on (held as the run
+    // cleared it), drawn or not.
+    if (traceInterval() != 0.0f) {
         // the baseline window starts where its cursor is, at any fraction of a ms
-        analyzebaseline(msToSamples(baselinepos), numbaselinepts);
-        const int a = msToSamples(analysispos);
+        analyzebaseline(traceSamples(baselinepos), numbaselinepts);
+        const int a = traceSamples(analysispos);
         analyzepeak(fp_output, numpeaksearchpts, a, baseline, static_cast<float>(numpeakavepts));
-        integral = analyzeintegral(fp_output, a, ul_length, baseline);
+        integral = analyzeintegral(fp_output, a, traceLength(), baseline);
         analyzerisetime();
         analyzefracdecay();
         if (expmodel != 0) {
@@ -411,7 +414,11 @@ void simulate(int numberOfSamples) {
     i_analysisunits = i_pApS;
     i_waveanalysisunits = i_pApS;
     engineShowAnalysisUnits();
-    std::fill(fp_output, fp_output + ul_length, 0.0f);
+    // From here on fp_output holds this run's trace, on the run's grid: its
+    // automatic analysis may measure it before it is drawn (subunit passes
+    // are drawn at the run's end), and a refused model leaves it blank.
+    std::fill(fp_output, fp_output + std::max(ul_length, traceLength()), 0.0f);
+    holdTrace();
     // The integrator clears the occupancies itself when it starts; a model
     // refused before that leaves them cleared too.
     if (i_IntegrateMonteCarlo == 1) clearOccupancies();

@@ -14,6 +14,7 @@
 #include "core/command_line.h"
 #include "engine/occupancy_rows.h"
 #include "core/simulation_run.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "core/stimulus_panel.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -202,8 +203,9 @@ void initSharedState() {
     std::copy(ivCurrent, ivCurrent + 3, f_RC_IV[1]);
     i_RC_numIVpts = 3;
 
-    // 12. Output trace.
+    // 12. Output trace: none held, its grid the settings'.
     clearWithoutTouching(fp_output, MAXDATAPTS);
+    releaseTrace();
 }
 
 int loadPanels() {

@@ -8,6 +8,7 @@
 #include "files/abf_write.h"
 #include "files/ascii_traces.h"
 #include "fileio/safe_write.h"
+#include "shared/held_trace.h"
 #include "shared/io_error.h"
 #include "shared/shared_state.h"
 #include "shared/trace_display.h"
@@ -17,33 +18,28 @@ namespace ivale {
 
 namespace {
 
-// Values of fp_output to write: ul_length, at most MAXDATAPTS - 1.
-int outputLength() {
-    int n = ul_length;
-    if (n > MAXDATAPTS) n = MAXDATAPTS - 1;
-    return std::max(n, 0);
-}
-
 // Samples of the trace to write; 0 (after a message) when there are none.
-int traceLength(const std::string& path) {
-    if (ul_length < 1) {
+// Every write takes the grid of the trace held (held_trace.h): its own
+// length and sample interval, whatever the settings for the next run say.
+int samplesToWrite(const std::string& path) {
+    if (traceLength() < 1) {
         ui::messagePopup("! File error", "The trace holds no samples; nothing was written to " + path + ".");
         return 0;
     }
-    return std::min(ul_length, MAXDATAPTS);
+    return traceLength();
 }
 
 }  // namespace
 
 bool asciidatawrite(const char* path) {
-    const int n = outputLength();
+    const int n = traceLength();
     return showWriteResult(writeTextTrace(path ? path : "", [n] {
         GetModValues();
         TextTraceData d;
         d.atf = ui::confirmPopup("?", "Export ASCII in ATF format?");
         d.values = fp_output;
-        d.count = std::min(n, ul_length);
-        d.intervalMs = adinterval;
+        d.count = n;
+        d.intervalMs = traceInterval();
         if (d.atf) d.yName = traceGraphYName();
         return d;
     }));
@@ -52,13 +48,13 @@ bool asciidatawrite(const char* path) {
 void autoasciidatawrite(const char* path) {
     TextTraceBlock b;
     b.values = fp_output;
-    b.intervalMs = adinterval;
+    b.intervalMs = traceInterval();
     if (RK5_DATA == 2) {
         b.times = fp_x;
         b.count = std::clamp(RKnumpts, 0, MAXDATAPTS);
         b.yName = traceGraphYName();
     } else {
-        b.count = outputLength();
+        b.count = traceLength();
     }
     showWriteResult(appendTextTrace(path ? path : "", b));
 }
@@ -73,9 +69,9 @@ bool writeTraceAsAbf(const std::string& path) {
     std::vector<unsigned char> h;
     if (!readAbfTemplate(abf::WRITER_TEMPLATE, h)) return false;
     GetModValues();
-    const int n = traceLength(path);
+    const int n = samplesToWrite(path);
     if (n == 0) return false;
-    return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_GAP_FREE, {fp_output, n, adinterval}));
+    return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_GAP_FREE, {fp_output, n, traceInterval()}));
 }
 
 int ABFappend32(float* /*trace*/, const char* pathText) {
@@ -96,14 +92,15 @@ int ABFappend32(float* /*trace*/, const char* pathText) {
         std::vector<unsigned char> h;
         if (!readAbfTemplate(abf::WRITER_TEMPLATE, h)) return -1;
         GetModValues();
-        const int n = traceLength(path);
+        const int n = samplesToWrite(path);
         if (n == 0) return -1;
-        return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_EPISODIC, {fp_output, n, adinterval})) ? 0
-                                                                                                               : -1;
+        return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_EPISODIC, {fp_output, n, traceInterval()}))
+                   ? 0
+                   : -1;
     }
     return showWriteResult(appendAbfEpisode(path, [&path] {
                GetModValues();
-               return AbfSamples{fp_output, traceLength(path), adinterval};
+               return AbfSamples{fp_output, samplesToWrite(path), traceInterval()};
            }))
                ? 0
                : -1;

@@ -8,15 +8,17 @@
 
 namespace ivale {
 
-// Writes fp_output (ul_length values) to path, asking whether to use ATF.
+// Writes fp_output (the trace held: its length, at its sample interval) to
+// path, asking whether to use ATF.
 // True when the file was written whole.
 bool asciidatawrite(const char* path);
 // Appends fp_output to path as one block (ATF rows of the adaptive
 // Runge-Kutta points when RK5_DATA is 2, else the interval line and values).
 void autoasciidatawrite(const char* path);
 
-// Writes fp_output (ul_length samples, after reading the main panel's
-// settings) to path as a gap-free ABF file of float samples. The file is
+// Writes fp_output (the trace held: its samples at its sample interval,
+// after reading the main panel's settings) to path as a gap-free ABF file of
+// float samples. The file is
 // written in full or not at all (a failure is reported and leaves an
 // existing file as it was). True when written.
 bool writeTraceAsAbf(const std::string& path);
@@ -24,10 +26,10 @@ bool writeTraceAsAbf(const std::string& path);
 // not used.
 bool stfilewrite32(float* trace);
 
-// Appends fp_output (ul_length samples) to path as one more episode, creating
+// Appends fp_output (the trace held) to path as one more episode, creating
 // path from the template when it does not exist. An existing file must be an
 // episodic float file of one channel written this way whose episodes have
-// ul_length samples; any other file is refused with a message and left
+// as many samples; any other file is refused with a message and left
 // untouched, as is the file after a failed write. Returns 0 when the episode
 // was saved, -1 otherwise. The first argument is not used.
 int ABFappend32(float* trace, const char* path);

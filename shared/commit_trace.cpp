@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shared/held_trace.h"
 #include "shared/trace_axes.h"
 #include "shared/interface_state.h"
 #include "shared/shared_state.h"
@@ -14,7 +15,11 @@
 
 namespace ivale {
 
-void commitTrace(const TraceRead& t, float* values) {
+namespace {
+
+// The samples into values, ul_length, adinterval and the descriptors the
+// read gives.
+void placeTrace(const TraceRead& t, float* values) {
     std::copy(t.values.begin(), t.values.end(), values);
     ul_length = static_cast<int>(t.values.size());
     if (t.intervalMs) adinterval = *t.intervalMs;
@@ -41,6 +46,10 @@ void commitTrace(const TraceRead& t, float* values) {
         std::printf("DONE\n");
         std::fflush(stdout);
     }
+}
+
+// What placeTrace changed, in the boxes of the panels and the graphs' axes.
+void showPlacedTrace(const TraceRead& t) {
     showSampleIntervalBoxes(t.intervalOnMainPanelOnly);
     if (t.unitsRead) showUnitRings();
     if (t.episodes) showEpisodeBoxes();
@@ -50,8 +59,15 @@ void commitTrace(const TraceRead& t, float* values) {
     showTraceAxes();
 }
 
+}  // namespace
+
+void commitTrace(const TraceRead& t, float* values) {
+    placeTrace(t, values);
+    showPlacedTrace(t);
+}
+
 void takeRecordedTrace(const TraceRead& t) {
-    commitTrace(t, fp_output);
+    placeTrace(t, fp_output);
     std::fill(fp_output + std::clamp(ul_length, 0, MAXDATAPTS), fp_output + MAXDATAPTS, 0.0f);
     DATATYPE = t.binary ? 0 : 1;
     SIMULATED = 0;
@@ -59,6 +75,10 @@ void takeRecordedTrace(const TraceRead& t) {
     RC_CORRECTED = 0;
     PARSE = 0;
     RC_FILTERED = 0;
+    // The recording is the trace held, at the interval it was recorded at,
+    // before the boxes and axes show it.
+    holdTrace();
+    showPlacedTrace(t);
 }
 
 }  // namespace ivale

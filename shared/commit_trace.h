@@ -13,7 +13,8 @@ void commitTrace(const TraceRead& t, float* values);
 
 // A recorded trace for fp_output: commitTrace, the samples past it zero, and
 // the trace marked present, recorded (not simulated), uncorrected,
-// unfiltered and whole with DATATYPE 0 (binary) or 1 (text). The automatic
+// unfiltered and whole with DATATYPE 0 (binary) or 1 (text), and held at the
+// interval and length it was read with (holdTrace). The automatic
 // series-resistance correction is the caller's (applyAutomaticCorrection).
 void takeRecordedTrace(const TraceRead& t);
 

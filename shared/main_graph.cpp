@@ -21,10 +21,10 @@ bool graphHoldsPlots() {
     return panelHandle > 0 && ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, plots) == ui::UI_OK && plots > 0;
 }
 
-// The trace about to be drawn: the current grid and the unit of the trace.
+// The trace about to be drawn: the interval of the trace held and its unit.
 MainGraphTrace traceInPlace(int length) {
     MainGraphTrace t;
-    t.interval = adinterval;
+    t.interval = traceInterval();
     t.length = length;
     t.recorded = DATAPRESENT && !SIMULATED;
     t.unit = t.recorded ? i_analysisunits : i_pApS;
@@ -37,11 +37,6 @@ bool mainGraphTrace(MainGraphTrace& shown) {
     if (!anyDrawn || !graphHoldsPlots()) return false;
     shown = lastDrawn;
     return true;
-}
-
-float traceInterval() {
-    MainGraphTrace shown;
-    return mainGraphTrace(shown) ? shown.interval : adinterval;
 }
 
 void drawMainGraphTrace(const float* values, int length, int color, bool overTheShown) {

@@ -1,13 +1,15 @@
 // The traces on the main panel's graph and what they hold. Every trace is
 // drawn there by sample index, the graph's time axis turning samples into ms:
-// the graph keeps the sample interval, length, unit and kind (recorded or
-// simulated) of the trace drawn last, and its time axis, title, y axis and
-// the Sweep readout describe that trace (showTraceAxes, trace_axes.h), also
-// when the settings have changed the interval or the length since (a
-// parameter file read). A trace of another interval or another unit is
+// the graph keeps the sample interval and length (those of the trace held,
+// held_trace.h), unit and kind (recorded or simulated) of the trace drawn
+// last, and its time axis, title, y axis and the Sweep readout describe that
+// trace (showTraceAxes, trace_axes.h), also when the settings have changed
+// the interval or the length since (a parameter file read). A trace of another interval or another unit is
 // never drawn on the axes of the traces shown: the graph starts afresh for
 // it, and its axes then name the new trace.
 #pragma once
+
+#include "shared/held_trace.h"
 
 namespace ivale {
 
@@ -22,13 +24,8 @@ struct MainGraphTrace {
 // none.
 bool mainGraphTrace(MainGraphTrace& shown);
 
-// The sample interval of the trace held (fp_output, drawn last on the main
-// graph), adinterval while the graph shows none: the interval the panels
-// that act on the trace show.
-float traceInterval();
-
 // Draws `length` samples of `values` (the trace held, fp_output) on the main
-// graph in `color`, at the current sample interval, in the unit of the trace
+// graph in `color`, at the interval of the trace held, in the unit of the trace
 // (i_pApS for a simulated trace, i_analysisunits for a recorded one). With
 // `overTheShown` the traces shown stay when they have the same interval and
 // unit; otherwise the graph starts afresh. The axes, the Sweep readout and

@@ -6,5 +6,6 @@ void (*getAnValuesHook)() = nullptr;
 void (*getWaveFitValuesHook)() = nullptr;
 void (*updateWaveFittingPanelHook)() = nullptr;
 void (*stimulusGridHook)() = nullptr;
+void (*traceIntervalHook)() = nullptr;
 
 }  // namespace ivale

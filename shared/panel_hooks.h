@@ -16,6 +16,11 @@ extern void (*updateWaveFittingPanelHook)();
 // sample grid (the automatic step keeps its times) and the stimulus panel,
 // when shown, redrawn; called whenever the graphs' time axes follow the grid.
 extern void (*stimulusGridHook)();
+// showTraceWindowLengths (analysis/analysis_panel.h): the window lengths of
+// the analysis and wave-average panels (held in samples) shown again in ms
+// of the trace held; called whenever a trace is held, released or put back,
+// so that the next reading of the boxes keeps them.
+extern void (*traceIntervalHook)();
 
 inline void callPanelHook(void (*hook)()) {
     if (hook) hook();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shared/interface_state.h"
+#include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/panel_hooks.h"
 #include "shared/panels.h"
@@ -58,10 +59,12 @@ void showTraceAxes() {
     auto digits = [](long double ms) { return ms < 10.0L ? 2 : (ms < 100.0L ? 1 : 0); };
     ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(interval));
     ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XPRECISION, digits(sweep));
+    // The analysis graph shows the trace held, drawn or not, at its grid.
+    const TraceGrid held = heldTraceGrid();
     if (panelHandleAn > 0) {
-        ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+        ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(held.interval));
         ui::setCtrlAttribute(panelHandleAn, ANALYSIS_GRAPH, ui::ATTR_XPRECISION,
-                             digits(static_cast<long double>(adinterval) * ul_length));
+                             digits(static_cast<long double>(held.interval) * held.length));
     }
     if (panelHandleStim > 0)
         ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
@@ -73,7 +76,7 @@ void showTraceAxes() {
             ui::setAxisScalingMode(panel, graph, ui::AXIS_X, ui::SCALE_AUTO, 0.0, std::max(samples, 1));
     };
     spanSweep(panelHandle, MAIN_GRAPH, length);
-    if (panelHandleAn > 0) spanSweep(panelHandleAn, ANALYSIS_GRAPH, ul_length);
+    if (panelHandleAn > 0) spanSweep(panelHandleAn, ANALYSIS_GRAPH, held.length);
     char text[64];
     std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(sweep));
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);

@@ -28,8 +28,9 @@ const AnalysisUnitLabels* analysisUnitLabels(int units);
 // the main panel and the graph's title and y-axis name describe the trace it
 // shows (main_graph.h: its interval, length, unit and kind; without one, the
 // settings): a simulated response in the output unit, or a recorded trace in
-// its channel's unit. The analysis and stimulus graphs' time axes read in ms
-// of the current interval, and the stimulus follows it (stimulusGridHook).
+// its channel's unit. The analysis graph's time axis reads in ms of the
+// trace held (held_trace.h), the stimulus graph's in ms of the current
+// interval, and the stimulus follows it (stimulusGridHook).
 void showTraceAxes();
 
 }  // namespace ivale

@@ -1,7 +1,7 @@
 // Shows what a data read changed in the boxes of the work panels.
 #include "shared/trace_display.h"
 
-#include "shared/main_graph.h"
+#include "shared/held_trace.h"
 #include "shared/trace_axes.h"
 #include "shared/shared_state.h"
 #include "shared/datafile_state.h"
@@ -26,13 +26,13 @@ void showEpisodeBoxes() {
 
 void showPointCountBoxes() {
     if (panelHandle > 0) ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
-    if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_NUMPOINTS, ul_length);
+    if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_NUMPOINTS, traceLength());
 }
 
 void showSampleIntervalBoxes(bool mainOnly) {
     if (panelHandle > 0) ui::setCtrlVal(panelHandle, MAIN_ADINTERVAL, adinterval);
     if (mainOnly) return;
-    if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_ADINTERVAL, adinterval);
+    if (panelHandleAn > 0) ui::setCtrlVal(panelHandleAn, ANALYSIS_ADINTERVAL, traceInterval());
     showTraceIntervalBoxes();
 }
 

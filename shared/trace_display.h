@@ -9,13 +9,14 @@ namespace ivale {
 // currentsection and numepisodes in the episode boxes of the analysis,
 // wave-average and variance panels.
 void showEpisodeBoxes();
-// ul_length in the point-count boxes of the main and analysis panels.
+// ul_length in the point-count box of the main panel, the length of the
+// trace held in the analysis panel's.
 void showPointCountBoxes();
 // adinterval in the sample-interval box of the main panel and, unless
-// mainOnly, of the analysis panel; the interval of the trace held in the
-// boxes of showTraceIntervalBoxes.
+// mainOnly, the interval of the trace held in the analysis panel's and in
+// the boxes of showTraceIntervalBoxes.
 void showSampleIntervalBoxes(bool mainOnly);
-// The interval of the trace held (traceInterval, main_graph.h) in the
+// The interval of the trace held (traceInterval, held_trace.h) in the
 // sample-interval boxes of the panels that act on it: variance, spectrum
 // and series-resistance correction.
 void showTraceIntervalBoxes();

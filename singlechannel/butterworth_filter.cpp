@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/ui/help_callbacks.h"
-#include "shared/main_graph.h"
+#include "shared/held_trace.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"
@@ -110,7 +110,7 @@ void takeCornersFrom(const CornerBoxes& from, const CornerBoxes& to) {
 
 void BW_bandpass_filter() {
     if (!DATAPRESENT) return;
-    const int n = std::clamp(ul_length, 0, MAXDATAPTS);
+    const int n = traceLength();
     if (n == 0) return;
     for (int i = 0; i < n; ++i) d_output[i] = fp_output[i];
     GetVarianceFitValues();
@@ -218,7 +218,7 @@ int FxnExportData(int panel, int, int event, void*, int, int) {
     if (!cursorRegion(panel, spectrum ? SPEC_DATAGRAPH : VAR_DATAGRAPH, 1, start, length)) return 0;
     clampRegion(start, length);
     runFileCommand(exportfilename, path, [start, length](const std::string& file) {
-        const int n = std::clamp(ul_length, 0, MAXDATAPTS);
+        const int n = traceLength();
         for (int i = 0; i < n; ++i) d_output[i] = fp_output[i];
         return twocolumndoublewrite(d_output, d_filter, file.c_str(), start, length) == 1;
     });

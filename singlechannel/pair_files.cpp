@@ -9,6 +9,7 @@
 #include "analysis/simplex.h"
 #include "files/ascii_traces.h"
 #include "shared/io_error.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 
 namespace ivale {
@@ -46,7 +47,7 @@ int twocolumnasciiwrite(const float* x, const float* y, const char* path, int co
 }
 
 int twocolumndoublewrite(const double* a, const double* b, const char* path, int start, int n) {
-    return showWriteResult(writeTimedPairs(path ? path : "", adinterval, a, b, start, n)) ? 1 : 0;
+    return showWriteResult(writeTimedPairs(path ? path : "", traceInterval(), a, b, start, n)) ? 1 : 0;
 }
 
 }  // namespace ivale

@@ -14,7 +14,8 @@ int twocolumnasciiread(float* x, float* y, const char* path, int len);
 int loadPairsReplacing(float* x, float* y, const char* path, int capacity);
 // Writes count pairs; 1 on success, 0 when the file could not be written.
 int twocolumnasciiwrite(const float* x, const float* y, const char* path, int count);
-// Writes n lines "time, a, b" from index start; 1 on success, 0 on failure.
+// Writes n lines "time, a, b" from index start, the time in ms of the trace
+// held (a and b are samples of it); 1 on success, 0 on failure.
 int twocolumndoublewrite(const double* a, const double* b, const char* path, int start, int n);
 
 }  // namespace ivale

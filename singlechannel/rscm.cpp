@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/ui/help_callbacks.h"
-#include "shared/main_graph.h"
+#include "shared/held_trace.h"
 #include "shared/trace_display.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
@@ -42,7 +42,7 @@ namespace {
 constexpr double TWO_PI = 6.283185308;
 constexpr int DARK_GREEN = 0x008000;
 
-int samplesInUse() { return std::clamp(ul_length, 0, MAXDATAPTS); }
+int samplesInUse() { return traceLength(); }
 
 double sampleSeconds() { return static_cast<double>(traceInterval()) / 1000.0; }
 

@@ -14,7 +14,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "engine/fft.h"
 #include "engine/run_progress.h"
-#include "shared/main_graph.h"
+#include "shared/held_trace.h"
 #include "shared/trace_display.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
@@ -96,7 +96,7 @@ bool checkPointCount(int& start, int& length, int& M, int& K) {
 // lie in the trace.
 bool regionFits(int start, int M, int K, const char* which) {
     const long long needed = spectrumSamples(M, K);
-    if (start >= 0 && start + needed <= std::clamp(ul_length, 0, MAXDATAPTS)) return true;
+    if (start >= 0 && start + needed <= traceLength()) return true;
     char text[240];
     std::snprintf(text, sizeof text,
                   "The %s region needs %lld samples from its first cursor (%d spectral points, %d segments); "

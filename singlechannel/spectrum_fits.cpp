@@ -9,7 +9,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
-#include "shared/main_graph.h"
+#include "shared/held_trace.h"
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "platform/ui/ui.h"
 
@@ -19,7 +20,7 @@ bool cursorRegion(int panel, int graph, int first, int& start, int& length) {
 }
 
 void clampRegion(int& start, int& length) {
-    const int n = std::clamp(ul_length, 0, MAXDATAPTS);
+    const int n = traceLength();
     if (start < 0) {
         length += start;
         start = 0;

@@ -12,7 +12,7 @@
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
-#include "shared/main_graph.h"
+#include "shared/held_trace.h"
 #include "shared/trace_display.h"
 #include "shared/panel_printing.h"
 #include "shared/file_command.h"

@@ -6,6 +6,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
+#include "shared/held_trace.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "shared/parameter_file_parts.h"
@@ -17,6 +18,13 @@ namespace {
 
 std::unique_ptr<paramfile::GlobalsSnapshot>& snapshot() {
     static std::unique_ptr<paramfile::GlobalsSnapshot> kept;
+    return kept;
+}
+
+// The grid of the trace held at the test's start (none, unless the suite's
+// set-up held one), put back with the settings it may differ from.
+HeldTrace& heldAtStart() {
+    static HeldTrace kept;
     return kept;
 }
 
@@ -46,6 +54,7 @@ void keep(void* where, std::size_t size) {
 }
 
 void ProgramStateListener::OnTestStart(const ::testing::TestInfo&) {
+    heldAtStart() = heldTrace();
     snapshot().reset();
     if (stateAllocated())
         snapshot() = std::make_unique<paramfile::GlobalsSnapshot>(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
@@ -54,6 +63,7 @@ void ProgramStateListener::OnTestStart(const ::testing::TestInfo&) {
 void ProgramStateListener::OnTestEnd(const ::testing::TestInfo&) {
     if (snapshot()) snapshot()->restore();
     snapshot().reset();
+    putBackHeldTrace(heldAtStart());
 }
 
 ::testing::AssertionResult startProgram(const ProgramStart& start) {

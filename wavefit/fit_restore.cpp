@@ -14,6 +14,7 @@
 #include "shared/panels.h"
 #include "core/settings_panels.h"
 #include "core/stimulus_panel.h"
+#include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "shared/parameter_file_parts.h"
@@ -76,6 +77,7 @@ struct WaveFitRestorePoint::Kept {
     std::vector<float> stimulus[NUM_STIM_PROFILES];   // the working stimulus
     std::vector<float> trace;                         // the output trace
     int traceLength = 0;
+    HeldTrace held;                                   // the trace's grid
     std::vector<std::vector<float>> occupancies;      // y of the switched-on states
     int toggles[NUM_SLOTS + 1][2] = {};               // the slots' data and stimulus toggles
     int normaliseDimmed = 0;                          // the normalise toggle, dimmed once normalised
@@ -129,6 +131,7 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
     for (int i = 1; i <= NUM_STATES; ++i) kp.rates.insert(kp.rates.end(), rateRow(i), rateRow(i) + NUM_STATES);
     for (int r = 0; r < NUM_STIM_PROFILES; ++r) kp.stimulus[r] = usedPart(fp_stim[r], SLOT_SAMPLES);
     kp.trace = usedPart(fp_output, MAXDATAPTS);
+    kp.held = heldTrace();
     kp.traceLength = std::clamp(ul_length, 0, MAXDATAPTS);
     kp.occupancies.resize(NUM_STATES + 1);
     if (y)
@@ -203,6 +206,7 @@ void WaveFitRestorePoint::putBackArrays() {
     const Kept& kp = *kept_;
     for (int r = 0; r < NUM_STIM_PROFILES; ++r) putBack(fp_stim[r], SLOT_SAMPLES, kp.stimulus[r]);
     putBack(fp_output, MAXDATAPTS, kp.trace);
+    putBackHeldTrace(kp.held);
     if (y)
         for (int s = 1; s <= NUM_STATES; ++s)
             if (!kp.occupancies[s].empty()) std::copy(kp.occupancies[s].begin(), kp.occupancies[s].end(), y[s] + 1);

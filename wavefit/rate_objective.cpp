@@ -75,7 +75,7 @@ bool evaluateSlot(int n, unsigned copyRows) {
                 std::copy_n(fp_conc_fit[n][r], std::clamp(samples, 0, SLOT_SAMPLES), fp_stim[r]);
     simulateAtTheUsersStep(samples);
     if (!lastRunComplete) return false;
-    if (AUTOFILTER_ONOFF) GaussianFilter(fp_output, f_autofilter);
+    if (AUTOFILTER_ONOFF) filterTrace(f_autofilter);
 
     auto align = [&] {
         i_wavefitalignarray[n] = WAVEFORMALIGN ? valign(fp_output_fit[n], fp_output, n, fpeak) : static_cast<int>(tc);

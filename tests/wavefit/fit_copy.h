@@ -1,7 +1,7 @@
 // A copy of what a waveform fit must leave as it found it when it is
 // refused, stopped or fits nothing: the model and every setting (as the
 // parameter file they make, from the globals and from the panels read back),
-// the working stimulus, the trace and the slots.
+// the working stimulus, the trace with its grid and the slots.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "shared/model_state.h"
 #include "core/settings_panels.h"
+#include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "shared/parameter_commands.h"
@@ -25,6 +26,7 @@ struct FitCopy {
     std::string shown;      // ... once the model and settings panels are read back
     std::vector<float> slotSamples, stimulus, trace;
     std::vector<int> flags;
+    HeldTrace held;   // the interval and length of the trace
 
     static FitCopy take() {
         FitCopy c;
@@ -45,6 +47,7 @@ struct FitCopy {
         for (int r = 0; r < NUM_STIM_PROFILES; ++r)
             c.stimulus.insert(c.stimulus.end(), fp_stim[r], fp_stim[r] + length + 100);
         c.trace.assign(fp_output, fp_output + length);
+        c.held = heldTrace();
         c.flags.insert(c.flags.end(), {STIM_MODE, ul_length, WAVEFORM_NORMALIZED, WAVEFORMFITTING});
         return c;
     }
@@ -58,6 +61,9 @@ inline void expectUnchanged(const FitCopy& before, const FitCopy& after) {
     EXPECT_TRUE(before.slotSamples == after.slotSamples) << "a slot's recording or stimulus changed";
     EXPECT_TRUE(before.stimulus == after.stimulus) << "the working stimulus changed";
     EXPECT_TRUE(before.trace == after.trace) << "the trace changed";
+    EXPECT_EQ(before.held.held, after.held.held) << "the trace's grid changed";
+    EXPECT_EQ(before.held.grid.interval, after.held.grid.interval) << "the trace's interval changed";
+    EXPECT_EQ(before.held.grid.length, after.held.grid.length) << "the trace's length changed";
 }
 
 }  // namespace ivale::wavefittest

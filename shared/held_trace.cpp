@@ -1,0 +1,43 @@
+// The grid of the trace held in fp_output. See held_trace.h.
+#include "shared/held_trace.h"
+
+#include <algorithm>
+
+#include "engine/dimensions.h"
+#include "engine/ms_to_samples.h"
+#include "shared/panel_hooks.h"
+#include "shared/sim_settings.h"
+
+namespace ivale {
+
+namespace {
+
+HeldTrace current;
+
+// The trace held from now on; the panels' windows (in samples) are shown
+// again in ms of its interval, whatever interval the boxes were shown at
+// (a read sets the settings' interval before its trace is held).
+void take(const HeldTrace& next) {
+    current = next;
+    callPanelHook(traceIntervalHook);
+}
+
+}  // namespace
+
+void holdTrace() { take(HeldTrace{TraceGrid{adinterval, ul_length}, true}); }
+
+void releaseTrace() { take(HeldTrace{}); }
+
+TraceGrid heldTraceGrid() { return current.held ? current.grid : TraceGrid{adinterval, ul_length}; }
+
+HeldTrace heldTrace() { return current; }
+
+void putBackHeldTrace(const HeldTrace& kept) { take(kept); }
+
+float traceInterval() { return heldTraceGrid().interval; }
+
+int traceLength() { return std::clamp(heldTraceGrid().length, 0, MAXDATAPTS); }
+
+int traceSamples(double timeMs) { return msToSamples(timeMs, traceInterval()); }
+
+}  // namespace ivale

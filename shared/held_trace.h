@@ -1,0 +1,50 @@
+// The grid of the trace held in fp_output: the sample interval and the
+// length it was recorded or simulated at. The settings' adinterval and
+// ul_length are the grid of the next run and of the stimulus; a parameter
+// file, the main panel's boxes or a waveform-fit slot read change them but
+// not the trace held, whose samples keep the times they were taken at.
+//
+// Every command that fills fp_output (a run, a data read, an episode, a
+// transform that resamples) holds the trace as soon as its samples are in
+// place, before anything measures, writes or draws it: an automatic analysis
+// of a run, a script, or a read followed by analysis act on it without its
+// being drawn. Everything that acts on the trace held (the main graph, the
+// analysis and wave-average panels, the trace exports and saves, noise and
+// filters, the single-channel panels) takes its grid from here.
+#pragma once
+
+namespace ivale {
+
+struct TraceGrid {
+    float interval = 0.0f;   // ms per sample
+    int length = 0;          // samples
+};
+
+// fp_output now holds a trace on the current settings' grid (adinterval,
+// ul_length): a run's trace, or a recording whose read set them.
+void holdTrace();
+// fp_output holds no trace (at start-up, or erased): until the next trace is
+// held, its grid is the settings'.
+void releaseTrace();
+
+// The grid of the trace held; the settings' grid while none is held.
+TraceGrid heldTraceGrid();
+
+// The trace held as a whole (its grid, or none), for the commands that put
+// back what they changed along with the samples (a waveform fit undone, the
+// tests' program fixture): kept by value and put back.
+struct HeldTrace {
+    TraceGrid grid;
+    bool held = false;
+};
+HeldTrace heldTrace();
+void putBackHeldTrace(const HeldTrace& kept);
+
+// The sample interval (ms) of the trace held.
+float traceInterval();
+// The samples of the trace held, 0 .. MAXDATAPTS.
+int traceLength();
+// Sample index of a time (ms) on the trace held.
+int traceSamples(double timeMs);
+
+}  // namespace ivale
