@@ -13,6 +13,7 @@
 #include "model/working_rates.h"
 #include "model/loop_constraints.h"
 #include "model/rate_constraints.h"
+#include "tests/ratetable/loop_error_text.h"
 #include "tests/ratetable/table_fixture.h"
 
 namespace ivale {
@@ -344,9 +345,6 @@ TEST_F(Constraints, FaultyLoopsShowTheErrorAndChangeNothing) {
     for (int a = 1; a <= 4; ++a)
         for (int b = 1; b <= 4; ++b)
             if (a != b) Tk[a][b] = 10.0f * a + b;
-    // the system's text, then the loop and the state or rate at fault
-    const std::string error =
-        "There is an error in the specification of the loop constraints or loop rate constants. Loop 3: ";
     const struct {
         std::initializer_list<int> states;
         int i, j;
@@ -369,7 +367,7 @@ TEST_F(Constraints, FaultyLoopsShowTheErrorAndChangeNothing) {
         EXPECT_EQ(Tk[1][2], before12);
         EXPECT_EQ(Tk[2][1], before21);
         ASSERT_EQ(ui::test::popups().size(), 1u);
-        EXPECT_TRUE(popupShown("! Error", error + c.fault + "."));
+        EXPECT_TRUE(popupShown("! Error", testing::loopErrorText(3, std::string(c.fault) + ".")));
         ui::test::clearPopups();
         EXPECT_EQ(applyLoopConstraints(Tk, false), 1);
         EXPECT_TRUE(ui::test::popups().empty());
@@ -380,7 +378,7 @@ TEST_F(Constraints, FaultyLoopsShowTheErrorAndChangeNothing) {
     Tk[5][1] = 51.0f;
     loop(3, {1, 2, 3, 5}, 1, 2);
     EXPECT_EQ(applyLoopConstraints(Tk), 1);
-    EXPECT_TRUE(popupShown("! Error", error + "a rate on its backward path is 0 (k5,3 = 0)."));
+    EXPECT_TRUE(popupShown("! Error", testing::loopErrorText(3, "a rate on its backward path is 0 (k5,3 = 0).")));
     // inactive records: nothing at all
     ui::test::clearPopups();
     loop(3, {1, 2}, 1, 2, 0);
@@ -522,8 +520,8 @@ TEST_F(Constraints, DoneCorrectsTheGridModelThroughItsRates) {
     pressLoopsDone();
     EXPECT_EQ(popupsTitled("! Warning"), 0);
     EXPECT_TRUE(popupShown("! Error",
-                           "There is an error in the specification of the loop constraints or loop rate constants. "
-                           "Loop 1: its balancing rate k1,7 is not a step of the loop in one direction only."));
+                           testing::loopErrorText(1, "its balancing rate k1,7 is not a step of the loop in one "
+                                                     "direction only.")));
     // so is a loop through a switched-off state, which the message names
     ui::test::clearPopups();
     setStateSwitch(7, 0);
@@ -532,8 +530,8 @@ TEST_F(Constraints, DoneCorrectsTheGridModelThroughItsRates) {
     openLoopPanel();
     pressLoopsDone();
     EXPECT_TRUE(popupShown("! Error",
-                           "There is an error in the specification of the loop constraints or loop rate constants. "
-                           "Loop 1: a rate on its forward path is 0 (k2,7 = 0: state 7 is switched off)."));
+                           testing::loopErrorText(1, "a rate on its forward path is 0 (k2,7 = 0: state 7 is "
+                                                     "switched off).")));
     EXPECT_EQ(popupsTitled("! Error"), 1);
     EXPECT_EQ(K5off, 8.0);
 }

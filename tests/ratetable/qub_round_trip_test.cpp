@@ -21,6 +21,7 @@
 #include "ratetable/qub_model_commands.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
+#include "tests/ratetable/loop_error_text.h"
 #include "tests/ratetable/table_fixture.h"
 #include "tests/temp_folder.h"
 
@@ -70,10 +71,7 @@ protected:
             if (p.title == "! Error") errors.push_back(p.text);
         return errors;
     }
-    static std::string loopError(int n, const std::string& fault) {
-        return "There is an error in the specification of the loop constraints or loop rate constants. Loop " +
-               std::to_string(n) + ": " + fault + ".";
-    }
+    static std::string loopError(int n, const std::string& fault) { return testing::loopErrorText(n, fault + "."); }
     static int box(int panel, int control) {
         int v = -1;
         ui::getCtrlVal(panel, control, v);
