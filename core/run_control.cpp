@@ -12,6 +12,7 @@
 #include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/shared_state.h"
+#include "shared/autosave_file.h"
 #include "model/grid_model.h"
 #include "model_uir.h"
 #include "shared/rc_state.h"
@@ -37,7 +38,7 @@ bool chooseAutosaveFile() {
         chosen = ui::fileSelectPopup("", "*.abf", "*.abf", "Append data to ABF File",
                                      ui::FILE_APPEND, path);
     if (chosen == ui::FILE_CANCELLED) return false;
-    if (!copyToBuffer(autodatafilename, path)) {
+    if (!takeAutosaveFile(path)) {
         ui::messagePopup("! File error",
                          "File name too long (at most 259 characters); autosave is off:\n" + path);
         return false;

@@ -17,7 +17,6 @@ char cfgfilename[PATH_BUFFER_SIZE];
 char datafilename[PATH_BUFFER_SIZE];
 char stimulusfilename[PATH_BUFFER_SIZE];
 char exportfilename[PATH_BUFFER_SIZE];
-char autodatafilename[PATH_BUFFER_SIZE];
 char pathName[PATH_BUFFER_SIZE];
 char helpfilename[PATH_BUFFER_SIZE];
 

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "shared/owned.h"
+
 namespace ivale {
 
 constexpr int PATH_BUFFER_SIZE = 260;   // at most 259 characters and a zero
@@ -28,7 +30,8 @@ extern char cfgfilename[PATH_BUFFER_SIZE];       // current parameter file
 extern char datafilename[PATH_BUFFER_SIZE];      // current data file and single exports
 extern char stimulusfilename[PATH_BUFFER_SIZE];  // last stimulus file
 extern char exportfilename[PATH_BUFFER_SIZE];    // path chosen for a text export
-extern char autodatafilename[PATH_BUFFER_SIZE];  // file that autosave appends to
+// The file autosave appends to; written by takeAutosaveFile (shared/autosave_file.h).
+extern IVALE_OWNED(AUTOSAVE_NAME) char autodatafilename[PATH_BUFFER_SIZE];
 extern char pathName[PATH_BUFFER_SIZE];          // working path buffer
 extern char helpfilename[PATH_BUFFER_SIZE];      // full path of the help file
 
