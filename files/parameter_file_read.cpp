@@ -259,8 +259,9 @@ std::string load(const std::string& path, const std::vector<Section>& sections, 
         if (!source.next(text)) {
             before.restore();
             damaged.clear();
-            return "the file ends early, after line " + std::to_string(source.number()) + ", in the section " +
-                   section;
+            return "the file ends early, after line " + std::to_string(source.number()) + ", " +
+                   (section.front() == '"' ? "in the section " + section
+                                           : section.rfind("section ", 0) == 0 ? "in the " + section : section);
         }
         if (source.tooLong()) return refuse("the line is far too long");
         switch (line.kind) {

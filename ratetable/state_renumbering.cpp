@@ -118,9 +118,11 @@ void moveEntries(const StateReference& ref, const StateRenumbering& r, std::vect
 }
 
 // Records: each state number takes its new number; a record that names a
-// state without one is cleared.
+// state without one is cleared. A record that holds nothing (as start-up
+// leaves it, its placeholder states 1) is left as it is.
 void renumberRecords(const StateReference& ref, const StateRenumbering& r, std::vector<std::string>& cleared) {
     for (int n = 1; n <= ref.records; ++n) {
+        if (ref.lost(n).empty()) continue;
         const std::vector<int*> fields = ref.fields(n);
         bool kept = true;
         for (const int* f : fields) kept = kept && !(isState(*f) && r.to[*f] == 0);
@@ -134,16 +136,28 @@ void renumberRecords(const StateReference& ref, const StateRenumbering& r, std::
     }
 }
 
+std::vector<StateReferenceSteps>& registered() {
+    static std::vector<StateReferenceSteps> steps;
+    return steps;
+}
+
 }  // namespace
+
+bool registerStateReferences(const StateReferenceSteps& steps) {
+    registered().push_back(steps);
+    return true;
+}
 
 void readStateReferences() {
     for (const StateReference& ref : REFERENCES)
         if (ref.fromPanel) ref.fromPanel();
+    for (const StateReferenceSteps& steps : registered()) steps.take();
 }
 
 void showStateReferences() {
     for (const StateReference& ref : REFERENCES)
         if (ref.toPanel) ref.toPanel();
+    for (const StateReferenceSteps& steps : registered()) steps.show();
 }
 
 std::vector<std::string> renumberStateReferences(const StateRenumbering& r) {
@@ -154,6 +168,7 @@ std::vector<std::string> renumberStateReferences(const StateRenumbering& r) {
         else
             renumberRecords(ref, r, cleared);
     }
+    for (const StateReferenceSteps& steps : registered()) steps.renumber(r, cleared);
     return cleared;
 }
 
