@@ -128,7 +128,7 @@ public:
     }
 
 private:
-    static constexpr long kMostTrials = 2000000;
+    static constexpr long kMostTrials = 500000;
 
     bool statesFit(int a, int s) const {
         if (f_.degree[a] != m_.degree[s]) return false;

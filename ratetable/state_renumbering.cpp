@@ -35,6 +35,8 @@ struct StateReference {
     std::string (*lost)(int n);
     void (*fromPanel)();  // the controls that are the master copy, into the globals
     void (*toPanel)();
+    // After the entry of state `from` went to state `to` (may be null).
+    void (*moved)(int from, int to) = nullptr;
 };
 
 std::string text(const char* format, int a, int b = 0, int c = 0, int d = 0, int e = 0) {
@@ -57,7 +59,12 @@ const StateReference REFERENCES[] = {
          return name.empty() || name == std::to_string(s) ? std::string()
                                                            : "the name \"" + name + "\" of state " + std::to_string(s);
      },
-     GetTableStateNames, showTableNames},
+     GetTableStateNames, showTableNames,
+     // a name that is only its state's number becomes the new number
+     [](int from, int to) {
+         if (std::to_string(from) == tableStateLabel[to])
+             std::snprintf(tableStateLabel[to], STATE_LABEL_SIZE, "%d", to);
+     }},
     // the monitored states
     {0, nullptr, nullptr, [](int s) { return reinterpret_cast<char*>(&monitoredstate[s]); }, sizeof(int),
      [](int s) { return monitoredstate[s] ? text("monitored state %d", s) : std::string(); }, GetMonitoredStates,
@@ -114,7 +121,10 @@ void moveEntries(const StateReference& ref, const StateRenumbering& r, std::vect
     }
     for (int s = 1; s <= NUM_STATES; ++s) std::memset(ref.entry(s), 0, ref.size);
     for (int s = 1; s <= NUM_STATES; ++s)
-        if (r.to[s] != 0) std::memcpy(ref.entry(r.to[s]), &before[s * ref.size], ref.size);
+        if (r.to[s] != 0) {
+            std::memcpy(ref.entry(r.to[s]), &before[s * ref.size], ref.size);
+            if (ref.moved) ref.moved(s, r.to[s]);
+        }
 }
 
 // Records: each state number takes its new number; a record that names a

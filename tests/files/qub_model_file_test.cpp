@@ -83,10 +83,10 @@ TEST(QubModelFile, EachFieldIsOneNumberAsAWhole) {
         QubModel m;
         const ReadResult r = readQubModel(tmp.writeText("m.mdl", text), m);
         if (c.line == 0) {
-            ASSERT_TRUE(r) << r.refusal.text;
+            EXPECT_TRUE(r) << r.refusal.text;
             continue;
         }
-        ASSERT_FALSE(r);
+        EXPECT_FALSE(r);
         EXPECT_EQ(r.damagedLines, std::vector<long long>{c.line});
         EXPECT_NE(r.refusal.text.find("line " + std::to_string(c.line)), std::string::npos) << r.refusal.text;
         EXPECT_NE(r.refusal.text.find(c.says), std::string::npos) << r.refusal.text;
@@ -262,6 +262,18 @@ TEST(QubModelFile, StatesListedInAnotherOrderAreKnownByWhatTheFileSaysOfThem) {
     even.link(1, 2, 100.0f, 10.0f);
     even.link(3, 2, 100.0f, 10.0f);
     EXPECT_EQ(int(matchText(reordered(even.m, {3, 2, 1}, false), even.m).how), int(QubStatesKnown::SeveralWays));
+    // twenty states joined alike, each to every other or all to one: the
+    // fits are many, and found to be so at once
+    Scheme all({}), star({});
+    for (int i = 1; i <= QUB_STATES; ++i) {
+        for (int j = i + 1; j <= QUB_STATES; ++j) all.link(i, j, 10.0f, 10.0f);
+        if (i > 1) star.link(1, i, 10.0f, 20.0f);
+    }
+    std::vector<int> backwards;
+    for (int k = QUB_STATES; k >= 1; --k) backwards.push_back(k);
+    for (const QubModelOut* m : {&all.m, &star.m})
+        for (float rates : {1.0f, 2.0f})
+            EXPECT_EQ(int(matchText(reordered(*m, backwards, false, rates), *m).how), int(QubStatesKnown::SeveralWays));
     // another scheme: not the model's states
     EXPECT_EQ(int(matchText(reordered(ladder.m, {1, 2, 3, 4, 5, 6}, false), chain.m).how),
               int(QubStatesKnown::NotTheModels));

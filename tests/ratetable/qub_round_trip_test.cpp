@@ -289,6 +289,9 @@ TEST_F(QubRoundTrip, TheFilesStatesAreTheStatesTheExportDrewThereOrThoseOfTheTab
     EXPECT_EQ(Tk[2][3], 50.0f);
     EXPECT_EQ(references(2), "Open+");
     EXPECT_EQ(references(5), "");
+    // names that were only their state's number are the new numbers
+    EXPECT_EQ(references(1), "1");
+    EXPECT_EQ(references(3), "3");
     EXPECT_EQ(openstate, 2);
     EXPECT_TRUE(uit::popups().empty()) << uit::popups().front().text;   // names that are numbers only
 
