@@ -68,10 +68,12 @@ bool tableRateOfCode(int code, int& from, int& to) { return code >= 10000 && rat
 
 int tableCode(int from, int to) { return 10000 + 100 * from + to; }
 
-// Before the table's states are renumbered: what the panel shows taken in,
-// and every row given to its rate of the list as it stands (rows not yet
-// given to a rate belong to that list in order).
+// Before the table's states are renumbered, while the waveform fit fits the
+// table: what the panel shows taken in, and every row given to its rate of
+// the list as it stands (rows not yet given to a rate belong to that list in
+// order). Rows of the grid's links are not touched.
 void takeWaveLimitsForRenumbering() {
+    if (wave_ModelInterface != 0) return;
     if (fitLimitPanelGeneral == 0) GetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
     int codes[FIT_LIMIT_ROWS] = {};
     waveCandidateCodes(codes);
@@ -106,9 +108,10 @@ void renumberWaveLimits(const StateRenumbering& r, std::vector<std::string>& cle
                     table[(from - 1) * NUM_STATES + (to - 1)];
 }
 
-// After the renumbering: the rows listed for the model as it now stands,
+// After the renumbering: the rows listed for the table as it now stands,
 // and shown where the fit-limits panel shows them.
 void showWaveLimitsAfterRenumbering() {
+    if (wave_ModelInterface != 0) return;
     int codes[FIT_LIMIT_ROWS] = {};
     waveCandidateCodes(codes);
     keepWaveLimitsWithRates(codes);

@@ -29,10 +29,18 @@ int QUB_MDL_ycoordinates[21];
 
 namespace {
 
+// Items of a message, one after the other.
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
+    return text;
+}
+
 // The state conductances the file's classes give (pS, entries 1 .. 20; a
 // state without a class of its key keeps 0); false when one of them is not
-// a finite float (a drive far below the amplitude). None when the holding
-// potential equals the reversal potential: `unusable` is then set.
+// a finite float (a drive far below the amplitude). When the holding
+// potential equals the reversal potential they give none (all 0) and
+// `unusable` is set.
 bool conductancesOf(const QubModel& m, float g[NUM_STATES + 1], bool& unusable) {
     const double drive = double(f_voltage) - double(f_voltage_rev);
     unusable = drive == 0.0;
@@ -149,8 +157,7 @@ StateRenumbering renumberingOfImport(const QubStateMatch& match) {
 void tellWhatWasCleared(const std::string& path, const QubStateMatch& match, const StateRenumbering& r,
                         const std::vector<std::string>& cleared) {
     if (cleared.empty()) return;
-    std::string what;
-    for (const std::string& c : cleared) what += (what.empty() ? "" : "; ") + c;
+    const std::string what = listed(cleared);
     std::string text;
     if (match.known()) {
         std::string moved;
@@ -250,12 +257,9 @@ bool exportQubModel(const std::string& path) {
     }
     if (!showWriteResult(r)) return false;
     const std::vector<std::string> lost = notInQubFile();
-    if (!lost.empty()) {
-        std::string what;
-        for (const std::string& item : lost) what += (what.empty() ? "" : "; ") + item;
+    if (!lost.empty())
         ui::messagePopup("! Warning", "A QUB model file holds the dependence of a rate on drug 1 and on the voltage "
-                                      "only, so " + path + " was written without " + what + ".");
-    }
+                                      "only, so " + path + " was written without " + listed(lost) + ".");
     return true;
 }
 
