@@ -259,8 +259,12 @@ std::string load(const std::string& path, const std::vector<Section>& sections, 
         if (!source.next(text)) {
             before.restore();
             damaged.clear();
-            return "the file ends early, after line " + std::to_string(source.number()) + ", in the section " +
-                   section;
+            std::string where = section;   // "at the top of the file"
+            if (section.front() == '"')
+                where = "in the section " + section;   // the names marker
+            else if (section.rfind("section ", 0) == 0)
+                where = "in the " + section;
+            return "the file ends early, after line " + std::to_string(source.number()) + ", " + where;
         }
         if (source.tooLong()) return refuse("the line is far too long");
         switch (line.kind) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "fileio/exact_numbers.h"
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 
@@ -19,28 +20,11 @@ namespace {
 // decimals) or would make a needlessly long line, the shortest text that
 // reads back exactly is written instead. Every reader of the format takes
 // either form.
-constexpr std::size_t LONGEST_NUMBER = 24;
-
-template <typename T>
-bool readsBackAs(std::string_view text, T value) {
-    T back{};
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
-    return ec == std::errc() && ptr == text.data() + text.size() && back == value;
-}
-
 template <typename T>
 void appendReal(std::string& out, T value, const char* conversion) {
-    char text[64];
     const bool scientific = std::strchr(conversion, 'e') != nullptr;
     const int precision = std::strcmp(conversion, "%.4e") == 0 ? 4 : 6;
-    auto r = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                           scientific ? std::chars_format::scientific : std::chars_format::fixed, precision);
-    std::string_view written(text, static_cast<std::size_t>(r.ptr - text));
-    if (r.ec != std::errc() || written.size() > LONGEST_NUMBER || !readsBackAs(written, value)) {
-        r = std::to_chars(text, text + sizeof text, value);
-        written = std::string_view(text, static_cast<std::size_t>(r.ptr - text));
-    }
-    out.append(written);
+    out += exactNumberText(value, scientific ? std::chars_format::scientific : std::chars_format::fixed, precision);
 }
 
 // Appends the value of `v`; false when it is not a finite number.

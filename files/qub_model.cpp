@@ -2,12 +2,13 @@
 #include "files/qub_model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <utility>
 
+#include "fileio/exact_numbers.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
 #include "fileio/text_fields.h"
@@ -19,6 +20,55 @@ namespace {
 
 constexpr int kMaxClasses = QUB_STATES;
 constexpr int kMaxConnections = QUB_STATES * QUB_STATES;
+
+// The blank-separated fields of a line.
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+// Why a field is not a real value a float holds ("" when it is one): a
+// value too small for a float is not taken as 0 either.
+std::string realField(const std::string& text, float& value) {
+    switch (wholeFloat(text, value)) {
+        case Field::Ok: break;
+        case Field::OutOfRange: return "not a finite number within the range of a float (about 3.4e38)";
+        case Field::None: return "not a number";
+    }
+    double exact = 0.0;
+    bool outOfRange = false;
+    leadingDouble(text.c_str(), exact, nullptr, &outOfRange);
+    if (outOfRange || (value == 0.0f && exact != 0.0)) return "a number too small for a float (below 1.4e-45), not 0";
+    return std::string();
+}
+
+// Why a field is not a whole number within [low, high] ("" when it is one).
+// An integer written as a real ("1.0", "1e0") is that integer.
+std::string integerField(const std::string& text, long long low, long long high, long long& value) {
+    const std::string outside = "not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    long long n = 0;
+    double d = 0.0;
+    if (parseInt(text, n)) {
+        if (n < low || n > high) return outside;
+        value = n;
+        return std::string();
+    }
+    if (!parseNumber(text, d)) {
+        float f = 0.0f;
+        return wholeFloat(text, f) == Field::OutOfRange ? outside : "not a number";
+    }
+    if (d != std::floor(d)) return "not a whole number";
+    if (d < double(low) || d > double(high)) return outside;
+    value = static_cast<long long>(d);
+    return std::string();
+}
 
 struct Reader {
     Reader(std::FILE* f, const std::string& path) : lines(f), path(path) {}
@@ -37,27 +87,50 @@ struct Reader {
                                 : "ends before " + std::string(what) + " (line " + std::to_string(number) + ")";
         return false;
     }
-    bool fail(const char* what) {
-        error = "line " + std::to_string(number) + " does not hold " + what + ": \"" + line.substr(0, 60) + "\"";
+    bool fail(const std::string& why) {
+        error = "line " + std::to_string(number) + " " + why + ": \"" + line.substr(0, 60) + "\"";
+        return false;
+    }
+    bool badField(const char* name, std::size_t field, const std::string& text, const std::string& why) {
+        error = "line " + std::to_string(number) + ": the " + name + " (field " + std::to_string(field + 1) +
+                ") is \"" + text.substr(0, 40) + "\", " + why;
         return false;
     }
     // A count line: the count first, a label word may follow. A count of any
     // size is compared with the limits as it stands (none wraps round).
     bool count(const char* what, int lo, int hi, int& value) {
         if (!next(what)) return false;
+        const std::vector<std::string> fields = fieldsOf(line);
         long long n = 0;
-        const char* rest = nullptr;
-        const Field f = leadingInteger(line.c_str(), LLONG_MIN, LLONG_MAX, n, &rest);
-        if (f == Field::None) return fail(what);
-        if (f == Field::OutOfRange || n < lo || n > hi) {
-            const std::size_t start = line.find_first_not_of(" \t");
-            const std::string shown =
-                f == Field::Ok ? std::to_string(n)
-                               : line.substr(start, std::size_t(rest - line.c_str()) - start).substr(0, 40);
-            error = "line " + std::to_string(number) + ": " + what + " " + shown + " is outside " +
+        const std::string why = fields.empty() ? "not a number" : integerField(fields[0], lo, hi, n);
+        if (why.rfind("not a whole number from", 0) == 0) {
+            error = "line " + std::to_string(number) + ": " + what + " " + fields[0].substr(0, 40) + " is outside " +
                     std::to_string(lo) + " to " + std::to_string(hi);
             return false;
         }
+        if (!why.empty()) return fail(std::string("does not hold ") + what);
+        value = int(n);
+        return true;
+    }
+    // A record line of exactly the fields named; false (after the message)
+    // when it holds fewer or more, or when the end of the file cuts it off
+    // (it may end inside a number).
+    bool record(const char* what, std::size_t count, std::vector<std::string>& fields) {
+        if (!next(what)) return false;
+        fields = fieldsOf(line);
+        if (fields.size() < count) return fail(std::string("does not hold ") + what);
+        if (fields.size() > count) return fail(std::string("holds more than ") + what);
+        if (!lines.ended()) return fail("has no line end (the file may end inside a number)");
+        return true;
+    }
+    bool real(const char* name, const std::vector<std::string>& fields, std::size_t k, float& value) {
+        const std::string why = realField(fields[k], value);
+        return why.empty() || badField(name, k, fields[k], why);
+    }
+    bool integer(const char* name, const std::vector<std::string>& fields, std::size_t k, int& value) {
+        long long n = 0;
+        const std::string why = integerField(fields[k], INT_MIN, INT_MAX, n);
+        if (!why.empty()) return badField(name, k, fields[k], why);
         value = int(n);
         return true;
     }
@@ -66,39 +139,37 @@ struct Reader {
 bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::string& error, long& line) {
     Reader r(f, path);
     int classes = 0, states = 0, connections = 0;
+    std::vector<std::string> w;
     bool ok = r.count("the number of channels", INT_MIN, INT_MAX, m.channels);   // below 1: none
     ok = ok && r.count("the number of classes", 0, kMaxClasses, classes) && r.next("the class header");
     for (int c = 0; ok && c < classes; ++c) {
         QubClass k;
-        float sd = 0;
-        ok = r.next("a class line");
-        if (ok && !FieldScanner(r.line.c_str()).real(k.amplitude).real(sd).integer(k.key).ok())
-            ok = r.fail("a class (amplitude, deviation, key)");
+        float amplitude = 0.0f, sd = 0.0f;
+        ok = r.record("a class (amplitude, deviation, key)", 3, w) && r.real("amplitude", w, 0, amplitude) &&
+             r.real("standard deviation", w, 1, sd) && r.integer("class key", w, 2, k.key);
+        // The amplitude as written: the conductance it gives is the one exported.
+        if (ok && !parseNumber(w[0], k.amplitude)) k.amplitude = amplitude;
         if (ok) m.classes.push_back(k);
     }
     ok = ok && r.count("the number of states", 1, QUB_STATES, states) && r.next("the state header");
     for (int s = 0; ok && s < states; ++s) {
         QubState st;
-        ok = r.next("a state line");
-        if (ok && !FieldScanner(r.line.c_str()).real(st.occupancy).integer(st.key).integer(st.x).integer(st.y).ok())
-            ok = r.fail("a state (occupancy, class key, x, y)");
+        ok = r.record("a state (occupancy, class key, x, y)", 4, w) && r.real("start occupancy", w, 0, st.occupancy) &&
+             r.integer("class key", w, 1, st.key) && r.integer("x position", w, 2, st.x) &&
+             r.integer("y position", w, 3, st.y);
         if (ok) m.states.push_back(st);
     }
     ok = ok && r.count("the number of connections", 0, kMaxConnections, connections);
     for (int c = 0; ok && c < connections; ++c) {
         QubConnection k;
-        ok = r.next("a connection line");
-        if (ok && !FieldScanner(r.line.c_str())
-                       .integer(k.a)
-                       .integer(k.b)
-                       .real(k.rateAB)
-                       .real(k.voltAB)
-                       .integer(k.ligandAB)
-                       .real(k.rateBA)
-                       .real(k.voltBA)
-                       .integer(k.ligandBA)
-                       .ok())
-            ok = r.fail("a connection (two states, then rate, voltage coefficient and ligand flag each way)");
+        ok = r.record("a connection (two states, then rate, voltage coefficient and ligand flag each way)", 8, w) &&
+             r.integer("first state", w, 0, k.a) && r.integer("second state", w, 1, k.b) &&
+             r.real("rate from the first state to the second", w, 2, k.rateAB) &&
+             r.real("voltage coefficient from the first state to the second", w, 3, k.voltAB) &&
+             r.integer("ligand flag from the first state to the second", w, 4, k.ligandAB) &&
+             r.real("rate from the second state to the first", w, 5, k.rateBA) &&
+             r.real("voltage coefficient from the second state to the first", w, 6, k.voltBA) &&
+             r.integer("ligand flag from the second state to the first", w, 7, k.ligandBA);
         if (ok && (k.a < 1 || k.a > states || k.b < 1 || k.b > states || k.a == k.b)) {
             r.error = "line " + std::to_string(r.number) + " connects states outside the file's " +
                       std::to_string(states) + " states";
@@ -146,37 +217,10 @@ std::vector<int> qubFileNumbers(const QubModelOut& m) {
     return number;
 }
 
-bool qubFileHoldsModel(const QubModel& file, const QubModelOut& m) {
-    const std::vector<int> number = qubFileNumbers(m);
-    if (int(file.states.size()) != *std::max_element(number.begin(), number.end())) return false;
-    std::set<std::pair<int, int>> joined, connected;
-    for (int i = 1; i <= QUB_STATES; ++i)
-        for (int j = i + 1; j <= QUB_STATES; ++j)
-            if (m.rate[i][j] != 0.0f || m.rate[j][i] != 0.0f) joined.insert({number[i], number[j]});
-    for (const QubConnection& c : file.connections) connected.insert({std::min(c.a, c.b), std::max(c.a, c.b)});
-    return joined == connected;
-}
-
-std::vector<int> qubFileNumbersByPosition(const QubModel& file, const QubModelOut& m) {
-    std::vector<int> number(QUB_STATES + 1, 0);
-    int previous = 0;
-    for (std::size_t k = 0; k < file.states.size(); ++k) {
-        int at = 0;
-        for (int s = 1; s <= QUB_STATES; ++s) {
-            if (m.x[s] != file.states[k].x || m.y[s] != file.states[k].y) continue;
-            if (at != 0) return {};   // two states drawn there
-            at = s;
-        }
-        if (at <= previous) return {};
-        number[at] = int(k) + 1;
-        previous = at;
-    }
-    return number;
-}
-
 WriteResult writeQubModel(const std::string& path, const QubModelOut& m) {
     ReplacingFile out(path, "w");
     if (!out.isOpen()) return WriteResult::openFailure(out);
+    auto number = [](auto value) { return exactNumberText(value); };
     out.printf("%d Number of Channels\n", m.channels);
 
     // Classes by conductance, in order of first appearance over states 1..20.
@@ -191,7 +235,8 @@ WriteResult writeQubModel(const std::string& path, const QubModelOut& m) {
     out.printf("%d Number of Classes\n", int(classes.size()));
     out.printf("Amp Sd Color (conductance info)\n");
     for (std::size_t c = 0; c < classes.size(); ++c)
-        out.printf("%f %f %d\n", std::fabs(m.drive * double(classes[c]) / 1000.0), 1.0, int(c));
+        out.printf("%s %s %d\n", number(std::fabs(m.drive * double(classes[c]) / 1000.0)).c_str(),
+                   number(1.0).c_str(), int(c));
 
     // States that take part: a non-zero rate leads into or out of them, so
     // that every state named by a connection has a number in the file.
@@ -199,7 +244,8 @@ WriteResult writeQubModel(const std::string& path, const QubModelOut& m) {
     out.printf("%d Number of States\n", *std::max_element(fileNumber.begin(), fileNumber.end()));
     out.printf("Pr Color x y (state info)\n");
     for (int s = 1; s <= QUB_STATES; ++s)
-        if (fileNumber[s]) out.printf("%f %d %d %d \n", double(m.occupancy[s]), classOf[s] - 1, m.x[s], m.y[s]);
+        if (fileNumber[s])
+            out.printf("%s %d %d %d \n", number(m.occupancy[s]).c_str(), classOf[s] - 1, m.x[s], m.y[s]);
 
     int connections = 0;
     for (int i = 1; i <= QUB_STATES; ++i)
@@ -209,9 +255,9 @@ WriteResult writeQubModel(const std::string& path, const QubModelOut& m) {
     for (int i = 1; i <= QUB_STATES; ++i)
         for (int j = i + 1; j <= QUB_STATES; ++j)
             if (m.rate[i][j] != 0.0f || m.rate[j][i] != 0.0f)
-                out.printf("%d %d %f %f %d %f %f %d \n", fileNumber[i], fileNumber[j], double(m.rate[i][j]),
-                           double(m.volt[i][j]), m.ligand[i][j], double(m.rate[j][i]), double(m.volt[j][i]),
-                           m.ligand[j][i]);
+                out.printf("%d %d %s %s %d %s %s %d \n", fileNumber[i], fileNumber[j], number(m.rate[i][j]).c_str(),
+                           number(m.volt[i][j]).c_str(), m.ligand[i][j], number(m.rate[j][i]).c_str(),
+                           number(m.volt[j][i]).c_str(), m.ligand[j][i]);
     out.printf("0 Number of Constrain Parameters\n");
     out.printf("itype->0:fix a  1:scale a  2:loop  3:fix b  4:scale b\n");
     out.printf("itype\tstate index:");

@@ -6,7 +6,7 @@
 // state lines "occupancy key x y"; connection count N; N connection lines
 // "a b rate_ab volt_ab ligand_ab rate_ba volt_ba ligand_ba"; then the
 // constraint lines, which the reader does not read. Counts lead their line
-// and are followed by a label word.
+// and are followed by a label word. Every field is one number as a whole.
 #pragma once
 
 #include <string>
@@ -21,7 +21,7 @@ namespace ivale {
 constexpr int QUB_STATES = 20;
 
 struct QubClass {
-    float amplitude = 0;
+    double amplitude = 0;   // pA
     int key = 0;
 };
 struct QubState {
@@ -40,9 +40,12 @@ struct QubModel {
     std::vector<QubConnection> connections;
 };
 
-// Reads and checks the whole file: a line that does not hold its fields, a
-// count out of range, a state outside the file's states or a value that is
-// not a number is refused with a message naming the line (model empty).
+// Reads and checks the whole file. Each field must be one number as a whole
+// (an integer field may hold an integer written as a real, "1.0"; a real
+// field a float holds as a finite value), and a line holds its fields and
+// nothing more. A line that does not, a count out of range, a state outside
+// the file's states or a record line the end of the file cuts off is refused
+// with a message naming the line and the field (model empty).
 ReadResult readQubModel(const std::string& path, QubModel& model);
 
 // A rate-table model as written: entries 1 .. QUB_STATES of each array.
@@ -53,7 +56,7 @@ struct QubModelOut {
     float occupancy[QUB_STATES + 1] = {};
     int x[QUB_STATES + 1] = {}, y[QUB_STATES + 1] = {};
     float rate[QUB_STATES + 1][QUB_STATES + 1] = {};
-    float volt[QUB_STATES + 1][QUB_STATES + 1] = {};
+    float volt[QUB_STATES + 1][QUB_STATES + 1] = {};   // valence of a rate that depends on the voltage, else 0
     int ligand[QUB_STATES + 1][QUB_STATES + 1] = {};
 };
 // The states that take part (1; 0 for those that do not): a non-zero rate
@@ -62,19 +65,40 @@ std::vector<int> qubStatesTakingPart(const QubModelOut& m);
 // The number the file gives each state: 1, 2, ... for the states that take
 // part, in order; 0 for the others. Entries 1 .. QUB_STATES.
 std::vector<int> qubFileNumbers(const QubModelOut& m);
-// True when `file` holds the states of `m` as the writer numbers them: as
-// many states, and a connection for exactly the pairs of states that m joins
-// by a non-zero rate (whatever the rates now are).
-bool qubFileHoldsModel(const QubModel& file, const QubModelOut& m);
-// The file's states named by their drawing positions: when the s-th state of
-// the file sits where m draws state p(s), a position m gives no other state,
-// with p(1) < p(2) < ... (as the writer lists the states of m), the number
-// the file gives each state of m (entries 1 .. QUB_STATES, 0 for states not
-// in the file); empty when the positions do not name the states so.
-std::vector<int> qubFileNumbersByPosition(const QubModel& file, const QubModelOut& m);
+
+// Which state of a model each state of a file is, from what the file says
+// of its states.
+enum class QubStatesKnown {
+    // Each state of the file is drawn where m draws one state and no other
+    // (in any order of the state lines).
+    ByPosition,
+    // Not by position, but the file holds as many states as m has states
+    // taking part, and its connections fit those of m in one way only: the
+    // pairs joined, then, where they fit in several ways, also the
+    // direction of each rate, its ligand flag and voltage dependence and
+    // the conductance classes of the states, then the rates themselves.
+    ByConnections,
+    // The file's states are not those of m (other positions, and other
+    // states or connections).
+    NotTheModels,
+    // The connections fit the states of m in more than one way, and nothing
+    // the file says tells which.
+    SeveralWays,
+};
+struct QubStateMatch {
+    QubStatesKnown how = QubStatesKnown::NotTheModels;
+    // Entries 1 .. QUB_STATES: the file's number of each state of m (0 for a
+    // state not in the file); all 0 unless the states are known.
+    std::vector<int> number = std::vector<int>(QUB_STATES + 1, 0);
+    bool known() const { return how == QubStatesKnown::ByPosition || how == QubStatesKnown::ByConnections; }
+};
+QubStateMatch matchQubStates(const QubModel& file, const QubModelOut& m);
+
 // Writes the model in place of any file at path: the states that take part
 // (numbered in order), the classes by conductance in order of first
-// appearance, every connection with a non-zero rate either way.
+// appearance, every connection with a non-zero rate either way. Each number
+// is written in six decimals when they read back as the same value, else in
+// the shortest text that does.
 WriteResult writeQubModel(const std::string& path, const QubModelOut& m);
 
 }  // namespace ivale

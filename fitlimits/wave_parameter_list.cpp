@@ -11,6 +11,7 @@
 #include "shared/panels.h"
 #include "model/working_rates.h"
 #include "ratetable/rate_table.h"
+#include "ratetable/state_renumbering.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_links.h"
@@ -57,6 +58,72 @@ void setRow(int v, const RateLimits& r) {
     wave_fixedvar[v] = r.fixed;
     wave_fixedbyconstraint[v] = r.byConstraint;
 }
+
+bool holdsValues(const RateLimits& r) {
+    return r.lower != 0.0 || r.upper != 0.0 || r.seed != 0.0 || r.fixed != 0;
+}
+
+// The table rate a code names, as (from, to); false for a grid code.
+bool tableRateOfCode(int code, int& from, int& to) { return code >= 10000 && rateOfCode(code, from, to); }
+
+int tableCode(int from, int to) { return 10000 + 100 * from + to; }
+
+// Before the table's states are renumbered, while the waveform fit fits the
+// table: what the panel shows taken in, and every row given to its rate of
+// the list as it stands (rows not yet given to a rate belong to that list in
+// order). Rows of the grid's links are not touched.
+void takeWaveLimitsForRenumbering() {
+    if (wave_ModelInterface != 0) return;
+    if (fitLimitPanelGeneral == 0) GetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+    int codes[FIT_LIMIT_ROWS] = {};
+    waveCandidateCodes(codes);
+    keepWaveLimitsWithRates(codes);
+}
+
+// The rows and remembered values of table rates go to the rates' new
+// numbers; those of a rate whose state has none are cleared.
+void renumberWaveLimits(const StateRenumbering& r, std::vector<std::string>& cleared) {
+    for (int v = 1; v <= WAVE_FIT_PARAMETERS; ++v) {
+        int from = 0, to = 0;
+        if (!tableRateOfCode(wave_limitcodes[v], from, to)) continue;
+        if (r.to[from] != 0 && r.to[to] != 0) {
+            wave_limitcodes[v] = tableCode(r.to[from], r.to[to]);
+            continue;
+        }
+        if (holdsValues(rowValues(v))) {
+            char text[96];
+            std::snprintf(text, sizeof text, "the waveform-fit limits, seed and fixed flag of k%d,%d", from, to);
+            cleared.push_back(text);
+        }
+        setRow(v, RateLimits{});
+        wave_limitcodes[v] = 0;
+    }
+    RateLimits table[NUM_STATES * NUM_STATES];
+    std::copy(remembered + GRID_CODES, std::end(remembered), table);
+    std::fill(remembered + GRID_CODES, std::end(remembered), RateLimits{});
+    for (int from = 1; from <= NUM_STATES; ++from)
+        for (int to = 1; to <= NUM_STATES; ++to)
+            if (r.to[from] != 0 && r.to[to] != 0)
+                remembered[entryOfCode(tableCode(r.to[from], r.to[to]))] =
+                    table[(from - 1) * NUM_STATES + (to - 1)];
+}
+
+// After the renumbering: the rows listed for the table as it now stands,
+// and shown where the fit-limits panel shows them.
+void showWaveLimitsAfterRenumbering() {
+    if (wave_ModelInterface != 0) return;
+    int codes[FIT_LIMIT_ROWS] = {};
+    waveCandidateCodes(codes);
+    keepWaveLimitsWithRates(codes);
+    if (fitLimitPanelGeneral != 0) return;
+    if (expmodel == 10)
+        SetWaveFitLabels();
+    else
+        SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+}
+
+[[maybe_unused]] const bool waveLimitsRenumbered = registerStateReferences(
+    {takeWaveLimitsForRenumbering, renumberWaveLimits, showWaveLimitsAfterRenumbering});
 
 }  // namespace
 

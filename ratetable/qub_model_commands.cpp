@@ -1,9 +1,13 @@
 // QUB model files in and out of the rate table. See qub_model_commands.h.
 #include "ratetable/qub_model_commands.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <vector>
 
+#include "fileio/exact_numbers.h"
 #include "shared/files_state.h"
 #include "shared/io_error.h"
 #include "files/qub_model.h"
@@ -25,11 +29,37 @@ int QUB_MDL_ycoordinates[21];
 
 namespace {
 
+// Items of a message, one after the other.
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
+    return text;
+}
+
+// The state conductances the file's classes give (pS, entries 1 .. 20; a
+// state without a class of its key keeps 0); false when one of them is not
+// a finite float (a drive far below the amplitude). When the holding
+// potential equals the reversal potential they give none (all 0) and
+// `unusable` is set.
+bool conductancesOf(const QubModel& m, float g[NUM_STATES + 1], bool& unusable) {
+    const double drive = double(f_voltage) - double(f_voltage_rev);
+    unusable = drive == 0.0;
+    for (int s = 0; s <= NUM_STATES; ++s) g[s] = 0.0f;
+    for (std::size_t i = 0; i < m.states.size() && !unusable; ++i)
+        for (const QubClass& c : m.classes) {
+            if (c.key != m.states[i].key) continue;
+            const double value = std::fabs(1000.0 * c.amplitude / drive);
+            if (!(value <= double(std::numeric_limits<float>::max()))) return false;
+            g[i + 1] = float(value);
+        }
+    return true;
+}
+
 // Replaces the rate table, occupancies, conductances and coordinates.
-void applyQubModel(const QubModel& m, bool& amplitudesUnusable) {
+void applyQubModel(const QubModel& m, const float g[NUM_STATES + 1]) {
     for (int s = 1; s <= NUM_STATES; ++s) {
         f_initialconditions[s] = 0.0f;
-        conductance[s] = 0.0f;
+        conductance[s] = g[s];
         QUB_MDL_xcoordinates[s] = 0;
         QUB_MDL_ycoordinates[s] = 0;
         for (int j = 1; j <= NUM_STATES; ++j) {
@@ -41,17 +71,12 @@ void applyQubModel(const QubModel& m, bool& amplitudesUnusable) {
         }
     }
     ul_numevents = m.channels < 1 ? 0 : m.channels;
-    const double drive = double(f_voltage) - double(f_voltage_rev);
-    amplitudesUnusable = drive == 0.0;
     for (std::size_t i = 0; i < m.states.size(); ++i) {
         const int s = int(i) + 1;
         const QubState& st = m.states[i];
         f_initialconditions[s] = st.occupancy;
         QUB_MDL_xcoordinates[s] = st.x;
         QUB_MDL_ycoordinates[s] = st.y;
-        if (amplitudesUnusable) continue;
-        for (const QubClass& c : m.classes)
-            if (c.key == st.key) conductance[s] = float(std::fabs(1000.0 * double(c.amplitude) / drive));
     }
     for (const QubConnection& c : m.connections) {
         Tk[c.a][c.b] = c.rateAB;
@@ -91,7 +116,8 @@ void showImportedModel() {
 
 // The rate table as the export writes it, read from its panels: rates,
 // start occupancies, conductances, and the drawing positions (the grid's,
-// or those of the last file imported).
+// or those of the last file imported). A valence counts only where the
+// rate depends on the voltage (mode 1): the file holds what the model does.
 QubModelOut tableAsQubModel() {
     QubModelOut m;
     for (int s = 1; s <= NUM_STATES; ++s) {
@@ -113,50 +139,79 @@ QubModelOut tableAsQubModel() {
         m.occupancy[i] = f_initialconditions[i];
         for (int j = 1; j <= NUM_STATES; ++j) {
             m.rate[i][j] = Tk[i][j];
-            m.volt[i][j] = Tkv1[i][j];
+            m.volt[i][j] = Tkvi[i][j] == 1 ? Tkv1[i][j] : 0.0f;
             m.ligand[i][j] = Tkc1[i][j];
         }
     }
     return m;
 }
 
-// The file numbers its states 1, 2, ... without gaps. Which state of the
-// program each of them is: the one the export draws at its position (the
-// export writes each state's position, and the positions tell the states
-// apart), or else, when the file holds the states of the rate table it
-// replaces as the export numbers them, those states; otherwise no state of
-// the program is known to be in the file.
-StateRenumbering renumberingOfImport(const QubModel& file, const QubModelOut& replaced, bool& same) {
+// Which state of the program each state of the file is (matchQubStates).
+StateRenumbering renumberingOfImport(const QubStateMatch& match) {
     StateRenumbering r;
-    std::vector<int> number = qubFileNumbersByPosition(file, replaced);
-    if (number.empty() && qubFileHoldsModel(file, replaced)) number = qubFileNumbers(replaced);
-    same = !number.empty();
-    for (int s = 1; same && s <= NUM_STATES; ++s) r.to[s] = number[s];
+    for (int s = 1; s <= NUM_STATES; ++s) r.to[s] = match.number[std::size_t(s)];
     return r;
 }
 
 // One message for what the renumbering cleared.
-void tellWhatWasCleared(const std::string& path, bool same, const StateRenumbering& r,
+void tellWhatWasCleared(const std::string& path, const QubStateMatch& match, const StateRenumbering& r,
                         const std::vector<std::string>& cleared) {
     if (cleared.empty()) return;
-    std::string what;
-    for (const std::string& c : cleared) what += (what.empty() ? "" : "; ") + c;
+    const std::string what = listed(cleared);
     std::string text;
-    if (same) {
+    if (match.known()) {
         std::string moved;
-        for (int s = 1; s <= NUM_STATES; ++s)
-            if (r.to[s] != 0 && r.to[s] != s)
+        bool inOrder = true;
+        for (int s = 1, last = 0; s <= NUM_STATES; ++s) {
+            if (r.to[s] == 0) continue;
+            inOrder = inOrder && r.to[s] > last;
+            last = r.to[s];
+            if (r.to[s] != s)
                 moved += (moved.empty() ? "" : ", ") + std::to_string(s) + " is now " + std::to_string(r.to[s]);
-        text = "The QUB model file numbers the states that have rates 1, 2, 3 ... without gaps";
+        }
+        text = inOrder ? "The QUB model file numbers the states that have rates 1, 2, 3 ... without gaps"
+                       : "The QUB model file numbers its states 1, 2, 3 ... in the order of its state lines";
         text += moved.empty() ? "." : " (state " + moved + ").";
         text += " What named a state the file does not have was cleared: " + what + ".";
     } else {
+        const bool severalWays = match.how == QubStatesKnown::SeveralWays;
         text = "The states of the QUB model file " + path +
-               " are not those of the model it replaces (they are neither drawn where the export draws the model's "
-               "states nor joined as the rate table's are), so what named a state of the model was cleared: " +
-               what + ".";
+               (severalWays ? " are not known to be those of the model it replaces (they are not drawn where the "
+                              "export draws the model's states, and their connections fit the rate table's states "
+                              "in more than one way, so the file does not tell which state is which)"
+                            : " are not those of the model it replaces (they are neither drawn where the export "
+                              "draws the model's states nor joined as the rate table's are)") +
+               ", so what named a state of the model was cleared: " + what + ".";
     }
     ui::messagePopup("! Warning", text);
+}
+
+// What the file cannot hold of the rate table: the dependence of its rates
+// on drugs 2 to 6, and a valence kept while the rate does not depend on the
+// voltage (mode 0, or mode 2, which changes no rate). One item per rate.
+std::vector<std::string> notInQubFile() {
+    std::vector<std::string> items;
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            if (Tk[i][j] == 0.0f) continue;
+            std::string drugs;
+            int count = 0;
+            for (int c = 2; c <= 6; ++c)
+                if ((*Tkc[c])[i][j] != 0) {
+                    drugs += (drugs.empty() ? "" : ", ") + std::to_string(c);
+                    ++count;
+                }
+            char name[16];
+            std::snprintf(name, sizeof name, "k%d,%d", i, j);
+            const std::string rate = name;
+            if (count > 0) items.push_back("the dependence of " + rate + " on drug" + (count > 1 ? "s " : " ") + drugs);
+            if (Tkvi[i][j] == 2)
+                items.push_back("the voltage mode 2 of " + rate + ", which changes no rate");
+            else if (Tkvi[i][j] != 1 && Tkv1[i][j] != 0.0f)
+                items.push_back("the valence " + exactNumberText(Tkv1[i][j], std::chars_format::general, 6) + " of " +
+                                rate + ", kept while its voltage dependence is off");
+        }
+    return items;
 }
 
 }  // namespace
@@ -164,18 +219,28 @@ void tellWhatWasCleared(const std::string& path, bool same, const StateRenumberi
 bool importQubModel(const std::string& path) {
     QubModel m;
     if (!showReadResult(readQubModel(path, m))) return false;
+    float g[NUM_STATES + 1];
+    bool amplitudesUnusable = false;
+    if (!conductancesOf(m, g, amplitudesUnusable)) {
+        ui::messagePopup("! File error", "QUB model file " + path +
+                                             "\nA class amplitude gives a state conductance beyond the range of the "
+                                             "values the program holds at the drive of " +
+                                             exactNumberText(double(f_voltage) - double(f_voltage_rev),
+                                                             std::chars_format::general, 6) +
+                                             " mV;\nthe model was not changed.");
+        return false;
+    }
     // Everything else that names a state follows the states to the file's
     // numbers, as the rates do.
     const QubModelOut replaced = tableAsQubModel();
-    bool same = false;
-    const StateRenumbering r = renumberingOfImport(m, replaced, same);
+    const QubStateMatch match = matchQubStates(m, replaced);
+    const StateRenumbering r = renumberingOfImport(match);
     readStateReferences();
     const std::vector<std::string> cleared = renumberStateReferences(r);
-    bool amplitudesUnusable = false;
-    applyQubModel(m, amplitudesUnusable);
+    applyQubModel(m, g);
     showImportedModel();
     showStateReferences();
-    tellWhatWasCleared(path, same, r, cleared);
+    tellWhatWasCleared(path, match, r, cleared);
     if (amplitudesUnusable)
         ui::messagePopup("! Warning", "The holding potential equals the reversal potential, so the class amplitudes "
                                       "of the file give no conductances; the state conductances are set to 0 pS.");
@@ -190,7 +255,12 @@ bool exportQubModel(const std::string& path) {
         const std::vector<int> part = qubStatesTakingPart(m);
         for (int s = 1; s <= NUM_STATES; ++s) TkiSonoff[s] = part[s];
     }
-    return showWriteResult(r);
+    if (!showWriteResult(r)) return false;
+    const std::vector<std::string> lost = notInQubFile();
+    if (!lost.empty())
+        ui::messagePopup("! Warning", "A QUB model file holds the dependence of a rate on drug 1 and on the voltage "
+                                      "only, so " + path + " was written without " + listed(lost) + ".");
+    return true;
 }
 
 void FxnImportQUB_MDL(int, int, void*, int) {

@@ -16,15 +16,17 @@ void FxnImportQUB_MDL(int menuBar, int menuItem, void* callbackData, int panel);
 void FxnExportQUB_MDL(int menuBar, int menuItem, void* callbackData, int panel);
 
 // The file work of the commands. exportQubModel returns true when the file
-// was written; importQubModel true when the file was read and the model
-// replaced (a refused file leaves the model as it was, after a message).
-// The file numbers the states that have rates 1, 2, 3 ... without gaps. The
-// import finds the program's state behind each (the one the export drew at
-// its position, or else, when the file holds the rate table's states as the
-// export numbers them, those) and carries everything else that names a
-// state to the file's numbers (state_renumbering.h); what names a state the
-// file does not have, or every such reference when no state of the file is
-// known, is cleared, and one message says what.
+// was written (and says what of the model the file cannot hold: the
+// dependence on drugs 2 to 6, a valence kept with the voltage dependence
+// off); importQubModel true when the file was read and the model replaced
+// (a refused file leaves the model as it was, after a message). The file
+// numbers its states 1, 2, 3 ... in the order of its state lines. The
+// import finds the program's state behind each from what the file says of
+// it (matchQubStates: its position, or else its connections) and carries
+// everything else that names a state to the file's numbers
+// (state_renumbering.h); what names a state the file does not have, or
+// every such reference when the file does not tell its states, is cleared,
+// and one message says what and why.
 bool exportQubModel(const std::string& path);
 bool importQubModel(const std::string& path);
 

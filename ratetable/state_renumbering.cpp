@@ -35,6 +35,8 @@ struct StateReference {
     std::string (*lost)(int n);
     void (*fromPanel)();  // the controls that are the master copy, into the globals
     void (*toPanel)();
+    // After the entry of state `from` went to state `to` (may be null).
+    void (*moved)(int from, int to) = nullptr;
 };
 
 std::string text(const char* format, int a, int b = 0, int c = 0, int d = 0, int e = 0) {
@@ -57,7 +59,12 @@ const StateReference REFERENCES[] = {
          return name.empty() || name == std::to_string(s) ? std::string()
                                                            : "the name \"" + name + "\" of state " + std::to_string(s);
      },
-     GetTableStateNames, showTableNames},
+     GetTableStateNames, showTableNames,
+     // a name that is only its state's number becomes the new number
+     [](int from, int to) {
+         if (std::to_string(from) == tableStateLabel[to])
+             std::snprintf(tableStateLabel[to], STATE_LABEL_SIZE, "%d", to);
+     }},
     // the monitored states
     {0, nullptr, nullptr, [](int s) { return reinterpret_cast<char*>(&monitoredstate[s]); }, sizeof(int),
      [](int s) { return monitoredstate[s] ? text("monitored state %d", s) : std::string(); }, GetMonitoredStates,
@@ -114,13 +121,18 @@ void moveEntries(const StateReference& ref, const StateRenumbering& r, std::vect
     }
     for (int s = 1; s <= NUM_STATES; ++s) std::memset(ref.entry(s), 0, ref.size);
     for (int s = 1; s <= NUM_STATES; ++s)
-        if (r.to[s] != 0) std::memcpy(ref.entry(r.to[s]), &before[s * ref.size], ref.size);
+        if (r.to[s] != 0) {
+            std::memcpy(ref.entry(r.to[s]), &before[s * ref.size], ref.size);
+            if (ref.moved) ref.moved(s, r.to[s]);
+        }
 }
 
 // Records: each state number takes its new number; a record that names a
-// state without one is cleared.
+// state without one is cleared. A record that holds nothing (as start-up
+// leaves it, its placeholder states 1) is left as it is.
 void renumberRecords(const StateReference& ref, const StateRenumbering& r, std::vector<std::string>& cleared) {
     for (int n = 1; n <= ref.records; ++n) {
+        if (ref.lost(n).empty()) continue;
         const std::vector<int*> fields = ref.fields(n);
         bool kept = true;
         for (const int* f : fields) kept = kept && !(isState(*f) && r.to[*f] == 0);
@@ -134,16 +146,28 @@ void renumberRecords(const StateReference& ref, const StateRenumbering& r, std::
     }
 }
 
+std::vector<StateReferenceSteps>& registered() {
+    static std::vector<StateReferenceSteps> steps;
+    return steps;
+}
+
 }  // namespace
+
+bool registerStateReferences(const StateReferenceSteps& steps) {
+    registered().push_back(steps);
+    return true;
+}
 
 void readStateReferences() {
     for (const StateReference& ref : REFERENCES)
         if (ref.fromPanel) ref.fromPanel();
+    for (const StateReferenceSteps& steps : registered()) steps.take();
 }
 
 void showStateReferences() {
     for (const StateReference& ref : REFERENCES)
         if (ref.toPanel) ref.toPanel();
+    for (const StateReferenceSteps& steps : registered()) steps.show();
 }
 
 std::vector<std::string> renumberStateReferences(const StateRenumbering& r) {
@@ -154,6 +178,7 @@ std::vector<std::string> renumberStateReferences(const StateRenumbering& r) {
         else
             renumberRecords(ref, r, cleared);
     }
+    for (const StateReferenceSteps& steps : registered()) steps.renumber(r, cleared);
     return cleared;
 }
 

@@ -1,9 +1,10 @@
 // Renumbering the states of the model: everything the program keeps beside
 // the rates that names a state by its number (the table's state names, the
 // monitored states, the open and start states, the rate and loop
-// constraints) follows its state to its new number, or is cleared where its
-// state has none. One table lists these references; one routine applies a
-// renumbering to all of them.
+// constraints, and, registered from above, the waveform fit's limit rows of
+// the table's rates) follows its state to its new number, or is cleared
+// where its state has none. One table lists these references; one routine
+// applies a renumbering to all of them.
 #pragma once
 
 #include <string>
@@ -32,5 +33,17 @@ void showStateReferences();
 // cleared, in the old state numbers, one item for each reference that held
 // something ("monitored state 4", "rate constraint 2 (k4,5 from k5,4)").
 std::vector<std::string> renumberStateReferences(const StateRenumbering& r);
+
+// References kept by a subsystem above the rate table join the three steps
+// above through a registration made from a static object beside their
+// state: `take` with readStateReferences, `renumber` with
+// renumberStateReferences (appending what it cleared, as above) and `show`
+// with showStateReferences.
+struct StateReferenceSteps {
+    void (*take)();
+    void (*renumber)(const StateRenumbering& r, std::vector<std::string>& cleared);
+    void (*show)();
+};
+bool registerStateReferences(const StateReferenceSteps& steps);
 
 }  // namespace ivale

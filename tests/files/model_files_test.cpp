@@ -246,10 +246,13 @@ TEST_F(ModelFileTest, RefusedQubFilesLeaveTheModelAsItWas) {
         {"rate not a number", replaced("1 2 10.0", "1 2 ten")},
         {"rate infinite", replaced("1 2 10.0", "1 2 inf")},
         {"state line short", replaced("0.0 0 30 20", "0.0 0")},
+        {"conductance beyond a float", replaced("1.0 1.0 0", "3e38 1.0 0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::resetHeadless();
+        f_voltage = -60.0f;   // class amplitudes give conductances
+        f_voltage_rev = 0.0f;
         Tk[4][5] = 3.0f;
         conductance[5] = 8.0f;
         i_ModelInterface = 1;

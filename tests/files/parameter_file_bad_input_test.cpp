@@ -76,6 +76,10 @@ TEST_F(ParameterFileTest, BadFilesAreRefusedWithAMessageAndChangeNothing) {
         read(path);
         EXPECT_TRUE(refusedWithMessage()) << (uit::popups().empty() ? "no popup" : uit::popups().back().text);
         EXPECT_EQ(uit::popups().size(), 1u);
+        // the section a file ends in is named once: "in the section \"...\""
+        if (!uit::popups().empty()) {
+            EXPECT_EQ(uit::popups().back().text.find("section section"), std::string::npos);
+        }
         const auto after = stateDump();
         expectSameState(before, after);
         double length = 0.0;

@@ -364,16 +364,8 @@ protected:
         conductance[7] = 10.0f;
         monitoredstate[7] = 1;
         SetConductances();
-        ul_length = 2000;
-        adinterval = 0.01f;
-        i_pApS = 3;
-        numpasses = 1;
-        i_runinterval = 0;
-        CALCEQUILPROB = 0;
-        AUTOSAVE = 0;
-        i_autoanalyze = 0;
         ul_numevents = 200;
-        SetModValues();
+        plainRunSettings(2000, 0.01f);
         for (int t = 0; t < ul_length + 2; ++t) {
             fp_stim[0][t] = VOLTS;
             fp_stim[1][t] = DRUG;

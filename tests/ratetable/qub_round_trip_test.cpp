@@ -289,17 +289,23 @@ TEST_F(QubRoundTrip, TheFilesStatesAreTheStatesTheExportDrewThereOrThoseOfTheTab
     EXPECT_EQ(Tk[2][3], 50.0f);
     EXPECT_EQ(references(2), "Open+");
     EXPECT_EQ(references(5), "");
+    // names that were only their state's number are the new numbers
+    EXPECT_EQ(references(1), "1");
+    EXPECT_EQ(references(3), "3");
     EXPECT_EQ(openstate, 2);
     EXPECT_TRUE(uit::popups().empty()) << uit::popups().front().text;   // names that are numbers only
 
-    // a file drawn elsewhere whose connections are those of the table
+    // a file drawn elsewhere whose connections are those of the table (its
+    // third state, like the table's state 14, the one that conducts)
     const std::string other =
-        "1 Number of Channels\n1 Number of Classes\nAmp Sd Color\n0.0 1.0 0\n3 Number of States\n"
-        "Pr Color x y\n1.0 0 100 100\n0.0 0 200 100\n0.0 0 300 100\n2 Number of Connections\n"
+        "1 Number of Channels\n2 Number of Classes\nAmp Sd Color\n0.0 1.0 0\n1.2 1.0 1\n3 Number of States\n"
+        "Pr Color x y\n1.0 0 100 100\n0.0 0 200 100\n0.0 1 300 100\n2 Number of Connections\n"
         "1 2 1.0 0.0 0 2.0 0.0 0\n2 3 3.0 0.0 0 4.0 0.0 0\n";
     const std::string otherPath = tmp.writeText("other.mdl", other);
     for (int s = 1; s <= NUM_STATES; ++s) tableStateLabel[s][0] = '\0';
     chain({4, 9, 14});
+    conductance[14] = 20.0f;
+    SetConductances();
     name(9, "Open");
     openstate = 9;
     monitoredstate[2] = 0;

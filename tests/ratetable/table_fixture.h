@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shared/shared_state.h"
+#include "core/settings_panels.h"
 #include "core/startup.h"
 #include "shared/files_state.h"
 #include "kemodel_uir.h"
@@ -57,6 +58,21 @@ protected:
         SetupModel();
         ui::test::clearPopups();
         ui::test::clearAnswers();
+    }
+
+    // The settings of a plain run: `length` samples at `interval` ms, the
+    // open probability, one pass, nothing saved or analysed afterwards;
+    // shown on the main panel.
+    static void plainRunSettings(int length, float interval) {
+        ul_length = length;
+        adinterval = interval;
+        i_pApS = 3;
+        numpasses = 1;
+        i_runinterval = 0;
+        CALCEQUILPROB = 0;
+        AUTOSAVE = 0;
+        i_autoanalyze = 0;
+        SetModValues();
     }
 
     static int popupsTitled(const std::string& title) {
