@@ -148,7 +148,10 @@ TEST_F(ParameterFileTest, SmallEditsReadAsTheSameModelOrAreNamed) {
             expectSameState(fileState, after);
             continue;
         }
-        ASSERT_EQ(uit::popups().size(), 1u);
+        if (uit::popups().size() != 1u) {
+            ADD_FAILURE() << uit::popups().size() << " messages, not one";
+            continue;
+        }
         const std::string& text = uit::popups()[0].text;
         const std::string line = "line " + std::to_string(e.named(goodLines));
         const std::size_t found = text.find(line);
