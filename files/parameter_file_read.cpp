@@ -35,28 +35,34 @@ std::size_t skipBlanks(std::string_view text, std::size_t pos) {
 }
 
 // The text without the blanks around it.
-std::string trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
     const std::size_t first = skipBlanks(text, 0);
     std::size_t last = text.size();
     while (last > first && isBlank(text[last - 1])) --last;
-    return std::string(text.substr(first, last - first));
+    return text.substr(first, last - first);
 }
 
-// The fields of a value line: its words between blanks.
-std::vector<std::string> fieldsOf(std::string_view text) {
-    std::vector<std::string> fields;
-    for (std::size_t pos = skipBlanks(text, 0); pos < text.size(); pos = skipBlanks(text, pos)) {
-        std::size_t end = pos;
-        while (end < text.size() && !isBlank(text[end])) ++end;
-        fields.emplace_back(text.substr(pos, end - pos));
-        pos = end;
-    }
-    return fields;
+// The next field of a value line (a word between blanks) from `pos` on,
+// which moves past it; empty at the end of the line.
+std::string_view nextField(std::string_view text, std::size_t& pos) {
+    pos = skipBlanks(text, pos);
+    const std::size_t start = pos;
+    while (pos < text.size() && !isBlank(text[pos])) ++pos;
+    return text.substr(start, pos - start);
+}
+
+bool isOneOf(std::string_view text, const std::vector<std::string>& texts) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 // A word of the file as a message quotes it: at most 40 characters.
-std::string quoted(const std::string& word) {
-    return "\"" + (word.size() > 40 ? word.substr(0, 40) + "..." : word) + "\"";
+// Appended piece by piece: g++ 12 warns falsely on a literal added to a
+// temporary string.
+std::string quoted(std::string_view word) {
+    std::string text = "\"";
+    text += word.substr(0, 40);
+    text += word.size() > 40 ? "...\"" : "\"";
+    return text;
 }
 
 // Converts one field, which must be one number as a whole, into the global
@@ -97,10 +103,14 @@ std::string takeField(const Value& v, const std::string& field) {
 std::string scanLine(const Line& line, std::string_view text) {
     const GlobalsSnapshot before(line);
     if (line.preset) line.preset();
-    const std::vector<std::string> fields = fieldsOf(text);
     std::string reason;
-    for (std::size_t i = 0; i < line.values.size() && i < fields.size() && reason.empty(); ++i)
-        reason = takeField(line.values[i], fields[i]);
+    std::size_t pos = 0;
+    for (const Value& v : line.values) {
+        const std::string_view field = nextField(text, pos);
+        if (field.empty()) break;
+        reason = takeField(v, std::string(field));
+        if (!reason.empty()) break;
+    }
     if (std::string range = line.afterScan ? line.afterScan() : std::string(); !range.empty()) {
         before.restore();
         return range;
@@ -111,7 +121,7 @@ std::string scanLine(const Line& line, std::string_view text) {
 // A name without the blanks around it; one longer than its slot is cut to
 // fit (and the cut is reported).
 std::string copyName(const Line& line, const std::string& text) {
-    const std::string name = trimmed(text);
+    const std::string name(trimmed(text));
     const std::size_t room = static_cast<std::size_t>(line.nameSize - 1);
     std::memset(line.name, 0, static_cast<std::size_t>(line.nameSize));
     std::memcpy(line.name, name.data(), std::min(name.size(), room));
@@ -122,9 +132,9 @@ std::string copyName(const Line& line, const std::string& text) {
 
 // The line that begins the "4NV" names block: its first word is the number 20.
 bool isNamesMarker(std::string_view text) {
-    const std::vector<std::string> fields = fieldsOf(text);
+    std::size_t pos = 0;
     long long number = 0;
-    return !fields.empty() && wholeInteger(fields.front(), 20, 20, number) == Field::Ok;
+    return wholeInteger(std::string(nextField(text, pos)), 20, 20, number) == Field::Ok;
 }
 
 // Whether `text` is the section header `header` of a layout whose other
@@ -132,14 +142,15 @@ bool isNamesMarker(std::string_view text) {
 // written (blanks around it aside); the headers of the older layouts are
 // read whatever text their writers gave them, but neither blank, nor a line
 // of numbers, nor another section's header.
-bool isHeader(const std::string& text, const std::string& header, const std::vector<std::string>& headers,
+bool isHeader(std::string_view text, const std::string& header, const std::vector<std::string>& headers,
               bool exact) {
-    const std::string line = trimmed(text);
+    const std::string_view line = trimmed(text);
     if (line == header) return true;
     if (exact || line.empty()) return false;
+    std::size_t pos = 0;
     double number = 0.0;
-    if (wholeDouble(fieldsOf(line).front(), number) != Field::None) return false;
-    return std::find(headers.begin(), headers.end(), line) == headers.end();
+    if (wholeDouble(std::string(nextField(line, pos)), number) != Field::None) return false;
+    return !isOneOf(line, headers);
 }
 
 int versionOfTag(const std::string& tag) {
@@ -226,7 +237,7 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, Para
                                                       : isNamesMarker(text)))
             return refuse(lineText() + " should be the section header \"" + line.text + "\" but holds " +
                           quoted(trimmed(text)) + ": a line is missing or one too many above it");
-        if (!header && std::find(headers.begin(), headers.end(), trimmed(text)) != headers.end())
+        if (!header && isOneOf(trimmed(text), headers))
             return refuse(lineText() + " is the section header " + quoted(trimmed(text)) +
                           ", where a line of the " + section + " belongs: a line is missing or one too many above it");
         switch (line.kind) {
