@@ -27,8 +27,8 @@ QSolution& lastSolution() {
     return s;
 }
 
-// Loads the working set of the active model form (the table form copies the
-// table set; the grid form runs kload).
+// Loads the working matrix of the active model form (the table form copies
+// the table's rates; the grid form runs kload).
 void loadWorkingSet() {
     if (i_ModelInterface == 1) kload();
     else tableload();

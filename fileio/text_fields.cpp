@@ -257,6 +257,27 @@ Field wholeFloat(const std::string& text, float& value) {
     return f;
 }
 
+Field wholeDouble(const std::string& text, double& value) {
+    const char* s = text.c_str();
+    const char* end = s;
+    double v = 0.0;
+    bool range = false;
+    if (leadingDouble(s, v, &end, &range) == Field::None || !wholeFieldEnd(s, end)) return Field::None;
+    if (!std::isfinite(v) || (range && std::fabs(v) >= 1.0)) return Field::OutOfRange;
+    value = v;
+    return Field::Ok;
+}
+
+Field wholeInteger(const std::string& text, long long low, long long high, long long& value) {
+    const char* s = text.c_str();
+    const char* end = s;
+    long long v = 0;
+    const Field f = leadingInteger(s, low, high, v, &end);
+    if (f == Field::None || !wholeFieldEnd(s, end)) return Field::None;
+    if (f == Field::Ok) value = v;
+    return f;
+}
+
 bool parseInt(const std::string& text, long long& value) {
     const char* s = text.c_str();
     char* end = nullptr;

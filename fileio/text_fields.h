@@ -59,6 +59,14 @@ bool parseNumber(const std::string& text, double& value);
 // else ("", "2.5abc", "2.5 7", "1e", "1e+", "0x10"): None. `value` is set
 // only for Ok.
 Field wholeFloat(const std::string& text, float& value);
+// The same for a double: a whole number too large for a double or not
+// finite is OutOfRange; one too small reads as strtod gives it (0 or a
+// subnormal value).
+Field wholeDouble(const std::string& text, double& value);
+// A field that is one decimal integer as a whole (blanks around it allowed)
+// within [low, high]: Ok; a whole integer outside them: OutOfRange; anything
+// else ("2.5", "2,5", "7x", "0x10", ""): None. `value` is set only for Ok.
+Field wholeInteger(const std::string& text, long long low, long long high, long long& value);
 bool parseInt(const std::string& text, long long& value);
 
 // Reads the fields of one line in order, as scanf would with "%d" and "%f"

@@ -29,23 +29,28 @@ std::string chomp(std::string line) {
     return line;
 }
 
-// Cut before the first '.' of the last component (npos: the line has none).
-std::size_t dotOfLastComponent(const std::string& line) { return line.find('.', componentStart(line)); }
+// `name` with the extension of its last component replaced by `extension`,
+// or `extension` added when that component has none (a leading '.' starts
+// no extension). Dots before the last '.' are part of the name:
+// "jump.10ms.stm" keeps them.
+std::string withExtension(const std::string& name, const char* extension) {
+    const std::size_t start = componentStart(name);
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > start;
+    return name.substr(0, hasExtension ? dot : name.size()) + extension;
+}
 
 }  // namespace
 
 std::string fitListDataName(const std::string& line) { return nameCutAfterExtension(line); }
 
-std::string fitListStimulusName(const std::string& line) {
-    return line.substr(0, std::min(line.size(), dotOfLastComponent(line))) + ".stm";
-}
+std::string fitListStimulusName(const std::string& line) { return withExtension(line, ".stm"); }
 
-std::string fitListParameterName(const std::string& line) {
-    const std::string file = line.substr(componentStart(line));
-    return file.substr(0, std::min(file.size(), file.find('.'))) + ".mod";
-}
+std::string fitListParameterName(const std::string& line) { return withExtension(fitListFileName(line), ".mod"); }
 
 std::string fitListFileName(const std::string& name) { return name.substr(componentStart(name)); }
+
+bool fitListGap(const FitListPair& pair) { return pair.dataLine.find_first_not_of(" \t") == std::string::npos; }
 
 ReadResult readFitList(const std::string& path, int maxPairs, FitList& list) {
     list = FitList();

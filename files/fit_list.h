@@ -1,7 +1,8 @@
 // Fit lists ("*.lst"): a parameter file and the data and stimulus files of
 // the trace slots of the waveform fit. A list is "LIST", the parameter
 // file's line, the count of pairs, then a data line and a stimulus line for
-// each pair.
+// each pair: pair N is slot N, and a pair of empty lines stands for a slot
+// left empty, so that every slot reads back into its own place.
 #pragma once
 
 #include <string>
@@ -12,10 +13,13 @@
 
 namespace ivale {
 
-// Names as the list's lines give them. A data line keeps its last
-// component's text up to the first '.' and the three characters after it; a
-// stimulus line the text before that '.' with ".stm"; the parameter line the
-// file part before its first '.' with ".mod". Folders stay as written.
+// Names as the list's lines give them. A data line names its file as
+// written; fitListDataName is the name an older list may mean by it, its last
+// component cut three characters after its first '.' ("cell7.abf.bak" for
+// cell7.abf), tried when the name as written is not found. A stimulus line
+// names its file with the extension of its last component replaced by ".stm"
+// ("jump.10ms.stm" stays, "stim1.txt" is stim1.stm); the parameter line the
+// file part with its extension replaced by ".mod". Folders stay as written.
 std::string fitListDataName(const std::string& line);
 std::string fitListStimulusName(const std::string& line);
 std::string fitListParameterName(const std::string& line);
@@ -29,6 +33,8 @@ struct FitListPair {
     std::string stimulusLine;
     bool hasStimulus = true;   // false: the list ended after the data line
 };
+// Whether a pair stands for a slot left empty: its data line names no file.
+bool fitListGap(const FitListPair& pair);
 struct FitList {
     std::string parameterLine;
     std::vector<FitListPair> pairs;   // at most the count the list gives
@@ -44,7 +50,8 @@ struct FitList {
 ReadResult readFitList(const std::string& path, int maxPairs, FitList& list);
 
 // Writes a list naming the parameter file and the pairs (data, stimulus),
-// with their count, in place of any file at path.
+// with their count, in place of any file at path. A pair of empty names is
+// a slot left empty.
 WriteResult writeFitList(const std::string& path, const std::string& parameterFile,
                          const std::vector<std::pair<std::string, std::string>>& pairs);
 

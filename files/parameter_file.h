@@ -23,16 +23,19 @@ struct ParameterFileRead {
     int version = 0;          // of the file's tag; 0 when refused
     std::string description;  // the rest of the tag line, cut to fit
     std::string refusal;      // why the file was refused; empty when it was read
+    long long refusedLine = 0;  // the line it was refused at (0: none, or the file as a whole)
     // One text for each damaged line ("line N (section ...): what"), and its number.
     std::vector<std::string> damaged;
     std::vector<long long> damagedLines;
 };
 
 // Reads the file at `path` into the globals the sections' lines reach. A
-// file that is not a parameter file or ends early is refused (the globals
-// are then as before). A damaged item (a word where a number belongs, a
-// number out of range, a name too long for its slot) does not refuse the
-// file: it keeps its value, or is cut to fit, and its line is named.
+// file that is not a parameter file, ends early, or has a section header
+// out of its place (or a header where a value or name belongs) is refused,
+// naming the line (the globals are then as before). A damaged item (a field
+// that is not one number as a whole, a number out of range, a name too long
+// for its slot) does not refuse the file: it keeps its value, or is cut to
+// fit, and its line is named. Names are taken without the blanks around them.
 ParameterFileRead readParameterFile(const std::string& path, const std::vector<Section>& sections);
 
 // The read as the command that asked for `path` shows it: a refusal

@@ -1,11 +1,13 @@
 // The parameter-file reader: every layout. A file that is not a parameter
-// file, or that ends early, is refused whole; a damaged item keeps the value
-// it had and the rest of the file is read, and the damaged lines are named.
+// file, that ends early, or whose section headers do not stand where the
+// layout has them (a line missing or one too many) is refused whole; a
+// damaged item keeps the value it had and the rest of the file is read, and
+// the damaged lines are named. Every number is one field as a whole.
+#include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "files/parameter_file.h"
 #include "files/parameter_layout.h"
 #include "fileio/regular_file.h"
+#include "fileio/text_fields.h"
 #include "fileio/text_lines.h"
 
 namespace ivale {
@@ -22,9 +25,6 @@ namespace paramfile {
 
 namespace {
 
-// No line of a parameter file comes near this; a longer one means the file
-// is something else (a data file chosen by mistake).
-constexpr std::size_t LONGEST_LINE = 65536;
 constexpr std::size_t LONGEST_DESCRIPTION = DESCRIPTION_SIZE - 1;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
@@ -34,125 +34,82 @@ std::size_t skipBlanks(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-// Lines of the file without their line end (LF or CR LF), counted from 1.
-class LineSource {
-public:
-    explicit LineSource(std::istream& in) : buffer_(in.rdbuf()) {}
-
-    bool next(std::string& line) {
-        line.clear();
-        tooLong_ = false;
-        bool any = false;
-        for (int c; (c = buffer_->sbumpc()) != std::char_traits<char>::eof();) {
-            any = true;
-            if (c == '\n') break;
-            if (line.size() < LONGEST_LINE)
-                line.push_back(static_cast<char>(c));
-            else
-                tooLong_ = true;
-        }
-        if (!any) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        ++number_;
-        return true;
-    }
-    bool tooLong() const { return tooLong_; }
-    int number() const { return number_; }
-
-private:
-    std::streambuf* buffer_;
-    int number_ = 0;
-    bool tooLong_ = false;
-};
-
-enum class Scan { Ok, NotANumber, OutOfRange };
-
-// A number in floating notation: too small for the type reads as 0 (with its
-// sign); too large, infinite or "nan" is refused.
-template <typename T>
-Scan scanReal(const char* first, const char* last, const char*& end, T& out) {
-    T value{};
-    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec == std::errc::invalid_argument) return Scan::NotANumber;
-    end = ptr;
-    if (ec == std::errc::result_out_of_range) {
-        const std::string_view token(first, static_cast<std::size_t>(ptr - first));
-        const auto e = token.find_first_of("eE");
-        if (e == std::string_view::npos || e + 1 >= token.size() || token[e + 1] != '-') return Scan::OutOfRange;
-        value = token.front() == '-' ? -T(0) : T(0);
-    }
-    if (!std::isfinite(value)) return Scan::NotANumber;
-    out = value;
-    return Scan::Ok;
+// The text without the blanks around it.
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = skipBlanks(text, 0);
+    std::size_t last = text.size();
+    while (last > first && isBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
 }
 
-// Converts the number at `pos` into the global of `v` (a label is read and
-// dropped) and moves `pos` past it, as scanf does with the conversion of `v`.
-Scan scanValue(const Value& v, std::string_view text, std::size_t& pos) {
-    const char* first = text.data() + pos;
-    const char* last = text.data() + text.size();
-    if (*first == '+' && first + 1 < last && *(first + 1) != '-' && *(first + 1) != '+') ++first;
-    const char* end = first;
+// The next field of a value line (a word between blanks) from `pos` on,
+// which moves past it; empty at the end of the line.
+std::string_view nextField(std::string_view text, std::size_t& pos) {
+    pos = skipBlanks(text, pos);
+    const std::size_t start = pos;
+    while (pos < text.size() && !isBlank(text[pos])) ++pos;
+    return text.substr(start, pos - start);
+}
+
+bool isOneOf(std::string_view text, const std::vector<std::string>& texts) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A word of the file as a message quotes it: at most 40 characters.
+// Appended piece by piece: g++ 12 warns falsely on a literal added to a
+// temporary string.
+std::string quoted(std::string_view word) {
+    std::string text = "\"";
+    text += word.substr(0, 40);
+    text += word.size() > 40 ? "...\"" : "\"";
+    return text;
+}
+
+// Converts one field, which must be one number as a whole, into the global
+// of `v` (a label is read and dropped). Returns why it is not taken, or an
+// empty text.
+std::string takeField(const Value& v, const std::string& field) {
+    Field result = Field::None;
+    bool integer = false;
     switch (v.type) {
         case ValueType::Int:
         case ValueType::Char:
         case ValueType::Label: {
-            int value = 0;
-            const auto [ptr, ec] = std::from_chars(first, last, value);
-            if (ec == std::errc::invalid_argument) return Scan::NotANumber;
-            if (ec == std::errc::result_out_of_range) return Scan::OutOfRange;
-            end = ptr;
-            if (v.type == ValueType::Int) *static_cast<int*>(v.global) = value;
+            integer = true;
+            long long value = 0;
+            result = wholeInteger(field, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value);
+            if (result != Field::Ok) break;
+            if (v.type == ValueType::Int) *static_cast<int*>(v.global) = static_cast<int>(value);
             if (v.type == ValueType::Char) *static_cast<char*>(v.global) = static_cast<char>(value != 0);
             break;
         }
-        case ValueType::Float:
-            if (const Scan s = scanReal(first, last, end, *static_cast<float*>(v.global)); s != Scan::Ok) return s;
-            break;
-        case ValueType::Double:
-            if (const Scan s = scanReal(first, last, end, *static_cast<double*>(v.global)); s != Scan::Ok) return s;
-            break;
+        case ValueType::Float: result = wholeFloat(field, *static_cast<float*>(v.global)); break;
+        case ValueType::Double: result = wholeDouble(field, *static_cast<double*>(v.global)); break;
     }
-    pos = static_cast<std::size_t>(end - text.data());
-    return Scan::Ok;
+    if (result == Field::OutOfRange) return "the number " + quoted(field) + " is out of range";
+    if (result == Field::None)
+        return quoted(field) + (integer ? " stands where a whole number is expected" : " stands where a number is expected");
+    return std::string();
 }
 
-std::string wordAt(std::string_view text, std::size_t pos) {
-    std::size_t end = pos;
-    while (end < text.size() && !isBlank(text[end]) && end - pos < 40) ++end;
-    return std::string(text.substr(pos, end - pos));
-}
-
-// A message naming a word of the file in double quotes. Appended piece by
-// piece: g++ 12 warns falsely on a literal added to a temporary string.
-std::string quotedWord(std::string_view before, const std::string& word, std::string_view after) {
-    std::string text(before);
-    text += '"';
-    text += word;
-    text += '"';
-    text += after;
-    return text;
-}
-
-// Scans one value line. The numbers are converted in order; a line that
-// ends early leaves the rest as they were (older layouts hold fewer numbers
-// on some lines, and their presets fill them); text after the last number is
-// ignored. Text that is not a number where one is expected stops the scan
-// there: that item and the ones after it keep their values, and the reason
-// is returned. The range tests of the line are made all the same; a value
-// they refuse puts the whole line back as it was before the scan.
+// Scans one value line. Each field must be one number as a whole; the
+// numbers are taken in order. A line that ends early leaves the rest as they
+// were (older layouts hold fewer numbers on some lines, and their presets
+// fill them); words after the last number are ignored. A field that is not
+// such a number keeps its item's value, and so do the items after it (the
+// line is damaged: it is named with the reason). The range tests of the
+// line are made all the same; a value they refuse puts the whole line back
+// as it was before the scan.
 std::string scanLine(const Line& line, std::string_view text) {
     const GlobalsSnapshot before(line);
     if (line.preset) line.preset();
-    std::size_t pos = 0;
     std::string reason;
+    std::size_t pos = 0;
     for (const Value& v : line.values) {
-        pos = skipBlanks(text, pos);
-        if (pos >= text.size()) break;
-        const Scan scan = scanValue(v, text, pos);
-        if (scan == Scan::NotANumber) reason = quotedWord("", wordAt(text, pos), " stands where a number is expected");
-        if (scan == Scan::OutOfRange) reason = quotedWord("the number ", wordAt(text, pos), " is out of range");
-        if (scan != Scan::Ok) break;
+        const std::string_view field = nextField(text, pos);
+        if (field.empty()) break;
+        reason = takeField(v, std::string(field));
+        if (!reason.empty()) break;
     }
     if (std::string range = line.afterScan ? line.afterScan() : std::string(); !range.empty()) {
         before.restore();
@@ -161,28 +118,39 @@ std::string scanLine(const Line& line, std::string_view text) {
     return reason;
 }
 
-// A name longer than its slot is cut to fit (and the cut is reported).
+// A name without the blanks around it; one longer than its slot is cut to
+// fit (and the cut is reported).
 std::string copyName(const Line& line, const std::string& text) {
+    const std::string name(trimmed(text));
     const std::size_t room = static_cast<std::size_t>(line.nameSize - 1);
     std::memset(line.name, 0, static_cast<std::size_t>(line.nameSize));
-    std::memcpy(line.name, text.data(), std::min(text.size(), room));
-    if (text.size() <= room) return std::string();
-    return "the name \"" + text.substr(0, 40) + (text.size() > 40 ? "..." : "") + "\" is longer than " +
-           std::to_string(room) + " characters and was cut to \"" + text.substr(0, room) + "\"";
+    std::memcpy(line.name, name.data(), std::min(name.size(), room));
+    if (name.size() <= room) return std::string();
+    return "the name " + quoted(name) + " is longer than " + std::to_string(room) + " characters and was cut to \"" +
+           name.substr(0, room) + "\"";
 }
 
-// "4NV" names block: lines are passed over up to the one whose leading
-// integer is 20.
-bool findNamesMarker(LineSource& source, std::string& text) {
-    while (source.next(text)) {
-        if (source.tooLong()) continue;
-        std::size_t pos = skipBlanks(text, 0);
-        int number = 0;
-        if (pos < text.size() && text[pos] == '+') ++pos;
-        const auto [ptr, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), number);
-        if (ec == std::errc() && number == 20) return true;
-    }
-    return false;
+// The line that begins the "4NV" names block: its first word is the number 20.
+bool isNamesMarker(std::string_view text) {
+    std::size_t pos = 0;
+    long long number = 0;
+    return wholeInteger(std::string(nextField(text, pos)), 20, 20, number) == Field::Ok;
+}
+
+// Whether `text` is the section header `header` of a layout whose other
+// headers are `headers`. A file of the newest layout holds each header as
+// written (blanks around it aside); the headers of the older layouts are
+// read whatever text their writers gave them, but neither blank, nor a line
+// of numbers, nor another section's header.
+bool isHeader(std::string_view text, const std::string& header, const std::vector<std::string>& headers,
+              bool exact) {
+    const std::string_view line = trimmed(text);
+    if (line == header) return true;
+    if (exact || line.empty()) return false;
+    std::size_t pos = 0;
+    double number = 0.0;
+    if (wholeDouble(std::string(nextField(line, pos)), number) != Field::None) return false;
+    return !isOneOf(line, headers);
 }
 
 int versionOfTag(const std::string& tag) {
@@ -193,21 +161,28 @@ int versionOfTag(const std::string& tag) {
     return 0;
 }
 
+// Why a file is refused at a line: the line's number with the reason.
+struct Refusal {
+    std::string reason;
+    long long line = 0;
+};
+
 // Reads the file into the globals and `read`'s version, description and
-// damaged lines; returns the reason when the file is refused.
-std::string load(const std::string& path, const std::vector<Section>& sections, ParameterFileRead& read) {
+// damaged lines; returns the refusal when the file is refused (the globals
+// are then put back as they were).
+Refusal load(const std::string& path, const std::vector<Section>& sections, ParameterFileRead& read) {
     std::vector<std::string>& damaged = read.damaged;
     std::ifstream in;
     if (isRegularFile(path)) in.open(path, std::ios::binary);
-    if (!in.is_open()) return "the file could not be opened";
-    LineSource source(in);
+    if (!in.is_open()) return {"the file could not be opened"};
+    TextLines source(in);
     std::string text;
+    auto lineText = [&source] { return "line " + std::to_string(source.number()); };
 
     // Tag: the first word of at most four characters; blank lines before it are skipped.
     std::size_t start = 0;
     for (;;) {
-        if (!source.next(text)) return "the file is empty";
-        if (source.tooLong()) return "line " + std::to_string(source.number()) + " is far too long";
+        if (!source.next(text)) return {source.refused() ? source.whyRefused() : "the file is empty", source.number()};
         start = skipBlanks(text, 0);
         if (start < text.size()) break;
     }
@@ -216,15 +191,16 @@ std::string load(const std::string& path, const std::vector<Section>& sections, 
     const std::string tag = text.substr(start, end - start);
     const int fileVersion = versionOfTag(tag);
     if (fileVersion == 0)
-        return "it begins with \"" + tag + "\", not with a parameter-file tag (\"MOD\", \"2NV\", \"3NV\" or \"4NV\")";
+        return {"it begins with \"" + tag + "\", not with a parameter-file tag (\"MOD\", \"2NV\", \"3NV\" or \"4NV\")",
+                source.number()};
     // The description is the rest of the line, without the blank that
     // separates it from the tag, so that it survives any number of saves.
     std::string description = text.substr(end);
     if (!description.empty() && description.front() == ' ') description.erase(0, 1);
     if (description.size() > LONGEST_DESCRIPTION) {
         description.resize(LONGEST_DESCRIPTION);
-        damaged.push_back("line " + std::to_string(source.number()) + ": the description is longer than " +
-                          std::to_string(LONGEST_DESCRIPTION) + " characters and was cut");
+        damaged.push_back(lineText() + ": the description is longer than " + std::to_string(LONGEST_DESCRIPTION) +
+                          " characters and was cut");
         read.damagedLines.push_back(source.number());
     }
 
@@ -234,59 +210,58 @@ std::string load(const std::string& path, const std::vector<Section>& sections, 
     const GlobalsSnapshot before(newest);
     const std::vector<Line> older =
         fileVersion == NEWEST_VERSION ? std::vector<Line>() : buildLayout(sections, fileVersion);
+    const std::vector<Line>& layout = fileVersion == NEWEST_VERSION ? newest : older;
+    std::vector<std::string> headers;
+    for (const Line& line : layout)
+        if (line.kind == LineKind::Header || line.kind == LineKind::NamesMarker) headers.push_back(line.text);
+
     std::string section = "at the top of the file";
     auto refuse = [&](const std::string& reason) {
         before.restore();
         damaged.clear();
-        return "line " + std::to_string(source.number()) + " (" + section + "): " + reason;
+        return Refusal{reason, source.number()};
     };
     auto note = [&](const std::string& reason) {
         if (reason.empty()) return;
-        damaged.push_back("line " + std::to_string(source.number()) + " (" + section + "): " + reason);
+        damaged.push_back(lineText() + " (" + section + "): " + reason);
         read.damagedLines.push_back(source.number());
     };
-    for (const Line& line : fileVersion == NEWEST_VERSION ? newest : older) {
-        if (line.kind == LineKind::NamesMarker) {
-            section = "\"" + line.text + "\"";
-            if (!findNamesMarker(source, text)) {
-                before.restore();
-                damaged.clear();
-                return "the file ends at line " + std::to_string(source.number()) +
-                       " without the line \"20 [TState1-20: labels]\" that begins the state names";
-            }
-            continue;
-        }
+    for (const Line& line : layout) {
         if (!source.next(text)) {
-            before.restore();
-            damaged.clear();
-            std::string where = section;   // "at the top of the file"
-            if (section.front() == '"')
-                where = "in the section " + section;   // the names marker
-            else if (section.rfind("section ", 0) == 0)
-                where = "in the " + section;
-            return "the file ends early, after line " + std::to_string(source.number()) + ", " + where;
+            if (source.refused()) return refuse(source.whyRefused());
+            return refuse("the file ends early, after line " + std::to_string(source.number()) + " (" + section +
+                          ")");
         }
-        if (source.tooLong()) return refuse("the line is far too long");
+        const bool header = line.kind == LineKind::Header || line.kind == LineKind::NamesMarker;
+        if (header && !(line.kind == LineKind::Header ? isHeader(text, line.text, headers, fileVersion == NEWEST_VERSION)
+                                                      : isNamesMarker(text)))
+            return refuse(lineText() + " should be the section header \"" + line.text + "\" but holds " +
+                          quoted(trimmed(text)) + ": a line is missing or one too many above it");
+        if (!header && isOneOf(trimmed(text), headers))
+            return refuse(lineText() + " is the section header " + quoted(trimmed(text)) +
+                          ", where a line of the " + section + " belongs: a line is missing or one too many above it");
         switch (line.kind) {
-            case LineKind::Header: section = "section \"" + line.text + "\""; break;
+            case LineKind::Header:
+            case LineKind::NamesMarker: section = "section \"" + line.text + "\""; break;
             case LineKind::Spare: break;
             case LineKind::Values:
                 if (!line.readerSkips) note(scanLine(line, text));
                 break;
             case LineKind::Name: note(copyName(line, text)); break;
-            case LineKind::NamesMarker: break;
         }
     }
     read.version = fileVersion;
     read.description = description;
-    return std::string();
+    return {};
 }
 
 }  // namespace
 
 ParameterFileRead readParameterFile(const std::string& path, const std::vector<Section>& sections) {
     ParameterFileRead read;
-    read.refusal = load(path, sections, read);
+    const Refusal refusal = load(path, sections, read);
+    read.refusal = refusal.reason;
+    read.refusedLine = refusal.line;
     if (!read.refusal.empty()) {
         // A refused file has no damaged lines to name: nothing of it was taken.
         read.version = 0;
@@ -299,8 +274,10 @@ ParameterFileRead readParameterFile(const std::string& path, const std::vector<S
 
 ReadResult parameterReadResult(const std::string& path, const ParameterFileRead& read) {
     if (!read.refusal.empty())
-        return ReadResult::refused("! File error", "The parameter file " + path + " was not read: " + read.refusal +
-                                                       ".\nThe model and settings are unchanged.");
+        return ReadResult::refused("! File error",
+                                   "The parameter file " + path + " was not read: " + read.refusal +
+                                       ".\nThe model and settings are unchanged.",
+                                   read.refusedLine);
     ReadResult result;
     result.path = path;
     result.damagedLines = read.damagedLines;

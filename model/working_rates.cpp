@@ -33,22 +33,20 @@ void kunload() {
 }
 
 void tableload() {
+    // Only the matrix: a run may change k (a Monte Carlo run takes the agonist
+    // rates out of it), never its dependence, which the working set reads
+    // from the table itself. The grid form's dependence stays as it was.
     for (int i = 1; i <= NUM_STATES; ++i)
-        for (int j = 1; j <= NUM_STATES; ++j) {
-            k[i][j] = Tk[i][j];
-            for (int c = 1; c <= 6; ++c) (*kconc[c])[i][j] = (*Tkc[c])[i][j];
-            kivolt[i][j] = Tkvi[i][j];
-            kvolt1[i][j] = Tkv1[i][j];
-            kvolt2[i][j] = Tkv2[i][j];
-        }
+        for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = Tk[i][j];
 }
 
 RateSet workingRateSet() {
+    const bool grid = i_ModelInterface == 1;
     RateSet r;
     r.k = k;
-    for (int c = 1; c <= 6; ++c) r.conc[c] = *kconc[c];
-    r.ivolt = kivolt;
-    r.volt1 = kvolt1;
+    for (int c = 1; c <= 6; ++c) r.conc[c] = grid ? *kconc[c] : *Tkc[c];
+    r.ivolt = grid ? kivolt : Tkvi;
+    r.volt1 = grid ? kvolt1 : Tkv1;
     r.temperature = temperature;
     return r;
 }

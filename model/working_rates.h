@@ -4,8 +4,10 @@
 // `kload` fills `k` from the 2D grid model, `kunload` writes it back; callers
 // pair them as kload, change k, kunload. `kunload` touches only the links
 // whose two states are switched on, and only the rates changed in `k`: a rate
-// left as loaded keeps its double value. `tableload` fills the working set
-// (k, the drug flags, the voltage modes and valences) from the table form.
+// left as loaded keeps its double value. `tableload` fills `k` from the table
+// form. The two forms keep their own dependence: the grid form in kconc1..6,
+// kivolt, kvolt1 and kvolt2, the table form in Tkc1..6, Tkvi, Tkv1 and Tkv2;
+// neither load writes them, so a run of one form never changes the other.
 #pragma once
 
 #include "engine/rate_matrix.h"
@@ -16,7 +18,9 @@ void kload();
 void kunload();
 void tableload();
 
-// The working set as it stands (k, kconc1..6, kivolt, kvolt1, temperature).
+// The working set as it stands: k with the dependence of the active form
+// (i_ModelInterface: the grid's kconc1..6, kivolt, kvolt1, or the table's
+// Tkc1..6, Tkvi, Tkv1) and the temperature.
 RateSet workingRateSet();
 
 }  // namespace ivale

@@ -41,14 +41,18 @@ bool opens(const std::string& path) {
 
 enum class Found { Yes, Cancelled, ChosenUnopenable };
 
-// The three tries of a name: as written, in the list's folder, then a popup.
-Found findFile(const std::string& name, const std::filesystem::path& folder, std::string& found, const char* title,
-               const char* spec, const char* types) {
-    const std::string inFolder = (folder / fitListFileName(name)).string();
-    for (const std::string& candidate : {name, inFolder}) {
-        if (opens(candidate) && candidate.size() < std::size_t(PATH_BUFFER_SIZE)) {
-            found = candidate;
-            return Found::Yes;
+// The tries of a file: each name (the first is the one the list gives) as
+// written, then in the list's folder; then a popup.
+Found findFile(const std::vector<std::string>& names, const std::filesystem::path& folder, std::string& found,
+               const char* title, const char* spec, const char* types) {
+    const std::string& name = names.front();
+    for (const std::string& each : names) {
+        const std::string inFolder = (folder / fitListFileName(each)).string();
+        for (const std::string& candidate : {each, inFolder}) {
+            if (opens(candidate) && candidate.size() < std::size_t(PATH_BUFFER_SIZE)) {
+                found = candidate;
+                return Found::Yes;
+            }
         }
     }
     std::string chosen;
@@ -98,12 +102,19 @@ enum class PairEnd { Read, Last, Refused };
 // ends the whole read, which then changes nothing (r says why).
 PairEnd readPair(const FitListPair& pair, const std::filesystem::path& folder, PairRead& p, ReadResult& r) {
     const bool stimLineRead = pair.hasStimulus;
-    const std::string dataName = fitListDataName(pair.dataLine);
+    if (fitListGap(pair)) {
+        // A slot that was empty when the list was saved stays empty.
+        p.skipped = true;
+        return stimLineRead ? PairEnd::Read : PairEnd::Last;
+    }
+    const std::string& dataName = pair.dataLine;
     if (dataName.size() >= std::size_t(PATH_BUFFER_SIZE)) {
         r = nameTooLong("data file");
         return PairEnd::Refused;
     }
-    Found found = findFile(dataName, folder, p.dataPath, "Read ASCII or Binary Data File to Fit", "*.abf",
+    std::vector<std::string> dataNames{dataName};
+    if (fitListDataName(dataName) != dataName) dataNames.push_back(fitListDataName(dataName));
+    Found found = findFile(dataNames, folder, p.dataPath, "Read ASCII or Binary Data File to Fit", "*.abf",
                            "*.abf;*.dat;*.asc");
     if (found == Found::ChosenUnopenable) {
         r = ReadResult::fileError(100, p.dataPath);
@@ -127,7 +138,7 @@ PairEnd readPair(const FitListPair& pair, const std::filesystem::path& folder, P
         r = nameTooLong("stimulus file");
         return PairEnd::Refused;
     }
-    found = findFile(stimName, folder, p.stimPath, "Read Binary Stimulus Profile for Fitting", "*.stm", "*.stm");
+    found = findFile({stimName}, folder, p.stimPath, "Read Binary Stimulus Profile for Fitting", "*.stm", "*.stm");
     if (found == Found::ChosenUnopenable) {
         r = ReadResult::fileError(100, p.stimPath);
         return PairEnd::Refused;
@@ -227,14 +238,19 @@ void ExportFittingListFile() {
         ui::setCtrlVal(panel(), FITDATA_LISTLED, 0);
         return;
     }
+    // Slot N is pair N: an empty slot before the last loaded one is a pair
+    // of empty lines, so that each slot reads back into its own place (and
+    // takes its own windows of the parameter file).
     std::vector<std::pair<std::string, std::string>> pairs;
     for (int n = 1; n <= NUM_SLOTS; ++n) {
-        if (!FITDATATRACE[n]) continue;
         std::string data, stim;
-        ui::getCtrlVal(panel(), FITDATA_DATAFILE1 + n - 1, data);
-        ui::getCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, stim);
+        if (FITDATATRACE[n]) {
+            ui::getCtrlVal(panel(), FITDATA_DATAFILE1 + n - 1, data);
+            ui::getCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, stim);
+        }
         pairs.emplace_back(data, stim);
     }
+    while (!pairs.empty() && pairs.back().first.empty()) pairs.pop_back();
     const WriteResult r = writeFitList(path, cfgfilename, pairs);
     if (!r.opened())
         reportOpenFailure(r);   // a folder that is not there or cannot be written, a read-only file

@@ -224,5 +224,40 @@ TEST(TextFields, WholeFieldsAreOneNumberOrNone) {
     }
 }
 
+// The same rule for doubles and for integers within limits: what a field
+// holds besides one number, or a number of another kind, is no number.
+TEST(TextFields, WholeDoublesAndIntegers) {
+    struct Case {
+        const char* text;
+        Field field;
+        double value;   // for Ok
+    };
+    const Case doubles[] = {
+        {"3000.123456789012", Field::Ok, 3000.123456789012}, {" -2.5e-3\t", Field::Ok, -2.5e-3},
+        {"1e-400", Field::Ok, 0.0}, {"3.5e38", Field::Ok, 3.5e38}, {"1e308", Field::Ok, 1e308},
+        {"3000,5", Field::None, 0}, {"2.5x", Field::None, 0}, {"2.5 7", Field::None, 0}, {"", Field::None, 0},
+        {"0x10", Field::None, 0}, {"1e400", Field::OutOfRange, 0}, {"-inf", Field::OutOfRange, 0},
+        {"nan", Field::OutOfRange, 0},
+    };
+    for (const Case& c : doubles) {
+        SCOPED_TRACE(c.text);
+        double v = -7.0;
+        EXPECT_EQ(c.field, wholeDouble(c.text, v));
+        EXPECT_EQ(c.field == Field::Ok ? c.value : -7.0, v);
+    }
+    const Case integers[] = {
+        {"12", Field::Ok, 12}, {" +4 ", Field::Ok, 4}, {"-20", Field::Ok, -20}, {"100", Field::Ok, 100},
+        {"101", Field::OutOfRange, 0}, {"-21", Field::OutOfRange, 0}, {"99999999999999999999", Field::OutOfRange, 0},
+        {"7.9", Field::None, 0}, {"2,5", Field::None, 0}, {"3x", Field::None, 0}, {"1e2", Field::None, 0},
+        {"0x10", Field::None, 0}, {"1 2", Field::None, 0}, {"", Field::None, 0},
+    };
+    for (const Case& c : integers) {
+        SCOPED_TRACE(c.text);
+        long long v = -7;
+        EXPECT_EQ(c.field, wholeInteger(c.text, -20, 100, v));
+        EXPECT_EQ(c.field == Field::Ok ? static_cast<long long>(c.value) : -7, v);
+    }
+}
+
 }  // namespace
 }  // namespace ivale

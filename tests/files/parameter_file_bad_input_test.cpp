@@ -107,7 +107,10 @@ TEST_F(ParameterFileTest, ADamagedItemKeepsItsValueAndTheRestOfTheFileIsRead) {
     const std::vector<Case> cases = {
         {"text for a rate", 3, 5, 0, "fast", {"Kon[5]="}},
         {"text in the middle of a line", 11, 12, 1, "yes", {"AUTOSAVE=", "AUTOSAVEFILETYPE="}},
-        {"fraction in an int before more items", 11, 12, 0, ".5", {"AUTOSAVE=", "AUTOSAVEFILETYPE="}},
+        {"fraction in an int before more items", 11, 12, 0, ".5", {"i_autoanalyze=", "AUTOSAVE=", "AUTOSAVEFILETYPE="}},
+        {"fractional int alone", 11, 2, -1, "7.9", {"numpasses="}},
+        {"decimal comma", 3, 6, -1, "2,5", {"Kon[6]="}},
+        {"letter after a number", 13, 1, -1, "0.01x", {"adinterval="}},
         {"infinite", 17, 3, 0, "inf", {"limits[2][1]", "limits[102][1]", "limits[202][1]", "limits[302][1]",
                                        "limits[402][1]", "limits[502][1]", "limits[602][1]"}},
         {"float too large", 1, 1, 2, "1e39", {"conductance[1]=", "f_initialconditions[1]="}},

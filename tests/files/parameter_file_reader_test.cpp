@@ -1,5 +1,6 @@
 // The parameter-file reader: older layouts, tags and descriptions, the
-// replacements it makes of values out of range, and the names marker.
+// replacements it makes of values out of range, and the names marker in its
+// place.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -151,7 +152,6 @@ TEST_F(ParameterFileTest, OutOfRangeValuesAreReplacedAsBefore) {
         {"analysis flags missing", 15, 2, "7", [] { return numpeakavepts == 7 && AUTOSAVEMEASURES == 0 && VERIFYMEASURES == 0; }},
         {"sc_tolerance 0", 16, 6, "0.00025 0", [] { return fractolerance == 0.00025 && sc_tolerance == 0.00025f; }},
         {"single conductance missing", 13, 2, "", [] { return conductance[0] == 0.0f; }},
-        {"fractional int alone", 11, 2, "7.9", [] { return numpasses == 7; }},
         {"table cell numbers ignored", 21, 2, "9 9 3.5 0 0 0 0 0 0 0 0 0", [] { return Tk[1][2] == 3.5f && Tk[9][9] != 3.5f; }},
         {"negative table rate kept", 21, 3, "1 3 -2.5 0 0 0 0 0 0 0 0 0", [] { return Tk[1][3] == -2.5f; }},
         {"text after the numbers", 11, 1, "2 method", [] { return i_IntegrateMonteCarlo == 2; }},
@@ -171,17 +171,26 @@ TEST_F(ParameterFileTest, OutOfRangeValuesAreReplacedAsBefore) {
     }
 }
 
-TEST_F(ParameterFileTest, LinesBeforeTheNamesMarkerArePassedOver) {
+// The names block begins where the layout has it: a line before its marker
+// (a line one too many above it) refuses the file, naming the line, and
+// changes nothing.
+TEST_F(ParameterFileTest, ALineBeforeTheNamesMarkerRefusesTheFile) {
     fillState(15);
-    const auto saved = stateDump();
     auto lines = splitLines(formatted());
     const std::size_t marker = headerIndex(lines, HEADERS[24]);
     lines.insert(lines.begin() + long(marker), {"[spare]", "", "1 2 3"});
     const std::string path = folder.writeText("extra.mod", joinLines(lines));
     fillState(16);
+    const auto before = stateDump();
+    uit::clearPopups();
     read(path);
-    EXPECT_TRUE(uit::popups().empty());
-    expectSameState(saved, stateDump());
+    EXPECT_TRUE(refusedWithMessage());
+    ASSERT_EQ(uit::popups().size(), 1u);
+    EXPECT_NE(uit::popups()[0].text.find("line " + std::to_string(marker + 1) + " should be the section header "
+                                         "\"20 [TState1-20: labels]\" but holds \"[spare]\""),
+              std::string::npos)
+        << uit::popups()[0].text;
+    expectSameState(before, stateDump());
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 // Clearing the model (either form or both, after a "?" question) and copying
 // it between the grid and the rate table; a model simulated in the table
-// form gives the trace of the same model in the grid form.
+// form gives the trace of the same model in the grid form, and a run of one
+// form leaves the other as it was.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
 #include <unsupported/Eigen/MatrixFunctions>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/main_panel.h"
+#include "core/q_panel.h"
 #include "engine/random_numbers.h"
 #include "model/working_rates.h"
 #include "core/settings_panels.h"
@@ -340,6 +344,56 @@ TEST_F(Transfer, GridTableGridRoundTripPreservesTheModel) {
     // the clear emptied the parameter file's name; all else is as before
     kload();
     EXPECT_TRUE(gridState() == before);
+}
+
+// ---------------------------------------------------------------- separate forms
+
+// The two forms keep their own rates and dependence: a published grid model
+// (its binding rates flagged for drug 1) responds the same after a model
+// entered in the rate table was run and its Q matrix solved, and keeps every
+// rate, flag and valence, so that a parameter file saved then holds it whole.
+TEST_F(Transfer, ARateTableRunBetweenTwoGridRunsLeavesTheGridModelAsItWas) {
+    auto run = [] {
+        ui::test::clearPopups();
+        fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+        EXPECT_TRUE(ui::test::popups().empty()) << ui::test::lastPopup().text;
+        return std::vector<float>(fp_output, fp_output + ul_length);
+    };
+    auto drugFlags = [] {
+        int n = 0;
+        for (int i = 1; i <= 20; ++i)
+            for (int j = 1; j <= 20; ++j) n += kconc1[i][j] != 0;
+        return n;
+    };
+    ui::displayPanel(panelHandlePubMod);
+    ui::test::queueYes();
+    ASSERT_EQ(ui::test::userSetValue(panelHandlePubMod, PUBMOD_MODELLIST, 100), 0);   // AChR-CH82
+    ui::test::clearAnswers();
+    ASSERT_EQ(i_ModelInterface, 1);
+    ASSERT_EQ(drugFlags(), 3);
+    const std::vector<float> before = run();
+    ASSERT_TRUE(std::all_of(before.begin(), before.end(), [](float v) { return std::isfinite(v); }));
+    ASSERT_GT(*std::max_element(before.begin(), before.end()), 0.0f);
+    kload();
+    const std::string grid = gridState();
+
+    // The rate table: a two-state model of its own, with no dependence.
+    menu(FxnTableModel);
+    ASSERT_EQ(i_ModelInterface, 0);
+    ui::test::queueYes();
+    menu(FxnClearTModel);
+    userSetValue(panelHandleRates, tableRateCell(1, 2), 1000.0);
+    userSetValue(panelHandleRates, tableRateCell(2, 1), 100.0);
+    const std::vector<float> table = run();
+    EXPECT_NE(table, before);
+    EXPECT_EQ(SolveQ(0, 1), 0);
+    menu(FxnMainModel);
+    ASSERT_EQ(i_ModelInterface, 1);
+
+    EXPECT_EQ(drugFlags(), 3);
+    EXPECT_EQ(run(), before);
+    kload();
+    EXPECT_TRUE(gridState() == grid);
 }
 
 // ---------------------------------------------------------------- simulation

@@ -167,41 +167,65 @@ TEST_F(SlotTest, BadSlotFilesAreRefusedAndLeaveTheSlotEmpty) {
     EXPECT_EQ(fp_output_fit[1][10], 0.0f);
 }
 
-TEST_F(SlotTest, FitListRoundTripRefillsTheSlotsInOrder) {
-    const std::string a = writeKdw(dir, "cellA.dat", ramp(300, 1.0f), 0.05f);
-    const std::string b = writeKdw(dir, "cellB.dat", ramp(200, 2.0f), 0.05f);
-    writeStm(dir, "stimA.stm", 300, 0.05f);
-    writeStm(dir, "stimB.stm", 200, 0.05f);
-    loadThroughRow(1, a, dir.path("stimA.stm"));
+// A list of slots 1 and 3 reads back into slots 1 and 3 (slot 2 stays
+// empty, and each recording has the windows of its own slot), and names
+// with dots before their extension read back as written, though a file of
+// the name cut at the first dot lies beside them.
+TEST_F(SlotTest, FitListRoundTripRefillsEachSlotInItsPlace) {
+    const std::string a = writeKdw(dir, "cell.1.dat", ramp(300, 1.0f), 0.05f);
+    const std::string b = writeKdw(dir, "cell.3.dat", ramp(200, 2.0f), 0.05f);
+    writeKdw(dir, "cell.1.d", ramp(50, 9.0f), 0.05f);
+    writeStm(dir, "jump.10ms.stm", 300, 0.05f);
+    writeStm(dir, "jump.stm", 120, 0.05f);
+    writeStm(dir, "ramp.5ms.stm", 200, 0.05f);
+    loadThroughRow(1, a, dir.path("jump.10ms.stm"));
     ui::test::userSetValue(panelHandleFitData, FITDATA_NUMWAVES, 3);
-    loadThroughRow(3, b, dir.path("stimB.stm"));
+    loadThroughRow(3, b, dir.path("ramp.5ms.stm"));
     ASSERT_EQ(FITDATATRACE[3], 1);
+    ASSERT_EQ(FITDATATRACE[2], 0);
     // The list's parameter file, in the list's folder (read when the list is).
-    ASSERT_TRUE(saveParameterFileAs(dir.path("model.mod")));
-    ASSERT_TRUE(copyToBuffer(cfgfilename, std::string("/elsewhere/run.2/model.mod")));
+    ASSERT_TRUE(saveParameterFileAs(dir.path("model.v2.mod")));
+    ASSERT_TRUE(copyToBuffer(cfgfilename, std::string("/elsewhere/run.2/model.v2.mod")));
 
     ui::test::queueFile(dir.path("slots.lst"), true);
     ui::test::fireEvent(panelHandleFitData, FITDATA_SAVELIST, ui::EVENT_COMMIT);
     EXPECT_EQ(ivale::testing::readText(dir.path("slots.lst")),
-              "LIST\n/elsewhere/run.2/model.mod\n2\ncellA.dat\nstimA.stm\ncellB.dat\nstimB.stm\n");
+              "LIST\n/elsewhere/run.2/model.v2.mod\n3\ncell.1.dat\njump.10ms.stm\n\n\ncell.3.dat\nramp.5ms.stm\n");
 
     // Read back from another folder: the files are found in the list's folder.
+    ui::test::clearPopups();
     ui::test::queueFile(dir.path("slots.lst"));
     ui::test::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT);
-    EXPECT_EQ(std::string(cfgfilename), (dir.dir() / "model.mod").string());
-    EXPECT_EQ(i_totnumfitcurves, 2);
-    EXPECT_EQ(i_showcurve, 2);
+    int dialogs = 0;
+    for (const auto& p : ui::test::popups()) dialogs += p.kind == ui::test::PopupKind::FileSelect;
+    EXPECT_EQ(dialogs, 1) << "the list's own dialog only";
+    EXPECT_EQ(std::string(cfgfilename), (dir.dir() / "model.v2.mod").string());
+    EXPECT_EQ(i_totnumfitcurves, 3);
+    EXPECT_EQ(i_showcurve, 3);
     EXPECT_EQ(FITDATATRACE[1], 1);
-    EXPECT_EQ(FITDATATRACE[2], 1);
-    EXPECT_EQ(FITDATATRACE[3], 0);
-    EXPECT_EQ(FitDataLength[2], 200);
-    EXPECT_FLOAT_EQ(fp_output_fit[2][10], 20.0f);
-    EXPECT_EQ(FitStimLength[2], 200);
-    EXPECT_EQ(labelOf(FITDATA_DATAFILE2), "cellB.dat");
-    EXPECT_EQ(labelOf(FITDATA_STIMFILE2), "stimB.stm");
+    EXPECT_EQ(FITDATATRACE[2], 0);
+    EXPECT_EQ(FITDATATRACE[3], 1);
+    EXPECT_EQ(FitDataLength[1], 300);
+    EXPECT_EQ(FitStimLength[1], 300) << "jump.10ms.stm, not jump.stm";
+    EXPECT_EQ(FitDataLength[3], 200);
+    EXPECT_FLOAT_EQ(fp_output_fit[3][10], 20.0f);
+    EXPECT_EQ(FitStimLength[3], 200);
+    EXPECT_EQ(fp_output_fit[2][10], 0.0f);
+    EXPECT_EQ(labelOf(FITDATA_DATAFILE1), "cell.1.dat");
+    EXPECT_EQ(labelOf(FITDATA_STIMFILE1), "jump.10ms.stm");
+    EXPECT_EQ(labelOf(FITDATA_DATAFILE2), "");
+    EXPECT_EQ(labelOf(FITDATA_STIMFILE2), "");
+    EXPECT_EQ(labelOf(FITDATA_DATAFILE3), "cell.3.dat");
+    EXPECT_EQ(labelOf(FITDATA_STIMFILE3), "ramp.5ms.stm");
     int led = 0;
     ui::getCtrlVal(panelHandleFitData, FITDATA_LISTLED, led);
     EXPECT_EQ(led, 1);
+
+    // Saved again, the list is the same.
+    ui::test::queueFile(dir.path("again.lst"), true);
+    ui::test::fireEvent(panelHandleFitData, FITDATA_SAVELIST, ui::EVENT_COMMIT);
+    std::string again = ivale::testing::readText(dir.path("again.lst"));
+    EXPECT_EQ(again.substr(again.find('\n', 5)), "\n3\ncell.1.dat\njump.10ms.stm\n\n\ncell.3.dat\nramp.5ms.stm\n");
 }
 
 // A list saved while no parameter file was read or saved names none, and
@@ -233,6 +257,11 @@ TEST_F(SlotTest, FitListReadingRules) {
     EXPECT_EQ(fitListStimulusName("stim1.txt"), "stim1.stm");
     EXPECT_EQ(fitListStimulusName("C:\\run.1\\stim1.txt"), "C:\\run.1\\stim1.stm");
     EXPECT_EQ(fitListParameterName("C:\\other\\model.txt"), "model.mod");
+    EXPECT_EQ(fitListStimulusName("jump.10ms.stm"), "jump.10ms.stm");
+    EXPECT_EQ(fitListStimulusName("run.1/jump"), "run.1/jump.stm");
+    EXPECT_EQ(fitListStimulusName("run.1/.stm"), "run.1/.stm.stm");
+    EXPECT_EQ(fitListParameterName("C:\\run.1\\model.v2.mod"), "model.v2.mod");
+    EXPECT_EQ(fitListParameterName("/a/model"), "model.mod");
 
     writeKdw(dir, "c.dat", ramp(100, 1.0f), 0.05f);
     writeStm(dir, "s.stm", 100, 0.05f);
