@@ -61,6 +61,12 @@ bool parseNumber(const std::string& text, double& value);
 Field wholeFloat(const std::string& text, float& value);
 bool parseInt(const std::string& text, long long& value);
 
+// The shortest text in decimal notation that reads back (strtof, or strtod
+// rounded to a float) as the same float, whatever the locale: "0.01" for
+// 0.01f, "0.033333335" for 1 / 30.0f, "1e-06" for 1e-6f; "inf", "-inf" and
+// "nan" for those.
+std::string shortestFloatText(float value);
+
 // Reads the fields of one line in order, as scanf would with "%d" and "%f"
 // but with limits: after the first field that is missing or out of range
 // every later read fails too, and result() tells which it was.
