@@ -238,6 +238,14 @@ void PlotMainPanel(int replace) {
     buildAndDraw(buildOf(lastRun), replace);
 }
 
+void newRunOccupancies() {
+    lastRun.made = true;
+    lastRun.grid = TraceGrid{adinterval, ul_length};
+    lastRun.method = i_IntegrateMonteCarlo;
+    lastRun.rk5Data = 0;
+    lastRun.voltage.clear();
+}
+
 void rebuildLastRun() {
     if (!lastRun.made) {
         PlotMainPanel(0);

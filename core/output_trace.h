@@ -21,6 +21,10 @@ int usableAdaptivePoints();
 // replace nonzero deletes the main graph's plots first. The trace is then the
 // simulation's (SIMULATED).
 void PlotMainPanel(int replace);
+// A run starts on the settings' grid: the occupancies in y are its own from
+// now on (cleared until it builds its trace; a run refused or stopped before
+// then leaves them so), and Refresh builds on its grid.
+void newRunOccupancies();
 // Refresh: builds fp_output again from the occupancies of the last run, in
 // the output unit, monitored states, noise and filter the panels give now,
 // but on the run's own grid, with its method and its stimulus, whatever the

@@ -421,6 +421,7 @@ void simulate(int numberOfSamples) {
     // are drawn at the run's end), and a refused model leaves it blank.
     std::fill(fp_output, fp_output + std::max(ul_length, traceLength()), 0.0f);
     holdTrace();
+    newRunOccupancies();
     // The integrator clears the occupancies itself when it starts; a model
     // refused before that leaves them cleared too.
     if (i_IntegrateMonteCarlo == 1) clearOccupancies();

@@ -23,6 +23,7 @@
 #include "core/settings_panels.h"
 #include "shared/sim_settings.h"
 #include "files/datafile_read.h"
+#include "shared/held_trace.h"
 #include "shared/rc_state.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/files/write_failures.h"
