@@ -44,6 +44,16 @@ int clampToRecord(long long i) {
     return static_cast<int>(std::clamp(i, 0LL, last));
 }
 
+// Time (ms) at which the trace reaches `level` on its way to sample k from
+// sample k - 1: the linear interpolation between the two, kept between them
+// (k's own time when k is the first sample or the two are equal).
+double crossingTime(const float* y, int k, float level, double dt) {
+    if (k < 1) return 0.0;
+    const double before = y[k - 1], at = y[k];
+    const double fraction = at != before ? std::clamp((level - before) / (at - before), 0.0, 1.0) : 1.0;
+    return (k - 1 + fraction) * dt;
+}
+
 // Rise-time procedure shared by the analysis and the waveform-average panel.
 struct RiseSettings {
     float peak, base;
@@ -98,18 +108,10 @@ bool measureRise(const RiseSettings& in, const RiseResult& out) {
         }
     }
 
-    int start = fallback, end = peak;
-    bool first = true;
     double st = 0.0, sy = 0.0, stt = 0.0, sty = 0.0;
     for (long long k = startSample; k <= peak && k < length; k++) {
         const float dev = std::fabs(y[k] - b);
         if (lowBand < dev && dev < highBand && k > lastLow) {
-            if (first) {
-                start = end = static_cast<int>(k);
-                first = false;
-            } else {
-                end++;
-            }
             slopecounter++;
             const double t = k * dt;
             st += t;
@@ -126,14 +128,25 @@ bool measureRise(const RiseSettings& in, const RiseResult& out) {
         showSlopeReadout();
     }
 
-    start = clampToRecord(start);
-    end = clampToRecord(end);
-    double tstart = start * dt;
-    if (start >= 1 && y[start] != y[start - 1])
-        tstart -= std::fabs(y[start] - levelstart) * dt / std::fabs(y[start] - y[start - 1]);
-    double tend = end * dt;
-    if (end + 1 < length && y[end + 1] != y[end])
-        tend += std::fabs(levelend - y[end]) * dt / std::fabs(y[end + 1] - y[end]);
+    // The crossing times lie between the two samples that straddle each
+    // level: the start level is crossed after the last low sample, at the
+    // first sample at or beyond it; the end level at the first sample from
+    // there at or beyond the end level (the peak when none before it is).
+    // A level between two samples is placed linearly between them, never
+    // outside them, so a step between two samples rises within one interval
+    // however the samples around it lie (noise, a decay after the step).
+    const int last = static_cast<int>(std::min<long long>(peak, length - 1));
+    auto firstBeyond = [&](int from, float band) {
+        for (int k = from; k <= last; ++k)
+            if (std::fabs(y[k] - b) >= band) return k;
+        return -1;
+    };
+    int above = firstBeyond(lastLow + 1, lowBand);
+    if (above < 0) above = clampToRecord(static_cast<long long>(lastLow) + 1);
+    int top = firstBeyond(above, highBand);
+    if (top < 0) top = std::max(last, above);
+    const double tstart = crossingTime(y, above, levelstart, dt);
+    const double tend = crossingTime(y, top, levelend, dt);
 
     double time = tend - tstart;
     if (time == 0.0) time = dt;

@@ -5,8 +5,14 @@
 #include <limits>
 
 #include "fileio/safe_write.h"
+#include "fileio/text_fields.h"
 
 namespace ivale {
+
+namespace {
+// The grid of the episodes in the store; interval 0 while it holds none.
+TraceGrid storeGrid;
+}  // namespace
 
 int waveStoreLength(int length) { return std::clamp(length, 0, WAVE_AVERAGE_CAPACITY); }
 
@@ -60,6 +66,18 @@ std::optional<int> waveAlignSearch(const float* trace, int length, const float* 
     return static_cast<int>(best + twidth / 2);
 }
 
+TraceGrid waveStoreGrid(const TraceGrid& trace) {
+    if (storeGrid.interval > 0.0f) return storeGrid;
+    return TraceGrid{trace.interval, waveStoreLength(trace.length)};
+}
+
+bool waveStoreTakes(float intervalMs) { return storeGrid.interval <= 0.0f || storeGrid.interval == intervalMs; }
+
+void noteWaveEpisode(float intervalMs, int length, bool first) {
+    if (first) storeGrid = TraceGrid{intervalMs, 0};
+    storeGrid.length = std::max(storeGrid.length, waveStoreLength(length));
+}
+
 float waveAverageAt(int j) {
     return wavecounterarray[j] != 0.0f ? static_cast<float>(static_cast<double>(waveaveragearray[j]) /
                                                             wavecounterarray[j])
@@ -78,14 +96,15 @@ void clearWaveStore() {
     std::fill_n(waveaveragearray, WAVE_AVERAGE_CAPACITY, 0.0f);
     std::fill_n(wavecounterarray, WAVE_AVERAGE_CAPACITY, 0.0f);
     std::fill_n(wavenormalizearray, WAVE_AVERAGE_CAPACITY, 0.0f);
+    storeGrid = TraceGrid{};
 }
 
-bool appendWaveExport(const char* path, double intervalMs, int first, int n, float (*value)(int), bool* opened,
+bool appendWaveExport(const char* path, float intervalMs, int first, int n, float (*value)(int), bool* opened,
                       std::string* reason) {
     AppendingFile out(path ? path : "");
     if (opened) *opened = out.isOpen();
     if (out.isOpen()) {
-        out.printf("%.6e\n", intervalMs);
+        out.printf("%s\n", shortestFloatText(intervalMs).c_str());
         for (int i = first; i < first + n; ++i) out.printf("%.6e\n", static_cast<double>(value(i)));
         if (out.commit()) return true;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/analysis_state.h"
+#include "shared/held_trace.h"
 
 namespace ivale {
 
@@ -36,20 +37,35 @@ int addToWaveAverage(const float* trace, int length, int shift, float subtract, 
 std::optional<int> waveAlignSearch(const float* trace, int length, const float* templ, const float* counts,
                                    int centre, int width, int tcentre, int twidth, float base, float peak);
 
+// The grid of the average: the sample interval of the episodes in the store
+// and the store samples they reach. Every episode of an average has the
+// interval of the first (averagetrace refuses another), so that each store
+// sample is one time. While no episode was added (an empty or cleared
+// store), the grid of `trace` (its length kept within the store).
+TraceGrid waveStoreGrid(const TraceGrid& trace);
+// Whether an episode sampled at intervalMs may join the store: any while it
+// holds no episode, else only one of the store's interval.
+bool waveStoreTakes(float intervalMs);
+// An episode of `length` samples at intervalMs joined the store (`first`: as
+// its first episode, which sets the store's interval).
+void noteWaveEpisode(float intervalMs, int length, bool first);
+
 // Average and normalised average at store sample j (sum / count), 0 where
 // no episode contributed.
 float waveAverageAt(int j);
 float waveNormalizedAt(int j);
 
-// Empties the store: sums, counts, episode count and alignment position.
+// Empties the store: sums, counts, episode count, alignment position and
+// grid.
 void clearWaveStore();
 
-// Appends one block to `path`: the sample interval, then `n` values of
-// value(i) for i = first .. first + n - 1, each "%.6e" on its own line. A
+// Appends one block to `path`: the sample interval (the shortest text that
+// reads back as the same float), then `n` values of value(i) for
+// i = first .. first + n - 1, each "%.6e" on its own line. A
 // failed write is cut back out of the file (a file it made is removed).
 // Returns false when the file cannot be opened (opened: set to whether it
 // could be) or written; `reason` then says why.
-bool appendWaveExport(const char* path, double intervalMs, int first, int n, float (*value)(int),
+bool appendWaveExport(const char* path, float intervalMs, int first, int n, float (*value)(int),
                       bool* opened = nullptr, std::string* reason = nullptr);
 
 }  // namespace ivale

@@ -221,13 +221,7 @@ int FxnAverageNextButton(int, int, int event, void*, int, int) {
 UI_CALLBACK(FxnAverageNextButton);
 
 int ShowAverageButton(int, int, int event, void*, int, int) {
-    return onCommit(event, nullptr, [&] {
-        const int n = waveStoreLength(traceLength());
-        if (n <= 0) return;
-        std::vector<float> average(static_cast<std::size_t>(n));
-        for (int j = 0; j < n; ++j) average[static_cast<std::size_t>(j)] = waveAverageAt(j);
-        ui::plotY(panelHandleWave, VIEW, average.data(), n, ui::PLOT_THIN_LINE, ui::COLOR_DARK_GREEN);
-    });
+    return onCommit(event, nullptr, plotWaveAverage);
 }
 UI_CALLBACK(ShowAverageButton);
 
@@ -248,22 +242,27 @@ namespace {
 
 float traceValue(int i) { return fp_output[i]; }
 
+// The grid of what an export writes: the trace shown, or the average.
+TraceGrid traceGrid() { return TraceGrid{traceInterval(), traceLength()}; }
+TraceGrid averageGrid() { return waveStoreGrid(traceGrid()); }
+
 // Asks for the file, reads the main-panel settings and appends the interval
-// and values [first, first + n) of value(i); a file that cannot be opened is
-// reported as "FileOpen failed", a failed write as such. n and first are
-// computed after the settings are read. The file written is the last export
-// (exportfilename).
-void exportColumn(const char* spec, const char* title, float (*value)(int), void (*range)(int& first, int& n)) {
+// of grid() and values [first, first + n) of value(i); a file that cannot be
+// opened is reported as "FileOpen failed", a failed write as such. n and
+// first are computed after the settings are read. The file written is the
+// last export (exportfilename).
+void exportColumn(const char* spec, const char* title, float (*value)(int), void (*range)(int& first, int& n),
+                  TraceGrid (*grid)()) {
     std::string path;
     if (ui::fileSelectPopup("", spec, spec, title, ui::FILE_APPEND, path) == ui::FILE_CANCELLED || path.empty())
         return;
-    runFileCommand(exportfilename, path, [value, range](const std::string& file) {
+    runFileCommand(exportfilename, path, [value, range, grid](const std::string& file) {
         GetModValues();
         int first = 0, n = 0;
         range(first, n);
         bool opened = false;
         std::string reason;
-        if (appendWaveExport(file.c_str(), traceInterval(), first, n, value, &opened, &reason)) return true;
+        if (appendWaveExport(file.c_str(), grid().interval, first, n, value, &opened, &reason)) return true;
         if (!opened)
             io_error(100, file, reason);
         else
@@ -272,9 +271,10 @@ void exportColumn(const char* spec, const char* title, float (*value)(int), void
     });
 }
 
+// The store samples the average's episodes reach.
 void storeRange(int& first, int& n) {
     first = 0;
-    n = waveStoreLength(traceLength());
+    n = averageGrid().length;
 }
 
 // Samples from full-trace cursor 1 up to (not including) cursor 2, as the
@@ -297,7 +297,7 @@ int ExportWaveTrace(int, int, int event, void*, int, int) {
         exportColumn("*.asc",
                      "Export raw data as it appears on the screen in expanded window into 1-column ascii file (time "
                      "interval in ms is first value).",
-                     traceValue, cursorRange);
+                     traceValue, cursorRange, traceGrid);
     });
 }
 UI_CALLBACK(ExportWaveTrace);
@@ -305,7 +305,7 @@ UI_CALLBACK(ExportWaveTrace);
 int ExportWaveAverage(int, int, int event, void*, int, int) {
     return onCommit(event, EXPORT_AVERAGE_HELP, [] {
         exportColumn("*.ave", "Export average waveform into 1-column ascii file (time interval in ms is first value).",
-                     waveAverageAt, storeRange);
+                     waveAverageAt, storeRange, averageGrid);
     });
 }
 UI_CALLBACK(ExportWaveAverage);
@@ -315,7 +315,7 @@ int ExportWaveNormalized(int, int, int event, void*, int, int) {
         exportColumn("*.nrm",
                      "Export normalized average waveform into 1-column ascii file (time interval in ms is first "
                      "value).",
-                     waveNormalizedAt, storeRange);
+                     waveNormalizedAt, storeRange, averageGrid);
     });
 }
 UI_CALLBACK(ExportWaveNormalized);

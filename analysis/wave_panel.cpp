@@ -15,6 +15,7 @@
 #include "analysis/measures.h"
 #include "analysis/wave_average.h"
 #include "engine/ms_to_samples.h"
+#include "fileio/text_fields.h"
 #include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "shared/datafile_state.h"
@@ -156,15 +157,26 @@ void plotWaveTrace(bool view) {
     if (panelLoaded()) plotTrace(view ? VIEW : FULL, view ? TRACE_GREY : TRACE_NAVY);
 }
 
-namespace {
-
-void plotAverage() {
-    const int n = waveStoreLength(recordLength());
-    if (n <= 0) return;
+void plotWaveAverage() {
+    const TraceGrid trace{traceInterval(), recordLength()};
+    const TraceGrid store = waveStoreGrid(trace);
+    const int n = store.length;
+    if (n <= 0 || !panelLoaded()) return;
     std::vector<float> average(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) average[static_cast<std::size_t>(j)] = waveAverageAt(j);
-    ui::plotY(panelHandleWave, VIEW, average.data(), n, ui::PLOT_THIN_LINE, AVERAGE_GREEN);
+    if (store.interval == trace.interval || trace.interval <= 0.0f) {
+        ui::plotY(panelHandleWave, VIEW, average.data(), n, ui::PLOT_THIN_LINE, AVERAGE_GREEN);
+        return;
+    }
+    // The graph counts samples of the trace shown: store sample j lies at
+    // j x (store interval / trace interval) of them, at its own time.
+    std::vector<double> x(static_cast<std::size_t>(n)), v(average.begin(), average.end());
+    const double ratio = static_cast<double>(store.interval) / trace.interval;
+    for (int j = 0; j < n; ++j) x[static_cast<std::size_t>(j)] = j * ratio;
+    ui::plotXY(panelHandleWave, VIEW, x.data(), v.data(), n, ui::PLOT_THIN_LINE, AVERAGE_GREEN);
 }
+
+namespace {
 
 }  // namespace
 
@@ -261,7 +273,7 @@ void UpdateWaveAnalysisPanel() {
 
 void plotwaveanalysis() {
     if (!panelLoaded()) return;
-    if (WAVESHOWAVERAGETRACE) plotAverage();
+    if (WAVESHOWAVERAGETRACE) plotWaveAverage();
     plotTrace(VIEW, TRACE_GREY);
     plotTrace(FULL, TRACE_NAVY);
 }
@@ -389,6 +401,17 @@ void averagetrace() {
         return;
     }
     const bool first = wavenumaveragetraces == 0;
+    // Each sample of the average is one time: an episode sampled at another
+    // interval than the average's episodes would put its samples at the
+    // times of others.
+    if (!first && !waveStoreTakes(traceInterval())) {
+        const TraceGrid store = waveStoreGrid(TraceGrid{traceInterval(), recordLength()});
+        ui::messagePopup("! Error", "This episode is sampled at " + shortestFloatText(traceInterval()) +
+                                        " ms and the average at " + shortestFloatText(store.interval) +
+                                        " ms; it was not added to the average. Clear the average to average "
+                                        "episodes of this interval.");
+        return;
+    }
     int p = 0;
     switch (wavealignmode) {
         case 1:
@@ -423,6 +446,7 @@ void averagetrace() {
         return;
     }
     if (first) wavealignmentposition = p;
+    noteWaveEpisode(traceInterval(), recordLength(), first);
     ++wavenumaveragetraces;
     if (WAVESHOWAVERAGETRACE) SetupWaveAnalysisPanel();
     if (panelLoaded()) setBox(WAVE_COUNT, wavenumaveragetraces);

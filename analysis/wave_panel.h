@@ -72,6 +72,9 @@ int wavealign(const float* trace, const float* templ, int centre, int width, int
 void setUpWavePanelForReadTrace();
 // Puts view cursor c (1..9) on the trace at sample trunc(x).
 void placeWaveViewCursor(int c, double x);
+// Draws the average (green) on the view graph, each store sample at its own
+// time on the trace's axis.
+void plotWaveAverage();
 // Plots the first i_analysislength samples of the trace on the view graph
 // (grey) or the full-trace graph (navy).
 void plotWaveTrace(bool view);

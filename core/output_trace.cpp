@@ -30,18 +30,56 @@ constexpr int COLOR_ADAPTIVE = 0x800000;
 constexpr int SLOW_TABLE_ROWS = 5100;
 }  // namespace
 
-float outputUnitFactor(int s, int t) {
+namespace {
+
+// What a build of the trace works from besides the occupancies: the grid of
+// the run that made them, its method, and its membrane voltage by sample.
+struct RunBuild {
+    TraceGrid grid;
+    int method = 0;
+    int rk5Data = 0;
+    const float* voltage = nullptr;
+    int voltageLength = 0;
+};
+
+// The run whose occupancies y holds, as its trace was first built: Refresh
+// builds the trace from them again on that grid, with that method and that
+// voltage, whatever the settings, the method or the stimulus became since (a
+// parameter file, a recording of another interval).
+struct MadeRun {
+    bool made = false;
+    TraceGrid grid;
+    int method = 0;
+    int rk5Data = 0;
+    std::vector<float> voltage;
+};
+MadeRun lastRun;
+
+RunBuild buildOf(const MadeRun& r) {
+    return RunBuild{r.grid, r.method, r.rk5Data, r.voltage.data(), static_cast<int>(r.voltage.size())};
+}
+
+float unitFactor(const RunBuild& b, int s, int t) {
     switch (i_pApS) {
         case 0: return f_numchannels;
         case 1: return conductance[s] * f_numchannels;
         case 2: {
-            const float v = (t >= 0 && t < MAXDATAPTS) ? fp_stim[0][t] : 0.0f;
+            const float v = (t >= 0 && t < b.voltageLength) ? b.voltage[t] : 0.0f;
             return (v - f_voltage_rev / 1000.0f) * static_cast<float>(i_valence) * conductance[s] *
                    f_numchannels;
         }
         case 3: return 1.0f;
         default: return 0.0f;
     }
+}
+
+}  // namespace
+
+float outputUnitFactor(int s, int t) {
+    RunBuild now;
+    now.voltage = fp_stim[0];
+    now.voltageLength = MAXDATAPTS;
+    return unitFactor(now, s, t);
 }
 
 int usableAdaptivePoints() {
@@ -57,8 +95,10 @@ int usableAdaptivePoints() {
 
 namespace {
 
-void addNoiseAndFilter() {
-    const int length = std::min(ul_length, MAXDATAPTS);
+int buildLength(const RunBuild& b) { return std::clamp(b.grid.length, 0, MAXDATAPTS); }
+
+void addNoiseAndFilter(const RunBuild& b) {
+    const int length = buildLength(b);
     if (AUTONOISE)
         for (int t = 0; t < length; ++t) fp_output[t] += f_STD * static_cast<float>(gaussrand());
     if (AUTOFILTER) {
@@ -74,8 +114,8 @@ int adaptiveValuesUpTo = 0;
 // Sample at which adaptive point p falls: its time in samples, truncated, but
 // a time within the float rounding of its stored value below a sample counts
 // as that sample (a point at a stimulus change takes the new stimulus).
-int adaptivePointSample(int p) {
-    const double q = static_cast<double>(fp_x[p]) / static_cast<double>(adinterval);
+int adaptivePointSample(const RunBuild& b, int p) {
+    const double q = static_cast<double>(fp_x[p]) / static_cast<double>(b.grid.interval);
     return RK5_delay + static_cast<int>(q + 1.2e-7 * std::fabs(q));
 }
 
@@ -83,13 +123,13 @@ int adaptivePointSample(int p) {
 // occupancy at every sample, times the unit factor of that sample, a stretch
 // of samples at a time (a scratch of the whole sweep would be megabytes of
 // fresh memory on a program's first run).
-void resampleAdaptiveSteps(int length) {
+void resampleAdaptiveSteps(const RunBuild& b, int length) {
     const long count = length - RK5_delay;
     constexpr long STRETCH = 4096;
     float occupancy[STRETCH];
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (!monitoredstate[s]) continue;
-        const float factor = outputUnitFactor(s, RK5_delay);
+        const float factor = unitFactor(b, s, RK5_delay);
         for (long from = 0; from < count; from += STRETCH) {
             const long n = std::min(STRETCH, count - from);
             // a state without terms keeps its start occupancy
@@ -97,7 +137,7 @@ void resampleAdaptiveSteps(int length) {
             float* out = fp_output + RK5_delay + from;
             if (i_pApS == 2) {  // the factor follows the voltage of each sample
                 for (long j = 0; j < n; ++j)
-                    out[j] += outputUnitFactor(s, static_cast<int>(RK5_delay + from + j)) * occupancy[j];
+                    out[j] += unitFactor(b, s, static_cast<int>(RK5_delay + from + j)) * occupancy[j];
             } else {
                 for (long j = 0; j < n; ++j) out[j] += factor * occupancy[j];
             }
@@ -107,7 +147,7 @@ void resampleAdaptiveSteps(int length) {
 
 // Points that the last integration did not produce (set elsewhere): a cubic
 // spline through their output values.
-void resampleAdaptivePoints(int n, int length) {
+void resampleAdaptivePoints(const RunBuild& b, int n, int length) {
     // End slopes from the real gaps between the first two and the last two
     // points: the points of an adaptive run lie far apart where the solution
     // is smooth, many samples apart at its end.
@@ -116,63 +156,62 @@ void resampleAdaptivePoints(int n, int length) {
         const float ypn = (fp_y[n] - fp_y[n - 1]) / (fp_x[n] - fp_x[n - 1]);
         spline(fp_x, fp_y, n, yp1, ypn, fp_spline);
     }
-    splineResampleMonotone(fp_x, fp_y, fp_spline, n, 0.0, static_cast<double>(adinterval), length - RK5_delay,
+    splineResampleMonotone(fp_x, fp_y, fp_spline, n, 0.0, static_cast<double>(b.grid.interval), length - RK5_delay,
                            fp_output + RK5_delay);
 }
 
-void buildAdaptiveOutput() {
+void buildAdaptiveOutput(const RunBuild& b) {
     // output values at the adaptive points (only the points this run stored)
     const int n = usableAdaptivePoints();
     adaptiveValuesUpTo = std::max(adaptiveValuesUpTo, n);
     std::fill(fp_y, fp_y + n + 1, 0.0f);
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (!monitoredstate[s]) continue;
-        for (int p = 1; p <= n; ++p) fp_y[p] += outputUnitFactor(s, adaptivePointSample(p)) * y[s][p];
+        for (int p = 1; p <= n; ++p) fp_y[p] += unitFactor(b, s, adaptivePointSample(b, p)) * y[s][p];
     }
     RKnumpts = n;
-    const int length = std::min(ul_length, MAXDATAPTS);
+    const int length = buildLength(b);
     for (int t = 0; t < RK5_delay && t < length; ++t)
         for (int s = 1; s <= NUM_STATES; ++s)
-            if (monitoredstate[s]) fp_output[t] += outputUnitFactor(s, t) * f_initialconditions[s];
+            if (monitoredstate[s]) fp_output[t] += unitFactor(b, s, t) * f_initialconditions[s];
     if (n < 1 || RK5_delay >= length) return;
-    if (adaptiveSteps().matches(fp_x, n, RK5_delay, 0.001 * static_cast<double>(adinterval)))
-        resampleAdaptiveSteps(length);
+    if (adaptiveSteps().matches(fp_x, n, RK5_delay, 0.001 * static_cast<double>(b.grid.interval)))
+        resampleAdaptiveSteps(b, length);
     else
-        resampleAdaptivePoints(n, length);
+        resampleAdaptivePoints(b, n, length);
 }
 
-void buildSampleOutput() {
-    const int length = std::min(ul_length, MAXDATAPTS);
+void buildSampleOutput(const RunBuild& b) {
+    const int length = buildLength(b);
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (!monitoredstate[s]) continue;
-        for (int c = 1; c <= length; ++c) fp_output[c - 1] += outputUnitFactor(s, c - 1) * y[s][c];
+        for (int c = 1; c <= length; ++c) fp_output[c - 1] += unitFactor(b, s, c - 1) * y[s][c];
     }
 }
 
-}  // namespace
-
-void PlotMainPanel(int replace) {
-    if (!WAVEFORMFITTING) GetModValues();
+// Builds fp_output from the occupancies as run b made them, holds it on b's
+// grid and draws it (replace nonzero: the main graph afresh).
+void buildAndDraw(const RunBuild& b, int replace) {
     std::fill(fp_output, fp_output + MAXDATAPTS, 0.0f);
     std::fill(fp_y, fp_y + adaptiveValuesUpTo + 1, 0.0f);
     std::fill(fp_spline, fp_spline + adaptiveValuesUpTo + 1, 0.0f);
     adaptiveValuesUpTo = 0;
     // From here on the trace is the simulation's, at the grid it is built on.
     SIMULATED = 1;
-    holdTrace();
+    holdTrace(b.grid);
 
-    const int length = std::min(ul_length, MAXDATAPTS);
+    const int length = buildLength(b);
     bool plot = true;
     int color = COLOR_MONTE_CARLO;
-    if (i_IntegrateMonteCarlo == 2 && RK5_DATA) {
-        buildAdaptiveOutput();
-        addNoiseAndFilter();
+    if (b.method == 2 && b.rk5Data) {
+        buildAdaptiveOutput(b);
+        addNoiseAndFilter(b);
         color = COLOR_ADAPTIVE;
     } else {
-        buildSampleOutput();
-        addNoiseAndFilter();
-        if (i_IntegrateMonteCarlo == 0) color = COLOR_FIXED_STEP;
-        if (i_IntegrateMonteCarlo == 2) plot = false;  // no adaptive points to show
+        buildSampleOutput(b);
+        addNoiseAndFilter(b);
+        if (b.method == 0) color = COLOR_FIXED_STEP;
+        if (b.method == 2) plot = false;  // no adaptive points to show
     }
     // Drawn over the traces shown only when asked and only on axes of its
     // interval and unit (drawMainGraphTrace).
@@ -184,6 +223,37 @@ void PlotMainPanel(int replace) {
         showTraceAxes();
     ui::deleteGraphPlot(panelHandleAn, ANALYSIS_GRAPH, -1);
     plotanalysis();
+}
+
+}  // namespace
+
+void PlotMainPanel(int replace) {
+    if (!WAVEFORMFITTING) GetModValues();
+    // The occupancies in y are this run's, on the settings' grid.
+    lastRun.made = true;
+    lastRun.grid = TraceGrid{adinterval, ul_length};
+    lastRun.method = i_IntegrateMonteCarlo;
+    lastRun.rk5Data = RK5_DATA;
+    lastRun.voltage.assign(fp_stim[0], fp_stim[0] + std::clamp(ul_length, 0, MAXDATAPTS));
+    buildAndDraw(buildOf(lastRun), replace);
+}
+
+void newRunOccupancies() {
+    lastRun.made = true;
+    lastRun.grid = TraceGrid{adinterval, ul_length};
+    lastRun.method = i_IntegrateMonteCarlo;
+    lastRun.rk5Data = 0;
+    lastRun.voltage.clear();
+}
+
+void rebuildLastRun() {
+    if (!lastRun.made) {
+        PlotMainPanel(0);
+        return;
+    }
+    // The unit, the states summed, noise and filter as the panels say now.
+    GetModValues();
+    buildAndDraw(buildOf(lastRun), 0);
 }
 
 int runReplacesGraph() { return MULTIPLESUBUNITS || WAVEFORMFITTING || i_showalltraces ? 0 : 1; }

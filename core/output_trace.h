@@ -16,10 +16,21 @@ float outputUnitFactor(int s, int t);
 // increase.
 int usableAdaptivePoints();
 
-// Builds fp_output from the occupancies and draws it; replace nonzero deletes
-// the main graph's plots first. The trace is then the simulation's
-// (SIMULATED).
+// Builds fp_output from the occupancies of the run just made (on the
+// settings' grid, with the method and stimulus in place) and draws it;
+// replace nonzero deletes the main graph's plots first. The trace is then the
+// simulation's (SIMULATED).
 void PlotMainPanel(int replace);
+// A run starts on the settings' grid: the occupancies in y are its own from
+// now on (cleared until it builds its trace; a run refused or stopped before
+// then leaves them so), and Refresh builds on its grid.
+void newRunOccupancies();
+// Refresh: builds fp_output again from the occupancies of the last run, in
+// the output unit, monitored states, noise and filter the panels give now,
+// but on the run's own grid, with its method and its stimulus, whatever the
+// settings say since (a parameter file, a recording of another interval);
+// drawn over the traces shown. Before any run, PlotMainPanel(0).
+void rebuildLastRun();
 // The replace argument of PlotMainPanel for a run's trace: 0 (drawn over the
 // traces shown, when of their interval and unit) while "Show all runs" is
 // ticked, 1 (the graph afresh) when it is not. Multiple subunits hold the

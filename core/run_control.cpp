@@ -86,7 +86,7 @@ int FxnSimRefresh(int, int, int event, void*, int, int) {
             !ui::confirmPopup("! Warning",
                               "Refreshing will remove RsCm correction. Do you want to continue?"))
             return 0;
-        PlotMainPanel(0);
+        rebuildLastRun();
     }
     DATAPRESENT = 1;
     RC_FILTERED = 0;

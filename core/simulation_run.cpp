@@ -176,12 +176,13 @@ void markTraceFresh() {
     RC_FILTERED = 0;
 }
 
-void autosaveTrace() {
-    if (!AUTOSAVE) return;
-    if (AUTOSAVEFILETYPE == 0)
-        autoasciidatawrite(autodatafilename);
-    else if (AUTOSAVEFILETYPE == 1)
-        ABFappend32(fp_output, autodatafilename);
+// Appends the run's trace to the autosave file; false when it was not
+// saved (said in a message).
+bool autosaveTrace() {
+    if (!AUTOSAVE) return true;
+    if (AUTOSAVEFILETYPE == 0) return autoasciidatawrite(autodatafilename);
+    if (AUTOSAVEFILETYPE == 1) return ABFappend32(fp_output, autodatafilename) == 0;
+    return true;
 }
 
 // Everything a run changes in the user's settings and brings back at its end,
@@ -194,6 +195,7 @@ struct RunState {
     bool writeResults = false;  // the auto-analysis results go to resultsFile
     std::string resultsFile;    // chosen for this run; resultsfilename once a row reached it
     bool resultsFailed = false; // a row could not be written to resultsFile
+    bool autosaveFailed = false; // a pass was not saved: the later passes are not tried (one message)
     std::string varianceFile;
 
     void keep() {
@@ -287,7 +289,7 @@ MonteCarloInputs monteCarloInputs(RunState& run) {
         takePass(pass);
         // A subunit pass is drawn with the others at the end of the run.
         if (!run.multiSubunit) PlotMainPanel(runReplacesGraph());
-        if (!WAVEFORMFITTING) autosaveTrace();
+        if (!WAVEFORMFITTING && !run.autosaveFailed) run.autosaveFailed = !autosaveTrace();
         if (i_autoanalyze) autoAnalyzeSegment(run);
     };
     in.hooks.startCarried = [](const float* start) {
@@ -419,6 +421,7 @@ void simulate(int numberOfSamples) {
     // are drawn at the run's end), and a refused model leaves it blank.
     std::fill(fp_output, fp_output + std::max(ul_length, traceLength()), 0.0f);
     holdTrace();
+    newRunOccupancies();
     // The integrator clears the occupancies itself when it starts; a model
     // refused before that leaves them cleared too.
     if (i_IntegrateMonteCarlo == 1) clearOccupancies();

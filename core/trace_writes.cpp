@@ -7,11 +7,11 @@
 #include "files/abf_layout.h"
 #include "files/abf_write.h"
 #include "files/ascii_traces.h"
+#include "files/trace_units.h"
 #include "fileio/safe_write.h"
 #include "shared/held_trace.h"
 #include "shared/io_error.h"
 #include "shared/shared_state.h"
-#include "shared/trace_display.h"
 #include "platform/ui/ui.h"
 
 namespace ivale {
@@ -29,6 +29,18 @@ int samplesToWrite(const std::string& path) {
     return traceLength();
 }
 
+// The names of the unit of the trace held (pA when it has none of the
+// unit ring's).
+const TraceUnitNames& unitNames() {
+    const TraceUnitNames* names = traceUnitNamesOf(traceUnit());
+    return names ? *names : traceUnitNames[2];
+}
+std::string unitTitle() { return unitNames().columnTitle; }
+
+// The samples of the trace held, its interval and its unit, as an ABF file
+// takes them.
+AbfSamples abfSamples(int count) { return AbfSamples{fp_output, count, traceInterval(), unitNames().channelText}; }
+
 }  // namespace
 
 bool asciidatawrite(const char* path) {
@@ -40,23 +52,23 @@ bool asciidatawrite(const char* path) {
         d.values = fp_output;
         d.count = n;
         d.intervalMs = traceInterval();
-        if (d.atf) d.yName = traceGraphYName();
+        if (d.atf) d.title = unitTitle();
         return d;
     }));
 }
 
-void autoasciidatawrite(const char* path) {
+bool autoasciidatawrite(const char* path) {
     TextTraceBlock b;
     b.values = fp_output;
     b.intervalMs = traceInterval();
     if (RK5_DATA == 2) {
         b.times = fp_x;
         b.count = std::clamp(RKnumpts, 0, MAXDATAPTS);
-        b.yName = traceGraphYName();
+        b.title = unitTitle();
     } else {
         b.count = traceLength();
     }
-    showWriteResult(appendTextTrace(path ? path : "", b));
+    return showWriteResult(appendTextTrace(path ? path : "", b));
 }
 
 bool readAbfTemplate(const std::string& name, std::vector<unsigned char>& header) {
@@ -71,7 +83,7 @@ bool writeTraceAsAbf(const std::string& path) {
     GetModValues();
     const int n = samplesToWrite(path);
     if (n == 0) return false;
-    return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_GAP_FREE, {fp_output, n, traceInterval()}));
+    return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_GAP_FREE, abfSamples(n)));
 }
 
 int ABFappend32(float* /*trace*/, const char* pathText) {
@@ -94,13 +106,13 @@ int ABFappend32(float* /*trace*/, const char* pathText) {
         GetModValues();
         const int n = samplesToWrite(path);
         if (n == 0) return -1;
-        return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_EPISODIC, {fp_output, n, traceInterval()}))
+        return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_EPISODIC, abfSamples(n)))
                    ? 0
                    : -1;
     }
     return showWriteResult(appendAbfEpisode(path, [&path] {
                GetModValues();
-               return AbfSamples{fp_output, samplesToWrite(path), traceInterval()};
+               return abfSamples(samplesToWrite(path));
            }))
                ? 0
                : -1;

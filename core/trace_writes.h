@@ -14,7 +14,8 @@ namespace ivale {
 bool asciidatawrite(const char* path);
 // Appends fp_output to path as one block (ATF rows of the adaptive
 // Runge-Kutta points when RK5_DATA is 2, else the interval line and values).
-void autoasciidatawrite(const char* path);
+// True when the block was written.
+bool autoasciidatawrite(const char* path);
 
 // Writes fp_output (the trace held: its samples at its sample interval,
 // after reading the main panel's settings) to path as a gap-free ABF file of

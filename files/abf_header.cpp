@@ -28,6 +28,7 @@
 #include "files/datafile_read.h"
 #include "files/trace_questions.h"
 #include "files/trace_read.h"
+#include "files/trace_units.h"
 
 namespace ivale {
 
@@ -225,7 +226,7 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
     t.adcRange = range;
     t.adcResolution = float(resolution);
     t.overallGain = gain;
-    t.unitCode = unitCodeOfText(units);
+    t.unit = unitOfChannelText(units);
     t.unitsRead = true;
     if (!partial) t.readSkip = channels;
     t.binary = true;

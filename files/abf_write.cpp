@@ -17,6 +17,7 @@
 
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
+#include "fileio/text_fields.h"
 #include "files/abf_layout.h"
 
 namespace ivale {
@@ -31,8 +32,28 @@ WriteResult refuseAppend(const std::string& path, const std::string& reason) {
                                                     "\nThe file is left as it was.");
 }
 
+// The sample interval field of a header for intervalMs.
+float intervalField(float intervalMs) { return float(1000.0 * double(intervalMs)); }
+
+// The unit text of the channel the trace is written as (physical channel 0),
+// padded with blanks as the template pads it.
+std::string unitField(const std::string& unit) {
+    std::string field = unit.substr(0, 8);
+    field.resize(8, ' ');
+    return field;
+}
+
+// A unit text as a header keeps it (8 characters at most, up to a NUL),
+// without its padding.
+std::string unitText(const char* text, std::size_t size) {
+    std::string unit(text, std::min<std::size_t>(size, 8));
+    unit.resize(std::min(unit.find('\0'), unit.size()));
+    unit.erase(unit.find_last_not_of(' ') + 1);
+    return unit;
+}
+
 // The fields both writers patch with the same values.
-void patchCommon(unsigned char* h, std::int16_t mode, float intervalMs) {
+void patchCommon(unsigned char* h, std::int16_t mode, const AbfSamples& s) {
     using namespace abf;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -41,7 +62,8 @@ void patchCommon(unsigned char* h, std::int16_t mode, float intervalMs) {
     putI32(h, START_DATE, abfDateOf(local));
     putI32(h, START_TIME, abfTimeOf(local));
     putI16(h, DATA_FORMAT, 1);
-    putF32(h, ADC_SAMPLE_INTERVAL, float(1000.0 * double(intervalMs)));
+    putF32(h, ADC_SAMPLE_INTERVAL, intervalField(s.intervalMs));
+    std::memcpy(h + ADC_UNITS, unitField(s.unit).data(), 8);
     putI16(h, AUTOSAMPLE_INSTRUMENT, 0);
     putF32(h, AUTOSAMPLE_ADDIT_GAIN, 1.0f);
     putF32(h, AUTOSAMPLE_FILTER, 10000.0f);
@@ -88,7 +110,7 @@ ReadResult readAbfTemplateFile(const std::string& path, const std::string& name,
 WriteResult writeAbfFile(const std::string& path, std::vector<unsigned char> h, std::int16_t mode,
                          const AbfSamples& s) {
     using namespace abf;
-    patchCommon(h.data(), mode, s.intervalMs);
+    patchCommon(h.data(), mode, s);
     putI32(h.data(), ACTUAL_ACQ_LENGTH, s.count);
     if (mode == MODE_EPISODIC) {
         putI32(h.data(), ACTUAL_EPISODES, 1);
@@ -129,11 +151,22 @@ WriteResult appendAbfEpisode(const std::string& path, const std::function<AbfSam
     if (total > 0 && perEpisode != n)
         return refuseAppend(path, "its episodes hold " + std::to_string(perEpisode) + " samples and this run " +
                                       std::to_string(n) + "; start a new autosave file for runs of another length");
+    // The header holds one interval and one unit for every episode.
+    const float interval = getF32(old.data(), ADC_SAMPLE_INTERVAL);
+    if (total > 0 && interval != intervalField(s.intervalMs))
+        return refuseAppend(path, "its episodes are sampled at " + shortestFloatText(interval / 1000.0f) +
+                                      " ms and this run at " + shortestFloatText(s.intervalMs) +
+                                      " ms; start a new autosave file for runs of another interval");
+    const std::string fileUnit = unitText(reinterpret_cast<const char*>(old.data() + ADC_UNITS), 8);
+    const std::string runUnit = unitText(s.unit.data(), s.unit.size());
+    if (total > 0 && fileUnit != runUnit)
+        return refuseAppend(path, "its episodes are in " + fileUnit + " and this run in " + runUnit +
+                                      "; start a new autosave file for runs of another unit");
     if ((long long)total + n > std::numeric_limits<std::int32_t>::max())
         return refuseAppend(path, "it would exceed the largest sample count an ABF 1.x header can hold");
 
     std::vector<unsigned char> h = old;
-    patchCommon(h.data(), MODE_EPISODIC, s.intervalMs);
+    patchCommon(h.data(), MODE_EPISODIC, s);
     putI32(h.data(), ACTUAL_ACQ_LENGTH, total + n);
     putI32(h.data(), ACTUAL_EPISODES, episodes + 1);
     putI32(h.data(), SAMPLES_PER_EPISODE, n);

@@ -13,11 +13,13 @@
 
 namespace ivale {
 
-// Samples to write: `count` floats at intervalMs.
+// Samples to write: `count` floats at intervalMs, in the unit named by
+// `unit`, the channel's unit text (at most 8 characters, trace_units.h).
 struct AbfSamples {
     const float* values = nullptr;
     int count = 0;
     float intervalMs = 0;
+    std::string unit = "pA";
 };
 
 // Whether a header can serve as the template of a written file (or is one
@@ -35,8 +37,10 @@ WriteResult writeAbfFile(const std::string& path, std::vector<unsigned char> hea
                          const AbfSamples& samples);
 
 // Appends the samples as one more episode to an episodic float file of one
-// channel written this way whose episodes have as many samples; any other
-// file is refused and left untouched, as is the file after a failed write.
+// channel written this way whose episodes have as many samples, the same
+// sample interval and the same unit (an episode never takes another's
+// interval or unit); any other file is refused and left untouched, as is the
+// file after a failed write.
 // `samples` is asked once the file's header has been checked (a count of 0
 // writes nothing and says nothing).
 WriteResult appendAbfEpisode(const std::string& path, const std::function<AbfSamples()>& samples);

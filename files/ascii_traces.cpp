@@ -25,6 +25,7 @@
 #include "fileio/text_lines.h"
 #include "files/trace_questions.h"
 #include "files/trace_read.h"
+#include "files/trace_units.h"
 
 namespace ivale {
 
@@ -255,10 +256,18 @@ ReadResult readTextTraceFrom(TextReader& r, int count) {
         return refused;
     }
     const int columns = int(std::min<long long>(wide, MAX_ATF_COLUMNS + 1LL));
-    std::string skip;
-    for (long long i = 0; i <= headers && r.next(skip); ++i) {
-    }
+    // The header records, then the line of column titles.
+    std::string line, titles;
+    for (long long i = 0; i <= headers && r.next(line); ++i)
+        if (i == headers) titles = line;
     if (r.lines.refused() || r.lines.failed()) return ReadResult();
+    // The unit the first value column's title names (after the time column).
+    const std::vector<std::string> named = columnTitles(titles);
+    const std::size_t valueColumn = columns >= 2 ? 1 : 0;
+    if (columns >= 1 && valueColumn < named.size()) {
+        r.trace.unit = unitOfColumnTitle(named[valueColumn]);
+        r.trace.unitsRead = r.trace.unit.has_value();
+    }
     if (columns == 1) return readAtfOneColumn(r, count);
     if (columns == 2) return readAtfTwoColumns(r, count);
     if (columns > 2) return readAtfColumns(r, columns, count);
@@ -266,12 +275,13 @@ ReadResult readTextTraceFrom(TextReader& r, int count) {
 }
 
 template <typename Out>
-void writeAtfHeader(Out& out, const std::string& yName) {
-    out.printf("ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n\"Time (s)\" \"%s\"\n", yName.substr(0, 29).c_str());
+void writeAtfHeader(Out& out, const std::string& title) {
+    out.printf("ATF 1.0\n2 2\n\"Type=\"\n\"Comment=\"\n\"Time (s)\" \"%s\"\n", title.substr(0, 29).c_str());
 }
 
 // Times are written with enough digits to keep every sample's time exact to
-// a small fraction of the interval; the interval line round-trips a float.
+// a small fraction of the interval; the interval line reads back as the
+// same float.
 void writeAtfRows(ReplacingFile& out, const TextTraceData& d) {
     const double step = double(d.intervalMs) / 1000.0;
     for (int i = 0; i < d.count && !out.failed(); ++i) out.printf("%.10e %.6e\n", i * step, double(d.values[i]));
@@ -279,7 +289,7 @@ void writeAtfRows(ReplacingFile& out, const TextTraceData& d) {
 
 template <typename Out>
 void writeSingleColumn(Out& out, float intervalMs, const float* values, int n) {
-    out.printf("%.8e\n", double(intervalMs));
+    out.printf("%s\n", shortestFloatText(intervalMs).c_str());
     for (int i = 0; i < n; ++i)
         if (!out.printf("%.6e\n", double(values[i]))) return;
 }
@@ -327,7 +337,7 @@ WriteResult writeTextTrace(const std::string& path, const std::function<TextTrac
     if (!out.isOpen()) return WriteResult::openFailure(out);
     const TextTraceData d = whatToWrite();
     if (d.atf) {
-        writeAtfHeader(out, d.yName);
+        writeAtfHeader(out, d.title);
         writeAtfRows(out, d);
     } else {
         writeSingleColumn(out, d.intervalMs, d.values, d.count);
@@ -341,7 +351,7 @@ WriteResult appendTextTrace(const std::string& path, const TextTraceBlock& b) {
     AppendingFile out(path);
     if (!out.isOpen()) return WriteResult::openFailure(out);
     if (b.times) {
-        writeAtfHeader(out, b.yName);
+        writeAtfHeader(out, b.title);
         for (int i = 0; i < b.count; ++i)
             if (!out.printf("%.10e %.6e\n", double(b.times[i]) / 1000.0, double(b.values[i]))) break;
     } else {

@@ -16,8 +16,9 @@ struct TraceQuestions;
 // Reads a single-column ASCII trace or an ATF file of one, two or more
 // columns (at most count values) into `out`, asking the questions the file's
 // form needs (whether the first value is the interval, whether the times of a
-// two-column file are equal). Changes nothing else: the result says whether
-// the file was read, or why not.
+// two-column file are equal). The unit of an ATF file is that its first
+// value column's title names (trace_units.h), when it names one. Changes
+// nothing else: the result says whether the file was read, or why not.
 ReadResult readTextTrace(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out);
 
 // Splits a line in place into at most max blank-separated words; returns the
@@ -26,14 +27,16 @@ ReadResult readTextTrace(const std::string& path, int count, const TraceQuestion
 int getwords(char* line, char** words, int max);
 
 // A trace to write as text: `count` values at intervalMs, as ATF rows of time
-// (s) and value under the y name `yName` (at most 29 characters are kept), or
-// as the interval line and one value per line.
+// (s) and value under the column title `title` (at most 29 characters are
+// kept; it names the trace's unit, trace_units.h), or as the interval line
+// (the shortest text that reads back as the same float) and one value per
+// line.
 struct TextTraceData {
     const float* values = nullptr;
     int count = 0;
     float intervalMs = 0;
     bool atf = false;
-    std::string yName;
+    std::string title;
 };
 // Writes a text trace to path; `whatToWrite` is asked once the file is open
 // (it may ask the user how). Written whole or not at all.
@@ -46,7 +49,7 @@ struct TextTraceBlock {
     const float* times = nullptr;
     int count = 0;
     float intervalMs = 0;
-    std::string yName;
+    std::string title;
 };
 // Appends one whole block to path (a block not written whole is cut off).
 WriteResult appendTextTrace(const std::string& path, const TextTraceBlock& block);

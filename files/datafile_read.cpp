@@ -32,6 +32,7 @@
 #include "files/ascii_traces.h"
 #include "files/trace_questions.h"
 #include "files/trace_read.h"
+#include "files/trace_units.h"
 #include "sweepio/sweepio.h"
 
 namespace ivale {
@@ -290,7 +291,7 @@ ReadResult readAbf(const std::string& path, int episode, int count, int format, 
     t.adcResolution = float(r.adcResolution);
     t.adcRange = r.adcRange;
     t.overallGain = r.adcRange / (r.factor * float(r.adcResolution));
-    t.unitCode = unitCodeOfText(r.units);
+    t.unit = unitOfChannelText(r.units);
     t.unitsRead = true;
     t.readSkip = r.skip;
     t.binary = true;
@@ -357,18 +358,6 @@ ReadResult readKdwTrace(const std::string& path, int count, bool announce, Trace
     t.announceDone = true;
     out = std::move(t);
     return result;
-}
-
-int unitCodeOfText(const char* units) {
-    if (!units) return 0;
-    struct Code {
-        const char* text;
-        int code;
-    };
-    static constexpr Code codes[] = {{"pS", 1}, {"pA", 2}, {"uV", 4}, {"mV", 5}, {"nA", 6}};
-    for (const Code& c : codes)
-        if (std::strncmp(units, c.text, 2) == 0) return c.code;
-    return 0;
 }
 
 int proposedSkipFactor(long long perChannel) {

@@ -36,10 +36,6 @@ ReadResult readDataTrace(const std::string& path, int episode, int count, const 
 // first tells the user that it is not an ABF file).
 ReadResult readKdwTrace(const std::string& path, int count, bool announce, TraceRead& out);
 
-// Unit code of a unit text by its first two characters: "pS" 1, "pA" 2,
-// "uV" 4, "mV" 5, "nA" 6; 0 for any other text.
-int unitCodeOfText(const char* units);
-
 // Skip factor proposed for a recording of `perChannel` samples per channel:
 // the smallest whole factor that brings it within MAXDATAPTS samples, at
 // least 1.

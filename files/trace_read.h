@@ -20,8 +20,8 @@ struct TraceRead {
     // Descriptors of a binary file, each set only by the readers that find it.
     std::optional<int> channels, samples, total, passes, readSkip;
     std::optional<float> adcResolution, adcRange, overallGain;
-    int unitCode = 0;                     // i_analysisunits of an ABF file; 0 keeps it
-    bool unitsRead = false;               // an ABF file: the unit rings are refreshed
+    std::optional<int> unit;              // i_analysisunits: the unit the file names (trace_units.h)
+    bool unitsRead = false;               // an ABF file, or an ATF file naming a unit: the unit rings are refreshed
     std::optional<std::vector<std::string>> fileInformation;   // the file-information panel's lines
     bool announceDone = false;            // a KDW read prints "DONE"
 };

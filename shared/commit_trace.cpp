@@ -33,7 +33,7 @@ void placeTrace(const TraceRead& t, float* values) {
     if (t.adcRange) iADrange = *t.adcRange;
     if (t.overallGain) ivpascale = *t.overallGain;
     if (t.unitsRead) {
-        if (t.unitCode != 0) i_analysisunits = t.unitCode;
+        if (t.unit) i_analysisunits = *t.unit;
         i_waveanalysisunits = i_analysisunits;
     }
     if (t.binary) {

@@ -6,7 +6,9 @@
 #include "engine/dimensions.h"
 #include "engine/ms_to_samples.h"
 #include "shared/panel_hooks.h"
+#include "shared/interface_state.h"
 #include "shared/sim_settings.h"
+#include "shared/trace_axes.h"
 
 namespace ivale {
 
@@ -24,7 +26,9 @@ void take(const HeldTrace& next) {
 
 }  // namespace
 
-void holdTrace() { take(HeldTrace{TraceGrid{adinterval, ul_length}, true}); }
+void holdTrace() { holdTrace(TraceGrid{adinterval, ul_length}); }
+
+void holdTrace(const TraceGrid& grid) { take(HeldTrace{grid, true, i_pApS}); }
 
 void releaseTrace() { take(HeldTrace{}); }
 
@@ -39,5 +43,10 @@ float traceInterval() { return heldTraceGrid().interval; }
 int traceLength() { return std::clamp(heldTraceGrid().length, 0, MAXDATAPTS); }
 
 int traceSamples(double timeMs) { return msToSamples(timeMs, traceInterval()); }
+
+int traceUnit() {
+    if (!SIMULATED) return i_analysisunits;
+    return current.held ? current.outputUnit : i_pApS;
+}
 
 }  // namespace ivale

@@ -23,6 +23,9 @@ struct TraceGrid {
 // fp_output now holds a trace on the current settings' grid (adinterval,
 // ul_length): a run's trace, or a recording whose read set them.
 void holdTrace();
+// fp_output now holds a trace on another grid: the last run's trace built
+// again from its occupancies (Refresh) after the settings changed.
+void holdTrace(const TraceGrid& grid);
 // fp_output holds no trace (at start-up, or erased): until the next trace is
 // held, its grid is the settings'.
 void releaseTrace();
@@ -36,6 +39,7 @@ TraceGrid heldTraceGrid();
 struct HeldTrace {
     TraceGrid grid;
     bool held = false;
+    int outputUnit = 0;   // i_pApS when it was held: the unit of a simulated trace
 };
 HeldTrace heldTrace();
 void putBackHeldTrace(const HeldTrace& kept);
@@ -46,5 +50,11 @@ float traceInterval();
 int traceLength();
 // Sample index of a time (ms) on the trace held.
 int traceSamples(double timeMs);
+// Unit code of the trace held (0 "#", 1 pS, 2 pA, 3 Po, 4 uV, 5 mV, 6 nA):
+// a simulated trace keeps the output unit it was built in, whatever the
+// output-unit ring says since (the ring changes the next run or Refresh); a
+// recorded one has its channel's unit, as the analysis panel's unit ring
+// says.
+int traceUnit();
 
 }  // namespace ivale

@@ -56,12 +56,6 @@ void fileInfoSetLines(const std::vector<std::string>& lines) {
         ui::insertTextBoxLine(panelHandleFileInfo, FILEINFO_INFO, 0, *it);
 }
 
-std::string traceGraphYName() {
-    std::string name;
-    if (panelHandle > 0) ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, name);
-    return name;
-}
-
 }  // namespace ivale
 
 namespace ivale {

@@ -30,7 +30,5 @@ void hideMessagePanel();
 // Replaces the text of the file-information panel's text box with lines,
 // first line at the top.
 void fileInfoSetLines(const std::vector<std::string>& lines);
-// y-axis name of the main panel's trace graph.
-std::string traceGraphYName();
 
 }  // namespace ivale

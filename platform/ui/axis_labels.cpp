@@ -30,7 +30,7 @@ std::string label(double v, int digits, bool engineering, int exponent) {
 
 }  // namespace
 
-std::vector<std::string> axisTickLabels(const std::vector<double>& ticks, int precision) {
+std::vector<std::string> axisTickLabels(const std::vector<double>& ticks) {
     double maxAbs = 0.0, step = 0.0;
     for (size_t i = 0; i < ticks.size(); ++i) {
         if (!std::isfinite(ticks[i])) continue;
@@ -46,12 +46,16 @@ std::vector<std::string> axisTickLabels(const std::vector<double>& ticks, int pr
     for (double& v : values)
         if (std::isfinite(v) && std::fabs(v) < step * 1e-9) v = 0.0;
 
-    const bool engineering = maxAbs > 0 && (maxAbs < 1e-3 || maxAbs >= 1e6);
-    const int exponent = engineering ? engineeringExponent(maxAbs) : 0;
-    const double scaledStep = step / std::pow(10.0, exponent);
+    double minAbs = 0.0;   // the smallest tick that is not zero
+    for (double v : values)
+        if (std::isfinite(v) && v != 0.0 && (minAbs == 0.0 || std::fabs(v) < minAbs)) minAbs = std::fabs(v);
+    bool engineering = maxAbs > 0 && (maxAbs < 1e-3 || maxAbs >= 1e6);
+    const int exponent = engineering ? engineeringExponent(minAbs > 0.0 ? minAbs : maxAbs) : 0;
+    if (engineering && (exponent == 0 || exponent == 3) && maxAbs < 1e7) engineering = false;
+    const int shift = engineering ? exponent : 0;
+    const double scaledStep = step / std::pow(10.0, shift);
     int digits = scaledStep > 0 ? static_cast<int>(std::ceil(-std::log10(scaledStep) - 1e-9)) : 0;
     digits = std::clamp(digits, 0, MAX_DIGITS);
-    if (!engineering) digits = std::max(digits, std::clamp(precision, 0, MAX_DIGITS));
 
     // A label must read back as its tick, not merely differ from its
     // neighbours: ticks 2.5 apart need a second digit ("0.25e6", not "0.2e6").
@@ -62,7 +66,7 @@ std::vector<std::string> axisTickLabels(const std::vector<double>& ticks, int pr
         std::set<std::string> seen;
         bool good = true;
         for (double v : values) {
-            out.push_back(std::isfinite(v) ? label(v, digits, engineering, exponent) : std::string());
+            out.push_back(std::isfinite(v) ? label(v, digits, engineering, shift) : std::string());
             if (!std::isfinite(v)) continue;
             if (!seen.insert(out.back()).second) good = false;
             double shown = 0.0;

@@ -7,14 +7,17 @@
 
 namespace ivale::ui {
 
-// Labels for the ticks (in the units shown, ascending). Values between 1e-3
-// and 1e6 in magnitude are written plainly with at least `precision` digits
-// after the point; smaller and larger ones in engineering notation with the
-// exponent of the largest tick ("2.5e-12"). Either way as many digits as the
-// tick spacing needs are shown, more while two ticks would read the same or
-// a label would read further than a tenth of the tick spacing from its tick.
-// A tick that is zero within rounding reads as zero ("0" in engineering
-// notation), never "-0".
-std::vector<std::string> axisTickLabels(const std::vector<double>& ticks, int precision);
+// Labels for the ticks (in the units shown, ascending), in the digits a
+// person reads. Values between 1e-3 and 1e6 in magnitude are written
+// plainly; smaller and larger ones in engineering notation with the exponent
+// of the smallest tick that is not zero, so that no tick reads below 1
+// before its exponent ("2.5e-12", "250e-6", not "0.25e6"), except that ticks
+// from 1 to below 1e7 are written plainly ("250000"). Either way as many
+// digits as the tick spacing needs are shown, no more ("10", "-0.0575", not
+// "10.000000"), more only while two ticks would read the same or a label
+// would read further than a tenth of the tick spacing from its tick. A tick
+// that is zero within rounding reads as zero ("0" in engineering notation),
+// never "-0".
+std::vector<std::string> axisTickLabels(const std::vector<double>& ticks);
 
 }  // namespace ivale::ui

@@ -360,7 +360,8 @@ Value makeReal(int type, double v);
 double numericOf(const Value& v);
 // Coerces a user entry into [min, max] of a numeric control or cell.
 double coerce(double v, double min, double max, int dataType);
-// Text of a number as a control shows it.
+// Text of a number as a control shows it (a value that is not zero never
+// as zero: in scientific notation where the decimals would show none of it).
 std::string formatNumber(double v, int dataType, int format, int precision);
 // Reads the whole text as a number of dataType; false when it is not one.
 bool parseNumber(const std::string& text, int dataType, double& out);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/runtime.h"
 #include "fileio/text_fields.h"
@@ -99,6 +100,10 @@ std::string formatNumber(double v, int dataType, int format, int precision) {
         return buf;
     }
     std::snprintf(buf, sizeof buf, "%.*f", precision, v);
+    // A value that is not zero never reads as zero ("0.0000" for 1e-7): it
+    // is shown in scientific notation with the box's digits.
+    if (v != 0.0 && std::strpbrk(buf, "123456789") == nullptr)
+        std::snprintf(buf, sizeof buf, "%.*e", precision, v);
     return buf;
 }
 

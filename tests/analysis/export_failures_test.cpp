@@ -144,7 +144,7 @@ TEST_F(ExportFailureTest, TraceExportAfterAFailedOneAppendsOneWholeBlock) {
     ui::test::queueFile(file);
     fireEvent(panelHandleAn, ANALYSIS_EXPORTTRACE, ui::EVENT_COMMIT);
     const std::string text = read(file);
-    EXPECT_EQ(text.rfind("old contents\n1.000000e-02\n", 0), 0u);
+    EXPECT_EQ(text.rfind("old contents\n0.01\n", 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 1 + ul_length);
 }
 

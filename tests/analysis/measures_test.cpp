@@ -1,6 +1,8 @@
 // Response measures on hand-computed traces, and windows at or beyond the
 // edges of the record.
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "platform/ui/ui_test.h"
 #include "tests/analysis/fit_fixture.h"
@@ -146,6 +148,97 @@ TEST_F(Measures, SteepestChange) {
     EXPECT_EQ(analyzederivative(fp_output, 0, 10, 900, 1), 401);          // best 400, half 0 -> +1
     EXPECT_EQ(analyzederivative(fp_output, 0, 10, 900, 4), 402);
     EXPECT_EQ(analyzederivative(fp_output, 0, 0, 900, 0), 401);            // start below lag clamps
+}
+
+
+// A step from one sample to the next rises within one sample interval,
+// whatever lies around it: noise on both sides, a decay after it, either
+// sign. Each level is crossed between the two samples that straddle it, for
+// the analysis and the waveform-average panels alike.
+TEST_F(Measures, StepBetweenTwoSamplesRisesWithinOneInterval) {
+    struct Case {
+        const char* what;
+        double amplitude, noise, decayMs;
+    };
+    const Case cases[] = {
+        {"clean step up", 10.0, 0.0, 0.0},
+        {"clean step down", -10.0, 0.0, 0.0},
+        {"noisy step up", 10.0, 0.2, 0.0},
+        {"noisy step down", -10.0, 0.2, 0.0},
+        {"step up, then a fast decay", 10.0, 0.0, 1.0},
+        {"step down, then a fast decay", -10.0, 0.0, 1.0},
+        {"noisy step up, then a decay", 10.0, 0.2, 5.0},
+        {"noisy step down, then a slow decay", -10.0, 0.2, 50.0},
+    };
+    constexpr double dt = 0.01;
+    constexpr int STEP = 500;   // the first sample at the new level
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fillTrace(2000, static_cast<float>(dt), [&](double t) {
+            if (t < (STEP - 0.5) * dt) return 0.0;
+            return c.amplitude * (c.decayMs > 0.0 ? std::exp(-(t - STEP * dt) / c.decayMs) : 1.0);
+        }, c.noise);
+        analyzebaseline(100, 300);
+        analyzepeak(fp_output, 1000, 400, baseline, 1.0f);
+        analyzerisetime();
+        EXPECT_GT(risetime, 0.0f);
+        EXPECT_LE(risetime, dt * (1 + 1e-5));
+        EXPECT_GE(i_risestartposition, STEP - 1);
+        EXPECT_LE(i_riseendposition, STEP);
+
+        wavebaseline = baseline;
+        wavepeak = fpeak;
+        waveipeakposition = ipeakposition;
+        waveanalysispos = 4.0f;
+        analyzewaverisetime();
+        EXPECT_GT(waverisetime, 0.0f);
+        EXPECT_LE(waverisetime, dt * (1 + 1e-5));
+        EXPECT_GE(wavei_risestartposition, STEP - 1);
+        EXPECT_LE(wavei_riseendposition, STEP);
+    }
+}
+
+// Smooth rises keep their 10-90 % rise time: within 1 % of the exact time,
+// found here by bisection on the function itself, both signs.
+TEST_F(Measures, SmoothRisesKeepTheirExactRiseTime) {
+    struct Case {
+        const char* what;
+        std::function<double(double)> shape;   // of the time since the onset, ms; peak 1 at its largest
+        double peakMs;                         // where the shape peaks (its end for a rise to a plateau)
+    };
+    // A difference of exponentials (0.4 ms rise, 4 ms decay), scaled to peak 1.
+    const double tr = 0.4, td = 4.0, tp = tr * td / (td - tr) * std::log(td / tr);
+    const double scale = 1.0 / (std::exp(-tp / td) - std::exp(-tp / tr));
+    const Case cases[] = {
+        {"exponential rise", [](double t) { return 1.0 - std::exp(-t / 0.5); }, 30.0},
+        {"cube of an exponential rise", [](double t) { return std::pow(1.0 - std::exp(-t / 0.3), 3); }, 30.0},
+        {"linear ramp over 2 ms", [](double t) { return std::min(t / 2.0, 1.0); }, 2.0},
+        {"difference of exponentials", [&](double t) { return scale * (std::exp(-t / td) - std::exp(-t / tr)); },
+         tp},
+    };
+    constexpr double dt = 0.01, ONSET = 5.0;
+    for (const Case& c : cases) {
+        // The time at which the shape first reaches f of its peak.
+        auto reaches = [&](double f) {
+            double lo = 0.0, hi = c.peakMs;
+            for (int i = 0; i < 200; ++i) {
+                const double mid = 0.5 * (lo + hi);
+                (c.shape(mid) < f * c.shape(c.peakMs) ? lo : hi) = mid;
+            }
+            return 0.5 * (lo + hi);
+        };
+        const double exact = reaches(0.9) - reaches(0.1);
+        for (double amplitude : {25.0, -25.0}) {
+            SCOPED_TRACE(std::string(c.what) + (amplitude > 0 ? ", up" : ", down"));
+            fillTrace(5000, static_cast<float>(dt), [&](double t) {
+                return 3.0 + (t < ONSET ? 0.0 : amplitude * c.shape(t - ONSET));
+            });
+            analyzebaseline(100, 300);
+            analyzepeak(fp_output, 4500, 450, baseline, 1.0f);
+            analyzerisetime();
+            EXPECT_NEAR(risetime, exact, 0.01 * exact);
+        }
+    }
 }
 
 }  // namespace

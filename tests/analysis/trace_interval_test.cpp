@@ -5,7 +5,8 @@
 // trace exports and saves write its own interval. A Monte Carlo run with
 // automatic analysis after a recording of another interval measures the
 // run's trace at the run's interval, also when its passes are drawn only at
-// the run's end.
+// the run's end. Refresh after a parameter file or a recording of another
+// interval builds the last run's trace again at the run's own times.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -313,7 +314,7 @@ TEST_P(TraceInterval, ARecordingIsMeasuredDrawnAndWrittenAtItsIntervalAfterAPara
     uit::fireEvent(panelHandleAn, ANALYSIS_EXPORTTRACE, ui::EVENT_COMMIT);
     std::vector<std::string> l = lines(exported);
     EXPECT_EQ(l.size(), std::size_t(RECORDED_SAMPLES + 1)) << "the export of the trace";
-    EXPECT_EQ(l.empty() ? "" : l[0], "2.000000e-02") << "the export of the trace";
+    EXPECT_EQ(l.empty() ? "" : l[0], "0.02") << "the export of the trace";
 
     const std::string curve = path("curve.asc");
     uit::queueFile(curve, true);
@@ -412,6 +413,105 @@ TEST_F(AutoAnalysisInterval, AMonteCarloRunIsAnalysedAtItsOwnInterval) {
         for (int i = b; i < b + numbaselinepts; ++i) mean += fp_output[i];
         EXPECT_NEAR(baseline, mean / numbaselinepts, 1e-5);
         EXPECT_NEAR(fpeak, fp_output[ipeakposition], 1e-6);
+    }
+}
+
+
+// ---------------------------------------------------------------- Refresh
+
+// Refresh builds the last run's trace again from its occupancies, in the unit
+// the panels give, on the run's own grid and with the run's method and
+// stimulus: after a parameter file of another interval, length and holding
+// potential, and after a recording of another interval, it holds the run's
+// samples at the run's times (a current follows the voltage the run had,
+// whatever the protocol became since).
+struct RefreshCase {
+    const char* name;
+    int method;          // 0 fixed step, 2 adaptive
+    int unit;            // 2 pA, 3 probability
+    bool afterRecording; // a recording read, else a parameter file
+};
+
+class RefreshInterval : public TraceInterval {
+protected:
+    // The three-state chain, its open state of 20 pS, and a parameter file
+    // of it with 5000 samples at 0.02 ms holding at -100 mV.
+    std::string chainAndCoarseSettings() {
+        testing::typeThreeStateChain();
+        uit::fireEvent(panelHandle, MAIN_CONDUCTSET, ui::EVENT_COMMIT);
+        uit::userSetValue(panelHandleConduct, CONDUCT_G3, 20.0);
+        uit::fireEvent(panelHandleConduct, CONDUCT_CLOSE, ui::EVENT_COMMIT);
+        uit::userSetValue(panelHandle, MAIN_MULTISUB, 0);
+        setGrid(0.02, 5000, -100.0);
+        const std::string file = path("coarse.mod");
+        EXPECT_TRUE(saveParameterFileAs(file));
+        return file;
+    }
+    // A run of the chain at 0.01 ms for 8000 samples holding at -60 mV.
+    void run(const RefreshCase& c) {
+        uit::userSetValue(panelHandle, MAIN_METHOD, c.method);
+        uit::userSetValue(panelHandle, MAIN_UNITS, c.unit);
+        setGrid(0.01, 8000, -60.0);
+        uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    }
+    // The interval, length and holding potential typed on the main panel,
+    // the voltage protocol following each.
+    static void setGrid(double interval, int length, double holdMv) {
+        for (int i = 0; i < 3; ++i) uit::queueYes();
+        uit::userSetValue(panelHandle, MAIN_ADINTERVAL, interval);
+        uit::userSetValue(panelHandle, MAIN_NUMPOINTS, length);
+        uit::userSetValue(panelHandle, MAIN_VHOLD, holdMv);
+        uit::clearAnswers();
+    }
+};
+
+TEST_F(RefreshInterval, RefreshBuildsTheLastRunOnItsOwnGrid) {
+    const std::string coarse = chainAndCoarseSettings();
+    const RefreshCase cases[] = {
+        {"fixed step in pA, then a parameter file", 0, 2, false},
+        {"adaptive in probability, then a parameter file", 2, 3, false},
+        {"adaptive in pA, then a recording", 2, 2, true},
+        {"fixed step in probability, then a recording", 0, 3, true},
+    };
+    for (const RefreshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
+        ASSERT_FLOAT_EQ(traceInterval(), 0.01f);
+        ASSERT_EQ(traceLength(), 8000);
+        const std::vector<float> made(fp_output, fp_output + 8000);
+        ASSERT_GT(std::fabs(made[7999]), 0.0f);
+        if (c.afterRecording) {
+            readRecording(Kind::Abf);
+            ASSERT_FLOAT_EQ(traceInterval(), RECORDED_INTERVAL);
+        } else {
+            uit::queueFile(coarse);
+            menu(MAINMENU_FILE_OPENPARAMS);
+            uit::clearAnswers();
+            ASSERT_EQ(ul_length, 5000);
+        }
+        ASSERT_NE(adinterval, 0.01f);
+        // The run's unit (the parameter file's is another), and another
+        // holding potential for the next run's protocol.
+        uit::userSetValue(panelHandle, MAIN_UNITS, c.unit);
+        uit::queueYes();
+        uit::userSetValue(panelHandle, MAIN_VHOLD, -100.0);
+        uit::clearAnswers();
+        ASSERT_FLOAT_EQ(fp_stim[0][100], -0.1f);
+
+        uit::clearPopups();
+        uit::fireEvent(panelHandle, MAIN_REFRESH, ui::EVENT_COMMIT);
+        EXPECT_FLOAT_EQ(traceInterval(), 0.01f);
+        EXPECT_EQ(traceLength(), 8000);
+        int wrong = 0;
+        for (int i = 0; i < 8000; ++i)
+            wrong += !(std::fabs(fp_output[i] - made[std::size_t(i)]) <= 1e-6f * std::fabs(made[std::size_t(i)]));
+        EXPECT_EQ(wrong, 0) << "samples unlike the run's";
+        EXPECT_EQ(fp_output[8000], 0.0f);
+        const std::vector<double> shown = drawnTimes(panelHandle, MAIN_GRAPH, 8000);
+        ASSERT_EQ(shown.size(), 8000u) << "the main graph draws the run";
+        for (int i : {0, 397, 7999}) EXPECT_NEAR(shown[std::size_t(i)], i * double(0.01f), 1e-9) << i;
+        // The settings for the next run stay as the file or the recording left them.
+        EXPECT_NE(adinterval, 0.01f);
     }
 }
 

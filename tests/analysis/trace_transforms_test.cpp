@@ -2,12 +2,18 @@
 // every graph panel, and the two exports of the analysis panel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "analysis/trace_transforms.h"
 #include "core/settings_panels.h"
+#include "files/ascii_traces.h"
+#include "files/trace_questions.h"
+#include "files/trace_read.h"
+#include "shared/held_trace.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/file_error_text.h"
 
@@ -94,13 +100,41 @@ TEST_F(TraceTransformTest, DoneKeepsTheTypedConstants) {
     EXPECT_EQ(fp_output[3], 1.0f);
 }
 
+// An interval that six digits do not hold (1/30 ms) is exported in the
+// shortest text that reads back as the same float, by strtof and by the
+// program's own text reader alike; so is every other interval.
+TEST_F(TraceTransformTest, TraceExportIntervalReadsBackAsTheSameFloat) {
+    for (const float interval : {1.0f / 30.0f, 0.01f, 1.0f / 3.0f, 0.0123456789f, 1e-6f, 2.5e5f}) {
+        SCOPED_TRACE(interval);
+        adinterval = interval;
+        ul_length = 200;
+        SetModValues();
+        holdTrace();
+        const std::string file = path("interval.asc");
+        std::remove(file.c_str());
+        ui::test::queueFile(file, true);
+        fireEvent(panelHandleAn, ANALYSIS_EXPORTTRACE, ui::EVENT_COMMIT);
+        const std::vector<std::string> l = lines(file);
+        ASSERT_EQ(l.size(), 201u);
+        EXPECT_EQ(std::strtof(l[0].c_str(), nullptr), interval) << l[0];
+        EXPECT_LE(l[0].size(), 13u) << l[0];
+        TraceRead read;
+        TraceQuestions yes;
+        yes.confirm = [](const std::string&, const std::string&) { return true; };   // the first value is the interval
+        ASSERT_TRUE(readTextTrace(file, MAXDATAPTS, yes, read).ok);
+        ASSERT_TRUE(read.intervalMs.has_value());
+        EXPECT_EQ(*read.intervalMs, interval);
+        EXPECT_EQ(read.values.size(), 200u);
+    }
+}
+
 TEST_F(TraceTransformTest, TraceExportWritesTheIntervalThenTheRecord) {
     const std::string file = path("trace.asc");
     ui::test::queueFile(file, true);
     fireEvent(panelHandleAn, ANALYSIS_EXPORTTRACE, ui::EVENT_COMMIT);
     std::vector<std::string> l = lines(file);
     ASSERT_EQ(l.size(), 10241u);
-    EXPECT_EQ(l[0], "1.000000e-02");
+    EXPECT_EQ(l[0], "0.01");
     EXPECT_EQ(l[1], "-2.000000e+00");
     EXPECT_EQ(l[10240], "3.000000e+00");   // sample 10239
     // A second export is appended.

@@ -23,6 +23,7 @@
 #include "core/settings_panels.h"
 #include "shared/sim_settings.h"
 #include "files/datafile_read.h"
+#include "shared/held_trace.h"
 #include "shared/rc_state.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/files/write_failures.h"
@@ -310,8 +311,8 @@ TEST_F(WaveAverageTest, OneEpisodeWithoutBaselineExportsItselfAndOneHundredAtThe
     const std::vector<std::string> a = lines(average), n = lines(normalised);
     ASSERT_EQ(a.size(), std::size_t(LENGTH + 1));
     ASSERT_EQ(n.size(), std::size_t(LENGTH + 1));
-    EXPECT_EQ(a[0], "1.000000e-02");
-    EXPECT_EQ(n[0], "1.000000e-02");
+    EXPECT_EQ(a[0], "0.01");
+    EXPECT_EQ(n[0], "0.01");
     for (int j = 0; j < LENGTH; ++j) {
         ASSERT_EQ(a[std::size_t(j) + 1], printed(fp_output[j])) << j;
         ASSERT_EQ(n[std::size_t(j) + 1], printed(static_cast<float>(10.0 * fp_output[j]))) << j;
@@ -333,8 +334,8 @@ TEST_F(WaveAverageTest, ExportsAppendBlocksAndSamplesWithoutEpisodesAreZero) {
     }
     const std::vector<std::string> a = lines(file);
     ASSERT_EQ(a.size(), std::size_t(2 * (LENGTH + 1)));
-    EXPECT_EQ(a[0], "1.000000e-02");
-    EXPECT_EQ(a[std::size_t(LENGTH) + 1], "1.000000e-02");
+    EXPECT_EQ(a[0], "0.01");
+    EXPECT_EQ(a[std::size_t(LENGTH) + 1], "0.01");
     const std::vector<float> reference = episode(0);
     for (int j = 0; j < LENGTH; ++j) ASSERT_EQ(a[std::size_t(j) + 1], printed(reference[std::size_t(j)])) << j;
 
@@ -366,7 +367,7 @@ TEST_F(WaveAverageTest, TraceExportWritesTheSamplesBetweenTheFullTraceCursors) {
     const std::string reversed = path("reversed.asc");
     ui::test::queueFile(reversed, true);
     fireEvent(panelHandleWave, WAVE_EXPORTTRACE, ui::EVENT_COMMIT);
-    EXPECT_EQ(lines(reversed), std::vector<std::string>{"1.000000e-02"});
+    EXPECT_EQ(lines(reversed), std::vector<std::string>{"0.01"});
     // A cursor beyond the record: the export stops at the record end.
     ui::setCursorAttribute(panelHandleWave, WAVE_COMPRESSED, 2, ui::ATTR_CURSOR_MODE, ui::CURSOR_FREE);
     ui::setGraphCursor(panelHandleWave, WAVE_COMPRESSED, 1, LENGTH - 3, 0.0);
@@ -690,6 +691,91 @@ TEST_F(WaveEpisodesTest, StepsWithoutAFileAreRefused) {
     fireEvent(panelHandleWave, WAVE_READ, ui::EVENT_COMMIT);
     EXPECT_EQ(fp_output[1200], before);
     EXPECT_EQ(ul_length, LENGTH);
+}
+
+
+// Episodes of two intervals never make one average: an episode read at
+// another interval than the average's is refused with a message, and the
+// average keeps its own interval and samples in its exports and is drawn at
+// its own times over the episode shown.
+TEST_F(WaveEpisodesTest, AnEpisodeOfAnotherIntervalIsRefused) {
+    struct Case {
+        float first, second;   // ms
+        int samples;
+        double onsetMs;
+    };
+    for (const Case c : {Case{0.01f, 0.02f, LENGTH, 10.0}, Case{0.005f, 0.1f, 800, 2.0}}) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        // The same response (a 0.2 ms linear rise from onsetMs, then a decay
+        // of 3 ms) sampled at each interval.
+        auto at = [&](double t) {
+            if (t < c.onsetMs) return BASE;
+            if (t < c.onsetMs + 0.2) return static_cast<float>(BASE + AMPLITUDE * (t - c.onsetMs) / 0.2);
+            return static_cast<float>(BASE + AMPLITUDE * std::exp(-(t - c.onsetMs - 0.2) / 3.0));
+        };
+        auto file = [&](const char* name, float interval) {
+            testing::AbfSpec spec;
+            spec.mode = 3;
+            spec.format = 1;
+            spec.samplesPerChannel = c.samples;
+            spec.intervalUs = 1000.0f * interval;
+            std::vector<unsigned char> bytes = testing::makeAbf(spec);
+            for (int i = 0; i < c.samples; ++i) {
+                const float v = at(i * static_cast<double>(interval));
+                std::memcpy(bytes.data() + 6144 + 4 * std::size_t(i), &v, 4);
+            }
+            EXPECT_TRUE(testing::writeBytes(path(name), bytes));
+            return path(name);
+        };
+        clearWaveStore();
+        setMode(4);
+        ui::test::queueFile(file("first.abf", c.first));
+        fireEvent(panelHandleWave, WAVE_READ, ui::EVENT_COMMIT);
+        ASSERT_FLOAT_EQ(traceInterval(), c.first);
+        const std::vector<float> firstEpisode(fp_output, fp_output + c.samples);
+        add();
+        ASSERT_EQ(wavenumaveragetraces, 1);
+
+        ui::test::queueFile(file("second.abf", c.second));
+        fireEvent(panelHandleWave, WAVE_READ, ui::EVENT_COMMIT);
+        ASSERT_FLOAT_EQ(traceInterval(), c.second);
+        ui::test::clearPopups();
+        add();
+        EXPECT_EQ(wavenumaveragetraces, 1);
+        EXPECT_EQ(countBox(), 1);
+        ASSERT_EQ(popupsTitled("! Error"), 1);
+        EXPECT_NE(ui::test::lastPopup().text.find("it was not added to the average"), std::string::npos)
+            << ui::test::lastPopup().text;
+
+        // The average: the first episode, at its interval, over its samples.
+        const std::string exported = path("average" + std::to_string(c.samples) + ".ave");
+        ui::test::queueFile(exported, true);
+        fireEvent(panelHandleWave, WAVE_EXPORTAVERAGE, ui::EVENT_COMMIT);
+        const std::vector<std::string> a = lines(exported);
+        ASSERT_EQ(a.size(), std::size_t(c.samples) + 1);
+        EXPECT_EQ(std::strtof(a[0].c_str(), nullptr), c.first);
+        int peak = 0;
+        for (int j = 0; j < c.samples; ++j) {
+            ASSERT_EQ(a[std::size_t(j) + 1], printed(firstEpisode[std::size_t(j)])) << j;
+            if (std::fabs(firstEpisode[std::size_t(j)] - BASE) > std::fabs(firstEpisode[std::size_t(peak)] - BASE))
+                peak = j;
+        }
+        EXPECT_NEAR(peak * double(c.first), c.onsetMs + 0.2, c.first);
+
+        // Drawn over the second episode at the average's own times.
+        fireEvent(panelHandleWave, WAVE_SHOWAVERAGE, ui::EVENT_COMMIT);
+        // The newest plot (handles count up per graph).
+        std::vector<double> x, y;
+        for (int h = 1; h < 10000; ++h) {
+            std::vector<double> hx, hy;
+            if (ui::getPlotData(panelHandleWave, WAVE_GRAPH, h, hx, hy) == ui::UI_OK) x = hx, y = hy;
+        }
+        ASSERT_EQ(x.size(), std::size_t(c.samples));
+        double gain = 0.0;
+        ui::getCtrlAttribute(panelHandleWave, WAVE_GRAPH, ui::ATTR_XAXIS_GAIN, gain);
+        for (int j : {1, peak, c.samples - 1})
+            EXPECT_NEAR(x[std::size_t(j)] * gain, j * double(c.first), 1e-6 * c.samples * c.first) << j;
+    }
 }
 
 }  // namespace

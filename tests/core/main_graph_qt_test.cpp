@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -311,6 +312,56 @@ TEST_F(MainGraphQt, EveryTickLabelReadsAsItsTick) {
     ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
     ui::setAxisScalingMode(panelHandle, MAIN_GRAPH, ui::AXIS_X, ui::SCALE_AUTO, 0.0, 0.0);
     ui::setAxisScalingMode(panelHandle, MAIN_GRAPH, ui::AXIS_Y, ui::SCALE_AUTO, 0.0, 0.0);
+}
+
+// Ticks and boxes in the digits a person reads: the waveform-fit stimulus
+// graph (six decimals asked of its voltage axis) labels its ticks with the
+// digits their spacing needs ("-0.0575", not "-0.057500"; "10", not
+// "10.000000"), a long record's time axis reads plainly ("250000", not
+// "0.25e6"), and a readout box never shows a value that is not zero as zero.
+TEST_F(MainGraphQt, TicksAndBoxesShowTheDigitsAPersonReads) {
+    struct Range {
+        const char* what;
+        int panel, graph, axis;
+        double lo, hi;
+    };
+    const Range ranges[] = {
+        {"a voltage step in V", panelHandleFitData, FITDATA_STIMGRAPH, ui::AXIS_Y, -0.0612, -0.0488},
+        {"a concentration to 10 M", panelHandleFitData, FITDATA_STIMGRAPH, ui::AXIS_Y, 0.0, 10.0},
+        {"a 1,000 s record in ms", panelHandle, MAIN_GRAPH, ui::AXIS_X, 0.0, 1.0e6},
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.what);
+        ui::setCtrlAttribute(r.panel, r.graph, r.axis == ui::AXIS_X ? ui::ATTR_XAXIS_GAIN : ui::ATTR_YAXIS_GAIN, 1.0);
+        ui::setAxisScalingMode(r.panel, r.graph, r.axis, ui::SCALE_MANUAL, r.lo, r.hi);
+        settle();
+        QCustomPlot* graph = plotOf(r.panel, r.graph);
+        ASSERT_NE(graph, nullptr);
+        QCPAxis* axis = r.axis == ui::AXIS_X ? graph->xAxis : graph->yAxis;
+        expectTrueTicks(axis, 1.0, r.what);
+        const std::vector<std::string> labels = tickLabels(axis);
+        // Some label needs its last digit: a decimal part never ends in 0 on
+        // every tick.
+        bool needed = false;
+        for (const std::string& l : labels)
+            needed |= l.find('.') == std::string::npos || l.back() != '0';
+        EXPECT_TRUE(needed) << joined(labels);
+        for (const std::string& l : labels) EXPECT_EQ(l.find('e'), std::string::npos) << joined(labels);
+    }
+    ui::setAxisScalingMode(panelHandleFitData, FITDATA_STIMGRAPH, ui::AXIS_Y, ui::SCALE_AUTO, 0.0, 0.0);
+    ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));
+    ui::setAxisScalingMode(panelHandle, MAIN_GRAPH, ui::AXIS_X, ui::SCALE_AUTO, 0.0, 0.0);
+
+    // The cursor readouts show four decimals.
+    ui::setCtrlVal(panelHandle, MAIN_CURSORY1, 1.2e-7);
+    ui::setCtrlVal(panelHandle, MAIN_CURSORY2, 0.25);
+    settle();
+    auto shown = [](int control) {
+        auto* edit = qobject_cast<QLineEdit*>(ui::qtControlWidget(panelHandle, control));
+        return edit ? edit->text().toStdString() : std::string("(no box)");
+    };
+    EXPECT_EQ(shown(MAIN_CURSORY1), "1.2000e-07");
+    EXPECT_EQ(shown(MAIN_CURSORY2), "0.2500");
 }
 
 // A flat stretch at the data's maximum (a 1e-4 M agonist step on the

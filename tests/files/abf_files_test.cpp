@@ -69,6 +69,8 @@ protected:
 TEST_F(AbfWriteTest, GapFreeSaveReadsBackExactly) {
     const std::string path = tmp.path("saved.abf");
     ASSERT_TRUE(copyToBuffer(datafilename, path));
+    SIMULATED = 0;
+    i_analysisunits = 2;   // a recording in pA
     stfilewrite32(fp_output);
     const auto b = bytesOf(path);
     ASSERT_EQ(2048u + 40960u, b.size());
@@ -86,7 +88,7 @@ TEST_F(AbfWriteTest, GapFreeSaveReadsBackExactly) {
     for (int i = 0; i < 10240; ++i) ASSERT_EQ(tracePattern(1, i), trace[std::size_t(i)]) << i;
     EXPECT_FLOAT_EQ(0.01f, adinterval);
     EXPECT_EQ(1, numepisodes);
-    EXPECT_EQ(2, i_analysisunits) << "the template's unit is pA";
+    EXPECT_EQ(2, i_analysisunits) << "the trace's unit, pA";
 }
 
 TEST_F(AbfWriteTest, AppendedEpisodesReadBackOneByOne) {
@@ -147,6 +149,58 @@ TEST_F(AbfWriteTest, AppendRefusesFilesItCannotExtendAndLeavesThemAlone) {
         EXPECT_EQ(c.bytes, bytesOf(other));
         EXPECT_EQ(1u, ui::test::popups().size());
     }
+}
+
+// An episode never takes another's interval or unit: a run at another
+// interval, or in another unit, is refused with a message and the file keeps
+// its episodes as they were, each read back (by the program and from the
+// header's bytes) at its own interval and in its own unit.
+TEST_F(AbfWriteTest, AppendRefusesAnEpisodeOfAnotherIntervalOrUnit) {
+    const std::string path = tmp.path("auto.abf");
+    SIMULATED = 0;
+    i_analysisunits = 2;
+    setRun(1000, 0.01f, 1);
+    ASSERT_EQ(0, ABFappend32(fp_output, path.c_str()));
+    const auto before = bytesOf(path);
+
+    struct Case {
+        const char* name;
+        float interval;
+        int unit;
+        const char* says;
+    };
+    for (const Case& c : {Case{"another interval", 0.02f, 2, "sampled at 0.01 ms and this run at 0.02 ms"},
+                          Case{"another unit", 0.01f, 5, "in pA and this run in mV"}}) {
+        SCOPED_TRACE(c.name);
+        ui::test::clearPopups();
+        i_analysisunits = c.unit;
+        setRun(1000, c.interval, 2);
+        EXPECT_EQ(-1, ABFappend32(fp_output, path.c_str()));
+        EXPECT_EQ(before, bytesOf(path));
+        ASSERT_EQ(1u, ui::test::popups().size());
+        EXPECT_EQ("! File error", ui::test::popups()[0].title);
+        EXPECT_NE(std::string::npos, ui::test::popups()[0].text.find(c.says)) << ui::test::popups()[0].text;
+    }
+
+    // The file as its one episode left it.
+    float intervalUs = 0;
+    std::int32_t episodes = 0;
+    std::memcpy(&intervalUs, before.data() + 122, 4);
+    std::memcpy(&episodes, before.data() + 16, 4);
+    EXPECT_FLOAT_EQ(10.0f, intervalUs);
+    EXPECT_EQ(1, episodes);
+    EXPECT_EQ(0, std::memcmp(before.data() + 602, "pA      ", 8));
+    const auto trace = readBack(path, 1);
+    ASSERT_EQ(1000u, trace.size());
+    EXPECT_EQ(tracePattern(1, 999), trace[999]);
+    EXPECT_FLOAT_EQ(0.01f, adinterval);
+    EXPECT_EQ(2, i_analysisunits);
+
+    // A run of the file's interval and unit goes on appending.
+    i_analysisunits = 2;
+    setRun(1000, 0.01f, 3);
+    EXPECT_EQ(0, ABFappend32(fp_output, path.c_str()));
+    EXPECT_EQ(2, abf::getI32(bytesOf(path).data(), abf::ACTUAL_EPISODES));
 }
 
 TEST_F(AbfWriteTest, MissingTemplateWritesNothing) {

@@ -154,6 +154,27 @@ TEST_F(AsciiTraceTest, TheProgramsOwnSingleColumnFileReadsBack) {
     EXPECT_EQ(99.5f, buffer[199]);
 }
 
+// The interval line is the shortest text that reads back as the same float:
+// 0.01 ms is written "0.01", not "9.99999978e-03".
+TEST_F(AsciiTraceTest, TheIntervalLineIsTheShortestTextOfItsFloat) {
+    const struct {
+        float interval;
+        const char* line;
+    } cases[] = {{0.01f, "0.01"}, {0.02f, "0.02"}, {1.0f / 30.0f, "0.033333335"}, {0.7777778f, "0.7777778"},
+                 {1e-6f, "1e-06"}, {250.0f, "250"}};
+    ul_length = 100;
+    for (int i = 0; i < ul_length; ++i) fp_output[i] = float(i);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        adinterval = c.interval;
+        const std::string path = tmp.path("interval.asc");
+        ui::test::queueNo();   // not ATF
+        asciidatawrite(path.c_str());
+        const std::string text = testing::readText(path);
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.line);
+    }
+}
+
 TEST_F(AsciiTraceTest, TwoColumnFilesThatCannotBeUsedAreRefusedAndChangeNothing) {
     struct Case {
         const char* what;
@@ -451,7 +472,7 @@ TEST_F(AsciiTraceTest, AutosaveAppendsOneBlockPerRun) {
     const std::string path = tmp.path("auto.asc");
     autoasciidatawrite(path.c_str());
     autoasciidatawrite(path.c_str());
-    const std::string block = "2.50000000e-01\n1.000000e+00\n2.000000e+00\n3.000000e+00\n";
+    const std::string block = "0.25\n1.000000e+00\n2.000000e+00\n3.000000e+00\n";
     EXPECT_EQ(block + block, testing::readText(path));
     RK5_DATA = 2;
     RKnumpts = 2;

@@ -17,8 +17,8 @@ namespace {
 
 // Ticks placed and labelled in displayed units (data * gain + offset) while
 // the plot itself stays in data units. The labels share one number format
-// that tells every tick apart (axisTickLabels), the axis's precision the
-// least number of decimals.
+// that tells every tick apart, in the digits the tick spacing needs
+// (axisTickLabels).
 class GainTicker : public QCPAxisTicker {
 public:
     double gain = 1.0, offset = 0.0;
@@ -30,7 +30,7 @@ public:
         QCPAxisTicker::generate(shown, locale, formatChar, precision, ticks, subTicks, nullptr);
         if (tickLabels) {
             tickLabels->clear();
-            for (const std::string& label : axisTickLabels(std::vector<double>(ticks.begin(), ticks.end()), precision))
+            for (const std::string& label : axisTickLabels(std::vector<double>(ticks.begin(), ticks.end())))
                 tickLabels->append(QString::fromStdString(label));
         }
         for (double& t : ticks) t = (t - offset) / gain;

@@ -2,14 +2,21 @@
 // driven headless through the panels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
 #include "core/setting_callbacks.h"
 #include "shared/shared_state.h"
+#include "shared/held_trace.h"
+#include "shared/datafile_state.h"
+#include "shared/files_state.h"
 #include "shared/rc_state.h"
 #include "tests/core/run/run_fixture.h"
+#include "tests/core/run/three_state_chain.h"
 
 namespace ivale {
 namespace {
@@ -137,6 +144,88 @@ TEST_F(RunOptions, RefreshOfAMultiSubunitMonteCarloTraceReplotsIt) {
     EXPECT_EQ(fp_output[49], 49.0f);   // not rebuilt
     EXPECT_EQ(DATAPRESENT, 1);
     ul_length = 10240;
+}
+
+// The header fields of an ABF file, read from its bytes at their offsets.
+struct AbfHeaderBytes {
+    std::int32_t samples = 0, episodes = 0;
+    float intervalUs = 0;
+    std::string unit;
+};
+AbfHeaderBytes abfHeaderOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> h(2048);
+    AbfHeaderBytes b;
+    if (!in.read(h.data(), std::streamsize(h.size()))) return b;
+    std::memcpy(&b.samples, h.data() + 10, 4);
+    std::memcpy(&b.episodes, h.data() + 16, 4);
+    std::memcpy(&b.intervalUs, h.data() + 122, 4);
+    b.unit.assign(h.data() + 602, 8);
+    b.unit.erase(b.unit.find_last_not_of(' ') + 1);
+    return b;
+}
+
+// Autosave in ABF across a change of the sample interval: the header holds
+// one interval for all its episodes, so the run at the new interval is
+// refused with a message and the file keeps its episodes, read back by the
+// program and from the header's bytes at their own interval. A new autosave
+// file takes the runs of the new interval.
+TEST_F(RunOptions, AutosaveAbfKeepsEveryEpisodeAtItsOwnInterval) {
+    testing::typeThreeStateChain();   // a probability
+    userSetValue(panelHandle, MAIN_NUMPOINTS, 2000);
+    userSetValue(panelHandle, MAIN_ADINTERVAL, 0.01);
+    ui::test::queueFile(path("runs.abf"), true);
+    userSetValue(panelHandle, MAIN_AUTOSAVE, 1);
+    ASSERT_EQ(AUTOSAVE, 1);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    const std::vector<float> first(fp_output, fp_output + 2000);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    ASSERT_TRUE(ui::test::popups().empty() || ui::test::lastPopup().title != "! File error");
+
+    userSetValue(panelHandle, MAIN_ADINTERVAL, 0.02);
+    ui::test::clearPopups();
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    EXPECT_EQ(popupsTitled("! File error"), 1);
+    EXPECT_NE(ui::test::lastPopup().text.find("sampled at 0.01 ms and this run at 0.02 ms"), std::string::npos)
+        << ui::test::lastPopup().text;
+    EXPECT_FLOAT_EQ(traceInterval(), 0.02f);   // the run itself is made and shown
+    AbfHeaderBytes h = abfHeaderOf(path("runs.abf"));
+    EXPECT_EQ(h.episodes, 2);
+    EXPECT_EQ(h.samples, 4000);
+    EXPECT_FLOAT_EQ(h.intervalUs, 10.0f);
+    EXPECT_EQ(h.unit, "Po");
+    // A Monte Carlo run of three passes at 0.02 ms: one message, not one a pass.
+    userSetValue(panelHandle, MAIN_METHOD, 1);
+    userSetValue(panelHandle, MAIN_NUMCHANNELS, 20);
+    userSetValue(panelHandle, MAIN_NUMRUNS, 3);
+    ui::test::clearPopups();
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    EXPECT_EQ(popupsTitled("! File error"), 1);
+    EXPECT_EQ(abfHeaderOf(path("runs.abf")).episodes, 2);
+    userSetValue(panelHandle, MAIN_METHOD, 0);
+    userSetValue(panelHandle, MAIN_NUMRUNS, 1);
+
+    // A new autosave file for the runs at 0.02 ms.
+    userSetValue(panelHandle, MAIN_AUTOSAVE, 0);
+    ui::test::queueFile(path("coarse.abf"), true);
+    userSetValue(panelHandle, MAIN_AUTOSAVE, 1);
+    ui::test::clearPopups();
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    EXPECT_EQ(popupsTitled("! File error"), 0);
+    h = abfHeaderOf(path("coarse.abf"));
+    EXPECT_EQ(h.episodes, 1);
+    EXPECT_FLOAT_EQ(h.intervalUs, 20.0f);
+
+    // The program reads the first file's episodes at their own interval.
+    userSetValue(panelHandle, MAIN_AUTOSAVE, 0);
+    ui::test::queueFile(path("runs.abf"));
+    ASSERT_EQ(0, ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_READDATA));
+    ui::test::clearAnswers();
+    EXPECT_EQ(numepisodes, 2);
+    EXPECT_FLOAT_EQ(traceInterval(), 0.01f);
+    EXPECT_EQ(traceLength(), 2000);
+    EXPECT_EQ(i_analysisunits, 3);
+    for (int i : {0, 500, 1999}) EXPECT_EQ(fp_output[i], first[std::size_t(i)]) << i;
 }
 
 class SettingCallbacks : public RunOptions {

@@ -260,4 +260,9 @@ TEST(UiFormat, NumbersShowPrecisionAndFormat) {
     EXPECT_EQ(formatNumber(12345.0, ui::TYPE_DOUBLE, ui::FORMAT_ENGINEERING, 2), "12.35e3");
     EXPECT_EQ(formatNumber(0.00042, ui::TYPE_DOUBLE, ui::FORMAT_ENGINEERING, 1), "420.0e-6");
     EXPECT_EQ(formatNumber(42.0, ui::TYPE_INT, ui::FORMAT_DECIMAL, 3), "42");
+    // A value that is not zero never reads as zero in a decimal box.
+    EXPECT_EQ(formatNumber(1.2e-7, ui::TYPE_DOUBLE, ui::FORMAT_DECIMAL, 4), "1.2000e-07");
+    EXPECT_EQ(formatNumber(-4e-5, ui::TYPE_FLOAT, ui::FORMAT_DECIMAL, 3), "-4.000e-05");
+    EXPECT_EQ(formatNumber(0.0004, ui::TYPE_DOUBLE, ui::FORMAT_DECIMAL, 4), "0.0004");
+    EXPECT_EQ(formatNumber(0.0, ui::TYPE_DOUBLE, ui::FORMAT_DECIMAL, 4), "0.0000");
 }
