@@ -40,4 +40,11 @@ std::string exactNumberText(float value, std::chars_format format, int precision
     return exactText(value, format, precision);
 }
 
+std::string shortestFloatText(float value) {
+    if (value != value) return "nan";
+    char text[64];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, r.ptr);
+}
+
 }  // namespace ivale

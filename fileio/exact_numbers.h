@@ -16,4 +16,10 @@ namespace ivale {
 std::string exactNumberText(double value, std::chars_format format = std::chars_format::fixed, int precision = 6);
 std::string exactNumberText(float value, std::chars_format format = std::chars_format::fixed, int precision = 6);
 
+// The shortest text in decimal notation that reads back (strtof, or strtod
+// rounded to a float) as the same float, whatever the locale: "0.01" for
+// 0.01f, "0.033333335" for 1 / 30.0f, "1e-06" for 1e-6f; "inf", "-inf" and
+// "nan" for those.
+std::string shortestFloatText(float value);
+
 }  // namespace ivale

@@ -291,12 +291,4 @@ bool parseInt(const std::string& text, long long& value) {
     return true;
 }
 
-std::string shortestFloatText(float value) {
-    if (std::isnan(value)) return "nan";
-    char text[64];
-    // Shortest round trip, in the C locale's notation whatever the locale.
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, r.ptr);
-}
-
 }  // namespace ivale

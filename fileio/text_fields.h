@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "fileio/exact_numbers.h"
+
 namespace ivale {
 
 enum class Field {
@@ -68,12 +70,6 @@ Field wholeDouble(const std::string& text, double& value);
 // else ("2.5", "2,5", "7x", "0x10", ""): None. `value` is set only for Ok.
 Field wholeInteger(const std::string& text, long long low, long long high, long long& value);
 bool parseInt(const std::string& text, long long& value);
-
-// The shortest text in decimal notation that reads back (strtof, or strtod
-// rounded to a float) as the same float, whatever the locale: "0.01" for
-// 0.01f, "0.033333335" for 1 / 30.0f, "1e-06" for 1e-6f; "inf", "-inf" and
-// "nan" for those.
-std::string shortestFloatText(float value);
 
 // Reads the fields of one line in order, as scanf would with "%d" and "%f"
 // but with limits: after the first field that is missing or out of range
