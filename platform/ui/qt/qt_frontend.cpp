@@ -277,11 +277,11 @@ public:
             // the proposed one. With printers, a printer stays the first
             // choice and the file box still holds the proposed file.
             if (!proposed.isEmpty() && QPrinterInfo::defaultPrinter().isNull()) printer.setOutputFileName(proposed);
-            QPrintDialog dialog(&printer, v->frame());
-            dialog.setWindowTitle(QStringLiteral("Print"));
-            if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !proposed.isEmpty())
+            HeldDialog dialog(new QPrintDialog(&printer, v->frame()));
+            dialog->setWindowTitle(QStringLiteral("Print"));
+            if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")); file && !proposed.isEmpty())
                 file->setText(proposed);
-            if (dialog.exec() != QDialog::Accepted) return UI_OK;
+            if (!dialog.accepted()) return UI_OK;
             if (printer.outputFormat() == QPrinter::PdfFormat) pdfPrinted = printer.outputFileName().toStdString();
         }
         QPainter painter;

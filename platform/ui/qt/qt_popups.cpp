@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "platform/ui/ui.h"
@@ -19,40 +18,6 @@ namespace ivale::ui::qt {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// The window a dialog is shown over: the modal dialog on top, else the
-// active window, each taken only while it is one of the application's
-// windows and shown; else none, and the dialog stands on its own. A window
-// that is gone, or hidden, is never a dialog's parent.
-QWidget* dialogParent() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
-        if (w && windows.contains(w) && w->isVisible()) return w;
-    return nullptr;
-}
-
-// A dialog made on the heap over dialogParent(), held by a guarded pointer:
-// a parent destroyed while the dialog is up takes the dialog with it (get()
-// is then null and exec() has answered Rejected); otherwise the dialog is
-// deleted here.
-template <class Dialog>
-class HeldDialog {
-public:
-    explicit HeldDialog(Dialog* dialog) : dialog_(dialog) {}
-    ~HeldDialog() { delete dialog_.data(); }
-    HeldDialog(const HeldDialog&) = delete;
-    HeldDialog& operator=(const HeldDialog&) = delete;
-    Dialog* get() const { return dialog_.data(); }
-    Dialog* operator->() const { return dialog_.data(); }
-    // Runs the dialog; true when it was accepted and is still there to be read.
-    bool accepted() {
-        const int result = dialog_->exec();
-        return dialog_ && result == QDialog::Accepted;
-    }
-
-private:
-    QPointer<Dialog> dialog_;
-};
 
 // A file dialog made as QFileDialog's own static functions make theirs; the
 // chosen files, none when it was cancelled.
@@ -84,6 +49,13 @@ void dialogStart(const std::string& directory, const std::string& spec, QString&
 }
 
 }  // namespace
+
+QWidget* dialogParent() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && windows.contains(w) && w->isVisible()) return w;
+    return nullptr;
+}
 
 std::string fileFilters(const std::string& typeList) {
     std::string out;
