@@ -92,44 +92,55 @@ protected:
     void TearDown() override { failAllocationAfter(-1); }
 };
 
-// The run succeeds; its trace's copy, the run time's or the graph widget's,
-// is refused as an exhausted heap refuses it: one message names the plot
-// left out, the run's trace stays held, the graph shows in the widget what
-// the run time says it shows, and the next run is drawn.
+// The run succeeds, by each method; its trace's copy, the run time's or the
+// graph widget's, is refused as an exhausted heap refuses it: one message
+// names the plot left out, the run's trace stays held, the graph shows in
+// the widget what the run time says it shows, and the next run is drawn.
 TEST_F(ShortMemoryQt, ATraceTheGraphHasNoMemoryForIsToldAndTheProgramGoesOn) {
     ivale::testing::typeThreeStateChain();
-    for (long copy : {0L, 1L}) {
-        SCOPED_TRACE(copy == 0 ? "the run time's copy" : "the graph widget's copy");
-        MessageBoxes boxes;
-        ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);   // drawn whole
-        settle();
-        ASSERT_TRUE(boxes.seen.empty());
-        const int plotsBefore = runTimePlots();
-        ASSERT_EQ(mainGraph()->plottableCount(), plotsBefore);
+    struct Method {
+        const char* name;
+        int method;
+    };
+    for (const Method& m : {Method{"RK fixed", 0}, Method{"RK adaptive", 2}, Method{"Monte Carlo", 1}}) {
+        ui::test::userSetValue(panelHandle, MAIN_METHOD, m.method);
+        for (long copy : {0L, 1L}) {
+            SCOPED_TRACE(std::string(m.name) + (copy == 0 ? ", the run time's copy" : ", the graph widget's copy"));
+            MessageBoxes boxes;
+            // Drawn whole; the run's own memory (an adaptive record) is in
+            // place for the next run of the method.
+            ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+            settle();
+            ASSERT_TRUE(boxes.seen.empty()) << boxes.seen[0].text;
+            const int plotsBefore = runTimePlots();
+            ASSERT_EQ(mainGraph()->plottableCount(), plotsBefore);
 
-        failAllocationAfter(copy);
-        ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
-        settle();
-        failAllocationAfter(-1);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(boxes.seen[0].title, "! Error");
-        EXPECT_EQ(boxes.seen[0].text, "Not enough memory to draw a plot of " + std::to_string(ul_length) +
-                                          " points: it is left out of the graph. Save your work.");
-        EXPECT_TRUE(lastRunComplete);
-        EXPECT_EQ(DATAPRESENT, 1);
-        EXPECT_GT(fp_output[ul_length - 1], 0.5f);   // near 100/111 at the end of the sweep
-        EXPECT_LE(runTimePlots(), plotsBefore);
-        EXPECT_EQ(mainGraph()->plottableCount(), runTimePlots());
+            failAllocationAfter(copy);
+            ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+            settle();
+            failAllocationAfter(-1);
+            ASSERT_EQ(boxes.seen.size(), 1u);
+            EXPECT_EQ(boxes.seen[0].title, "! Error");
+            EXPECT_EQ(boxes.seen[0].text, "Not enough memory to draw a plot of " + std::to_string(ul_length) +
+                                              " points: it is left out of the graph. Save your work.");
+            EXPECT_TRUE(lastRunComplete);
+            EXPECT_EQ(DATAPRESENT, 1);
+            if (m.method != 1) {
+                EXPECT_GT(fp_output[ul_length - 1], 0.5f);   // near 100/111 at the sweep's end
+            }
+            EXPECT_LE(runTimePlots(), plotsBefore);
+            EXPECT_EQ(mainGraph()->plottableCount(), runTimePlots());
 
-        // The program goes on: the next run is drawn, in the widget too.
-        ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
-        settle();
-        EXPECT_EQ(boxes.seen.size(), 1u);
-        ASSERT_GE(runTimePlots(), 1);
-        ASSERT_EQ(mainGraph()->plottableCount(), runTimePlots());
-        auto* drawn = qobject_cast<QCPGraph*>(mainGraph()->plottable(mainGraph()->plottableCount() - 1));
-        ASSERT_NE(drawn, nullptr);
-        EXPECT_EQ(drawn->dataCount(), ul_length);
+            // The program goes on: the next run is drawn, in the widget too.
+            ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+            settle();
+            EXPECT_EQ(boxes.seen.size(), 1u);
+            ASSERT_GE(runTimePlots(), 1);
+            ASSERT_EQ(mainGraph()->plottableCount(), runTimePlots());
+            auto* drawn = qobject_cast<QCPGraph*>(mainGraph()->plottable(mainGraph()->plottableCount() - 1));
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->dataCount(), ul_length);
+        }
     }
 }
 
