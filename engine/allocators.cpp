@@ -26,15 +26,6 @@ Warning outOfMemory(const std::bad_alloc& failure) {
 
 namespace {
 
-// Allocations left before the one a test asked to fail (negative: none).
-long allocationsBeforeFailure = -1;
-
-// Whether the allocation about to be made is the one a test asked to fail.
-bool injectedFailure() {
-    if (allocationsBeforeFailure < 0) return false;
-    return allocationsBeforeFailure-- == 0;
-}
-
 // Reports an allocation failure and throws it: there is no array to go on
 // with, and the computation that asked for it ends.
 [[noreturn]] void allocationFailure(const char* text) {
@@ -54,7 +45,8 @@ std::size_t rangeCount(int lo, int hi, long long extra) {
 // Zeroed block of `count` elements of `size` bytes, or nullptr on failure.
 // calloc hands out fresh pages of large blocks untouched.
 void* zeroedBlock(std::size_t count, std::size_t size) {
-    if (count == 0 || count > std::numeric_limits<std::size_t>::max() / size || injectedFailure()) return nullptr;
+    if (count == 0 || count > std::numeric_limits<std::size_t>::max() / size || allocationFailureInjected())
+        return nullptr;
     return std::calloc(count, size);
 }
 
@@ -230,10 +222,8 @@ void fillWholeStore(float* v, std::size_t count, float value) {
     (void)advised;
 }
 
-void failAllocationAfter(long successes) { allocationsBeforeFailure = successes < 0 ? -1 : successes; }
-
 void* largePageBlock(std::size_t bytes) {
-    void* block = injectedFailure() ? nullptr : std::aligned_alloc(LARGE_PAGE_BYTES, bytes);
+    void* block = allocationFailureInjected() ? nullptr : std::aligned_alloc(LARGE_PAGE_BYTES, bytes);
     if (block == nullptr) allocationFailure("allocation failure in largePageBlock()");
 #ifdef MADV_HUGEPAGE
     madvise(block, bytes, MADV_HUGEPAGE);  // a request: small pages serve as well

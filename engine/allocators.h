@@ -25,6 +25,7 @@
 #include <new>
 
 #include "engine/warnings.h"
+#include "fileio/allocation_failure.h"
 
 namespace ivale {
 
@@ -48,10 +49,9 @@ private:
 // allocator's text where an allocator failed.
 Warning outOfMemory(const std::bad_alloc& failure);
 
-// For tests: the next `successes` allocations of the allocators (the family
-// below and largePageBlock) succeed and the one after fails as an exhausted
-// heap does, once; a negative count takes a pending failure back.
-void failAllocationAfter(long successes);
+// Tests make one allocation of the allocators (the family below and
+// largePageBlock) fail as an exhausted heap does with failAllocationAfter
+// (fileio/allocation_failure.h), counted with the graphs' copies of plots.
 
 float* vector(int nl, int nh);
 int* ivector(int nl, int nh);

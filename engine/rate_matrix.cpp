@@ -75,18 +75,47 @@ bool LiveRates::refresh(long t) {
     return true;
 }
 
+namespace {
+
+bool finiteFloat(float x) { return std::fabs(x) <= FLT_MAX; }
+
+// The larger of two voltage factors; NaN when either is.
+double largerFactor(double a, double b) { return std::isnan(a) || std::isnan(b) ? a + b : std::max(a, b); }
+
+// Whether the effective rate of `r` is a finite float at every sample
+// first .. last, formed as the solvers form it wherever a stimulus value it
+// depends on changes.
+bool finiteAtEverySample(const LiveRates& rates, const LiveRate& r, long first, long last) {
+    const std::uint8_t rows = r.drugs | (r.volt ? 1u : 0u);
+    StimulusRows stim = rates.stimulus;
+    for (long t = first; t <= last; ++t) {
+        bool same = t > first;
+        for (int row = 0; row < NUM_STIM_PROFILES && same; ++row)
+            if ((rows >> row) & 1u) same = stim[row][t] == stim[row][t - 1];
+        if (same) continue;
+        const float e = effectiveRateOf(
+            r.k, r.drugs, r.volt, [&](int c) { return stim[c][t]; },
+            [&] { return voltageFactor(rates.z[r.zGroup], stim[0][t], rates.temperature); });
+        if (!finiteFloat(e)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, int& to) {
     if (first < 0) first = 0;
     if (last > MAXDATAPTS - 1) last = MAXDATAPTS - 1;
+    if (last < first) return true;
     // Largest magnitude of every drug row that some rate depends on, and the
-    // range of the voltage; a NaN sample makes every bound NaN.
-    std::array<double, NUM_STIM_PROFILES> big{};
-    double low = 0.0, high = 0.0;
+    // range of the voltage; a NaN sample makes the row's value NaN.
+    std::array<float, NUM_STIM_PROFILES> big{};
+    float low = 0.0f, high = 0.0f;
     for (int row = 0; row < NUM_STIM_PROFILES; ++row) {
         if (!((rates.rows >> row) & 1u)) continue;
-        double m = 0.0;
+        float m = 0.0f;
         for (long t = first; t <= last; ++t) {
-            const double x = static_cast<double>(rates.stimulus[row][t]);
+            const float x = rates.stimulus[row][t];
             if (row == 0) {
                 if (t == first || x < low) low = x;
                 if (t == first || x > high) high = x;
@@ -96,7 +125,7 @@ bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, i
                 }
                 continue;
             }
-            const double v = std::fabs(x);
+            const float v = std::fabs(x);
             if (!(v <= m)) {
                 m = v;
                 if (std::isnan(v)) break;
@@ -106,21 +135,24 @@ bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, i
     }
     for (int n = 0; n < rates.count; ++n) {
         const LiveRate& r = rates.rate[n];
-        double bound = std::fabs(static_cast<double>(r.k));
-        for (int c = 1; c <= 6; ++c)
-            if ((r.drugs >> c) & 1u) bound *= big[c];
-        if (r.volt) {
-            // The exponent is linear in the voltage: largest at one end.
-            const double perVolt =
-                static_cast<double>(11603.0f) * rates.z[r.zGroup] / (rates.temperature + 273.16);
-            const double atLow = perVolt * low, atHigh = perVolt * high;
-            bound *= std::exp(std::isnan(atLow) || std::isnan(atHigh) ? atLow + atHigh : std::max(atLow, atHigh));
-        }
-        if (!(bound <= FLT_MAX)) {
-            from = r.from;
-            to = r.to;
-            return false;
-        }
+        // The rate as the solvers form it in single precision, each factor
+        // at its largest magnitude over the samples (the voltage factor, whose
+        // exponent is linear in the voltage, at one end of its range). Each
+        // rounding is monotone, so no sample's rate is larger: a finite bound
+        // clears the rate. Where it is not finite, the factors may take their
+        // largest values at different samples: the rate is formed sample by
+        // sample before it is refused.
+        const float bound = effectiveRateOf(
+            std::fabs(r.k), r.drugs, r.volt, [&](int c) { return big[c]; },
+            [&] {
+                const float z = rates.z[r.zGroup];
+                return largerFactor(voltageFactor(z, low, rates.temperature),
+                                    voltageFactor(z, high, rates.temperature));
+            });
+        if (finiteFloat(bound) || finiteAtEverySample(rates, r, first, last)) continue;
+        from = r.from;
+        to = r.to;
+        return false;
     }
     return true;
 }
@@ -129,8 +161,7 @@ bool ratesFiniteAt(const RateSet& rates, StimulusRows stim, long t, int& from, i
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) {
             if (rates.k[i][j] == 0.0f) continue;
-            const float e = effectiveRate(rates, stim, i, j, t);
-            if (!(std::fabs(e) <= FLT_MAX)) {
+            if (!finiteFloat(effectiveRate(rates, stim, i, j, t))) {
                 from = i;
                 to = j;
                 return false;

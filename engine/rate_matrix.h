@@ -101,11 +101,15 @@ struct LiveRates {
     void invalidate() { sample = -1; }
 };
 
-// Checks that every effective rate stays finite over stimulus samples
-// first .. last: bounds each live rate by |k| times the largest magnitude of
-// its drugs and its largest voltage factor (at the lowest or the highest
-// voltage, whichever its valence raises it at). On failure returns false and
-// names the first offending pair in from, to.
+// Checks that every effective rate, formed in single precision as the
+// solvers form it (effectiveRateOf), is a finite number a float holds at
+// every stimulus sample first .. last: a factor beyond a float (a voltage
+// factor, a product of concentrations) fails even where the rate it makes
+// would be within one. Bounds each live rate by its factors at their largest
+// magnitudes (the voltage factor at the lowest or the highest voltage,
+// whichever its valence raises it at) and forms a rate whose bound is not
+// finite sample by sample. On failure returns false and names the first
+// offending pair in from, to.
 bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, int& to);
 // Checks that every effective rate at stimulus sample t (every nonzero entry
 // of k, in row order) is a finite number a float holds. On failure returns

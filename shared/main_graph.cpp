@@ -48,9 +48,14 @@ void drawMainGraphTrace(const float* values, int length, int color, bool overThe
                       shown.unit == next.unit;
     if (!keep) ui::deleteGraphPlot(panelHandle, MAIN_GRAPH, -1);
     if (length > 0) {
-        ui::plotY(panelHandle, MAIN_GRAPH, values, length, ui::PLOT_THIN_LINE, color);
-        lastDrawn = next;
-        anyDrawn = true;
+        // A trace the graph has no memory for is told and left out (the
+        // trace held stays as it is): the graph shows what it showed.
+        if (ui::plotY(panelHandle, MAIN_GRAPH, values, length, ui::PLOT_THIN_LINE, color) > 0) {
+            lastDrawn = next;
+            anyDrawn = true;
+        } else if (!keep) {
+            anyDrawn = false;
+        }
     } else if (!keep) {
         anyDrawn = false;
     }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <string>
 
+#include "fileio/allocation_failure.h"
 #include "platform/ui/control_attrs.h"
 #include "platform/ui/runtime.h"
 
@@ -25,6 +28,13 @@ Plot* GraphState::find(int handle) {
     for (auto& p : plots)
         if (p->handle == handle) return p.get();
     return nullptr;
+}
+
+// A plot that could not have its memory: told, and left out.
+int plotLeftOut(int points) {
+    messagePopup("! Error", "Not enough memory to draw a plot of " + std::to_string(points) +
+                                " points: it is left out of the graph. Save your work.");
+    return UI_ERR_OUT_OF_MEMORY;
 }
 
 namespace {
@@ -55,11 +65,36 @@ int addPlot(int panel, int ctrl, std::unique_ptr<Plot> plot) {
     auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
     GraphState& g = *c->graph;
+    const int points = plot->n;
+    try {
+        g.plots.reserve(g.plots.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return plotLeftOut(points);
+    }
     plot->handle = g.nextPlot++;
     const int h = plot->handle;
     g.plots.push_back(std::move(plot));
-    notify(*p, *c, Change::PlotAdded, h);
+    // The front end makes its own copy; where it has no memory for it, it
+    // adds nothing and the plot is taken back.
+    try {
+        notify(*p, *c, Change::PlotAdded, h);
+    } catch (const std::bad_alloc&) {
+        g.plots.pop_back();
+        return plotLeftOut(points);
+    }
     return h;
+}
+
+// Copies n values into `to`, checked.
+template <class T>
+bool copied(std::vector<T>& to, const T* from, int n) {
+    try {
+        if (allocationFailureInjected()) return false;
+        to.assign(from, from + n);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 template <class T>
@@ -75,13 +110,13 @@ int plotArrays(int panel, int ctrl, const T* x, const T* y, int n, int style, in
     plot->isDouble = std::is_same_v<T, double>;
     if (n > 0) {
         bool anyY = false, anyX = true;
-        if constexpr (std::is_same_v<T, double>) {
-            plot->yd.assign(y, y + n);
-            if (x) plot->xd.assign(x, x + n);
-        } else {
-            plot->yf.assign(y, y + n);
-            if (x) plot->xf.assign(x, x + n);
-        }
+        // The run time's copy of the data: a plot it cannot hold is left out.
+        bool held = false;
+        if constexpr (std::is_same_v<T, double>)
+            held = copied(plot->yd, y, n) && (!x || copied(plot->xd, x, n));
+        else
+            held = copied(plot->yf, y, n) && (!x || copied(plot->xf, x, n));
+        if (!held) return plotLeftOut(n);
         bounds(y, n, plot->ymin, plot->ymax, anyY);
         if (xy) {
             bounds(x, n, plot->xmin, plot->xmax, anyX);

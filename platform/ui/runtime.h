@@ -399,6 +399,9 @@ bool snapToPlot(const GraphState& g, double& x, double& y, int* plot = nullptr, 
 // Visible range of an axis: the manual range, or autoscaled from the plots
 // (x spans the data, y the data with a margin of 5 % of its span each side).
 void axisRange(const GraphState& g, int axis, double& min, double& max);
+// A plot of `points` whose copy (the run time's or a front end's) could not
+// have its memory: one message says it is left out; UI_ERR_OUT_OF_MEMORY.
+int plotLeftOut(int points);
 
 // Menu bars (menus.cpp): created with their panel.
 int createMenuBar(const res::MenuBarDecl& decl, int panel);

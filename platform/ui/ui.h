@@ -43,6 +43,7 @@ enum UiError : int {
     UI_ERR_NO_SUCH_PLOT = -8,
     UI_ERR_UNKNOWN_CALLBACK = -9,
     UI_ERR_PRINT = -10,           // the panel could not be printed (no usable printer)
+    UI_ERR_OUT_OF_MEMORY = -11,   // no memory for a plot's copy (told in a message, the graph as it was)
 };
 
 // ---------------------------------------------------------------- events
@@ -399,7 +400,9 @@ enum ScaleMode : int { SCALE_MANUAL = 0, SCALE_AUTO = 1 };
 enum CursorMode : int { CURSOR_SNAP = 0, CURSOR_FREE = 1 };
 
 // Plots copy their data. Returns a plot handle (> 0) or a negative UiError.
-// y plots put sample i at x = i.
+// y plots put sample i at x = i. A plot whose copies (the run time's and the
+// front end's) cannot have their memory is left out with a message, the
+// graph as it was: UI_ERR_OUT_OF_MEMORY.
 int plotY(int panel, int ctrl, const float* y, int n, int style, int color);
 int plotY(int panel, int ctrl, const double* y, int n, int style, int color);
 int plotXY(int panel, int ctrl, const float* x, const float* y, int n, int style, int color);

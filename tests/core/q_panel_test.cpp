@@ -303,6 +303,79 @@ TEST_F(QMatrix, RatesThatAreNotFiniteAreRefusedNamingTheRate) {
     }
 }
 
+// A rate that a double holds but its single-precision factor does not: the
+// voltage factor or the product of two concentrations passes the float range
+// while the rate itself would be within it. Every method forms the rate in
+// single precision, so every method, the Q panel and the equilibrium start
+// refuse it at once, naming it in the message a run gives for a rate that is
+// not a finite number.
+TEST_F(QMatrix, RatesWhoseFactorOverflowsAFloatAreNamedByEveryMethod) {
+    struct Case {
+        const char* name;
+        double k12;      // grid rate 1 -> 2
+        float z12;       // its valence (0: no voltage dependence)
+        float volts;     // stimulus row 0 throughout
+        bool twoDrugs;   // flagged for drugs 1 and 2, each at 1e25 M throughout
+    };
+    const Case cases[] = {
+        {"valence 24 at +100 mV", 0.001, 24.0f, 0.1f, false},
+        {"valence 1 at 2.4 V", 0.001, 1.0f, 2.4f, false},
+        {"1e-20 on two drugs at 1e25 M", 1e-20, 0.0f, 0.0f, true},
+    };
+    struct Method {
+        const char* name;
+        int method;          // -1: the Q panel
+        bool fromEquilibrium;
+    };
+    const Method methods[] = {
+        {"Q panel", -1, false},          {"RK fixed", 0, false},
+        {"RK adaptive", 2, false},       {"Monte Carlo", 1, false},
+        {"RK fixed from equilibrium", 0, true}, {"RK adaptive from equilibrium", 2, true},
+        {"Monte Carlo from equilibrium", 1, true},
+    };
+    const std::string message =
+        "The rate from state 1 to state 2 is not a finite number under this stimulus (check the rate, its "
+        "concentration and voltage dependence and the temperature).";
+    for (const Case& c : cases) {
+        for (const Method& m : methods) {
+            SCOPED_TRACE(std::string(c.name) + ", " + m.name);
+            SetUp();
+            gridLink(1, 2, c.k12, 300.0);
+            gridLink(2, 3, 30.0, 4.0);
+            monitoredstate[3] = 1;
+            kivolt[1][2] = c.z12 != 0.0f;
+            kvolt1[1][2] = c.z12;
+            kconc1[1][2] = kconc2[1][2] = c.twoDrugs;
+            std::fill(fp_stim[0], fp_stim[0] + MAXDATAPTS, c.volts);
+            for (int drug : {1, 2}) std::fill(fp_stim[drug], fp_stim[drug] + MAXDATAPTS, c.twoDrugs ? 1e25f : 0.0f);
+            for (int s = 0; s <= NUM_STATES; ++s) q_probabilities[s] = 0.125f;
+            for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = s == 1 ? 1.0f : 0.0f;
+            ::alarm(20);
+            if (m.method < 0) {
+                EXPECT_EQ(SolveQ(1, 1), SOLVEQ_RATE_NOT_FINITE);
+                EXPECT_TRUE(hasLine(resultLines(), message));
+                for (int s = 0; s <= NUM_STATES; ++s) EXPECT_EQ(q_probabilities[s], 0.125f) << s;
+            } else {
+                CALCEQUILPROB = m.fromEquilibrium;
+                i_IntegrateMonteCarlo = m.method;
+                fourstate(100);
+                EXPECT_FALSE(lastRunComplete);
+                EXPECT_EQ(DATAPRESENT, 0);
+            }
+            ::alarm(0);
+            const auto& shown = ui::test::popups();
+            EXPECT_EQ(shown.size(), 1u);
+            if (!shown.empty()) {
+                EXPECT_EQ(shown.front().title, "! Error");
+                EXPECT_EQ(shown.front().text, message);
+            }
+            EXPECT_EQ(f_initialconditions[1], 1.0f);
+            for (int s = 2; s <= NUM_STATES; ++s) EXPECT_EQ(f_initialconditions[s], 0.0f) << s;
+            EXPECT_EQ(*gridRateOn[1], c.k12);
+        }
+    }
+}
+
 // The balancing of the eigenvalue routine ends on a matrix whose column or
 // row sums are infinite or NaN.
 TEST_F(QMatrix, BalancingEndsOnSumsThatAreNotFinite) {

@@ -165,5 +165,72 @@ TEST_F(RateMatrix, FinitenessCheckFindsOverflowingRates) {
     EXPECT_FALSE(ratesFiniteOver(live, 0, 99, from, to));
 }
 
+// The check over a stretch of samples against the plain path it replaces:
+// every effective rate formed at every sample, a float that is not finite
+// refusing. Factors beyond a float refuse a rate a double would hold; factors
+// whose largest values never meet at one sample do not.
+TEST_F(RateMatrix, FinitenessCheckFollowsTheRateAsFormedInSinglePrecision) {
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        float k;                  // rate 3 -> 4
+        float z;                  // its valence (0: no voltage dependence)
+        bool drug1, drug2;        // flagged drugs
+        float volts[2];           // voltage in the first and the second half
+        float drugs[2][2];        // drug 1 and drug 2 (M) in the first and the second half
+        bool finite;              // the plain path's answer
+    };
+    const Case cases[] = {
+        {"valence 24 at +100 mV", 0.001f, 24.0f, false, false, {0.1f, 0.1f}, {}, false},
+        {"valence 1 at 2.4 V in the second half", 0.001f, 1.0f, false, false, {0.0f, 2.4f}, {}, false},
+        {"valence -1 at -2.4 V", 0.001f, -1.0f, false, false, {-2.4f, 0.0f}, {}, false},
+        {"valence -1 at +2.4 V", 0.001f, -1.0f, false, false, {2.4f, 0.0f}, {}, true},
+        {"1e-20 on two drugs at 1e25 M", 1e-20f, 0.0f, true, true, {}, {{1e25f, 1e25f}, {1e25f, 1e25f}}, false},
+        {"two drugs at 1e25 M, never at once", 1e-20f, 0.0f, true, true, {}, {{1e25f, 0.0f}, {0.0f, 1e25f}}, true},
+        {"drug and voltage, never at once", 1e-20f, 24.0f, true, false, {0.0f, 0.1f}, {{1e25f, 0.0f}, {}}, true},
+        {"3e38 at 1.2 M", 3e38f, 0.0f, true, false, {}, {{1.0f, 1.2f}, {}}, false},
+        {"3e38 at 1 M", 3e38f, 0.0f, true, false, {}, {{1.0f, 1.0f}, {}}, true},
+        {"NaN voltage", 100.0f, 1.0f, false, false, {0.0f, nan}, {}, false},
+        {"NaN concentration of a rate with no drug", 100.0f, 0.0f, false, false, {}, {{nan, nan}, {}}, true},
+    };
+    const int samples = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 1; i <= NUM_STATES; ++i)
+            for (int j = 1; j <= NUM_STATES; ++j) {
+                k[i][j] = 0.0f;
+                kivolt[i][j] = 0;
+                kconc1[i][j] = kconc2[i][j] = 0;
+            }
+        k[1][2] = 50.0f;
+        k[3][4] = c.k;
+        kivolt[3][4] = c.z != 0.0f;
+        kvolt1[3][4] = c.z;
+        kconc1[3][4] = c.drug1;
+        kconc2[3][4] = c.drug2;
+        for (int t = 0; t < samples; ++t) {
+            const int half = t < samples / 2 ? 0 : 1;
+            fp_stim[0][t] = c.volts[half];
+            fp_stim[1][t] = c.drugs[0][half];
+            fp_stim[2][t] = c.drugs[1][half];
+        }
+        bool plain = true;
+        for (int t = 0; t < samples; ++t)
+            for (int i = 1; i <= NUM_STATES; ++i)
+                for (int j = 1; j <= NUM_STATES; ++j)
+                    if (k[i][j] != 0.0f && !std::isfinite(effectiveRate(workingRateSet(), fp_stim, i, j, t)))
+                        plain = false;
+        ASSERT_EQ(plain, c.finite);
+        LiveRates live;
+        live.build(workingRateSet(), fp_stim);
+        int from = 0, to = 0;
+        EXPECT_EQ(ratesFiniteOver(live, 0, samples - 1, from, to), c.finite);
+        if (!c.finite) {
+            EXPECT_EQ(from, 3);
+            EXPECT_EQ(to, 4);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ivale

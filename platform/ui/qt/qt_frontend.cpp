@@ -11,9 +11,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "platform/ui/qt/qt_popups.h"
@@ -60,6 +64,51 @@ std::vector<std::string> argumentsLeftByQt(int argc, char** argv) {
     return left;
 }
 
+// The application object. An exception thrown while an event is delivered
+// (Qt's own code out of memory while a dialog's name completer works, say)
+// stops here, at that event: unwound through Qt's event loops and dialogs it
+// would leave them half torn down, and the next window shown would take one
+// as its parent. The event is left undone, the failure written to standard
+// error and, for memory, told in one message once the event loop is back;
+// the dialog or window goes on.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const int type = event ? static_cast<int>(event->type()) : 0;
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc& e) {
+            eventFailed(type, e.what(), true);
+        } catch (const std::exception& e) {
+            eventFailed(type, e.what(), false);
+        } catch (...) {
+            eventFailed(type, "unexpected exception", false);
+        }
+        return false;
+    }
+
+private:
+    static void eventFailed(int type, const char* what, bool memory) {
+        std::fprintf(stderr, "event %d: %s\n", type, what);
+        // One message for failures that come together (the message's own
+        // window may need memory too): none while one is waiting or shown.
+        static bool told = false;
+        if (!memory || told) return;
+        told = true;
+        try {
+            QTimer::singleShot(0, [] {
+                ui::messagePopup("! Error",
+                                 "Not enough memory for the last input: it was left undone. Save your work.");
+                told = false;
+            });
+        } catch (const std::bad_alloc&) {
+            told = false;
+        }
+    }
+};
+
 class QtFrontend : public detail::Frontend {
 public:
     // The run time is a static object: this runs during static destruction,
@@ -78,7 +127,7 @@ public:
             argcKeep = argc;
             av = argv;
         }
-        app_ = std::make_unique<QApplication>(argcKeep, av);
+        app_ = std::make_unique<Application>(argcKeep, av);
         app_->setStyleSheet(QString::fromUtf8(kStyleSheet));
         installBusyFilter(*app_);
         // The product's name for the desktop (and for a window whose title is
@@ -228,11 +277,11 @@ public:
             // the proposed one. With printers, a printer stays the first
             // choice and the file box still holds the proposed file.
             if (!proposed.isEmpty() && QPrinterInfo::defaultPrinter().isNull()) printer.setOutputFileName(proposed);
-            QPrintDialog dialog(&printer, v->frame());
-            dialog.setWindowTitle(QStringLiteral("Print"));
-            if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !proposed.isEmpty())
+            HeldDialog dialog(new QPrintDialog(&printer, v->frame()));
+            dialog->setWindowTitle(QStringLiteral("Print"));
+            if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")); file && !proposed.isEmpty())
                 file->setText(proposed);
-            if (dialog.exec() != QDialog::Accepted) return UI_OK;
+            if (!dialog.accepted()) return UI_OK;
             if (printer.outputFormat() == QPrinter::PdfFormat) pdfPrinted = printer.outputFileName().toStdString();
         }
         QPainter painter;

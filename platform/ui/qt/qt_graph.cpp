@@ -6,9 +6,12 @@
 
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <map>
+#include <new>
 
+#include "fileio/allocation_failure.h"
 #include "platform/ui/axis_labels.h"
 #include "platform/ui/qt/qt_views.h"
 
@@ -50,6 +53,20 @@ QCPScatterStyle::ScatterShape shapeOf(int pointStyle) {
     }
 }
 
+// The graph's copy of a plot's n points, checked: Qt's containers hand back
+// no storage (and no exception) when the system has no memory for them, so
+// the block is reserved and looked at before a point is written. Throws
+// std::bad_alloc when it is not there; nothing is added to the graph then.
+template <class Point>
+QVector<Point> plotData(int n) {
+    QVector<Point> data;
+    if (allocationFailureInjected()) throw std::bad_alloc();
+    data.reserve(n);
+    if (data.capacity() < n) throw std::bad_alloc();
+    data.resize(n);
+    return data;
+}
+
 class GraphWidget : public QCustomPlot {
 public:
     GraphWidget(QWidget* parent, int panel, int ctrl) : QCustomPlot(parent), panel_(panel), ctrl_(ctrl) {
@@ -72,7 +89,15 @@ public:
         items_.clear();
         curves_.clear();
         cursors_.clear();
-        for (auto& p : g.plots) addPlot(*p);
+        // A plot the graph has no memory for is left out, and told once the
+        // window is built.
+        for (auto& p : g.plots) {
+            try {
+                addPlot(*p);
+            } catch (const std::bad_alloc&) {
+                QTimer::singleShot(0, [n = p->n] { detail::plotLeftOut(n); });
+            }
+        }
         for (size_t i = 0; i < g.cursors.size(); ++i) {
             // A crosshair tracer, or a vertical line through the cursor's x.
             QCPAbstractItem* item = nullptr;
@@ -101,9 +126,9 @@ public:
                 QCPScatterStyle scatter(shapeOf(p.pointStyle), color, color, 5);
                 if (p.kind == detail::PlotKind::XY && !p.xSorted) {
                     // A curve in drawing order (loops, current-voltage curves).
-                    auto* curve = new QCPCurve(xAxis, yAxis);
-                    QVector<QCPCurveData> data(p.n);
+                    QVector<QCPCurveData> data = plotData<QCPCurveData>(p.n);
                     for (int i = 0; i < p.n; ++i) data[i] = QCPCurveData(i, p.x(i), p.y(i));
+                    auto* curve = new QCPCurve(xAxis, yAxis);
                     curve->data()->set(data, true);
                     curve->setPen(pen);
                     if (p.style == PLOT_POINTS) curve->setLineStyle(QCPCurve::lsNone);
@@ -112,9 +137,9 @@ public:
                     plottables_[p.handle] = curve;
                     break;
                 }
-                QCPGraph* graph = addGraph();
+                QCPGraph* graph = nullptr;
                 {
-                    QVector<QCPGraphData> data(p.n);
+                    QVector<QCPGraphData> data = plotData<QCPGraphData>(p.n);
                     QCPGraphData* out = data.data();
                     if (p.kind == detail::PlotKind::Y) {
                         if (p.isDouble)
@@ -124,6 +149,7 @@ public:
                     } else {
                         for (int i = 0; i < p.n; ++i) out[i] = QCPGraphData(p.x(i), p.y(i));
                     }
+                    graph = addGraph();
                     graph->data()->set(data, true);  // shares the vector: one copy
                 }
                 graph->setPen(pen);

@@ -19,7 +19,20 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QWidget* activeParent() { return QApplication::activeWindow(); }
+// A file dialog made as QFileDialog's own static functions make theirs; the
+// chosen files, none when it was cancelled.
+QStringList runFileDialog(const std::string& title, const QString& start, const QString& filters, QString& selected,
+                          QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+                          QFileDialog::Options options = {}) {
+    HeldDialog dialog(new QFileDialog(dialogParent(), q(title), start, filters));
+    dialog->setFileMode(mode);
+    dialog->setOptions(options);
+    dialog->setAcceptMode(accept);
+    if (!selected.isEmpty()) dialog->selectNameFilter(selected);
+    if (!dialog.accepted()) return {};
+    selected = dialog->selectedNameFilter();
+    return dialog->selectedFiles();
+}
 
 // Directory and initial file name or filter for a file dialog.
 void dialogStart(const std::string& directory, const std::string& spec, QString& start,
@@ -36,6 +49,13 @@ void dialogStart(const std::string& directory, const std::string& spec, QString&
 }
 
 }  // namespace
+
+QWidget* dialogParent() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && windows.contains(w) && w->isVisible()) return w;
+    return nullptr;
+}
 
 std::string fileFilters(const std::string& typeList) {
     std::string out;
@@ -58,27 +78,28 @@ std::string fileFilters(const std::string& typeList) {
 }
 
 void qtMessagePopup(const std::string& title, const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, q(title), q(text), QMessageBox::Ok, activeParent());
-    box.exec();
+    HeldDialog box(new QMessageBox(QMessageBox::NoIcon, q(title), q(text), QMessageBox::Ok, dialogParent()));
+    box->exec();
 }
 
 int qtConfirmPopup(const std::string& title, const std::string& text, QtConfirmDefault defaultButton) {
-    QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No,
-                    activeParent());
-    box.setDefaultButton(defaultButton == QtConfirmDefault::No ? QMessageBox::No : QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? 1 : 0;
+    HeldDialog box(new QMessageBox(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No,
+                                   dialogParent()));
+    box->setDefaultButton(defaultButton == QtConfirmDefault::No ? QMessageBox::No : QMessageBox::Yes);
+    const int answer = box->exec();
+    return box.get() && answer == QMessageBox::Yes ? 1 : 0;
 }
 
 int qtPromptPopup(const std::string& title, const std::string& text, std::string& response,
                   int maxLength) {
-    QInputDialog dialog(activeParent());
-    dialog.setWindowTitle(q(title));
-    dialog.setLabelText(q(text));
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setTextValue(q(response));
-    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0) edit->setMaxLength(maxLength);
-    if (dialog.exec() != QDialog::Accepted) return 0;
-    response = dialog.textValue().toStdString();
+    HeldDialog dialog(new QInputDialog(dialogParent()));
+    dialog->setWindowTitle(q(title));
+    dialog->setLabelText(q(text));
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setTextValue(q(response));
+    if (auto* edit = dialog->findChild<QLineEdit*>(); edit && maxLength > 0) edit->setMaxLength(maxLength);
+    if (!dialog.accepted()) return 0;
+    response = dialog->textValue().toStdString();
     return 1;
 }
 
@@ -87,16 +108,15 @@ int qtFileSelectPopup(const std::string& directory, const std::string& spec,
                       std::string& path) {
     QString start, filters, selected;
     dialogStart(directory, spec, start, filters, selected, typeList);
-    QString chosen;
-    if (mode != FILE_OPEN) {
-        // The run time asks before a file is replaced (with the extension a
-        // name typed without one gets), and callers that append ask "File
-        // Present; Append".
-        chosen = QFileDialog::getSaveFileName(activeParent(), q(title), start, filters, &selected,
-                                              QFileDialog::DontConfirmOverwrite);
-    } else {
-        chosen = QFileDialog::getOpenFileName(activeParent(), q(title), start, filters, &selected);
-    }
+    // The run time asks before a file is replaced (with the extension a name
+    // typed without one gets), and callers that append ask "File Present;
+    // Append".
+    const QStringList files =
+        mode != FILE_OPEN ? runFileDialog(title, start, filters, selected, QFileDialog::AnyFile,
+                                          QFileDialog::AcceptSave, QFileDialog::DontConfirmOverwrite)
+                          : runFileDialog(title, start, filters, selected, QFileDialog::ExistingFile,
+                                          QFileDialog::AcceptOpen);
+    const QString chosen = files.value(0);
     if (chosen.isEmpty()) return FILE_CANCELLED;
     path = chosen.toStdString();
     return QFileInfo::exists(chosen) ? FILE_EXISTING : FILE_NEW;
@@ -108,7 +128,7 @@ int qtMultiFileSelectPopup(const std::string& directory, const std::string& spec
     QString start, filters, selected;
     dialogStart(directory, spec, start, filters, selected, typeList);
     const QStringList chosen =
-        QFileDialog::getOpenFileNames(activeParent(), q(title), start, filters, &selected);
+        runFileDialog(title, start, filters, selected, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
     if (chosen.isEmpty()) return FILE_CANCELLED;
     paths.clear();
     for (const QString& s : chosen) paths.push_back(s.toStdString());
@@ -116,17 +136,17 @@ int qtMultiFileSelectPopup(const std::string& directory, const std::string& spec
 }
 
 void qtHelpPopup(const std::string& title, const std::string& text) {
-    QDialog dialog(activeParent());
-    dialog.setWindowTitle(q(title));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* view = new QPlainTextEdit(q(text), &dialog);
+    HeldDialog dialog(new QDialog(dialogParent()));
+    dialog->setWindowTitle(q(title));
+    auto* layout = new QVBoxLayout(dialog.get());
+    auto* view = new QPlainTextEdit(q(text), dialog.get());
     view->setReadOnly(true);
     layout->addWidget(view);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog.get());
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(560, 420);
-    dialog.exec();
+    dialog->resize(560, 420);
+    dialog->exec();
 }
 
 }  // namespace ivale::ui::qt

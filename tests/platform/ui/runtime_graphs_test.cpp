@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fileio/allocation_failure.h"
 #include "platform/ui/runtime.h"
 #include "ui_fixture.h"
 
@@ -68,6 +69,57 @@ TEST_F(UiTest, PlotsCopyTheirDataAndAutoscale) {
 // spans the traces exactly. A mark placed inside the range shown (a
 // measuring window drawn near the bottom) leaves the range as it is, one
 // outside widens it.
+// Each copy a plot takes, refused as an exhausted heap refuses it: one
+// message names the plot left out, the call says so and the graph keeps
+// what it had.
+TEST_F(UiTest, APlotWhoseCopyHasNoMemoryIsToldAndLeftOut) {
+    const int p = load(GRAPHS);
+    const float yf[] = {1.0f, 2.0f, 3.0f};
+    const double xd[] = {0.0, 1.0, 2.0}, yd[] = {4.0, 5.0, 6.0};
+    ASSERT_GT(ui::plotY(p, GRAPHS_TRACE, yf, 3, ui::PLOT_THIN_LINE, ui::COLOR_BLUE), 0);
+    struct Case {
+        const char* name;
+        long copy;   // the copy that fails, in the order the plot takes them
+        int (*plot)(int, int, const float*, const double*, const double*);
+    };
+    const Case cases[] = {
+        {"float trace", 0,
+         [](int panel, int ctrl, const float* y, const double*, const double*) {
+             return ui::plotY(panel, ctrl, y, 3, ui::PLOT_THIN_LINE, ui::COLOR_RED);
+         }},
+        {"double trace", 0,
+         [](int panel, int ctrl, const float*, const double*, const double* y) {
+             return ui::plotY(panel, ctrl, y, 3, ui::PLOT_THIN_LINE, ui::COLOR_RED);
+         }},
+        {"curve, its y", 0,
+         [](int panel, int ctrl, const float*, const double* x, const double* y) {
+             return ui::plotXY(panel, ctrl, x, y, 3, ui::PLOT_POINTS, ui::COLOR_RED);
+         }},
+        {"curve, its x", 1,
+         [](int panel, int ctrl, const float*, const double* x, const double* y) {
+             return ui::plotXY(panel, ctrl, x, y, 3, ui::PLOT_POINTS, ui::COLOR_RED);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::test::clearPopups();
+        ivale::failAllocationAfter(c.copy);
+        EXPECT_EQ(c.plot(p, GRAPHS_TRACE, yf, xd, yd), ui::UI_ERR_OUT_OF_MEMORY);
+        ivale::failAllocationAfter(-1);
+        ASSERT_EQ(ui::test::popups().size(), 1u);
+        EXPECT_EQ(ui::test::lastPopup().title, "! Error");
+        EXPECT_EQ(ui::test::lastPopup().text,
+                  "Not enough memory to draw a plot of 3 points: it is left out of the graph. Save your work.");
+        int n = 0;
+        ui::getNumGraphPlots(p, GRAPHS_TRACE, n);
+        EXPECT_EQ(n, 1);
+        // The next plot has its memory.
+        const int h = c.plot(p, GRAPHS_TRACE, yf, xd, yd);
+        EXPECT_GT(h, 0);
+        ui::deleteGraphPlot(p, GRAPHS_TRACE, h);
+    }
+}
+
 TEST_F(UiTest, AutoscaledYAxisLeavesAMarginAroundTheTraces) {
     const int p = load(GRAPHS);
     std::vector<float> step(100, 0.0f);
