@@ -115,7 +115,9 @@ void fitPanelPoints(bool plot) {
     plotCurve(dr, DR_GRAPH, doseresponse_conc, fitarray[2], std::min(n, numfitpts), ui::COLOR_BLUE);
     SetDRValues();
     ui::setCtrlVal(dr, DR_EVALUATIONS, numeval);
-    ui::setCtrlVal(dr, DR_SSPERPOINT, numfitpts > 0 ? vertex[0][0] / numfitpts : 0.0);
+    // The sum of squares of the point shown (column 0), without the penalty
+    // a fixed parameter may add to the objective.
+    ui::setCtrlVal(dr, DR_SSPERPOINT, numfitpts > 0 ? fitsumofsquares / numfitpts : 0.0);
     ui::setCtrlVal(dr, DR_RESULT, result);
     markFitResult(dr, DR_RESULT, doubts);
     warnFitDoubts(doubts, HILL_CODE);

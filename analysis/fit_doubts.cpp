@@ -202,10 +202,9 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
         // or whether the search called its flat line converged, is chance.
         d.flatData = true;
     } else if (result != 3) {   // stopped by the user, who knows it
-        // A run that ended where the check holds, unconverged because
-        // parameters are undetermined there, says that instead.
-        const ClaimFindings& found = lastClaimFindings();
-        d.iterationLimit = result == 2 && !(found.held && !found.undeterminedRows.empty());
+        // A run that ended unconverged says why; one that ended where the
+        // check holds, with parameters undetermined there, names them.
+        d.end = endOfResult(result, lastClaimFindings().end);
         d.negativeGoodness = withGoodness && worseThanTheMean();
         if (FITLIMITS && limits) findHeldParameters(d, objective, limits);
         // The read-out of the fit is column 0.
@@ -225,7 +224,7 @@ FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row), const ch
     FitDoubts d;
     const ClaimFindings& found = lastClaimFindings();
     const bool undetermined = result != 3 && found.held && !found.undeterminedRows.empty();
-    d.iterationLimit = result == 2 && !undetermined;
+    d.end = endOfResult(result, found.end);
     if (undetermined) {
         d.checkedUndetermined = found.undeterminedRows;
         std::string names;
@@ -260,7 +259,7 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
         add(name(doubts.undeterminedRow) + part + ", beyond what they determine");
     }
     for (const std::string& clause : doubts.checkedUndeterminedText) add(clause);
-    if (doubts.iterationLimit) add("iteration limit reached");
+    if (const char* why = searchEndReason(doubts.end)) add(why);
     if (text.empty()) return text;
     return "Fit result not to be trusted: " + text + ".";
 }

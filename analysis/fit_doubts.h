@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/search_end.h"
 #include "analysis/simplex.h"
 
 namespace ivale {
@@ -36,16 +37,18 @@ struct FitDoubts {
     // command shows them (two equal time constants in one clause).
     std::vector<int> checkedUndetermined;
     std::vector<std::string> checkedUndeterminedText;
-    bool iterationLimit = false;
+    // Why a result 2 ended (analysis/search_end.h); its reason is said
+    // unless another doubt names it (undetermined parameters).
+    SearchEnd end = SearchEnd::Converged;
     bool any() const {
         return flatData || negativeGoodness || !held.empty() || undeterminedRow != 0 || !checkedUndetermined.empty() ||
-               iterationLimit;
+               searchEndReason(end) != nullptr;
     }
 };
 
 // Doubts on the fit the engine just ended: `result` is what the last run of
-// simplex() returned (2 = evaluation limit reached, 3 = stopped by the user:
-// no doubt reported), `withGoodness` whether the
+// simplex() returned (2 = not converged, for the reason its search recorded;
+// 3 = stopped by the user: no doubt reported), `withGoodness` whether the
 // objective is a sum of squares with a goodness of fit, `limits` the limit
 // table the search ran under (used while FITLIMITS is on), `objective` the
 // fit's objective of one vertex column. A free parameter is held when it sits
@@ -53,20 +56,19 @@ struct FitDoubts {
 // limit, and the objective, limits off, falls just beyond the limit. The
 // rows the check of the last run's minimum found undetermined are named
 // (analysis/simplex_search.h, lastClaimFindings), and a run that ended
-// unconverged for that reason is not said to have reached the iteration
-// limit. Points without spread (a sum of squares about their mean at the
-// rounding of the data) are flat data and no other doubt. The fit's curve
-// rows of fitarray are left as they were. The doubts are also kept in
-// lastFitDoubts.
+// unconverged for another reason says that reason. Points without spread
+// (a sum of squares about their mean at the rounding of the data) are flat
+// data and no other doubt. The fit's curve rows of fitarray are left as they
+// were. The doubts are also kept in lastFitDoubts.
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2],
                           void (*objective)(int) = sumofsquares);
 
 // Doubts of a fit that reports no more than its result code and what the
-// check of its minimum found (the waveform fits): 2, the evaluation limit
-// reached, is not to be trusted (3, stopped, says nothing), nor a minimum at
-// which the fitted data leave rows undetermined; `rowName` names a row of the
-// fit with its value (null: "parameter N"), `what` names the fitted data.
-// Also kept in lastFitDoubts.
+// check of its minimum found (the waveform fits): 2, not converged for the
+// reason its search recorded, is not to be trusted (3, stopped, says
+// nothing), nor a minimum at which the fitted data leave rows undetermined;
+// `rowName` names a row of the fit with its value (null: "parameter N"),
+// `what` names the fitted data. Also kept in lastFitDoubts.
 FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row) = nullptr,
                            const char* what = "the fitted points");
 

@@ -33,6 +33,15 @@ double withinLimits(int p, double value) {
 }
 
 
+// Every parameter of the column within its range (a range whose minimum
+// lies above its maximum is stored as typed and moves nothing).
+void keepWithinLimits(int column) {
+    for (int p = 1; p <= nvar; p++) {
+        const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
+        if (lo <= hi) vertex[p][column] = std::clamp(vertex[p][column], lo, hi);
+    }
+}
+
 // ------------------------------------------------------------ seeds by code
 // Codes 1 to 5 share the exponential seed rules.
 void seedExponentialGlobals() {
@@ -432,10 +441,19 @@ void sumofsquares(int column) {
         entry->objective(column);
         return;
     }
+    // With the limits in force every point is scored, and kept, within its
+    // ranges: a trial beyond a limit is moved onto it, as the model moves a
+    // time constant to its positive value. A penalty would leave the search
+    // free to end beyond a limit wherever it grows too slowly for the
+    // parameter's units (molar concentrations), and the best point then
+    // belongs to no fit within the limits.
+    if (FITLIMITS) keepWithinLimits(column);
     const bool exact = entry && entry->model;
     if (exact) entry->model(column);
     double objective = sumOfSquaredResiduals(fitPointsInUse(), exact);
 
+    // What is still outside a range (an inverted one, or a value the model
+    // moved) pays the penalty.
     if (FITLIMITS) {
         for (int p = 1; p <= nvar; p++) {
             const double x = vertex[p][column];

@@ -24,8 +24,9 @@ namespace ivale {
 // ---------------------------------------------------------------- routines
 void firstvertex(int run);
 // 1 converged (a minimum that the independent check of the context
-// confirmed, analysis/simplex_search.h), 2 evaluation limit reached (or no
-// determined minimum), 3 stopped by the user (long work,
+// confirmed, analysis/simplex_search.h), 2 not converged (the evaluation
+// limit reached, or another end: lastClaimFindings().end,
+// analysis/search_end.h), 3 stopped by the user (long work,
 // core/run_progress.h); the best point is evaluated last in every case.
 int simplex();
 // Runs `first` to `last`: firstvertex(run), simplex(), extract(1) each, as

@@ -216,6 +216,20 @@ void collapseOnto(int b) {
     computeColumnSums();
 }
 
+// Why the search ended at column `best`, the first reason that holds: a
+// stop; a confirmed minimum (every parameter determined, or some not); the
+// evaluations used up; a point outside the limits in force or without an
+// objective; otherwise a search that ended short of a minimum.
+SearchEnd searchEnd(bool stopped, bool limitReached, int best) {
+    if (stopped) return SearchEnd::Stopped;
+    if (CONVERGE) return SearchEnd::Converged;
+    if (findings.held && !findings.undeterminedRows.empty()) return SearchEnd::Undetermined;
+    if (limitReached) return SearchEnd::EvaluationLimit;
+    if (!(vertex[0][best] < CAPPEDOBJECTIVE)) return SearchEnd::Unscored;
+    if (FITLIMITS && outsideRanges(best)) return SearchEnd::OutsideLimits;
+    return SearchEnd::NoMinimum;
+}
+
 }  // namespace
 
 const ClaimFindings& lastClaimFindings() { return findings; }
@@ -289,6 +303,7 @@ int simplexSearch(const SimplexSearch& search) {
     int worst = 0, best = 0;
     bool done = false;
     bool stopped = false;
+    bool limitReached = false;
     searching = engine;
     findings = ClaimFindings{};
     bestAdmissible = SearchPoint{};
@@ -472,6 +487,7 @@ int simplexSearch(const SimplexSearch& search) {
         }
         if (numeval > limit) {
             done = true;
+            limitReached = true;
             if (checks > 0 && standsTheCheck(best)) CONVERGE = 1;
         }
 
@@ -533,9 +549,9 @@ int simplexSearch(const SimplexSearch& search) {
         }
     }
     active = outer;
+    findings.end = searchEnd(stopped, limitReached, bestvertex);
     search.finish(bestvertex, stopped);
-    if (stopped) return 3;
-    return CONVERGE ? 1 : 2;
+    return searchEndResult(findings.end);
 }
 
 

@@ -15,6 +15,8 @@
 #include <cfloat>
 #include <vector>
 
+#include "analysis/search_end.h"
+
 namespace ivale {
 
 // How a search checks a claimed minimum. A fit context supplies either the
@@ -65,6 +67,8 @@ struct ClaimFindings {
     std::vector<int> undeterminedRows;
     // Evaluations of the objective the checks of the search made.
     int evaluations = 0;
+    // Why the search ended (analysis/search_end.h).
+    SearchEnd end = SearchEnd::NotRecorded;
 };
 const ClaimFindings& lastClaimFindings();
 // Forgets them: a fit's start simplex does, so that no fit reads another's.
@@ -108,9 +112,10 @@ struct SimplexSearch {
 
 // Runs the search on the work area (nvar parameters, ndim vertices already
 // evaluated): 1 converged (a minimum the check confirmed, every row
-// determined there), 2 evaluation limit reached (or no minimum confirmed, a
-// point where the fitted points leave rows undetermined, or no trustworthy
-// point), 3 stopped.
+// determined there), 2 not converged (the evaluations used up, a point
+// where the fitted points leave rows undetermined, no minimum reached, or
+// no trustworthy point), 3 stopped; why it ended is recorded in the
+// findings (ClaimFindings::end), with the result that goes with it.
 int simplexSearch(const SimplexSearch& search);
 
 // The engine's evaluation of a column (sumofsquares); while the engine's

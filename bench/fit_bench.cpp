@@ -3,7 +3,8 @@
 // Analyze button's one-exponential fit of a long decay (evaluations and time
 // per fit over ten starts); the Analyze button's two-exponential fits of
 // noisy records (twenty starts per shape); a Hill fit held at its upper
-// limit, and Hill fits of exactly flat points (forty starts); a free waveform
+// limit, Hill fits whose EC50 limit binds (48 noise draws), and Hill fits of
+// exactly flat points (forty starts); a free waveform
 // fit of three states under a drug pulse (ten starts), and of four states
 // with desensitisation (seven starts). Every benchmark of several starts
 // reports the evaluations per fit (numeval summed over the fit's runs) and
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -33,6 +35,7 @@
 #include "shared/wavefit_state.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/wave_simplex.h"
+#include "tests/analysis/bounded_hill.h"
 #include "tests/analysis/long_decay_record.h"
 #include "tests/analysis/two_exponential_minimum.h"
 #include "tests/analysis/two_exponential_record.h"
@@ -212,6 +215,69 @@ void BM_HillFitHeldAtItsUpperLimit(benchmark::State& state) {
     state.counters["max"] = DR_Maximum;
 }
 BENCHMARK(BM_HillFitHeldAtItsUpperLimit)->Unit(benchmark::kMillisecond);
+
+// Twelve points from EC50 10 uM (slope 1, 0.1 to 0.9, noise 0.01), 48 noise
+// draws, fitted as the dose-response panel's Fit button does with the EC50
+// limit raised to 30 uM, which binds: `one_point_of_48` counts the fits whose
+// boxes (the Hill globals) are the point the curve and SS/pt come from
+// (column 0), within every limit; `within_1pct_of_48` those whose sum of
+// squares at the boxes' values is within 1 % of the least within the limits
+// (a grid apart from the engine, bounded_hill.h), `worst_ratio` the largest
+// ratio of the two; `held_named_of_48` those whose warning names EC50 at its
+// lower limit; `false_limit_of_48` those that say "iteration limit reached"
+// with evaluations to spare.
+void BM_HillFitBindingEc50LimitFortyEightDraws(benchmark::State& state) {
+    constexpr double LOWER = 3e-5;
+    double evaluations = 0.0, onePoint = 0.0, within = 0.0, worst = 0.0, named = 0.0, falseLimit = 0.0;
+    for (auto _ : state) {
+        for (int draw = 0; draw < 48; ++draw) {
+            std::mt19937 generator(100 + draw);
+            std::normal_distribution<double> noise(0.0, 0.01);
+            numfitpts = 12;
+            std::vector<double> x, y;
+            for (int k = 0; k < numfitpts; ++k) {
+                const double conc = 1e-7 * std::pow(1e3, k / 11.0);
+                fitarray[0][k] = static_cast<float>(conc);
+                fitarray[1][k] = static_cast<float>(0.1 + 0.8 / (1.0 + 1e-5 / conc) + noise(generator));
+                x.push_back(fitarray[0][k]);
+                y.push_back(fitarray[1][k]);
+            }
+            useHillFitSettings();
+            hiloparameter[1][0] = LOWER;
+            testing::useRunSeeds(draw);
+            firstvertex(1);
+            int count = 0;
+            const int result = simplexRuns(1, numrestarts + 3, &count);
+            evaluations += count;
+            extract(result);
+            const int lastRun = numeval;
+            const std::string warning = fitDoubtText(engineFitDoubts(result, true, hiloparameter), 6);
+            const double shown[4] = {DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum};
+            bool same = true;
+            for (int p = 1; p <= 4; ++p)
+                same = same && shown[p - 1] == vertex[p][0] && shown[p - 1] >= hiloparameter[p][0] &&
+                       shown[p - 1] <= hiloparameter[p][1];
+            onePoint += same;
+            double squares = 0.0;
+            for (int k = 0; k < numfitpts; ++k) {
+                const double model = shown[3] + std::fabs(shown[2] - shown[3]) / (1.0 + std::pow(shown[0] / x[k], shown[1]));
+                squares += (model - y[k]) * (model - y[k]);
+            }
+            const double least = fittest::leastHillWithinLimits(x, y, LOWER, hiloparameter[1][1], 60).squares;
+            within += squares <= 1.01 * least;
+            worst = std::max(worst, squares / least);
+            named += warning.find("EC50 at its lower limit") != std::string::npos;
+            falseLimit += warning.find("iteration limit reached") != std::string::npos && lastRun <= numiterations;
+        }
+    }
+    state.counters["evaluations_per_fit"] = benchmark::Counter(evaluations / 48.0, benchmark::Counter::kAvgIterations);
+    state.counters["one_point_of_48"] = benchmark::Counter(onePoint, benchmark::Counter::kAvgIterations);
+    state.counters["within_1pct_of_48"] = benchmark::Counter(within, benchmark::Counter::kAvgIterations);
+    state.counters["worst_ratio"] = worst;
+    state.counters["held_named_of_48"] = benchmark::Counter(named, benchmark::Counter::kAvgIterations);
+    state.counters["false_limit_of_48"] = benchmark::Counter(falseLimit, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HillFitBindingEc50LimitFortyEightDraws)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // C1 <-> C2 <-> O3 with binding of drug 1 under a pulse of 100 uM, its open
 // state's response at 1e6 M-1 s-1, 50, 400 and 200 s-1 in slot 1; the free

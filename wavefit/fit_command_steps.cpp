@@ -242,21 +242,24 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
             ui::messagePopup("! Error",
                              "Nothing was fitted: no trial of the fit could be simulated and scored. The model and "
                              "its settings are as they were.");
-        if (fitted) {
-            ShowCurrentFittedTrace();
-            offerSaveParameters();
-            offerExportCurves();
-        }
+        // The verdict first: the fitted traces, the status, the evaluations
+        // and, for a fit that ended without a confirmed minimum or at one
+        // where the waveforms leave parameters undetermined, the status in
+        // red and a line of the text box saying why; only then the offers to
+        // save and export what the user has seen.
+        if (fitted) ShowCurrentFittedTrace();
         ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, result);
         ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, waveFitEvaluations());
         ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
         markIndicators(false);
-        // A fit that ended without a confirmed minimum, or at one where the
-        // waveforms leave parameters undetermined, says so in red on its
-        // status and in a line of the text box.
         const FitDoubts doubts = resultCodeDoubts(fitted ? result : 3, fittedParameterName, "the fitted waveforms");
         markFitResult(panelHandleFitData, FITDATA_STATUS, doubts);
         if (doubts.any()) waveTextTop(fitDoubtText(doubts, expmodel));
+        ui::processDrawEvents();
+        if (fitted) {
+            offerSaveParameters();
+            offerExportCurves();
+        }
         i_fitwavedisplaylength = keptDisplay;
     }
     closeFitLog(result);

@@ -202,6 +202,19 @@ void waveRange(int p, double& lo, double& hi) {
     }
 }
 
+// Every point the search scores lies within the limits in force: a trial
+// beyond a limit is moved onto it before the objective unpacks it into the
+// model (the objective's penalty grows with the distance in the parameter's
+// own units, too slowly for a concentration in M to hold the search).
+void waveEvaluateWithinLimits(int c) {
+    for (int p = 1; p <= nvar; ++p) {
+        double lo = -HUGE_VAL, hi = HUGE_VAL;
+        waveRange(p, lo, hi);
+        if (lo <= hi) vertex[p][c] = std::clamp(vertex[p][c], lo, hi);
+    }
+    waveEvaluate(c);
+}
+
 bool waveScale(int p) {
     if (!FITSTIM) return true;
     return p == 2 || (p == 3 && exponential_rise) || (p == 4 && num_exponentials == 2);
@@ -273,7 +286,7 @@ int wave_simplex() {
     }
     ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 4);
     SimplexSearch search;
-    search.evaluate = waveEvaluate;
+    search.evaluate = waveEvaluateWithinLimits;
     search.floor = slotSumOfSquaresFloor();
     search.iterations = wave_numiterations;
     search.localSearchCounts = true;

@@ -21,6 +21,7 @@ struct HeadlessState {
     bool quitRequested = false;
     std::vector<test::PrintRecord> prints;
     int printResult = UI_OK;
+    test::PopupObserver observer = nullptr;
 };
 
 HeadlessState& hs() {
@@ -31,6 +32,7 @@ HeadlessState& hs() {
 void record(test::PopupKind kind, const std::string& title, const std::string& text,
             const std::string& typeList = "", int mode = -1, const std::string& directory = "") {
     hs().records.push_back(test::PopupRecord{kind, title, text, typeList, mode, directory});
+    if (hs().observer) hs().observer(hs().records.back());
 }
 
 bool takeAnswer(test::Answer& a) {
@@ -158,6 +160,11 @@ namespace test {
 using namespace detail;
 
 void queueAnswer(const Answer& answer) { hs().answers.push_back(answer); }
+PopupObserver observePopups(PopupObserver observer) {
+    const PopupObserver previous = hs().observer;
+    hs().observer = observer;
+    return previous;
+}
 void queueYes() { queueAnswer(Answer{Answer::Yes, "", {}, false}); }
 void queueNo() { queueAnswer(Answer{Answer::No, "", {}, false}); }
 void queueCancel() { queueAnswer(Answer{Answer::Cancel, "", {}, false}); }

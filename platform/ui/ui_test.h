@@ -38,6 +38,11 @@ int pendingAnswers();
 void clearAnswers();
 
 const std::vector<PopupRecord>& popups();
+// Called with each popup as it is shown, before it takes its answer (null:
+// none), so that a test can see what the panels showed when the question
+// came; returns the observer it replaces.
+using PopupObserver = void (*)(const PopupRecord& popup);
+PopupObserver observePopups(PopupObserver observer);
 // Forgets the recorded popups and help requests.
 void clearPopups();
 // Forgets the settings kept in memory (window geometry, last folders).

@@ -10,6 +10,7 @@
 #include "analysis/dose_response.h"
 #include "analysis/fit_doubts.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/analysis/bounded_hill.h"
 #include "tests/analysis/fit_fixture.h"
 #include "tests/program_fixture.h"
 #include "tests/run_seeds.h"
@@ -201,6 +202,83 @@ TEST_F(DoseResponseTest, ParameterHeldAtOrNextToItsLimitIsMarked) {
         ASSERT_EQ(popupsTitled("! Warning"), 1);
         EXPECT_NE(ui::test::lastPopup().text.find(c.says), std::string::npos) << ui::test::lastPopup().text;
         EXPECT_EQ(colour, ui::COLOR_RED);
+    }
+}
+
+// Twelve points from EC50 10 uM (slope 1, 0.1 to 0.9, noise 0.01) fitted with
+// the EC50 limit raised to 30 uM on the fit-limits panel, from several noise
+// draws: the boxes, the drawn curve and SS/pt all come from one point within
+// the limits, whose sum of squares is within 1 % of the least within them (a
+// grid apart from the engine); the warning names EC50 held at its lower limit,
+// and says "iteration limit reached" only of a run that used up its
+// evaluations. Before the mend the boxes showed EC50 clamped to 30 uM beside
+// the other parameters, the curve and SS/pt of a point outside the limit.
+TEST_F(DoseResponseTest, BindingLimitShowsOnePointWithinTheLimits) {
+    for (double* kept : {&DR_EC50, &DR_Hill_Slope, &DR_Maximum, &DR_Minimum}) testing::keep(*kept);
+    constexpr double LOWER = 3e-5, UPPER = 1e-2;
+    ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_ANALYZE_DOSERESPONSE);
+    fireEvent(panelHandleDR, DR_LIMITS, ui::EVENT_COMMIT);
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_LOWER1, LOWER);
+    fireEvent(panelHandleFitParam, FITPARAM_RETURN, ui::EVENT_COMMIT);
+    ASSERT_EQ(DR_hiloparameter[1][0], LOWER);
+    ASSERT_EQ(DR_hiloparameter[1][1], UPPER);
+    for (int k = 12; k < DOSE_RESPONSE_POINTS; ++k) typePoint(k + 1, 0.0, 0.0);
+    ui::test::userSetValue(panelHandleDR, DR_NUMPOINTS, 12.0);
+    fractolerance = 1e-6;
+    for (unsigned draw = 0; draw < 6; ++draw) {
+        SCOPED_TRACE(::testing::Message() << "noise draw " << draw);
+        std::mt19937 generator(100 + draw);
+        std::normal_distribution<double> noise(0.0, 0.01);
+        std::vector<double> x, y;
+        for (int k = 0; k < 12; ++k) {
+            const double conc = 1e-7 * std::pow(1e3, k / 11.0);
+            typePoint(k + 1, conc, 0.1 + 0.8 / (1.0 + 1e-5 / conc) + noise(generator));
+            x.push_back(static_cast<float>(conc));
+        }
+        GetDRValues();   // the points as the fit takes them, in float
+        y.assign(doseresponse_data, doseresponse_data + 12);
+        DR_EC50 = 1e-4;
+        DR_Hill_Slope = DR_Maximum = 1.0;
+        DR_Minimum = 0.0;
+        SetDRValues();
+        ui::test::clearPopups();
+        testing::useRunSeeds(static_cast<int>(draw));
+        fireEvent(panelHandleDR, DR_FIT, ui::EVENT_COMMIT);
+
+        const double shown[4] = {box(DR_EC50BOX), box(DR_HILL), box(DR_MAXIMUM), box(DR_MINIMUM)};
+        const double limits[4][2] = {{LOWER, UPPER}, {0.1, 5.0}, {0.0, 2.0}, {0.0, 1.0}};
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_GE(shown[p], limits[p][0]) << "parameter " << p + 1;
+            EXPECT_LE(shown[p], limits[p][1]) << "parameter " << p + 1;
+        }
+        auto curve = [&](double conc) {
+            return shown[3] + std::fabs(shown[2] - shown[3]) / (1.0 + std::pow(shown[0] / conc, shown[1]));
+        };
+        double squares = 0.0;
+        for (int k = 0; k < 12; ++k) squares += (curve(x[k]) - y[k]) * (curve(x[k]) - y[k]);
+        // The curve drawn last is the fitted one, at the points' concentrations.
+        int newest = 0;
+        std::vector<double> px, py;
+        for (int h = 1; h < 1000; ++h)
+            if (ui::getPlotData(panelHandleDR, DR_GRAPH, h, px, py) == ui::UI_OK) newest = h;
+        ASSERT_EQ(ui::getPlotData(panelHandleDR, DR_GRAPH, newest, px, py), ui::UI_OK);
+        ASSERT_EQ(py.size(), 12u);
+        for (int k = 0; k < 12; ++k) EXPECT_NEAR(py[k], curve(x[k]), 1e-5) << "point " << k;
+        EXPECT_NEAR(box(DR_SSPERPOINT), squares / 12.0, 1e-4 * squares / 12.0);
+
+        const fittest::BoundedHill least = fittest::leastHillWithinLimits(x, y, LOWER, UPPER);
+        ASSERT_LE(least.maximum, 2.0);
+        ASSERT_GE(least.minimum, 0.0);
+        ASSERT_LE(least.minimum, 1.0);
+        EXPECT_LE(squares, 1.01 * least.squares) << "least within the limits " << least.squares << " at EC50 "
+                                                 << least.ec50 << ", slope " << least.slope;
+
+        ASSERT_EQ(popupsTitled("! Warning"), 1);
+        const std::string warning = ui::test::lastPopup().text;
+        EXPECT_NE(warning.find("EC50 at its lower limit"), std::string::npos) << warning;
+        if (warning.find("iteration limit reached") != std::string::npos) {
+            EXPECT_GT(box(DR_EVALUATIONS), 1000.0) << warning;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "analysis/fit_doubts.h"
 #include "analysis/simplex_search.h"
 #include "engine/run_progress.h"
 #include "tests/analysis/fit_fixture.h"
@@ -409,14 +410,15 @@ TEST_F(Simplex, HillFitReachesTheLeastSquaresMinimumWhateverItsFloorAndScale) {
 
 // A Hill curve of EC50 10 uM fitted with the limits in force and EC50 held
 // to 12, 20 or 50 uM and more, three runs as the dose-response panel makes
-// them, from forty starts each: the limit's penalty, proportional to the
-// distance in M, is small enough that many fits end below the limit, and
-// none of those reports converged (a penalised point is never a minimum the
-// fit may claim). Without the mend, 10 of these 120 fits reported result 1
-// with EC50 up to 80 % below its limit: a claim kept over the restarts'
-// ends was checked where it stood, outside the limit, and passed.
-TEST_F(Simplex, AFitEndingOutsideALimitInForceIsNeverConverged) {
-    int outside = 0;
+// them, from forty starts each. A penalty proportional to the distance in M
+// is too small to hold EC50: before, many of these fits ended below the
+// limit, and a claim kept over the restarts' ends was once even reported
+// converged there. Every point the search scores now lies within the limits,
+// so every fit ends on the limit that binds (within a hundredth of it, as
+// far as the tolerance tells), never beyond it, and its
+// result is read out at that one point (column 0, which the curve and the
+// sum of squares come from).
+TEST_F(Simplex, AFitNeverEndsOutsideALimitInForce) {
     for (int run = 0; run < 40; ++run)
         for (const double lowest : {1.2e-5, 2e-5, 5e-5}) {
             SCOPED_TRACE(::testing::Message() << "start " << run << ", EC50 from " << lowest);
@@ -444,12 +446,47 @@ TEST_F(Simplex, AFitEndingOutsideALimitInForceIsNeverConverged) {
                 hiloparameter[p][1] = limits[p][1];
             }
             ASSERT_EQ(DRloadfitarray(), 0);
-            const int result = simplexRuns(1, 3);
-            if (vertex[1][bestvertex] >= lowest) continue;
-            ++outside;
-            EXPECT_NE(result, 1) << "EC50 " << vertex[1][bestvertex];
+            simplexRuns(1, 3);
+            for (int v = 0; v < ndim; v++)
+                for (int p = 1; p <= 4; p++) {
+                    EXPECT_GE(vertex[p][v], limits[p][0]) << "vertex " << v << ", parameter " << p;
+                    EXPECT_LE(vertex[p][v], limits[p][1]) << "vertex " << v << ", parameter " << p;
+                }
+            EXPECT_LT(DR_EC50 / lowest - 1.0, 1e-2) << "the limit binds";
+            const double readOut[5] = {0.0, DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum};
+            for (int p = 1; p <= 4; p++) EXPECT_EQ(vertex[p][0], readOut[p]) << "parameter " << p;
         }
-    ASSERT_GT(outside, 0) << "the case: fits that end below the limit";
+}
+
+// A run that ends unconverged gives the reason that ended it: the
+// evaluations used up (and only then "iteration limit reached"), or a start
+// simplex whose every point scores the cap, which ends long before the
+// limit. Before the mend every result 2 said "iteration limit reached".
+TEST_F(Simplex, AResultTwoSaysTheReasonThatEndedIt) {
+    struct Case {
+        const char* what;
+        void (*objective)(int);
+        double x;
+        int iterations;
+        SearchEnd end;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"evaluations used up", rosenbrock, -1.2, 20, SearchEnd::EvaluationLimit, "iteration limit reached"},
+        {"no point scored", cappedFarOut, 1000.0, 300, SearchEnd::Unscored, "objective could not be computed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetFitState();
+        startPlugged(c.objective, c.x, 1.0);
+        numiterations = c.iterations;
+        firstvertex(1);
+        ASSERT_EQ(simplex(), 2);
+        EXPECT_EQ(lastClaimFindings().end, c.end);
+        const std::string text = fitDoubtText(engineFitDoubts(2, false, nullptr), 8);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.find("iteration limit reached") != std::string::npos, numeval > numiterations) << text;
+    }
 }
 
 }  // namespace

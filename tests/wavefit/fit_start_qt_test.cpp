@@ -61,6 +61,9 @@ void click(int panel, int control) {
 struct PopupAnswers {
     bool normalise = true;
     std::map<std::string, int> shown;   // "title: text" -> times
+    // The fitting panel's status when the question to save the parameter
+    // file came (0: it did not come).
+    int statusAtSave = 0;
     QTimer timer;
     PopupAnswers() {
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -68,6 +71,7 @@ struct PopupAnswers {
             if (!box) return;
             const std::string text = box->text().toStdString();
             ++shown[box->windowTitle().toStdString() + ": " + text];
+            if (text == "Save parameter file?") ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, statusAtSave);
             if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
                 const bool sayYes = text.find("proceed without normalizing") != std::string::npos ||
                                     (normalise && text.find("normalize now") != std::string::npos);
@@ -174,6 +178,7 @@ void fitAndCheck(int code, int form) {
     }
     EXPECT_TRUE(FitStartQt::status() == 1 || FitStartQt::status() == 2) << FitStartQt::status();
     EXPECT_TRUE(answers.said("Save parameter file?"));
+    EXPECT_EQ(answers.statusAtSave, FitStartQt::status()) << "the verdict is shown before the question";
     // Every rate the fit could move ends within its limits; a rate that was
     // not 0 is not 0 now.
     for (int v = 1; v <= count; ++v) {

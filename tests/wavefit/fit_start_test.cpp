@@ -4,6 +4,7 @@
 // nothing leaves the model, the settings and the slots as they were.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/settings_panels.h"
 #include "fitlimits/wave_parameter_list.h"
@@ -30,6 +31,23 @@ protected:
         std::map<std::string, int> seen;
         for (const auto& p : ui::test::popups()) ++seen[p.title + ": " + p.text];
         for (const auto& [popup, count] : seen) EXPECT_EQ(count, 1) << popup;
+    }
+    // What the fitting panel showed when each of the closing questions came.
+    struct ShownAtQuestion {
+        std::string question;
+        int status = 0, colour = 0, evaluations = 0;
+        bool reasonInTextBox = false;
+    };
+    static inline std::vector<ShownAtQuestion> shownAtQuestions;
+    static void noteTheVerdict(const ui::test::PopupRecord& popup) {
+        if (popup.text != "Save parameter file?" && popup.text != "Do you want to export fitted curves to ascii file?")
+            return;
+        ShownAtQuestion shown{popup.text};
+        ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, shown.status);
+        ui::getCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, shown.colour);
+        ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, shown.evaluations);
+        shown.reasonInTextBox = textBoxSays("Fit result not to be trusted");
+        shownAtQuestions.push_back(shown);
     }
 };
 
@@ -178,6 +196,43 @@ TEST_F(FitStartTest, StoppedOrFailedFitLeavesTheModelSettingsAndSlotsAsTheyWere)
         expectUnchanged(before, FitCopy::take());
         EXPECT_EQ(WAVEFORMFITTING, 0);
     }
+}
+
+// A fit that converges and one that ends at its evaluation limit: when the
+// questions to save the parameter file and to export the fitted curves come,
+// the panel already shows the fit's verdict as it stands after the command
+// (status, its colour, the evaluations, and for the second the reason in the
+// text box). Before the mend the questions came while the status still read
+// 4 in red and before the reason was written.
+TEST_F(FitStartTest, VerdictIsShownBeforeTheSaveAndExportQuestions) {
+    struct Case {
+        const char* what;
+        int iterations, restarts, status;
+    } cases[] = {{"converged", 300, 2, 1}, {"evaluation limit", 3, 1, 2}};
+    const ui::test::PopupObserver kept = ui::test::observePopups(noteTheVerdict);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        wave_numiterations = c.iterations;
+        wave_numrestarts = c.restarts;
+        shownAtQuestions.clear();
+        runRateFit();
+        int status = 0, colour = 0, evaluations = 0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
+        ui::getCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, colour);
+        ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, evaluations);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(colour, c.status == 1 ? ui::COLOR_BLACK : ui::COLOR_RED);
+        ASSERT_EQ(shownAtQuestions.size(), 2u);
+        for (const ShownAtQuestion& shown : shownAtQuestions) {
+            SCOPED_TRACE(shown.question);
+            EXPECT_EQ(shown.status, status);
+            EXPECT_EQ(shown.colour, colour);
+            EXPECT_EQ(shown.evaluations, evaluations);
+            EXPECT_EQ(shown.reasonInTextBox, c.status == 2);
+        }
+    }
+    ui::test::observePopups(kept);
 }
 
 }  // namespace

@@ -128,18 +128,74 @@ TEST_F(RateFitTest, RateFitReachesTheLeastSquaresMinimumWhateverItsPlateauAndSca
             return c.scale * (twoState(p(0), p(1), t) - twoState(p(0), p(1), 0.0));
         });
         // The fit's own objective at the fitted and at the independent rates.
-        const int spare = ndim + 1;
-        auto score = [&](double on, double off) {
-            vertex[1][spare] = on;
-            vertex[2][spare] = off;
-            wave_sumofsquares(spare);
-            return vertex[0][spare];
-        };
-        const double reached = score(K1on, K1off);
-        const double least = score(best(0), best(1));
+        const double reached = objectiveAt(wave_sumofsquares, {K1on, K1off});
+        const double least = objectiveAt(wave_sumofsquares, {best(0), best(1)});
         EXPECT_LT(reached, 1.001 * least) << K1on << ", " << K1off << " against " << best(0) << ", " << best(1);
         EXPECT_NEAR(least / (x.size() * c.noise * c.noise), 1.0, 0.3) << "the minimum is the noise's";
     }
+}
+
+// A clean two-state response (200 and 100 s-1) fitted with K1,2 limited to
+// 100 to 150 s-1: the fit ends on the limit, never beyond it, and the rates
+// it puts into the model are within 1 % of the least sum of squares within
+// the limits in the fit's own objective (the least found apart from the fit:
+// a grid over both rates on the analytic response, narrowed twice), and the
+// sum-of-squares box shows that objective at those rates.
+TEST_F(RateFitTest, RateFitWhoseLimitBindsEndsOnItAtTheBestWithinTheLimits) {
+    constexpr double ON_LO = 100.0, ON_HI = 150.0, OFF_LO = 10.0, OFF_HI = 1000.0;
+    loadSlot(1, LENGTH, [](double t) { return twoState(KON, KOFF, t); });
+    gridLink(1, 2, 120.0, 80.0);
+    wave_hiloparameter[1][0] = ON_LO;
+    wave_hiloparameter[1][1] = ON_HI;
+    wave_hiloparameter[2][0] = OFF_LO;
+    wave_hiloparameter[2][1] = OFF_HI;
+    runRateFit();
+    EXPECT_GE(K1on, ON_LO);
+    EXPECT_LE(K1on, ON_HI);
+    EXPECT_GT(K1on, 0.999 * ON_HI) << "the limit binds";
+    EXPECT_GE(K1off, OFF_LO);
+    EXPECT_LE(K1off, OFF_HI);
+
+    std::vector<double> x, y;
+    for (int i = 0; i < i_wavefitnumplotpts[1]; ++i) {
+        x.push_back(fp_fitarray[1][0][i] * static_cast<double>(adinterval));   // row 0: sample numbers
+        y.push_back(fp_fitarray[1][1][i]);
+    }
+    auto analytic = [&](double on, double off) {
+        double squares = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double r = twoState(on, off, x[i]) - twoState(on, off, 0.0) - y[i];
+            squares += r * r;
+        }
+        return squares;
+    };
+    double bestOn = ON_LO, bestOff = OFF_LO, least = HUGE_VAL;
+    double a0 = ON_LO, a1 = ON_HI, b0 = std::log(OFF_LO), b1 = std::log(OFF_HI);
+    for (int zoom = 0; zoom < 3; ++zoom) {
+        constexpr int N = 100;
+        for (int i = 0; i <= N; ++i)
+            for (int j = 0; j <= N; ++j) {
+                const double on = a0 + (a1 - a0) * i / N, off = std::exp(b0 + (b1 - b0) * j / N);
+                const double squares = analytic(on, off);
+                if (squares < least) {
+                    least = squares;
+                    bestOn = on;
+                    bestOff = off;
+                }
+            }
+        const double da = 3.0 * (a1 - a0) / N, db = 3.0 * (b1 - b0) / N;
+        a0 = std::max(ON_LO, bestOn - da);
+        a1 = std::min(ON_HI, bestOn + da);
+        b0 = std::max(std::log(OFF_LO), std::log(bestOff) - db);
+        b1 = std::min(std::log(OFF_HI), std::log(bestOff) + db);
+    }
+    ASSERT_GT(bestOn, 0.999 * ON_HI) << "the least within the limits lies on the limit";
+
+    double box = 0.0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_SSQ, box);
+    const double fitted = objectiveAt(wave_sumofsquares, {K1on, K1off});
+    EXPECT_LT(fitted, 1.01 * objectiveAt(wave_sumofsquares, {bestOn, bestOff})) << K1on << ", " << K1off << " against " << bestOn << ", " << bestOff;
+    EXPECT_NEAR(box, fitted / static_cast<double>(x.size()), 1e-6 * box);
 }
 
 TEST_F(RateFitTest, FixedRateStaysPutWhileTheOtherIsFitted) {
@@ -389,8 +445,8 @@ void loadBindingScheme(double kon, double koff, double beta, double alpha) {
 // The free fit of the four rates from 2.5e6, 20, 150 and 500 (three runs of
 // at most 300 evaluations at an everyday tolerance of 1e-5), from ten
 // starts: a run that reports convergence is at the true rates; any other
-// reports the evaluation limit, marked not to be trusted in red with its
-// reason in the text box. Without the mend some runs stopped at kon 5.8e6,
+// is marked not to be trusted in red with the reason that ended it in the
+// text box. Without the mend some runs stopped at kon 5.8e6,
 // koff 1506, beta 174, alpha 18 and reported convergence.
 TEST_F(RateFitTest, FreeFitOfThreeStatesReportsConvergedOnlyAtTheTruth) {
     for (int run = 0; run < 10; ++run) {
@@ -405,9 +461,11 @@ TEST_F(RateFitTest, FreeFitOfThreeStatesReportsConvergedOnlyAtTheTruth) {
         int status = 0, colour = 0;
         ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
         ui::getCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, colour);
-        const bool told = textBoxSays("Fit result not to be trusted: iteration limit reached.");
+        // The reason that ended the fit, said in the text box.
+        const char* why = searchEndReason(lastFitDoubts.end);
+        const bool told = why && textBoxSays(std::string("Fit result not to be trusted: ") + why + ".");
         if (status == 2) {
-            EXPECT_TRUE(lastFitDoubts.iterationLimit);
+            EXPECT_NE(why, nullptr);
             EXPECT_EQ(colour, ui::COLOR_RED);
             EXPECT_TRUE(told);
             continue;

@@ -18,6 +18,24 @@ protected:
         num_exponentials = 1;
         exponential_rise = 0;
     }
+    // Slot 1 holds the response of a binding step (1e5 M-1 s-1, 100 s-1) to
+    // a drug-1 profile decaying from `amplitude` with `tau` (ms), from sample
+    // 100 on, where the profile fit's windows start.
+    static void loadProfileResponse(double amplitude, double tau) {
+        gridLink(1, 2, 1e5, 100.0);
+        kconc1[1][2] = 1;
+        setWindows(100 * adinterval, 400, 0);
+        float s = 0.0f;
+        for (int t = 100; t < 2000; ++t) {
+            fp_stim[1][t] = static_cast<float>(amplitude * std::exp(-s / tau));
+            s += adinterval;
+        }
+        WAVEFORMFITTING = 1;
+        fourstate(600);
+        WAVEFORMFITTING = 0;
+        std::vector<float> truth(fp_output, fp_output + 600);
+        loadSlot(1, 600, [&](double t) { return truth[static_cast<int>(std::lround(t / adinterval))]; });
+    }
 };
 
 TEST_F(StimFitTest, ProfileStartsAtItsSampleInTheWorkingStimulusAndLeavesTheSlotsAlone) {
@@ -112,24 +130,8 @@ TEST_F(StimFitTest, PenaltyDoublesTheScoreOfAVariableJustAboveItsLimit) {
 }
 
 TEST_F(StimFitTest, FitGivesBackAKnownExponentialDrugProfile) {
-    const double kon = 1e5;  // M-1 s-1
     const double amplitude = 2e-3, tau = 5.0;
-    gridLink(1, 2, kon, 100.0);
-    kconc1[1][2] = 1;
-    // The profile fit's own windows: start at sample 100 on both traces.
-    setWindows(100 * adinterval, 400, 0);
-    const int t0 = 100;
-    float s = 0.0f;
-    for (int t = t0; t < 2000; ++t) {
-        fp_stim[1][t] = static_cast<float>(amplitude * std::exp(-s / tau));
-        s += adinterval;
-    }
-    WAVEFORMFITTING = 1;
-    fourstate(600);
-    WAVEFORMFITTING = 0;
-    std::vector<float> truth(fp_output, fp_output + 600);
-    loadSlot(1, 600, [&](double t) { return truth[static_cast<int>(std::lround(t / adinterval))]; });
-
+    loadProfileResponse(amplitude, tau);
     ExpAmplitude1 = static_cast<float>(2.0 * amplitude);
     ExpTau1 = static_cast<float>(0.5 * tau);
     wave_numiterations = 150;
@@ -142,6 +144,41 @@ TEST_F(StimFitTest, FitGivesBackAKnownExponentialDrugProfile) {
     EXPECT_LT(relative(ExpAmplitude1, amplitude), 1e-3) << ExpAmplitude1;
     EXPECT_LT(relative(ExpTau1, tau), 1e-3) << ExpTau1;
     EXPECT_EQ(WAVEFORMFITTING, 0);
+}
+
+// The same fit with the profile's amplitude limited to 1.5 mM, below the 2
+// mM the waveform was simulated with: the fit ends on the limit, never
+// beyond it, the profile given to the slot and the sum-of-squares box
+// belong to the values shown, and their sum of squares is within 1 % of
+// the least with the amplitude on its limit (a scan of the decay tau apart
+// from the fit, in the fit's own objective). Before the mend the penalty, a
+// multiple of the sum of squares growing with the distance in M, vanished
+// with it at the true profile, and the fit ended there, a third beyond the
+// limit.
+TEST_F(StimFitTest, ProfileFitWhoseAmplitudeLimitBindsEndsOnIt) {
+    const double amplitude = 2e-3, tau = 5.0, limit = 1.5e-3;
+    loadProfileResponse(amplitude, tau);
+    MaxAmp1 = limit;
+    SetWaveStimFitValues();
+    ExpAmplitude1 = 1e-3f;
+    ExpTau1 = static_cast<float>(0.5 * tau);
+    wave_numiterations = 100;
+    wave_numrestarts = 2;
+    showSettings();
+    pressFit(FITDATA_STIMFIT);
+    EXPECT_LE(ExpAmplitude1, static_cast<float>(limit));   // shown in single precision
+    EXPECT_GT(ExpAmplitude1, 0.999 * limit) << "the limit binds";
+
+    // The fit's own objective (limits off: no penalty) at the values shown,
+    // and the least over the decay tau with the amplitude on its limit.
+    WAVE_FITLIMITS = 0;
+    const double shown = objectiveAt(wave_stimsumofsquares, {ExpAmplitude1, ExpTau1});
+    double least = HUGE_VAL;
+    for (double t = 2.0; t <= 20.0; t *= 1.01) least = std::min(least, objectiveAt(wave_stimsumofsquares, {limit, t}));
+    EXPECT_LT(shown, 1.01 * least);
+    double box = 0.0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_SSQ, box);
+    EXPECT_NEAR(box * 400.0, shown, 1e-3 * shown);
 }
 
 // The profile commands as the panel runs them: a single evaluation changes no

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,6 +211,15 @@ protected:
         return false;
     }
     static double relative(double value, double truth) { return std::fabs(value - truth) / std::fabs(truth); }
+    // The fit's own objective (rate or profile) at the point `values`,
+    // scored in the spare column after the simplex's.
+    static double objectiveAt(void (*objective)(int), std::initializer_list<double> values) {
+        const int spare = ndim + 1;
+        int row = 1;
+        for (double v : values) vertex[row++][spare] = v;
+        objective(spare);
+        return vertex[0][spare];
+    }
 };
 
 }  // namespace ivale::wavefittest
