@@ -1,5 +1,7 @@
 #include "fileio/text_fields.h"
 
+#include <stdlib.h>
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -7,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fileio/point_numbers.h"
+
 namespace ivale {
 
 Field leadingInteger(const char* text, long long low, long long high, long long& value, const char** end) {
     char* stop = nullptr;
     errno = 0;
-    const long long v = std::strtoll(text, &stop, 10);
+    const long long v = strtoll_l(text, &stop, 10, pointLocale());
     if (stop == text) return Field::None;
     if (end) *end = stop;
     if (errno == ERANGE || v < low || v > high) return Field::OutOfRange;
@@ -22,7 +26,7 @@ Field leadingInteger(const char* text, long long low, long long high, long long&
 
 Field leadingFloat(const char* text, float& value, const char** end) {
     char* stop = nullptr;
-    const double v = std::strtod(text, &stop);
+    const double v = strtod_l(text, &stop, pointLocale());
     if (stop == text) return Field::None;
     if (end) *end = stop;
     // Anything that rounds to the largest float is taken (its printed text
@@ -37,7 +41,7 @@ Field leadingFloat(const char* text, float& value, const char** end) {
 Field saturatedInteger(const char* text, int base, long long& value, const char** end, bool* overflow) {
     char* stop = nullptr;
     errno = 0;
-    const long long v = std::strtoll(text, &stop, base);
+    const long long v = strtoll_l(text, &stop, base, pointLocale());
     const bool range = errno == ERANGE;
     if (stop == text) return Field::None;
     if (end) *end = stop;
@@ -49,7 +53,7 @@ Field saturatedInteger(const char* text, int base, long long& value, const char*
 Field leadingDouble(const char* text, double& value, const char** end, bool* outOfRange) {
     char* stop = nullptr;
     errno = 0;
-    const double v = std::strtod(text, &stop);
+    const double v = strtod_l(text, &stop, pointLocale());
     const bool range = errno == ERANGE;
     if (stop == text) return Field::None;
     if (end) *end = stop;
@@ -60,7 +64,7 @@ Field leadingDouble(const char* text, double& value, const char** end, bool* out
 
 Field leadingSingle(const char* text, float& value, const char** end) {
     char* stop = nullptr;
-    const float v = std::strtof(text, &stop);
+    const float v = strtof_l(text, &stop, pointLocale());
     if (stop == text) return Field::None;
     if (end) *end = stop;
     value = v;
@@ -241,7 +245,7 @@ bool parseNumber(const std::string& text, double& value) {
     const char* s = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const double v = std::strtod(s, &end);
+    const double v = strtod_l(s, &end, pointLocale());
     if (!wholeFieldEnd(s, end) || errno == ERANGE || !std::isfinite(v)) return false;
     value = v;
     return true;
@@ -261,7 +265,7 @@ bool parseInt(const std::string& text, long long& value) {
     const char* s = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const long long v = std::strtoll(s, &end, 10);
+    const long long v = strtoll_l(s, &end, 10, pointLocale());
     if (end == s || errno == ERANGE) return false;
     while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
     if (*end != '\0') return false;

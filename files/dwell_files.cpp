@@ -154,17 +154,16 @@ WriteResult writeDwtFile(const std::string& path, const float* values, const flo
                 previous = c;
             }
             const float v = values[i];
-            std::fprintf(out.fp(),
-                         "Segment: %d Dwells: %d  Sampling(ms): 0.001  Start(ms): %.0f ClassCount: %d   "
-                         "0.000000 0.500000 1.00000 1.0000\n",
-                         static_cast<int>(v), runs, 1000.0 * v, 2);
+            out.printf("Segment: %d Dwells: %d  Sampling(ms): 0.001  Start(ms): %.0f ClassCount: %d   "
+                       "0.000000 0.500000 1.00000 1.0000\n",
+                       static_cast<int>(v), runs, 1000.0 * v, 2);
             ++i;
             continue;
         }
         const int c = classOf(tag);
         double sum = 0.0;
         while (i < n && !isMarker(tags[i]) && classOf(tags[i]) == c) sum += values[i++];
-        std::fprintf(out.fp(), "%d%c%f\n", c, '\t', sum);
+        out.printf("%d%c%f\n", c, '\t', sum);
     }
     return WriteResult::committed(out);
 }
