@@ -23,7 +23,9 @@ using namespace dwelltext;
 
 namespace {
 
-// "class duration": an integer and a finite real, nothing else on the line.
+// "class duration": an integer and a finite real in decimal notation (as
+// every reader takes its numbers: "0x10" is no duration), nothing else on
+// the line.
 bool parseDwell(const std::string& line, DwtDwell& dwell) {
     const char* p = line.c_str();
     const char* end = nullptr;
@@ -35,8 +37,7 @@ bool parseDwell(const std::string& line, DwtDwell& dwell) {
     p = end;
     if (*p != ' ' && *p != '\t') return false;
     float duration = 0.0f;
-    if (leadingSingle(p, duration, &end) != Field::Ok || !std::isfinite(duration) || !onlySpace(end))
-        return false;
+    if (wholeFloat(p, duration) != Field::Ok) return false;
     dwell.cls = static_cast<int>(cls);
     dwell.duration = duration;
     return true;
