@@ -397,6 +397,14 @@ void simulate(int numberOfSamples) {
                 ui::messagePopup("! Warning",
                                  "The equilibrium occupancies are not unique (the states fall into separate closed "
                                  "groups); the run starts from the start occupancies as set.");
+        } else if (solved & SOLVEQ_NOT_RATE_MATRIX) {
+            // A least-squares solution (occupancies below 0 among them) is no
+            // start for a run.
+            if (!WAVEFORMFITTING)
+                ui::messagePopup("! Warning", "There is no equilibrium to start from: " +
+                                                  notRateMatrixReason(lastQSolution()) +
+                                                  ", so this is no rate matrix; the run starts from the start "
+                                                  "occupancies as set.");
         } else {
             for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = q_probabilities[s];
         }
