@@ -328,7 +328,8 @@ void monteCarloRun(RunState& run) {
         return;
     }
 
-    if (run.multiSubunit) enginePlotWholeTrace();
+    // Drawn over the traces shown, as every run while Multi subunits is on.
+    if (run.multiSubunit) enginePlotWholeTrace(runReplacesGraph() == 0);
     if (!i_reseedsimulation) run.restoreStart();
     SetInitProbs();
     if (i_autoanalyze && i_numanalyzedevents > 1) {
@@ -366,7 +367,10 @@ void runIntegrator() {
 // the count and the fraction of active subunits).
 bool cooperativeUnitRefused() {
     if (!MULTIPLESUBUNITS || (i_pApS != 1 && i_pApS != 2)) return false;
-    ui::messagePopup("! Warning", "Cannot run integrator for cooperative multi-subunit receptors.");
+    // Multi subunits is on at a fresh start, and pS the output: say what to change.
+    ui::messagePopup("! Warning",
+                     "Cannot run integrator for cooperative multi-subunit receptors.\n"
+                     "Untick Multi subunits to run in pS or pA, or choose # open or Probability as the output.");
     return true;
 }
 

@@ -319,7 +319,11 @@ TEST_F(MonteCarlo, MultiSubunitConductanceAndCurrentAreRefusedWithTheWarning) {
             fourstate(500);
             ASSERT_EQ(ui::test::popups().size(), 1u);
             EXPECT_EQ(ui::test::lastPopup().title, "! Warning");
-            EXPECT_EQ(ui::test::lastPopup().text, "Cannot run integrator for cooperative multi-subunit receptors.");
+            // The message says what to change: Multi subunits is on at a
+            // fresh start, with pS the output.
+            EXPECT_EQ(ui::test::lastPopup().text,
+                      "Cannot run integrator for cooperative multi-subunit receptors.\n"
+                      "Untick Multi subunits to run in pS or pA, or choose # open or Probability as the output.");
             EXPECT_TRUE(std::all_of(fp_output, fp_output + 500, [](float v) { return v == 7.0f; }));
             EXPECT_EQ(y[2][10], 0.25f);
             EXPECT_EQ(DATAPRESENT, 1);
