@@ -1,5 +1,6 @@
 #include "fileio/text_fields.h"
 
+#include <ctype.h>
 #include <stdlib.h>
 
 #include <cerrno>
@@ -155,7 +156,9 @@ FieldScanner& FieldScanner::literal(char c) {
 
 namespace {
 
-int lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+// Character classes of the "C" locale, as strtod_l reads them ("INF" is
+// "inf" under every locale).
+int lower(char c) { return tolower_l(static_cast<unsigned char>(c), pointLocale()); }
 
 // True when `text` starts with `word` in any case.
 bool startsWithNoCase(const char* text, const char* word) {
@@ -168,7 +171,7 @@ bool startsWithNoCase(const char* text, const char* word) {
 
 const char* scanfFloatEnd(const char* text) {
     const char* q = text;
-    while (std::isspace(static_cast<unsigned char>(*q))) ++q;
+    while (isspace_l(static_cast<unsigned char>(*q), pointLocale())) ++q;
     const char* start = q;
     if (*q == '+' || *q == '-') ++q;
     const char* digits = q;
@@ -211,7 +214,7 @@ const char* scanfFloatEnd(const char* text) {
 
 FieldScanner& FieldScanner::word(const char* word) {
     if (!ok()) return *this;
-    while (std::isspace(static_cast<unsigned char>(*p_))) ++p_;
+    while (isspace_l(static_cast<unsigned char>(*p_), pointLocale())) ++p_;
     const std::size_t n = std::strlen(word);
     if (std::strncmp(p_, word, n) != 0) {
         result_ = Field::None;
@@ -232,7 +235,7 @@ bool isFieldBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 const char* wholeFieldEnd(const char* s, const char* end) {
     if (end == s) return nullptr;
     const char* q = s;
-    while (std::isspace(static_cast<unsigned char>(*q))) ++q;
+    while (isspace_l(static_cast<unsigned char>(*q), pointLocale())) ++q;
     if (*q == '+' || *q == '-') ++q;
     if (q[0] == '0' && lower(q[1]) == 'x') return nullptr;
     while (isFieldBlank(*end)) ++end;
