@@ -2,8 +2,8 @@
 // (de_DE.UTF-8), whose numbers read "0,01". The system's when it is
 // installed; otherwise made by localedef from the system's locale sources
 // into a scratch folder that the test programs of the build share (made once,
-// by whichever test needs it first), which LOCPATH then names. Where neither
-// localedef nor the sources are there, the reason the tests are skipped.
+// by whichever test needs it first), which LOCPATH then names. Where
+// localedef or the sources are not there, the reason the tests are skipped.
 #pragma once
 
 #include <fcntl.h>
@@ -25,7 +25,8 @@ namespace ivale::testing {
 
 struct CommaLocale {
     std::string name;         // for setlocale and LC_ALL; empty when there is none
-    std::string skipReason;   // why there is none
+    std::string skipReason;   // why there is none: localedef or the locale sources missing
+    std::string failure;      // why there is none although both are there
 };
 
 namespace commalocale {
@@ -95,14 +96,14 @@ inline CommaLocale commaLocale() {
         fs::create_directories(making, ec);
         if (!commalocale::runLocaledef(localedef, making / name)) {
             fs::remove_all(making, ec);
-            return {"", "localedef could not make " + std::string(name) + " in " + folder.string()};
+            return {"", "", "localedef could not make " + std::string(name) + " in " + folder.string()};
         }
         fs::rename(making / name, folder / name, ec);   // another test may have made it meanwhile
         fs::remove_all(making, ec);
     }
     ::setenv("LOCPATH", folder.c_str(), 1);
     if (!commalocale::hasDecimalComma(name))
-        return {"", std::string(name) + " made in " + folder.string() + " has no decimal comma"};
+        return {"", "", std::string(name) + " made in " + folder.string() + " has no decimal comma"};
     return {name, ""};
 }
 

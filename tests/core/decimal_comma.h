@@ -38,6 +38,7 @@ class DecimalCommaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         comma = commaLocale();
+        ASSERT_TRUE(comma.failure.empty()) << comma.failure;
         if (comma.name.empty()) GTEST_SKIP() << comma.skipReason;
         copyProgramFiles(dir.dir(), {"AChR-CH82.mod"});
         model = dir.path("AChR-CH82.mod");

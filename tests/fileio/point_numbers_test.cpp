@@ -23,6 +23,7 @@ class UnderDecimalComma : public ::testing::Test {
 protected:
     void SetUp() override {
         const testing::CommaLocale comma = testing::commaLocale();
+        ASSERT_TRUE(comma.failure.empty()) << comma.failure;
         if (comma.name.empty()) GTEST_SKIP() << comma.skipReason;
         ASSERT_NE(std::setlocale(LC_ALL, comma.name.c_str()), nullptr);
         // The C library itself now reads and writes a comma.
