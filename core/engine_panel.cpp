@@ -32,11 +32,11 @@ void engineShowAnalysisUnits() {
     showWaveUnits();
 }
 
-void enginePlotWholeTrace() {
+void enginePlotWholeTrace(bool overTheShown) {
     // The trace is the simulation's from here on: the graph's title, y axis,
     // time axis and sweep length say so, as after every other run.
     SIMULATED = 1;
-    drawMainGraphTrace(fp_output, traceLength(), ui::makeColor(0, 0, 0), false);
+    drawMainGraphTrace(fp_output, traceLength(), ui::makeColor(0, 0, 0), overTheShown);
 }
 
 }  // namespace ivale

@@ -21,9 +21,11 @@ void engineShowParameterFileSingleChannel();
 // i_analysisunits and i_waveanalysisunits, the waveform-average graph's y
 // axis names its unit.
 void engineShowAnalysisUnits();
-// Multi-subunit runs: the main graph labelled as a simulated response
-// (showTraceAxes: title, y axis, time axis, sweep length), cleared, and
-// fp_output plotted black at the sample interval.
-void enginePlotWholeTrace();
+// Multi-subunit runs and a restored trace: the main graph labelled as a
+// simulated response (showTraceAxes: title, y axis, time axis, sweep
+// length), and fp_output plotted black at the sample interval, over the
+// traces shown when `overTheShown` (and they have its interval and unit),
+// else in their place.
+void enginePlotWholeTrace(bool overTheShown);
 
 }  // namespace ivale

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/ms_to_samples.h"
 #include "core/output_trace.h"
@@ -38,6 +39,13 @@ std::string format(const char* fmt, double a) {
     char buf[128];
     std::snprintf(buf, sizeof buf, fmt, a);
     return buf;
+}
+
+// Why a Q that is no rate matrix has no equilibrium (two lines of the
+// results box).
+std::vector<std::string> notRateMatrixLines(const QSolution& s) {
+    return {"No equilibrium: " + notRateMatrixReason(s) + ", so this is no rate matrix.",
+            "Least-squares solution of p Q = 0 with sum p = 1 (some may be below 0):"};
 }
 
 void listSolution(const QSolution& s) {
@@ -80,6 +88,9 @@ void listSolution(const QSolution& s) {
                       s.closedGroups);
         ui::insertTextBoxLine(panelHandleQ, results, -1, buf);
     } else {
+        if (!s.rateMatrix())
+            for (const std::string& line : notRateMatrixLines(s))
+                ui::insertTextBoxLine(panelHandleQ, results, -1, "    " + line);
         for (int r = 1; r <= s.n; ++r) {
             char buf[96];
             std::snprintf(buf, sizeof buf, "    %.2e State %d probability  ", s.p[r], s.map[r]);
@@ -89,7 +100,7 @@ void listSolution(const QSolution& s) {
     ui::insertTextBoxLine(panelHandleQ, results, -1, "\n");
     ui::insertTextBoxLine(panelHandleQ, results, -1, "\n");
     // Only a unique equilibrium can be taken as start occupancies.
-    ui::setCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, s.unique() ? 0 : 1);
+    ui::setCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, s.unique() && s.rateMatrix() ? 0 : 1);
 }
 
 // A refused solve: the panel keeps no results of an earlier model and
@@ -103,6 +114,15 @@ void listRefusal(const std::string& why) {
 }
 
 }  // namespace
+
+std::string notRateMatrixReason(const QSolution& s) {
+    std::string rate = "the rate from state " + std::to_string(s.irregularFrom) +
+                       (s.irregularFrom == s.irregularTo ? " to itself" : " to state " + std::to_string(s.irregularTo));
+    if (!std::isfinite(s.irregularRate)) return rate + " is not a finite number";
+    char value[64];
+    std::snprintf(value, sizeof value, " is %g /s", s.irregularRate);
+    return rate + value + (s.irregularFrom == s.irregularTo ? ", not 0" : ", below 0");
+}
 
 int SolveQ(int show, int t) {
     if (t < 0) t = 0;
@@ -136,6 +156,7 @@ int SolveQ(int show, int t) {
     if (show) listSolution(s);
     int status = 0;
     if (!s.unique()) status |= SOLVEQ_NOT_UNIQUE;
+    else if (!s.rateMatrix()) status |= SOLVEQ_NOT_RATE_MATRIX;
     if (s.eigenvaluesMissing > 0) status |= SOLVEQ_EIGENVALUES_MISSING;
     return status;
 }

@@ -4,6 +4,8 @@
 // results on the Q panel.
 #pragma once
 
+#include <string>
+
 #include "engine/qmatrix.h"
 
 namespace ivale {
@@ -12,12 +14,15 @@ namespace ivale {
 constexpr int SOLVEQ_NOT_UNIQUE = 1;         // more than one closed group: no equilibrium written
 constexpr int SOLVEQ_EIGENVALUES_MISSING = 2;
 constexpr int SOLVEQ_RATE_NOT_FINITE = 4;    // refused: a rate is not a finite number (after its message)
+constexpr int SOLVEQ_NOT_RATE_MATRIX = 8;    // a rate below 0 or from a state to itself: least squares, no equilibrium
 
 // The routine of the Q panel and of the equilibrium start: reads the model
 // from its panel (unless a waveform fit runs), loads the working set of the
 // active form, solves at sample t, marks the states that take part in
 // TkiSonoff, writes q_probabilities (all 0 when the equilibrium is not
-// unique) and, when show is nonzero, lists the results on the Q panel.
+// unique; the least-squares solution, which may hold occupancies below 0,
+// when Q is no rate matrix) and, when show is nonzero, lists the results on
+// the Q panel, saying why a table that is no rate matrix has no equilibrium.
 // A rate that is not a finite number at sample t refuses the solve with the
 // message a run gives, naming the rate: TkiSonoff and q_probabilities stay as
 // they were and the panel (when shown) lists nothing to insert.
@@ -25,6 +30,9 @@ constexpr int SOLVEQ_RATE_NOT_FINITE = 4;    // refused: a rate is not a finite 
 int SolveQ(int show, int t);
 // What the last SolveQ found.
 const QSolution& lastQSolution();
+// What makes a solved Q no rate matrix, naming its first such rate ("the
+// rate from state 2 to state 3 is -300 /s, below 0").
+std::string notRateMatrixReason(const QSolution& s);
 
 // Sample of a time typed on the Q panel: time / adinterval truncated, at
 // least 1 and at most the last stimulus sample.

@@ -330,7 +330,8 @@ void monteCarloRun(RunState& run) {
         return;
     }
 
-    if (run.multiSubunit) enginePlotWholeTrace();
+    // Drawn over the traces shown, as every run while Multi subunits is on.
+    if (run.multiSubunit) enginePlotWholeTrace(runReplacesGraph() == 0);
     if (!i_reseedsimulation) run.restoreStart();
     SetInitProbs();
     if (i_autoanalyze && i_numanalyzedevents > 1) {
@@ -368,7 +369,10 @@ void runIntegrator() {
 // the count and the fraction of active subunits).
 bool cooperativeUnitRefused() {
     if (!MULTIPLESUBUNITS || (i_pApS != 1 && i_pApS != 2)) return false;
-    ui::messagePopup("! Warning", "Cannot run integrator for cooperative multi-subunit receptors.");
+    // Multi subunits is on at a fresh start, and pS the output: say what to change.
+    ui::messagePopup("! Warning",
+                     "Cannot run integrator for cooperative multi-subunit receptors.\n"
+                     "Untick Multi subunits to run in pS or pA, or choose # open or Probability as the output.");
     return true;
 }
 
@@ -399,6 +403,14 @@ void simulate(int numberOfSamples) {
                 ui::messagePopup("! Warning",
                                  "The equilibrium occupancies are not unique (the states fall into separate closed "
                                  "groups); the run starts from the start occupancies as set.");
+        } else if (solved & SOLVEQ_NOT_RATE_MATRIX) {
+            // A least-squares solution (occupancies below 0 among them) is no
+            // start for a run.
+            if (!WAVEFORMFITTING)
+                ui::messagePopup("! Warning", "There is no equilibrium to start from: " +
+                                                  notRateMatrixReason(lastQSolution()) +
+                                                  ", so this is no rate matrix; the run starts from the start "
+                                                  "occupancies as set.");
         } else {
             for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = q_probabilities[s];
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/allocators.h"
@@ -183,7 +184,10 @@ void runPasses(const MonteCarloInputs& in, MonteCarloOutcome& out) {
             if (end == ChannelEnd::Stopped) return interrupted(out);
             if (end == ChannelEnd::NoExit) {
                 out.result = MonteCarloResult::Failed;
-                out.warnings.push_back({"!", "Error with model."});
+                // The walk stopped in the state it could not leave (i_state).
+                out.warnings.push_back({"!", "Error with model.\nState " + std::to_string(i_state) +
+                                                 " has no exit (no rate out of it above 0): a simulated channel "
+                                                 "that reaches it cannot go on. Give the state a rate out."});
                 return;
             }
             recordSegmentEnd();

@@ -78,7 +78,6 @@ QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int
     s.qd.assign(static_cast<std::size_t>(n) * n, 0.0);
     // A proper rate matrix: no negative or non-finite rate, none from a state
     // to itself.
-    bool rateMatrix = true;
     for (int r = 1; r <= n; ++r) {
         float sum = 0.0f;
         double exact = 0.0;
@@ -87,7 +86,11 @@ QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int
             if (c != r) s.q[(r - 1) * n + (c - 1)] = s.qd[(r - 1) * n + (c - 1)] = e;
             sum = sum + e;
             exact += e;
-            if (!std::isfinite(e) || e < 0.0f || (c == r && e != 0.0f)) rateMatrix = false;
+            if (s.rateMatrix() && (!std::isfinite(e) || e < 0.0f || (c == r && e != 0.0f))) {
+                s.irregularFrom = s.map[r];
+                s.irregularTo = s.map[c];
+                s.irregularRate = e;
+            }
         }
         s.q[(r - 1) * n + (r - 1)] = -1.0f * sum;
         s.qd[(r - 1) * n + (r - 1)] = -exact;
@@ -109,7 +112,7 @@ QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int
     // Equilibrium: p S = (0 .. 0, 1) with S = [Q | 1], solved without the
     // normal equations (equilibrium.h).
     const std::vector<char> inGroup(recurrent.begin() + 1, recurrent.end());
-    const std::vector<double> p = equilibriumOccupancies(s.qd, n, inGroup, rateMatrix);
+    const std::vector<double> p = equilibriumOccupancies(s.qd, n, inGroup, s.rateMatrix());
     for (int j = 1; j <= n; ++j) s.p[j] = p[j - 1];
 
     // A state outside the closed group holds nothing at equilibrium: what
@@ -117,13 +120,16 @@ QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int
     // Small occupancies of the closed group are kept: zeroing everything
     // below 1e-5 and rescaling would shift every other occupancy by up to
     // that much and report a resting open probability of 1e-9 as none.
+    // A Q that is no rate matrix has no equilibrium and no closed groups of
+    // meaning: its least-squares solution is given as it is, negative
+    // occupancies included (zeroing them could leave nothing at all).
     double total = 0.0;
     for (int j = 1; j <= n; ++j) {
-        if (!recurrent[j] || s.p[j] < 0.0) s.p[j] = 0.0;
+        if (s.rateMatrix() && (!recurrent[j] || s.p[j] < 0.0)) s.p[j] = 0.0;
         total += s.p[j];
     }
     for (int j = 1; j <= n; ++j) {
-        if (total > 0.0) s.p[j] /= total;
+        if (total > 0.0 && std::isfinite(total)) s.p[j] /= total;
         s.probabilities[s.map[j]] = static_cast<float>(s.p[j]);
     }
     return s;

@@ -25,8 +25,18 @@ struct QSolution {
     // at the sample: nothing was solved (0, 0 when every rate is finite).
     int rateFrom = 0, rateTo = 0;
     bool rateNotFinite() const { return rateFrom != 0; }
+    // The first rate of Q (from, to, its value at the sample) that makes it
+    // no proper rate matrix: below 0 (or not finite), or from a state to
+    // itself and not 0.
+    // Such a Q has no equilibrium: p is the least-squares solution of
+    // p Q = 0 with sum p = 1 as it comes (occupancies below 0 included).
+    // (0, 0 for a rate matrix.)
+    int irregularFrom = 0, irregularTo = 0;
+    double irregularRate = 0.0;
+    bool rateMatrix() const { return irregularFrom == 0; }
     // By state 1..20: 1 when the state takes part, and its equilibrium
-    // occupancy (all 0 when the equilibrium is not unique).
+    // occupancy (all 0 when the equilibrium is not unique; the least-squares
+    // solution when Q is no rate matrix).
     std::array<int, NUM_STATES + 1> takesPart{};
     std::array<float, NUM_STATES + 1> probabilities{};
     bool unique() const { return closedGroups <= 1; }

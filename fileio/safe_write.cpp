@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "fileio/point_numbers.h"
 #include "fileio/regular_file_open.h"
 
 namespace ivale {
@@ -204,7 +205,8 @@ bool WatchedStream::check(bool result) {
 }
 
 bool WatchedStream::printf(const char* format, va_list args) {
-    return check(fp && std::vfprintf(fp, format, args) >= 0);
+    // Numbers are written with a point whatever the locale.
+    return check(fp && pointVfprintf(fp, format, args) >= 0);
 }
 
 bool WatchedStream::write(const void* data, std::size_t size, std::size_t count) {

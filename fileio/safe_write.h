@@ -18,6 +18,10 @@
 // the file is closed: the file is cut back to the length it had (and bytes
 // it rewrote are put back), and a file that the append made is removed.
 //
+// Their printf writes numbers with a decimal point whatever the C library's
+// locale (fileio/point_numbers.h); text formatted elsewhere for a file takes
+// the same path (pointFormat).
+//
 // Nothing here shows a message: the classes say what failed and why (the
 // file's name and the system's reason), and the callers report it
 // (files/io_error.h).

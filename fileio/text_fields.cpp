@@ -1,5 +1,8 @@
 #include "fileio/text_fields.h"
 
+#include <ctype.h>
+#include <stdlib.h>
+
 #include <charconv>
 #include <cerrno>
 #include <cfloat>
@@ -8,12 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fileio/point_numbers.h"
+
 namespace ivale {
 
 Field leadingInteger(const char* text, long long low, long long high, long long& value, const char** end) {
     char* stop = nullptr;
     errno = 0;
-    const long long v = std::strtoll(text, &stop, 10);
+    const long long v = strtoll_l(text, &stop, 10, pointLocale());
     if (stop == text) return Field::None;
     if (end) *end = stop;
     if (errno == ERANGE || v < low || v > high) return Field::OutOfRange;
@@ -23,7 +28,7 @@ Field leadingInteger(const char* text, long long low, long long high, long long&
 
 Field leadingFloat(const char* text, float& value, const char** end) {
     char* stop = nullptr;
-    const double v = std::strtod(text, &stop);
+    const double v = strtod_l(text, &stop, pointLocale());
     if (stop == text) return Field::None;
     if (end) *end = stop;
     // Anything that rounds to the largest float is taken (its printed text
@@ -38,7 +43,7 @@ Field leadingFloat(const char* text, float& value, const char** end) {
 Field saturatedInteger(const char* text, int base, long long& value, const char** end, bool* overflow) {
     char* stop = nullptr;
     errno = 0;
-    const long long v = std::strtoll(text, &stop, base);
+    const long long v = strtoll_l(text, &stop, base, pointLocale());
     const bool range = errno == ERANGE;
     if (stop == text) return Field::None;
     if (end) *end = stop;
@@ -50,7 +55,7 @@ Field saturatedInteger(const char* text, int base, long long& value, const char*
 Field leadingDouble(const char* text, double& value, const char** end, bool* outOfRange) {
     char* stop = nullptr;
     errno = 0;
-    const double v = std::strtod(text, &stop);
+    const double v = strtod_l(text, &stop, pointLocale());
     const bool range = errno == ERANGE;
     if (stop == text) return Field::None;
     if (end) *end = stop;
@@ -61,7 +66,7 @@ Field leadingDouble(const char* text, double& value, const char** end, bool* out
 
 Field leadingSingle(const char* text, float& value, const char** end) {
     char* stop = nullptr;
-    const float v = std::strtof(text, &stop);
+    const float v = strtof_l(text, &stop, pointLocale());
     if (stop == text) return Field::None;
     if (end) *end = stop;
     value = v;
@@ -152,7 +157,9 @@ FieldScanner& FieldScanner::literal(char c) {
 
 namespace {
 
-int lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+// Character classes of the "C" locale, as strtod_l reads them ("INF" is
+// "inf" under every locale).
+int lower(char c) { return tolower_l(static_cast<unsigned char>(c), pointLocale()); }
 
 // True when `text` starts with `word` in any case.
 bool startsWithNoCase(const char* text, const char* word) {
@@ -165,7 +172,7 @@ bool startsWithNoCase(const char* text, const char* word) {
 
 const char* scanfFloatEnd(const char* text) {
     const char* q = text;
-    while (std::isspace(static_cast<unsigned char>(*q))) ++q;
+    while (isspace_l(static_cast<unsigned char>(*q), pointLocale())) ++q;
     const char* start = q;
     if (*q == '+' || *q == '-') ++q;
     const char* digits = q;
@@ -208,7 +215,7 @@ const char* scanfFloatEnd(const char* text) {
 
 FieldScanner& FieldScanner::word(const char* word) {
     if (!ok()) return *this;
-    while (std::isspace(static_cast<unsigned char>(*p_))) ++p_;
+    while (isspace_l(static_cast<unsigned char>(*p_), pointLocale())) ++p_;
     const std::size_t n = std::strlen(word);
     if (std::strncmp(p_, word, n) != 0) {
         result_ = Field::None;
@@ -229,7 +236,7 @@ bool isFieldBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 const char* wholeFieldEnd(const char* s, const char* end) {
     if (end == s) return nullptr;
     const char* q = s;
-    while (std::isspace(static_cast<unsigned char>(*q))) ++q;
+    while (isspace_l(static_cast<unsigned char>(*q), pointLocale())) ++q;
     if (*q == '+' || *q == '-') ++q;
     if (q[0] == '0' && lower(q[1]) == 'x') return nullptr;
     while (isFieldBlank(*end)) ++end;
@@ -242,7 +249,7 @@ bool parseNumber(const std::string& text, double& value) {
     const char* s = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const double v = std::strtod(s, &end);
+    const double v = strtod_l(s, &end, pointLocale());
     if (!wholeFieldEnd(s, end) || errno == ERANGE || !std::isfinite(v)) return false;
     value = v;
     return true;
@@ -283,7 +290,7 @@ bool parseInt(const std::string& text, long long& value) {
     const char* s = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const long long v = std::strtoll(s, &end, 10);
+    const long long v = strtoll_l(s, &end, 10, pointLocale());
     if (end == s || errno == ERANGE) return false;
     while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
     if (*end != '\0') return false;

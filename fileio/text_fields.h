@@ -1,7 +1,9 @@
 // Numbers at the start of a text field, read with their limits: a count never
 // wraps round, and a sample that is not finite or that a float cannot hold
 // ("inf", "nan", "1e400", "3.5e38") is told apart from text that holds no
-// number at all.
+// number at all. Numbers are read with a decimal point whatever the C
+// library's locale (fileio/point_numbers.h): "as strtod reads it" below
+// means as strtod reads it in the "C" locale.
 #pragma once
 
 #include <string>

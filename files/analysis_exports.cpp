@@ -25,7 +25,7 @@ std::vector<WriteResult> writeHistogramFiles(const std::string& name, const Hist
         std::fputs(h.tableHeading, out.fp());
         // Bins 0 to n: the histogram counts its largest value in bin n.
         for (int i = 0; i <= n; ++i)
-            std::fprintf(out.fp(), "%.6e,%.6e,%.6e\n", h.min + static_cast<float>(i) * h.width,
+            out.printf("%.6e,%.6e,%.6e\n", h.min + static_cast<float>(i) * h.width,
                        h.min + static_cast<float>(i + 1) * h.width, h.bins[i]);
         results.push_back(WriteResult::committed(out));
         if (!results.back()) return results;
@@ -35,12 +35,12 @@ std::vector<WriteResult> writeHistogramFiles(const std::string& name, const Hist
         results.push_back(WriteResult::openFailure(out));
         return results;
     }
-    std::fprintf(out.fp(), "%s\"Time (ms)\" \"%s\"\n", ATF_TWO_COLUMNS, h.outlineTitle);
-    std::fprintf(out.fp(), "%.6e %.6e\n", h.min, 0.0);
-    std::fprintf(out.fp(), "%.6e %.6e\n", h.min, h.bins[0]);
+    out.printf("%s\"Time (ms)\" \"%s\"\n", ATF_TWO_COLUMNS, h.outlineTitle);
+    out.printf("%.6e %.6e\n", h.min, 0.0);
+    out.printf("%.6e %.6e\n", h.min, h.bins[0]);
     for (int i = 0; i < n; ++i) {
-        std::fprintf(out.fp(), "%.6e %.6e\n", h.upperEdges[i], h.bins[i]);
-        std::fprintf(out.fp(), "%.6e %.6e\n", h.upperEdges[i], h.bins[i + 1]);
+        out.printf("%.6e %.6e\n", h.upperEdges[i], h.bins[i]);
+        out.printf("%.6e %.6e\n", h.upperEdges[i], h.bins[i + 1]);
     }
     results.push_back(WriteResult::committed(out));
     return results;
@@ -50,16 +50,16 @@ WriteResult writeFittedCurve(const std::string& path, const char* timeTitle, con
                              int n) {
     ReplacingFile out(path, "w");
     if (!out.isOpen()) return WriteResult::openFailure(out);
-    std::fprintf(out.fp(), "%s\"%s\" \"Simulated Data\"\n", ATF_TWO_COLUMNS, timeTitle);
-    for (int i = 0; i < n; ++i) std::fprintf(out.fp(), "%.7e %.7e\n", time[i], value[i]);
+    out.printf("%s\"%s\" \"Simulated Data\"\n", ATF_TWO_COLUMNS, timeTitle);
+    for (int i = 0; i < n; ++i) out.printf("%.7e %.7e\n", time[i], value[i]);
     return WriteResult::committed(out);
 }
 
 WriteResult writeIntervalColumn(const std::string& path, const char* title, const float* values, int n) {
     ReplacingFile out(path, "w");
     if (!out.isOpen()) return WriteResult::openFailure(out);
-    std::fprintf(out.fp(), "%s\"%s\"\n", ATF_ONE_COLUMN, title);
-    for (int i = 0; i < n; ++i) std::fprintf(out.fp(), "%.6e\n", values[i]);
+    out.printf("%s\"%s\"\n", ATF_ONE_COLUMN, title);
+    for (int i = 0; i < n; ++i) out.printf("%.6e\n", values[i]);
     return WriteResult::committed(out);
 }
 
@@ -68,7 +68,7 @@ WriteResult writeMeanVariance(const std::string& path, const float* mean, const 
     if (!out.isOpen()) return WriteResult::openFailure(out);
     if (mean && variance)
         for (int i = 1; i <= n; ++i)
-            if (mean[i] != 0.0f && variance[i] > 0.0001f) std::fprintf(out.fp(), "%.6e, %.6e,\n", mean[i], variance[i]);
+            if (mean[i] != 0.0f && variance[i] > 0.0001f) out.printf("%.6e, %.6e,\n", mean[i], variance[i]);
     return WriteResult::committed(out);
 }
 

@@ -23,7 +23,9 @@ using namespace dwelltext;
 
 namespace {
 
-// "class duration": an integer and a finite real, nothing else on the line.
+// "class duration": an integer and a finite real in decimal notation (as
+// every reader takes its numbers: "0x10" is no duration), nothing else on
+// the line.
 bool parseDwell(const std::string& line, DwtDwell& dwell) {
     const char* p = line.c_str();
     const char* end = nullptr;
@@ -35,8 +37,7 @@ bool parseDwell(const std::string& line, DwtDwell& dwell) {
     p = end;
     if (*p != ' ' && *p != '\t') return false;
     float duration = 0.0f;
-    if (leadingSingle(p, duration, &end) != Field::Ok || !std::isfinite(duration) || !onlySpace(end))
-        return false;
+    if (wholeFloat(p, duration) != Field::Ok) return false;
     dwell.cls = static_cast<int>(cls);
     dwell.duration = duration;
     return true;
@@ -154,17 +155,16 @@ WriteResult writeDwtFile(const std::string& path, const float* values, const flo
                 previous = c;
             }
             const float v = values[i];
-            std::fprintf(out.fp(),
-                         "Segment: %d Dwells: %d  Sampling(ms): 0.001  Start(ms): %.0f ClassCount: %d   "
-                         "0.000000 0.500000 1.00000 1.0000\n",
-                         static_cast<int>(v), runs, 1000.0 * v, 2);
+            out.printf("Segment: %d Dwells: %d  Sampling(ms): 0.001  Start(ms): %.0f ClassCount: %d   "
+                       "0.000000 0.500000 1.00000 1.0000\n",
+                       static_cast<int>(v), runs, 1000.0 * v, 2);
             ++i;
             continue;
         }
         const int c = classOf(tag);
         double sum = 0.0;
         while (i < n && !isMarker(tags[i]) && classOf(tags[i]) == c) sum += values[i++];
-        std::fprintf(out.fp(), "%d%c%f\n", c, '\t', sum);
+        out.printf("%d%c%f\n", c, '\t', sum);
     }
     return WriteResult::committed(out);
 }

@@ -21,8 +21,8 @@ std::vector<WriteResult> writeHistograms2d(const std::string& name, const Histog
         std::fputs(h.heading, out.fp());
         for (int p = 0; p < time.bins; ++p)
             for (int q = 0; q < h.bins; ++q)
-                std::fprintf(out.fp(), "%f, %f, %f \n", time.start + (p + 0.5) * time.bin, h.start + (q + 0.5) * h.bin,
-                             h.counts[std::size_t(p) * std::size_t(h.rowStride) + std::size_t(q)]);
+                out.printf("%f, %f, %f \n", time.start + (p + 0.5) * time.bin, h.start + (q + 0.5) * h.bin,
+                           h.counts[std::size_t(p) * std::size_t(h.rowStride) + std::size_t(q)]);
         results.push_back(WriteResult::committed(out));
         if (!results.back()) return results;
     }

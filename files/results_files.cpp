@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fileio/point_numbers.h"
 #include "fileio/safe_write.h"
 
 namespace ivale {
@@ -24,7 +25,7 @@ std::string quoted(const std::string& name) {
 std::string fixed3(double v) {
     if (!std::isfinite(v)) return "\"   ---\"";
     char text[64];
-    std::snprintf(text, sizeof text, "%.3f", v);
+    pointSnprintf(text, sizeof text, "%.3f", v);
     return text;
 }
 

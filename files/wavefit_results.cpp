@@ -28,16 +28,14 @@ WriteResult writeWaveFitResults(const std::string& path, const std::vector<WaveF
                                 float msPerSample, int n) {
     ReplacingFile out(path, "w");
     if (!out.isOpen()) return WriteResult::openFailure(out);
-    std::FILE* f = out.fp();
-    bool ok = std::fputs("(ms)", f) >= 0;
-    for (std::size_t k = 1; k <= slots.size(); ++k) ok = ok && std::fprintf(f, ",Data%zu,Fit%zu", k, k) > 0;
-    ok = ok && std::fputc('\n', f) != EOF;
+    bool ok = out.printf("(ms)");
+    for (std::size_t k = 1; k <= slots.size(); ++k) ok = ok && out.printf(",Data%zu,Fit%zu", k, k);
+    ok = ok && out.printf("\n");
     for (int i = 0; i < n && ok && !slots.empty(); ++i) {
-        ok = std::fprintf(f, "%f", static_cast<double>(slots[timeSlot(slots, i)].samples[i] * msPerSample)) > 0;
+        ok = out.printf("%f", static_cast<double>(slots[timeSlot(slots, i)].samples[i] * msPerSample));
         for (std::size_t k = 0; k < slots.size() && ok; ++k)
-            ok = std::fprintf(f, ", %f, %f", static_cast<double>(slots[k].data[i]),
-                              static_cast<double>(slots[k].fit[i])) > 0;
-        ok = ok && std::fputc('\n', f) != EOF;
+            ok = out.printf(", %f, %f", static_cast<double>(slots[k].data[i]), static_cast<double>(slots[k].fit[i]));
+        ok = ok && out.printf("\n");
     }
     if (!out.check(ok)) {
         return WriteResult::writeFailure(out.path(), out.error());

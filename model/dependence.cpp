@@ -108,8 +108,12 @@ bool tableRateDependent(int i, int j) { return validPair(i, j) && dependent(tabl
 void voltageFactorTexts(float z, float temp, char* text1, int size1, char* text2, int size2) {
     const float a = static_cast<float>(11603.0 * z / (temp + 273.16));
     std::snprintf(text1, static_cast<std::size_t>(size1), "Voltage    kv=k exp(%.5f Vh)", a);
-    std::snprintf(text2, static_cast<std::size_t>(size2), "Voltage    kv=k exp(Vh / %.5f)",
-                  1.0 / a);
+    // At valence 0 the rate does not depend on the voltage: there is no
+    // voltage per e-fold change to show (1 / 0 would read "Vh / inf").
+    if (a == 0.0f)
+        std::snprintf(text2, static_cast<std::size_t>(size2), "Voltage    kv=k (no voltage dependence)");
+    else
+        std::snprintf(text2, static_cast<std::size_t>(size2), "Voltage    kv=k exp(Vh / %.5f)", 1.0 / a);
 }
 
 int SetConcValues(int i, int j) {

@@ -127,7 +127,6 @@ int QVar() {
 }
 
 long writePopenMesh(ReplacingFile& out) {
-    std::FILE* f = out.fp();
     const int n = std::clamp(numvardatapts, 0, VARDATA_CAPACITY);
     numfitpts = n;
     for (int i = 0; i < n; ++i) {
@@ -168,8 +167,8 @@ long writePopenMesh(ReplacingFile& out) {
                 const double s = c * c * (a * a * sx2 - 2.0 * a * b2 * sx3 + b2 * b2 * sx4) -
                                  2.0 * c * (a * sxv - b2 * sx2v) + svv;
                 if (s < MESH_THRESHOLD) {
-                    std::fprintf(f, "%.6e, %.6e, %.6e, %.6e\n", static_cast<double>(p1), static_cast<double>(p2),
-                                 static_cast<double>(p3), s);
+                    out.printf("%.6e, %.6e, %.6e, %.6e\n", static_cast<double>(p1), static_cast<double>(p2),
+                               static_cast<double>(p3), s);
                     ++lines;
                 }
             }

@@ -114,13 +114,13 @@ bool openFitLog() {
         return false;
     }
     logdatafile = fitLog->fp();
-    std::fprintf(logdatafile, "\nSTARTING NEW FIT using: %s\n", nameOrNone(cfgfilename).c_str());
+    fitLog->printf("\nSTARTING NEW FIT using: %s\n", nameOrNone(cfgfilename).c_str());
     return true;
 }
 
 void closeFitLog(int result) {
     if (!logdatafile || !fitLog) return;
-    if (PRINTLOG) std::fprintf(logdatafile, "Result Code = %d\n", result);
+    if (PRINTLOG) fitLog->printf("Result Code = %d\n", result);
     logdatafile = nullptr;
     if (!fitLog->commit()) reportWriteFailure(*fitLog);
     fitLog.reset();

@@ -52,10 +52,10 @@ IVALE_SETTING_CALLBACK(FxnWaveBaselinePosition, Action::Redraw, "Position from w
 IVALE_SETTING_CALLBACK(FxnWaveBaselinePts, Action::Redraw, "Number of data points from which to calculate baseline amplitude.");
 IVALE_SETTING_CALLBACK(FxnWaveStartAlignment, Action::Redraw, "Position from which to start waveform alignment.");
 IVALE_SETTING_CALLBACK(FxnWaveNumAlignmentPts, Action::Redraw,
-                       "Number of data points over which to search for optimal alingment.");
+                       "Number of data points over which to search for optimal alignment.");
 IVALE_SETTING_CALLBACK(FxnWaveStartAnalysis, Action::Redraw, nullptr);
-IVALE_SETTING_CALLBACK(FxnWaveNumFitPts, Action::Redraw, "Numer of data points to include in fitting.");
-IVALE_SETTING_CALLBACK(FxnWaveParse, Action::Read, "Compare every n-th point for sum of squaes difference.");
+IVALE_SETTING_CALLBACK(FxnWaveNumFitPts, Action::Redraw, "Number of data points to include in fitting.");
+IVALE_SETTING_CALLBACK(FxnWaveParse, Action::Read, "Compare every n-th point for sum of squares difference.");
 IVALE_SETTING_CALLBACK(FxnAlignRange, Action::Nothing,
                        "Number of risetimes over which the alignment of waveforms is examined.");
 IVALE_SETTING_CALLBACK(FxnWaveNumIterations, Action::Read,

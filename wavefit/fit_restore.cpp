@@ -191,7 +191,7 @@ void WaveFitRestorePoint::restore() {
     putBackValues();
     // The stimulus protocol as it was, described as it was.
     showStimulusProtocol();
-    if (DATAPRESENT && panelHandle > 0) enginePlotWholeTrace();
+    if (DATAPRESENT && panelHandle > 0) enginePlotWholeTrace(false);
 }
 
 void WaveFitRestorePoint::putBackValues() {

@@ -15,6 +15,7 @@
 #include "shared/panels.h"
 #include "engine/random_numbers.h"
 #include "engine/run_progress.h"
+#include "fileio/point_numbers.h"
 #include "shared/sim_settings.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_links.h"
@@ -69,7 +70,7 @@ void waveLog(const char* format, ...) {
     if (!PRINTLOG || !logdatafile) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(logdatafile, format, args);
+    pointVfprintf(logdatafile, format, args);
     va_end(args);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/axis_labels.h"
+#include "fileio/point_numbers.h"
 #include "fileio/text_fields.h"
 
 #include <algorithm>
@@ -22,9 +23,9 @@ int engineeringExponent(double v) {
 std::string label(double v, int digits, bool engineering, int exponent) {
     char buf[64];
     if (v == 0.0) v = 0.0;   // never "-0"
-    if (!engineering) std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    if (!engineering) pointSnprintf(buf, sizeof buf, "%.*f", digits, v);
     else if (v == 0.0) return "0";
-    else std::snprintf(buf, sizeof buf, "%.*fe%d", digits, v / std::pow(10.0, exponent), exponent);
+    else pointSnprintf(buf, sizeof buf, "%.*fe%d", digits, v / std::pow(10.0, exponent), exponent);
     return buf;
 }
 

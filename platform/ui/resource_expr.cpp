@@ -1,11 +1,13 @@
 // Integer expressions of the resource format: + - * / % with C truncation,
 // unary - and !, parentheses, comparisons, && || and ?:, over integers,
-// loop indices and defined names.
+// loop indices and defined names. Values are 64-bit integers: a step whose
+// result a 64-bit integer cannot hold is refused, never wrapped round.
 #include "platform/ui/resource_parser.h"
 #include "fileio/text_fields.h"
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace ivale::ui::res {
@@ -32,6 +34,14 @@ struct ExprParser {
     bool fail(const std::string& why) {
         if (error.empty()) error = why;
         return false;
+    }
+    // A step (its text) whose result a 64-bit integer cannot hold.
+    bool overflow(const std::string& step) {
+        return fail("overflow: " + step + " is beyond the 64-bit integers (" + std::to_string(LLONG_MIN) + " to " +
+                    std::to_string(LLONG_MAX) + ")");
+    }
+    bool overflow(long long a, const char* op, long long b) {
+        return overflow(std::to_string(a) + " " + op + " " + std::to_string(b));
     }
 
     bool ternary(long long& v) {
@@ -90,11 +100,15 @@ struct ExprParser {
             if (take("+")) {
                 long long r = 0;
                 if (!multiplicative(r)) return false;
-                v += r;
+                long long sum = 0;
+                if (__builtin_add_overflow(v, r, &sum)) return overflow(v, "+", r);
+                v = sum;
             } else if (take("-")) {
                 long long r = 0;
                 if (!multiplicative(r)) return false;
-                v -= r;
+                long long difference = 0;
+                if (__builtin_sub_overflow(v, r, &difference)) return overflow(v, "-", r);
+                v = difference;
             } else {
                 return true;
             }
@@ -111,9 +125,18 @@ struct ExprParser {
             long long r = 0;
             if (!unary(r)) return false;
             if (op == '*') {
-                v *= r;
+                long long product = 0;
+                if (__builtin_mul_overflow(v, r, &product)) return overflow(v, "*", r);
+                v = product;
             } else {
                 if (r == 0) return fail("division by zero");
+                // The one quotient beyond the integers; its remainder is 0
+                // but the machine traps on it as well.
+                if (v == LLONG_MIN && r == -1) {
+                    if (op == '/') return overflow(v, "/", r);
+                    v = 0;
+                    continue;
+                }
                 v = op == '/' ? v / r : v % r;
             }
         }
@@ -121,6 +144,7 @@ struct ExprParser {
     bool unary(long long& v) {
         if (take("-")) {
             if (!unary(v)) return false;
+            if (v == LLONG_MIN) return overflow("-(" + std::to_string(v) + ")");
             v = -v;
             return true;
         }

@@ -122,6 +122,17 @@ bool rangeTooLarge(long long lo, long long hi) {
     return hi > lo && static_cast<unsigned long long>(hi) - static_cast<unsigned long long>(lo) > 100000ULL;
 }
 
+// The members of lo..hi (0 when hi < lo), for a range that is not too large.
+unsigned long long rangeMembers(long long lo, long long hi) {
+    return hi < lo ? 0 : static_cast<unsigned long long>(hi) - static_cast<unsigned long long>(lo) + 1;
+}
+
+// Member m of a range from lo: counted without stepping past the range's
+// end, which may be the largest long long.
+long long rangeMember(long long lo, unsigned long long m) {
+    return static_cast<long long>(static_cast<unsigned long long>(lo) + m);
+}
+
 }  // namespace
 
 // `for a=LO..HI[, b=LO..HI] [if COND]: statement`
@@ -199,8 +210,8 @@ bool Parser::forLoop(const std::string& text) {
         return fail(reason);
     if (rangeTooLarge(lo0, hi0)) return fail("loop range too large");
     bool ok = true;
-    for (long long a = lo0; a <= hi0 && ok; ++a) {
-        names_[ranges[0].name] = a;
+    for (unsigned long long m0 = 0, members0 = rangeMembers(lo0, hi0); m0 < members0 && ok; ++m0) {
+        names_[ranges[0].name] = rangeMember(lo0, m0);
         long long lo1 = 0, hi1 = 0;
         if (ranges.size() == 2) {
             if (!evalExpression(ranges[1].lo, names_, lo1, reason) ||
@@ -213,13 +224,13 @@ bool Parser::forLoop(const std::string& text) {
                 break;
             }
         }
-        for (long long b = lo1; b <= hi1 && ok; ++b) {
+        for (unsigned long long m1 = 0, members1 = rangeMembers(lo1, hi1); m1 < members1 && ok; ++m1) {
             if (++loopMembers_ > MAX_RESOURCE_LOOP_MEMBERS) {
                 ok = fail("the loops of the file expand to more than " + std::to_string(MAX_RESOURCE_LOOP_MEMBERS) +
                           " members with this one, more than a resource file declares");
                 break;
             }
-            if (ranges.size() == 2) names_[ranges[1].name] = b;
+            if (ranges.size() == 2) names_[ranges[1].name] = rangeMember(lo1, m1);
             if (!cond.empty()) {
                 long long keep = 0;
                 if (!evalExpression(cond, names_, keep, reason)) {
@@ -295,7 +306,9 @@ bool Parser::substitute(const std::string& in, std::string& out) {
         long long v = 0;
         std::string reason;
         if (!evalExpression(expr, names_, v, reason)) return fail(reason);
-        std::string num = std::to_string(v < 0 ? -v : v);
+        // The magnitude as unsigned: the smallest long long has no positive twin.
+        std::string num = std::to_string(v < 0 ? 0ULL - static_cast<unsigned long long>(v)
+                                               : static_cast<unsigned long long>(v));
         std::string sign = v < 0 ? "-" : "";
         if (static_cast<int>(num.size() + sign.size()) < width) {
             size_t pad = width - num.size() - sign.size();

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "fileio/point_numbers.h"
 
 namespace ivale::ui {
 namespace detail {
@@ -242,6 +243,9 @@ int initRunTime(int argc, char** argv) {
         std::fprintf(stderr, "The user interface could not be started.\n");
         return UI_ERR_NOT_STARTED;
     }
+    // The Qt front end set the C library's locale from the environment:
+    // numbers keep their decimal point in every text the program converts.
+    useDecimalPoint();
     rt().arguments = frontend()->programArguments(argc, argv);
     rt().started = true;
     return UI_OK;

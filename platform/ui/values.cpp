@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/ui/runtime.h"
+#include "fileio/point_numbers.h"
 #include "fileio/text_fields.h"
 
 namespace ivale::ui::detail {
@@ -79,31 +80,31 @@ double coerce(double v, double min, double max, int dataType) {
 std::string formatNumber(double v, int dataType, int format, int precision) {
     char buf[64];
     if (dataType == TYPE_INT || dataType == TYPE_UINT) {
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        pointSnprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
         return buf;
     }
     if (precision < 0) precision = 0;
     if (precision > 17) precision = 17;
     if (!std::isfinite(v)) {
-        std::snprintf(buf, sizeof buf, "%g", v);
+        pointSnprintf(buf, sizeof buf, "%g", v);
         return buf;
     }
     if (format == FORMAT_SCIENTIFIC) {
-        std::snprintf(buf, sizeof buf, "%.*e", precision, v);
+        pointSnprintf(buf, sizeof buf, "%.*e", precision, v);
         return buf;
     }
     if (format == FORMAT_ENGINEERING && v != 0.0) {
         int e = static_cast<int>(std::floor(std::log10(std::fabs(v))));
         int e3 = (e >= 0 ? e / 3 : (e - 2) / 3) * 3;
         double m = v / std::pow(10.0, e3);
-        std::snprintf(buf, sizeof buf, "%.*fe%d", precision, m, e3);
+        pointSnprintf(buf, sizeof buf, "%.*fe%d", precision, m, e3);
         return buf;
     }
-    std::snprintf(buf, sizeof buf, "%.*f", precision, v);
+    pointSnprintf(buf, sizeof buf, "%.*f", precision, v);
     // A value that is not zero never reads as zero ("0.0000" for 1e-7): it
     // is shown in scientific notation with the box's digits.
     if (v != 0.0 && std::strpbrk(buf, "123456789") == nullptr)
-        std::snprintf(buf, sizeof buf, "%.*e", precision, v);
+        pointSnprintf(buf, sizeof buf, "%.*e", precision, v);
     return buf;
 }
 

@@ -31,7 +31,22 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-class QMatrix : public EngineTest {};
+class QMatrix : public EngineTest {
+protected:
+    // A fixed-step run of 10 samples asked to start from equilibrium, with
+    // every channel in state 1 as set: the texts of the warnings it gave.
+    static std::vector<std::string> runFromEquilibriumWarnings() {
+        CALCEQUILPROB = 1;
+        i_IntegrateMonteCarlo = 0;
+        f_initialconditions[1] = 1.0f;
+        ui::test::clearPopups();
+        fourstate(10);
+        std::vector<std::string> warnings;
+        for (const auto& p : ui::test::popups())
+            if (p.title == "! Warning") warnings.push_back(p.text);
+        return warnings;
+    }
+};
 
 TEST_F(QMatrix, ThreeStateChainOnThePanel) {
     // C1 - C2 - O in the grid form: k12 2000, k21 1000, k23 500, k32 250 /s.
@@ -118,12 +133,7 @@ TEST_F(QMatrix, SeparateClosedGroupsAreReportedNotSolved) {
     EXPECT_EQ(dimmed, 1);
 
     // A run asked to start from equilibrium keeps the start occupancies as set.
-    CALCEQUILPROB = 1;
-    i_IntegrateMonteCarlo = 0;
-    f_initialconditions[1] = 1.0f;
-    ui::test::clearPopups();
-    fourstate(10);
-    EXPECT_EQ(popupsTitled("! Warning"), 1);
+    EXPECT_EQ(runFromEquilibriumWarnings().size(), 1u);
     EXPECT_EQ(y[1][1], 1.0f);
 }
 
@@ -221,6 +231,58 @@ TEST_F(QMatrix, RandomTwentyStateModelAgainstEigen) {
     std::sort(ref.begin(), ref.end());
     const double scale = q.cwiseAbs().maxCoeff();
     for (int i = 0; i < n; ++i) EXPECT_NEAR(ours[i], ref[i], 1e-9 * scale);
+}
+
+// A table with a rate below 0 or a rate from a state to itself is no rate
+// matrix and has no equilibrium: the panel gives the least-squares solution
+// of p Q = 0, sum p = 1 as it is (below 0 where it is), names the rate and
+// says so; nothing of it can be inserted as start occupancies, and a run
+// from equilibrium starts from the start occupancies as set, with a warning.
+TEST_F(QMatrix, ATableThatIsNoRateMatrixGetsItsLeastSquaresSolutionAndSaysWhy) {
+    i_ModelInterface = 0;
+    // 1 -> 2 100, 1 -> 3 100, 2 -> 3 -300, 3 -> 1 100: p Q = 0 holds exactly
+    // for (3/8, -1/8, 3/4) (all three 0 once values below 0 are dropped).
+    Tk[1][2] = 100.0f;
+    Tk[1][3] = 100.0f;
+    Tk[2][3] = -300.0f;
+    Tk[3][1] = 100.0f;
+    EXPECT_EQ(SolveQ(1, 1), SOLVEQ_NOT_RATE_MATRIX);
+    EXPECT_NEAR(q_probabilities[1], 0.375, 1e-6);
+    EXPECT_NEAR(q_probabilities[2], -0.125, 1e-6);
+    EXPECT_NEAR(q_probabilities[3], 0.75, 1e-6);
+    auto lines = resultLines();
+    EXPECT_TRUE(hasLine(lines, "    No equilibrium: the rate from state 2 to state 3 is -300 /s, below 0, so this is no "
+                               "rate matrix."));
+    EXPECT_TRUE(hasLine(lines, "    -1.25e-01 State 2 probability  "));
+    int dimmed = 0;
+    ui::getCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 1);
+
+    // A rate from a state to itself: no exact solution; the least squares
+    // of Eigen's own, scaled to sum 1.
+    Tk[2][3] = 0.0f;
+    Tk[2][1] = 200.0f;
+    Tk[2][2] = 50.0f;
+    EXPECT_EQ(SolveQ(1, 1), SOLVEQ_NOT_RATE_MATRIX);
+    Eigen::Matrix3d q;
+    q << -200.0, 100.0, 100.0, 200.0, -250.0, 0.0, 100.0, 0.0, -100.0;
+    Eigen::Matrix<double, 4, 3> st;
+    st.topRows(3) = q.transpose();
+    st.row(3).setOnes();
+    const Eigen::Vector4d b(0.0, 0.0, 0.0, 1.0);
+    Eigen::Vector3d p = st.completeOrthogonalDecomposition().solve(b);
+    p /= p.sum();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(q_probabilities[i + 1], p(i), 1e-6) << "state " << i + 1;
+    lines = resultLines();
+    EXPECT_TRUE(hasLine(lines, "    No equilibrium: the rate from state 2 to itself is 50 /s, not 0, so this is no "
+                               "rate matrix."));
+
+    // A run asked to start from equilibrium keeps the start occupancies.
+    EXPECT_EQ(runFromEquilibriumWarnings(),
+              std::vector<std::string>{"There is no equilibrium to start from: the rate from state 2 to itself is 50 "
+                                       "/s, not 0, so this is no rate matrix; the run starts from the start "
+                                       "occupancies as set."});
+    EXPECT_EQ(y[1][1], 1.0f);
 }
 
 // A rate that overflows or is NaN under the stimulus (a voltage typed in mV

@@ -196,7 +196,24 @@ TEST(ChannelRun, ModelsItCannotRunComeBackWithTheirWarnings) {
         EXPECT_EQ(out.result, MonteCarloResult::Failed);
         ASSERT_EQ(out.warnings.size(), 1u);
         EXPECT_EQ(out.warnings[0].title, "!");
-        EXPECT_EQ(out.warnings[0].text, "Error with model.");
+        EXPECT_EQ(out.warnings[0].text,
+                  "Error with model.\nState 2 has no exit (no rate out of it above 0): a simulated channel that "
+                  "reaches it cannot go on. Give the state a rate out.");
+        // The state named is the one the channel could not leave, whichever
+        // it is: 1 <-> 2 -> 4 with the channels starting in 2.
+        Model chain;
+        chain.rate(1, 2, 5000.0f);
+        chain.rate(2, 1, 3000.0f);
+        chain.rate(2, 4, 2000.0f);
+        float fromTwo[NUM_STATES + 1] = {0.0f, 0.0f, 1.0f};
+        arrays.dwtCount = 0;
+        MonteCarloInputs chainIn = monteCarloInputs(chain, length, monitored, classAmp, fromTwo, arrays);
+        chainIn.channels = 10;
+        const MonteCarloOutcome trapped = runMonteCarlo(chainIn);
+        EXPECT_EQ(trapped.result, MonteCarloResult::Failed);
+        ASSERT_EQ(trapped.warnings.size(), 1u);
+        EXPECT_NE(trapped.warnings[0].text.find("\nState 4 has no exit"), std::string::npos)
+            << trapped.warnings[0].text;
         // and six exits of one state are refused before any channel runs
         for (int j = 2; j <= 7; ++j) m.rate(1, j, 10.0f);
         for (int j = 2; j <= 7; ++j) m.rate(j, 1, 10.0f);

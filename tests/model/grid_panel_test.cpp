@@ -326,6 +326,13 @@ TEST_F(GridPanel, VoltageFactorTexts) {
     EXPECT_EQ(kvolt1[1][2], 1.0f);  // stored only at the exit
     fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
     EXPECT_EQ(kvolt1[1][2], 2.0f);
+    // Valence 0: no voltage dependence, and no voltage per e-fold to show.
+    fireEvent(panelHandle, MAIN_DEP1ON, ui::EVENT_COMMIT);
+    ui::setCtrlVal(panelHandleConc, CONC_VALENCE, 0.0);
+    fireEvent(panelHandleConc, CONC_VALENCE, ui::EVENT_COMMIT);
+    EXPECT_EQ(text(panelHandleConc, CONC_VOLTTEXT), "Voltage    kv=k exp(0.00000 Vh)");
+    EXPECT_EQ(text(panelHandleConc, CONC_VOLTTEXT2), "Voltage    kv=k (no voltage dependence)");
+    fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
     kvolt1[1][2] = 0.0f;
     temperature = 25.0f;
 }

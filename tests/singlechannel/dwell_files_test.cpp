@@ -243,6 +243,11 @@ TEST_F(DwellFiles, BadDwtFilesAreRefusedWithNothingChanged) {
         {"bad08_not_a_number.dwt", "Segment: 1 Dwells: 1\n0 nan\n", "line 2:"},
         {"bad09_real_class.dwt", "Segment: 1 Dwells: 1\n1.0 2.5\n", "line 2:"},
         {"bad10_negative_count.dwt", "Segment: 1 Dwells: -1\n", "line 1:"},
+        // Durations are decimal numbers, each a whole field, as every reader
+        // takes them: "0x10" is not 16 ms, "1,5" not 1.5.
+        {"bad12_hex_duration.dwt", "Segment: 1 Dwells: 2\n0 1.5\n1 0x10\n", "line 3:"},
+        {"bad13_comma_duration.dwt", "Segment: 1 Dwells: 1\n0 1,5\n", "line 2:"},
+        {"bad14_duration_and_word.dwt", "Segment: 1 Dwells: 1\n0 2.5ms\n", "line 2:"},
     };
     for (const auto& b : bad) {
         setSentinels();

@@ -75,5 +75,20 @@ TEST_F(DisplayTest, ZoomStepsByATenthBetweenATenthAndTheWhole) {
     EXPECT_EQ(wave_expand, 1.0f);
 }
 
+// The help of the settings under the fit graph, spelt right.
+TEST_F(DisplayTest, SettingHelpTexts) {
+    const std::pair<int, const char*> helps[] = {
+        {FITDATA_ALIGNPTS, "Number of data points over which to search for optimal alignment."},
+        {FITDATA_FITPTS, "Number of data points to include in fitting."},
+        {FITDATA_PARSE, "Compare every n-th point for sum of squares difference."},
+    };
+    for (const auto& [control, text] : helps) {
+        ui::test::clearPopups();
+        ui::test::fireEvent(panelHandleFitData, control, ui::EVENT_RIGHT_CLICK);
+        ASSERT_EQ(ui::test::popups().size(), 1u) << text;
+        EXPECT_EQ(ui::test::lastPopup().text, text);
+    }
+}
+
 }  // namespace
 }  // namespace ivale::wavefittest

@@ -54,5 +54,43 @@ TEST_F(FirstRun, ThreeStateChainRelaxesToItsEquilibrium) {
     EXPECT_EQ(popupsTitled("! Error") + popupsTitled("! Warning") + popupsTitled("!"), 0);
 }
 
+// A fresh start has Multi subunits on and pS as the output: the first Run
+// is refused, and the message says what to change; done, the run goes.
+TEST_F(FirstRun, AFirstRunInPicosiemensSaysToUntickMultiSubunits) {
+    ivale::testing::typeThreeStateChain();
+    userSetValue(panelHandle, MAIN_UNITS, 1);   // pS, as at a fresh start
+    ASSERT_EQ(MULTIPLESUBUNITS, 1);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    ASSERT_EQ(popupsTitled("! Warning"), 1);
+    EXPECT_EQ(ui::test::lastPopup().text,
+              "Cannot run integrator for cooperative multi-subunit receptors.\n"
+              "Untick Multi subunits to run in pS or pA, or choose # open or Probability as the output.");
+    EXPECT_EQ(DATAPRESENT, 0);
+    ui::test::clearPopups();
+    userSetValue(panelHandle, MAIN_MULTISUB, 0);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    EXPECT_TRUE(ui::test::popups().empty());
+    EXPECT_EQ(DATAPRESENT, 1);
+    EXPECT_EQ(newestTrace().size(), 10240u);
+}
+
+// While Multi subunits is on every run is drawn over the traces shown, a
+// Monte Carlo run of subunits as well as the integrators' runs.
+TEST_F(FirstRun, MultiSubunitMonteCarloRunsAreDrawnOverTheGraph) {
+    ivale::testing::typeThreeStateChain();
+    ASSERT_EQ(MULTIPLESUBUNITS, 1);
+    userSetValue(panelHandle, MAIN_NUMCHANNELS, 3);   // subunits
+    userSetValue(panelHandle, MAIN_METHOD, 1);        // Monte Carlo
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    const int plotsAfterFirst = plotCount();
+    EXPECT_GE(plotsAfterFirst, 1);
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    EXPECT_EQ(plotCount(), plotsAfterFirst + 1);
+    userSetValue(panelHandle, MAIN_METHOD, 0);        // and an integrator's run over both
+    fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    EXPECT_EQ(plotCount(), plotsAfterFirst + 2);
+    EXPECT_EQ(popupsTitled("! Error") + popupsTitled("! Warning") + popupsTitled("!"), 0);
+}
+
 }  // namespace
 }  // namespace ivale

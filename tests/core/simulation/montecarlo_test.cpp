@@ -167,7 +167,9 @@ TEST_F(MonteCarlo, StateWithoutExitsEndsTheRunAndRestoresTheStart) {
     numpasses = 2;
     ul_numevents = 5;
     fourstate(1000);
-    EXPECT_EQ(ui::test::lastPopup().text, "Error with model.");
+    EXPECT_EQ(ui::test::lastPopup().text,
+              "Error with model.\nState 2 has no exit (no rate out of it above 0): a simulated channel that reaches "
+              "it cannot go on. Give the state a rate out.");
     EXPECT_EQ(DATAPRESENT, 0);
     EXPECT_EQ(f_initialconditions[1], 1.0f);
     EXPECT_EQ(f_initialconditions[2], 0.0f);
@@ -287,7 +289,7 @@ TEST_F(MonteCarlo, MultiSubunitRunKeepsCountsAndTheSingleConductance) {
     // And on a failure path too.
     gridLink(1, 2, 1000.0, 0.0);
     fourstate(500);
-    EXPECT_EQ(ui::test::lastPopup().text, "Error with model.");
+    EXPECT_EQ(ui::test::lastPopup().text.rfind("Error with model.\nState 2 has no exit", 0), 0u);
     EXPECT_EQ(numpasses, 7);
     EXPECT_EQ(ul_numevents, 3);
     EXPECT_EQ(conductance[0], 45.0f);
@@ -317,7 +319,11 @@ TEST_F(MonteCarlo, MultiSubunitConductanceAndCurrentAreRefusedWithTheWarning) {
             fourstate(500);
             ASSERT_EQ(ui::test::popups().size(), 1u);
             EXPECT_EQ(ui::test::lastPopup().title, "! Warning");
-            EXPECT_EQ(ui::test::lastPopup().text, "Cannot run integrator for cooperative multi-subunit receptors.");
+            // The message says what to change: Multi subunits is on at a
+            // fresh start, with pS the output.
+            EXPECT_EQ(ui::test::lastPopup().text,
+                      "Cannot run integrator for cooperative multi-subunit receptors.\n"
+                      "Untick Multi subunits to run in pS or pA, or choose # open or Probability as the output.");
             EXPECT_TRUE(std::all_of(fp_output, fp_output + 500, [](float v) { return v == 7.0f; }));
             EXPECT_EQ(y[2][10], 0.25f);
             EXPECT_EQ(DATAPRESENT, 1);

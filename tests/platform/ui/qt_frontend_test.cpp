@@ -4,11 +4,13 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -107,6 +109,34 @@ TEST_F(UiTest, NumericDoubleSurvivesTheWidgetExactly) {
     ui::getCtrlVal(p, MAIN_DBL, back);
     EXPECT_EQ(back, 5.0);
     EXPECT_EQ(edit->text(), "5.00");
+}
+
+// A dimmed check box looks dimmed: its text is drawn in the disabled
+// colour, lighter than the live text, whatever colour the control sets.
+TEST_F(UiTest, ADimmedCheckBoxShowsItsTextDimmed) {
+    const int p = load(MAIN);
+    ui::displayPanel(p);
+    auto* box = qobject_cast<QCheckBox*>(ui::qtControlWidget(p, MAIN_STOP));
+    ASSERT_NE(box, nullptr);
+    // The darkest pixel of the label, right of the tick box.
+    auto darkestOfText = [box] {
+        settle();
+        const QImage image = box->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = image.width() / 3; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
+    };
+    const int live = darkestOfText();
+    ui::setCtrlAttribute(p, MAIN_STOP, ui::ATTR_DIMMED, 1);
+    settle();
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_NE(box->palette().color(QPalette::Disabled, QPalette::WindowText),
+              box->palette().color(QPalette::Active, QPalette::WindowText));
+    const int dimmed = darkestOfText();
+    EXPECT_GT(dimmed, live + 40) << "live " << live << ", dimmed " << dimmed;
+    ui::setCtrlAttribute(p, MAIN_STOP, ui::ATTR_DIMMED, 0);
+    EXPECT_EQ(darkestOfText(), live);
 }
 
 TEST_F(UiTest, TableCellsKeepTheirValueThroughTheView) {

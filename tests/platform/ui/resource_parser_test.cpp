@@ -126,6 +126,77 @@ TEST(ResourceParser, LoopRangesOfAnySizeAreJudged) {
     }
 }
 
+// Arithmetic beyond the 64-bit integers is refused naming the file, the line
+// and the step that overflows, never wrapped round (a define doubled to 2^69
+// would be 0) nor left to the machine (LLONG_MIN / -1 traps); what has a
+// 64-bit result is computed right, to the last member of a loop that ends at
+// the largest integer.
+TEST(ResourceParser, ArithmeticBeyondTheIntegersIsRefusedNamingTheLine) {
+    const std::string min = "(-9223372036854775807-1)";
+    const std::string range = " is beyond the 64-bit integers (-9223372036854775808 to 9223372036854775807)";
+    struct Case {
+        std::string lines;   // after the panel line
+        std::string reason;  // of the refusal at line 3; empty: parsed
+    };
+    const Case cases[] = {
+        {"  label L \"x\" top={" + min + "/-1}\n",
+         "bad expression '" + min + "/-1': overflow: -9223372036854775808 / -1" + range},
+        {"  label L \"x\" top={-" + min + "}\n",
+         "bad expression '-" + min + "': overflow: -(-9223372036854775808)" + range},
+        {"  label L \"x\" top={A*A*A*A*A*A*A}\n",
+         "bad expression 'A*A*A*A*A*A*A': overflow: 1000000000000000000 * 1000" + range},
+        {"  label L \"x\" top={9223372036854775807+1}\n",
+         "bad expression '9223372036854775807+1': overflow: 9223372036854775807 + 1" + range},
+        {"  label L \"x\" top={" + min + "-1}\n",
+         "bad expression '" + min + "-1': overflow: -9223372036854775808 - 1" + range},
+        {"  for n=9223372036854775807..9223372036854775807: label L{n+1} \"x\"\n",
+         "bad expression 'n+1': overflow: 9223372036854775807 + 1" + range},
+        // % -1 has the remainder 0; the loop's one member is its last integer.
+        {"  label L \"x\" top={" + min + "%-1}\n", ""},
+        {"  for n=9223372036854775807..9223372036854775807: label L{n} \"x\"\n", ""},
+        {"  for n=" + min + ".." + min + "+1: label L{n+9223372036854775807+1} \"x\"\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        res::ResourceFile f;
+        res::ParseError e;
+        ::alarm(60);   // a loop without end ends the test program
+        const bool parsed =
+            res::parseResourceText("define A = 1000\npanel P \"P\" width=300\n" + c.lines + "end\n", "wide.uir", f, e);
+        ::alarm(0);
+        ASSERT_EQ(parsed, c.reason.empty()) << e.message();
+        if (!parsed) {
+            EXPECT_EQ(e.message(), "wide.uir:3: " + c.reason);
+            continue;
+        }
+        ASSERT_EQ(f.panels.size(), 1u);
+        ASSERT_FALSE(f.panels[0].controls.empty());
+    }
+    // The computed cases, member by member.
+    res::ResourceFile f;
+    res::ParseError e;
+    ASSERT_TRUE(res::parseResourceText("panel P \"P\" width=300\n  label L \"x\" top={" + min +
+                                           "%-1}\n  for n=9223372036854775807..9223372036854775807: label M{n} \"x\"\n"
+                                           "  for n=" + min + ".." + min + "+1: label N{n+9223372036854775807+1} \"x\"\n"
+                                           "  label O \"{" + min + "}\"\nend\n",
+                                       "wide.uir", f, e))
+        << e.message();
+    const auto& controls = f.panels[0].controls;
+    ASSERT_EQ(controls.size(), 5u);
+    EXPECT_EQ(res::settingInt(controls[0].settings, "top", -1), 0);
+    EXPECT_EQ(controls[1].name, "M9223372036854775807");
+    EXPECT_EQ(controls[2].name, "N0");
+    EXPECT_EQ(controls[3].name, "N1");
+    EXPECT_EQ(controls[4].label, "-9223372036854775808");
+    // A define doubled beyond the integers is refused where it is defined.
+    std::string doubling = "define D0 = 1\n";
+    for (int k = 1; k <= 69; ++k)
+        doubling += "define D" + std::to_string(k) + " = D" + std::to_string(k - 1) + " + D" + std::to_string(k - 1) + "\n";
+    EXPECT_FALSE(res::parseResourceText(doubling + "panel P \"P\"\n  for n=1..D69: label L{n} \"x\"\nend\n", "wide.uir", f, e));
+    EXPECT_EQ(e.message(), "wide.uir:64: bad expression ' D62 + D62': overflow: 4611686018427387904 + 4611686018427387904" +
+                               range);
+}
+
 // Lines end at LF, CR LF or a CR alone: the same file with each parses alike.
 TEST(ResourceParser, EveryLineEndIsALineEnd) {
     const std::string text =
