@@ -26,6 +26,12 @@ int SolveQ(int show, int t);
 // What the last SolveQ found.
 const QSolution& lastQSolution();
 
+// The Q panel, when shown, after the sample grid changed (qPanelGridHook):
+// solved again, from the model as the globals hold it, at the time it showed,
+// so that its time, sample and results describe one point of the protocol a
+// run would use.
+void followGridOnQPanel();
+
 // Sample of a time typed on the Q panel: time / adinterval truncated, at
 // least 1 and at most the last stimulus sample.
 int qSampleOfTime(double timeMs);
