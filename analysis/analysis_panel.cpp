@@ -194,7 +194,12 @@ void showTraceWindowLengths() {
     }
     showWaveWindowLengths();
 }
-[[maybe_unused]] static const bool traceIntervalHookBound = (traceIntervalHook = showTraceWindowLengths, true);
+
+void showTraceHeld() {
+    showTraceWindowLengths();
+    clearFitReadouts();
+}
+[[maybe_unused]] static const bool traceHeldHookBound = (traceHeldHook = showTraceHeld, true);
 
 void SetAnValues() {
     if (!panelLoaded()) return;

@@ -21,8 +21,11 @@ void GetAnValues();
 void SetAnValues();
 // The window lengths (samples) of the analysis and wave-average panels shown
 // again in ms of the trace held, which may have another interval now: the
-// windows keep their samples (traceIntervalHook).
+// windows keep their samples.
 void showTraceWindowLengths();
+// A trace held, released or put back (traceHeldHook): showTraceWindowLengths,
+// and the fit readouts of the trace before emptied.
+void showTraceHeld();
 // Unit labels, fit-readout dimming and the fit-limits panel for expmodel.
 void SetupAnModel();
 // The line under the graph that names the results file the measurements are

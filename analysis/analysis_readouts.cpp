@@ -95,4 +95,14 @@ void showKeptFitResultCode() {
     if (panelLoaded()) show(ANALYSIS_FITRESULT, keptResultCode);
 }
 
+void clearFitReadouts() {
+    if (!panelLoaded()) return;
+    for (int control : {ANALYSIS_AMP1, ANALYSIS_TAU1, ANALYSIS_AMP2, ANALYSIS_TAU2, ANALYSIS_OFFSET,
+                        ANALYSIS_SSPERPOINT, ANALYSIS_GOODNESS})
+        show(control, 0.0);
+    show(ANALYSIS_EVALUATIONS, 0);
+    const FitDoubts none;
+    showFitResultCode(0, &none);
+}
+
 }  // namespace ivale

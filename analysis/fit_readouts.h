@@ -24,5 +24,9 @@ void showNumFitPoints();              // the fit-points box after a reduction
 void showFitResultCode(int result, const FitDoubts* doubts = nullptr);
 // The kept result code shown again.
 void showKeptFitResultCode();
+// The fit's readouts (amplitudes, time constants, offset, SS per point,
+// goodness of fit, evaluations and result code) emptied: the trace they were
+// fitted to is no longer the one held.
+void clearFitReadouts();
 
 }  // namespace ivale

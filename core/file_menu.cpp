@@ -12,6 +12,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
+#include "shared/data_file.h"
 #include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
@@ -51,8 +52,6 @@ bool refusedForAutosave() {
 bool panelInView(const char* code) { return std::strcmp(currentpanel, code) == 0; }
 
 void showReadFileBoxes() {
-    if (panelHandleVar > 0) ui::setCtrlVal(panelHandleVar, VAR_DATAFILE, datafilename);
-    if (panelHandleSpec > 0) ui::setCtrlVal(panelHandleSpec, SPEC_DATAFILE, datafilename);
     showTraceIntervalBoxes();
     showPointCountBoxes();
     showTraceAxes();
@@ -115,7 +114,7 @@ DataRead readDataFileAt(const std::string& path) {
     const ReadResult r =
         readDataTrace(path, 1, MAXDATAPTS, "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?", t);
     if (!showReadResult(r)) return r.ioErrorCode == 100 ? DataRead::Unopened : DataRead::NotRead;
-    commitFileName(datafilename, path);
+    takeDataFile(path);
     currentsection = 1;
     takeRecordedTrace(t);
     applyAutomaticCorrection();
@@ -218,8 +217,7 @@ void ReadAsciiData(int, int, void*, int) {
     if (chooseFileInto(chosen, "*.asc;*.ATF;*.ave;*.nrm", "*.asc", "Read ASCII Data File")) {
         TraceRead t;
         if (!showReadResult(readTextTrace(chosen, MAXDATAPTS, t))) return;
-        commitFileName(datafilename, chosen);
-        showDataFileName();
+        takeDataFile(chosen);
         // The trace is the file's now (the flags name what the graphs show);
         // the automatic correction is not applied here.
         takeRecordedTrace(t);
@@ -257,11 +255,10 @@ std::string chooseTraceFile(const char* spec, const char* types, const char* tit
 // written, so that episode navigation reads back what was saved rather than
 // an episode the file no longer holds.
 void saveTraceAs(const std::string& path, const FileCommand& writer, int dataType) {
-    if (path.empty() || !runFileCommand(datafilename, path, writer, showDataFileName)) return;
+    if (path.empty() || !runDataFileCommand(path, writer)) return;
     DATATYPE = dataType;
-    numepisodes = 1;
     currentsection = 1;
-    showEpisodeBoxes();
+    takeEpisodeCount(1);
 }
 
 }  // namespace
@@ -299,6 +296,15 @@ void FxnExportLatencies(int, int, void*, int) {
 UI_MENU_CALLBACK(FxnExportLatencies);
 
 void FxnExportOpenTimes(int, int, void*, int) {
+    // The export writes each list that holds times: with none it would write
+    // no file at all, so nothing is asked and nothing is named.
+    if (static_cast<int>(f_numopens) <= 0 && static_cast<int>(f_numcloses) <= 0 &&
+        static_cast<int>(f_numlatencies) <= 0) {
+        ui::messagePopup("! Warning",
+                         "There are no open times, closed times or latencies to export: run a Monte Carlo "
+                         "simulation first.");
+        return;
+    }
     exportDwellList(".ops", "Export Open Times as ATF ASCII File", exportopentimes);
 }
 UI_MENU_CALLBACK(FxnExportOpenTimes);

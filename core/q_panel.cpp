@@ -17,6 +17,7 @@
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
+#include "shared/panel_hooks.h"
 #include "shared/shared_state.h"
 
 namespace ivale {
@@ -113,6 +114,20 @@ void listRefusal(const std::string& why) {
     ui::setCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, 1);
 }
 
+bool qPanelShown() {
+    int visible = 0;
+    return panelHandleQ > 0 && ui::getPanelAttribute(panelHandleQ, ui::ATTR_VISIBLE, visible) == ui::UI_OK &&
+           visible != 0;
+}
+
+// The sample solved at and its time on the current grid, in the panel's boxes.
+void showSolvedSample(int t) {
+    ui::setCtrlVal(panelHandleQ, QMATRIX_TIME, static_cast<double>(t) * adinterval);
+    ui::setCtrlVal(panelHandleQ, QMATRIX_SAMPLE, t);
+}
+
+int solveWorkingSet(int show, int t);
+
 }  // namespace
 
 std::string notRateMatrixReason(const QSolution& s) {
@@ -127,8 +142,7 @@ std::string notRateMatrixReason(const QSolution& s) {
 int SolveQ(int show, int t) {
     if (t < 0) t = 0;
     if (t > MAXDATAPTS - 1) t = MAXDATAPTS - 1;
-    ui::setCtrlVal(panelHandleQ, QMATRIX_TIME, static_cast<double>(t) * adinterval);
-    ui::setCtrlVal(panelHandleQ, QMATRIX_SAMPLE, t);
+    showSolvedSample(t);
     if (!WAVEFORMFITTING) {
         if (i_ModelInterface == 1) {
             GetKValues();
@@ -142,6 +156,30 @@ int SolveQ(int show, int t) {
         ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 1);
         ui::displayPanel(panelHandleQ);
     }
+    return solveWorkingSet(show, t);
+}
+
+void followGridOnQPanel() {
+    if (WAVEFORMFITTING || !qPanelShown()) return;
+    int sample = 0;
+    double timeMs = 0.0;
+    ui::getCtrlVal(panelHandleQ, QMATRIX_SAMPLE, sample);
+    ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, timeMs);
+    if (static_cast<double>(sample) * adinterval == timeMs) return;
+    // The stimulus keeps its times on the new grid: the panel stays at the
+    // time it showed, at that time's sample now. The time shown is a count of
+    // samples times a float interval: as a float it is the decimal read.
+    const int t = qSampleOfTime(static_cast<float>(timeMs));
+    showSolvedSample(t);
+    solveWorkingSet(1, t);
+}
+[[maybe_unused]] static const bool qPanelGridHookBound = (qPanelGridHook = followGridOnQPanel, true);
+
+namespace {
+
+// Solves the working set of the active form, as the globals hold it, at
+// sample t; lists the results when show is nonzero.
+int solveWorkingSet(int show, int t) {
     loadWorkingSet();
     QSolution& s = lastSolution();
     s = solveQMatrix(workingRateSet(), fp_stim, t, i_ModelInterface == 1 ? iSonoff : nullptr);
@@ -160,6 +198,8 @@ int SolveQ(int show, int t) {
     if (s.eigenvaluesMissing > 0) status |= SOLVEQ_EIGENVALUES_MISSING;
     return status;
 }
+
+}  // namespace
 
 const QSolution& lastQSolution() { return lastSolution(); }
 

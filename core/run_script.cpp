@@ -14,6 +14,7 @@
 #include "engine/run_progress.h"
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
+#include "shared/autosave_file.h"
 #include "shared/shared_state.h"
 #include "shared/io_error.h"
 #include "fileio/regular_file.h"
@@ -121,7 +122,7 @@ int FxnRunScript(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     GetModValues();
     SCRIPT = 1;
-    ui::setCtrlVal(panelHandle, MAIN_AUTOSAVEFILE, autodatafilename);
+    showAutosaveFile();
     std::string path;
     const int chosen = ui::fileSelectPopup(
         "", "*.ms", "*.ms; *.txt;*.*",

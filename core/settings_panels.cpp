@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/output_trace.h"
+#include "shared/autosave_file.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
 #include "model/conductances.h"
@@ -212,8 +213,7 @@ void SetModValues() {
     writeAll(mainVoltages);
 
     // derived displays
-    ui::setCtrlVal(panelHandle, MAIN_AUTOSAVEFILE,
-                   AUTOSAVE ? std::string(autodatafilename) : std::string());
+    showAutosaveFile();
     ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, "");
     ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);
     showParameterFileName();

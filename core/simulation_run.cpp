@@ -17,6 +17,7 @@
 #include "engine/allocators.h"
 #include "engine/channel_run.h"
 #include "engine/montecarlo.h"
+#include "shared/data_file.h"
 #include "shared/dwell_list.h"
 #include "engine/occupancy_rows.h"
 #include "engine/ms_to_samples.h"
@@ -475,8 +476,7 @@ void simulate(int numberOfSamples) {
         // file's (none while no parameter file was read or saved), and the
         // data-file boxes say so.
         engineShowParameterFileMain();
-        copyToBuffer(datafilename, std::string(cfgfilename));
-        showDataFileName();
+        takeDataFile(cfgfilename);
     }
 
     if (i_IntegrateMonteCarlo == 1)

@@ -15,6 +15,7 @@
 #include "fileio/file_names.h"
 #include "fileio/regular_file.h"
 #include "files/parameter_file.h"
+#include "shared/data_file.h"
 #include "shared/parameter_commands.h"
 #include "files/table_file.h"
 #include "model/grid_panel.h"
@@ -151,8 +152,7 @@ void readTableFile(const char* pathText) {
     ClearTable();
     // The parameter file named becomes the current one only when it is read.
     if (!parameterFile.empty()) readParameterFileAt(parameterFile);
-    commitFileName(datafilename, dataFile);
-    showDataFileName();
+    takeDataFile(dataFile);
     takeRecordedTrace(trace);
     applyAutomaticCorrection();
     refreshWorkPanel();

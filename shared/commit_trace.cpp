@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shared/data_file.h"
 #include "shared/held_trace.h"
 #include "shared/trace_axes.h"
 #include "shared/interface_state.h"
@@ -17,13 +18,17 @@ namespace ivale {
 
 namespace {
 
-// The samples into values, ul_length, adinterval and the descriptors the
-// read gives.
-void placeTrace(const TraceRead& t, float* values) {
+// The samples into values, ul_length and adinterval.
+void placeSamples(const TraceRead& t, float* values) {
     std::copy(t.values.begin(), t.values.end(), values);
     ul_length = static_cast<int>(t.values.size());
     if (t.intervalMs) adinterval = *t.intervalMs;
-    if (t.episodes) numepisodes = *t.episodes;
+}
+
+// placeSamples and the descriptors of the data file the read gives.
+void placeTrace(const TraceRead& t, float* values) {
+    placeSamples(t, values);
+    if (t.episodes) takeEpisodeCount(*t.episodes);
     if (t.channels) numchannels = *t.channels;
     if (t.samples) numsamples = *t.samples;
     if (t.total) totalnumdatapts = *t.total;
@@ -64,6 +69,13 @@ void showPlacedTrace(const TraceRead& t) {
 void commitTrace(const TraceRead& t, float* values) {
     placeTrace(t, values);
     showPlacedTrace(t);
+}
+
+void commitSlotTrace(const TraceRead& t, float* values) {
+    placeSamples(t, values);
+    showSampleIntervalBoxes(t.intervalOnMainPanelOnly);
+    showPointCountBoxes();
+    showTraceAxes();
 }
 
 void takeRecordedTrace(const TraceRead& t) {

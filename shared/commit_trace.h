@@ -10,6 +10,10 @@ namespace ivale {
 // t.values.size() floats), ul_length, adinterval and the descriptors it
 // holds; shows them in the boxes of the panels.
 void commitTrace(const TraceRead& t, float* values);
+// A waveform read for a fitting slot: its samples into values, ul_length and
+// adinterval, shown. The slot's file is the slot's: the data file held, its
+// episodes and its descriptors stay as they were.
+void commitSlotTrace(const TraceRead& t, float* values);
 
 // A recorded trace for fp_output: commitTrace, the samples past it zero, and
 // the trace marked present, recorded (not simulated), uncorrected,

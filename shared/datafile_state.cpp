@@ -2,7 +2,6 @@
 
 namespace ivale {
 
-int numepisodes = 1;
 int numchannels = 1;
 int numsamples = 0;
 int totalnumdatapts = 0;

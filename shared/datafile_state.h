@@ -3,10 +3,12 @@
 // readers use.
 #pragma once
 
+#include "shared/owned.h"
+
 namespace ivale {
 
 // ---- descriptors of the last data file read
-extern int numepisodes;      // episodes (sweeps) of the file, 1
+extern IVALE_OWNED(DATA_FILE) int numepisodes;   // episodes (sweeps) of the file, 1 (shared/data_file.h)
 extern int numchannels;      // A/D channels sampled, 1
 extern int numsamples;       // values of one episode over all channels (all values for gap-free), 0
 extern int totalnumdatapts;  // values of the whole file over all channels, 0

@@ -46,13 +46,4 @@ void showStimulusFileName() {
     if (panelHandle > 0) ui::setCtrlVal(panelHandle, MAIN_STIMFILE, stimulusfilename);
 }
 
-void showDataFileName() {
-    const struct {
-        int panel, box;
-    } boxes[] = {{panelHandleVar, VAR_DATAFILE},   {panelHandleSpec, SPEC_DATAFILE}, {panelHandleAn, ANALYSIS_DATAFILE},
-                 {panelHandleWave, WAVE_DATAFILE}, {panelHandleRC, RC_DATAFILE},     {panelHandleSC, SC_DATAFILE}};
-    for (const auto& b : boxes)
-        if (b.panel > 0) ui::setCtrlVal(b.panel, b.box, datafilename);
-}
-
 }  // namespace ivale

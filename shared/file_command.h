@@ -55,9 +55,9 @@ bool chooseAndRunFileCommand(char (&name)[N], const std::string& defaultSpec, co
 
 // Where the names are shown. The parameter file: the main window's title,
 // the main panel's file box and the stimulus panel's. The stimulus file: the
-// stimulus and main panels' boxes. The data file: the file boxes of the
-// variance, spectrum, analysis, wave-average, correction and single-channel
-// panels.
+// stimulus and main panels' boxes. The data file (shared/data_file.cpp, its
+// owner's): the file boxes of the variance, spectrum, analysis, wave-average,
+// correction and single-channel panels.
 void showParameterFileName();
 void showStimulusFileName();
 void showDataFileName();

@@ -18,10 +18,11 @@ HeldTrace current;
 
 // The trace held from now on; the panels' windows (in samples) are shown
 // again in ms of its interval, whatever interval the boxes were shown at
-// (a read sets the settings' interval before its trace is held).
+// (a read sets the settings' interval before its trace is held), and no
+// panel goes on showing a fit of another trace.
 void take(const HeldTrace& next) {
     current = next;
-    callPanelHook(traceIntervalHook);
+    callPanelHook(traceHeldHook);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ extern char currentpanel[PANEL_CODE_SIZE];   // "MN" after start-up
 extern char lastpanel[PANEL_CODE_SIZE];
 
 extern char cfgfilename[PATH_BUFFER_SIZE];       // current parameter file
-extern char datafilename[PATH_BUFFER_SIZE];      // current data file and single exports
+// The data file held; written by the functions of shared/data_file.h.
+extern IVALE_OWNED(DATA_FILE) char datafilename[PATH_BUFFER_SIZE];
 extern char stimulusfilename[PATH_BUFFER_SIZE];  // last stimulus file
 extern char exportfilename[PATH_BUFFER_SIZE];    // path chosen for a text export
 // The file autosave appends to; written by takeAutosaveFile (shared/autosave_file.h).

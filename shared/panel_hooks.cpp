@@ -6,6 +6,7 @@ void (*getAnValuesHook)() = nullptr;
 void (*getWaveFitValuesHook)() = nullptr;
 void (*updateWaveFittingPanelHook)() = nullptr;
 void (*stimulusGridHook)() = nullptr;
-void (*traceIntervalHook)() = nullptr;
+void (*traceHeldHook)() = nullptr;
+void (*qPanelGridHook)() = nullptr;
 
 }  // namespace ivale

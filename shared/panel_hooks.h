@@ -16,11 +16,16 @@ extern void (*updateWaveFittingPanelHook)();
 // sample grid (the automatic step keeps its times) and the stimulus panel,
 // when shown, redrawn; called whenever the graphs' time axes follow the grid.
 extern void (*stimulusGridHook)();
-// showTraceWindowLengths (analysis/analysis_panel.h): the window lengths of
-// the analysis and wave-average panels (held in samples) shown again in ms
-// of the trace held; called whenever a trace is held, released or put back,
-// so that the next reading of the boxes keeps them.
-extern void (*traceIntervalHook)();
+// showTraceHeld (analysis/analysis_panel.h): the window lengths of the
+// analysis and wave-average panels (held in samples) shown again in ms of the
+// trace held, so that the next reading of the boxes keeps them, and the
+// analysis panel's fit readouts emptied (they were fitted to another trace);
+// called whenever a trace is held, released or put back.
+extern void (*traceHeldHook)();
+// followGridOnQPanel (core/q_panel.h): the Q panel, when shown, solved again
+// at the time it shows on the new sample grid; called after the stimulus
+// followed the grid.
+extern void (*qPanelGridHook)();
 
 inline void callPanelHook(void (*hook)()) {
     if (hook) hook();

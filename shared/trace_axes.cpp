@@ -93,6 +93,7 @@ void showTraceAxes() {
         ui::setCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, simulatedYNames[simulatedUnit]);
     // The stimulus follows the grid too (the automatic step keeps its times).
     callPanelHook(stimulusGridHook);
+    callPanelHook(qPanelGridHook);
 }
 
 }  // namespace ivale

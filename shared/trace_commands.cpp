@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "shared/commit_trace.h"
+#include "shared/data_file.h"
 #include "shared/datafile_state.h"
 #include "shared/file_command.h"
 #include "shared/files_state.h"
@@ -80,7 +81,7 @@ int loaddatafile(float* values, int count) {
     std::string path;
     TraceRead t;
     if (!showReadResult(chooseDataTrace(count, path, t))) return 0;
-    commitFileName(datafilename, path);
+    takeDataFile(path);
     commitTrace(t, values);
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/autosave_file.h"
 #include "shared/choose_file.h"
 #include "shared/file_command.h"
 #include "shared/files_state.h"
@@ -133,7 +134,7 @@ bool saveParameterFileAs(const std::string& shown) {
 
     // Saved: the file is the current parameter file from here on.
     commitFileName(cfgfilename, shown);
-    ui::setCtrlVal(panelHandle, MAIN_AUTOSAVEFILE, "");
+    showAutosaveFile();
     ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);
     showParameterFileName();
     return true;

@@ -6,6 +6,7 @@
 
 #include "files/dwell_lists.h"
 #include "model_uir.h"
+#include "shared/data_file.h"
 #include "shared/file_command.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
@@ -215,9 +216,6 @@ int importascii(float* values, const char* path, int replace, float start, bool*
     return last > 1 ? last : 0;
 }
 
-void takeDwellFileName(const std::string& path) {
-    commitFileName(datafilename, path);
-    if (panelHandleSC > 0) ui::setCtrlVal(panelHandleSC, SC_DATAFILE, datafilename);
-}
+void takeDwellFileName(const std::string& path) { takeDataFile(path); }
 
 }  // namespace ivale

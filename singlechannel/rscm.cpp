@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/help_callbacks.h"
+#include "shared/data_file.h"
 #include "shared/held_trace.h"
 #include "shared/trace_display.h"
 #include "shared/file_command.h"
@@ -561,8 +562,7 @@ int FxnFileCorrect(int, int, int event, void*, int, int) {
     // nothing (not the trace, its flags or the data file's name).
     TraceRead trace;
     if (!showReadResult(readWholeAbf(input, MAXDATAPTS, trace))) return 0;
-    commitFileName(datafilename, input);
-    showDataFileName();
+    takeDataFile(input);
     takeRecordedTrace(trace);
     GetRCValues();
     RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);

@@ -156,17 +156,16 @@ PairEnd readPair(const FitListPair& pair, const std::filesystem::path& folder, P
 
 // Fills slot n with a pair read.
 void takePair(int n, const PairRead& p) {
-    copyToBuffer(datafilename, p.dataPath);
     slotDataWritten[n] = true;
-    commitTrace(p.trace, fp_output_fit[n]);
+    commitSlotTrace(p.trace, fp_output_fit[n]);
     i_fitwavedisplaylength = ul_length;
     FitDataLength[n] = ul_length;
     char text[400];
-    std::snprintf(text, sizeof text, "  DATA File: %s length=%d adinterval=%f", datafilename, FitDataLength[n],
+    std::snprintf(text, sizeof text, "  DATA File: %s length=%d adinterval=%f", p.dataPath.c_str(), FitDataLength[n],
                   static_cast<double>(adinterval));
     waveTextAppend(text);
     i_numcurves_to_fit[n] = 1;
-    ui::setCtrlVal(panel(), FITDATA_DATAFILE1 + n - 1, fileNamePart(datafilename));
+    ui::setCtrlVal(panel(), FITDATA_DATAFILE1 + n - 1, fileNamePart(p.dataPath));
     ui::setCtrlVal(panel(), FITDATA_DATA1 + n - 1, 1);
     FITDATATRACE[n] = 1;
     fitdataadinterval = adinterval;

@@ -72,16 +72,15 @@ bool loadSlot(int n) {
     if (n == 1 && !anySlotLoaded()) resetNormalisation();
     zeroSlotData(n);
     slotDataWritten[n] = true;
-    copyToBuffer(datafilename, dataPath);
-    commitTrace(trace, fp_output_fit[n]);
+    commitSlotTrace(trace, fp_output_fit[n]);
     i_numcurves_to_fit[n] = 1;
     i_fitwavedisplaylength = ul_length;
     FitDataLength[n] = ul_length;
-    ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(datafilename));
+    ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(dataPath));
     FITDATATRACE[n] = 1;
     if (n == 1) fitdataadinterval = adinterval;
     char line[400];
-    std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", datafilename, FitDataLength[n],
+    std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", dataPath.c_str(), FitDataLength[n],
                   static_cast<double>(adinterval));
     waveTextAppend(line);
     if (WAVEFORM_NORMALIZED) {

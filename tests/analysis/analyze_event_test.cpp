@@ -13,6 +13,7 @@
 #include "analysis/analyze_event.h"
 #include "analysis/fit_doubts.h"
 #include "analysis/results_table.h"
+#include "core/file_menu.h"
 #include "shared/trace_commands.h"
 #include "tests/sweepio/abf_writer.h"
 #include "tests/analysis/analysis_fixture.h"
@@ -137,6 +138,36 @@ TEST_F(AnalyzeEventTest, SyntheticResponseIsMeasuredFittedAndTabulated) {
             peakMarked = x[0] == RESPONSE_PEAK && y[0] == RESPONSE_BASE + RESPONSE_AMP;
     }
     EXPECT_TRUE(peakMarked);
+}
+
+// The fit readouts belong to the trace fitted: once another recording is
+// read they are empty, not relabelled to its unit.
+TEST_F(AnalyzeEventTest, FitReadoutsAreEmptiedWhenAnotherRecordingIsRead) {
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+    const auto box = [](int control) {
+        double v = 0.0;
+        ui::getCtrlVal(panelHandleAn, control, v);
+        return v;
+    };
+    const auto count = [](int control) {
+        int v = 0;
+        ui::getCtrlVal(panelHandleAn, control, v);
+        return v;
+    };
+    ASSERT_NEAR(box(ANALYSIS_TAU1), RESPONSE_TAU, 1e-3);
+    ASSERT_GT(count(ANALYSIS_EVALUATIONS), 0);
+    testing::AbfSpec spec;
+    spec.units = "mV";
+    spec.samplesPerChannel = 2000;
+    const std::string other = path("other.abf");
+    std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(testing::makeAbf(spec).data()),
+                                                 static_cast<std::streamsize>(testing::makeAbf(spec).size()));
+    AUTOSAVE = 0;
+    ASSERT_TRUE(readDataFile(other));
+    for (int control : {ANALYSIS_AMP1, ANALYSIS_TAU1, ANALYSIS_OFFSET, ANALYSIS_SSPERPOINT})
+        EXPECT_EQ(box(control), 0.0) << "readout " << control;
+    EXPECT_EQ(count(ANALYSIS_EVALUATIONS), 0);
+    EXPECT_EQ(count(ANALYSIS_FITRESULT), 0);
 }
 
 // A decay riding on a plateau far from the baseline with little noise, and

@@ -10,6 +10,10 @@
 #include "analysis/analysis_state.h"
 #include "files/datafile_read.h"
 #include "files/fit_list.h"
+#include "shared/datafile_state.h"
+#include "shared/files_state.h"
+#include "shared/trace_commands.h"
+#include "tests/sweepio/abf_writer.h"
 #include "shared/parameter_commands.h"
 #include "wavefit/fit_results_file.h"
 #include "wavefit/fit_arrays.h"
@@ -89,6 +93,27 @@ TEST_F(SlotTest, RowLoadsAWaveformAndItsStimulus) {
     // The slot has its own stimulus: the main protocol and its file stay.
     EXPECT_EQ(STIM_MODE, mode);
     EXPECT_EQ(std::string(stimulusfilename), stimulusFile);
+}
+
+// A slot's waveform file is the slot's: the data file held keeps its name and
+// its count of episodes (a table saved next is named after it and an episode
+// read next is its), whatever the slot's file holds.
+TEST_F(SlotTest, ASlotReadLeavesTheDataFileHeldAndItsEpisodes) {
+    testing::AbfSpec spec;
+    spec.sweeps = 10;
+    spec.samplesPerChannel = 300;
+    const std::string held = dir.writeBytes("held.abf", testing::makeAbf(spec));
+    ASSERT_TRUE(copyToBuffer(datafilename, held));
+    currentsection = 1;
+    ASSERT_TRUE(stfileread32(fp_output, MAXDATAPTS));
+    ASSERT_EQ(numepisodes, 10);
+    spec.sweeps = 3;
+    const std::string slotFile = dir.writeBytes("slot.abf", testing::makeAbf(spec));
+    loadThroughRow(1, slotFile, writeStm(dir, "stim1.stm", 300, 0.01f));
+    ASSERT_EQ(FITDATATRACE[1], 1);
+    EXPECT_EQ(labelOf(FITDATA_DATAFILE1), "slot.abf");
+    EXPECT_EQ(std::string(datafilename), held);
+    EXPECT_EQ(numepisodes, 10);
 }
 
 // A slot's stimulus is its own: loading it leaves the main protocol (a

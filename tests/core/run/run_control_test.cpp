@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/q_panel.h"
+#include "shared/parameter_commands.h"
 #include "analysis/analysis_state.h"
 #include "core/setting_callbacks.h"
 #include "shared/shared_state.h"
@@ -93,6 +95,46 @@ TEST_F(RunOptions, ChangingTheTypeAsksForAFileOfThatType) {
     userSetValue(panelHandle, MAIN_AUTOSAVETYPE, 0);
     EXPECT_TRUE(ui::test::popups().empty());
     EXPECT_EQ(AUTOSAVEFILETYPE, 0);
+}
+
+// The autosave box names the file autosave appends to while autosave is on
+// and nothing while it is off, whichever command drew it last.
+TEST_F(RunOptions, TheAutosaveBoxNamesTheFileOnlyWhileAutosaveIsOn) {
+    ui::test::queueFile(path("runs.abf"), true);
+    userSetValue(panelHandle, MAIN_AUTOSAVE, 1);
+    ASSERT_EQ(autosaveBox(), path("runs.abf"));
+    ASSERT_TRUE(saveParameterFileAs(path("kept.mod")));
+    EXPECT_EQ(autosaveBox(), path("runs.abf"));
+    userSetValue(panelHandle, MAIN_AUTOSAVE, 0);
+    EXPECT_EQ(autosaveBox(), "");
+    ui::test::queueCancel();
+    fireEvent(panelHandle, MAIN_SCRIPT, ui::EVENT_COMMIT);
+    EXPECT_EQ(autosaveBox(), "");
+    EXPECT_EQ(std::string(autodatafilename), path("runs.abf"));   // kept for the next time it is on
+}
+
+// The Q panel follows a new sample interval: it stays at the time it showed,
+// at that time's sample on the new grid, with the results solved there.
+TEST_F(RunOptions, TheQPanelFollowsANewSampleInterval) {
+    choosePublishedModel(100);   // AChR-CH82: its automatic agonist step
+    ASSERT_EQ(SolveQ(1, 300), 0);
+    const auto boxes = [] {
+        int sample = 0;
+        double time = 0.0;
+        ui::getCtrlVal(panelHandleQ, QMATRIX_SAMPLE, sample);
+        ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, time);
+        return std::pair{sample, time};
+    };
+    const double time = boxes().second;
+    ASSERT_NEAR(time, 3.0, 1e-6);
+    userSetValue(panelHandle, MAIN_ADINTERVAL, 0.02);
+    ASSERT_FLOAT_EQ(adinterval, 0.02f);
+    EXPECT_EQ(boxes().first, 150);
+    EXPECT_NEAR(boxes().second, time, 1e-6);
+    const std::vector<float> shown(q_probabilities + 1, q_probabilities + NUM_STATES + 1);
+    ASSERT_EQ(SolveQ(0, 150), 0);
+    EXPECT_EQ(shown, std::vector<float>(q_probabilities + 1, q_probabilities + NUM_STATES + 1));
+    ui::hidePanel(panelHandleQ);
 }
 
 TEST_F(RunOptions, SwitchesSetTheirOptions) {

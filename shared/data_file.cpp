@@ -1,0 +1,40 @@
+#include "shared/data_file.h"
+
+#include <algorithm>
+
+#include "model_uir.h"
+#include "shared/datafile_state.h"
+#include "shared/interface_state.h"
+#include "shared/panels.h"
+#include "shared/trace_display.h"
+
+namespace ivale {
+
+char datafilename[PATH_BUFFER_SIZE];
+int numepisodes = 1;
+
+bool takeDataFile(const std::string& path) {
+    if (!commitFileName(datafilename, path)) return false;
+    showDataFileName();
+    return true;
+}
+
+void takeEpisodeCount(int count) {
+    numepisodes = std::max(count, 1);
+    showEpisodeBoxes();
+}
+
+bool runDataFileCommand(const std::string& path, const FileCommand& command) {
+    return runFileCommand(datafilename, path, command, showDataFileName);
+}
+
+void showDataFileName() {
+    const struct {
+        int panel, box;
+    } boxes[] = {{panelHandleVar, VAR_DATAFILE},   {panelHandleSpec, SPEC_DATAFILE}, {panelHandleAn, ANALYSIS_DATAFILE},
+                 {panelHandleWave, WAVE_DATAFILE}, {panelHandleRC, RC_DATAFILE},     {panelHandleSC, SC_DATAFILE}};
+    for (const auto& b : boxes)
+        if (b.panel > 0) ui::setCtrlVal(b.panel, b.box, datafilename);
+}
+
+}  // namespace ivale

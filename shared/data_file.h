@@ -1,0 +1,23 @@
+// The data file held: its name (`datafilename`) and its count of episodes
+// (`numepisodes`). These functions are their only writers, and each shows
+// what it changed in every box that names the data file or counts its
+// episodes, so no panel goes on showing a file the program no longer holds.
+#pragma once
+
+#include <string>
+
+#include "shared/file_command.h"
+
+namespace ivale {
+
+// Makes `path` the data file and shows it. False, with nothing changed, when
+// the path does not fit the name buffer.
+bool takeDataFile(const std::string& path);
+// The data file holds `count` episodes (at least 1); shown in the episode
+// boxes.
+void takeEpisodeCount(int count);
+// Runs `command` on `path` (runFileCommand); when it succeeded, `path` is the
+// data file, shown.
+bool runDataFileCommand(const std::string& path, const FileCommand& command);
+
+}  // namespace ivale
