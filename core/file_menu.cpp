@@ -296,15 +296,6 @@ void FxnExportLatencies(int, int, void*, int) {
 UI_MENU_CALLBACK(FxnExportLatencies);
 
 void FxnExportOpenTimes(int, int, void*, int) {
-    // The export writes each list that holds times: with none it would write
-    // no file at all, so nothing is asked and nothing is named.
-    if (static_cast<int>(f_numopens) <= 0 && static_cast<int>(f_numcloses) <= 0 &&
-        static_cast<int>(f_numlatencies) <= 0) {
-        ui::messagePopup("! Warning",
-                         "There are no open times, closed times or latencies to export: run a Monte Carlo "
-                         "simulation first.");
-        return;
-    }
     exportDwellList(".ops", "Export Open Times as ATF ASCII File", exportopentimes);
 }
 UI_MENU_CALLBACK(FxnExportOpenTimes);

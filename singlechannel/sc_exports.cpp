@@ -2,6 +2,7 @@
 #include "singlechannel/sc_exports.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "analysis/simplex.h"
@@ -10,6 +11,7 @@
 #include "shared/traces.h"
 #include "shared/io_error.h"
 #include "singlechannel/sc_state.h"
+#include "platform/ui/ui.h"
 
 namespace ivale {
 
@@ -62,6 +64,14 @@ bool exportopentimes(const char* path) {
     } lists[3] = {{"ops", OPEN_TITLE, f_opentimes, f_numopens},
                   {"sht", CLOSED_TITLE, f_closedtimes, f_numcloses},
                   {"lat", LATENCY_TITLE, f_latencies, f_numlatencies}};
+    // Each list that holds times gets its file: with none there is no file
+    // to write, which is said rather than passed off as an export.
+    if (std::none_of(std::begin(lists), std::end(lists), [](const auto& l) { return static_cast<int>(l.count) > 0; })) {
+        ui::messagePopup("! Warning",
+                         "There are no open times, closed times or latencies to export: run a Monte Carlo "
+                         "simulation first.");
+        return false;
+    }
     for (const auto& l : lists) {
         if (static_cast<int>(l.count) <= 0) continue;
         if (!exportList(derivedFileName(name, l.extension), l.title, l.values, l.count)) return false;

@@ -17,7 +17,9 @@ bool exporthistogram(const char* path);
 // The single-channel fitted curve (fitarray rows 0 and 2, 17,000 rows) to
 // path.
 bool exportscfit(const char* path);
-// Each non-empty dwell list beside path: .ops, .sht, .lat.
+// Each non-empty dwell list beside path: .ops, .sht, .lat. With every list
+// empty nothing is written: a warning says so and the result is false (no
+// file is named as exported).
 bool exportopentimes(const char* path);
 // The closed-time and latency lists to path (the header alone when the list
 // is empty).

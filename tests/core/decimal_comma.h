@@ -59,7 +59,7 @@ protected:
         d.count = 4;
         d.intervalMs = 0.05f;
         d.atf = atf;
-        d.yName = "Current (pA)";
+        d.title = "Current (pA)";
         return d;
     }
     std::string exportText(const std::string& name, bool atf) const {

@@ -4,6 +4,7 @@
 // write) names none.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/file_menu.h"
@@ -63,10 +64,12 @@ TEST_F(DataFileNames, ExportOpenTimesWithNoTimesSaysSoAndNamesNothing) {
     uit::clearPopups();
     uit::queueFile(tmp.path("runs.ops"), true);
     FxnExportOpenTimes(0, 0, nullptr, 0);
-    ASSERT_EQ(uit::popups().size(), 1u);
-    EXPECT_EQ(uit::popups()[0].title, "! Warning");
-    EXPECT_NE(uit::popups()[0].text.find("no open times, closed times or latencies to export"), std::string::npos);
+    ASSERT_EQ(uit::popups().size(), 2u);
+    EXPECT_EQ(uit::popups()[0].title, "Export Open Times as ATF ASCII File");
+    EXPECT_EQ(uit::popups()[1].title, "! Warning");
+    EXPECT_NE(uit::popups()[1].text.find("no open times, closed times or latencies to export"), std::string::npos);
     EXPECT_EQ(std::string(exportfilename), tmp.path("before.ops"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path("runs.ops")));
     uit::clearAnswers();
 }
 
