@@ -13,6 +13,7 @@
 #include "engine/runge_kutta.h"
 #include "shared/held_trace.h"
 #include "shared/main_graph.h"
+#include "shared/run_stimulus.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
 #include "analysis/analysis_state.h"
@@ -35,7 +36,7 @@ float outputUnitFactor(int s, int t) {
         case 0: return f_numchannels;
         case 1: return conductance[s] * f_numchannels;
         case 2: {
-            const float v = (t >= 0 && t < MAXDATAPTS) ? fp_stim[0][t] : 0.0f;
+            const float v = (t >= 0 && t < MAXDATAPTS) ? runStimulus()[0][t] : 0.0f;
             return (v - f_voltage_rev / 1000.0f) * static_cast<float>(i_valence) * conductance[s] *
                    f_numchannels;
         }

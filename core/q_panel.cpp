@@ -16,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
+#include "shared/run_stimulus.h"
 #include "shared/shared_state.h"
 
 namespace ivale {
@@ -124,7 +125,7 @@ int SolveQ(int show, int t) {
     }
     loadWorkingSet();
     QSolution& s = lastSolution();
-    s = solveQMatrix(workingRateSet(), fp_stim, t, i_ModelInterface == 1 ? iSonoff : nullptr);
+    s = solveQMatrix(workingRateSet(), runStimulus(), t, i_ModelInterface == 1 ? iSonoff : nullptr);
     if (s.rateNotFinite()) {
         const std::string why = rateNotFiniteMessage(s.rateFrom, s.rateTo);
         if (show) listRefusal(why);
@@ -141,6 +142,19 @@ int SolveQ(int show, int t) {
 }
 
 const QSolution& lastQSolution() { return lastSolution(); }
+
+void showQPanelAgain() {
+    static bool solving = false;   // a solve that builds the stimulus again shows it once
+    int shown = 0;
+    if (solving || WAVEFORMFITTING != 0 || panelHandleQ <= 0 ||
+        ui::getPanelAttribute(panelHandleQ, ui::ATTR_VISIBLE, shown) != ui::UI_OK || shown == 0)
+        return;
+    solving = true;
+    double timeMs = 0.0;
+    ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, timeMs);
+    SolveQ(1, qSampleOfTime(timeMs));
+    solving = false;
+}
 
 int qSampleOfTime(double timeMs) {
     int t = std::isfinite(timeMs) ? msToSamples(timeMs) : 1;

@@ -23,6 +23,9 @@ constexpr int SOLVEQ_RATE_NOT_FINITE = 4;    // refused: a rate is not a finite 
 // they were and the panel (when shown) lists nothing to insert.
 // Returns 0 or SOLVEQ_* bits.
 int SolveQ(int show, int t);
+// The Q panel, when shown, solved again at the time it shows, for the
+// protocol in place (as Recalculate does); nothing while a waveform fit runs.
+void showQPanelAgain();
 // What the last SolveQ found.
 const QSolution& lastQSolution();
 

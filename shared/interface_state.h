@@ -28,7 +28,9 @@ extern char lastpanel[PANEL_CODE_SIZE];
 
 extern char cfgfilename[PATH_BUFFER_SIZE];       // current parameter file
 extern char datafilename[PATH_BUFFER_SIZE];      // current data file and single exports
-extern char stimulusfilename[PATH_BUFFER_SIZE];  // last stimulus file
+// The last stimulus file read or written; the file of the protocol in
+// place in mode 4 (core/stimulus_protocol.h, its owner).
+extern IVALE_OWNED(STIMULUS) char stimulusfilename[PATH_BUFFER_SIZE];
 extern char exportfilename[PATH_BUFFER_SIZE];    // path chosen for a text export
 // The file autosave appends to; written by takeAutosaveFile (shared/autosave_file.h).
 extern IVALE_OWNED(AUTOSAVE_NAME) char autodatafilename[PATH_BUFFER_SIZE];

@@ -12,7 +12,7 @@ extern void (*getAnValuesHook)();
 extern void (*getWaveFitValuesHook)();
 // UpdateWaveFittingPanel (wavefit/fit_display.h): redraws the waveform-fitting panel.
 extern void (*updateWaveFittingPanelHook)();
-// prepareRunStimulus (core/stimulus_panel.h): the stimulus for the current
+// prepareRunStimulus (core/stimulus_protocol.h): the stimulus for the current
 // sample grid (the automatic step keeps its times) and the stimulus panel,
 // when shown, redrawn; called whenever the graphs' time axes follow the grid.
 extern void (*stimulusGridHook)();

@@ -14,9 +14,9 @@ bool anySlotLoadedForFit();
 // Fixed-step integration with a step below half the sample interval: offers
 // to raise it to adinterval / 2.
 void offerLargerIntegrationStep();
-// Zeroes the working stimulus (samples 0..1,000,000 of rows 0..6), counts the
-// slots in the fit and, with exactly one, copies its seven rows in; the
-// stimulus panel, when shown, shows it.
+// Zeroes the fit's working stimulus (samples 0..1,000,000 of rows 0..6 of
+// fp_fitstim), counts the slots in the fit and, with exactly one, copies its
+// seven rows in. The protocol in place is not the fit's: it stays as it is.
 void prepareWorkingStimulus();
 // ul_length := the end of slot 1's fitted window, shown on the main panel
 // with the method.
