@@ -148,8 +148,14 @@ void showStimulusPanelAtCurrentGrid() {
     if (!panelOnCurrentGrid()) showProtocolOnStimulusPanel();
 }
 
-void chooseStimulusMode(int mode) {
-    GetModValues();
+namespace {
+
+// Puts the protocol of `mode` in place: no stimulus, the automatic step (not
+// while a waveform fit runs), the block as it stands for the builders, or a
+// file's protocol (the one the block still holds, else one asked for; mode
+// 5 after its message). Without a file the protocol stays as it was, or,
+// `orAutomatic`, the automatic one is built.
+void putProtocolOfMode(int mode, bool orAutomatic) {
     switch (mode) {
     case STIM_MODE_NONE:
         commitNoProtocol();
@@ -165,34 +171,25 @@ void chooseStimulusMode(int mode) {
         sayModeUnavailable();
         [[fallthrough]];
     case STIM_MODE_FILE:
-        if (!resumeFileProtocol()) askForStimulusFile();
+        if (!resumeFileProtocol() && !askForStimulusFile() && orAutomatic) commitAutomaticProtocol();
         break;
     default:
         break;
     }
+}
+
+}  // namespace
+
+void chooseStimulusMode(int mode) {
+    GetModValues();
+    putProtocolOfMode(mode, false);
     // After a cancel the ring shows the mode in place again.
     showStimulusProtocol();
 }
 
 void SetupStimulusModel() {
     GetModValues();
-    switch (STIM_MODE) {
-    case STIM_MODE_NONE:
-        commitNoProtocol();
-        break;
-    case STIM_MODE_AUTOMATIC:
-        if (WAVEFORMFITTING == 0) commitAutomaticProtocol();
-        break;
-    case STIM_MODE_UNAVAILABLE:
-        sayModeUnavailable();
-        [[fallthrough]];
-    case STIM_MODE_FILE:
-        // Without a file the automatic protocol is built instead.
-        if (!resumeFileProtocol() && !askForStimulusFile()) commitAutomaticProtocol();
-        break;
-    default:
-        break;
-    }
+    putProtocolOfMode(STIM_MODE, true);
     if (STIM_MODE >= STIM_MODE_AUTOMATIC && STIM_MODE <= STIM_MODE_FILE) dimForMode(STIM_MODE);
     showStimulusPanelDisplays();
     // An open panel shows the protocol just set up (a parameter file read).

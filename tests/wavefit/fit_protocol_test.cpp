@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "tests/core/run/protocol_agreement.h"
-#include "tests/core/run/run_fixture.h"
+#include "tests/core/run/ch82_start.h"
 #include "fitlimits/fit_limit_tables.h"
-#include "wavefit/fit_display.h"
-#include "wavefit/slot_loading.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
 #include "shared/wavefit_state.h"
@@ -25,8 +23,6 @@ namespace {
 
 namespace uit = ui::test;
 using protocoltest::expectOneProtocol;
-
-constexpr int CH82 = 100;
 
 // The protocol in place as a user sees and runs it.
 struct Protocol {
@@ -48,17 +44,13 @@ void stopTheFit() {
     if (--stopAfter == 0) ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
 }
 
-class FitProtocol : public RunFixture {
+class FitProtocol : public Ch82Start {
 protected:
     void SetUp() override {
-        RunFixture::SetUp();
-        AUTOSAVE = 0;
-        copyToBuffer(currentpanel, "MN");
-        choosePublishedModel(CH82);
-        ASSERT_EQ(STIM_MODE, STIM_MODE_AUTOMATIC);
+        Ch82Start::SetUp();
         uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
         ASSERT_EQ(DATAPRESENT, 1);
-        loadSlotOne();
+        loadRunIntoSlotOne();
         // A short fit: what it finds does not matter here. The profile fit
         // starts from a drug-1 profile of 1e-4 M decaying in 5 ms.
         ui::setCtrlVal(panelHandleFitData, FITDATA_ITERATIONS, 4);
@@ -69,27 +61,7 @@ protected:
     }
     void TearDown() override {
         setWaveFitEventHook(nullptr);
-        ui::hidePanel(panelHandleStim);
-        ui::hidePanel(panelHandleFitData);
-        ui::hidePanel(panelHandlePubMod);
-        FxnClearWaveforms();
-        uit::clearAnswers();
-        RunFixture::TearDown();
-    }
-    // The response just run and its stimulus in slot 1.
-    static void loadSlotOne() {
-        FxnClearWaveforms();
-        const int n = std::min(ul_length, SLOT_SAMPLES);
-        slotDataWritten[1] = slotStimWritten[1] = true;
-        std::copy_n(fp_output, n, fp_output_fit[1]);
-        for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::copy_n(fp_stim[r], n, fp_conc_fit[1][r]);
-        FitDataLength[1] = FitStimLength[1] = n;
-        FITDATATRACE[1] = i_numcurves_to_fit[1] = 1;
-        fitdataadinterval = fitstimadinterval = adinterval;
-        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
-        recountSlots();
-        SetupFittingPanel();
+        Ch82Start::TearDown();
     }
     // A fit command with the answers of a user who does not normalise, keeps
     // no log and exports nothing; `save` a parameter file to save at the end

@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/stimulus_panel.h"
 #include "tests/core/run/protocol_agreement.h"
-#include "tests/core/run/run_fixture.h"
+#include "tests/core/run/ch82_start.h"
 
 namespace ivale {
 namespace {
@@ -22,21 +21,6 @@ namespace {
 namespace uit = ui::test;
 using protocoltest::expectOneProtocol;
 using protocoltest::shown;
-
-constexpr int CH82 = 100;   // its code in the published-model list
-
-// A binary stimulus file of `n` samples per profile at `interval` ms whose
-// drug-1 profile holds `amplitude` at samples from .. to - 1.
-void writeStepFile(const std::string& path, float interval, std::int32_t n, int from, int to, float amplitude) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&interval), 4);
-    out.write(reinterpret_cast<const char*>(&n), 4);
-    for (int p = 0; p < NUM_STIM_PROFILES; ++p)
-        for (int i = 0; i < n; ++i) {
-            const float v = p == 1 && i >= from && i < to ? amplitude : 0.0f;
-            out.write(reinterpret_cast<const char*>(&v), 4);
-        }
-}
 
 // A one-column stimulus file: the interval, then `n` values, `amplitude` at
 // samples from .. to - 1.
@@ -60,25 +44,8 @@ double peakOfRun() {
     return *std::max_element(fp_output, fp_output + ul_length);
 }
 
-class StimulusProtocol : public RunFixture {
+class StimulusProtocol : public Ch82Start {
 protected:
-    void SetUp() override {
-        RunFixture::SetUp();
-        AUTOSAVE = 0;
-        copyToBuffer(currentpanel, "MN");
-        choosePublishedModel(CH82);
-        ASSERT_EQ(STIM_MODE, STIM_MODE_AUTOMATIC);
-        ASSERT_FLOAT_EQ(adinterval, 0.01f);
-        ASSERT_EQ(autodrugvolt, 0);
-        uit::clearPopups();
-    }
-    void TearDown() override {
-        ui::hidePanel(panelHandleStim);
-        ui::hidePanel(panelHandleQ);
-        ui::hidePanel(panelHandlePubMod);
-        uit::clearAnswers();
-        RunFixture::TearDown();
-    }
     static void openStimulusPanel() { uit::fireEvent(panelHandle, MAIN_STIMBUTTON, ui::EVENT_COMMIT); }
     static void closeStimulusPanel() { uit::fireEvent(panelHandleStim, STIM_CLOSE, ui::EVENT_COMMIT); }
     static void chooseMode(int mode) { uit::userSetValue(panelHandleStim, STIM_STIMMODE, mode); }

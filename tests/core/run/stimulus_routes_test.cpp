@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -16,17 +15,12 @@
 #include "core/stimulus_panel.h"
 #include "shared/parameter_commands.h"
 #include "tests/core/run/protocol_agreement.h"
-#include "tests/core/run/run_fixture.h"
-#include "wavefit/fit_display.h"
-#include "wavefit/slot_loading.h"
-#include "shared/wavefit_state.h"
+#include "tests/core/run/ch82_start.h"
 
 namespace ivale {
 namespace {
 
 namespace uit = ui::test;
-
-constexpr int CH82 = 100;
 
 bool dimmed(int control) {
     int d = 0;
@@ -34,15 +28,12 @@ bool dimmed(int control) {
     return d != 0;
 }
 
-class StimulusRoutes : public RunFixture {
+class StimulusRoutes : public Ch82Start {
 protected:
     void SetUp() override {
-        RunFixture::SetUp();
-        AUTOSAVE = 0;
-        copyToBuffer(currentpanel, "MN");
-        choosePublishedModel(CH82);
-        writeStepFile(path("a.stm"), 0.01f, 8001, 500, 1500);
-        writeStepFile(path("b.stm"), 0.02f, 3001, 100, 400);
+        Ch82Start::SetUp();
+        writeStepFile(path("a.stm"), 0.01f, 8001, 500, 1500, 1e-4f);
+        writeStepFile(path("b.stm"), 0.02f, 3001, 100, 400, 1e-4f);
         {
             std::ofstream out(path("c.asc"));
             out << "0.01\n";
@@ -65,37 +56,8 @@ protected:
         loadSlotOne();
         uit::clearPopups();
     }
-    void TearDown() override {
-        for (int panel : {panelHandleStim, panelHandleQ, panelHandleFitData, panelHandlePubMod, panelHandleDR})
-            ui::hidePanel(panel);
-        FxnClearWaveforms();
-        uit::clearAnswers();
-        RunFixture::TearDown();
-    }
-
-    // A stimulus file whose drug-1 profile holds 1e-4 M at samples from .. to - 1.
-    static void writeStepFile(const std::string& path, float interval, std::int32_t n, int from, int to) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(&interval), 4);
-        out.write(reinterpret_cast<const char*>(&n), 4);
-        for (int p = 0; p < NUM_STIM_PROFILES; ++p)
-            for (int i = 0; i < n; ++i) {
-                const float v = p == 1 && i >= from && i < to ? 1e-4f : 0.0f;
-                out.write(reinterpret_cast<const char*>(&v), 4);
-            }
-    }
-    static void loadSlotOne() {
-        FxnClearWaveforms();
-        const int n = std::min(ul_length, SLOT_SAMPLES);
-        slotDataWritten[1] = slotStimWritten[1] = true;
-        std::copy_n(fp_output, n, fp_output_fit[1]);
-        for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::copy_n(fp_stim[r], n, fp_conc_fit[1][r]);
-        FitDataLength[1] = FitStimLength[1] = n;
-        FITDATATRACE[1] = i_numcurves_to_fit[1] = 1;
-        fitdataadinterval = fitstimadinterval = adinterval;
-        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
-        recountSlots();
+    void loadSlotOne() {
+        loadRunIntoSlotOne();
         ui::setCtrlVal(panelHandleFitData, FITDATA_ITERATIONS, 3);
         ui::setCtrlVal(panelHandleFitData, FITDATA_RESTARTS, 1);
     }
