@@ -103,9 +103,9 @@ void listRefusal(const std::string& why) {
     ui::setCtrlAttribute(panelHandleQ, QMATRIX_INSERT, ui::ATTR_DIMMED, 1);
 }
 
-}  // namespace
-
-int SolveQ(int show, int t) {
+// SolveQ, the panel brought up (`display`) or, shown already, only listed
+// again.
+int solveQ(bool list, bool display, int t) {
     if (t < 0) t = 0;
     if (t > MAXDATAPTS - 1) t = MAXDATAPTS - 1;
     ui::setCtrlVal(panelHandleQ, QMATRIX_TIME, static_cast<double>(t) * adinterval);
@@ -119,7 +119,7 @@ int SolveQ(int show, int t) {
         }
         prepareRunStimulus();   // the stimulus at time t as a run would have it
     }
-    if (show) {
+    if (display) {
         ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 1);
         ui::displayPanel(panelHandleQ);
     }
@@ -128,18 +128,22 @@ int SolveQ(int show, int t) {
     s = solveQMatrix(workingRateSet(), runStimulus(), t, i_ModelInterface == 1 ? iSonoff : nullptr);
     if (s.rateNotFinite()) {
         const std::string why = rateNotFiniteMessage(s.rateFrom, s.rateTo);
-        if (show) listRefusal(why);
+        if (list) listRefusal(why);
         ui::messagePopup("! Error", why);
         return SOLVEQ_RATE_NOT_FINITE;
     }
     for (int i = 1; i <= NUM_STATES; ++i) TkiSonoff[i] = s.takesPart[i];
     for (int i = 0; i <= NUM_STATES; ++i) q_probabilities[i] = s.probabilities[i];
-    if (show) listSolution(s);
+    if (list) listSolution(s);
     int status = 0;
     if (!s.unique()) status |= SOLVEQ_NOT_UNIQUE;
     if (s.eigenvaluesMissing > 0) status |= SOLVEQ_EIGENVALUES_MISSING;
     return status;
 }
+
+}  // namespace
+
+int SolveQ(int show, int t) { return solveQ(show != 0, show != 0, t); }
 
 const QSolution& lastQSolution() { return lastSolution(); }
 
@@ -152,7 +156,7 @@ void showQPanelAgain() {
     solving = true;
     double timeMs = 0.0;
     ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, timeMs);
-    SolveQ(1, qSampleOfTime(timeMs));
+    solveQ(true, false, qSampleOfTime(timeMs));
     solving = false;
 }
 

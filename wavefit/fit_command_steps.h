@@ -48,8 +48,9 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength);
 // extraction of the best vertex until the simplex stops or the restarts are
 // used up (with the fit indicators, the stop control and the log; each
 // message shown once). A fit that ends normally shows the fitted traces,
-// offers to save and export, puts keptLength back as the record length and
-// returns true. A fit that is stopped or fits nothing (every trial failed,
+// puts keptLength back as the record length (the parameter file it offers
+// to save holds it), offers to save and export, lists the fitted model on
+// the Q panel when it is shown and returns true. A fit that is stopped or fits nothing (every trial failed,
 // which is said; or no free parameter) puts everything back as `before` kept
 // it and returns false.
 bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength, WaveFitRestorePoint& before);

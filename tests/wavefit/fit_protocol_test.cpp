@@ -1,6 +1,7 @@
 // A waveform fit runs on a working stimulus of its own: the protocol in place
 // (its mode, its samples, its file) is the user's before and after Run once,
-// Fit rates (finished or stopped), Run profile once and the profile fit, and
+// Fit rates (finished, stopped, or with every trial failing), Run profile
+// once and the profile fit, and
 // a parameter file saved at the end of a fit runs the same stimulus when it
 // is read again. Started as a user does: the published AChR-CH82 model
 // (automatic step 2 to 22 ms), its response and its stimulus in slot 1.
@@ -36,7 +37,6 @@ struct Protocol {
         for (const float* row : fp_stim) p.samples.emplace_back(row, row + SLOT_SAMPLES);
         return p;
     }
-    bool operator==(const Protocol&) const = default;
 };
 
 int stopAfter = 0;
@@ -96,12 +96,14 @@ TEST_F(FitProtocol, FitCommandsLeaveTheUsersProtocol) {
         const char* what;
         int button;
         int stopAfterEvents;   // 0: runs to its end
+        bool everyTrialFails;  // the integrator refuses cooperative subunits in pA
     } commands[] = {
-        {"Run once", FITDATA_ONESTEP, 0},
-        {"Fit rates", FITDATA_START, 0},
-        {"Fit rates stopped", FITDATA_START, 3},
-        {"Run profile once", FITDATA_STIMONE, 0},
-        {"Fit profile", FITDATA_STIMFIT, 0},
+        {"Run once", FITDATA_ONESTEP, 0, false},
+        {"Fit rates", FITDATA_START, 0, false},
+        {"Fit rates stopped", FITDATA_START, 3, false},
+        {"Fit rates, every trial failing", FITDATA_START, 0, true},
+        {"Run profile once", FITDATA_STIMONE, 0, false},
+        {"Fit profile", FITDATA_STIMFIT, 0, false},
     };
     for (const Command& c : commands) {
         SCOPED_TRACE(c.what);
@@ -114,8 +116,14 @@ TEST_F(FitProtocol, FitCommandsLeaveTheUsersProtocol) {
             stopAfter = c.stopAfterEvents;
             setWaveFitEventHook(stopTheFit);
         }
-        press(c.button, c.stopAfterEvents == 0);
+        if (c.everyTrialFails) {
+            ui::setCtrlVal(panelHandle, MAIN_MULTISUB, 1);
+            i_pApS = 1;
+        }
+        press(c.button, c.stopAfterEvents == 0 && !c.everyTrialFails);
         setWaveFitEventHook(nullptr);
+        ui::setCtrlVal(panelHandle, MAIN_MULTISUB, 0);
+        EXPECT_EQ(uit::popups().back().text.find("Nothing was fitted") != std::string::npos, c.everyTrialFails);
         EXPECT_GE(uit::popups().size(), 2u);   // the command ran (its questions were asked)
         EXPECT_EQ(WAVEFORMFITTING, 0);
         const Protocol after = Protocol::take();
