@@ -120,7 +120,8 @@ int CreateTrain(int, int, int event, void*, int, int) {
         t.tauRise = StepTauRise;
         t.tauDecay = StepTauDecay;
         t.wave = waveformSettings();
-        buildIntoEditedProfile([&t](float* profile, int length) { return addPulseTrain(profile, length, adinterval, t); });
+        buildIntoEditedProfile(
+            [&t](float* profile, int length) { return addPulseTrain(profile, length, adinterval, t); });
     } else if (event == ui::EVENT_RIGHT_CLICK) {
         ui::messagePopup(
             "? Help",
