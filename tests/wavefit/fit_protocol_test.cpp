@@ -44,8 +44,11 @@ void stopTheFit() {
     if (--stopAfter == 0) ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
 }
 
+struct Command;
+
 class FitProtocol : public Ch82Start {
 protected:
+    void expectProtocolKept(const Command& c);
     void SetUp() override {
         Ch82Start::SetUp();
         uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
@@ -89,50 +92,57 @@ protected:
     }
 };
 
-// Item 1 and the stimulus panel during Run once: every fit command leaves the
+// A command of the fitting panel: how it ends.
+struct Command {
+    const char* what;
+    int button;
+    int stopAfterEvents;   // 0: runs to its end
+    bool everyTrialFails;  // the integrator refuses cooperative subunits in pA
+};
+
+// Item 1 and the stimulus panel during Run once: the command leaves the
 // user's protocol in place, shown as it was on the open stimulus panel.
-TEST_F(FitProtocol, FitCommandsLeaveTheUsersProtocol) {
-    struct Command {
-        const char* what;
-        int button;
-        int stopAfterEvents;   // 0: runs to its end
-        bool everyTrialFails;  // the integrator refuses cooperative subunits in pA
-    } commands[] = {
-        {"Run once", FITDATA_ONESTEP, 0, false},
-        {"Fit rates", FITDATA_START, 0, false},
-        {"Fit rates stopped", FITDATA_START, 3, false},
-        {"Fit rates, every trial failing", FITDATA_START, 0, true},
-        {"Run profile once", FITDATA_STIMONE, 0, false},
-        {"Fit profile", FITDATA_STIMFIT, 0, false},
-    };
-    for (const Command& c : commands) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        ASSERT_NE(WAVE_FITLIMITS, 0);
-        ASSERT_NE(WAVE_FIXED, 0);
-        uit::fireEvent(panelHandle, MAIN_STIMBUTTON, ui::EVENT_COMMIT);
-        const Protocol before = Protocol::take();
-        if (c.stopAfterEvents > 0) {
-            stopAfter = c.stopAfterEvents;
-            setWaveFitEventHook(stopTheFit);
-        }
-        if (c.everyTrialFails) {
-            ui::setCtrlVal(panelHandle, MAIN_MULTISUB, 1);
-            i_pApS = 1;
-        }
-        press(c.button, c.stopAfterEvents == 0 && !c.everyTrialFails);
-        setWaveFitEventHook(nullptr);
-        ui::setCtrlVal(panelHandle, MAIN_MULTISUB, 0);
-        EXPECT_EQ(uit::popups().back().text.find("Nothing was fitted") != std::string::npos, c.everyTrialFails);
-        EXPECT_GE(uit::popups().size(), 2u);   // the command ran (its questions were asked)
-        EXPECT_EQ(WAVEFORMFITTING, 0);
-        const Protocol after = Protocol::take();
-        EXPECT_EQ(after.mode, before.mode);
-        EXPECT_EQ(after.file, before.file);
-        EXPECT_TRUE(after.samples == before.samples) << "the fit's working stimulus took the protocol's place";
-        expectOneProtocol(std::string("after ") + c.what);
-        ui::hidePanel(panelHandleStim);
+void FitProtocol::expectProtocolKept(const Command& c) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ASSERT_NE(WAVE_FITLIMITS, 0);
+    ASSERT_NE(WAVE_FIXED, 0);
+    uit::fireEvent(panelHandle, MAIN_STIMBUTTON, ui::EVENT_COMMIT);
+    const Protocol before = Protocol::take();
+    if (c.stopAfterEvents > 0) {
+        stopAfter = c.stopAfterEvents;
+        setWaveFitEventHook(stopTheFit);
     }
+    if (c.everyTrialFails) {
+        ui::setCtrlVal(panelHandle, MAIN_MULTISUB, 1);
+        i_pApS = 1;
+    }
+    press(c.button, c.stopAfterEvents == 0 && !c.everyTrialFails);
+    setWaveFitEventHook(nullptr);
+    ui::setCtrlVal(panelHandle, MAIN_MULTISUB, 0);
+    EXPECT_EQ(uit::popups().back().text.find("Nothing was fitted") != std::string::npos, c.everyTrialFails);
+    EXPECT_GE(uit::popups().size(), 2u);   // the command ran (its questions were asked)
+    EXPECT_EQ(WAVEFORMFITTING, 0);
+    const Protocol after = Protocol::take();
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.file, before.file);
+    EXPECT_TRUE(after.samples == before.samples) << "the fit's working stimulus took the protocol's place";
+    expectOneProtocol(std::string("after ") + c.what);
+    ui::hidePanel(panelHandleStim);
+}
+
+TEST_F(FitProtocol, RateFitCommandsLeaveTheUsersProtocol) {
+    for (const Command& c : {Command{"Run once", FITDATA_ONESTEP, 0, false},
+                             Command{"Fit rates", FITDATA_START, 0, false},
+                             Command{"Fit rates stopped", FITDATA_START, 3, false},
+                             Command{"Fit rates, every trial failing", FITDATA_START, 0, true}})
+        expectProtocolKept(c);
+}
+
+TEST_F(FitProtocol, ProfileFitCommandsLeaveTheUsersProtocol) {
+    for (const Command& c : {Command{"Run profile once", FITDATA_STIMONE, 0, false},
+                             Command{"Fit profile", FITDATA_STIMFIT, 0, false}})
+        expectProtocolKept(c);
 }
 
 // Item 1: the parameter file saved at the end of a fit, read again in a
