@@ -84,7 +84,7 @@ void OpenStimulus(int, int, void*, int) {
     // (binarystimread commits it).
     std::string path;
     if (!chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) ||
-        !binarystimread(path, &fp_stim[0][0], MAXDATAPTS))
+        !binarystimread(path))
         return;
     SetModValues();
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, "");
@@ -94,9 +94,7 @@ void OpenStimulus(int, int, void*, int) {
 UI_MENU_CALLBACK(OpenStimulus);
 
 void SaveStimulus(int, int, void*, int) {
-    chooseAndRunFileCommand(
-        stimulusfilename, "*.stm", "*.stm", "Save Stimulus Profile as binary File", ui::FILE_SAVE,
-        [](const std::string& path) { return binarystimwrite(path, MAXDATAPTS) == 1; }, showStimulusFileName);
+    saveStimulusFile("Save Stimulus Profile as binary File", MAXDATAPTS);
 }
 UI_MENU_CALLBACK(SaveStimulus);
 

@@ -10,6 +10,7 @@
 #include "model/working_rates.h"
 #include "platform/ui/ui.h"
 #include "shared/ratetable_state.h"
+#include "shared/run_stimulus.h"
 #include "shared/shared_state.h"
 
 namespace ivale {
@@ -21,7 +22,7 @@ void showHalvedStep(float step) { engineShowFixedStep(step); }
 IntegrationInputs integrationInputs() {
     IntegrationInputs in;
     in.rates = workingRateSet();
-    in.stim = fp_stim;
+    in.stim = runStimulus();
     in.takesPart = i_ModelInterface == 1 ? iSonoff : TkiSonoff;
     in.start = f_initialconditions;
     in.interval = adinterval;

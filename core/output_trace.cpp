@@ -13,6 +13,7 @@
 #include "engine/runge_kutta.h"
 #include "shared/held_trace.h"
 #include "shared/main_graph.h"
+#include "shared/run_stimulus.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
 #include "analysis/analysis_state.h"
@@ -77,7 +78,7 @@ float unitFactor(const RunBuild& b, int s, int t) {
 
 float outputUnitFactor(int s, int t) {
     RunBuild now;
-    now.voltage = fp_stim[0];
+    now.voltage = runStimulus()[0];
     now.voltageLength = MAXDATAPTS;
     return unitFactor(now, s, t);
 }
@@ -234,7 +235,7 @@ void PlotMainPanel(int replace) {
     lastRun.grid = TraceGrid{adinterval, ul_length};
     lastRun.method = i_IntegrateMonteCarlo;
     lastRun.rk5Data = RK5_DATA;
-    lastRun.voltage.assign(fp_stim[0], fp_stim[0] + std::clamp(ul_length, 0, MAXDATAPTS));
+    lastRun.voltage.assign(runStimulus()[0], runStimulus()[0] + std::clamp(ul_length, 0, MAXDATAPTS));
     buildAndDraw(buildOf(lastRun), replace);
 }
 

@@ -18,6 +18,7 @@
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
 #include "shared/panel_hooks.h"
+#include "shared/run_stimulus.h"
 #include "shared/shared_state.h"
 
 namespace ivale {
@@ -126,7 +127,27 @@ void showSolvedSample(int t) {
     ui::setCtrlVal(panelHandleQ, QMATRIX_SAMPLE, t);
 }
 
-int solveWorkingSet(int show, int t);
+// Solves the working set of the active form, as the globals hold it, at
+// sample t of the stimulus a run would use; lists the results when `list`.
+int solveWorkingSet(bool list, int t) {
+    loadWorkingSet();
+    QSolution& s = lastSolution();
+    s = solveQMatrix(workingRateSet(), runStimulus(), t, i_ModelInterface == 1 ? iSonoff : nullptr);
+    if (s.rateNotFinite()) {
+        const std::string why = rateNotFiniteMessage(s.rateFrom, s.rateTo);
+        if (list) listRefusal(why);
+        ui::messagePopup("! Error", why);
+        return SOLVEQ_RATE_NOT_FINITE;
+    }
+    for (int i = 1; i <= NUM_STATES; ++i) TkiSonoff[i] = s.takesPart[i];
+    for (int i = 0; i <= NUM_STATES; ++i) q_probabilities[i] = s.probabilities[i];
+    if (list) listSolution(s);
+    int status = 0;
+    if (!s.unique()) status |= SOLVEQ_NOT_UNIQUE;
+    else if (!s.rateMatrix()) status |= SOLVEQ_NOT_RATE_MATRIX;
+    if (s.eigenvaluesMissing > 0) status |= SOLVEQ_EIGENVALUES_MISSING;
+    return status;
+}
 
 }  // namespace
 
@@ -156,52 +177,29 @@ int SolveQ(int show, int t) {
         ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 1);
         ui::displayPanel(panelHandleQ);
     }
-    return solveWorkingSet(show, t);
+    return solveWorkingSet(show != 0, t);
 }
 
-void followGridOnQPanel() {
-    if (WAVEFORMFITTING || !qPanelShown()) return;
-    int sample = 0;
+const QSolution& lastQSolution() { return lastSolution(); }
+
+void showQPanelAgain() {
+    static bool solving = false;   // a solve that builds the stimulus again shows it once
+    if (solving || WAVEFORMFITTING != 0 || !qPanelShown()) return;
+    solving = true;
     double timeMs = 0.0;
-    ui::getCtrlVal(panelHandleQ, QMATRIX_SAMPLE, sample);
     ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, timeMs);
-    if (static_cast<double>(sample) * adinterval == timeMs) return;
-    // The stimulus keeps its times on the new grid: the panel stays at the
-    // time it showed, at that time's sample now. The time shown is a count of
+    // The panel stays at the time it shows, at that time's sample on the
+    // grid in place (the stimulus keeps its times). The time is a count of
     // samples times a float interval: as a float it is the decimal read.
     const int t = qSampleOfTime(static_cast<float>(timeMs));
     showSolvedSample(t);
-    solveWorkingSet(1, t);
+    // From the globals as they stand, not the panels: this is called while
+    // other commands are still writing them (a parameter file read, a new
+    // grid), so reading the panels could undo what was just set.
+    solveWorkingSet(true, t);
+    solving = false;
 }
-[[maybe_unused]] static const bool qPanelGridHookBound = (qPanelGridHook = followGridOnQPanel, true);
-
-namespace {
-
-// Solves the working set of the active form, as the globals hold it, at
-// sample t; lists the results when show is nonzero.
-int solveWorkingSet(int show, int t) {
-    loadWorkingSet();
-    QSolution& s = lastSolution();
-    s = solveQMatrix(workingRateSet(), fp_stim, t, i_ModelInterface == 1 ? iSonoff : nullptr);
-    if (s.rateNotFinite()) {
-        const std::string why = rateNotFiniteMessage(s.rateFrom, s.rateTo);
-        if (show) listRefusal(why);
-        ui::messagePopup("! Error", why);
-        return SOLVEQ_RATE_NOT_FINITE;
-    }
-    for (int i = 1; i <= NUM_STATES; ++i) TkiSonoff[i] = s.takesPart[i];
-    for (int i = 0; i <= NUM_STATES; ++i) q_probabilities[i] = s.probabilities[i];
-    if (show) listSolution(s);
-    int status = 0;
-    if (!s.unique()) status |= SOLVEQ_NOT_UNIQUE;
-    else if (!s.rateMatrix()) status |= SOLVEQ_NOT_RATE_MATRIX;
-    if (s.eigenvaluesMissing > 0) status |= SOLVEQ_EIGENVALUES_MISSING;
-    return status;
-}
-
-}  // namespace
-
-const QSolution& lastQSolution() { return lastSolution(); }
+[[maybe_unused]] static const bool qPanelGridHookBound = (qPanelGridHook = showQPanelAgain, true);
 
 int qSampleOfTime(double timeMs) {
     int t = std::isfinite(timeMs) ? msToSamples(timeMs) : 1;

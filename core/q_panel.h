@@ -34,11 +34,12 @@ const QSolution& lastQSolution();
 // rate from state 2 to state 3 is -300 /s, below 0").
 std::string notRateMatrixReason(const QSolution& s);
 
-// The Q panel, when shown, after the sample grid changed (qPanelGridHook):
-// solved again, from the model as the globals hold it, at the time it showed,
-// so that its time, sample and results describe one point of the protocol a
-// run would use.
-void followGridOnQPanel();
+// The Q panel, when shown, solved again at the time it shows, from the model
+// as the globals hold it, for the protocol in place, so that its time, sample
+// and results describe one point of the protocol a run would use: after the
+// protocol, the sample grid (qPanelGridHook) or a fit's rates changed.
+// Nothing while a waveform fit runs.
+void showQPanelAgain();
 
 // Sample of a time typed on the Q panel: time / adinterval truncated, at
 // least 1 and at most the last stimulus sample.

@@ -66,7 +66,7 @@ void runScriptProtocol(int i, int profile, const std::string& stimFile) {
     }
     // A refused file is skipped like a name too long: the protocol in place is
     // another one, and its response is no point of this file.
-    if (!binarystimread(stimFile, &fp_stim[0][0], MAXDATAPTS)) return;
+    if (!binarystimread(stimFile)) return;
     fourstate(ul_length);
     if (runStopped()) return;   // a stopped run is no response
     GetAnValues();

@@ -22,10 +22,12 @@ namespace {
 
 int recordLength() { return std::clamp(ul_length, 0, MAXDATAPTS); }
 
-void setVoltageProfile(int from, int to) {
-    const float hold = f_voltage / 1000.0f;
-    std::fill(fp_stim[0] + std::clamp(from, 0, MAXDATAPTS), fp_stim[0] + std::clamp(to, 0, MAXDATAPTS),
-              hold);
+// The holding potential into the voltage profile from sample `from` up to
+// `to` - 1 when the user agrees; the automatic protocol is built from its
+// settings, the new holding potential and record length among them, without
+// a question.
+void offerVoltageProfile(int from, int to, const char* title, const char* question) {
+    if (STIM_MODE == STIM_MODE_AUTOMATIC || ui::confirmPopup(title, question)) holdStimulusVoltage(from, to);
 }
 
 }  // namespace
@@ -74,9 +76,8 @@ int FxnNumPoints(int panel, int control, int event, void*, int, int) {
     ui::getCtrlVal(panel, control, length);
     ul_length = acceptRecordLength(length);
     ui::setCtrlVal(panel, control, ul_length);
-    if (ul_length > lastOld &&
-        ui::confirmPopup("! New length specified", "Extend voltage protocol with new Vhold?"))
-        setVoltageProfile(lastOld, ul_length);
+    if (ul_length > lastOld)
+        offerVoltageProfile(lastOld, ul_length, "! New length specified", "Extend voltage protocol with new Vhold?");
     i_analysislength = ul_length;
     char text[64];
     std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(adinterval) * ul_length);
@@ -93,8 +94,7 @@ int FxnVoltage(int panel, int control, int event, void*, int, int) {
         return helpPopup("Holding potential (voltage clamp assumed) in mV.");
     if (event != ui::EVENT_COMMIT) return 0;
     ui::getCtrlVal(panel, control, f_voltage);
-    if (ui::confirmPopup("! New timeinterval specified", "Replace voltage protocol with new Vhold?"))
-        setVoltageProfile(0, ul_length);
+    offerVoltageProfile(0, ul_length, "! New timeinterval specified", "Replace voltage protocol with new Vhold?");
     return 0;
 }
 UI_CALLBACK(FxnVoltage);

@@ -95,9 +95,10 @@ const Setting mainVoltages[] = {
     floatSetting(&panelHandle, MAIN_VREV, &f_voltage_rev),
     intSetting(&panelHandle, MAIN_VALENCE, &i_valence),
 };
-// Stimulus panel, in the order of the settings table.
+// Stimulus panel, in the order of the settings table. The mode ring before
+// them shows the mode of the protocol in place; a mode chosen on it goes to
+// the protocol's owner (chooseStimulusMode), not through this table.
 const Setting stimulus[] = {
-    intSetting(&panelHandleStim, STIM_STIMMODE, &STIM_MODE),
     floatSetting(&panelHandleStim, STIM_AUTOAMP, &AutoStepAmplitude),
     floatSetting(&panelHandleStim, STIM_AUTOSTART, &AutoStepStart),
     floatSetting(&panelHandleStim, STIM_AUTOSTOP, &AutoStepStop),
@@ -219,6 +220,7 @@ void SetModValues() {
     showParameterFileName();
     showTraceAxes();
 
+    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
     writeAll(stimulus);
     ui::setCtrlVal(panelHandleStim, STIM_DURATION, ManualStepStop - ManualStepStart);
     ui::setCtrlVal(panelHandleStim, STIM_TRAINLENGTH, train_steps * train_interval);

@@ -89,7 +89,13 @@ void noiseAndSampling(LayoutBuilder& b, int) {
 
 void stimulusSettings(LayoutBuilder& b, int) {
     b.header("[Stimulus: Mode,AutoStep,ManualStep,Exp,Fc,pole,autofilt]");
-    b.values({I(STIM_MODE)});
+    // The mode goes into place through the protocol's owner: SetupStimulusModel,
+    // a step of the read, puts the file's protocol in place.
+    b.values({stimulusModeInParameterFile()}).afterScan = [] {
+        return STIM_MODE < STIM_MODE_NONE || STIM_MODE > STIM_MODE_UNAVAILABLE
+                   ? outOfRange("the stimulus mode", STIM_MODE, STIM_MODE_NONE, STIM_MODE_UNAVAILABLE)
+                   : std::string();
+    };
     b.values({F(AutoStepAmplitude, "%e")});
     b.values({F(AutoStepStart)});
     b.values({F(AutoStepStop)});

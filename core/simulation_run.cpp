@@ -44,6 +44,7 @@
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
 #include "shared/rc_state.h"
+#include "shared/run_stimulus.h"
 
 namespace ivale {
 
@@ -71,7 +72,7 @@ void apportionChannels(int n, const float* occupancies, int counts[21]) {
 ChannelInputs channelInputs() {
     ChannelInputs in;
     in.rates = workingRateSet();
-    in.stim = fp_stim;
+    in.stim = runStimulus();
     in.interval = adinterval;
     in.length = ul_length;
     in.zero = zero;
@@ -100,7 +101,7 @@ ChannelRecord channelRecord() {
 
 bool runRatesUsable() {
     LiveRates rates;
-    rates.build(workingRateSet(), fp_stim);
+    rates.build(workingRateSet(), runStimulus());
     int from = 0, to = 0;
     const long last = std::min(static_cast<long>(MAXDATAPTS) - 1, 2L * ul_length + 1);
     if (ratesFiniteOver(rates, 0, last, from, to)) return true;

@@ -1,7 +1,8 @@
 // The builder buttons of the stimulus panel: step (or ramp), exponential
 // step, exponential waveform and pulse train, each added to profile
-// current_stim from the panel's settings.
-#include <algorithm>
+// current_stim from the panel's settings (through the protocol's owner,
+// stimulus_protocol.h).
+#include <functional>
 
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
@@ -11,9 +12,6 @@
 
 namespace ivale {
 namespace {
-
-float* editedProfile() { return fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)]; }
-int recordLength() { return std::clamp(ul_length, 0, MAXDATAPTS); }
 
 ExpWaveform waveformSettings() {
     ExpWaveform w;
@@ -45,18 +43,26 @@ void report(StimBuild status) {
     }
 }
 
+// Adds what `build` makes to the edited profile (its first ul_length
+// samples): a built protocol from then on, unless the builder refused.
+void buildIntoEditedProfile(const std::function<StimBuild(float* profile, int length)>& build) {
+    StimBuild status = StimBuild::Ok;
+    editStimulusProfile(current_stim, [&](float* profile, int length) {
+        status = build(profile, length);
+        return status == StimBuild::Ok;
+    });
+    report(status);
+}
+
 // The step, exponential-step and exponential buttons: the commit builds, and
-// every event marks the protocol as built and redraws it.
-template <typename Build>
-int builderButton(int event, const char* helpText, Build build) {
+// every event redraws the protocol.
+int builderButton(int event, const char* helpText, const std::function<StimBuild(float*, int)>& build) {
     if (event == ui::EVENT_COMMIT) {
         GetModValues();
-        report(build());
+        buildIntoEditedProfile(build);
     } else if (event == ui::EVENT_RIGHT_CLICK) {
         ui::messagePopup("? Help", helpText);
     }
-    STIMULUS_PRESENT = 1;
-    STIMULUS_PROFILE_LOADED = 0;
     PlotStimulus();
     return 0;
 }
@@ -68,8 +74,8 @@ int CreateStim(int, int, int event, void*, int, int) {
         event,
         "Create a square stimulus step based on definitions above.\nNew stimulus will be added to "
         "existing stimulus protocol.\nErase first for new stimulus.",
-        [] {
-            return addManualStep(editedProfile(), recordLength(), adinterval, ManualStepStart,
+        [](float* profile, int length) {
+            return addManualStep(profile, length, adinterval, ManualStepStart,
                                  ManualStepStop, ManualStepAmplitude, STEPRAMP);
         });
 }
@@ -80,8 +86,8 @@ int CreateExpStim(int, int, int event, void*, int, int) {
         event,
         "Create an exponentially rising and decaying square step based on definitions above.\nNew "
         "stimulus will be added to existing stimulus protocol.\nErase first for new stimulus.",
-        [] {
-            return addExpStep(editedProfile(), recordLength(), adinterval, ManualStepStart,
+        [](float* profile, int length) {
+            return addExpStep(profile, length, adinterval, ManualStepStart,
                               ManualStepStop, ManualStepAmplitude, StepTauRise, StepTauDecay);
         });
 }
@@ -92,8 +98,8 @@ int CreateExp(int, int, int event, void*, int, int) {
         event,
         "Create a new stimulus based on definitions above.\nNew stimulus will be added to existing "
         "stimulus protocol.\nErase first for new stimulus.",
-        [] {
-            return addExpWaveform(editedProfile(), recordLength(), adinterval, ExpStart,
+        [](float* profile, int length) {
+            return addExpWaveform(profile, length, adinterval, ExpStart,
                                   waveformSettings());
         });
 }
@@ -114,7 +120,8 @@ int CreateTrain(int, int, int event, void*, int, int) {
         t.tauRise = StepTauRise;
         t.tauDecay = StepTauDecay;
         t.wave = waveformSettings();
-        report(addPulseTrain(editedProfile(), recordLength(), adinterval, t));
+        buildIntoEditedProfile(
+            [&t](float* profile, int length) { return addPulseTrain(profile, length, adinterval, t); });
     } else if (event == ui::EVENT_RIGHT_CLICK) {
         ui::messagePopup(
             "? Help",

@@ -66,13 +66,12 @@ int binarystimwrite(const std::string& path, int n) {
     return showWriteResult(writeBinaryStimulus(path, adinterval, profiles, n)) ? 1 : 0;
 }
 
-int binarystimread(float* stim, int rowLength) { return binarystimread(stimulusfilename, stim, rowLength); }
+int binarystimread() { return binarystimread(stimulusfilename); }
 
-int binarystimread(const std::string& path, float* stim, int rowLength) {
-    if (!stim || rowLength < 1 || !pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return 0;
+int binarystimread(const std::string& path) {
+    if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return 0;
     StimulusRead file;
-    const int capacity = std::min(rowLength, MAXDATAPTS);
-    if (!showReadResult(readBinaryStimulus(path, capacity,
+    if (!showReadResult(readBinaryStimulus(path, MAXDATAPTS,
                                            "Stimulus file larger than current array size; cannot complete operation.",
                                            file)))
         return 0;
@@ -89,15 +88,9 @@ int binarystimread(const std::string& path, float* stim, int rowLength) {
         }
     }
 
-    for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
-        float* row = stim + std::size_t(p) * std::size_t(rowLength);
-        std::fill(row, row + capacity, 0.0f);
-        std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n, row);
-    }
-
     // The protocol in place is the file's: its mode, name and flags say so
     // (before the length question, whose refresh must keep it).
-    commitFileProtocol(path);
+    commitFileProtocol(path, file);
 
     const int length = file.n - 1;
     if (length != ul_length && length >= 1 && !SCRIPT &&
@@ -118,18 +111,18 @@ int stimasciiwrite(const char* path, int n) {
 
 namespace {
 
-// Puts a one-column stimulus in place in row current_stim of stim, asking
-// about a new interval and a new length; returns the number of values.
-int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
+// Puts the one-column stimulus of the file at path in place as profile
+// current_stim, asking about a new interval and a new length; returns the
+// number of values.
+int takeAsciiStimulus(const std::string& path, const AsciiStimulus& file) {
     if (file.interval != adinterval &&
         ui::confirmPopup("! New time interval specified",
                          stimulusMessage("Replace time interval (%f ms) with new time interval (%f ms)?", adinterval,
                                 file.interval)) == 1)
         takeStimulusInterval(file.interval);
-    float* row = stim + std::size_t(std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)) * MAXDATAPTS;
-    std::copy(file.values.begin(), file.values.end(), row);
-    // Written for this grid: the length question's refresh keeps it.
-    noteStimulusBlockWritten();
+    // The profile was read and stored, however short it is: the protocol is
+    // the file's (before the length question, whose refresh must keep it).
+    commitImportedProfile(path, current_stim, file.values);
     const int count = int(file.values.size());
     if (count != ul_length &&
         ui::confirmPopup("! New number of points specified",
@@ -142,32 +135,38 @@ int takeAsciiStimulus(const AsciiStimulus& file, float* stim) {
 
 }  // namespace
 
-int stimasciiread(float* stim, const char* path, int len) {
-    if (!stim || !path) return 0;
+int stimasciiread(const char* path, int len) {
+    if (!path || !pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return 0;
     AsciiStimulus file;
-    if (!showReadResult(readAsciiStimulus(path, len, file))) return 0;
-    return takeAsciiStimulus(file, stim) > 100 ? 1 : 0;
+    if (!showReadResult(readAsciiStimulus(path, std::min(len, MAXDATAPTS), file))) return 0;
+    return takeAsciiStimulus(path, file) > 100 ? 1 : 0;
 }
 
-int loadstimulusfile(float* stim, int n) {
+int loadstimulusfile() {
     std::string path;
     if (!chooseStimulusFile("*.stm", "Read Binary Stimulus Profile", path)) return 0;
-    if (!binarystimread(path, stim, n)) return 0;
+    if (!binarystimread(path)) return 0;
     callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     return 1;
 }
 
-int importstimulusfile(float* stim, int n) {
+int importstimulusfile() {
     std::string path;
     if (!chooseStimulusFile("*.*", "Read Ascii Stimulus Profile", path)) return 0;
     AsciiStimulus file;
-    if (!showReadResult(readAsciiStimulus(path, n - 1, file))) return 0;
-    takeAsciiStimulus(file, stim);
-    // The profile was read and stored, however short it is: the protocol is
-    // the file's.
-    commitFileProtocol(path);
+    if (!showReadResult(readAsciiStimulus(path, MAXDATAPTS - 1, file))) return 0;
+    takeAsciiStimulus(path, file);
     callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     return 1;
+}
+
+bool saveStimulusFile(const char* title, int n) {
+    std::string path;
+    if (!chooseFile(stimulusfilename, "*.stm", "*.stm", title, ui::FILE_SAVE, path) ||
+        !pathFitsOrComplain(path, PATH_BUFFER_SIZE) || binarystimwrite(path, n) != 1)
+        return false;
+    takeSavedStimulusFile(path);
+    return true;
 }
 
 }  // namespace ivale

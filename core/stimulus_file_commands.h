@@ -20,29 +20,34 @@ int binarystimwrite(const std::string& path, int n);
 // binarystimwrite to the current stimulus file (stimulusfilename).
 int binarystimwrite(int n);
 
-// Reads the stimulus file at path into the 7 rows of `rowLength` floats of
-// stim (fp_stim: MAXDATAPTS), asking about a new interval and a new length;
-// the file's protocol is then the one in place (commitFileProtocol: the
-// stimulus file, mode 4, shown on the panels). Returns
-// 1 on success, 0 when the file was refused or could not be read (the
-// stimulus, the settings and the file name then stay as they were).
-int binarystimread(const std::string& path, float* stim, int rowLength);
+// Reads the stimulus file at path, asking about a new interval and a new
+// length; the file's protocol is then the one in place (commitFileProtocol:
+// all seven profiles, the stimulus file, mode 4, shown on the panels).
+// Returns 1 on success, 0 when the file was refused or could not be read
+// (the stimulus, the settings and the file name then stay as they were).
+int binarystimread(const std::string& path);
 // binarystimread of the current stimulus file (stimulusfilename).
-int binarystimread(float* stim, int rowLength);
+int binarystimread();
 
 // Writes profile current_stim of fp_stim (n samples) to path. 1 on success.
 int stimasciiwrite(const char* path, int n);
 
-// Reads a one-column stimulus file into row current_stim of stim (rows of
-// MAXDATAPTS floats), at most len - 1 values. Returns 1 when more than 100
-// values were read, 0 otherwise (the values are stored either way).
-int stimasciiread(float* stim, const char* path, int len);
+// Reads a one-column stimulus file, at most len - 1 values, into profile
+// current_stim, which becomes the file's protocol (commitImportedProfile).
+// Returns 1 when more than 100 values were read, 0 otherwise (the values
+// are taken either way); 0 when the file was refused.
+int stimasciiread(const char* path, int len);
 
 // File-dialog commands: choose a file and read it; the file's protocol is
-// then the one in place (commitFileProtocol). Both return 1 when the file was read (an imported profile of any length),
-// 0 when cancelled or refused (the file name then stays as it was).
-int loadstimulusfile(float* stim, int n);
-int importstimulusfile(float* stim, int n);
+// then the one in place. Both return 1 when the file was read (an imported
+// profile of any length), 0 when cancelled or refused (nothing changed).
+int loadstimulusfile();
+int importstimulusfile();
+
+// File-dialog command: the binary stimulus file of n samples per profile
+// (binarystimwrite) saved under the name chosen (the stimulus file's name
+// proposed), which then becomes the stimulus file. True when it was saved.
+bool saveStimulusFile(const char* title, int n);
 
 // What the stimulus commands share with the slot stimulus of waveform
 // fitting: a message of two numbers (printf format), and a new sample

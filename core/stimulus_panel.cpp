@@ -1,24 +1,18 @@
-// The stimulus panel: modes and their dimming, the automatic step, the
-// stimulus graph, and the panel's commands (filter, erase, load, import, save,
-// export, close) with the callbacks that only repeat the set-up.
+// The stimulus panel: modes and their dimming, the stimulus graph, and the
+// panel's commands (mode ring, filter, erase, load, import, save, export,
+// close) with the callbacks that only repeat the set-up. What they change of
+// the protocol goes through its owner (stimulus_protocol.h).
 #include "core/stimulus_panel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "engine/allocators.h"
-#include "core/noise_filter.h"
-#include "engine/gaussian_filter.h"
 #include "platform/ui/help_callbacks.h"
-#include "engine/ms_to_samples.h"
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "core/stimulus_file_commands.h"
 #include "shared/choose_file.h"
-#include "shared/file_command.h"
-#include "shared/panel_hooks.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -85,19 +79,13 @@ void dimForMode(int mode) {
     ui::setCtrlAttribute(panelHandleStim, STIM_SWEEPTABLE, ui::ATTR_VISIBLE, 0);
 }
 
-void clearStimulusNameBoxes() {
-    ui::setCtrlVal(panelHandleStim, STIM_STIMFILE, "");
-    ui::setCtrlVal(panelHandle, MAIN_STIMFILE, "");
-}
-
-// Mode 4 without a loaded file: asks for one; returns false on a cancel or a
-// failed read.
+// Mode 4 without a file's protocol in the block: asks for one; false on a
+// cancel or a failed read (nothing changed). The file read is committed as
+// the protocol (binarystimread).
 bool askForStimulusFile() {
-    clearStimulusNameBoxes();
     std::string path;
-    // The file read is committed as the protocol (commitFileProtocol).
     return chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) &&
-           binarystimread(path, &fp_stim[0][0], MAXDATAPTS);
+           binarystimread(path);
 }
 
 void showStimulusPanelDisplays() {
@@ -115,38 +103,8 @@ void refreshStimulus() {
     PlotStimulus();
 }
 
-// The sample grid the stimulus block was last written for: its interval,
-// and the record length when the automatic step was filtered over it (0
-// otherwise). Samples of a block written for another grid than a run's
-// stand at other times than they were written for.
-struct StimulusGrid {
-    float interval = 0.0f;
-    int filteredLength = 0;
-};
-StimulusGrid blockGrid;
-
-bool blockOnCurrentGrid() {
-    return blockGrid.interval == adinterval &&
-           (blockGrid.filteredLength == 0 || blockGrid.filteredLength == ul_length);
-}
-
-// The automatic protocol committed: the block built from the step settings
-// at the current grid, no file named, the protocol marked built.
-void commitAutomaticProtocol() {
-    clearStimulusNameBoxes();
-    buildAutomaticStimulus();
-    STIMULUS_PRESENT = 1;
-    STIMULUS_PROFILE_LOADED = 0;
-}
-
-// The automatic mode makes a new step for every run, its window in ms: a
-// block written for another grid (a data read, a partial read or a
-// decimation changed the interval since) is built again for the current
-// one. Returns true when it was.
-bool automaticStimulusRebuilt() {
-    if (STIM_MODE != STIM_MODE_AUTOMATIC || WAVEFORMFITTING != 0 || blockOnCurrentGrid()) return false;
-    commitAutomaticProtocol();
-    return true;
+void sayModeUnavailable() {
+    ui::messagePopup("!", "This option will be available soon/it is undergoing development and testing.");
 }
 
 bool stimulusPanelShown() {
@@ -177,103 +135,65 @@ void plotStimulusBlock() {
     panelGrid = {adinterval, ul_length};
 }
 
-// The stimulus panel, when shown, redrawn from the globals: the dimming by
-// mode, the displays and the graph.
-void showProtocolOnPanel() {
+}  // namespace
+
+void showProtocolOnStimulusPanel() {
     if (!stimulusPanelShown() || WAVEFORMFITTING != 0) return;
     if (STIM_MODE >= STIM_MODE_AUTOMATIC && STIM_MODE <= STIM_MODE_FILE) dimForMode(STIM_MODE);
     showStimulusPanelDisplays();
     plotStimulusBlock();
 }
 
-// Sets all samples of a profile to `value`; to 0 without bringing the
-// profile's 8 MB into memory (the step is written after), to another value
-// (a holding potential) in large pages.
-void fillProfile(float* profile, float value) {
-    if (value == 0.0f && !std::signbit(value)) clearWithoutTouching(profile, MAXDATAPTS);
-    else fillWholeStore(profile, MAXDATAPTS, value);
+void showStimulusPanelAtCurrentGrid() {
+    if (!panelOnCurrentGrid()) showProtocolOnStimulusPanel();
+}
+
+namespace {
+
+// Puts the protocol of `mode` in place: no stimulus, the automatic step (not
+// while a waveform fit runs), the block as it stands for the builders, or a
+// file's protocol (the one the block still holds, else one asked for; mode
+// 5 after its message). Without a file the protocol stays as it was, or,
+// `orAutomatic`, the automatic one is built.
+void putProtocolOfMode(int mode, bool orAutomatic) {
+    switch (mode) {
+    case STIM_MODE_NONE:
+        commitNoProtocol();
+        break;
+    case STIM_MODE_AUTOMATIC:
+        if (WAVEFORMFITTING == 0) commitAutomaticProtocol();
+        break;
+    case STIM_MODE_MANUAL:
+    case STIM_MODE_EXPONENTIAL:
+        keepProtocolAs(mode);
+        break;
+    case STIM_MODE_UNAVAILABLE:
+        sayModeUnavailable();
+        [[fallthrough]];
+    case STIM_MODE_FILE:
+        if (!resumeFileProtocol() && !askForStimulusFile() && orAutomatic) commitAutomaticProtocol();
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace
 
-void buildAutomaticStimulus() {
-    const float hold = f_voltage / 1000.0f;
-    fillProfile(fp_stim[0], hold);
-    const int s = std::clamp(msToSamples(AutoStepStart), 0, MAXDATAPTS);
-    const int e = std::clamp(msToSamples(AutoStepStop), 0, MAXDATAPTS);
-    bool filtered = false;
-    if (autodrugvolt == 0) {
-        fillProfile(fp_stim[1], 0.0f);
-        for (int i = s; i < e; ++i) fp_stim[1][i] = AutoStepAmplitude;
-        filtered = autofilter != 0 && current_stim == 1;
-        if (filtered) GaussianFilter(fp_stim[1], LPFilterCutoff);
-    } else if (autodrugvolt == 1) {
-        for (int i = s; i < e; ++i) fp_stim[0][i] += AutoStepAmplitude;
-    }
-    // The filter runs over the record only: a longer record needs it again.
-    blockGrid = {adinterval, filtered ? ul_length : 0};
-}
-
-void noteStimulusBlockWritten() { blockGrid = {adinterval, 0}; }
-
-void showStimulusProtocol() {
-    // The mode ring shows the mode: the next reading of the panels keeps it.
-    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
-    if (STIM_MODE == STIM_MODE_FILE)
-        showStimulusFileName();
-    else
-        clearStimulusNameBoxes();
-    showProtocolOnPanel();
-}
-
-void commitFileProtocol(const std::string& path) {
-    commitFileName(stimulusfilename, path);
-    noteStimulusBlockWritten();
-    STIM_MODE = STIM_MODE_FILE;
-    STIMULUS_PROFILE_LOADED = 1;
-    STIMULUS_PRESENT = 1;
+void chooseStimulusMode(int mode) {
+    GetModValues();
+    putProtocolOfMode(mode, false);
+    // After a cancel the ring shows the mode in place again.
     showStimulusProtocol();
 }
-
-void commitBuiltProtocol(int mode) {
-    STIM_MODE = mode;
-    STIMULUS_PROFILE_LOADED = 0;
-    STIMULUS_PRESENT = 1;
-    showStimulusProtocol();
-}
-
-void prepareRunStimulus() {
-    const bool rebuilt = automaticStimulusRebuilt();
-    if (rebuilt || !panelOnCurrentGrid()) showProtocolOnPanel();
-}
-[[maybe_unused]] static const bool stimulusGridHookBound = (stimulusGridHook = prepareRunStimulus, true);
 
 void SetupStimulusModel() {
     GetModValues();
-    if (STIM_MODE == STIM_MODE_AUTOMATIC && WAVEFORMFITTING == 0) {
-        dimForMode(STIM_MODE);
-        commitAutomaticProtocol();
-    }
-    if (STIM_MODE >= STIM_MODE_MANUAL && STIM_MODE <= STIM_MODE_FILE) {
-        dimForMode(STIM_MODE);
-        if (STIM_MODE != STIM_MODE_FILE) clearStimulusNameBoxes();
-    }
-    if (STIM_MODE == STIM_MODE_FILE && STIMULUS_PROFILE_LOADED == 0 && !askForStimulusFile()) {
-        // Without a file the automatic protocol is built instead.
-        STIM_MODE = STIM_MODE_AUTOMATIC;
-        SetModValues();
-        SetupStimulusModel();
-        return;
-    }
-    if (STIM_MODE == STIM_MODE_UNAVAILABLE) {
-        ui::messagePopup("!", "This option will be available soon/it is undergoing development and "
-                              "testing.");
-        STIM_MODE = STIM_MODE_FILE;
-        ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
-    }
+    putProtocolOfMode(STIM_MODE, true);
+    if (STIM_MODE >= STIM_MODE_AUTOMATIC && STIM_MODE <= STIM_MODE_FILE) dimForMode(STIM_MODE);
     showStimulusPanelDisplays();
     // An open panel shows the protocol just set up (a parameter file read).
-    if (stimulusPanelShown() && WAVEFORMFITTING == 0) plotStimulusBlock();
+    showStimulusProtocol();
 }
 
 void SetupStimulusPanel() {
@@ -291,7 +211,7 @@ void SetupStimulusPanel() {
 
 void PlotStimulus() {
     // The graph shows the protocol a run would use now.
-    if (automaticStimulusRebuilt()) showStimulusPanelDisplays();
+    prepareRunStimulus();
     plotStimulusBlock();
 }
 
@@ -330,7 +250,11 @@ int ChangeStimMode(int, int, int event, void*, int, int) {
                     "MANUAL adds step to existing protocol.\n"
                     "EXPONENTIAL adds exponentially rising/decaying waveform to existing "
                     "protocol.\nUSER Waveform is a protocol from an ASCII file");
-    if (event == ui::EVENT_COMMIT) refreshStimulus();
+    if (event != ui::EVENT_COMMIT) return 0;
+    int mode = STIM_MODE;
+    ui::getCtrlVal(panelHandleStim, STIM_STIMMODE, mode);
+    chooseStimulusMode(mode);
+    refreshStimulus();
     return 0;
 }
 UI_CALLBACK(ChangeStimMode);
@@ -399,9 +323,7 @@ int FilterStim(int, int, int event, void*, int, int) {
     GetModValues();
     if (event == ui::EVENT_RIGHT_CLICK) return help("Apply filter to stimulus waveform");
     if (event != ui::EVENT_COMMIT) return 0;
-    // The step is filtered as the next run will have it.
-    automaticStimulusRebuilt();
-    GaussianFilter(fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)], LPFilterCutoff);
+    filterStimulusProfile(current_stim, LPFilterCutoff);
     PlotStimulus();
     return 0;
 }
@@ -420,10 +342,7 @@ UI_CALLBACK(FxnLogLin);
 
 int EraseStim(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK) help("Erase current stimulus concentration or voltage protocol.");
-    if (event == ui::EVENT_COMMIT) {
-        float* profile = fp_stim[std::clamp(current_stim, 0, NUM_STIM_PROFILES - 1)];
-        std::fill(profile, profile + std::clamp(ul_length, 0, MAXDATAPTS), 0.0f);
-    }
+    if (event == ui::EVENT_COMMIT) eraseStimulusProfile(current_stim);
     refreshStimulus();
     return 0;
 }
@@ -434,7 +353,7 @@ UI_CALLBACK(EraseStim);
 int LoadStim(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK) return help("Load binary stimulus protocol.");
     if (event != ui::EVENT_COMMIT) return 0;
-    if (loadstimulusfile(&fp_stim[0][0], MAXDATAPTS)) refreshStimulus();
+    if (loadstimulusfile()) refreshStimulus();
     return 0;
 }
 UI_CALLBACK(LoadStim);
@@ -447,7 +366,7 @@ int ImportStim(int, int, int event, void*, int, int) {
     // Only an imported profile makes the protocol a file protocol (the
     // import commits it); a cancel or a failed read changes neither the mode
     // nor the flags.
-    if (!importstimulusfile(&fp_stim[0][0], MAXDATAPTS)) return 0;
+    if (!importstimulusfile()) return 0;
     refreshStimulus();
     return 0;
 }
@@ -457,10 +376,7 @@ int ButtonSaveStim(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK) return help("Save current stimulus protocol to binary file.");
     if (event != ui::EVENT_COMMIT) return 0;
     ui::getCtrlVal(panelHandleStim, STIM_NUMWRITEPTS, i_numstimuluswritepts);
-    chooseAndRunFileCommand(
-        stimulusfilename, "*.stm", "*.stm", "Save Full Stimulus Profile to Binary File", ui::FILE_SAVE,
-        [](const std::string& path) { return binarystimwrite(path, i_numstimuluswritepts) == 1; },
-        showStimulusFileName);
+    saveStimulusFile("Save Full Stimulus Profile to Binary File", i_numstimuluswritepts);
     return 0;
 }
 UI_CALLBACK(ButtonSaveStim);
@@ -571,7 +487,13 @@ IVALE_HELP_ONLY_CALLBACK(FxnExpTauDecay2,
                 "Time constant (ms) of decay for exponentially decaying stimulus function.");
 IVALE_HELP_ONLY_CALLBACK(FxnExpOffsetAmp,
                 "Offset or steady-state value for exponentially decaying function (V or M).");
-IVALE_HELP_ONLY_CALLBACK(FxnLowPassFilterCuttoff, "Cutoff Frequency (-3dB) in kHz for Gaussian low pass filter.");
+// The automatic step filtered by the automatic filter follows its cut-off.
+int FxnLowPassFilterCuttoff(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) return help("Cutoff Frequency (-3dB) in kHz for Gaussian low pass filter.");
+    if (event == ui::EVENT_COMMIT) refreshStimulus();
+    return 0;
+}
+UI_CALLBACK(FxnLowPassFilterCuttoff);
 IVALE_HELP_ONLY_CALLBACK(FxnLowPassFilterPoles, "Number of poles for Butterworth filter.");
 IVALE_HELP_ONLY_CALLBACK(FxnStimFilename, "Name of stimulus file currently loaded (blank if none loaded).");
 

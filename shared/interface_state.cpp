@@ -14,7 +14,6 @@ char currentpanel[PANEL_CODE_SIZE];
 char lastpanel[PANEL_CODE_SIZE];
 
 char cfgfilename[PATH_BUFFER_SIZE];
-char stimulusfilename[PATH_BUFFER_SIZE];
 char exportfilename[PATH_BUFFER_SIZE];
 char pathName[PATH_BUFFER_SIZE];
 char helpfilename[PATH_BUFFER_SIZE];

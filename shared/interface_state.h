@@ -29,7 +29,9 @@ extern char lastpanel[PANEL_CODE_SIZE];
 extern char cfgfilename[PATH_BUFFER_SIZE];       // current parameter file
 // The data file held; written by the functions of shared/data_file.h.
 extern IVALE_OWNED(DATA_FILE) char datafilename[PATH_BUFFER_SIZE];
-extern char stimulusfilename[PATH_BUFFER_SIZE];  // last stimulus file
+// The last stimulus file read or written; the file of the protocol in
+// place in mode 4 (core/stimulus_protocol.h, its owner).
+extern IVALE_OWNED(STIMULUS) char stimulusfilename[PATH_BUFFER_SIZE];
 extern char exportfilename[PATH_BUFFER_SIZE];    // path chosen for a text export
 // The file autosave appends to; written by takeAutosaveFile (shared/autosave_file.h).
 extern IVALE_OWNED(AUTOSAVE_NAME) char autodatafilename[PATH_BUFFER_SIZE];

@@ -12,7 +12,7 @@ extern void (*getAnValuesHook)();
 extern void (*getWaveFitValuesHook)();
 // UpdateWaveFittingPanel (wavefit/fit_display.h): redraws the waveform-fitting panel.
 extern void (*updateWaveFittingPanelHook)();
-// prepareRunStimulus (core/stimulus_panel.h): the stimulus for the current
+// prepareRunStimulus (core/stimulus_protocol.h): the stimulus for the current
 // sample grid (the automatic step keeps its times) and the stimulus panel,
 // when shown, redrawn; called whenever the graphs' time axes follow the grid.
 extern void (*stimulusGridHook)();
@@ -22,7 +22,7 @@ extern void (*stimulusGridHook)();
 // analysis panel's fit readouts emptied (they were fitted to another trace);
 // called whenever a trace is held, released or put back.
 extern void (*traceHeldHook)();
-// followGridOnQPanel (core/q_panel.h): the Q panel, when shown, solved again
+// showQPanelAgain (core/q_panel.h): the Q panel, when shown, solved again
 // at the time it shows on the new sample grid; called after the stimulus
 // followed the grid.
 extern void (*qPanelGridHook)();

@@ -35,7 +35,8 @@ const Names SECTIONS = {
 };
 
 // The steps of a read, once the file was read whole.
-const Names AFTER_READ = {"takeStateSwitches", "takeAnalysisLength", "takeTableReachedStates"};
+const Names AFTER_READ = {"takeStateSwitches", "takeAnalysisLength", "takeTableReachedStates",
+                           "forgetStimulusFilters"};
 
 // Then every panel shows what was read: the rate table and constraints
 // before the grid, the grid's values before its drawing, the stimulus and

@@ -37,7 +37,6 @@ int RK5_DATA = 0;
 int RK5_delay = 0;
 double d_randnum = 1.0;
 
-int STIM_MODE = 0;
 int current_stim = 1;
 int autodrugvolt = 0;
 int autofilter = 0;
@@ -69,8 +68,6 @@ float train_interval = 1.0f;
 float LPFilterCutoff = 1.0f;
 int LPBW_pole = 0;
 int i_numstimuluswritepts = 2000001;
-int STIMULUS_PRESENT = 0;
-int STIMULUS_PROFILE_LOADED = 0;
 float fst[49][6];
 
 int AUTONOISE = 0;

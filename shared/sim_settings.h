@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/ms_to_samples.h"
+#include "shared/owned.h"
 
 namespace ivale {
 
@@ -44,7 +45,9 @@ extern int RK5_delay;                 // 0
 extern double d_randnum;              // last uniform deviate of the Monte Carlo paths, 1.0
 
 // ---- stimulus settings
-extern int STIM_MODE;                 // 1 automatic, 2 manual, 3 exponential, 4 from file; 0 until "config.mod"
+// The mode of the protocol in place (core/stimulus_protocol.h, its owner):
+// 1 automatic, 2 manual, 3 exponential, 4 from file; 0 none (until "config.mod").
+extern IVALE_OWNED(STIMULUS) int STIM_MODE;
 extern int current_stim;              // profile 0 to 6, 1
 extern int autodrugvolt;              // 0 the automatic step drives drug 1, 1 the voltage
 extern int autofilter;                // flag, 0
@@ -76,8 +79,10 @@ extern float train_interval;          // ms, 1.0
 extern float LPFilterCutoff;          // kHz, 1.0
 extern int LPBW_pole;                 // stored in the parameter file only, 0
 extern int i_numstimuluswritepts;     // samples, 2000001
-extern int STIMULUS_PRESENT;          // flag, 0
-extern int STIMULUS_PROFILE_LOADED;   // flag, 0
+// Flags of the protocol in place (core/stimulus_protocol.h): a protocol was
+// built or read; the block holds the stimulus file's protocol as read.
+extern IVALE_OWNED(STIMULUS) int STIMULUS_PRESENT;          // 0
+extern IVALE_OWNED(STIMULUS) int STIMULUS_PROFILE_LOADED;   // 0
 // Multi-sweep stimulus table: row s is sweep s + 1 with concentration, change
 // per sweep, drug number, voltage, change per sweep and duration.
 extern float fst[49][6];

@@ -3,7 +3,6 @@
 namespace ivale {
 
 float fp_output[MAXDATAPTS];
-float fp_stim[NUM_STIM_PROFILES][MAXDATAPTS];
 float fp_x[MAXDATAPTS];
 float fp_y[MAXDATAPTS];
 float fp_spline[MAXDATAPTS + 1];

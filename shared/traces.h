@@ -5,14 +5,16 @@
 #pragma once
 
 #include "engine/dimensions.h"
+#include "shared/owned.h"
 
 namespace ivale {
 
 // Output trace, samples 0 .. MAXDATAPTS - 1, in the output unit `i_pApS`.
 extern float fp_output[MAXDATAPTS];
 // Stimulus block: profile 0 membrane voltage (V), profiles 1..6 drug
-// concentrations (M).
-extern float fp_stim[NUM_STIM_PROFILES][MAXDATAPTS];
+// concentrations (M). The protocol in place, written only by its owner
+// (core/stimulus_protocol.h).
+extern IVALE_OWNED(STIMULUS) float fp_stim[NUM_STIM_PROFILES][MAXDATAPTS];
 // Adaptive Runge-Kutta points: time in ms and output value; RKnumpts in use.
 extern float fp_x[MAXDATAPTS];
 extern float fp_y[MAXDATAPTS];

@@ -12,6 +12,7 @@ namespace ivale {
 
 float fp_output_fit[NUM_SLOTS + 1][SLOT_SAMPLES];
 float fp_conc_fit[NUM_SLOTS + 1][NUM_STIM_PROFILES][SLOT_SAMPLES];
+float fp_fitstim[NUM_STIM_PROFILES][MAXDATAPTS];
 float fp_fitarray[NUM_SLOTS + 1][FIT_ARRAY_ROWS][SLOT_SAMPLES];
 int FITDATATRACE[NUM_SLOTS + 1];
 int i_numcurves_to_fit[NUM_SLOTS + 1];

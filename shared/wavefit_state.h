@@ -24,6 +24,10 @@ constexpr int TEXTBOX_STRING_SIZE = 3000;
 // ---- trace slots
 extern float fp_output_fit[NUM_SLOTS + 1][SLOT_SAMPLES];                     // recorded waveform
 extern float fp_conc_fit[NUM_SLOTS + 1][NUM_STIM_PROFILES][SLOT_SAMPLES];    // its stimulus, rows as fp_stim
+// The fit's working stimulus, rows as fp_stim: what the fit's runs read (the
+// one slot in the fit's stimulus, each slot's in turn, or the trial profile
+// of the profile fit). The protocol in place, fp_stim, is never the fit's.
+extern float fp_fitstim[NUM_STIM_PROFILES][MAXDATAPTS];
 extern float fp_fitarray[NUM_SLOTS + 1][FIT_ARRAY_ROWS][SLOT_SAMPLES];       // slot fit array
 extern int FITDATATRACE[NUM_SLOTS + 1];        // the slot holds a loaded recording, 0
 extern int i_numcurves_to_fit[NUM_SLOTS + 1];  // the slot takes part in the fit (data toggle), 0

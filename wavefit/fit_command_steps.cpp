@@ -9,9 +9,9 @@
 
 #include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
+#include "core/q_panel.h"
 #include "shared/interface_state.h"
 #include "shared/main_graph.h"
-#include "core/stimulus_panel.h"
 #include "engine/ms_to_samples.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
@@ -55,14 +55,13 @@ void offerLargerIntegrationStep() {
 }
 
 void prepareWorkingStimulus() {
-    for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::fill_n(fp_stim[r], SLOT_SAMPLES, 0.0f);
+    for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::fill_n(fp_fitstim[r], SLOT_SAMPLES, 0.0f);
     i_numcurves = slotsInFit();
     if (i_numcurves == 1)
         for (int n = 1; n <= NUM_SLOTS; ++n)
             if (i_numcurves_to_fit[n])
                 for (int r = 0; r < NUM_STIM_PROFILES; ++r)
-                    std::copy_n(fp_conc_fit[n][r], SLOT_SAMPLES, fp_stim[r]);
-    showStimulusProtocol();   // the stimulus panel shows the working stimulus
+                    std::copy_n(fp_conc_fit[n][r], SLOT_SAMPLES, fp_fitstim[r]);
 }
 
 void setFittedLength() {
@@ -257,6 +256,10 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         if (doubts.any()) waveTextTop(fitDoubtText(doubts, expmodel));
         ui::processDrawEvents();
         if (fitted) {
+            // The parameter file saved holds the user's record length, not
+            // the fitted window's: read again, it runs as the model did.
+            ul_length = keptLength;
+            ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
             offerSaveParameters();
             offerExportCurves();
         }
@@ -270,6 +273,8 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
     }
     ul_length = keptLength;
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    // An open Q panel lists the fitted model.
+    showQPanelAgain();
     return true;
 }
 

@@ -14,9 +14,9 @@ bool anySlotLoadedForFit();
 // Fixed-step integration with a step below half the sample interval: offers
 // to raise it to adinterval / 2.
 void offerLargerIntegrationStep();
-// Zeroes the working stimulus (samples 0..1,000,000 of rows 0..6), counts the
-// slots in the fit and, with exactly one, copies its seven rows in; the
-// stimulus panel, when shown, shows it.
+// Zeroes the fit's working stimulus (samples 0..1,000,000 of rows 0..6 of
+// fp_fitstim), counts the slots in the fit and, with exactly one, copies its
+// seven rows in. The protocol in place is not the fit's: it stays as it is.
 void prepareWorkingStimulus();
 // ul_length := the end of slot 1's fitted window, shown on the main panel
 // with the method.
@@ -48,8 +48,9 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength);
 // extraction of the best vertex until the simplex stops or the restarts are
 // used up (with the fit indicators, the stop control and the log; each
 // message shown once). A fit that ends normally shows the fitted traces,
-// offers to save and export, puts keptLength back as the record length and
-// returns true. A fit that is stopped or fits nothing (every trial failed,
+// puts keptLength back as the record length (the parameter file it offers
+// to save holds it), offers to save and export, lists the fitted model on
+// the Q panel when it is shown and returns true. A fit that is stopped or fits nothing (every trial failed,
 // which is said; or no free parameter) puts everything back as `before` kept
 // it and returns false.
 bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength, WaveFitRestorePoint& before);

@@ -13,7 +13,6 @@
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "core/settings_panels.h"
-#include "core/stimulus_panel.h"
 #include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
@@ -74,7 +73,6 @@ struct WaveFitRestorePoint::Kept {
     }
 
     std::vector<float> rates;                         // the working matrix k[1..20][1..20]
-    std::vector<float> stimulus[NUM_STIM_PROFILES];   // the working stimulus
     std::vector<float> trace;                         // the output trace
     int traceLength = 0;
     HeldTrace held;                                   // the trace's grid
@@ -105,9 +103,6 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
     keep(expmodel);
     keep(i_ModelInterface);
     keep(wave_ModelInterface);
-    keep(STIM_MODE);
-    keep(STIMULUS_PROFILE_LOADED);
-    keep(STIMULUS_PRESENT);
     keep(ul_length);
     keep(f_integrationsteps);
     keep(i_alignrange);
@@ -129,7 +124,6 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
     keep(RC_FILTERED);
 
     for (int i = 1; i <= NUM_STATES; ++i) kp.rates.insert(kp.rates.end(), rateRow(i), rateRow(i) + NUM_STATES);
-    for (int r = 0; r < NUM_STIM_PROFILES; ++r) kp.stimulus[r] = usedPart(fp_stim[r], SLOT_SAMPLES);
     kp.trace = usedPart(fp_output, MAXDATAPTS);
     kp.held = heldTrace();
     kp.traceLength = std::clamp(ul_length, 0, MAXDATAPTS);
@@ -189,8 +183,6 @@ void WaveFitRestorePoint::restore() {
     showFitLimitPanelView(kp.fitLimits);
     UpdateWaveFittingPanel();
     putBackValues();
-    // The stimulus protocol as it was, described as it was.
-    showStimulusProtocol();
     if (DATAPRESENT && panelHandle > 0) enginePlotWholeTrace(false);
 }
 
@@ -204,7 +196,6 @@ void WaveFitRestorePoint::putBackValues() {
 
 void WaveFitRestorePoint::putBackArrays() {
     const Kept& kp = *kept_;
-    for (int r = 0; r < NUM_STIM_PROFILES; ++r) putBack(fp_stim[r], SLOT_SAMPLES, kp.stimulus[r]);
     putBack(fp_output, MAXDATAPTS, kp.trace);
     putBackHeldTrace(kp.held);
     if (y)

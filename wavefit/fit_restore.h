@@ -1,7 +1,8 @@
 // What a waveform fit command may change, kept as it stands when the command
 // starts: a fit that is refused, stopped or fits nothing, or a question
 // declined on the way, leaves the model, its constraints, every setting, the
-// working stimulus, the trace and the slots as they were.
+// trace and the slots as they were. (The protocol in place is never the
+// fit's: its runs use a working stimulus of their own.)
 #pragma once
 
 #include <memory>
@@ -10,8 +11,8 @@ namespace ivale {
 
 class WaveFitRestorePoint {
 public:
-    // Keeps the model, the settings, the working stimulus, the trace and what
-    // the fitting and fit-limits panels show.
+    // Keeps the model, the settings, the trace and what the fitting and
+    // fit-limits panels show.
     WaveFitRestorePoint();
     ~WaveFitRestorePoint();
     WaveFitRestorePoint(const WaveFitRestorePoint&) = delete;
@@ -27,7 +28,7 @@ public:
 
 private:
     void putBackValues();   // the model and the settings
-    void putBackArrays();   // the stimulus, the trace and the slots
+    void putBackArrays();   // the trace and the slots
     struct Kept;
     std::unique_ptr<Kept> kept_;
 };

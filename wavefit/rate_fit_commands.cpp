@@ -39,12 +39,6 @@ namespace {
 
 int panel() { return panelHandleFitData; }
 
-// The fit runs on the slots' stimuli, copied into the stimulus block (one
-// slot's, or each slot's in turn): the block is then no file's protocol but
-// the fit's working stimulus, a manual protocol (as the profile fit leaves
-// it), and the panels say so.
-void showStimulusMode() { commitBuiltProtocol(STIM_MODE_MANUAL); }
-
 bool intervalsMatch(const char* question) {
     if (!(std::fabs(fitdataadinterval - fitstimadinterval) > 0.0001f)) return true;
     return ui::confirmPopup("! Warning", question) == 1;
@@ -166,7 +160,6 @@ int rateFit() {
         return 0;
     }
     const int keptLength = ul_length;
-    showStimulusMode();
     prepareWorkingStimulus();
     GetWaveFitValues();
     setFittedLength();
@@ -202,7 +195,6 @@ int oneEvaluation() {
     expmodel = 10;
     i_ModelInterface = wave_ModelInterface;
     const int keptLength = ul_length;
-    showStimulusMode();
     prepareWorkingStimulus();
     setFittedLength();
     char question[200];

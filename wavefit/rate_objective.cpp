@@ -14,6 +14,7 @@
 #include "engine/ms_to_samples.h"
 #include "shared/panels.h"
 #include "engine/run_progress.h"
+#include "shared/run_stimulus.h"
 #include "shared/sim_settings.h"
 #include "core/simulation_run.h"
 #include "ratetable/rate_table.h"
@@ -50,6 +51,8 @@ float simulatedBaseline(int n) {
 void simulateAtTheUsersStep(int samples) {
     const float step = f_integrationsteps;
     const int retries = NUMRETRY;
+    // The trial runs on the fit's working stimulus, not on the protocol in place.
+    const FitStimulusInForce fitStimulus;
     fourstate(samples);
     f_integrationsteps = step;
     NUMRETRY = retries;
@@ -72,7 +75,7 @@ bool evaluateSlot(int n, unsigned copyRows) {
     if (i_numcurves != 1)
         for (int r = 0; r < NUM_STIM_PROFILES; ++r)
             if (copyRows & (1u << r))
-                std::copy_n(fp_conc_fit[n][r], std::clamp(samples, 0, SLOT_SAMPLES), fp_stim[r]);
+                std::copy_n(fp_conc_fit[n][r], std::clamp(samples, 0, SLOT_SAMPLES), fp_fitstim[r]);
     simulateAtTheUsersStep(samples);
     if (!lastRunComplete) return false;
     if (AUTOFILTER_ONOFF) filterTrace(f_autofilter);

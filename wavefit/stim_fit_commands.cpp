@@ -63,11 +63,6 @@ void giveProfileToFittedSlots() {
     waveTextTop(("Drug 1 profile of slot(s) " + slots + " replaced by the fitted profile").c_str());
 }
 
-void showManualStimulusMode() {
-    commitBuiltProtocol(STIM_MODE_MANUAL);
-    SetModValues();
-}
-
 // Two components with a rising phase would need a fifth variable the fit
 // does not have: such a profile is refused rather than fitted as nothing.
 bool profileFormFits() {
@@ -84,7 +79,7 @@ int oneProfileEvaluation() {
     if (!check_peakfit_order()) return 1;
     if (!profileFormFits()) return 1;
     prepareWorkingStimulus();
-    showManualStimulusMode();
+    SetModValues();
     WaveFittingScope fitting;
     GetModValues();
     GetWaveFitValues();
@@ -116,7 +111,7 @@ int profileFit() {
     UpdateWaveFittingPanel();
     setProfileWindows();
     SetWaveFitValues();
-    showManualStimulusMode();
+    SetModValues();
     offerLargerIntegrationStep();
     GetWaveFitValues();
     expmodel = 10;

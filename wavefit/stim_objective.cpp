@@ -72,12 +72,12 @@ void buildStimProfile(int v, float* row) {
 bool wave_stimfunc(int v) {
     // The profile goes into the working stimulus only: the slots keep the
     // drug-1 profiles read from their files while the fit tries profiles.
-    buildStimProfile(v, fp_stim[1]);
+    buildStimProfile(v, fp_fitstim[1]);
     if (selectedSlot() == 1) {
         ui::deleteGraphPlot(panelHandleFitData, FITDATA_STIMGRAPH, -1);
         const int points = std::clamp(static_cast<int>(FitStimLength[1] * wave_expand), 0, SLOT_SAMPLES);
         if (points > 0)
-            ui::plotY(panelHandleFitData, FITDATA_STIMGRAPH, fp_stim[1], points, ui::PLOT_THIN_LINE,
+            ui::plotY(panelHandleFitData, FITDATA_STIMGRAPH, fp_fitstim[1], points, ui::PLOT_THIN_LINE,
                       ui::makeColor(128, 128, 128));
     }
     return evaluateFittedSlots(0x0Du);  // voltage and drugs 2 and 3; drug 1 is the profile

@@ -104,8 +104,8 @@ TEST_F(FileReaders, ANamedPipeNeverBlocksAReader) {
 
     fp_stim[0][0] = -5.0f;
     ASSERT_TRUE(copyToBuffer(stimulusfilename, pipe));
-    EXPECT_EQ(0, binarystimread(&fp_stim[0][0], MAXDATAPTS));
-    EXPECT_EQ(0, stimasciiread(&fp_stim[0][0], p, 1000));
+    EXPECT_EQ(0, binarystimread());
+    EXPECT_EQ(0, stimasciiread(p, 1000));
     EXPECT_EQ(-5.0f, fp_stim[0][0]);
 
     EXPECT_FALSE(importQubModel(pipe));
@@ -200,7 +200,7 @@ TEST_F(FileReaders, SamplesThatAreNotFiniteFloatsAreRefused) {
         ui::test::clearPopups();
         fp_stim[1][0] = -5.0f;
         current_stim = 1;
-        EXPECT_EQ(0, stimasciiread(&fp_stim[0][0], tmp.writeText("s.txt", std::string("0.05\n1\n") + bad + "\n").c_str(),
+        EXPECT_EQ(0, stimasciiread(tmp.writeText("s.txt", std::string("0.05\n1\n") + bad + "\n").c_str(),
                                    1000));
         EXPECT_EQ(-5.0f, fp_stim[1][0]);
         EXPECT_EQ("! File error", ui::test::lastPopup().title);

@@ -121,6 +121,8 @@ TEST_F(ParameterFileTest, ADamagedItemKeepsItsValueAndTheRestOfTheFileIsRead) {
         {"record length negative", 11, 3, 0, "-10240", {"ul_length=", "i_analysislength="}},
         {"sample interval zero", 13, 1, 0, "0.0", {"adinterval="}},
         {"open state 21", 11, 6, 0, "21", {"openstate="}},
+        {"stimulus mode 9", 14, 1, 0, "9", {"STIM_MODE="}},
+        {"stimulus mode -1", 14, 1, 0, "-1", {"STIM_MODE="}},
         {"constraint state 21", 22, 4, -1, "1 21 2 3 4 2 1.0 ", {"iconstraints[4][", "fconstraints[4]="}},
         {"loop state -1", 23, 40, -1, "1 1 2 -1 0 0 0 0 0 1 2", {"iloopconstraints[40]["}},
     };

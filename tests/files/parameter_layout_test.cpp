@@ -98,10 +98,10 @@ TEST_F(ParameterFileTest, EveryVersionsLayoutIsTheFilesLayoutLineForLine) {
         std::uint64_t fingerprint;
     };
     const Case cases[] = {
-        {VERSION_MOD, 1125, 12478652034923632801ull},
-        {VERSION_2NV, 1269, 2254140138195605485ull},
-        {VERSION_3NV, 1276, 17505948351934079726ull},
-        {VERSION_4NV, NEWEST_LINE_COUNT - 1, 2219585979356043503ull},
+        {VERSION_MOD, 1125, 13773710379253257862ull},
+        {VERSION_2NV, 1269, 9623661424597406938ull},
+        {VERSION_3NV, 1276, 15533481585768235025ull},
+        {VERSION_4NV, NEWEST_LINE_COUNT - 1, 16495558392050294968ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

@@ -68,7 +68,7 @@ TEST_F(StimulusFileTest, BinaryRoundTripOfAllSevenProfiles) {
     ASSERT_EQ(1, binarystimwrite(1001));
     EXPECT_EQ(8u + 7u * 4u * 1001u, std::filesystem::file_size(tmp.path("all.stm")));
     for (int p = 0; p < NUM_STIM_PROFILES; ++p) std::fill(fp_stim[p], fp_stim[p] + 3000, 9.0f);
-    ASSERT_EQ(1, binarystimread(&fp_stim[0][0], MAXDATAPTS));
+    ASSERT_EQ(1, binarystimread());
     EXPECT_TRUE(ui::test::popups().empty()) << "same interval and length: no question";
     for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
         for (int i = 0; i < 1001; ++i) ASSERT_EQ(pattern(p, i), fp_stim[p][i]) << p << " " << i;
@@ -87,7 +87,7 @@ TEST_F(StimulusFileTest, BinaryReadAsksAboutANewIntervalAndLength) {
     ul_length = 10240;
     ui::test::queueYes();   // new interval
     ui::test::queueYes();   // new length
-    ASSERT_EQ(1, binarystimread(&fp_stim[0][0], MAXDATAPTS));
+    ASSERT_EQ(1, binarystimread());
     EXPECT_TRUE(popupShown("! New timeinterval specified",
                            "Replace current interval (0.050000 ms) with new stimulus interval (0.020000 ms)?"));
     EXPECT_TRUE(popupShown("! New number of points specified",
@@ -100,14 +100,14 @@ TEST_F(StimulusFileTest, BinaryReadAsksAboutANewIntervalAndLength) {
     ul_length = 10240;
     ui::test::queueNo();
     ui::test::queueNo();
-    ASSERT_EQ(1, binarystimread(&fp_stim[0][0], MAXDATAPTS));
+    ASSERT_EQ(1, binarystimread());
     EXPECT_FLOAT_EQ(0.05f, adinterval);
     EXPECT_EQ(10240, ul_length);
 
     // During a script: told, not asked; interval and length kept.
     testing::resetHeadless();
     SCRIPT = 1;
-    ASSERT_EQ(1, binarystimread(&fp_stim[0][0], MAXDATAPTS));
+    ASSERT_EQ(1, binarystimread());
     SCRIPT = 0;
     ASSERT_EQ(1u, ui::test::popups().size());
     EXPECT_EQ("!", ui::test::popups()[0].title);
@@ -138,18 +138,18 @@ TEST_F(StimulusFileTest, RefusedBinaryFilesChangeNothing) {
         testing::resetHeadless();
         mark();
         setPath(tmp.writeBytes("bad.stm", c.bytes));
-        EXPECT_EQ(0, binarystimread(&fp_stim[0][0], MAXDATAPTS));
+        EXPECT_EQ(0, binarystimread());
         ASSERT_EQ(1u, ui::test::popups().size());
         EXPECT_EQ(c.title, ui::test::popups()[0].title);
         expectMarked();
     }
     testing::resetHeadless();
     setPath(tmp.path("missing.stm"));
-    EXPECT_EQ(0, binarystimread(&fp_stim[0][0], MAXDATAPTS));
+    EXPECT_EQ(0, binarystimread());
     EXPECT_TRUE(popupShown("! File error", testing::fileOpenFailedMissing(tmp.path("missing.stm"))));
     testing::resetHeadless();
     setPath(tmp.writeBytes("big.stm", stimBytes(0.02f, MAXDATAPTS + 1, 0)));
-    EXPECT_EQ(0, binarystimread(&fp_stim[0][0], MAXDATAPTS));
+    EXPECT_EQ(0, binarystimread());
     EXPECT_TRUE(popupShown("! Error", "Stimulus file larger than current array size; cannot complete operation."));
 }
 
@@ -180,7 +180,7 @@ TEST_F(StimulusFileTest, AsciiRoundTripOfEachProfile) {
         const std::string path = tmp.path(name);
         ASSERT_EQ(1, stimasciiwrite(path.c_str(), 1000));
         std::fill(fp_stim[p], fp_stim[p] + 1000, 0.0f);
-        ASSERT_EQ(1, stimasciiread(&fp_stim[0][0], path.c_str(), MAXDATAPTS - 1));
+        ASSERT_EQ(1, stimasciiread(path.c_str(), MAXDATAPTS - 1));
         EXPECT_TRUE(ui::test::popups().empty());
         for (int i = 0; i < 1000; ++i) {
             char text[32];
@@ -198,16 +198,16 @@ TEST_F(StimulusFileTest, AsciiReadCountsQuestionsAndLimits) {
         return tmp.writeText("a.txt", text);
     };
     ui::test::queueNo();
-    EXPECT_EQ(1, stimasciiread(&fp_stim[0][0], file(101).c_str(), MAXDATAPTS - 1));
+    EXPECT_EQ(1, stimasciiread(file(101).c_str(), MAXDATAPTS - 1));
     ui::test::queueNo();
-    EXPECT_EQ(0, stimasciiread(&fp_stim[0][0], file(100).c_str(), MAXDATAPTS - 1));
+    EXPECT_EQ(0, stimasciiread(file(100).c_str(), MAXDATAPTS - 1));
     EXPECT_EQ(99.0f, fp_stim[1][99]) << "stored either way";
     EXPECT_EQ(1000, ul_length);
 
     testing::resetHeadless();
     ui::test::queueYes();   // interval
     ui::test::queueYes();   // length
-    EXPECT_EQ(1, stimasciiread(&fp_stim[0][0], file(200, "5e6").c_str(), MAXDATAPTS - 1));
+    EXPECT_EQ(1, stimasciiread(file(200, "5e6").c_str(), MAXDATAPTS - 1));
     EXPECT_FLOAT_EQ(1e6f, adinterval);
     EXPECT_EQ(200, ul_length);
     EXPECT_TRUE(popupShown("! New time interval specified",
@@ -233,7 +233,7 @@ TEST_F(StimulusFileTest, RefusedAsciiFilesChangeNothing) {
         testing::resetHeadless();
         mark();
         const std::string path = tmp.writeText("bad.txt", c.text);
-        EXPECT_EQ(0, stimasciiread(&fp_stim[0][0], path.c_str(), c.len));
+        EXPECT_EQ(0, stimasciiread(path.c_str(), c.len));
         ASSERT_EQ(1u, ui::test::popups().size());
         EXPECT_EQ("! File error", ui::test::popups()[0].title);
         expectMarked();
@@ -246,14 +246,14 @@ TEST_F(StimulusFileTest, FileCommandsSetTheModeOnlyAfterARead) {
     STIM_MODE = 1;
     STIMULUS_PROFILE_LOADED = 0;
     ui::test::queueCancel();
-    EXPECT_EQ(0, loadstimulusfile(&fp_stim[0][0], MAXDATAPTS));
+    EXPECT_EQ(0, loadstimulusfile());
     EXPECT_EQ(1, STIM_MODE);
     ui::test::queueFile(tmp.writeBytes("bad.stm", {}));
-    EXPECT_EQ(0, loadstimulusfile(&fp_stim[0][0], MAXDATAPTS));
+    EXPECT_EQ(0, loadstimulusfile());
     EXPECT_EQ(1, STIM_MODE);
     EXPECT_EQ(tmp.path("cmd.stm"), std::string(stimulusfilename)) << "a refused file leaves the name";
     ui::test::queueFile(tmp.path("cmd.stm"));
-    EXPECT_EQ(1, loadstimulusfile(&fp_stim[0][0], MAXDATAPTS));
+    EXPECT_EQ(1, loadstimulusfile());
     EXPECT_EQ(4, STIM_MODE);
     EXPECT_EQ(1, STIMULUS_PROFILE_LOADED);
     EXPECT_EQ(1, STIMULUS_PRESENT);

@@ -291,7 +291,7 @@ TEST_F(TextReaderFuzz, AsciiStimulusFiles) {
     std::mt19937 rng(3);
     fuzz({testing::readText(seed)}, 3, CASES, [&](const std::string& path) {
         answerAtRandom(rng, 2);
-        stimasciiread(&fp_stim[0][0], path.c_str(), 5000);
+        stimasciiread(path.c_str(), 5000);
         return first({allFinite("stimulus", fp_stim[1], 5000), inRange("ul_length", ul_length, 1, MAXDATAPTS - 1),
                       adinterval >= MIN_STIM_INTERVAL_MS && adinterval <= MAX_STIM_INTERVAL_MS
                           ? ""

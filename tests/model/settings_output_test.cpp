@@ -71,7 +71,6 @@ const std::vector<Case>& settingCases() {
         {"f_voltage", &f_voltage, -70},
         {"f_voltage_rev", &f_voltage_rev, 10},
         {"i_valence", &i_valence, -2},
-        {"STIM_MODE", &STIM_MODE, 3},
         {"AutoStepAmplitude", &AutoStepAmplitude, 0.001},
         {"AutoStepStart", &AutoStepStart, 2},
         {"AutoStepStop", &AutoStepStop, 50},
@@ -134,6 +133,23 @@ TEST_F(Settings, EverySettingMakesTheRoundTripThroughThePanels) {
     for (const Case& c : settingCases()) write(c, saved[i++]);
     for (auto& column : fst)
         for (float& v : column) v = 0.0f;
+    SetModValues();
+}
+
+// The stimulus mode is shown on its ring; a value on the ring is taken by
+// the ring's own callback, which puts that mode's protocol in place, never
+// by a reading of the panels.
+TEST_F(Settings, StimulusModeIsShownOnItsRingAndNotTakenFromIt) {
+    const int mode = STIM_MODE;
+    STIM_MODE = 3;
+    SetModValues();
+    int ring = 0;
+    ui::getCtrlVal(panelHandleStim, STIM_STIMMODE, ring);
+    EXPECT_EQ(ring, 3);
+    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, 2);
+    GetModValues();
+    EXPECT_EQ(STIM_MODE, 3);
+    STIM_MODE = mode;
     SetModValues();
 }
 

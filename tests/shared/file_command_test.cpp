@@ -25,6 +25,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/analyze_event.h"
 #include "core/stimulus_file_commands.h"
+#include "core/stimulus_protocol.h"
 #include "core/table_commands.h"
 #include "fileio/file_names.h"
 #include "model_uir.h"
@@ -387,7 +388,10 @@ TEST_P(FileWrite, AFailedWriteKeepsEveryNameAndAWrittenFileTakesItsOwn) {
         EXPECT_EQ(after.at("main: parameter file"), named);
         EXPECT_EQ(after.at("stimulus: parameter file"), named);
     }
-    if (std::string(c.name) == "stimulus file") EXPECT_EQ(after.at("stimulus: stimulus file"), named);
+    // The boxes name the stimulus file of a protocol read from one (mode 4);
+    // a protocol saved in another mode stays that mode's, named nowhere.
+    if (std::string(c.name) == "stimulus file")
+        EXPECT_EQ(after.at("stimulus: stimulus file"), STIM_MODE == STIM_MODE_FILE ? named : std::string());
     if (std::string(c.name) == "data file") EXPECT_EQ(after.at("analysis: data file"), named);
 }
 

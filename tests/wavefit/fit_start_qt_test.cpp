@@ -31,6 +31,7 @@
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "shared/ratetable_state.h"
+#include "tests/core/run/ch82_start.h"
 #include "tests/qt_program.h"
 #include "tests/wavefit/fit_copy.h"
 #include "wavefit/fit_display.h"
@@ -131,20 +132,7 @@ public:
         click(panelHandle, MAIN_RUN);
         settle(20);
         ASSERT_EQ(DATAPRESENT, 1);
-        FxnClearWaveforms();
-        const int n = std::min(ul_length, SLOT_SAMPLES);
-        slotDataWritten[1] = slotStimWritten[1] = true;
-        std::copy_n(fp_output, n, fp_output_fit[1]);
-        for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::copy_n(fp_stim[r], n, fp_conc_fit[1][r]);
-        FitDataLength[1] = FitStimLength[1] = n;
-        FITDATATRACE[1] = i_numcurves_to_fit[1] = 1;
-        fitdataadinterval = fitstimadinterval = adinterval;
-        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_DATAFILE1, "response.abf");
-        ui::setCtrlVal(panelHandleFitData, FITDATA_STIMFILE1, "response.stm");
-        recountSlots();
-        SetupFittingPanel();
+        loadRunIntoSlotOne();
         settle(20);
     }
 

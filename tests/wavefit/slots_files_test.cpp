@@ -118,10 +118,10 @@ TEST_F(SlotTest, ASlotReadLeavesTheDataFileHeldAndItsEpisodes) {
 
 // A slot's stimulus is its own: loading it leaves the main protocol (a
 // file protocol here) and its file as they are. A fit runs on the slots'
-// stimuli, copied into the stimulus block: it leaves that working stimulus
-// as a manual protocol, no file's; a fit declined at a question puts the
-// file protocol back. (The panels that show the protocol are the run tests'.)
-TEST_F(SlotTest, FitsDescribeTheirWorkingStimulusAndSlotLoadsLeaveTheMainProtocol) {
+// stimuli, copied into a working stimulus of its own: declined at a
+// question or run, it leaves the file protocol in place. (The panels that
+// show the protocol are the run tests'.)
+TEST_F(SlotTest, FitsRunOnTheirOwnStimulusAndSlotLoadsLeaveTheMainProtocol) {
     ASSERT_TRUE(copyToBuffer(stimulusfilename, std::string("/data/main.stm")));
     STIM_MODE = 4;
     STIMULUS_PROFILE_LOADED = 1;
@@ -145,10 +145,11 @@ TEST_F(SlotTest, FitsDescribeTheirWorkingStimulusAndSlotLoadsLeaveTheMainProtoco
 
     pressOneStep();
     ui::test::clearAnswers();
-    EXPECT_EQ(STIM_MODE, 2);
-    EXPECT_EQ(STIMULUS_PROFILE_LOADED, 0);
+    EXPECT_EQ(STIM_MODE, 4);
+    EXPECT_EQ(STIMULUS_PROFILE_LOADED, 1);
     EXPECT_STREQ(stimulusfilename, "/data/main.stm");
-    EXPECT_FLOAT_EQ(fp_stim[3][20], 3.02f);   // slot 1's stimulus
+    EXPECT_EQ(fp_stim[3][20], 0.25f);
+    EXPECT_FLOAT_EQ(fp_fitstim[3][20], 3.02f);   // slot 1's stimulus, the one the fit ran
 }
 
 TEST_F(SlotTest, BadSlotFilesAreRefusedAndLeaveTheSlotEmpty) {

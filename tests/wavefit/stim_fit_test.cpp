@@ -51,9 +51,9 @@ TEST_F(StimFitTest, ProfileStartsAtItsSampleInTheWorkingStimulusAndLeavesTheSlot
     vertex[1][0] = 1e-3;
     vertex[2][0] = 2.0;
     wave_stimfunc(0);
-    EXPECT_EQ(fp_stim[1][469], 0.0f);
-    EXPECT_FLOAT_EQ(fp_stim[1][470], 1e-3f);
-    EXPECT_NEAR(fp_stim[1][570], 1e-3 * std::exp(-0.5), 1e-8);
+    EXPECT_EQ(fp_fitstim[1][469], 0.0f);
+    EXPECT_FLOAT_EQ(fp_fitstim[1][470], 1e-3f);
+    EXPECT_NEAR(fp_fitstim[1][570], 1e-3 * std::exp(-0.5), 1e-8);
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(fp_conc_fit[n][1][570], 5e-6f * n) << n;
 
     // A rise tau equal to the decay tau gives no profile at all.
@@ -61,7 +61,7 @@ TEST_F(StimFitTest, ProfileStartsAtItsSampleInTheWorkingStimulusAndLeavesTheSlot
     nvar = 3;
     vertex[3][0] = 2.0;
     wave_stimfunc(0);
-    for (int t : {470, 500, 900}) EXPECT_EQ(fp_stim[1][t], 0.0f) << t;
+    for (int t : {470, 500, 900}) EXPECT_EQ(fp_fitstim[1][t], 0.0f) << t;
 }
 
 // The profile model itself, against its closed form: it stays a concentration
@@ -85,10 +85,10 @@ TEST_F(StimFitTest, ProfileStaysAConcentrationAndRunsToTheRecordsEnd) {
         const double slow = std::max(c.decay, c.rise), fast = std::min(c.decay, c.rise);
         for (int t : {t0 + 1, t0 + 50, t0 + 300, t0 + 2000}) {
             const double s = (t - t0) * 0.01;
-            EXPECT_NEAR(fp_stim[1][t], 1e-3 * (std::exp(-s / slow) - std::exp(-s / fast)), 1e-7)
+            EXPECT_NEAR(fp_fitstim[1][t], 1e-3 * (std::exp(-s / slow) - std::exp(-s / fast)), 1e-7)
                 << c.decay << " " << c.rise << " " << t;
         }
-        const float lowest = *std::min_element(fp_stim[1], fp_stim[1] + SLOT_SAMPLES);
+        const float lowest = *std::min_element(fp_fitstim[1], fp_fitstim[1] + SLOT_SAMPLES);
         EXPECT_EQ(lowest, 0.0f) << c.decay << " " << c.rise;
     }
     // A slow decay still reaches the last sample of the record.
@@ -96,8 +96,8 @@ TEST_F(StimFitTest, ProfileStaysAConcentrationAndRunsToTheRecordsEnd) {
     nvar = 2;
     vertex[2][0] = 1e6;
     wave_stimfunc(0);
-    EXPECT_GT(fp_stim[1][1000000 - t0 + 10], 0.0f);
-    EXPECT_GT(fp_stim[1][SLOT_SAMPLES - 1], 0.0f);
+    EXPECT_GT(fp_fitstim[1][1000000 - t0 + 10], 0.0f);
+    EXPECT_GT(fp_fitstim[1][SLOT_SAMPLES - 1], 0.0f);
 }
 
 TEST_F(StimFitTest, PenaltyDoublesTheScoreOfAVariableJustAboveItsLimit) {
@@ -137,10 +137,15 @@ TEST_F(StimFitTest, FitGivesBackAKnownExponentialDrugProfile) {
     wave_numiterations = 150;
     wave_numrestarts = 3;
     showSettings();
+    const int mode = STIM_MODE;
+    const std::vector<float> protocol(fp_stim[1], fp_stim[1] + 2000);
     pressFit(FITDATA_STIMFIT);
     EXPECT_EQ(FITSTIM, 1);
     EXPECT_EQ(FITRATE, 0);
-    EXPECT_EQ(STIM_MODE, 2);
+    // The trial profiles ran on the fit's working stimulus: the protocol in
+    // place is as it was.
+    EXPECT_EQ(STIM_MODE, mode);
+    EXPECT_TRUE(std::equal(protocol.begin(), protocol.end(), fp_stim[1]));
     EXPECT_LT(relative(ExpAmplitude1, amplitude), 1e-3) << ExpAmplitude1;
     EXPECT_LT(relative(ExpTau1, tau), 1e-3) << ExpTau1;
     EXPECT_EQ(WAVEFORMFITTING, 0);

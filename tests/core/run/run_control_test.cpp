@@ -286,6 +286,7 @@ TEST_F(SettingCallbacks, SweepPrecisionFromTheSingleIntervalTimesLength) {
 }
 
 TEST_F(SettingCallbacks, NewIntervalRecomputesTheTimeBase) {
+    STIM_MODE = 1;   // the automatic protocol in place
     ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, 1);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, 10240);
     for (int i = 0; i < 10240; ++i) fp_output[i] = 1.0f;
@@ -319,7 +320,8 @@ TEST_F(SettingCallbacks, NonPositiveIntervalIsRefused) {
 }
 
 TEST_F(SettingCallbacks, LongerRecordExtendsTheVoltageOnYes) {
-    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, 2);   // manual: the set-up keeps profile 0
+    STIM_MODE = 2;   // manual: the set-up keeps profile 0
+    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, 2);
     ui::setCtrlVal(panelHandle, MAIN_VHOLD, -60.0f);
     f_voltage = -60.0f;
     std::fill(fp_stim[0], fp_stim[0] + 30000, 0.5f);

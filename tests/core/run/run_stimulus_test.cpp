@@ -24,14 +24,12 @@
 #include "shared/files_state.h"
 #include "shared/parameter_commands.h"
 #include "shared/shared_state.h"
-#include "tests/core/run/run_fixture.h"
+#include "tests/core/run/ch82_start.h"
 
 namespace ivale {
 namespace {
 
 namespace uit = ui::test;
-
-constexpr int CH82 = 100;   // its code in the published-model list
 
 // What a run made of the automatic step: where the step ends and the
 // response at times around it.
@@ -247,19 +245,6 @@ TEST_F(RunStimulus, ScriptProtocolsAreRunAsRead) {
 }
 
 // ---------------------------------------------------------------- one protocol
-
-// A stimulus file of `n` samples per profile at `interval` ms whose drug-1
-// profile holds `amplitude` at samples from .. to - 1.
-void writeStepFile(const std::string& path, float interval, std::int32_t n, int from, int to, float amplitude) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&interval), 4);
-    out.write(reinterpret_cast<const char*>(&n), 4);
-    for (int p = 0; p < 7; ++p)
-        for (int i = 0; i < n; ++i) {
-            const float v = p == 1 && i >= from && i < to ? amplitude : 0.0f;
-            out.write(reinterpret_cast<const char*>(&v), 4);
-        }
-}
 
 // The drug step of a protocol: its first time and the time one sample past
 // its last, in ms.

@@ -28,7 +28,11 @@ protected:
         ui::getCtrlAttribute(panelHandleStim, control, ui::ATTR_DIMMED, d);
         return d;
     }
-    static void setMode(int mode) { ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, mode); }
+    // The mode in place (as a parameter file leaves it), shown on its ring.
+    static void setMode(int mode) {
+        STIM_MODE = mode;
+        ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, mode);
+    }
 };
 
 TEST_F(StimulusPanel, AutomaticModeWithStartValues) {
@@ -61,12 +65,15 @@ TEST_F(StimulusPanel, AutomaticStepOnTheVoltageWithAWindowBeforeTheRecord) {
     ui::setCtrlVal(panelHandleStim, STIM_AUTOSTART, -5.0f);
     ui::setCtrlVal(panelHandleStim, STIM_AUTOSTOP, 1.0f);
     ui::setCtrlVal(panelHandleStim, STIM_AUTOAMP, 0.05f);
-    fp_stim[1][5] = 0.25f;   // the drug profile is left alone
+    fp_stim[1][5] = 0.25f;   // the step drives the voltage: drug 1 holds no step
+    fp_stim[2][5] = 0.25f;   // and the other drugs are left alone
     SetupStimulusModel();
     EXPECT_FLOAT_EQ(fp_stim[0][0], -0.07f + 0.05f);
     EXPECT_FLOAT_EQ(fp_stim[0][99], -0.07f + 0.05f);
     EXPECT_FLOAT_EQ(fp_stim[0][100], -0.07f);
-    EXPECT_EQ(fp_stim[1][5], 0.25f);
+    EXPECT_EQ(fp_stim[1][5], 0.0f);
+    EXPECT_EQ(fp_stim[2][5], 0.25f);
+    fp_stim[2][5] = 0.0f;
     ui::setCtrlVal(panelHandleStim, STIM_AUTODRUGVOLT, 0);
     ui::setCtrlVal(panelHandleStim, STIM_AUTOSTART, 1.0f);
     ui::setCtrlVal(panelHandleStim, STIM_AUTOSTOP, 99.0f);
@@ -114,13 +121,15 @@ TEST_F(StimulusPanel, FileModeReadsTheChosenFile) {
     EXPECT_TRUE(ui::test::popups().empty());
 }
 
-TEST_F(StimulusPanel, UnavailableModeGoesToFileMode) {
+// Mode 5 (a parameter file's) is not available: after the message it takes
+// a file's protocol as mode 4 does, here none (cancelled): the automatic one.
+TEST_F(StimulusPanel, UnavailableModeSaysSoAndTakesAFileProtocol) {
     setMode(5);
-    STIM_MODE = 5;
-    ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, 5);
+    ui::test::queueCancel();
     SetupStimulusModel();
     ASSERT_GE(popupsTitled("!"), 1);
-    EXPECT_EQ(STIM_MODE, 4);
+    EXPECT_EQ(popupsTitled("Read Stimulus Profile"), 1);
+    EXPECT_EQ(STIM_MODE, 1);
 }
 
 TEST_F(StimulusPanel, CancelledImportChangesNeitherModeNorFlags) {
