@@ -160,6 +160,26 @@ int importstimulusfile() {
     return 1;
 }
 
+namespace {
+
+bool isStimulusBlock(const float* block) { return block == &fp_stim[0][0]; }
+
+}  // namespace
+
+int binarystimread(float* block, int) { return isStimulusBlock(block) ? binarystimread() : 0; }
+
+int binarystimread(const std::string& path, float* block, int) {
+    return isStimulusBlock(block) ? binarystimread(path) : 0;
+}
+
+int stimasciiread(float* block, const char* path, int len) {
+    return isStimulusBlock(block) ? stimasciiread(path, len) : 0;
+}
+
+int loadstimulusfile(float* block, int) { return isStimulusBlock(block) ? loadstimulusfile() : 0; }
+
+int importstimulusfile(float* block, int) { return isStimulusBlock(block) ? importstimulusfile() : 0; }
+
 bool saveStimulusFile(const char* title, int n) {
     std::string path;
     if (!chooseFile(stimulusfilename, "*.stm", "*.stm", title, ui::FILE_SAVE, path) ||

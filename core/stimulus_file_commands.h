@@ -44,6 +44,16 @@ int stimasciiread(const char* path, int len);
 int loadstimulusfile();
 int importstimulusfile();
 
+// The same commands in the form that names the block read into and its
+// capacity: the block is always the stimulus block (fp_stim, its 7 profiles
+// of MAXDATAPTS samples), which the protocol's owner writes; any other block
+// is refused (0, nothing read).
+int binarystimread(float* block, int capacity);
+int binarystimread(const std::string& path, float* block, int capacity);
+int stimasciiread(float* block, const char* path, int len);
+int loadstimulusfile(float* block, int capacity);
+int importstimulusfile(float* block, int capacity);
+
 // File-dialog command: the binary stimulus file of n samples per profile
 // (binarystimwrite) saved under the name chosen (the stimulus file's name
 // proposed), which then becomes the stimulus file. True when it was saved.

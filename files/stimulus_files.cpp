@@ -133,7 +133,10 @@ WriteResult writeBinaryStimulus(const std::string& path, float intervalMs, const
 WriteResult writeAsciiStimulus(const std::string& path, float intervalMs, const float* profile, int n) {
     ReplacingFile out(path, "w");
     if (!out.isOpen()) return WriteResult::openFailure(out);
-    out.printf("%.6e\n", double(intervalMs));
+    // The interval reads back as the float written: in the file's six
+    // digits where they are enough ("2.000000e-02"), in more where they are
+    // not (1/30 ms). The values keep six significant digits.
+    out.printf("%s\n", exactNumberText(intervalMs, std::chars_format::scientific, 6).c_str());
     for (int i = 0; i < n && !out.failed(); ++i) out.printf("%.6g\n", double(profile[i]));
     return WriteResult::committed(out);
 }

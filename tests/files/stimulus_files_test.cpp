@@ -80,6 +80,27 @@ TEST_F(StimulusFileTest, BinaryRoundTripOfAllSevenProfiles) {
     EXPECT_EQ(tmp.path("all.stm"), shown);
 }
 
+// The forms that name the block read into take the stimulus block, as the
+// forms without it do, and refuse any other block without reading.
+TEST_F(StimulusFileTest, TheFormsNamingTheBlockTakeOnlyTheStimulusBlock) {
+    setPath(tmp.path("all.stm"));
+    ASSERT_EQ(1, binarystimwrite(1001));
+    std::vector<float> other(7 * 2000, 4.0f);
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p) std::fill(fp_stim[p], fp_stim[p] + 3000, 9.0f);
+    EXPECT_EQ(0, binarystimread(other.data(), 2000));
+    EXPECT_EQ(0, binarystimread(tmp.path("all.stm"), other.data(), 2000));
+    EXPECT_EQ(9.0f, fp_stim[3][10]);
+    EXPECT_EQ(4.0f, other[10]);
+    ASSERT_EQ(1, binarystimread(&fp_stim[0][0], MAXDATAPTS));
+    EXPECT_EQ(pattern(3, 10), fp_stim[3][10]);
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p) std::fill(fp_stim[p], fp_stim[p] + 3000, 9.0f);
+    ASSERT_EQ(1, binarystimread(tmp.path("all.stm"), &fp_stim[0][0], MAXDATAPTS));
+    EXPECT_EQ(pattern(3, 10), fp_stim[3][10]);
+    EXPECT_EQ(0, loadstimulusfile(other.data(), 2000));
+    EXPECT_EQ(0, importstimulusfile(other.data(), 2000));
+    EXPECT_EQ(0, stimasciiread(other.data(), tmp.path("all.stm").c_str(), 2000));
+}
+
 TEST_F(StimulusFileTest, BinaryReadAsksAboutANewIntervalAndLength) {
     setPath(tmp.path("q.stm"));
     ASSERT_EQ(1, binarystimwrite(1001));
@@ -189,6 +210,28 @@ TEST_F(StimulusFileTest, AsciiRoundTripOfEachProfile) {
         }
     }
     EXPECT_EQ("2.000000e-02\n", testing::readText(tmp.path("p0.asc")).substr(0, 13));
+}
+
+// An interval that six digits do not hold reads back as the float written all
+// the same; the values keep their six significant digits.
+TEST_F(StimulusFileTest, AsciiExportReadsBackTheIntervalItWrote) {
+    current_stim = 2;
+    adinterval = 1.0f / 30.0f;
+    ul_length = 200;
+    for (int i = 0; i < 200; ++i) fp_stim[2][i] = 1.0f / 3.0f + static_cast<float>(i) * 1.234567e-5f;
+    const std::vector<float> written(fp_stim[2], fp_stim[2] + 200);
+    const std::string path = tmp.path("third.asc");
+    ASSERT_EQ(1, stimasciiwrite(path.c_str(), 200));
+    std::fill(fp_stim[2], fp_stim[2] + 200, 0.0f);
+    adinterval = 0.02f;
+    ui::test::queueYes();   // the file's interval (its length is the record's)
+    ASSERT_EQ(1, stimasciiread(path.c_str(), MAXDATAPTS - 1));
+    EXPECT_EQ(1.0f / 30.0f, adinterval);
+    for (int i = 0; i < 200; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", double(written[i]));
+        ASSERT_EQ(float(std::strtod(text, nullptr)), fp_stim[2][i]) << i;
+    }
 }
 
 TEST_F(StimulusFileTest, AsciiReadCountsQuestionsAndLimits) {
