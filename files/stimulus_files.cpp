@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/dimensions.h"
+#include "fileio/exact_numbers.h"
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
@@ -133,7 +134,8 @@ WriteResult writeBinaryStimulus(const std::string& path, float intervalMs, const
 WriteResult writeAsciiStimulus(const std::string& path, float intervalMs, const float* profile, int n) {
     ReplacingFile out(path, "w");
     if (!out.isOpen()) return WriteResult::openFailure(out);
-    out.printf("%.6e\n", double(intervalMs));
+    // The interval in the shortest text that reads back as the same float.
+    out.printf("%s\n", shortestFloatText(intervalMs).c_str());
     for (int i = 0; i < n && !out.failed(); ++i) out.printf("%.6g\n", double(profile[i]));
     return WriteResult::committed(out);
 }

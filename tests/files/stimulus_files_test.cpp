@@ -188,7 +188,30 @@ TEST_F(StimulusFileTest, AsciiRoundTripOfEachProfile) {
             ASSERT_EQ(float(std::strtod(text, nullptr)), fp_stim[p][i]) << i;
         }
     }
-    EXPECT_EQ("2.000000e-02\n", testing::readText(tmp.path("p0.asc")).substr(0, 13));
+    EXPECT_EQ("0.02\n", testing::readText(tmp.path("p0.asc")).substr(0, 5));
+}
+
+// The interval line is the shortest text that reads back as the same float:
+// a profile saved at an interval six digits do not hold (1/30 ms) reads back
+// at that interval, without a question about a new one.
+TEST_F(StimulusFileTest, AsciiIntervalReadsBackAsTheSameFloat) {
+    const struct {
+        float interval;
+        const char* line;
+    } cases[] = {{1.0f / 30.0f, "0.033333335"}, {0.01f, "0.01"}, {0.0123456789f, "0.012345679"}, {250.0f, "250"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        adinterval = c.interval;
+        SetModValues();
+        const std::string path = tmp.path("interval.asc");
+        ASSERT_EQ(1, stimasciiwrite(path.c_str(), 1000));
+        const std::string text = testing::readText(path);
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.line);
+        ui::test::clearPopups();
+        ASSERT_EQ(1, stimasciiread(&fp_stim[0][0], path.c_str(), MAXDATAPTS - 1));
+        EXPECT_TRUE(ui::test::popups().empty()) << ui::test::lastPopup().title << ": " << ui::test::lastPopup().text;
+        EXPECT_EQ(adinterval, c.interval);
+    }
 }
 
 TEST_F(StimulusFileTest, AsciiReadCountsQuestionsAndLimits) {
