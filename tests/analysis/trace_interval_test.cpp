@@ -39,6 +39,7 @@
 #include "tests/core/run/three_state_chain.h"
 #include "tests/analysis/response_windows.h"
 #include "tests/program_fixture.h"
+#include "tests/sweepio/abf_header_bytes.h"
 #include "tests/sweepio/abf_writer.h"
 
 namespace ivale {
@@ -336,15 +337,10 @@ TEST_P(TraceInterval, ARecordingIsMeasuredDrawnAndWrittenAtItsIntervalAfterAPara
     const std::string binary = path("saved.abf");
     uit::queueFile(binary, true);
     menu(MAINMENU_FILE_SAVEABF);
-    std::ifstream abf(binary, std::ios::binary);
-    std::vector<char> header(6144);
-    ASSERT_TRUE(abf.read(header.data(), std::streamsize(header.size())));
-    float intervalUs = 0.0f;
-    std::int32_t samples = 0;
-    std::memcpy(&intervalUs, header.data() + 122, 4);
-    std::memcpy(&samples, header.data() + 10, 4);
-    EXPECT_FLOAT_EQ(intervalUs, 1000.0f * RECORDED_INTERVAL) << "the ABF save";
-    EXPECT_EQ(samples, RECORDED_SAMPLES) << "the ABF save";
+    const testing::AbfHeaderBytes header = testing::abfHeaderOf(binary);
+    ASSERT_TRUE(header.read);
+    EXPECT_FLOAT_EQ(header.intervalUs, 1000.0f * RECORDED_INTERVAL) << "the ABF save";
+    EXPECT_EQ(header.samples, RECORDED_SAMPLES) << "the ABF save";
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, TraceInterval,

@@ -24,6 +24,7 @@
 #include "shared/files_state.h"
 #include "sweepio/sweepio.h"
 #include "tests/files/panels_fixture.h"
+#include "tests/sweepio/abf_header_bytes.h"
 #include "tests/sweepio/abf_writer.h"
 #include "shared/partial_read.h"
 
@@ -183,13 +184,11 @@ TEST_F(AbfWriteTest, AppendRefusesAnEpisodeOfAnotherIntervalOrUnit) {
     }
 
     // The file as its one episode left it.
-    float intervalUs = 0;
-    std::int32_t episodes = 0;
-    std::memcpy(&intervalUs, before.data() + 122, 4);
-    std::memcpy(&episodes, before.data() + 16, 4);
-    EXPECT_FLOAT_EQ(10.0f, intervalUs);
-    EXPECT_EQ(1, episodes);
-    EXPECT_EQ(0, std::memcmp(before.data() + 602, "pA      ", 8));
+    const testing::AbfHeaderBytes h = testing::abfHeaderOf(before);
+    ASSERT_TRUE(h.read);
+    EXPECT_FLOAT_EQ(10.0f, h.intervalUs);
+    EXPECT_EQ(1, h.episodes);
+    EXPECT_EQ("pA", h.unit);
     const auto trace = readBack(path, 1);
     ASSERT_EQ(1000u, trace.size());
     EXPECT_EQ(tracePattern(1, 999), trace[999]);

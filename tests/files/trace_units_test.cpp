@@ -20,6 +20,7 @@
 #include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "tests/files/panels_fixture.h"
+#include "tests/sweepio/abf_header_bytes.h"
 #include "tests/sweepio/abf_writer.h"
 
 namespace ivale {
@@ -47,27 +48,6 @@ TEST(TraceUnitNames, EveryUnitReadsBackFromItsNames) {
     EXPECT_EQ(unitOfChannelText("V"), std::nullopt);
     EXPECT_EQ(columnTitles("\"Time (s)\" \"Current (pA)\""), (std::vector<std::string>{"Time (s)", "Current (pA)"}));
     EXPECT_EQ(columnTitles("Time Trace1"), (std::vector<std::string>{"Time", "Trace1"}));
-}
-
-// The header fields of an ABF file, read here from its bytes.
-struct HeaderBytes {
-    std::int32_t samples = 0, episodes = 0;
-    float intervalUs = 0;
-    std::string unit;   // of physical channel 0, padding dropped
-};
-
-HeaderBytes headerOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> h(2048);
-    in.read(h.data(), std::streamsize(h.size()));
-    HeaderBytes b;
-    if (!in) return b;
-    std::memcpy(&b.samples, h.data() + 10, 4);
-    std::memcpy(&b.episodes, h.data() + 16, 4);
-    std::memcpy(&b.intervalUs, h.data() + 122, 4);
-    b.unit.assign(h.data() + 602, 8);
-    b.unit.erase(b.unit.find_last_not_of(std::string(" \0", 2)) + 1);
-    return b;
 }
 
 std::vector<std::string> linesOf(const std::string& path) {
@@ -158,7 +138,8 @@ TEST_F(TraceUnitFiles, AbfAndAtfSavesKeepTheUnitOfTheTrace) {
         ui::test::queueFile(abf, true);
         fire(MAINMENU_FILE_SAVEABF);
         ui::test::clearAnswers();
-        const HeaderBytes h = headerOf(abf);
+        const testing::AbfHeaderBytes h = testing::abfHeaderOf(abf);
+        ASSERT_TRUE(h.read);
         EXPECT_EQ(h.unit, c.channelText);
         EXPECT_EQ(h.samples, 3000);
         EXPECT_FLOAT_EQ(h.intervalUs, 20.0f);

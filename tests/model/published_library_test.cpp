@@ -305,6 +305,9 @@ protected:
         PanelsTest::SetUp();
         i_ModelInterface = 1;
         ASSERT_TRUE(copyToBuffer(cfgfilename, tmp.path("current.mod")));
+        // The model shown is that file's as read, whatever a test before
+        // this one changed: a model chosen from the list replaces it unasked.
+        rememberModelAsInFile();
         uit::clearPopups();
     }
     void TearDown() override {

@@ -394,6 +394,28 @@ TEST_F(Transfer, ARateTableRunBetweenTwoGridRunsLeavesTheGridModelAsItWas) {
     EXPECT_EQ(run(), before);
     kload();
     EXPECT_TRUE(gridState() == grid);
+
+    // And the other way round: a table model with a drug-flagged rate and a
+    // voltage-dependent one responds the same, and keeps every rate, flag
+    // and valence, after a run of the published grid model between.
+    menu(FxnTableModel);
+    userSetValue(panelHandleRates, tableRateCell(2, 3), 300.0);
+    userSetValue(panelHandleRates, tableRateCell(3, 2), 50.0);
+    Tkc1[1][2] = 1;
+    Tkvi[3][2] = 1;
+    Tkv1[3][2] = 0.8f;
+    SetupKTabkeConc();
+    conductance[3] = 20.0f;
+    monitoredstate[3] = 1;
+    SetConductances();
+    const std::vector<float> tableBefore = run();
+    ASSERT_GT(*std::max_element(tableBefore.begin(), tableBefore.end()), 0.0f);
+    const std::string tableModel = tableState();
+    menu(FxnMainModel);
+    EXPECT_EQ(run(), before);
+    menu(FxnTableModel);
+    EXPECT_TRUE(tableState() == tableModel);
+    EXPECT_EQ(run(), tableBefore);
 }
 
 // ---------------------------------------------------------------- simulation

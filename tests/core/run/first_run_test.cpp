@@ -58,14 +58,18 @@ TEST_F(FirstRun, ThreeStateChainRelaxesToItsEquilibrium) {
 // is refused, and the message says what to change; done, the run goes.
 TEST_F(FirstRun, AFirstRunInPicosiemensSaysToUntickMultiSubunits) {
     ivale::testing::typeThreeStateChain();
-    userSetValue(panelHandle, MAIN_UNITS, 1);   // pS, as at a fresh start
+    userSetValue(panelHandle, MAIN_MULTISUB, 1);   // as at a fresh start
+    userSetValue(panelHandle, MAIN_UNITS, 1);      // pS, as at a fresh start
     ASSERT_EQ(MULTIPLESUBUNITS, 1);
+    const int present = DATAPRESENT, plots = plotCount();
     fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
     ASSERT_EQ(popupsTitled("! Warning"), 1);
     EXPECT_EQ(ui::test::lastPopup().text,
               "Cannot run integrator for cooperative multi-subunit receptors.\n"
               "Untick Multi subunits to run in pS or pA, or choose # open or Probability as the output.");
-    EXPECT_EQ(DATAPRESENT, 0);
+    // the trace shown stays as it was
+    EXPECT_EQ(DATAPRESENT, present);
+    EXPECT_EQ(plotCount(), plots);
     ui::test::clearPopups();
     userSetValue(panelHandle, MAIN_MULTISUB, 0);
     fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
@@ -78,6 +82,7 @@ TEST_F(FirstRun, AFirstRunInPicosiemensSaysToUntickMultiSubunits) {
 // Monte Carlo run of subunits as well as the integrators' runs.
 TEST_F(FirstRun, MultiSubunitMonteCarloRunsAreDrawnOverTheGraph) {
     ivale::testing::typeThreeStateChain();
+    userSetValue(panelHandle, MAIN_MULTISUB, 1);
     ASSERT_EQ(MULTIPLESUBUNITS, 1);
     userSetValue(panelHandle, MAIN_NUMCHANNELS, 3);   // subunits
     userSetValue(panelHandle, MAIN_METHOD, 1);        // Monte Carlo

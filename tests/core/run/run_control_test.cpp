@@ -2,9 +2,6 @@
 // driven headless through the panels.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "shared/rc_state.h"
 #include "tests/core/run/run_fixture.h"
 #include "tests/core/run/three_state_chain.h"
+#include "tests/sweepio/abf_header_bytes.h"
 
 namespace ivale {
 namespace {
@@ -138,6 +136,10 @@ TEST_F(RunOptions, TheQPanelFollowsANewSampleInterval) {
 }
 
 TEST_F(RunOptions, SwitchesSetTheirOptions) {
+    // Where they are live: single subunits, several Monte Carlo runs.
+    userSetValue(panelHandle, MAIN_MULTISUB, 0);
+    userSetValue(panelHandle, MAIN_METHOD, 1);
+    userSetValue(panelHandle, MAIN_NUMRUNS, 3);
     userSetValue(panelHandle, MAIN_RESEED, 0);
     userSetValue(panelHandle, MAIN_SHOWALL, 0);
     userSetValue(panelHandle, MAIN_AUTOANALYZE, 1);
@@ -188,25 +190,6 @@ TEST_F(RunOptions, RefreshOfAMultiSubunitMonteCarloTraceReplotsIt) {
     ul_length = 10240;
 }
 
-// The header fields of an ABF file, read from its bytes at their offsets.
-struct AbfHeaderBytes {
-    std::int32_t samples = 0, episodes = 0;
-    float intervalUs = 0;
-    std::string unit;
-};
-AbfHeaderBytes abfHeaderOf(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> h(2048);
-    AbfHeaderBytes b;
-    if (!in.read(h.data(), std::streamsize(h.size()))) return b;
-    std::memcpy(&b.samples, h.data() + 10, 4);
-    std::memcpy(&b.episodes, h.data() + 16, 4);
-    std::memcpy(&b.intervalUs, h.data() + 122, 4);
-    b.unit.assign(h.data() + 602, 8);
-    b.unit.erase(b.unit.find_last_not_of(' ') + 1);
-    return b;
-}
-
 // Autosave in ABF across a change of the sample interval: the header holds
 // one interval for all its episodes, so the run at the new interval is
 // refused with a message and the file keeps its episodes, read back by the
@@ -231,7 +214,8 @@ TEST_F(RunOptions, AutosaveAbfKeepsEveryEpisodeAtItsOwnInterval) {
     EXPECT_NE(ui::test::lastPopup().text.find("sampled at 0.01 ms and this run at 0.02 ms"), std::string::npos)
         << ui::test::lastPopup().text;
     EXPECT_FLOAT_EQ(traceInterval(), 0.02f);   // the run itself is made and shown
-    AbfHeaderBytes h = abfHeaderOf(path("runs.abf"));
+    testing::AbfHeaderBytes h = testing::abfHeaderOf(path("runs.abf"));
+    ASSERT_TRUE(h.read);
     EXPECT_EQ(h.episodes, 2);
     EXPECT_EQ(h.samples, 4000);
     EXPECT_FLOAT_EQ(h.intervalUs, 10.0f);
@@ -243,7 +227,7 @@ TEST_F(RunOptions, AutosaveAbfKeepsEveryEpisodeAtItsOwnInterval) {
     ui::test::clearPopups();
     fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
     EXPECT_EQ(popupsTitled("! File error"), 1);
-    EXPECT_EQ(abfHeaderOf(path("runs.abf")).episodes, 2);
+    EXPECT_EQ(testing::abfHeaderOf(path("runs.abf")).episodes, 2);
     userSetValue(panelHandle, MAIN_METHOD, 0);
     userSetValue(panelHandle, MAIN_NUMRUNS, 1);
 
@@ -254,7 +238,8 @@ TEST_F(RunOptions, AutosaveAbfKeepsEveryEpisodeAtItsOwnInterval) {
     ui::test::clearPopups();
     fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
     EXPECT_EQ(popupsTitled("! File error"), 0);
-    h = abfHeaderOf(path("coarse.abf"));
+    h = testing::abfHeaderOf(path("coarse.abf"));
+    ASSERT_TRUE(h.read);
     EXPECT_EQ(h.episodes, 1);
     EXPECT_FLOAT_EQ(h.intervalUs, 20.0f);
 
