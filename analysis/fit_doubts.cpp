@@ -193,7 +193,20 @@ void addCheckedUndetermined(FitDoubts& d) {
     d.checkedUndetermined = rows;
 }
 
+// What ended a fit of result `result`, as its search found it: a result of
+// 2 whose search left no reason of its own (findings cleared by a caller's
+// later run) reached the evaluation limit.
+SearchEnd endOf(int result) {
+    if (result != 2) return SearchEnd::None;
+    const SearchEnd end = lastClaimFindings().end;
+    const bool unconverged =
+        end == SearchEnd::EvaluationLimit || end == SearchEnd::Undetermined || end == SearchEnd::NotReached;
+    return unconverged ? end : SearchEnd::EvaluationLimit;
+}
+
 }  // namespace
+
+int shownFitResult(int result, const FitDoubts& doubts) { return result == 1 && doubts.any() ? 2 : result; }
 
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2], void (*objective)(int)) {
     FitDoubts d;
@@ -203,19 +216,23 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
         d.flatData = true;
     } else if (result != 3) {   // stopped by the user, who knows it
         // A run that ended where the check holds, unconverged because
-        // parameters are undetermined there, says that instead.
-        const ClaimFindings& found = lastClaimFindings();
-        d.iterationLimit = result == 2 && !(found.held && !found.undeterminedRows.empty());
+        // parameters are undetermined there, says that instead of a limit; a
+        // run that reached no minimum says so, not that the data leave
+        // anything undetermined.
+        d.end = endOf(result);
+        d.iterationLimit = d.end == SearchEnd::EvaluationLimit;
         d.negativeGoodness = withGoodness && worseThanTheMean();
         if (FITLIMITS && limits) findHeldParameters(d, objective, limits);
-        // The read-out of the fit is column 0.
-        d.undeterminedRow = undeterminedRow(0);
-        if (d.undeterminedRow) {
-            d.undeterminedValue = vertex[d.undeterminedRow][0];
-            d.span = fitSpan();
-            d.undeterminedText = undeterminedRowText(0);
+        if (d.end != SearchEnd::NotReached) {
+            // The read-out of the fit is column 0.
+            d.undeterminedRow = undeterminedRow(0);
+            if (d.undeterminedRow) {
+                d.undeterminedValue = vertex[d.undeterminedRow][0];
+                d.span = fitSpan();
+                d.undeterminedText = undeterminedRowText(0);
+            }
+            addCheckedUndetermined(d);
         }
-        addCheckedUndetermined(d);
     }
     lastFitDoubts = d;
     return d;
@@ -224,8 +241,10 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
 FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row), const char* what) {
     FitDoubts d;
     const ClaimFindings& found = lastClaimFindings();
-    const bool undetermined = result != 3 && found.held && !found.undeterminedRows.empty();
-    d.iterationLimit = result == 2 && !undetermined;
+    d.end = endOf(result);
+    d.iterationLimit = d.end == SearchEnd::EvaluationLimit;
+    const bool undetermined = result != 3 && d.end != SearchEnd::NotReached && found.held &&
+                              !found.undeterminedRows.empty();
     if (undetermined) {
         d.checkedUndetermined = found.undeterminedRows;
         std::string names;
@@ -260,13 +279,16 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
         add(name(doubts.undeterminedRow) + part + ", beyond what they determine");
     }
     for (const std::string& clause : doubts.checkedUndeterminedText) add(clause);
-    if (doubts.iterationLimit) add("iteration limit reached");
+    if (const char* reason = searchEndReason(doubts.end); *reason) add(reason);
     if (text.empty()) return text;
     return "Fit result not to be trusted: " + text + ".";
 }
 
 void markFitResult(int panel, int ctrl, const FitDoubts& doubts) {
     if (panel <= 0) return;
+    int shown = 0;
+    ui::getCtrlVal(panel, ctrl, shown);
+    if (shownFitResult(shown, doubts) != shown) ui::setCtrlVal(panel, ctrl, shownFitResult(shown, doubts));
     ui::setCtrlAttribute(panel, ctrl, ui::ATTR_TEXT_COLOR, doubts.any() ? ui::COLOR_RED : ui::COLOR_BLACK);
 }
 

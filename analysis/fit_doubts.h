@@ -3,15 +3,16 @@
 // to one of its limits, a parameter run beyond any value the data can
 // determine, a minimum at which the check found parameters the data do not
 // determine (a near-singular Jacobian), the evaluation limit reached before
-// a minimum was confirmed, or data without any spread to fit. Its values
-// stay shown; the result display is marked and the command that ran the fit
-// says why in one line.
+// a minimum was confirmed, no minimum reached, or data without any spread to
+// fit. Its values stay shown; the result display is marked (and never shows
+// 1, converged) and the command that ran the fit says why in one line.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "analysis/simplex.h"
+#include "analysis/simplex_search.h"
 
 namespace ivale {
 
@@ -36,16 +37,24 @@ struct FitDoubts {
     // command shows them (two equal time constants in one clause).
     std::vector<int> checkedUndetermined;
     std::vector<std::string> checkedUndeterminedText;
-    bool iterationLimit = false;
+    // What ended a fit of result 2 (analysis/simplex_search.h): its reason
+    // (searchEndReason) is named unless the doubts above say it.
+    SearchEnd end = SearchEnd::None;
+    bool iterationLimit = false;   // the end is the evaluation limit
     bool any() const {
         return flatData || negativeGoodness || !held.empty() || undeterminedRow != 0 || !checkedUndetermined.empty() ||
-               iterationLimit;
+               *searchEndReason(end) != '\0';
     }
 };
 
+// The result a fit shows: 1 (converged) only for a fit without doubts; a
+// converged search whose result is in doubt shows 2.
+int shownFitResult(int result, const FitDoubts& doubts);
+
 // Doubts on the fit the engine just ended: `result` is what the last run of
-// simplex() returned (2 = evaluation limit reached, 3 = stopped by the user:
-// no doubt reported), `withGoodness` whether the
+// simplex() returned (2 = not converged, for the reason its search gives,
+// lastClaimFindings().end; 3 = stopped by the user: no doubt reported),
+// `withGoodness` whether the
 // objective is a sum of squares with a goodness of fit, `limits` the limit
 // table the search ran under (used while FITLIMITS is on), `objective` the
 // fit's objective of one vertex column. A free parameter is held when it sits
@@ -54,7 +63,9 @@ struct FitDoubts {
 // rows the check of the last run's minimum found undetermined are named
 // (analysis/simplex_search.h, lastClaimFindings), and a run that ended
 // unconverged for that reason is not said to have reached the iteration
-// limit. Points without spread (a sum of squares about their mean at the
+// limit; one that reached no minimum (a degenerate-looking point above a
+// lower one) says so instead of naming what the data do not determine.
+// Points without spread (a sum of squares about their mean at the
 // rounding of the data) are flat data and no other doubt. The fit's curve
 // rows of fitarray are left as they were. The doubts are also kept in
 // lastFitDoubts.
@@ -62,9 +73,9 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
                           void (*objective)(int) = sumofsquares);
 
 // Doubts of a fit that reports no more than its result code and what the
-// check of its minimum found (the waveform fits): 2, the evaluation limit
-// reached, is not to be trusted (3, stopped, says nothing), nor a minimum at
-// which the fitted data leave rows undetermined; `rowName` names a row of the
+// check of its minimum found (the waveform fits): 2, not converged, is not
+// to be trusted, for the reason its search gives (3, stopped, says
+// nothing), nor a minimum at which the fitted data leave rows undetermined; `rowName` names a row of the
 // fit with its value (null: "parameter N"), `what` names the fitted data.
 // Also kept in lastFitDoubts.
 FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row) = nullptr,
@@ -75,7 +86,8 @@ FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row) = nullptr
 std::string fitDoubtText(const FitDoubts& doubts, int context);
 
 // Marks the result display `ctrl` of `panel`: red while the fit is in doubt,
-// black otherwise.
+// black otherwise; a display showing 1 for a fit in doubt shows 2
+// (shownFitResult).
 void markFitResult(int panel, int ctrl, const FitDoubts& doubts);
 
 // The "! Warning" popup with that line, when there is a doubt.

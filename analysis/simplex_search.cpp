@@ -163,6 +163,23 @@ ClaimFindings findings;
 // Steps of a Levenberg-Marquardt or Newton polish at least, per check (it
 // may take as many more as the run's evaluation budget has left).
 constexpr int POLISH_STEPS = 25;
+// Steps of the check at the evaluation limit: a budget of its own, small
+// beside the run's, for a search that stopped next to a minimum.
+constexpr int LIMIT_POLISH_STEPS = 20;
+
+struct SearchEndEntry {
+    SearchEnd end;
+    const char* reason;
+};
+constexpr SearchEndEntry SEARCH_ENDS[] = {
+    {SearchEnd::None, ""},
+    {SearchEnd::Converged, ""},
+    {SearchEnd::ConvergedAtLimit, ""},
+    {SearchEnd::EvaluationLimit, "iteration limit reached"},
+    {SearchEnd::Undetermined, ""},
+    {SearchEnd::NotReached, "the fit did not reach a minimum"},
+    {SearchEnd::Stopped, ""},
+};
 
 // The independent check of the minimum claimed at column b (engine/
 // minimum_check.h), each point it tries scored in the trial column. `typical`
@@ -217,6 +234,12 @@ void collapseOnto(int b) {
 }
 
 }  // namespace
+
+const char* searchEndReason(SearchEnd end) {
+    for (const SearchEndEntry& e : SEARCH_ENDS)
+        if (e.end == end) return e.reason;
+    return "";
+}
 
 const ClaimFindings& lastClaimFindings() { return findings; }
 void clearClaimFindings() { findings = ClaimFindings{}; }
@@ -347,8 +370,9 @@ int simplexSearch(const SimplexSearch& search) {
     // still descending at its last step ends the run unconverged at the
     // lowest point it reached.
     bool uncheckable = false;
-    auto checkAt = [&](int b) {
-        const int steps = std::max(POLISH_STEPS, (limit - numeval) / (nvar + 2));
+    bool ranOut = false;   // the last check was still descending when its steps ran out
+    auto polishSteps = [&] { return std::max(POLISH_STEPS, (limit - numeval) / (nvar + 2)); };
+    auto checkAt = [&](int b, int steps) {
         const MinimumCheckResult c = checkClaimAt(search, b, startSize, steps);
         numeval += c.evaluations;
         findings.evaluations += c.evaluations;
@@ -374,6 +398,7 @@ int simplexSearch(const SimplexSearch& search) {
         // The run ends at the point the check ended at, whichever vertex or
         // mean of vertices the fit reads out.
         collapseOnto(b);
+        ranOut = !c.holds;
         if (!c.holds) return false;
         findings.held = true;
         for (int j : c.undetermined) findings.undeterminedRows.push_back(j + 1);
@@ -407,7 +432,7 @@ int simplexSearch(const SimplexSearch& search) {
     // when the search goes on.
     auto confirm = [&](int b) {
         if (!search.check.any() || uncheckable) return checkAgain(b);
-        checkAt(b);
+        checkAt(b, polishSteps());
         // Residuals too many for the check: the older confirmation.
         if (uncheckable) return checkAgain(b);
         return false;
@@ -426,16 +451,64 @@ int simplexSearch(const SimplexSearch& search) {
         goOnFrom(bestDetermined);
         return true;
     };
+    // A point that looks degenerate (the check holds there with rows the
+    // fitted points do not determine, or the context's own measure names
+    // one) may be no more than a valley the search walked into while the
+    // points determine a lower minimum elsewhere: before the fit calls it
+    // undetermined, it goes on, once, from the start the context gives to
+    // leave it (time constants split apart or brought within the points),
+    // with a fresh simplex of the full starting size and an evaluation
+    // budget of its own. The lower of the two ends is kept.
+    bool left = false;
+    SearchPoint degenerate;
+    auto looksDegenerate = [&](int b) {
+        return (findings.held && !findings.undeterminedRows.empty()) || undetermined(b);
+    };
+    auto leaveFrom = [&](int b) {
+        if (left || !search.leave) return false;
+        SearchPoint start;
+        for (int p = 1; p <= nvar; p++) start.x[p] = vertex[p][b];
+        if (!search.leave(b, start.x)) return false;
+        start.found = true;
+        left = true;
+        takePoint(degenerate, b);
+        if (!claimed.found || vertex[0][b] < claimed.objective) takePoint(claimed, b);
+        // What the check found belongs to the point left behind.
+        findings.held = false;
+        findings.undeterminedRows.clear();
+        CONVERGE = 0;
+        ranOut = false;
+        goOnFrom(start);
+        return true;
+    };
+    // The check at column b, then, where the point looks degenerate, the
+    // start that leaves it: true when the search ends here.
+    auto checkedEnd = [&](int b) {
+        if (confirm(b)) return false;
+        return !(!stopped && looksDegenerate(b) && leaveFrom(b));
+    };
     // Convergence claimed at column b: true when the search ends here.
     auto acceptConvergence = [&](int b) {
-        if (startFromDetermined(b)) return false;
-        if (!hard(b) && !outsideRanges(b)) return !confirm(b);
+        if (undetermined(b) && (leaveFrom(b) || startFromDetermined(b))) return false;
+        if (!hard(b) && !outsideRanges(b)) return checkedEnd(b);
         if (startAgain(b)) return false;
         // Nothing left to try: a finite point outside limits that are not in
         // force is a minimum the fit was allowed to reach; a capped or
         // penalised one is not converged.
-        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) return !confirm(b);
+        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) return checkedEnd(b);
         return true;
+    };
+    // The evaluation limit reached with column b best: a search stopped next
+    // to a minimum is taken there by the check of the context, which runs
+    // with a small budget of its own (its evaluations counted), and the run
+    // ends at the point it reaches: converged where it holds with every row
+    // determined, else not. A point that cannot be trusted is not checked.
+    bool endedAtLimit = false, limitChecked = false;
+    auto checkAtLimit = [&](int b) {
+        if (!search.check.any() || uncheckable) return false;
+        if (!(vertex[0][b] < CAPPEDOBJECTIVE) || (FITLIMITS && !admissible(b))) return false;
+        checkAt(b, LIMIT_POLISH_STEPS);
+        return !uncheckable;
     };
     while (!done) {
         // A long fit keeps the window live; a stop ends it as the evaluation
@@ -472,7 +545,17 @@ int simplexSearch(const SimplexSearch& search) {
         }
         if (numeval > limit) {
             done = true;
+            endedAtLimit = true;
             if (checks > 0 && standsTheCheck(best)) CONVERGE = 1;
+            if (checkAtLimit(best)) {
+                if (stopped) break;
+                if (looksDegenerate(best) && leaveFrom(best)) {
+                    done = endedAtLimit = false;
+                    continue;
+                }
+                limitChecked = true;
+                break;   // the check's point stands as it is
+            }
         }
 
         // Reflection, then expansion or contraction and shrink.
@@ -527,11 +610,34 @@ int simplexSearch(const SimplexSearch& search) {
                 CONVERGE = 0;
                 findings.held = false;
                 findings.undeterminedRows.clear();
+                ranOut = false;
             } else {
-                checkAt(bestvertex);
+                checkAt(bestvertex, polishSteps());
             }
         }
+        endedAtLimit = limitChecked = false;
     }
+    // A point the context's own measure finds undetermined is no minimum the
+    // fit can report, whatever the check found there.
+    const bool undeterminedEnd = looksDegenerate(bestvertex);
+    if (undeterminedEnd) CONVERGE = 0;
+    // Below a point that looked degenerate by more than the tolerance and
+    // the residual variance: that point was no minimum, and an end that
+    // looks degenerate again has not reached one.
+    const double fall = degenerate.objective - vertex[0][bestvertex];
+    const double variance = search.points > nvar ? degenerate.objective / (search.points - nvar) : 0.0;
+    const bool leftLower = left && fall > variance &&
+                           simplexSpread(degenerate.objective, vertex[0][bestvertex], zero) > fractolerance;
+    if (stopped)
+        findings.end = SearchEnd::Stopped;
+    else if (CONVERGE)
+        findings.end = limitChecked ? SearchEnd::ConvergedAtLimit : SearchEnd::Converged;
+    else if (undeterminedEnd)
+        findings.end = leftLower ? SearchEnd::NotReached : SearchEnd::Undetermined;
+    else if (endedAtLimit || ranOut)
+        findings.end = SearchEnd::EvaluationLimit;
+    else
+        findings.end = SearchEnd::NotReached;
     active = outer;
     search.finish(bestvertex, stopped);
     if (stopped) return 3;

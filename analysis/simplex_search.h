@@ -6,8 +6,12 @@
 // damped Newton step on an objective without residuals. Where that finds a
 // lower point the claim was false and the search goes on from there (the
 // check polishes to the local minimum); the run converges only where the
-// check holds. Fresh restarts of the full starting size are kept for points
-// that cannot be trusted at all. The engine's `simplex` and the waveform
+// check holds. The check also runs where the evaluation limit ends a run,
+// with a small budget of its own, so that a search stopped beside a minimum
+// reports it. A point that looks degenerate is left once, from a start the
+// context gives, before the fit calls its parameters undetermined. Fresh
+// restarts of the full starting size are kept for points that cannot be
+// trusted at all. The engine's `simplex` and the waveform
 // fit's `wave_simplex` run it, each with its own objective, check, limits of
 // effort, progress display and stop.
 #pragma once
@@ -49,6 +53,23 @@ struct ClaimCheck {
     bool any() const { return residuals != nullptr || newton; }
 };
 
+// What ended the last run of a search: the one place that names the reason
+// a result gives (searchEndReason).
+enum class SearchEnd {
+    None,              // no search since the findings were cleared
+    Converged,         // a minimum the check confirmed, every parameter determined there (1)
+    ConvergedAtLimit,  // the evaluation limit, then a minimum the check reached within its own budget (1)
+    EvaluationLimit,   // the evaluation limit, or the run's budget spent by the check's polish, and no
+                       // minimum within the check's budget (2)
+    Undetermined,      // a minimum at which the fitted points leave parameters undetermined (2)
+    NotReached,        // no minimum: a point that looked degenerate lay above one a start that leaves it
+                       // found, or only untrusted points were left (capped or penalised) (2)
+    Stopped,           // a stop (3)
+};
+// The words a fit's doubts give for an end: empty for the ends of result 1
+// and 3, and for Undetermined, whose doubts name the parameters themselves.
+const char* searchEndReason(SearchEnd end);
+
 // What the check found at the point the last search ended (kept until the
 // next search starts).
 struct ClaimFindings {
@@ -65,6 +86,8 @@ struct ClaimFindings {
     std::vector<int> undeterminedRows;
     // Evaluations of the objective the checks of the search made.
     int evaluations = 0;
+    // What ended the search.
+    SearchEnd end = SearchEnd::None;
 };
 const ClaimFindings& lastClaimFindings();
 // Forgets them: a fit's start simplex does, so that no fit reads another's.
@@ -93,6 +116,19 @@ struct SimplexSearch {
     // claimed at such a point is first tried again from the best point seen
     // whose parameters are all determined.
     int (*undetermined)(int column) = nullptr;
+    // A start that leaves the point of column `column`, where the fit looks
+    // degenerate (two components it cannot tell apart, a time constant
+    // beyond what the points resolve), into start[1..nvar]; false: none.
+    // Null: the context has none. A search tries it once before it calls
+    // such a point undetermined.
+    bool (*leave)(int column, double* start) = nullptr;
+    // The points a least-squares objective sums over: below a point that
+    // looked degenerate, the search has found a lower minimum only by a fall
+    // of more than the residual variance, objective / (points - nvar) (one
+    // unit of it, what one standard error of a parameter costs); a smaller
+    // fall is one the points do not tell from none. 0: any fall beyond the
+    // tolerance.
+    int points = 0;
     // Polled before every pass; true ends the run with result 3.
     bool (*stop)() = nullptr;
     // Polled also after the reflection and after a contraction; null: not.
@@ -108,9 +144,10 @@ struct SimplexSearch {
 
 // Runs the search on the work area (nvar parameters, ndim vertices already
 // evaluated): 1 converged (a minimum the check confirmed, every row
-// determined there), 2 evaluation limit reached (or no minimum confirmed, a
-// point where the fitted points leave rows undetermined, or no trustworthy
-// point), 3 stopped.
+// determined there, also by the context's own measure), 2 not converged
+// (the evaluation limit with no minimum within the check's budget, a point
+// where the fitted points leave rows undetermined, or none reached: the
+// reason is lastClaimFindings().end), 3 stopped.
 int simplexSearch(const SimplexSearch& search);
 
 // The engine's evaluation of a column (sumofsquares); while the engine's

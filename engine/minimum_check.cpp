@@ -94,11 +94,14 @@ private:
         }
         return 2.0 * p_.precision * (std::sqrt(spread) + squares);
     }
-    // The least fall of the objective from the current point that counts:
-    // beyond the tolerance and beyond the rounding of the two objectives.
-    double leastFall() const {
-        return std::max(0.5 * p_.tolerance * (2.0 * std::fabs(current_.f) + p_.floor), 2.0 * rounding(current_));
-    }
+    // The least fall of the objective from the current point worth a trial
+    // step: beyond the tolerance. Whether a trial lowered the objective by
+    // more than the rounding of the two objectives as well is judged on the
+    // objective it reaches (lowerBeyond), never on the fall the local model
+    // predicts: near the rounding of a single-precision model that
+    // prediction, from rounded residuals and a Jacobian of rounded
+    // differences, can fall short of what the step does.
+    double toleranceFall() const { return 0.5 * p_.tolerance * (2.0 * std::fabs(current_.f) + p_.floor); }
     bool lowerBeyond(double f, double lowered) const {
         if (!(lowered < f)) return false;
         return 2.0 * (f - lowered) / (std::fabs(f) + std::fabs(lowered) + p_.floor) > p_.tolerance &&
@@ -317,38 +320,56 @@ private:
     }
 
     // Levenberg-Marquardt (or damped Newton) from the current point: true
-    // when a step lowers the objective beyond the tolerance (the current
-    // point moves there). Steps are tried from the current damping upwards,
-    // the damping raised tenfold after each step that fails; a step whose
-    // fall the local model itself puts below the least that counts is not
-    // evaluated, and when no damping promises more, none is.
+    // when a step lowers the objective beyond the tolerance and the rounding
+    // (the current point moves there). Steps are tried from the current
+    // damping upwards, the damping raised tenfold after each step that
+    // fails; a step whose fall the local model puts below the tolerance is
+    // not evaluated, and when no damping promises more, none is. A step that
+    // promises less than the rounding is tried once: a fall it does not
+    // reach, a more damped step reaches even less.
     bool lowerStep(double& lambda) {
-        const double least = leastFall();
+        const double worth = toleranceFall();
+        const double rounded = 2.0 * rounding(current_);
         Eigen::VectorXd taken;
         auto promise = [&](double damping, std::vector<double>* x) {
             std::vector<double> point = trialPoint(solve(damping), taken);
             if (x) *x = std::move(point);
             return predicted(taken);
         };
-        bool promising = promise(0.0, nullptr) > least;
+        const double undamped = promise(0.0, nullptr);
+        bool promising = undamped > worth;
         for (double damping = 1e-9; !promising && damping < 1e9; damping *= 10.0)
-            promising = promise(damping, nullptr) > least;
+            promising = promise(damping, nullptr) > worth;
         if (!promising) return false;
-        // A step too damped to promise enough is damped less.
-        while (!(promise(lambda, nullptr) > least) && lambda > 1e-12) lambda /= 10.0;
+        // A step too damped to promise enough is damped less. The first step
+        // of a check is also damped less where it promises less than half the
+        // fall of the undamped step (a narrow valley whose floor the starting
+        // damping hides): it is the most damped one that promises that half;
+        // later steps keep the damping the steps before them found.
+        while (!(promise(lambda, nullptr) > worth) && lambda > 1e-12) lambda /= 10.0;
+        if (firstStep_)
+            while (promise(lambda, nullptr) < 0.5 * undamped && lambda > 1e-15) lambda /= 10.0;
+        firstStep_ = false;
         int attempts = 0;
         for (; lambda < 1e9 && attempts < 6; lambda *= 10.0) {
             std::vector<double> x;
-            if (!(promise(lambda, &x) > least)) continue;
+            const double expected = promise(lambda, &x);
+            if (!(expected > worth)) continue;
             ++attempts;
             CheckPoint trial;
             trial.x = std::move(x);
             trial.f = evaluate(trial.x, trial.r, trial.model);
             if (lowerBeyond(current_.f, trial.f)) {
-                lambda = std::max(lambda / 10.0, 1e-9);
+                // Damped less after a step that went as the local model said,
+                // by a third at most (a damping cut tenfold overshoots in a
+                // narrow valley, and the step after fails).
+                const double agreement = (current_.f - trial.f) / expected;
+                const double cube = (2.0 * agreement - 1.0) * (2.0 * agreement - 1.0) * (2.0 * agreement - 1.0);
+                lambda = std::max(lambda * std::max(1.0 / 3.0, 1.0 - cube), 1e-9);
                 current_ = std::move(trial);
                 return true;
             }
+            if (!(expected > rounded)) break;
         }
         lambda = std::min(lambda, 1e3);
         return false;
@@ -404,6 +425,7 @@ private:
         out_.undetermined = undetermined;
     }
 
+    bool firstStep_ = true;
     const MinimumCheckProblem& p_;
     MinimumCheckResult& out_;
     int m_;

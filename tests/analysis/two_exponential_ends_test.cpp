@@ -1,0 +1,95 @@
+// Two-exponential fits with the Analyze button's settings (210 points, 300
+// iterations, 2 restarts, tolerance 1e-6) started where the fit looks
+// degenerate, on records whose points determine the least-squares minimum
+// well (the standard error of ln tau there below 0.3): two time constants
+// equal with large amplitudes of opposite sign, a component become a
+// straight line, one far below the spacing of the points, both far beyond
+// their span. Every fit ends at the minimum (variable projection,
+// two_exponential_minimum.h), or says that it did not reach a minimum; none
+// blames the points for what the search did not find. Without the mend the
+// fits from equal time constants ended there, saying "Tau1 and Tau2 equal
+// (6.608 ms): the two components cannot be told apart" 8 times above the
+// minimum.
+#include <string>
+#include <vector>
+
+#include "analysis/fit_doubts.h"
+#include "tests/analysis/fit_fixture.h"
+#include "tests/analysis/two_exponential_minimum.h"
+#include "tests/analysis/two_exponential_record.h"
+#include "tests/run_seeds.h"
+
+namespace ivale {
+namespace {
+
+class TwoExponentialEnds : public ::testing::Test {
+protected:
+    void SetUp() override { fittest::resetFitState(); }
+    void TearDown() override { fittest::resetFitState(); }
+};
+
+// The record of `shape` measured and loaded as the Analyze button does it.
+void loadRecord(const testing::TwoExponentialShape& shape) {
+    testing::writeTwoExponentialRecord(shape);
+    testing::useTwoExponentialSettings();
+    analyzebaseline(200, 500);
+    analyzepeak(fp_output, 500, 900, baseline, 1.0f);
+    analyzerisetime();
+    analyzefracdecay();
+    loadfitarray();
+}
+
+struct DegenerateStart {
+    const char* what;
+    double a1, tau1, a2, tau2, offset;   // typed seeds (ms, pA)
+};
+
+TEST_F(TwoExponentialEnds, DegenerateLookingStartsEndAtTheMinimumOrSayItWasNotReached) {
+    const testing::TwoExponentialShape shapes[] = {
+        {"-40 e^(-t/0.9) - 30 e^(-t/5.2)", -40.0, 0.9, -30.0, 5.2, 0.0},
+        testing::TWO_EXPONENTIAL_SHAPES[0],
+    };
+    const DegenerateStart starts[] = {
+        {"equal time constants, amplitudes -600 and 560", -600.0, 6.6, 560.0, 6.6, -50.0},
+        {"equal time constants, amplitudes -60 and 20", -60.0, 6.6, 20.0, 6.6, -50.0},
+        {"a straight line for the second", -45.0, 6.0, -1e4, 1e6, 9950.0},
+        {"a spike far below the spacing", -100.0, 0.01, -45.0, 10.0, -50.0},
+        {"both far beyond the span", -1e3, 5e4, -1e4, 1e6, 1e4},
+    };
+    int atTheMinimum = 0, fits = 0;
+    for (const testing::TwoExponentialShape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        loadRecord(shape);
+        std::vector<double> x, y;
+        fittest::fitPoints(x, y);
+        const fittest::TwoExponentialMinimum minimum = fittest::twoExponentialMinimum(x, y);
+        const Eigen::Vector2d errors = fittest::logTauErrors(x, minimum);
+        ASSERT_LT(errors.maxCoeff(), 0.3) << "the points determine the minimum well";
+        for (const DegenerateStart& start : starts)
+            for (int run = 0; run < 6; ++run) {
+                SCOPED_TRACE(::testing::Message() << start.what << ", run " << run);
+                testing::useRunSeeds(run);
+                testing::useTwoExponentialSettings();
+                AUTOFITPARMS = 0;
+                const double seeds[6] = {0.0, start.a1, start.tau1, start.a2, start.tau2, start.offset};
+                for (int p = 1; p <= 5; ++p) fvparameters[p] = seeds[p];
+                loadfitarray();
+                const int result = simplexRuns(2, numrestarts + 2);
+                const FitDoubts doubts = engineFitDoubts(result, true, hiloparameter);
+                const std::string said = fitDoubtText(doubts, 2);
+                ++fits;
+                if (fitsumofsquares <= 1.001 * minimum.squares) {
+                    ++atTheMinimum;
+                    continue;
+                }
+                EXPECT_NE(result, 1) << fitsumofsquares / minimum.squares << " x the minimum";
+                EXPECT_NE(said.find("the fit did not reach a minimum"), std::string::npos) << said;
+                EXPECT_EQ(said.find("determine"), std::string::npos) << said;
+                EXPECT_EQ(said.find("told apart"), std::string::npos) << said;
+            }
+    }
+    EXPECT_GT(atTheMinimum, fits / 2);
+}
+
+}  // namespace
+}  // namespace ivale
