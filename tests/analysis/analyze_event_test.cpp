@@ -279,7 +279,9 @@ TEST_F(AnalyzeEventTest, TwoExponentialFitsEndAtTheMinimumOrAreMarked) {
             ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
             ui::getCtrlAttribute(panelHandleAn, ANALYSIS_FITRESULT, ui::ATTR_TEXT_COLOR, colour);
             // Result 1 only without a warning.
-            if (popupsTitled("! Warning") > 0) EXPECT_NE(result, 1) << ui::test::lastPopup().text;
+            if (popupsTitled("! Warning") > 0) {
+                EXPECT_NE(result, 1) << ui::test::lastPopup().text;
+            }
             if (reached <= 1.001 * least) {
                 ++atTheMinimum;
                 continue;
@@ -301,8 +303,8 @@ TEST_F(AnalyzeEventTest, TwoExponentialFitsEndAtTheMinimumOrAreMarked) {
 // fit reports the minimum it reaches, converged (result 1, no warning), its
 // Evaluations box counting the check's evaluations; far from it (the
 // record on -5000 pA, start 3) the fit says the limit was reached. Without
-// the mend each fit beside the minimum reported result 2 and "iteration
-// limit reached", up to 3 % above the minimum.
+// the mend each of the first five reported result 2 and "iteration limit
+// reached", at 2.8 to 93 times the minimum's sum of squares.
 TEST_F(AnalyzeEventTest, TwoExponentialFitsStoppedAtTheLimitBesideTheMinimumReportIt) {
     struct Case {
         int shape, run;

@@ -6,10 +6,11 @@
 // straight line, one far below the spacing of the points, both far beyond
 // their span. Every fit ends at the minimum (variable projection,
 // two_exponential_minimum.h), or says that it did not reach a minimum; none
-// blames the points for what the search did not find. Without the mend the
-// fits from equal time constants ended there, saying "Tau1 and Tau2 equal
-// (6.608 ms): the two components cannot be told apart" 8 times above the
-// minimum.
+// blames the points for what the search did not find. Without the mend 46
+// of the 60 fits ended away from the minimum, 17 of them saying "Tau1 and
+// Tau2 equal (2.732 ms): the two components cannot be told apart", the
+// others that a time constant of tens of seconds was beyond what the points
+// determine.
 #include <string>
 #include <vector>
 
@@ -27,17 +28,6 @@ protected:
     void SetUp() override { fittest::resetFitState(); }
     void TearDown() override { fittest::resetFitState(); }
 };
-
-// The record of `shape` measured and loaded as the Analyze button does it.
-void loadRecord(const testing::TwoExponentialShape& shape) {
-    testing::writeTwoExponentialRecord(shape);
-    testing::useTwoExponentialSettings();
-    analyzebaseline(200, 500);
-    analyzepeak(fp_output, 500, 900, baseline, 1.0f);
-    analyzerisetime();
-    analyzefracdecay();
-    loadfitarray();
-}
 
 struct DegenerateStart {
     const char* what;
@@ -59,7 +49,7 @@ TEST_F(TwoExponentialEnds, DegenerateLookingStartsEndAtTheMinimumOrSayItWasNotRe
     int atTheMinimum = 0, fits = 0;
     for (const testing::TwoExponentialShape& shape : shapes) {
         SCOPED_TRACE(shape.what);
-        loadRecord(shape);
+        testing::loadTwoExponentialRecord(shape);
         std::vector<double> x, y;
         fittest::fitPoints(x, y);
         const fittest::TwoExponentialMinimum minimum = fittest::twoExponentialMinimum(x, y);

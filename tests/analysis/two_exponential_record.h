@@ -12,6 +12,7 @@
 #include <random>
 
 #include "analysis/analysis_state.h"
+#include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -71,6 +72,19 @@ inline void useTwoExponentialSettings() {
     AUTOFITPARMS = 1;
     FITLIMITS = 0;
     FIXED = 0;
+}
+
+// The record of `shape` written, measured (baseline, peak, rise and decay
+// over the windows above) and its fit points loaded, as the Analyze button
+// does it with these settings.
+inline void loadTwoExponentialRecord(const TwoExponentialShape& shape) {
+    writeTwoExponentialRecord(shape);
+    useTwoExponentialSettings();
+    analyzebaseline(200, 500);
+    analyzepeak(fp_output, 500, 900, baseline, 1.0f);
+    analyzerisetime();
+    analyzefracdecay();
+    loadfitarray();
 }
 
 }  // namespace ivale::testing
