@@ -75,9 +75,9 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
 // Doubts of a fit that reports no more than its result code and what the
 // check of its minimum found (the waveform fits): 2, not converged, is not
 // to be trusted, for the reason its search gives (3, stopped, says
-// nothing), nor a minimum at which the fitted data leave rows undetermined; `rowName` names a row of the
-// fit with its value (null: "parameter N"), `what` names the fitted data.
-// Also kept in lastFitDoubts.
+// nothing), nor a minimum at which the fitted data leave rows undetermined;
+// `rowName` names a row of the fit with its value (null: "parameter N"),
+// `what` names the fitted data. Also kept in lastFitDoubts.
 FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row) = nullptr,
                            const char* what = "the fitted points");
 

@@ -86,10 +86,9 @@ UndeterminedParameter undeterminedLorentzianParameter(int column) {
         const double fc = std::fabs(vertex[row][column]);
         if (!(fc * CORNER_BEYOND_FACTOR >= f.lo && fc <= CORNER_BEYOND_FACTOR * f.hi)) return {row, 0};
     }
-    if (TWOCOMPONENTLORENTZIAN)
+    if (TWOCOMPONENTLORENTZIAN) {
         for (int row = 1; row <= 3; row += 2)
             if (vanished(column, row)) return {row, 0};
-    if (TWOCOMPONENTLORENTZIAN) {
         const double a = std::fabs(vertex[1][column]), b = std::fabs(vertex[3][column]);
         if (std::fabs(a - b) <= CORNERS_EQUAL_FRACTION * std::max(a, b)) return {3, 1};
     }

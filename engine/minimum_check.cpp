@@ -306,30 +306,27 @@ private:
     }
 
     // Fall of the objective the local model predicts for step d: for least
-    // squares from the linearised residuals, otherwise from the quadratic.
+    // squares that of the linearised residuals, |r|^2 - |r + J d|^2 =
+    // -(2 g'd + d'A d) with g = J'r and A = J'J (the fall itself, without
+    // the cancellation of two sums, and without a pass over the residuals);
+    // otherwise that of the quadratic.
     double predicted(const Eigen::VectorXd& d) const {
         if (!p_.leastSquares) return -(g_.dot(d) + 0.5 * d.dot(A_ * d));
-        double before = 0.0, after = 0.0;
-        for (std::size_t i = 0; i < current_.r.size(); ++i) {
-            double linear = current_.r[i];
-            for (int a = 0; a < d.size(); ++a) linear += static_cast<double>(jacobian_[a][i]) * d(a);
-            before += current_.r[i] * current_.r[i];
-            after += linear * linear;
-        }
-        return before - after;
+        return -(2.0 * g_.dot(d) + d.dot(A_ * d));
     }
 
     // Levenberg-Marquardt (or damped Newton) from the current point: true
     // when a step lowers the objective beyond the tolerance and the rounding
-    // (the current point moves there). Steps are tried from the current
-    // damping upwards, the damping raised tenfold after each step that
-    // fails; a step whose fall the local model puts below the tolerance is
-    // not evaluated, and when no damping promises more, none is. A step that
-    // promises less than the rounding is tried once: a fall it does not
-    // reach, a more damped step reaches even less.
+    // (the current point moves there). A step whose fall the local model
+    // puts below the tolerance is not evaluated, and when no damping
+    // promises more, none is; every other step is judged by the objective it
+    // reaches. The first step tried is the current damping's; where it fails
+    // while it promised less than half the fall of the undamped step (a
+    // narrow valley whose floor the damping hides), the most damped step that
+    // promises that half is tried next (it comes first in a check's first
+    // step); then the damping is raised tenfold after each step that fails.
     bool lowerStep(double& lambda) {
         const double worth = toleranceFall();
-        const double rounded = 2.0 * rounding(current_);
         Eigen::VectorXd taken;
         auto promise = [&](double damping, std::vector<double>* x) {
             std::vector<double> point = trialPoint(solve(damping), taken);
@@ -341,21 +338,21 @@ private:
         for (double damping = 1e-9; !promising && damping < 1e9; damping *= 10.0)
             promising = promise(damping, nullptr) > worth;
         if (!promising) return false;
-        // A step too damped to promise enough is damped less. The first step
-        // of a check is also damped less where it promises less than half the
-        // fall of the undamped step (a narrow valley whose floor the starting
-        // damping hides): it is the most damped one that promises that half;
-        // later steps keep the damping the steps before them found.
+        // A step too damped to promise enough is damped less.
         while (!(promise(lambda, nullptr) > worth) && lambda > 1e-12) lambda /= 10.0;
-        if (firstStep_)
-            while (promise(lambda, nullptr) < 0.5 * undamped && lambda > 1e-15) lambda /= 10.0;
+        double halfway = lambda;
+        while (promise(halfway, nullptr) < 0.5 * undamped && halfway > 1e-15) halfway /= 10.0;
+        std::vector<double> dampings;
+        if (firstStep_ && halfway < lambda) dampings.push_back(halfway);
+        dampings.push_back(lambda);
+        if (!firstStep_ && halfway < lambda) dampings.push_back(halfway);
         firstStep_ = false;
-        int attempts = 0;
-        for (; lambda < 1e9 && attempts < 6; lambda *= 10.0) {
+        for (double raised = lambda * 10.0; raised < 1e9 && dampings.size() < 6; raised *= 10.0)
+            dampings.push_back(raised);
+        for (const double damping : dampings) {
             std::vector<double> x;
-            const double expected = promise(lambda, &x);
+            const double expected = promise(damping, &x);
             if (!(expected > worth)) continue;
-            ++attempts;
             CheckPoint trial;
             trial.x = std::move(x);
             trial.f = evaluate(trial.x, trial.r, trial.model);
@@ -365,13 +362,12 @@ private:
                 // narrow valley, and the step after fails).
                 const double agreement = (current_.f - trial.f) / expected;
                 const double cube = (2.0 * agreement - 1.0) * (2.0 * agreement - 1.0) * (2.0 * agreement - 1.0);
-                lambda = std::max(lambda * std::max(1.0 / 3.0, 1.0 - cube), 1e-9);
+                lambda = std::max(damping * std::max(1.0 / 3.0, 1.0 - cube), 1e-9);
                 current_ = std::move(trial);
                 return true;
             }
-            if (!(expected > rounded)) break;
         }
-        lambda = std::min(lambda, 1e3);
+        lambda = std::min(dampings.back(), 1e3);
         return false;
     }
 

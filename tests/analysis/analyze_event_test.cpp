@@ -304,13 +304,13 @@ TEST_F(AnalyzeEventTest, TwoExponentialFitsEndAtTheMinimumOrAreMarked) {
 // Evaluations box counting the check's evaluations; far from it (the
 // record on -5000 pA, start 3) the fit says the limit was reached. Without
 // the mend each of the first five reported result 2 and "iteration limit
-// reached", at 2.8 to 93 times the minimum's sum of squares.
+// reached", at 1.3 to 93 times the minimum's sum of squares.
 TEST_F(AnalyzeEventTest, TwoExponentialFitsStoppedAtTheLimitBesideTheMinimumReportIt) {
     struct Case {
         int shape, run;
         bool beside;
     };
-    const Case cases[] = {{0, 11, true}, {0, 15, true}, {0, 17, true}, {1, 18, true}, {2, 17, true}, {2, 3, false}};
+    const Case cases[] = {{0, 11, true}, {0, 15, true}, {0, 17, true}, {1, 15, true}, {2, 17, true}, {2, 3, false}};
     ui::setCtrlVal(panelHandleFitParam, FITPARAM_USELIMITS, 0);
     for (const Case& c : cases) {
         const testing::TwoExponentialShape& shape = testing::TWO_EXPONENTIAL_SHAPES[c.shape];

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/exponential_starts.h"
 #include "analysis/fit_doubts.h"
 #include "tests/analysis/fit_fixture.h"
 #include "tests/analysis/two_exponential_minimum.h"
@@ -79,6 +80,42 @@ TEST_F(TwoExponentialEnds, DegenerateLookingStartsEndAtTheMinimumOrSayItWasNotRe
             }
     }
     EXPECT_GT(atTheMinimum, fits / 2);
+}
+
+// The start that leaves a degenerate-looking point, on each record: two
+// time constants apart within the grid, with the least-squares amplitudes
+// and offset of that pair, close enough to the minimum (within twice its sum
+// of squares) for the search to end there; with a parameter held fixed
+// there is none.
+TEST_F(TwoExponentialEnds, LeavingStartLiesNearTheMinimumOfTheRecord) {
+    for (const testing::TwoExponentialShape& shape : testing::TWO_EXPONENTIAL_SHAPES) {
+        SCOPED_TRACE(shape.what);
+        testing::loadTwoExponentialRecord(shape);
+        std::vector<double> x, y;
+        fittest::fitPoints(x, y);
+        const double least = fittest::twoExponentialMinimum(x, y).squares;
+        double start[6] = {};
+        ASSERT_TRUE(exponentialLeavingStart(0, start));
+        const double span = x.back() - x.front(), spacing = span / (x.size() - 1);
+        EXPECT_NE(start[2], start[4]);
+        for (const double tau : {start[2], start[4]}) {
+            EXPECT_GE(tau, spacing / 4.0 * (1.0 - 1e-9));
+            EXPECT_LE(tau, 4.0 * span * (1.0 + 1e-9));
+        }
+        Eigen::VectorXd p(5);
+        p << start[1], start[2], start[3], start[4], start[5];
+        double squares = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double r = fittest::twoExponentials(p, x[i], x[0]) - y[i];
+            squares += r * r;
+        }
+        EXPECT_LT(squares, 2.0 * least);
+        FIXED = 1;
+        fixedvar[4] = 1;
+        EXPECT_FALSE(exponentialLeavingStart(0, start));
+        FIXED = 0;
+        fixedvar[4] = 0;
+    }
 }
 
 }  // namespace
