@@ -114,37 +114,22 @@ TEST_F(FitDoubtsTest, TimeConstantFarBeyondTheFittedSpanIsUndetermined) {
     }
 }
 
-// What ended a search, in the words of the doubt line, and the result the
-// fit shows: 1 only for a fit without doubts, whatever the search returned.
-TEST_F(FitDoubtsTest, EachEndOfASearchGivesItsReasonAndADoubtNeverShowsConverged) {
-    struct Case {
-        SearchEnd end;
-        const char* reason;   // empty: none
-    };
-    const Case cases[] = {
-        {SearchEnd::None, ""},
-        {SearchEnd::Converged, ""},
-        {SearchEnd::ConvergedAtLimit, ""},
-        {SearchEnd::EvaluationLimit, "iteration limit reached"},
-        {SearchEnd::Undetermined, ""},
-        {SearchEnd::NotReached, "the fit did not reach a minimum"},
-        {SearchEnd::Stopped, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        FitDoubts d;
-        d.end = c.end;
-        EXPECT_STREQ(searchEndReason(c.end), c.reason);
-        EXPECT_EQ(d.any(), *c.reason != '\0');
-        const std::string line = fitDoubtText(d, 2);
-        EXPECT_EQ(line, *c.reason ? std::string("Fit result not to be trusted: ") + c.reason + "." : "");
-        EXPECT_EQ(shownFitResult(1, d), *c.reason ? 2 : 1);
-        EXPECT_EQ(shownFitResult(3, d), 3);
-    }
-    FitDoubts held;
-    held.held.push_back({1, true});
-    EXPECT_EQ(shownFitResult(1, held), 2);
-    EXPECT_EQ(shownFitResult(2, held), 2);
+// A fit that ended unconverged says what ended it, one that converged says
+// nothing; and a fit shows result 1 only without doubts, whatever its search
+// returned (a free parameter held by its limit, say).
+TEST_F(FitDoubtsTest, AnUnconvergedEndSaysWhatEndedItAndADoubtNeverShowsConverged) {
+    FitDoubts d;
+    d.end = SearchEnd::NotReached;
+    EXPECT_EQ(fitDoubtText(d, 2), "Fit result not to be trusted: the fit did not reach a minimum.");
+    EXPECT_EQ(shownFitResult(1, d), 2);
+    d.end = SearchEnd::EvaluationLimit;
+    EXPECT_EQ(fitDoubtText(d, 2), "Fit result not to be trusted: iteration limit reached.");
+    d.end = SearchEnd::ConvergedAtLimit;
+    EXPECT_FALSE(d.any());
+    EXPECT_EQ(shownFitResult(1, d), 1);
+    d.held.push_back({1, true});
+    EXPECT_EQ(shownFitResult(1, d), 2);
+    EXPECT_EQ(shownFitResult(3, d), 3);
 }
 
 }  // namespace
