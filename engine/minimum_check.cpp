@@ -179,25 +179,33 @@ private:
         return decomposed_;
     }
 
-    // Forward differences of the residuals, one parameter at a time.
+    // Forward differences of the residuals, one parameter at a time. The
+    // columns and the probe's residuals keep their storage from step to
+    // step (a fit's residuals are many: storage taken afresh for every
+    // evaluation would cost more than the evaluation).
     void leastSquaresModel() {
         const int k = static_cast<int>(moving_.size());
         const std::size_t n = current_.r.size();
-        jacobian_.assign(k, std::vector<float>(n, 0.0f));
+        jacobian_.resize(k);
         sensitive_.assign(k, 0);
         for (int a = 0; a < k; ++a) {
             const int j = moving_[a];
-            std::vector<double> x = current_.x;
+            std::vector<float>& column = jacobian_[a];
+            column.resize(n);
+            std::vector<double>& x = probe_.x;
+            x = current_.x;
             double h = probeStep(j, x[j]);
             if (x[j] + h > upper(j)) h = -h;
             x[j] += h;
-            std::vector<double> r, model;
-            const double f = evaluate(x, r, model);
+            const double f = evaluate(x, probe_.r, probe_.model);
             const double moved = x[j] - current_.x[j];
-            if (!(f < HUGE_VAL) || r.size() != n || moved == 0.0) continue;   // no effect measured
+            if (!(f < HUGE_VAL) || probe_.r.size() != n || moved == 0.0) {
+                std::fill(column.begin(), column.end(), 0.0f);   // no effect measured
+                continue;
+            }
             for (std::size_t i = 0; i < n; ++i) {
-                jacobian_[a][i] = static_cast<float>((r[i] - current_.r[i]) / moved);
-                if (jacobian_[a][i] != 0.0f) sensitive_[a] = 1;
+                column[i] = static_cast<float>((probe_.r[i] - current_.r[i]) / moved);
+                if (column[i] != 0.0f) sensitive_[a] = 1;
             }
         }
         A_ = Eigen::MatrixXd::Zero(k, k);
@@ -353,7 +361,7 @@ private:
             std::vector<double> x;
             const double expected = promise(damping, &x);
             if (!(expected > worth)) continue;
-            CheckPoint trial;
+            CheckPoint& trial = probe_;
             trial.x = std::move(x);
             trial.f = evaluate(trial.x, trial.r, trial.model);
             if (lowerBeyond(current_.f, trial.f)) {
@@ -363,7 +371,7 @@ private:
                 const double agreement = (current_.f - trial.f) / expected;
                 const double cube = (2.0 * agreement - 1.0) * (2.0 * agreement - 1.0) * (2.0 * agreement - 1.0);
                 lambda = std::max(damping * std::max(1.0 / 3.0, 1.0 - cube), 1e-9);
-                current_ = std::move(trial);
+                std::swap(current_, trial);
                 return true;
             }
         }
@@ -422,6 +430,7 @@ private:
     }
 
     bool firstStep_ = true;
+    CheckPoint probe_;   // a point probed or tried, its storage kept
     const MinimumCheckProblem& p_;
     MinimumCheckResult& out_;
     int m_;
