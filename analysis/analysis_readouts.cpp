@@ -86,7 +86,7 @@ int keptResultCode = 0;
 }  // namespace
 
 void showFitResultCode(int result, const FitDoubts* doubts) {
-    keptResultCode = result;
+    keptResultCode = doubts ? shownFitResult(result, *doubts) : result;
     showKeptFitResultCode();
     if (doubts) markFitResult(panelHandleAn, ANALYSIS_FITRESULT, *doubts);
 }

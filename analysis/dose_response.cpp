@@ -321,7 +321,11 @@ int FxnAnalyzeDR(int, int, int event, void*, int, int) {
         return 0;
     }
     const int result = hillRuns(numrestarts + 1);
-    showFitResultCode(result);
+    // Judged as the dose-response panel's fit is, under the Hill limits in
+    // force: the Result box shows 1 only without doubts, and red while in
+    // doubt.
+    const FitDoubts doubts = engineFitDoubts(result, true, DR_hiloparameter);
+    showFitResultCode(result, &doubts);
     FITLIMITS = savedLimits;
     expmodel = savedModel;
 
@@ -331,6 +335,7 @@ int FxnAnalyzeDR(int, int, int event, void*, int, int) {
     std::copy(fitarray[2], fitarray[2] + std::clamp(numfitpts, 0, POINTS), fit_doseresponse_data);
     plotCurve(an, ANALYSIS_DRGRAPH, doseresponse_conc, fit_doseresponse_data, std::clamp(numfitpts, 0, POINTS),
               LIGHT_GREY);
+    warnFitDoubts(doubts, HILL_CODE);
     return 0;
 }
 UI_CALLBACK(FxnAnalyzeDR);

@@ -195,6 +195,8 @@ void addCheckedUndetermined(FitDoubts& d) {
 
 }  // namespace
 
+int shownFitResult(int result, const FitDoubts& doubts) { return result == 1 && doubts.any() ? 2 : result; }
+
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2], void (*objective)(int)) {
     FitDoubts d;
     if (result != 3 && withGoodness && flatData()) {
@@ -203,18 +205,22 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
         d.flatData = true;
     } else if (result != 3) {   // stopped by the user, who knows it
         // A run that ended unconverged says why; one that ended where the
-        // check holds, with parameters undetermined there, names them.
+        // check holds, with parameters undetermined there, names them; one
+        // that reached no minimum says so, not that the data leave anything
+        // undetermined.
         d.end = endOfResult(result, lastClaimFindings().end);
         d.negativeGoodness = withGoodness && worseThanTheMean();
         if (FITLIMITS && limits) findHeldParameters(d, objective, limits);
-        // The read-out of the fit is column 0.
-        d.undeterminedRow = undeterminedRow(0);
-        if (d.undeterminedRow) {
-            d.undeterminedValue = vertex[d.undeterminedRow][0];
-            d.span = fitSpan();
-            d.undeterminedText = undeterminedRowText(0);
+        if (d.end != SearchEnd::NoMinimum) {
+            // The read-out of the fit is column 0.
+            d.undeterminedRow = undeterminedRow(0);
+            if (d.undeterminedRow) {
+                d.undeterminedValue = vertex[d.undeterminedRow][0];
+                d.span = fitSpan();
+                d.undeterminedText = undeterminedRowText(0);
+            }
+            addCheckedUndetermined(d);
         }
-        addCheckedUndetermined(d);
     }
     lastFitDoubts = d;
     return d;
@@ -223,8 +229,9 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
 FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row), const char* what) {
     FitDoubts d;
     const ClaimFindings& found = lastClaimFindings();
-    const bool undetermined = result != 3 && found.held && !found.undeterminedRows.empty();
     d.end = endOfResult(result, found.end);
+    const bool undetermined = result != 3 && d.end != SearchEnd::NoMinimum && found.held &&
+                              !found.undeterminedRows.empty();
     if (undetermined) {
         d.checkedUndetermined = found.undeterminedRows;
         std::string names;
@@ -266,6 +273,9 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
 
 void markFitResult(int panel, int ctrl, const FitDoubts& doubts) {
     if (panel <= 0) return;
+    int shown = 0;
+    ui::getCtrlVal(panel, ctrl, shown);
+    if (shownFitResult(shown, doubts) != shown) ui::setCtrlVal(panel, ctrl, shownFitResult(shown, doubts));
     ui::setCtrlAttribute(panel, ctrl, ui::ATTR_TEXT_COLOR, doubts.any() ? ui::COLOR_RED : ui::COLOR_BLACK);
 }
 

@@ -3,9 +3,9 @@
 // to one of its limits, a parameter run beyond any value the data can
 // determine, a minimum at which the check found parameters the data do not
 // determine (a near-singular Jacobian), the evaluation limit reached before
-// a minimum was confirmed, or data without any spread to fit. Its values
-// stay shown; the result display is marked and the command that ran the fit
-// says why in one line.
+// a minimum was confirmed, no minimum reached, or data without any spread to
+// fit. Its values stay shown; the result display is marked (and never shows
+// 1, converged) and the command that ran the fit says why in one line.
 #pragma once
 
 #include <string>
@@ -46,6 +46,10 @@ struct FitDoubts {
     }
 };
 
+// The result a fit shows: 1 (converged) only for a fit without doubts; a
+// converged search whose result is in doubt shows 2.
+int shownFitResult(int result, const FitDoubts& doubts);
+
 // Doubts on the fit the engine just ended: `result` is what the last run of
 // simplex() returned (2 = not converged, for the reason its search recorded;
 // 3 = stopped by the user: no doubt reported), `withGoodness` whether the
@@ -56,10 +60,12 @@ struct FitDoubts {
 // limit, and the objective, limits off, falls just beyond the limit. The
 // rows the check of the last run's minimum found undetermined are named
 // (analysis/simplex_search.h, lastClaimFindings), and a run that ended
-// unconverged for another reason says that reason. Points without spread
-// (a sum of squares about their mean at the rounding of the data) are flat
-// data and no other doubt. The fit's curve rows of fitarray are left as they
-// were. The doubts are also kept in lastFitDoubts.
+// unconverged for another reason says that reason; one that reached no
+// minimum (a degenerate-looking point above a lower one) says so instead of
+// naming what the data do not determine. Points without spread (a sum of
+// squares about their mean at the rounding of the data) are flat data and
+// no other doubt. The fit's curve rows of fitarray are left as they were.
+// The doubts are also kept in lastFitDoubts.
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2],
                           void (*objective)(int) = sumofsquares);
 
@@ -77,7 +83,8 @@ FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row) = nullptr
 std::string fitDoubtText(const FitDoubts& doubts, int context);
 
 // Marks the result display `ctrl` of `panel`: red while the fit is in doubt,
-// black otherwise.
+// black otherwise; a display showing 1 for a fit in doubt shows 2
+// (shownFitResult).
 void markFitResult(int panel, int ctrl, const FitDoubts& doubts);
 
 // The "! Warning" popup with that line, when there is a doubt.

@@ -18,7 +18,8 @@ void showFitResults();                // amplitude 1, tau 1, amplitude 2, tau 2,
 void showFitStatistics(bool withObjective);  // evaluations; SS per point, goodness of fit
 void showNumFitPoints();              // the fit-points box after a reduction
 // The result code of the fit whose values the panel shows, in the Result box
-// (red while `doubts` has any; null leaves the colour as it is). The code is
+// (red while `doubts` has any, and then never 1; null leaves the colour as
+// it is). The code is
 // kept with the fit values: a redraw of the panel (zoom, refresh, a cursor
 // moved, another fit model) shows it again beside them.
 void showFitResultCode(int result, const FitDoubts* doubts = nullptr);

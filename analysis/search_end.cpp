@@ -14,6 +14,7 @@ struct SearchEndEntry {
 const SearchEndEntry searchEnds[] = {
     {SearchEnd::NotRecorded, 2, "no minimum confirmed"},
     {SearchEnd::Converged, 1, nullptr},
+    {SearchEnd::ConvergedAtLimit, 1, nullptr},
     {SearchEnd::Stopped, 3, nullptr},
     {SearchEnd::EvaluationLimit, 2, "iteration limit reached"},
     {SearchEnd::Undetermined, 2, nullptr},
@@ -35,8 +36,9 @@ int searchEndResult(SearchEnd end) { return entryOf(end).result; }
 const char* searchEndReason(SearchEnd end) { return entryOf(end).reason; }
 
 SearchEnd endOfResult(int result, SearchEnd recorded) {
-    if (result != 2) return result == 1 ? SearchEnd::Converged : SearchEnd::Stopped;
-    return searchEndResult(recorded) == 2 ? recorded : SearchEnd::NotRecorded;
+    if (searchEndResult(recorded) == result) return recorded;
+    if (result == 2) return SearchEnd::NotRecorded;
+    return result == 1 ? SearchEnd::Converged : SearchEnd::Stopped;
 }
 
 }  // namespace ivale

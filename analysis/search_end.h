@@ -9,14 +9,21 @@ namespace ivale {
 enum class SearchEnd {
     NotRecorded,      // no search recorded since the findings were last forgotten
     Converged,        // a minimum the check confirmed, every parameter determined there
+    // The evaluation limit, then a minimum the check reached there within a
+    // small budget of its own, every parameter determined.
+    ConvergedAtLimit,
     Stopped,          // stopped by the user
-    EvaluationLimit,  // the run used up its evaluations
+    // The run used up its evaluations (the simplex, or the check's polish
+    // given what the run had left) with no minimum reached.
+    EvaluationLimit,
     // At a minimum the check confirmed where the fitted points leave
     // parameters undetermined (the fit's doubts name them).
     Undetermined,
     // Ended short of a minimum within its evaluations: the check still
-    // lowering the objective at its last step, or a claimed minimum that a
-    // fresh simplex still improved on at its last confirmation.
+    // lowering the objective at its last step, a claimed minimum that a
+    // fresh simplex still improved on at its last confirmation, or a point
+    // that looked degenerate lying above a lower one that the start leaving
+    // it found.
     NoMinimum,
     OutsideLimits,    // ended at a point outside the limits in force (penalised)
     Unscored,         // ended at a point whose objective could not be computed
@@ -29,8 +36,9 @@ int searchEndResult(SearchEnd end);
 // undetermined, which the doubts name).
 const char* searchEndReason(SearchEnd end);
 // The end of a fit that reports `result`, its search's end recorded as
-// `recorded`: Converged for 1, Stopped for 3; for 2 the end recorded when it
-// is one of result 2, else NotRecorded (the record holds another search).
+// `recorded`: the end recorded when it is one of that result; otherwise
+// (the record holds another search) Converged for 1, NotRecorded for 2,
+// Stopped for 3.
 SearchEnd endOfResult(int result, SearchEnd recorded);
 
 }  // namespace ivale

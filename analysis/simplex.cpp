@@ -13,6 +13,7 @@
 #include "analysis/fit_readouts.h"
 #include "analysis/measures.h"
 #include "analysis/analysis_state.h"
+#include "analysis/exponential_starts.h"
 #include "engine/random_numbers.h"
 #include "engine/run_progress.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -278,11 +279,12 @@ const ObjectiveCheck* objectiveCheckFor(int code) {
 // their objective compares the data with whatever row 2 holds.
 const ExpModelEntry expModelTable[] = {
     {1, "one exponential", seedOneExponential, 3, {2.5f, 1.0f, 0.5f}, func1, nullptr,
-     readoutExponentials, 1u << 2, 1u << 2},
+     readoutExponentials, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart},
     {2, "two exponentials", seedTwoExponentials, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, func2,
-     nullptr, readoutExponentials, (1u << 2) | (1u << 4), (1u << 2) | (1u << 4)},
+     nullptr, readoutExponentials, (1u << 2) | (1u << 4), (1u << 2) | (1u << 4), nullptr, nullptr,
+     exponentialLeavingStart},
     {3, "rising exponential", seedRisingExponential, 3, {2.5f, 1.0f, 0.5f}, funcassoc, nullptr,
-     readoutExponentials, 1u << 2, 1u << 2},
+     readoutExponentials, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart},
     {4, "exponentials (8 parameters)", seedCode4, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, nullptr,
      nullptr, readoutExponentials},
     {5, "exponential (unit amplitude)", seedCode5, 3, {0.1f, 1.0f, 0.5f}, nullptr, nullptr,
@@ -596,6 +598,9 @@ int engineSearch(bool checkClaims) {
     search.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
     search.finish = [](int best, bool) { evaluateColumn(best); };
     search.undetermined = undeterminedRow;
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    if (entry) search.leave = entry->leave;
+    if (entry && !entry->objective) search.points = fitPointsInUse();
     return simplexSearch(search);
 }
 

@@ -83,6 +83,9 @@ struct ExpModelEntry {
     // reason in words; null: none of its own.
     UndeterminedParameter (*undetermined)(int column) = nullptr;
     std::string (*undeterminedText)(int column) = nullptr;
+    // A start that leaves a point of the column where the fit looks
+    // degenerate (SimplexSearch::leave); null: none.
+    bool (*leave)(int column, double* start) = nullptr;
 };
 // The objective of the dwell-time (8) or waveform (10) context: each of
 // those fits registers its own at start-up (the engine knows them only as

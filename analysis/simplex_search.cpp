@@ -163,6 +163,9 @@ ClaimFindings findings;
 // Steps of a Levenberg-Marquardt or Newton polish at least, per check (it
 // may take as many more as the run's evaluation budget has left).
 constexpr int POLISH_STEPS = 25;
+// Steps of the check at the evaluation limit: a budget of its own, small
+// beside the run's, for a search that stopped next to a minimum.
+constexpr int LIMIT_POLISH_STEPS = 20;
 
 // The independent check of the minimum claimed at column b (engine/
 // minimum_check.h), each point it tries scored in the trial column. `typical`
@@ -216,15 +219,25 @@ void collapseOnto(int b) {
     computeColumnSums();
 }
 
+// What the end of a search is judged by.
+struct EndState {
+    bool stopped = false;
+    bool limitChecked = false;    // the check at the evaluation limit ended the run
+    bool degenerate = false;      // the end looks degenerate
+    bool leftLower = false;       // ... below a degenerate-looking point it left
+    bool budgetSpent = false;     // the evaluations used up
+};
 // Why the search ended at column `best`, the first reason that holds: a
-// stop; a confirmed minimum (every parameter determined, or some not); the
-// evaluations used up; a point outside the limits in force or without an
-// objective; otherwise a search that ended short of a minimum.
-SearchEnd searchEnd(bool stopped, bool limitReached, int best) {
-    if (stopped) return SearchEnd::Stopped;
-    if (CONVERGE) return SearchEnd::Converged;
-    if (findings.held && !findings.undeterminedRows.empty()) return SearchEnd::Undetermined;
-    if (limitReached) return SearchEnd::EvaluationLimit;
+// stop; a confirmed minimum (at the evaluation limit when the check there
+// reached it); a point that looks degenerate (undetermined, or no minimum
+// when it lies above a lower point the start that left it found); the
+// evaluations used up; a point without an objective or outside the limits
+// in force; otherwise a search that ended short of a minimum.
+SearchEnd searchEnd(const EndState& s, int best) {
+    if (s.stopped) return SearchEnd::Stopped;
+    if (CONVERGE) return s.limitChecked ? SearchEnd::ConvergedAtLimit : SearchEnd::Converged;
+    if (s.degenerate) return s.leftLower ? SearchEnd::NoMinimum : SearchEnd::Undetermined;
+    if (s.budgetSpent) return SearchEnd::EvaluationLimit;
     if (!(vertex[0][best] < CAPPEDOBJECTIVE)) return SearchEnd::Unscored;
     if (FITLIMITS && outsideRanges(best)) return SearchEnd::OutsideLimits;
     return SearchEnd::NoMinimum;
@@ -303,7 +316,6 @@ int simplexSearch(const SimplexSearch& search) {
     int worst = 0, best = 0;
     bool done = false;
     bool stopped = false;
-    bool limitReached = false;
     searching = engine;
     findings = ClaimFindings{};
     bestAdmissible = SearchPoint{};
@@ -362,8 +374,9 @@ int simplexSearch(const SimplexSearch& search) {
     // still descending at its last step ends the run unconverged at the
     // lowest point it reached.
     bool uncheckable = false;
-    auto checkAt = [&](int b) {
-        const int steps = std::max(POLISH_STEPS, (limit - numeval) / (nvar + 2));
+    bool ranOut = false;   // the last check was still descending when its steps ran out
+    auto polishSteps = [&] { return std::max(POLISH_STEPS, (limit - numeval) / (nvar + 2)); };
+    auto checkAt = [&](int b, int steps) {
         const MinimumCheckResult c = checkClaimAt(search, b, startSize, steps);
         numeval += c.evaluations;
         findings.evaluations += c.evaluations;
@@ -389,6 +402,7 @@ int simplexSearch(const SimplexSearch& search) {
         // The run ends at the point the check ended at, whichever vertex or
         // mean of vertices the fit reads out.
         collapseOnto(b);
+        ranOut = !c.holds;
         if (!c.holds) return false;
         findings.held = true;
         for (int j : c.undetermined) findings.undeterminedRows.push_back(j + 1);
@@ -422,7 +436,7 @@ int simplexSearch(const SimplexSearch& search) {
     // when the search goes on.
     auto confirm = [&](int b) {
         if (!search.check.any() || uncheckable) return checkAgain(b);
-        checkAt(b);
+        checkAt(b, polishSteps());
         // Residuals too many for the check: the older confirmation.
         if (uncheckable) return checkAgain(b);
         return false;
@@ -441,16 +455,64 @@ int simplexSearch(const SimplexSearch& search) {
         goOnFrom(bestDetermined);
         return true;
     };
+    // A point that looks degenerate (the check holds there with rows the
+    // fitted points do not determine, or the context's own measure names
+    // one) may be no more than a valley the search walked into while the
+    // points determine a lower minimum elsewhere: before the fit calls it
+    // undetermined, it goes on, once, from the start the context gives to
+    // leave it (time constants split apart or brought within the points),
+    // with a fresh simplex of the full starting size and an evaluation
+    // budget of its own. The lower of the two ends is kept.
+    bool left = false;
+    SearchPoint degenerate;
+    auto looksDegenerate = [&](int b) {
+        return (findings.held && !findings.undeterminedRows.empty()) || undetermined(b);
+    };
+    auto leaveFrom = [&](int b) {
+        if (left || !search.leave) return false;
+        SearchPoint start;
+        for (int p = 1; p <= nvar; p++) start.x[p] = vertex[p][b];
+        if (!search.leave(b, start.x)) return false;
+        start.found = true;
+        left = true;
+        takePoint(degenerate, b);
+        if (!claimed.found || vertex[0][b] < claimed.objective) takePoint(claimed, b);
+        // What the check found belongs to the point left behind.
+        findings.held = false;
+        findings.undeterminedRows.clear();
+        CONVERGE = 0;
+        ranOut = false;
+        goOnFrom(start);
+        return true;
+    };
+    // The check at column b, then, where the point looks degenerate, the
+    // start that leaves it: true when the search ends here.
+    auto checkedEnd = [&](int b) {
+        if (confirm(b)) return false;
+        return !(!stopped && looksDegenerate(b) && leaveFrom(b));
+    };
     // Convergence claimed at column b: true when the search ends here.
     auto acceptConvergence = [&](int b) {
-        if (startFromDetermined(b)) return false;
-        if (!hard(b) && !outsideRanges(b)) return !confirm(b);
+        if (undetermined(b) && (leaveFrom(b) || startFromDetermined(b))) return false;
+        if (!hard(b) && !outsideRanges(b)) return checkedEnd(b);
         if (startAgain(b)) return false;
         // Nothing left to try: a finite point outside limits that are not in
         // force is a minimum the fit was allowed to reach; a capped or
         // penalised one is not converged.
-        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) return !confirm(b);
+        if (vertex[0][b] < CAPPEDOBJECTIVE && (!FITLIMITS || admissible(b))) return checkedEnd(b);
         return true;
+    };
+    // The evaluation limit reached with column b best: a search stopped next
+    // to a minimum is taken there by the check of the context, which runs
+    // with a small budget of its own (its evaluations counted), and the run
+    // ends at the point it reaches: converged where it holds with every row
+    // determined, else not. A point that cannot be trusted is not checked.
+    bool endedAtLimit = false, limitChecked = false;
+    auto checkAtLimit = [&](int b) {
+        if (!search.check.any() || uncheckable) return false;
+        if (!(vertex[0][b] < CAPPEDOBJECTIVE) || (FITLIMITS && !admissible(b))) return false;
+        checkAt(b, LIMIT_POLISH_STEPS);
+        return !uncheckable;
     };
     while (!done) {
         // A long fit keeps the window live; a stop ends it as the evaluation
@@ -487,8 +549,17 @@ int simplexSearch(const SimplexSearch& search) {
         }
         if (numeval > limit) {
             done = true;
-            limitReached = true;
+            endedAtLimit = true;
             if (checks > 0 && standsTheCheck(best)) CONVERGE = 1;
+            if (checkAtLimit(best)) {
+                if (stopped) break;
+                if (looksDegenerate(best) && leaveFrom(best)) {
+                    done = endedAtLimit = false;
+                    continue;
+                }
+                limitChecked = true;
+                break;   // the check's point stands as it is
+            }
         }
 
         // Reflection, then expansion or contraction and shrink.
@@ -543,13 +614,33 @@ int simplexSearch(const SimplexSearch& search) {
                 CONVERGE = 0;
                 findings.held = false;
                 findings.undeterminedRows.clear();
+                ranOut = false;
             } else {
-                checkAt(bestvertex);
+                checkAt(bestvertex, polishSteps());
             }
         }
+        endedAtLimit = limitChecked = false;
     }
+    // A point the context's own measure finds undetermined is no minimum the
+    // fit can report, whatever the check found there.
+    const bool undeterminedEnd = looksDegenerate(bestvertex);
+    if (undeterminedEnd) CONVERGE = 0;
+    // Below a point that looked degenerate by more than the tolerance and
+    // the residual variance: that point was no minimum, and an end that
+    // looks degenerate again has not reached one.
+    const double fall = degenerate.objective - vertex[0][bestvertex];
+    const double variance = search.points > nvar ? degenerate.objective / (search.points - nvar) : 0.0;
+    const bool leftLower = left && fall > variance &&
+                           simplexSpread(degenerate.objective, vertex[0][bestvertex], zero) > fractolerance;
+    // A polish still descending when it ran out of steps was given what the
+    // run had left: the limit, where that used up the evaluations.
+    findings.end = searchEnd({.stopped = stopped,
+                              .limitChecked = limitChecked,
+                              .degenerate = undeterminedEnd,
+                              .leftLower = leftLower,
+                              .budgetSpent = endedAtLimit || (ranOut && numeval > limit)},
+                             bestvertex);
     active = outer;
-    findings.end = searchEnd(stopped, limitReached, bestvertex);
     search.finish(bestvertex, stopped);
     return searchEndResult(findings.end);
 }

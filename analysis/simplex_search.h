@@ -6,8 +6,12 @@
 // damped Newton step on an objective without residuals. Where that finds a
 // lower point the claim was false and the search goes on from there (the
 // check polishes to the local minimum); the run converges only where the
-// check holds. Fresh restarts of the full starting size are kept for points
-// that cannot be trusted at all. The engine's `simplex` and the waveform
+// check holds. The check also runs where the evaluation limit ends a run,
+// with a small budget of its own, so that a search stopped beside a minimum
+// reports it. A point that looks degenerate is left once, from a start the
+// context gives, before the fit calls its parameters undetermined. Fresh
+// restarts of the full starting size are kept for points that cannot be
+// trusted at all. The engine's `simplex` and the waveform
 // fit's `wave_simplex` run it, each with its own objective, check, limits of
 // effort, progress display and stop.
 #pragma once
@@ -97,6 +101,19 @@ struct SimplexSearch {
     // claimed at such a point is first tried again from the best point seen
     // whose parameters are all determined.
     int (*undetermined)(int column) = nullptr;
+    // A start that leaves the point of column `column`, where the fit looks
+    // degenerate (two components it cannot tell apart, a time constant
+    // beyond what the points resolve), into start[1..nvar]; false: none.
+    // Null: the context has none. A search tries it once before it calls
+    // such a point undetermined.
+    bool (*leave)(int column, double* start) = nullptr;
+    // The points a least-squares objective sums over: below a point that
+    // looked degenerate, the search has found a lower minimum only by a fall
+    // of more than the residual variance, objective / (points - nvar) (one
+    // unit of it, what one standard error of a parameter costs); a smaller
+    // fall is one the points do not tell from none. 0: any fall beyond the
+    // tolerance.
+    int points = 0;
     // Polled before every pass; true ends the run with result 3.
     bool (*stop)() = nullptr;
     // Polled also after the reflection and after a contraction; null: not.
@@ -112,10 +129,12 @@ struct SimplexSearch {
 
 // Runs the search on the work area (nvar parameters, ndim vertices already
 // evaluated): 1 converged (a minimum the check confirmed, every row
-// determined there), 2 not converged (the evaluations used up, a point
-// where the fitted points leave rows undetermined, no minimum reached, or
-// no trustworthy point), 3 stopped; why it ended is recorded in the
-// findings (ClaimFindings::end), with the result that goes with it.
+// determined there, also by the context's own measure; at the evaluation
+// limit, within the check's own budget), 2 not converged (the evaluations
+// used up, a point where the fitted points leave rows undetermined, no
+// minimum reached, or no trustworthy point), 3 stopped; why it ended is
+// recorded in the findings (ClaimFindings::end), with the result that goes
+// with it.
 int simplexSearch(const SimplexSearch& search);
 
 // The engine's evaluation of a column (sumofsquares); while the engine's

@@ -3,6 +3,7 @@
 #include "analysis/undetermined_parameters.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -50,6 +51,18 @@ double parabolaBend(int column) {
 
 std::string named(int row) { return fitRowName(-8, row); }
 
+// What the fitted spectrum resolves: the spacing of single-precision values
+// at its largest.
+double spectrumResolution() {
+    const Range y = rangeOfRow(1);
+    return FLT_EPSILON * std::max(std::fabs(y.lo), std::fabs(y.hi));
+}
+
+// The Lorentzian of corner row `row` adds less than the spectrum resolves
+// at any point (its G(0), the row after the corner, below that): its corner
+// is beyond what the spectrum determines.
+bool vanished(int column, int row) { return std::fabs(vertex[row + 1][column]) < spectrumResolution(); }
+
 std::string format(const char* pattern, double a, double b) {
     char text[300];
     std::snprintf(text, sizeof text, pattern, a, b);
@@ -74,6 +87,8 @@ UndeterminedParameter undeterminedLorentzianParameter(int column) {
         if (!(fc * CORNER_BEYOND_FACTOR >= f.lo && fc <= CORNER_BEYOND_FACTOR * f.hi)) return {row, 0};
     }
     if (TWOCOMPONENTLORENTZIAN) {
+        for (int row = 1; row <= 3; row += 2)
+            if (vanished(column, row)) return {row, 0};
         const double a = std::fabs(vertex[1][column]), b = std::fabs(vertex[3][column]);
         if (std::fabs(a - b) <= CORNERS_EQUAL_FRACTION * std::max(a, b)) return {3, 1};
     }
@@ -97,6 +112,14 @@ std::string undeterminedLorentzianText(int column) {
                format(" equal (%.4g and %.4g kHz): the two components cannot be told apart",
                       std::fabs(vertex[u.sameAs][column]), fc);
     const Range f = frequencies();
+    if (fc * CORNER_BEYOND_FACTOR >= f.lo && fc <= CORNER_BEYOND_FACTOR * f.hi) {
+        char text[300];
+        std::snprintf(text, sizeof text,
+                      " of %.4g kHz belongs to a component of G(0) %.3g, below what the spectrum resolves (%.3g), "
+                      "beyond what the spectrum determines",
+                      fc, std::fabs(vertex[u.row + 1][column]), spectrumResolution());
+        return named(u.row) + text;
+    }
     if (fc < f.hi)
         return named(u.row) + format(" of %.4g kHz lies far below the lowest fitted frequency (%.4g kHz), beyond "
                                      "what the spectrum determines",

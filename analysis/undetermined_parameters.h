@@ -25,7 +25,10 @@ constexpr double PARABOLA_FLAT_FRACTION = 0.005;
 // A Lorentzian whose corner lies this many times below the lowest fitted
 // frequency is 1/f^2 at every point (only G(0) fc^2 is determined); this
 // many times above the highest it is flat (only G(0)). Two corners closer
-// than CORNERS_EQUAL_FRACTION of the larger cannot be told apart.
+// than CORNERS_EQUAL_FRACTION of the larger cannot be told apart. Of two
+// components, one whose G(0) lies below the single-precision resolution of
+// the fitted spectrum at its largest adds nothing the spectrum can show: its
+// corner is undetermined.
 constexpr double CORNER_BEYOND_FACTOR = 10.0;
 constexpr double CORNERS_EQUAL_FRACTION = 0.01;
 

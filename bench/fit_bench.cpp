@@ -348,14 +348,7 @@ BENCHMARK(BM_FreeWaveformFitOfThreeStatesTenStarts)->Unit(benchmark::kMillisecon
 // whose doubts mark them not to be trusted, `false_of_20` those that reported
 // result 1 away from the minimum without a mark.
 void BM_TwoExponentialRecordTwentyStarts(benchmark::State& state) {
-    const testing::TwoExponentialShape& shape = testing::TWO_EXPONENTIAL_SHAPES[state.range(0)];
-    testing::writeTwoExponentialRecord(shape);
-    testing::useTwoExponentialSettings();
-    analyzebaseline(200, 500);
-    analyzepeak(fp_output, 500, 900, baseline, 1.0f);
-    analyzerisetime();
-    analyzefracdecay();
-    loadfitarray();
+    testing::loadTwoExponentialRecord(testing::TWO_EXPONENTIAL_SHAPES[state.range(0)]);
     std::vector<double> x(fitarray[0], fitarray[0] + numfitpts), y(fitarray[1], fitarray[1] + numfitpts);
     const double least = fittest::twoExponentialMinimum(x, y).squares;
     double evaluations = 0.0, converged = 0.0, atTheMinimum = 0.0, marked = 0.0, falseClaims = 0.0;

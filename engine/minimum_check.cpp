@@ -94,11 +94,14 @@ private:
         }
         return 2.0 * p_.precision * (std::sqrt(spread) + squares);
     }
-    // The least fall of the objective from the current point that counts:
-    // beyond the tolerance and beyond the rounding of the two objectives.
-    double leastFall() const {
-        return std::max(0.5 * p_.tolerance * (2.0 * std::fabs(current_.f) + p_.floor), 2.0 * rounding(current_));
-    }
+    // The least fall of the objective from the current point worth a trial
+    // step: beyond the tolerance. Whether a trial lowered the objective by
+    // more than the rounding of the two objectives as well is judged on the
+    // objective it reaches (lowerBeyond), never on the fall the local model
+    // predicts: near the rounding of a single-precision model that
+    // prediction, from rounded residuals and a Jacobian of rounded
+    // differences, can fall short of what the step does.
+    double toleranceFall() const { return 0.5 * p_.tolerance * (2.0 * std::fabs(current_.f) + p_.floor); }
     bool lowerBeyond(double f, double lowered) const {
         if (!(lowered < f)) return false;
         return 2.0 * (f - lowered) / (std::fabs(f) + std::fabs(lowered) + p_.floor) > p_.tolerance &&
@@ -176,25 +179,33 @@ private:
         return decomposed_;
     }
 
-    // Forward differences of the residuals, one parameter at a time.
+    // Forward differences of the residuals, one parameter at a time. The
+    // columns and the probe's residuals keep their storage from step to
+    // step (a fit's residuals are many: storage taken afresh for every
+    // evaluation would cost more than the evaluation).
     void leastSquaresModel() {
         const int k = static_cast<int>(moving_.size());
         const std::size_t n = current_.r.size();
-        jacobian_.assign(k, std::vector<float>(n, 0.0f));
+        jacobian_.resize(k);
         sensitive_.assign(k, 0);
         for (int a = 0; a < k; ++a) {
             const int j = moving_[a];
-            std::vector<double> x = current_.x;
+            std::vector<float>& column = jacobian_[a];
+            column.resize(n);
+            std::vector<double>& x = probe_.x;
+            x = current_.x;
             double h = probeStep(j, x[j]);
             if (x[j] + h > upper(j)) h = -h;
             x[j] += h;
-            std::vector<double> r, model;
-            const double f = evaluate(x, r, model);
+            const double f = evaluate(x, probe_.r, probe_.model);
             const double moved = x[j] - current_.x[j];
-            if (!(f < HUGE_VAL) || r.size() != n || moved == 0.0) continue;   // no effect measured
+            if (!(f < HUGE_VAL) || probe_.r.size() != n || moved == 0.0) {
+                std::fill(column.begin(), column.end(), 0.0f);   // no effect measured
+                continue;
+            }
             for (std::size_t i = 0; i < n; ++i) {
-                jacobian_[a][i] = static_cast<float>((r[i] - current_.r[i]) / moved);
-                if (jacobian_[a][i] != 0.0f) sensitive_[a] = 1;
+                column[i] = static_cast<float>((probe_.r[i] - current_.r[i]) / moved);
+                if (column[i] != 0.0f) sensitive_[a] = 1;
             }
         }
         A_ = Eigen::MatrixXd::Zero(k, k);
@@ -302,55 +313,84 @@ private:
         return x;
     }
 
+    // Whether step d runs into a bound of a parameter (and is cut there).
+    bool cutAtBound(const Eigen::VectorXd& d) const {
+        for (int a = 0; a < static_cast<int>(moving_.size()); ++a) {
+            const int j = moving_[a];
+            const double v = current_.x[j] + d(a);
+            if (v < lower(j) || v > upper(j)) return true;
+        }
+        return false;
+    }
+
     // Fall of the objective the local model predicts for step d: for least
-    // squares from the linearised residuals, otherwise from the quadratic.
+    // squares that of the linearised residuals, |r|^2 - |r + J d|^2 =
+    // -(2 g'd + d'A d) with g = J'r and A = J'J (the fall itself, without
+    // the cancellation of two sums, and without a pass over the residuals);
+    // otherwise that of the quadratic.
     double predicted(const Eigen::VectorXd& d) const {
         if (!p_.leastSquares) return -(g_.dot(d) + 0.5 * d.dot(A_ * d));
-        double before = 0.0, after = 0.0;
-        for (std::size_t i = 0; i < current_.r.size(); ++i) {
-            double linear = current_.r[i];
-            for (int a = 0; a < d.size(); ++a) linear += static_cast<double>(jacobian_[a][i]) * d(a);
-            before += current_.r[i] * current_.r[i];
-            after += linear * linear;
-        }
-        return before - after;
+        return -(2.0 * g_.dot(d) + d.dot(A_ * d));
     }
 
     // Levenberg-Marquardt (or damped Newton) from the current point: true
-    // when a step lowers the objective beyond the tolerance (the current
-    // point moves there). Steps are tried from the current damping upwards,
-    // the damping raised tenfold after each step that fails; a step whose
-    // fall the local model itself puts below the least that counts is not
-    // evaluated, and when no damping promises more, none is.
+    // when a step lowers the objective beyond the tolerance and the rounding
+    // (the current point moves there). A step whose fall the local model
+    // puts below the tolerance is not evaluated, and when no damping
+    // promises more, none is; every other step is judged by the objective it
+    // reaches. The first step tried is the current damping's; where it fails
+    // while it promised less than half the fall of the undamped step (a
+    // narrow valley whose floor the damping hides), the most damped step that
+    // promises that half is tried next (it comes first in a check's first
+    // step); then the damping is raised tenfold after each step that fails.
     bool lowerStep(double& lambda) {
-        const double least = leastFall();
+        const double worth = toleranceFall();
         Eigen::VectorXd taken;
         auto promise = [&](double damping, std::vector<double>* x) {
             std::vector<double> point = trialPoint(solve(damping), taken);
             if (x) *x = std::move(point);
             return predicted(taken);
         };
-        bool promising = promise(0.0, nullptr) > least;
+        const double undamped = promise(0.0, nullptr);
+        bool promising = undamped > worth;
         for (double damping = 1e-9; !promising && damping < 1e9; damping *= 10.0)
-            promising = promise(damping, nullptr) > least;
+            promising = promise(damping, nullptr) > worth;
         if (!promising) return false;
-        // A step too damped to promise enough is damped less.
-        while (!(promise(lambda, nullptr) > least) && lambda > 1e-12) lambda /= 10.0;
-        int attempts = 0;
-        for (; lambda < 1e9 && attempts < 6; lambda *= 10.0) {
+        // A step too damped to promise enough is damped less; where less
+        // damped steps promise no more (the undamped step runs into a bound
+        // and is cut there), it is damped more.
+        const double kept = lambda;
+        while (!(promise(lambda, nullptr) > worth) && lambda > 1e-12) lambda /= 10.0;
+        if (!(promise(lambda, nullptr) > worth) && cutAtBound(solve(0.0)))
+            for (lambda = kept; !(promise(lambda, nullptr) > worth) && lambda < 1e9;) lambda *= 10.0;
+        double halfway = lambda;
+        while (promise(halfway, nullptr) < 0.5 * undamped && halfway > 1e-15) halfway /= 10.0;
+        std::vector<double> dampings;
+        if (firstStep_ && halfway < lambda) dampings.push_back(halfway);
+        dampings.push_back(lambda);
+        if (!firstStep_ && halfway < lambda) dampings.push_back(halfway);
+        firstStep_ = false;
+        for (double raised = lambda * 10.0; raised < 1e9 && dampings.size() < 6; raised *= 10.0)
+            dampings.push_back(raised);
+        for (const double damping : dampings) {
             std::vector<double> x;
-            if (!(promise(lambda, &x) > least)) continue;
-            ++attempts;
-            CheckPoint trial;
+            const double expected = promise(damping, &x);
+            if (!(expected > worth)) continue;
+            CheckPoint& trial = probe_;
             trial.x = std::move(x);
             trial.f = evaluate(trial.x, trial.r, trial.model);
             if (lowerBeyond(current_.f, trial.f)) {
-                lambda = std::max(lambda / 10.0, 1e-9);
-                current_ = std::move(trial);
+                // Damped less after a step that went as the local model said,
+                // by a third at most (a damping cut tenfold overshoots in a
+                // narrow valley, and the step after fails).
+                const double agreement = (current_.f - trial.f) / expected;
+                const double cube = (2.0 * agreement - 1.0) * (2.0 * agreement - 1.0) * (2.0 * agreement - 1.0);
+                lambda = std::max(damping * std::max(1.0 / 3.0, 1.0 - cube), 1e-9);
+                std::swap(current_, trial);
                 return true;
             }
         }
-        lambda = std::min(lambda, 1e3);
+        lambda = std::min(dampings.back(), 1e3);
         return false;
     }
 
@@ -404,6 +444,8 @@ private:
         out_.undetermined = undetermined;
     }
 
+    bool firstStep_ = true;
+    CheckPoint probe_;   // a point probed or tried, its storage kept
     const MinimumCheckProblem& p_;
     MinimumCheckResult& out_;
     int m_;

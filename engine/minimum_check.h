@@ -7,9 +7,11 @@
 // objective instead: Levenberg-Marquardt on the residuals of a least-squares
 // objective (a finite-difference Jacobian), or a damped Newton step on an
 // objective without residuals (a finite-difference gradient and Hessian).
-// When a step lowers the objective by more than the tolerance the claim was
-// false; the check goes on from the lower point to where no step lowers it
-// (a polish to the local minimum), within an iteration budget.
+// When a step lowers the objective by more than the tolerance (and more
+// than the rounding of the objective, judged on the objective the step
+// reaches) the claim was false; the check goes on from the lower point to
+// where no step lowers it (a polish to the local minimum), within an
+// iteration budget.
 //
 // At the point where the check holds it measures what the objective
 // determines. A parameter that takes a real part in a direction along which

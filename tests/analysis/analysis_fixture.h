@@ -15,6 +15,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
 #include "shared/datafile_state.h"
@@ -79,6 +80,7 @@ protected:
         adinterval = 0.01f;
         ul_length = 10240;
         for (int i = 0; i < ul_length; ++i) fp_output[i] = static_cast<float>(responseAt(i));
+        holdTrace();
         DATAPRESENT = 1;
         testing::useResponseWindows();
         expmodel = 1;

@@ -108,6 +108,7 @@ TEST_F(AnalysisPanelTest, WindowsPastTheRecordEndAreMovedIntoIt) {
     EXPECT_NEAR(x, 10185.0, 1e-3);
     // A record too short for the usual windows gets them from its start.
     ul_length = 30;
+    holdTrace();
     baselinepos = 0.2f;
     numbaselinepts = 20;
     analysispos = 0.1f;

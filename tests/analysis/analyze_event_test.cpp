@@ -13,6 +13,7 @@
 #include "analysis/analyze_event.h"
 #include "analysis/fit_doubts.h"
 #include "analysis/results_table.h"
+#include "analysis/simplex_search.h"
 #include "core/file_menu.h"
 #include "shared/trace_commands.h"
 #include "tests/sweepio/abf_writer.h"
@@ -308,6 +309,10 @@ TEST_F(AnalyzeEventTest, TwoExponentialFitsEndAtTheMinimumOrAreMarked) {
             int result = 0, colour = 0;
             ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
             ui::getCtrlAttribute(panelHandleAn, ANALYSIS_FITRESULT, ui::ATTR_TEXT_COLOR, colour);
+            // Result 1 only without a warning.
+            if (popupsTitled("! Warning") > 0) {
+                EXPECT_NE(result, 1) << ui::test::lastPopup().text;
+            }
             if (reached <= 1.001 * least) {
                 ++atTheMinimum;
                 continue;
@@ -320,6 +325,57 @@ TEST_F(AnalyzeEventTest, TwoExponentialFitsEndAtTheMinimumOrAreMarked) {
             EXPECT_EQ(said.find("Fit result not to be trusted: "), 0u) << said;
         }
         EXPECT_GT(atTheMinimum, 0);
+    }
+}
+
+// Two-exponential fits of one run (no restarts, 300 iterations) whose
+// simplex stops at the iteration limit: the check of a minimum runs there
+// too, with a small budget of its own. Beside the least-squares minimum the
+// fit reports the minimum it reaches, converged (result 1, no warning), its
+// Evaluations box counting the check's evaluations; far from it (the
+// record on -5000 pA, start 3) the fit says the limit was reached. Without
+// the mend each of the first five reported result 2 and "iteration limit
+// reached", at 1.3 to 93 times the minimum's sum of squares.
+TEST_F(AnalyzeEventTest, TwoExponentialFitsStoppedAtTheLimitBesideTheMinimumReportIt) {
+    struct Case {
+        int shape, run;
+        bool beside;
+    };
+    const Case cases[] = {{0, 11, true}, {0, 15, true}, {0, 17, true}, {1, 15, true}, {2, 17, true}, {2, 3, false}};
+    ui::setCtrlVal(panelHandleFitParam, FITPARAM_USELIMITS, 0);
+    for (const Case& c : cases) {
+        const testing::TwoExponentialShape& shape = testing::TWO_EXPONENTIAL_SHAPES[c.shape];
+        SCOPED_TRACE(::testing::Message() << shape.what << ", run " << c.run);
+        testing::writeTwoExponentialRecord(shape);
+        testing::useTwoExponentialSettings();
+        numrestarts = 0;
+        SetAnValues();
+        ui::test::clearPopups();
+        testing::useRunSeeds(c.run);
+        offset = 0.0;
+        fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+
+        std::vector<double> x, y;
+        fittest::fitPoints(x, y);
+        const double least = fittest::twoExponentialMinimum(x, y).squares;
+        int result = 0, evaluations = 0;
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_EVALUATIONS, evaluations);
+        const ClaimFindings& found = lastClaimFindings();
+        EXPECT_GT(numeval, numiterations) << "the limit was reached";
+        EXPECT_EQ(evaluations, numeval);
+        EXPECT_GT(found.evaluations, 0) << "the check ran at the limit";
+        if (c.beside) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(found.end, SearchEnd::ConvergedAtLimit);
+            EXPECT_LE(fitsumofsquares, 1.001 * least);
+            EXPECT_EQ(popupsTitled("! Warning"), 0);
+        } else {
+            EXPECT_EQ(result, 2);
+            EXPECT_GT(fitsumofsquares, 1.001 * least);
+            ASSERT_EQ(popupsTitled("! Warning"), 1);
+            EXPECT_NE(ui::test::lastPopup().text.find("iteration limit reached"), std::string::npos);
+        }
     }
 }
 
@@ -393,10 +449,11 @@ TEST_F(AnalyzeEventTest, TheResultStaysWithTheFitValuesOverZoomRefreshAndCursors
     EXPECT_EQ(tauShown(), 0.0);
 }
 
-// A fit that ends against a limit, below a goodness of fit of 0 or at the
-// iteration limit keeps its values on the panel, marks its result red and
-// says why in one line; a sound fit says nothing. Automatic analysis (or a
-// script) marks without a popup.
+// A fit that ends against a limit or below a goodness of fit of 0 keeps its
+// values on the panel, marks its result red (never 1, converged) and says
+// why in one line; a sound fit says nothing, also one that reached its
+// iteration limit beside the minimum, where the check at the limit takes it.
+// Automatic analysis (or a script) marks without a popup.
 TEST_F(AnalyzeEventTest, FitsNotToBeTrustedAreMarkedAndSaySo) {
     struct Case {
         const char* name;
@@ -409,7 +466,7 @@ TEST_F(AnalyzeEventTest, FitsNotToBeTrustedAreMarkedAndSaySo) {
         {"tau held by its upper limit", 2.0, -100.0, 100.0, 1000, {"Tau1 at its upper limit"}},
         {"offset held far from the data", 1000.0, 50.0, 100.0, 1000, {"Offset at its lower limit"}},
         {"worse than the mean", 0.02, 50.0, 100.0, 1000, {"goodness of fit below 0", "Offset at its lower limit"}},
-        {"too few iterations", 1000.0, -100.0, 100.0, 4, {"iteration limit reached"}},
+        {"too few iterations, then the check at the limit", 1000.0, -100.0, 100.0, 4, {}},
     };
     const int fp = panelHandleFitParam;
     for (const Case& c : cases) {
@@ -425,8 +482,9 @@ TEST_F(AnalyzeEventTest, FitsNotToBeTrustedAreMarkedAndSaySo) {
         SetAnValues();
         fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
 
-        int colour = 0;
+        int colour = 0, result = 0;
         ui::getCtrlAttribute(panelHandleAn, ANALYSIS_FITRESULT, ui::ATTR_TEXT_COLOR, colour);
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
         double shownTau = 0.0, shownGoodness = 0.0;
         ui::getCtrlVal(panelHandleAn, ANALYSIS_TAU1, shownTau);
         ui::getCtrlVal(panelHandleAn, ANALYSIS_GOODNESS, shownGoodness);
@@ -435,9 +493,11 @@ TEST_F(AnalyzeEventTest, FitsNotToBeTrustedAreMarkedAndSaySo) {
         if (c.says.empty()) {
             EXPECT_EQ(popupsTitled("! Warning"), 0);
             EXPECT_EQ(colour, ui::COLOR_BLACK);
+            EXPECT_EQ(result, 1);
             EXPECT_GT(goodnessoffit, 0.999f);
             continue;
         }
+        EXPECT_EQ(result, 2);
         ASSERT_EQ(popupsTitled("! Warning"), 1);
         const std::string line = ui::test::lastPopup().text;
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -458,6 +518,7 @@ TEST_F(AnalyzeEventTest, FitsNotToBeTrustedAreMarkedAndSaySo) {
 
 TEST_F(AnalyzeEventTest, ZeroIntervalMeasuresNothing) {
     adinterval = 0.0f;
+    holdTrace();
     baseline = 7.0f;
     AnalyzeEvent();
     EXPECT_EQ(baseline, 7.0f);

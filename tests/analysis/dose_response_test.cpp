@@ -359,6 +359,46 @@ TEST_F(DoseResponseTemplateTest, TemplateAnalysisMeasuresAndFitsTheTrace) {
     EXPECT_EQ(lastdoseresponse_data[3], first);
 }
 
+// The template analysis's Hill fit is judged as the dose-response panel's
+// is: the analysis panel's Result box shows 1 only for a fit without
+// doubts; a fit whose maximum the upper limit holds (responses rising to
+// 2.2, Max limited to 2) shows 2 in red and the warning names Max. Before,
+// the box showed the search's result in black and nothing was said.
+TEST_F(DoseResponseTemplateTest, TemplateFitInDoubtShowsTwoInRedAndSaysWhy) {
+    struct Case {
+        const char* what;
+        double low, high;
+        int result, colour;
+        const char* says;   // null: no warning
+    };
+    const Case cases[] = {
+        {"within the limits", BOTTOM, TOP, 1, ui::COLOR_BLACK, nullptr},
+        {"Max held by its upper limit", 0.5, 2.2, 2, ui::COLOR_RED, "Max at its upper limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < 9; ++k) {
+            const double conc = 1e-7 * std::pow(10.0, k * 0.5);
+            const double v = c.low + (c.high - c.low) / (1.0 + std::pow(EC50 / conc, SLOPE));
+            for (int i = 0; i < 1000; ++i) fp_output[k * 1000 + i] = static_cast<float>(v);
+        }
+        ui::test::clearPopups();
+        fireEvent(panelHandleAn, ANALYSIS_DRANALYZE, ui::EVENT_COMMIT);
+        int result = 0, colour = 0;
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
+        ui::getCtrlAttribute(panelHandleAn, ANALYSIS_FITRESULT, ui::ATTR_TEXT_COLOR, colour);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(colour, c.colour);
+        if (!c.says) {
+            EXPECT_EQ(popupsTitled("! Warning"), 0);
+            continue;
+        }
+        EXPECT_NEAR(DR_Maximum, 2.0, 1e-6);
+        ASSERT_EQ(popupsTitled("! Warning"), 1);
+        EXPECT_NE(ui::test::lastPopup().text.find(c.says), std::string::npos) << ui::test::lastPopup().text;
+    }
+}
+
 TEST_F(DoseResponseTemplateTest, TemplateRulesForLinesAndWindows) {
     {
         std::ofstream t(path("edge.tmp"));

@@ -114,5 +114,23 @@ TEST_F(FitDoubtsTest, TimeConstantFarBeyondTheFittedSpanIsUndetermined) {
     }
 }
 
+// A fit that ended unconverged says what ended it, one that converged says
+// nothing; and a fit shows result 1 only without doubts, whatever its search
+// returned (a free parameter held by its limit, say).
+TEST_F(FitDoubtsTest, AnUnconvergedEndSaysWhatEndedItAndADoubtNeverShowsConverged) {
+    FitDoubts d;
+    d.end = SearchEnd::NoMinimum;
+    EXPECT_EQ(fitDoubtText(d, 2), "Fit result not to be trusted: the fit did not reach a minimum.");
+    EXPECT_EQ(shownFitResult(1, d), 2);
+    d.end = SearchEnd::EvaluationLimit;
+    EXPECT_EQ(fitDoubtText(d, 2), "Fit result not to be trusted: iteration limit reached.");
+    d.end = SearchEnd::ConvergedAtLimit;
+    EXPECT_FALSE(d.any());
+    EXPECT_EQ(shownFitResult(1, d), 1);
+    d.held.push_back({1, true});
+    EXPECT_EQ(shownFitResult(1, d), 2);
+    EXPECT_EQ(shownFitResult(3, d), 3);
+}
+
 }  // namespace
 }  // namespace ivale

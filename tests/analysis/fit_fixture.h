@@ -15,6 +15,7 @@
 #include "analysis/measures.h"
 #include "analysis/analysis_state.h"
 #include "engine/random_numbers.h"
+#include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -67,6 +68,7 @@ inline void fillTrace(long length, float dt, const std::function<double(double)>
     std::normal_distribution<double> noise(0.0, sd > 0.0 ? sd : 1.0);
     for (long k = 0; k < length; k++)
         fp_output[k] = static_cast<float>(f(k * static_cast<double>(dt)) + (sd > 0.0 ? sd * noise(generator) : 0.0));
+    holdTrace();
 }
 
 // Runs of the response and variance fits: numrestarts + 1 runs.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 
@@ -24,6 +25,7 @@ inline void writeLongDecayRecord() {
         const double v = t < 100.0 ? 0.0 : -300.0 - 100.0 * std::exp(-(t - 100.0) / 200.0);
         fp_output[i] = static_cast<float>(v + noise(generator));
     }
+    holdTrace();
 }
 
 }  // namespace ivale::testing

@@ -68,4 +68,20 @@ inline TwoExponentialMinimum twoExponentialMinimum(const std::vector<double>& x,
     return m;
 }
 
+// Standard errors of ln tau1 and ln tau2 at the minimum `m`: the covariance
+// is the residual variance times (J'J)^-1, J the Jacobian of the model there.
+inline Eigen::Vector2d logTauErrors(const std::vector<double>& x, const TwoExponentialMinimum& m) {
+    const int n = static_cast<int>(x.size());
+    Eigen::MatrixXd J(n, 5);
+    for (int j = 0; j < 5; ++j) {
+        Eigen::VectorXd q = m.p;
+        const double h = 1e-6 * std::max(std::fabs(q(j)), 1e-6);
+        q(j) += h;
+        for (int i = 0; i < n; ++i)
+            J(i, j) = (twoExponentials(q, x[i], x[0]) - twoExponentials(m.p, x[i], x[0])) / h;
+    }
+    const Eigen::MatrixXd covariance = (J.transpose() * J).inverse() * (m.squares / (n - 5));
+    return {std::sqrt(covariance(1, 1)) / m.p(1), std::sqrt(covariance(3, 3)) / m.p(3)};
+}
+
 }  // namespace ivale::fittest

@@ -12,9 +12,11 @@
 #include <random>
 
 #include "analysis/analysis_state.h"
+#include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
 #include "fitlimits/fit_limit_tables.h"
+#include "shared/held_trace.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "tests/analysis/response_windows.h"
@@ -51,6 +53,7 @@ inline void writeTwoExponentialRecord(const TwoExponentialShape& shape, unsigned
         }
         fp_output[i] = static_cast<float>(v + noise(generator));
     }
+    holdTrace();
 }
 
 // The analysis settings of the record as the panel starts (the window
@@ -71,6 +74,19 @@ inline void useTwoExponentialSettings() {
     AUTOFITPARMS = 1;
     FITLIMITS = 0;
     FIXED = 0;
+}
+
+// The record of `shape` written, measured (baseline, peak, rise and decay
+// over the windows above) and its fit points loaded, as the Analyze button
+// does it with these settings.
+inline void loadTwoExponentialRecord(const TwoExponentialShape& shape) {
+    writeTwoExponentialRecord(shape);
+    useTwoExponentialSettings();
+    analyzebaseline(200, 500);
+    analyzepeak(fp_output, 500, 900, baseline, 1.0f);
+    analyzerisetime();
+    analyzefracdecay();
+    loadfitarray();
 }
 
 }  // namespace ivale::testing

@@ -57,6 +57,9 @@ TEST(UndeterminedParameters, EachCaseIsNamedOrNot) {
         {"a corner below the spectrum", -8, 1, {4.4e-7, 3.0, 0.06, 0.05}, 1, 0, "Fc1 of 4.4e-07 kHz lies far below the lowest fitted frequency (0.01 kHz)"},
         {"a corner above it", -8, 1, {0.05, 0.05, 60.0, 0.002}, 3, 0, "Fc2 of 60 kHz lies far above the highest fitted frequency (5.12 kHz)"},
         {"a corner just below the lowest frequency", -8, 1, {0.002, 0.05, 1.0, 0.002}, 0, 0, ""},
+        {"a component below the spectrum's resolution", -8, 1, {0.1864, 2.4e-10, 0.2, 0.05}, 1, 0,
+         "Fc1 of 0.1864 kHz belongs to a component of G(0) 2.4e-10, below what the spectrum resolves"},
+        {"a small component the spectrum resolves", -8, 1, {0.05, 0.05, 1.0, 1e-6}, 0, 0, ""},
         {"one component: the unused second is not judged", -8, 0, {0.05, 0.05, 0.05, 0.05}, 0, 0, ""},
     };
     const int keptBase = BASEVARFIT, keptTwo = TWOCOMPONENTLORENTZIAN, keptPoints = numfitpts;

@@ -110,6 +110,29 @@ TEST(MinimumCheck, KeepsBoundsAndHeldParameters) {
     EXPECT_NEAR(c.x[1], -1.0, 1e-6);
 }
 
+// A step cut at a bound: the least-squares minimum (5, 5) lies beyond the
+// upper bound 1 of x, and every step less damped than the check starts
+// with, cut there, rises (from (0.5, 0) the undamped one reaches (1, 5), a
+// sum of 160 above 92.5). The check damps the step more, until it promises a
+// fall, and polishes to the minimum within the bounds, x at 1 and y at 1.8
+// (sum 57.6). Without the more damped steps the check held at its start.
+TEST(MinimumCheck, AStepCutAtABoundIsDampedMoreUntilItFalls) {
+    auto residuals = [](const std::vector<double>& x) { return std::vector<double>{x[0] + x[1] - 10.0, 3.0 * (x[0] - x[1])}; };
+    MinimumCheckProblem p = leastSquares(2, residuals);
+    p.lower = {0.0, -100.0};
+    p.upper = {1.0, 100.0};
+    p.tolerance = 1e-10;
+    p.iterations = 50;
+    std::vector<double> start = {0.5, 0.0};
+    std::vector<double> probe = start;
+    const MinimumCheckResult c = checkMinimum(p, start, p.evaluate(probe, nullptr, nullptr));
+    EXPECT_TRUE(c.moved);
+    EXPECT_TRUE(c.holds);
+    EXPECT_DOUBLE_EQ(c.x[0], 1.0);
+    EXPECT_NEAR(c.x[1], 1.8, 1e-5);
+    EXPECT_NEAR(c.objective, 57.6, 1e-8);
+}
+
 // A model stored in single precision: at its minimum (found on the same
 // model in double) the check's steps find only the rounding of the sum of
 // squares, which refutes nothing, even under a tolerance far below it.

@@ -20,14 +20,15 @@ inline bool saysNotToBeTrusted() {
 
 struct FitSeries {
     int fits = 0, atOptimum = 0, marked = 0;
-    // Counts the fit just ended; true when it is at the optimum or says it
-    // is not to be trusted.
-    bool record(bool atTheOptimum) {
+    // Counts the fit just ended, whose result box shows `result`; true when
+    // it is at the optimum or says it is not to be trusted, and shows 1
+    // (converged) only without such a warning.
+    bool record(bool atTheOptimum, int result) {
         const bool doubted = saysNotToBeTrusted();
         ++fits;
         atOptimum += atTheOptimum;
         marked += doubted && !atTheOptimum;
-        return atTheOptimum || doubted;
+        return (atTheOptimum || doubted) && !(doubted && result == 1);
     }
     void report(const char* optimum) const {
         std::printf("[   INFO   ] %d of %d fits at the %s, %d away from it and marked\n", atOptimum, fits, optimum,

@@ -362,7 +362,7 @@ TEST_F(DwellFit, ThreeComponentsEndAtTheMaximumLikelihoodOrSayTheyCannot) {
         const double L = likelihood.logLikelihood(fit);
         int status = 0;
         ui::getCtrlVal(panelHandleSC, SC_FITSTATUS, status);
-        EXPECT_TRUE(series.record(L > maximum.logLikelihood - 0.5))
+        EXPECT_TRUE(series.record(L > maximum.logLikelihood - 0.5, status))
             << "seed " << seed << " status " << status << ": log-likelihood " << L << " against the maximum "
             << maximum.logLikelihood << "; taus " << fit.taus[0] << ", " << fit.taus[1] << ", " << fit.taus[2]
             << " ms (maximum at " << maximum.best.taus[0] << ", " << maximum.best.taus[1] << ", "
@@ -456,7 +456,8 @@ TEST_F(DwellFit, UndeterminedTimeConstantsAreNamed) {
 // One exponential of 2 ms, 5000 intervals, its time constant kept by the
 // limit table to 3 ms or more: every fit, from several starts, ends at the
 // limit and says the limit holds it, and not that the intervals leave it
-// undetermined (they determine it to a few percent).
+// undetermined (they determine it to a few percent). A result in doubt is
+// never shown as converged: the status is 2.
 TEST_F(DwellFit, ATimeConstantHeldByItsLimitIsSaidToBeHeldNotUndetermined) {
     keep(sc_hiloparameter);
     for (int k = 0; k < 5; ++k) {
@@ -476,7 +477,7 @@ TEST_F(DwellFit, ATimeConstantHeldByItsLimitIsSaidToBeHeldNotUndetermined) {
         EXPECT_EQ(said.find("do not determine"), std::string::npos) << said;
         int status = 0;
         ui::getCtrlVal(panelHandleSC, SC_FITSTATUS, status);
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(status, 2);
     }
 }
 

@@ -605,7 +605,7 @@ TEST_F(SpectrumTest, TwoLorentzianFitEndsAtTheLeastSquaresMinimumOrSaysItCannot)
         // The spectrum as a loaded one: every pair is a spectral point.
         fitTwoLorentziansAsLoaded(M, seed);
         const double squares = testing::lorentzianSquares(f, y, f_cutoff1, f_gzero1, f_cutoff2, f_gzero2);
-        EXPECT_TRUE(series.record(squares <= 1.001 * minimum.squares))
+        EXPECT_TRUE(series.record(squares <= 1.001 * minimum.squares, value<int>(sp, SPEC_RESULTCODE)))
             << "seed " << seed << " result " << value<int>(sp, SPEC_RESULTCODE) << ": sum of squares " << squares
             << " against the minimum " << minimum.squares << " at corners " << minimum.fc1 << " and " << minimum.fc2
             << " kHz; the fit ends at corners " << f_cutoff1 << " and " << f_cutoff2 << " kHz, G(0) " << f_gzero1

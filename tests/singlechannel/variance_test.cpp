@@ -460,7 +460,7 @@ TEST_F(VarianceTest, ParabolaWithBaselineEndsAtTheLeastSquaresMinimumOrSaysItCan
             const double r = var_current * I - I * I / var_number + var_baseline - fit_variance[k];
             squares += r * r;
         }
-        EXPECT_TRUE(series.record(squares <= 1.001 * minimum))
+        EXPECT_TRUE(series.record(squares <= 1.001 * minimum, value<int>(p, VAR_RESULTCODE)))
             << "seed " << seed << " result " << value<int>(p, VAR_RESULTCODE) << ": sum of squares " << squares
             << " against the minimum " << minimum << " at i " << best[0] << ", N " << 1.0 / best[1] << ", baseline "
             << best[2] << "; the fit ends at i " << var_current << ", N " << var_number << ", baseline " << var_baseline;

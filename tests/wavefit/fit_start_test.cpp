@@ -198,23 +198,28 @@ TEST_F(FitStartTest, StoppedOrFailedFitLeavesTheModelSettingsAndSlotsAsTheyWere)
     }
 }
 
-// A fit that converges and one that ends at its evaluation limit: when the
-// questions to save the parameter file and to export the fitted curves come,
-// the panel already shows the fit's verdict as it stands after the command
-// (status, its colour, the evaluations, and for the second the reason in the
-// text box). Before the mend the questions came while the status still read
-// 4 in red and before the reason was written.
+// A fit that converges and one that ends unconverged: when the questions to
+// save the parameter file and to export the fitted curves come, the panel
+// already shows the fit's verdict as it stands after the command (status,
+// its colour, the evaluations, and for the second the reason in the text
+// box). The second fits waveforms of a two-state scheme whose time constant
+// (0.33 us) lies far below the sample interval (50 us): they do not
+// determine the rates. (A fit cut short by its evaluation limit next to the
+// minimum is taken there by the check and converges.) Before the mend the
+// questions came while the status still read 4 in red and before the reason
+// was written.
 TEST_F(FitStartTest, VerdictIsShownBeforeTheSaveAndExportQuestions) {
     struct Case {
         const char* what;
-        int iterations, restarts, status;
-    } cases[] = {{"converged", 300, 2, 1}, {"evaluation limit", 3, 1, 2}};
+        double kon, koff;
+        int status;
+    } cases[] = {{"converged", 200.0, 100.0, 1}, {"rates the waveforms do not determine", 2e6, 1e6, 2}};
     const ui::test::PopupObserver kept = ui::test::observePopups(noteTheVerdict);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        wave_numiterations = c.iterations;
-        wave_numrestarts = c.restarts;
+        loadSlot(1, LENGTH, [&c](double t) { return twoState(c.kon, c.koff, t); });
+        wave_numiterations = 300;
         shownAtQuestions.clear();
         runRateFit();
         int status = 0, colour = 0, evaluations = 0;

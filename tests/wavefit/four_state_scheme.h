@@ -105,15 +105,13 @@ inline void useBindingScheme(float interval) {
     kconc1[1][2] = 1;
 }
 
-// The model's exact response to the drug-1 profile `pulse` (samples 0 to
-// length - 1) in slot 1 with its stimulus, the windows (fitted from 0.5 ms
+// A response to the drug-1 profile `pulse` (samples 0 to length - 1) in
+// slot 1 with its stimulus, the windows (fitted from 0.5 ms
 // over `fitPoints` samples, baseline at sample 0, no alignment), every
 // rate's limits 1e-3 to 1e9 in force and none fixed, the slot fit arrays
-// loaded.
-inline void loadPulseResponse(int length, int fitPoints, const std::function<float(int)>& pulse) {
-    for (int i = 0; i < length; ++i) fp_stim[1][i] = pulse(i);
-    fourstate(length);
-    std::vector<float> truth(fp_output, fp_output + length);
+// loaded. `truth` (samples 0 to length - 1) is the response the slot holds.
+inline void loadResponse(int length, int fitPoints, const std::function<float(int)>& pulse,
+                         const std::vector<float>& truth) {
     for (int n = 1; n <= NUM_SLOTS; ++n) {
         i_numcurves_to_fit[n] = 0;
         FITDATATRACE[n] = 0;
@@ -145,6 +143,13 @@ inline void loadPulseResponse(int length, int fitPoints, const std::function<flo
         wave_fixedvar[r] = 0;
     }
     LoadWaveFitArrays();
+}
+
+// The same with the model's own response to the pulse.
+inline void loadPulseResponse(int length, int fitPoints, const std::function<float(int)>& pulse) {
+    for (int i = 0; i < length; ++i) fp_stim[1][i] = pulse(i);
+    fourstate(length);
+    loadResponse(length, fitPoints, pulse, std::vector<float>(fp_output, fp_output + length));
 }
 
 // The model (grid form, states 1 to 4, O3 monitored, drug 1 on C1 -> C2)
