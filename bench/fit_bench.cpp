@@ -34,6 +34,7 @@
 #include "shared/traces.h"
 #include "shared/wavefit_state.h"
 #include "wavefit/fit_arrays.h"
+#include "wavefit/fit_command_steps.h"
 #include "wavefit/wave_simplex.h"
 #include "tests/analysis/bounded_hill.h"
 #include "tests/analysis/long_decay_record.h"
@@ -323,6 +324,8 @@ int waveFitRuns(double& evaluations) {
 
 void BM_FreeWaveformFitOfThreeStatesTenStarts(benchmark::State& state) {
     prepareThreeStates();
+    // The slot's stimulus as the fit's working stimulus, as Start takes it.
+    prepareWorkingStimulus();
     WAVEFORMFITTING = 1;
     double evaluations = 0.0, converged = 0.0, atTheTruth = 0.0;
     for (auto _ : state) {
@@ -424,6 +427,7 @@ void BM_FreeWaveformFitOfFourStatesSevenStarts(benchmark::State& state) {
             expmodel = 10;
             FITRATE = 1;
             FITSTIM = 0;
+            prepareWorkingStimulus();
             WAVEFORMFITTING = 1;
             testing::useRunSeeds(start.k);
             double rates[6];
