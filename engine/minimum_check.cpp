@@ -313,16 +313,6 @@ private:
         return x;
     }
 
-    // Whether step d runs into a bound of a parameter (and is cut there).
-    bool cutAtBound(const Eigen::VectorXd& d) const {
-        for (int a = 0; a < static_cast<int>(moving_.size()); ++a) {
-            const int j = moving_[a];
-            const double v = current_.x[j] + d(a);
-            if (v < lower(j) || v > upper(j)) return true;
-        }
-        return false;
-    }
-
     // Fall of the objective the local model predicts for step d: for least
     // squares that of the linearised residuals, |r|^2 - |r + J d|^2 =
     // -(2 g'd + d'A d) with g = J'r and A = J'J (the fall itself, without
@@ -361,7 +351,7 @@ private:
         // and is cut there), it is damped more.
         const double kept = lambda;
         while (!(promise(lambda, nullptr) > worth) && lambda > 1e-12) lambda /= 10.0;
-        if (!(promise(lambda, nullptr) > worth) && cutAtBound(solve(0.0)))
+        if (!(promise(lambda, nullptr) > worth))
             for (lambda = kept; !(promise(lambda, nullptr) > worth) && lambda < 1e9;) lambda *= 10.0;
         double halfway = lambda;
         while (promise(halfway, nullptr) < 0.5 * undamped && halfway > 1e-15) halfway /= 10.0;

@@ -120,9 +120,8 @@ TEST_F(TwoExponentialEnds, LeavingStartLiesNearTheMinimumOfTheRecord) {
 
 // The fits of each record from twenty seeded starts, with the offset
 // started at zero: every fit that ends at the least-squares minimum is
-// confirmed there (result 1) on the records whose points determine it; a
-// check that kept taking steps too small to matter spent the fit's
-// evaluations at the minimum and reported none of them converged.
+// confirmed there (result 1), none left unconfirmed at the minimum it
+// reached.
 TEST_F(TwoExponentialEnds, FitsAtTheMinimumOfAWellDeterminedRecordAreConfirmed) {
     for (const testing::TwoExponentialShape& shape : testing::TWO_EXPONENTIAL_SHAPES) {
         SCOPED_TRACE(shape.what);
