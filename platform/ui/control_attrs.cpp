@@ -4,6 +4,15 @@
 
 namespace ivale::ui::detail {
 
+void dimCaptionWith(Panel& p, const Control& c, bool tellView) {
+    const std::string name = "CAP" + c.name;
+    for (auto& caption : p.controls) {
+        if (caption->kind != KIND_LABEL || caption->name != name || caption->dimmed == c.dimmed) continue;
+        caption->dimmed = c.dimmed;
+        if (tellView) notify(p, *caption, Change::Attr);
+    }
+}
+
 int setAttrNumber(Panel& p, Control& c, int attr, double value) {
     int r = ATTR_NOT_MINE;
     if (c.kind == KIND_TABLE) r = tableSetAttr(p, c, attr, value);
@@ -69,6 +78,7 @@ int setAttrNumber(Panel& p, Control& c, int attr, double value) {
             return UI_ERR_WRONG_TYPE;
     }
     notify(p, c, what);
+    if (attr == ATTR_DIMMED) dimCaptionWith(p, c, true);
     return UI_OK;
 }
 

@@ -11,6 +11,12 @@ namespace ivale::ui::detail {
 // Returned by the kind-specific handlers for an attribute they do not know.
 constexpr int ATTR_NOT_MINE = 1;
 
+// A control's caption is the label of its panel named CAP and the control's
+// name (a switch's "Reseed" beside it): dimmed, the control dims its caption
+// too, so that the caption's text looks as dimmed as the control, and live,
+// brings it back. `tellView` is false while the panel is being built.
+void dimCaptionWith(Panel& p, const Control& c, bool tellView);
+
 int setAttrNumber(Panel& p, Control& c, int attr, double value);
 int getAttrNumber(Panel& p, Control& c, int attr, double& value);
 int setAttrText(Panel& p, Control& c, int attr, const std::string& value);

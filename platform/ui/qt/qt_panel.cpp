@@ -27,6 +27,11 @@ QColor toQColor(int color) {
     return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
+void setLiveColor(QPalette& palette, const QWidget* w, QPalette::ColorRole role, const QColor& color) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, role, color);
+    palette.setColor(QPalette::Disabled, role, QApplication::palette(w).color(QPalette::Disabled, role));
+}
+
 double smallFontPoints() {
     const double general = QApplication::font().pointSizeF();
     // The system's smallest readable size is asked once: every number box
@@ -193,8 +198,10 @@ void ControlView::syncCommon(const Control& c) {
     if (caption_) {
         caption_->setObjectName(QString::fromStdString(c.name + ".caption"));
         caption_->setText(plainText(c.label));
+        // Dimmed with its control (a sibling, not a child, of the control's widget).
+        caption_->setEnabled(!c.dimmed);
         QPalette pal = caption_->palette();
-        pal.setColor(QPalette::WindowText, toQColor(c.labelColor));
+        setLiveColor(pal, caption_, QPalette::WindowText, toQColor(c.labelColor));
         caption_->setPalette(pal);
         QFont f = caption_->font();
         f.setBold(c.bold);
