@@ -4,13 +4,11 @@
 
 namespace ivale::ui::detail {
 
-void dimCaptionWith(Panel& p, const Control& c, bool tellView) {
+Control* captionOf(Panel& p, const Control& c) {
     const std::string name = "CAP" + c.name;
-    for (auto& caption : p.controls) {
-        if (caption->kind != KIND_LABEL || caption->name != name || caption->dimmed == c.dimmed) continue;
-        caption->dimmed = c.dimmed;
-        if (tellView) notify(p, *caption, Change::Attr);
-    }
+    for (auto& caption : p.controls)
+        if (caption->kind == KIND_LABEL && caption->name == name) return caption.get();
+    return nullptr;
 }
 
 int setAttrNumber(Panel& p, Control& c, int attr, double value) {
@@ -23,7 +21,10 @@ int setAttrNumber(Panel& p, Control& c, int attr, double value) {
     const int iv = static_cast<int>(value);
     Change what = Change::Attr;
     switch (attr) {
-        case ATTR_DIMMED: c.dimmed = iv != 0; break;
+        case ATTR_DIMMED:
+            c.dimmed = iv != 0;
+            if (Control* caption = captionOf(p, c)) caption->dimmed = c.dimmed;
+            break;
         case ATTR_VISIBLE: c.visible = iv != 0; break;
         case ATTR_TEXT_COLOR: c.textColor = iv; break;
         case ATTR_TEXT_BGCOLOR: c.textBgColor = iv; break;
@@ -78,7 +79,6 @@ int setAttrNumber(Panel& p, Control& c, int attr, double value) {
             return UI_ERR_WRONG_TYPE;
     }
     notify(p, c, what);
-    if (attr == ATTR_DIMMED) dimCaptionWith(p, c, true);
     return UI_OK;
 }
 

@@ -12,10 +12,10 @@ namespace ivale::ui::detail {
 constexpr int ATTR_NOT_MINE = 1;
 
 // A control's caption is the label of its panel named CAP and the control's
-// name (a switch's "Reseed" beside it): dimmed, the control dims its caption
-// too, so that the caption's text looks as dimmed as the control, and live,
-// brings it back. `tellView` is false while the panel is being built.
-void dimCaptionWith(Panel& p, const Control& c, bool tellView);
+// name (a switch's "Reseed" beside it), or nullptr: it is dimmed and brought
+// back with the control (the control's view shows it so), so that the
+// caption's text looks as dimmed as the control.
+Control* captionOf(Panel& p, const Control& c);
 
 int setAttrNumber(Panel& p, Control& c, int attr, double value);
 int getAttrNumber(Panel& p, Control& c, int attr, double& value);

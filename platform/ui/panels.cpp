@@ -169,7 +169,7 @@ int loadPanel(int parent, const std::string& file, int resourceId) {
         p->controls.push_back(std::move(c));
     }
     for (const auto& c : p->controls)
-        if (c->dimmed) dimCaptionWith(*p, *c, false);
+        if (Control* caption = c->dimmed ? captionOf(*p, *c) : nullptr) caption->dimmed = true;
     if (barDecl) p->menuBar = createMenuBar(*barDecl, p->handle);
     Panel& ref = *p;
     panels()[p->handle] = std::move(p);

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include "platform/ui/control_attrs.h"
 #include "platform/ui/qt/qt_views.h"
 
 namespace ivale::ui::qt {
@@ -194,6 +195,11 @@ void ControlView::syncCommon(const Control& c) {
     w->setObjectName(QString::fromStdString(c.name));
     w->setVisible(c.visible);
     w->setEnabled(!c.dimmed);
+    // The control's caption label dims with it; only its state changes,
+    // not its place.
+    if (Panel* p = detail::findPanel(panel_); p && c.kind != KIND_LABEL)
+        if (Control* caption = detail::captionOf(*p, c))
+            if (ControlView* v = viewOf(*caption); v && v->widget()) v->widget()->setEnabled(!caption->dimmed);
     w->setToolTip(QString::fromStdString(c.help));
     if (caption_) {
         caption_->setObjectName(QString::fromStdString(c.name + ".caption"));
