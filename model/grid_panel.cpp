@@ -126,9 +126,10 @@ void SetupModel() {
     const int multiRun = numpasses > 1 && method != 0;
     setDimmed(panelHandle, MAIN_AUTOANALYZE, multiRun ? 0 : 1);
     // "Show all runs" decides for every run whether its trace is drawn over
-    // the traces shown or replaces them: open to the user with every method
-    // (multiple subunits hold it off below).
-    setDimmed(panelHandle, MAIN_SHOWALL, 0);
+    // the traces shown or replaces them, and "Equil. start" where every run
+    // starts: open to the user with every method (multiple subunits hold
+    // them off below, and give them back when switched off).
+    for (int c : {MAIN_SHOWALL, MAIN_EQUILSTART}) setDimmed(panelHandle, c, 0);
     // 6. multiple subunits
     if (MULTIPLESUBUNITS != 0) {
         CALCEQUILPROB = 0;

@@ -4,6 +4,13 @@
 
 namespace ivale::ui::detail {
 
+Control* captionOf(Panel& p, const Control& c) {
+    const std::string name = "CAP" + c.name;
+    for (auto& caption : p.controls)
+        if (caption->kind == KIND_LABEL && caption->name == name) return caption.get();
+    return nullptr;
+}
+
 int setAttrNumber(Panel& p, Control& c, int attr, double value) {
     int r = ATTR_NOT_MINE;
     if (c.kind == KIND_TABLE) r = tableSetAttr(p, c, attr, value);
@@ -14,7 +21,10 @@ int setAttrNumber(Panel& p, Control& c, int attr, double value) {
     const int iv = static_cast<int>(value);
     Change what = Change::Attr;
     switch (attr) {
-        case ATTR_DIMMED: c.dimmed = iv != 0; break;
+        case ATTR_DIMMED:
+            c.dimmed = iv != 0;
+            if (Control* caption = captionOf(p, c)) caption->dimmed = c.dimmed;
+            break;
         case ATTR_VISIBLE: c.visible = iv != 0; break;
         case ATTR_TEXT_COLOR: c.textColor = iv; break;
         case ATTR_TEXT_BGCOLOR: c.textBgColor = iv; break;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "platform/ui/control_attrs.h"
 #include "platform/ui/control_builder.h"
 #include "platform/ui/runtime.h"
 
@@ -167,6 +168,8 @@ int loadPanel(int parent, const std::string& file, int resourceId) {
         p->byId[c->id] = c.get();
         p->controls.push_back(std::move(c));
     }
+    for (const auto& c : p->controls)
+        if (Control* caption = c->dimmed ? captionOf(*p, *c) : nullptr) caption->dimmed = true;
     if (barDecl) p->menuBar = createMenuBar(*barDecl, p->handle);
     Panel& ref = *p;
     panels()[p->handle] = std::move(p);

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -286,6 +288,66 @@ TEST_F(DesktopQt, WhatADialogKeepsGoesToTheTestsOwnConfigurationFolder) {
               ui::FILE_CANCELLED);
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(fs::is_regular_file(config / "QtProject.conf"));
+}
+
+// A switch's caption is a label of its own, named CAP and the switch's name:
+// it is dimmed with the switch, and looks it. Multi subunits on dims Reseed,
+// Show all runs and Equil. start, captions and all; off, they are live again.
+// A control that its resource file dims has its caption dimmed from the start.
+TEST_F(DesktopQt, ACaptionIsDimmedWithItsSwitch) {
+    struct Switch {
+        const char* name;
+        int control, caption;
+    };
+    const Switch switches[] = {{"Reseed", MAIN_RESEED, MAIN_CAPRESEED},
+                               {"Show all runs", MAIN_SHOWALL, MAIN_CAPSHOWALL},
+                               {"Equil. start", MAIN_EQUILSTART, MAIN_CAPEQUILSTART}};
+    auto darkestOf = [](QWidget* w) {
+        settle();
+        const QImage image = w->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
+    };
+    ui::test::userSetValue(panelHandle, MAIN_METHOD, 1);   // Monte Carlo: Reseed is live without subunits
+    ui::test::userSetValue(panelHandle, MAIN_MULTISUB, 0);
+    std::map<int, int> live;
+    for (const Switch& s : switches) {
+        QWidget* caption = ui::qtControlWidget(panelHandle, s.caption);
+        ASSERT_NE(caption, nullptr) << s.name;
+        ASSERT_TRUE(caption->isEnabled()) << s.name;
+        live[s.caption] = darkestOf(caption);
+    }
+    ui::test::userSetValue(panelHandle, MAIN_MULTISUB, 1);
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.name);
+        int dimmed = 0;
+        ui::getCtrlAttribute(panelHandle, s.control, ui::ATTR_DIMMED, dimmed);
+        ASSERT_EQ(dimmed, 1);
+        ui::getCtrlAttribute(panelHandle, s.caption, ui::ATTR_DIMMED, dimmed);
+        EXPECT_EQ(dimmed, 1);
+        QWidget* caption = ui::qtControlWidget(panelHandle, s.caption);
+        EXPECT_FALSE(caption->isEnabled());
+        EXPECT_GT(darkestOf(caption), live[s.caption] + 40) << "live " << live[s.caption];
+    }
+    ui::test::userSetValue(panelHandle, MAIN_MULTISUB, 0);
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.name);
+        QWidget* caption = ui::qtControlWidget(panelHandle, s.caption);
+        EXPECT_TRUE(caption->isEnabled());
+        EXPECT_EQ(darkestOf(caption), live[s.caption]);
+    }
+    ui::test::userSetValue(panelHandle, MAIN_MULTISUB, 1);
+    ui::test::userSetValue(panelHandle, MAIN_METHOD, 0);
+
+    const int spec = ui::loadPanel(0, std::string(IVALE_SOURCE_DIR) + "/resources/model.uir", SPEC);
+    ASSERT_GT(spec, 0);
+    int dimmed = 0;
+    ui::getCtrlAttribute(spec, SPEC_FC2, ui::ATTR_DIMMED, dimmed);
+    ASSERT_EQ(dimmed, 1);
+    ui::getCtrlAttribute(spec, SPEC_CAPFC2, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 1);
 }
 
 }  // namespace

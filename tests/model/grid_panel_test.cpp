@@ -132,6 +132,12 @@ TEST_F(GridPanel, RefreshFollowsTheMethodAndTheMultipleSubunitMode) {
     int stop = 0;
     ui::getCtrlVal(panelHandle, MAIN_STOP, stop);
     EXPECT_EQ(stop, 1);
+    // switched off again: Monte Carlo's run options and Equil. start are
+    // the user's once more
+    MULTIPLESUBUNITS = 0;
+    SetupModel();
+    for (int c : {MAIN_EQUILSTART, MAIN_RUNINTERVAL, MAIN_RESEED, MAIN_SHOWALL, MAIN_MULTISUB})
+        EXPECT_EQ(dimmed(c), 0) << c;
     i_runinterval = 1;
     i_reseedsimulation = 1;
     i_showalltraces = 1;

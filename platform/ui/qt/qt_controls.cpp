@@ -1,6 +1,5 @@
 // Views of the simple controls: numeric and string boxes, text boxes,
 // labels, toggles, LEDs, rings, list boxes, buttons, decorations, timers.
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -32,11 +31,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 // propagation to the widget and its children: only changes are set.)
 void setTextColors(QWidget* w, const Control& c, QPalette::ColorRole text, QPalette::ColorRole base) {
     QPalette pal = w->palette();
-    // The control's colour while it is live; a dimmed control keeps the
-    // desktop's disabled text colour, so that it looks dimmed.
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        pal.setColor(group, text, toQColor(c.textColor));
-    pal.setColor(QPalette::Disabled, text, QApplication::palette(w).color(QPalette::Disabled, text));
+    setLiveColor(pal, w, text, toQColor(c.textColor));
     if (!isTransparent(c.textBgColor)) pal.setColor(base, toQColor(c.textBgColor));
     if (pal != w->palette() || !w->testAttribute(Qt::WA_SetPalette)) w->setPalette(pal);
     if (w->font().bold() != c.bold) {

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include "platform/ui/control_attrs.h"
 #include "platform/ui/qt/qt_views.h"
 
 namespace ivale::ui::qt {
@@ -25,6 +26,11 @@ bool isTransparent(int color) { return (color & 0x1000000) != 0; }
 QColor toQColor(int color) {
     if (isTransparent(color)) return QColor(0, 0, 0, 0);
     return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+void setLiveColor(QPalette& palette, const QWidget* w, QPalette::ColorRole role, const QColor& color) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, role, color);
+    palette.setColor(QPalette::Disabled, role, QApplication::palette(w).color(QPalette::Disabled, role));
 }
 
 double smallFontPoints() {
@@ -189,12 +195,19 @@ void ControlView::syncCommon(const Control& c) {
     w->setObjectName(QString::fromStdString(c.name));
     w->setVisible(c.visible);
     w->setEnabled(!c.dimmed);
+    // The control's caption label dims with it; only its state changes,
+    // not its place.
+    if (Panel* p = detail::findPanel(panel_); p && c.kind != KIND_LABEL)
+        if (Control* caption = detail::captionOf(*p, c))
+            if (ControlView* v = viewOf(*caption); v && v->widget()) v->widget()->setEnabled(!caption->dimmed);
     w->setToolTip(QString::fromStdString(c.help));
     if (caption_) {
         caption_->setObjectName(QString::fromStdString(c.name + ".caption"));
         caption_->setText(plainText(c.label));
+        // Dimmed with its control (a sibling, not a child, of the control's widget).
+        caption_->setEnabled(!c.dimmed);
         QPalette pal = caption_->palette();
-        pal.setColor(QPalette::WindowText, toQColor(c.labelColor));
+        setLiveColor(pal, caption_, QPalette::WindowText, toQColor(c.labelColor));
         caption_->setPalette(pal);
         QFont f = caption_->font();
         f.setBold(c.bold);

@@ -31,6 +31,10 @@ using detail::Panel;
 // 0xRRGGBB (or the transparent colour) to a QColor.
 QColor toQColor(int color);
 bool isTransparent(int color);
+// Sets `role` of `palette` (the palette of widget `w`) to `color` while the
+// widget is live; dimmed, it keeps the desktop's disabled colour for the
+// role, so that a dimmed control's text looks dimmed.
+void setLiveColor(QPalette& palette, const QWidget* w, QPalette::ColorRole role, const QColor& color);
 // The smallest text size the panels use (points): one point below the
 // application's font, and no more than the platform's smallest readable
 // font asks.

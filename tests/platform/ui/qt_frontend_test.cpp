@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -137,6 +138,31 @@ TEST_F(UiTest, ADimmedCheckBoxShowsItsTextDimmed) {
     EXPECT_GT(dimmed, live + 40) << "live " << live << ", dimmed " << dimmed;
     ui::setCtrlAttribute(p, MAIN_STOP, ui::ATTR_DIMMED, 0);
     EXPECT_EQ(darkestOfText(), live);
+}
+
+// The caption drawn above a labelled box is dimmed with the box, and looks it.
+TEST_F(UiTest, ADimmedBoxShowsItsCaptionDimmed) {
+    const int p = load(MAIN);
+    ui::displayPanel(p);
+    QWidget* box = ui::qtControlWidget(p, MAIN_DBL);
+    ASSERT_NE(box, nullptr);
+    auto* caption = box->parentWidget()->findChild<QLabel*>("DBL.caption");
+    ASSERT_NE(caption, nullptr);
+    auto darkest = [caption] {
+        settle();
+        const QImage image = caption->grab().toImage();
+        int value = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) value = std::min(value, qGray(image.pixel(x, y)));
+        return value;
+    };
+    const int live = darkest();
+    ui::setCtrlAttribute(p, MAIN_DBL, ui::ATTR_DIMMED, 1);
+    EXPECT_FALSE(caption->isEnabled());
+    EXPECT_GT(darkest(), live + 40) << "live " << live;
+    ui::setCtrlAttribute(p, MAIN_DBL, ui::ATTR_DIMMED, 0);
+    EXPECT_TRUE(caption->isEnabled());
+    EXPECT_EQ(darkest(), live);
 }
 
 TEST_F(UiTest, TableCellsKeepTheirValueThroughTheView) {
