@@ -138,6 +138,41 @@ TEST_F(StimulusProtocol, FilteredAutomaticStepStaysFiltered) {
     }
 }
 
+// The automatic step is what the stimulus panel's boxes say when a run
+// reads them, whether or not a box's own commit came first: the amplitude,
+// the times, the filter's cut-off and its switch.
+TEST_F(StimulusProtocol, AutomaticStepFollowsTheBoxesARunReads) {
+    const int middle = msToSamples(12.0), edge = msToSamples(22.0) - 1;
+    struct Case {
+        const char* what;
+        void (*set)();
+        bool (*holds)(int middle, int edge);
+    } cases[] = {
+        {"a new amplitude", [] { ui::setCtrlVal(panelHandleStim, STIM_AUTOAMP, 2e-4f); },
+         [](int m, int) { return fp_stim[1][m] == 2e-4f; }},
+        {"a later end", [] { ui::setCtrlVal(panelHandleStim, STIM_AUTOSTOP, 30.0f); },
+         [](int, int) { return fp_stim[1][msToSamples(29.0)] == AutoStepAmplitude; }},
+        {"the filter switched on at 0.5 kHz",
+         [] {
+             ui::setCtrlVal(panelHandleStim, STIM_LPFC, 0.5f);
+             ui::setCtrlVal(panelHandleStim, STIM_AUTOFILT, 1);
+         },
+         [](int, int e) { return fp_stim[1][e] > 0.0f && fp_stim[1][e] < 0.9f * AutoStepAmplitude; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        openStimulusPanel();
+        peakOfRun();
+        c.set();
+        peakOfRun();
+        EXPECT_TRUE(c.holds(middle, edge)) << "the run used the step built before: " << fp_stim[1][middle] << " "
+                                           << fp_stim[1][edge];
+        expectOneProtocol("after the run");
+        ui::hidePanel(panelHandleStim);
+    }
+}
+
 // Item 5: the mode ring. "Multi-sweep" says it is not there and changes
 // nothing; "(none)" after a file is no stimulus and names no file; "From
 // file" after "Manual" is the file's protocol again, named, or asks for a
