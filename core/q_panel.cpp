@@ -163,7 +163,9 @@ std::string notRateMatrixReason(const QSolution& s) {
 int SolveQ(int show, int t) {
     if (t < 0) t = 0;
     if (t > MAXDATAPTS - 1) t = MAXDATAPTS - 1;
-    showSolvedSample(t);
+    // A silent solve (a run's equilibrium start) leaves the time and sample
+    // of a shown panel with the results listed for them.
+    if (show != 0 || !qPanelShown()) showSolvedSample(t);
     if (!WAVEFORMFITTING) {
         if (i_ModelInterface == 1) {
             GetKValues();

@@ -123,7 +123,7 @@ void blockEdited(int profile) {
 // The block now holds the protocol of the file at `path` as read.
 void fileProtocolWritten(const std::string& path) {
     commitFileName(stimulusfilename, path);
-    blockGrid = {adinterval, 0};
+    blockGrid = {adinterval, 0, {}};
     leaveProtocol(STIM_MODE_FILE);
     STIMULUS_PROFILE_LOADED = 1;
     STIMULUS_PRESENT = 1;
@@ -185,7 +185,7 @@ void takeSavedStimulusFile(const std::string& path) {
 
 void commitNoProtocol() {
     for (float* row : fp_stim) fillProfile(row, 0.0f);
-    blockGrid = {adinterval, 0};
+    blockGrid = {adinterval, 0, {}};
     leaveProtocol(STIM_MODE_NONE);
     STIMULUS_PROFILE_LOADED = 0;
     showStimulusProtocol();

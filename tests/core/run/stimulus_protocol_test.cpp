@@ -303,5 +303,22 @@ TEST_F(StimulusProtocol, OpenQPanelFollowsTheProtocol) {
     expectOneProtocol("the step moved past the Q panel's time");
 }
 
+// A run that starts from the equilibrium solves Q at its first sample without
+// listing it: the open Q panel keeps the time and sample of its results.
+TEST_F(StimulusProtocol, RunFromEquilibriumLeavesTheQPanelsTime) {
+    uit::fireEvent(panelHandle, MAIN_QMATRIX, ui::EVENT_COMMIT);
+    uit::userSetValue(panelHandleQ, QMATRIX_TIME, 12.0);
+    uit::fireEvent(panelHandleQ, QMATRIX_RECALC, ui::EVENT_COMMIT);
+    const int sample = shown<int>(panelHandleQ, QMATRIX_SAMPLE);
+    const double time = shown<double>(panelHandleQ, QMATRIX_TIME);
+    ASSERT_EQ(sample, msToSamples(12.0));
+    ui::setCtrlVal(panelHandle, MAIN_EQUILSTART, 1);
+    peakOfRun();
+    EXPECT_EQ(shown<int>(panelHandleQ, QMATRIX_SAMPLE), sample);
+    EXPECT_EQ(shown<double>(panelHandleQ, QMATRIX_TIME), time);
+    expectOneProtocol("after a run from the equilibrium");
+    ui::setCtrlVal(panelHandle, MAIN_EQUILSTART, 0);
+}
+
 }  // namespace
 }  // namespace ivale
