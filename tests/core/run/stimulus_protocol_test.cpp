@@ -312,6 +312,8 @@ TEST_F(StimulusProtocol, RunFromEquilibriumLeavesTheQPanelsTime) {
     const int sample = shown<int>(panelHandleQ, QMATRIX_SAMPLE);
     const double time = shown<double>(panelHandleQ, QMATRIX_TIME);
     ASSERT_EQ(sample, msToSamples(12.0));
+    uit::fireEvent(panelHandleQ, QMATRIX_RECALC, ui::EVENT_COMMIT);
+    ASSERT_EQ(shown<int>(panelHandleQ, QMATRIX_SAMPLE), sample) << "Recalculate moved the time it shows";
     ui::setCtrlVal(panelHandle, MAIN_EQUILSTART, 1);
     peakOfRun();
     EXPECT_EQ(shown<int>(panelHandleQ, QMATRIX_SAMPLE), sample);
