@@ -163,7 +163,9 @@ std::string notRateMatrixReason(const QSolution& s) {
 int SolveQ(int show, int t) {
     if (t < 0) t = 0;
     if (t > MAXDATAPTS - 1) t = MAXDATAPTS - 1;
-    showSolvedSample(t);
+    // A silent solve (a run's equilibrium start) leaves the time and sample
+    // of a shown panel with the results listed for them.
+    if (show != 0 || !qPanelShown()) showSolvedSample(t);
     if (!WAVEFORMFITTING) {
         if (i_ModelInterface == 1) {
             GetKValues();
@@ -182,16 +184,27 @@ int SolveQ(int show, int t) {
 
 const QSolution& lastQSolution() { return lastSolution(); }
 
+namespace {
+
+// The sample of the time the Q panel shows, on the grid in place. The time
+// is read as a float: a count of samples times the float interval, as the
+// panel writes it, is then the decimal shown, and reading it gives the same
+// sample back.
+int qSampleShown() {
+    double timeMs = 0.0;
+    ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, timeMs);
+    return qSampleOfTime(static_cast<float>(timeMs));
+}
+
+}  // namespace
+
 void showQPanelAgain() {
     static bool solving = false;   // a solve that builds the stimulus again shows it once
     if (solving || WAVEFORMFITTING != 0 || !qPanelShown()) return;
     solving = true;
-    double timeMs = 0.0;
-    ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, timeMs);
     // The panel stays at the time it shows, at that time's sample on the
-    // grid in place (the stimulus keeps its times). The time is a count of
-    // samples times a float interval: as a float it is the decimal read.
-    const int t = qSampleOfTime(static_cast<float>(timeMs));
+    // grid in place (the stimulus keeps its times).
+    const int t = qSampleShown();
     showSolvedSample(t);
     // From the globals as they stand, not the panels: this is called while
     // other commands are still writing them (a parameter file read, a new
@@ -219,11 +232,7 @@ int FxnQMatrix(int, int, int event, void*, int, int) {
 UI_CALLBACK(FxnQMatrix);
 
 int FxnRecalculateQ(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) {
-        double timeMs = 0.0;
-        ui::getCtrlVal(panelHandleQ, QMATRIX_TIME, timeMs);
-        SolveQ(1, qSampleOfTime(timeMs));
-    }
+    if (event == ui::EVENT_COMMIT) SolveQ(1, qSampleShown());
     if (event == ui::EVENT_RIGHT_CLICK)
         ui::messagePopup("? Help",
                          "Recalculate equilibrium probabilities determined from q-matrix using the time entered "

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/output_trace.h"
+#include "core/stimulus_protocol.h"
 #include "shared/autosave_file.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
@@ -97,7 +98,8 @@ const Setting mainVoltages[] = {
 };
 // Stimulus panel, in the order of the settings table. The mode ring before
 // them shows the mode of the protocol in place; a mode chosen on it goes to
-// the protocol's owner (chooseStimulusMode), not through this table.
+// the protocol's owner (chooseStimulusMode), not through this table, and so
+// do the filter's cut-off and switch (readStimulusFilterSettings).
 const Setting stimulus[] = {
     floatSetting(&panelHandleStim, STIM_AUTOAMP, &AutoStepAmplitude),
     floatSetting(&panelHandleStim, STIM_AUTOSTART, &AutoStepStart),
@@ -118,8 +120,6 @@ const Setting stimulus[] = {
     intSetting(&panelHandleStim, STIM_NUMEXP, &num_exponentials),
     intSetting(&panelHandleStim, STIM_EXPRISE, &exponential_rise),
     intSetting(&panelHandleStim, STIM_PROFILE, &current_stim),
-    floatSetting(&panelHandleStim, STIM_LPFC, &LPFilterCutoff),
-    intSetting(&panelHandleStim, STIM_AUTOFILT, &autofilter),
     intSetting(&panelHandleStim, STIM_AUTODRUGVOLT, &autodrugvolt),
     intSetting(&panelHandleStim, STIM_LOGLIN, &LOGLIN),
     intSetting(&panelHandleStim, STIM_NUMWRITEPTS, &i_numstimuluswritepts),
@@ -194,6 +194,7 @@ void GetModValues() {
     GetMonitoredStates();
     readAll(mainVoltages);
     readAll(stimulus);
+    readStimulusFilterSettings();
     for (int c = 0; c < MULTISTIM_SWEEPS; ++c)
         for (int r = 0; r < MULTISTIM_ROWS; ++r)
             ui::getTableCellVal(panelHandleStim, STIM_SWEEPTABLE, ui::Cell{r + 1, c + 2}, fst[c][r]);
@@ -222,6 +223,7 @@ void SetModValues() {
 
     ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, STIM_MODE);
     writeAll(stimulus);
+    showStimulusFilterSettings();
     ui::setCtrlVal(panelHandleStim, STIM_DURATION, ManualStepStop - ManualStepStart);
     ui::setCtrlVal(panelHandleStim, STIM_TRAINLENGTH, train_steps * train_interval);
     if (train_interval <= 0.0f) {

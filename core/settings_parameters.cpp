@@ -120,7 +120,7 @@ void stimulusSettings(LayoutBuilder& b, int) {
     b.values({F(ExpOffset)});
     b.values({I(exponential_rise)});
     b.values({I(num_exponentials)});
-    b.values({F(LPFilterCutoff)});
+    b.values({stimulusFilterCutoffInParameterFile()});
     b.values({I(LPBW_pole), I(train_step_exp), I(train_steps), I(train_rise), F(train_start), F(train_interval)})
         .afterScan = [] {
         keepFlag(train_step_exp, 1);
@@ -129,7 +129,7 @@ void stimulusSettings(LayoutBuilder& b, int) {
         if (train_interval < 0.0f || train_interval > 1000000.0f) train_interval = 1.0f;
         return std::string();
     };
-    Line& autoStep = b.values({I(autofilter), I(autodrugvolt)});
+    Line& autoStep = b.values({automaticFilterInParameterFile(), I(autodrugvolt)});
     autoStep.preset = [] { autodrugvolt = 0; };
     autoStep.afterScan = [] {
         keepFlag(autodrugvolt, 0);

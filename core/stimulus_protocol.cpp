@@ -1,6 +1,6 @@
 // The owner of the stimulus protocol: every write of the stimulus block, its
-// mode, its file name and its flags, each followed by the panels that show
-// them. See stimulus_protocol.h.
+// mode, its file name, its flags and the automatic step's filter, each
+// followed by the panels that show them. See stimulus_protocol.h.
 #include "core/stimulus_protocol.h"
 
 #include <algorithm>
@@ -22,13 +22,26 @@
 namespace ivale {
 namespace {
 
+// The settings the automatic step is built from: a step built from other
+// values than those in force is not the automatic protocol the panels show.
+struct AutomaticSettings {
+    float hold = 0.0f, amplitude = 0.0f, start = 0.0f, stop = 0.0f, cutoff = 0.0f;
+    int onVoltage = 0, filter = 0;
+    bool operator==(const AutomaticSettings&) const = default;
+};
+AutomaticSettings automaticSettingsInForce() {
+    return {f_voltage, AutoStepAmplitude, AutoStepStart, AutoStepStop, LPFilterCutoff, autodrugvolt, autofilter};
+}
+
 // The sample grid the block was last written for: its interval, and the
-// record length when a filter ran over the automatic step (0 otherwise).
-// Samples of a block written for another grid than a run's stand at other
-// times than they were written for.
+// record length when a filter ran over the automatic step (0 otherwise),
+// with the automatic settings it was built from. Samples of a block written
+// for another grid than a run's stand at other times than they were written
+// for.
 struct StimulusGrid {
     float interval = 0.0f;
     int filteredLength = 0;
+    AutomaticSettings settings;
 };
 StimulusGrid blockGrid;
 
@@ -44,7 +57,8 @@ int recordLength() { return std::clamp(ul_length, 0, MAXDATAPTS); }
 
 bool blockOnCurrentGrid() {
     return blockGrid.interval == adinterval &&
-           (blockGrid.filteredLength == 0 || blockGrid.filteredLength == ul_length);
+           (blockGrid.filteredLength == 0 || blockGrid.filteredLength == ul_length) &&
+           blockGrid.settings == automaticSettingsInForce();
 }
 
 // Sets all samples of a profile to `value`; to 0 without bringing the
@@ -85,7 +99,7 @@ void buildAutomaticStimulus() {
         filtered = true;
     }
     // A filter runs over the record only: a longer record needs it again.
-    blockGrid = {adinterval, filtered ? ul_length : 0};
+    blockGrid = {adinterval, filtered ? ul_length : 0, automaticSettingsInForce()};
 }
 
 // The protocol in place is no longer what it was: another one is committed.
@@ -109,7 +123,7 @@ void blockEdited(int profile) {
 // The block now holds the protocol of the file at `path` as read.
 void fileProtocolWritten(const std::string& path) {
     commitFileName(stimulusfilename, path);
-    blockGrid = {adinterval, 0};
+    blockGrid = {adinterval, 0, {}};
     leaveProtocol(STIM_MODE_FILE);
     STIMULUS_PROFILE_LOADED = 1;
     STIMULUS_PRESENT = 1;
@@ -171,7 +185,7 @@ void takeSavedStimulusFile(const std::string& path) {
 
 void commitNoProtocol() {
     for (float* row : fp_stim) fillProfile(row, 0.0f);
-    blockGrid = {adinterval, 0};
+    blockGrid = {adinterval, 0, {}};
     leaveProtocol(STIM_MODE_NONE);
     STIMULUS_PROFILE_LOADED = 0;
     showStimulusProtocol();
@@ -236,6 +250,19 @@ paramfile::Value stimulusModeInParameterFile() { return paramfile::I(STIM_MODE);
 
 void forgetStimulusFilters() { automaticFilters.clear(); }
 PARAMETER_FILE_STEP(forgetStimulusFilters);
+
+paramfile::Value stimulusFilterCutoffInParameterFile() { return paramfile::F(LPFilterCutoff); }
+paramfile::Value automaticFilterInParameterFile() { return paramfile::I(autofilter); }
+
+void readStimulusFilterSettings() {
+    ui::getCtrlVal(panelHandleStim, STIM_LPFC, LPFilterCutoff);
+    ui::getCtrlVal(panelHandleStim, STIM_AUTOFILT, autofilter);
+}
+
+void showStimulusFilterSettings() {
+    ui::setCtrlVal(panelHandleStim, STIM_LPFC, LPFilterCutoff);
+    ui::setCtrlVal(panelHandleStim, STIM_AUTOFILT, autofilter);
+}
 
 void showStimulusProtocol() {
     // The mode ring shows the mode: the next reading of the panels keeps it.

@@ -1,7 +1,8 @@
 // The stimulus protocol in place, and its one owner: the stimulus block
 // (fp_stim) with its mode (STIM_MODE), the stimulus file (stimulusfilename),
-// its flags (STIMULUS_PRESENT, STIMULUS_PROFILE_LOADED), the sample grid the
-// block was written for and the filters pressed on the automatic step. The
+// its flags (STIMULUS_PRESENT, STIMULUS_PROFILE_LOADED), the automatic step's
+// filter (autofilter, LPFilterCutoff), the sample grid the block was written
+// for and the filters pressed on the automatic step. The
 // functions below are the only writers of all of it (scripts/owners, owner
 // STIMULUS): a command that changes the protocol asks its questions, then
 // calls one of them. Each ends by showing the protocol again wherever it is
@@ -40,8 +41,9 @@ void commitAutomaticProtocol();
 // The stimulus a run or the Q matrix is about to use: in automatic mode the
 // step is kept in ms, so a block built at another sample interval than the
 // current one (the interval changed since, by a data read, a partial read, a
-// decimation...), or filtered over another length, is built again for the
-// current grid. Other modes keep their samples. The stimulus panel, when
+// decimation...), filtered over another length, or built from other
+// settings than those in force (the panel's boxes read since), is built
+// again for the current grid. Other modes keep their samples. The stimulus panel, when
 // shown, is redrawn when its graph no longer shows the block at the current
 // grid. Nothing while a waveform fit drives the runs. Also called whenever
 // the graphs' time axes follow a new grid (stimulusGridHook).
@@ -100,6 +102,19 @@ paramfile::Value stimulusModeInParameterFile();
 // A parameter file was read: the filters pressed on the automatic step of
 // the model before it are forgotten.
 void forgetStimulusFilters();
+// The value lines of the stimulus filter's cut-off and of the automatic
+// step's filter switch.
+paramfile::Value stimulusFilterCutoffInParameterFile();
+paramfile::Value automaticFilterInParameterFile();
+
+// ---- the stimulus filter on the stimulus panel
+
+// The filter's cut-off and the automatic step's filter switch as the
+// stimulus panel shows them (read with the other settings, GetModValues);
+// the automatic step follows them at the next run.
+void readStimulusFilterSettings();
+// Both shown on the stimulus panel (SetModValues).
+void showStimulusFilterSettings();
 
 // ---- where the protocol is shown
 

@@ -39,7 +39,6 @@ double d_randnum = 1.0;
 
 int current_stim = 1;
 int autodrugvolt = 0;
-int autofilter = 0;
 int STEPRAMP = 0;
 int LOGLIN = 0;
 int SCRIPT = 0;
@@ -65,7 +64,6 @@ int train_step_exp = 1;
 int train_steps = 1;
 float train_start = 100.0f;
 float train_interval = 1.0f;
-float LPFilterCutoff = 1.0f;
 int LPBW_pole = 0;
 int i_numstimuluswritepts = 2000001;
 float fst[49][6];

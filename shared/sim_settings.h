@@ -50,7 +50,9 @@ extern double d_randnum;              // last uniform deviate of the Monte Carlo
 extern IVALE_OWNED(STIMULUS) int STIM_MODE;
 extern int current_stim;              // profile 0 to 6, 1
 extern int autodrugvolt;              // 0 the automatic step drives drug 1, 1 the voltage
-extern int autofilter;                // flag, 0
+// The automatic step's filter switch and the stimulus filter's cut-off:
+// their owner is the protocol's (core/stimulus_protocol.h).
+extern IVALE_OWNED(STIMULUS) int autofilter;   // flag, 0
 extern int STEPRAMP;                  // flag, 0
 extern int LOGLIN;                    // flag, 0
 extern int SCRIPT;                    // flag, 0
@@ -76,7 +78,7 @@ extern int train_step_exp;            // 1
 extern int train_steps;               // 1
 extern float train_start;             // ms, 100.0
 extern float train_interval;          // ms, 1.0
-extern float LPFilterCutoff;          // kHz, 1.0
+extern IVALE_OWNED(STIMULUS) float LPFilterCutoff;   // kHz, 1.0
 extern int LPBW_pole;                 // stored in the parameter file only, 0
 extern int i_numstimuluswritepts;     // samples, 2000001
 // Flags of the protocol in place (core/stimulus_protocol.h): a protocol was

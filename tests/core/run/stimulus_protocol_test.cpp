@@ -138,6 +138,41 @@ TEST_F(StimulusProtocol, FilteredAutomaticStepStaysFiltered) {
     }
 }
 
+// The automatic step is what the stimulus panel's boxes say when a run
+// reads them, whether or not a box's own commit came first: the amplitude,
+// the times, the filter's cut-off and its switch.
+TEST_F(StimulusProtocol, AutomaticStepFollowsTheBoxesARunReads) {
+    const int middle = msToSamples(12.0), edge = msToSamples(22.0) - 1;
+    struct Case {
+        const char* what;
+        void (*set)();
+        bool (*holds)(int middle, int edge);
+    } cases[] = {
+        {"a new amplitude", [] { ui::setCtrlVal(panelHandleStim, STIM_AUTOAMP, 2e-4f); },
+         [](int m, int) { return fp_stim[1][m] == 2e-4f; }},
+        {"a later end", [] { ui::setCtrlVal(panelHandleStim, STIM_AUTOSTOP, 30.0f); },
+         [](int, int) { return fp_stim[1][msToSamples(29.0)] == AutoStepAmplitude; }},
+        {"the filter switched on at 0.5 kHz",
+         [] {
+             ui::setCtrlVal(panelHandleStim, STIM_LPFC, 0.5f);
+             ui::setCtrlVal(panelHandleStim, STIM_AUTOFILT, 1);
+         },
+         [](int, int e) { return fp_stim[1][e] > 0.0f && fp_stim[1][e] < 0.9f * AutoStepAmplitude; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        openStimulusPanel();
+        peakOfRun();
+        c.set();
+        peakOfRun();
+        EXPECT_TRUE(c.holds(middle, edge)) << "the run used the step built before: " << fp_stim[1][middle] << " "
+                                           << fp_stim[1][edge];
+        expectOneProtocol("after the run");
+        ui::hidePanel(panelHandleStim);
+    }
+}
+
 // Item 5: the mode ring. "Multi-sweep" says it is not there and changes
 // nothing; "(none)" after a file is no stimulus and names no file; "From
 // file" after "Manual" is the file's protocol again, named, or asks for a
@@ -266,6 +301,25 @@ TEST_F(StimulusProtocol, OpenQPanelFollowsTheProtocol) {
     uit::userSetValue(panelHandleStim, STIM_AUTOSTART, 15.0);
     EXPECT_NE(protocoltest::textBoxLines(panelHandleQ, QMATRIX_RESULTS), withDrug);
     expectOneProtocol("the step moved past the Q panel's time");
+}
+
+// A run that starts from the equilibrium solves Q at its first sample without
+// listing it: the open Q panel keeps the time and sample of its results.
+TEST_F(StimulusProtocol, RunFromEquilibriumLeavesTheQPanelsTime) {
+    uit::fireEvent(panelHandle, MAIN_QMATRIX, ui::EVENT_COMMIT);
+    uit::userSetValue(panelHandleQ, QMATRIX_TIME, 12.0);
+    uit::fireEvent(panelHandleQ, QMATRIX_RECALC, ui::EVENT_COMMIT);
+    const int sample = shown<int>(panelHandleQ, QMATRIX_SAMPLE);
+    const double time = shown<double>(panelHandleQ, QMATRIX_TIME);
+    ASSERT_EQ(sample, msToSamples(12.0));
+    uit::fireEvent(panelHandleQ, QMATRIX_RECALC, ui::EVENT_COMMIT);
+    ASSERT_EQ(shown<int>(panelHandleQ, QMATRIX_SAMPLE), sample) << "Recalculate moved the time it shows";
+    ui::setCtrlVal(panelHandle, MAIN_EQUILSTART, 1);
+    peakOfRun();
+    EXPECT_EQ(shown<int>(panelHandleQ, QMATRIX_SAMPLE), sample);
+    EXPECT_EQ(shown<double>(panelHandleQ, QMATRIX_TIME), time);
+    expectOneProtocol("after a run from the equilibrium");
+    ui::setCtrlVal(panelHandle, MAIN_EQUILSTART, 0);
 }
 
 }  // namespace

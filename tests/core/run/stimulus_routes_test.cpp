@@ -187,6 +187,16 @@ protected:
                      answer();   // normalise? proceed without? log? save? export?
                  uit::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
              }},
+            {"fit: Run profile once", [=](std::mt19937&) {
+                 uit::queueNo();    // normalise?
+                 uit::queueYes();   // proceed without?
+                 uit::fireEvent(panelHandleFitData, FITDATA_STIMONE, ui::EVENT_COMMIT);
+             }},
+            {"fit: Fit profile", [=](std::mt19937&) {
+                 for (auto answer : {&uit::queueNo, &uit::queueYes, &uit::queueNo, &uit::queueNo, &uit::queueNo})
+                     answer();   // normalise? proceed without? log? save? export?
+                 uit::fireEvent(panelHandleFitData, FITDATA_STIMFIT, ui::EVENT_COMMIT);
+             }},
         };
     }
 };
