@@ -96,20 +96,27 @@ std::string takeField(const Value& v, const std::string& field) {
 // numbers are taken in order. A line that ends early leaves the rest as they
 // were (older layouts hold fewer numbers on some lines, and their presets
 // fill them); words after the last number are ignored. A field that is not
-// such a number keeps its item's value, and so do the items after it (the
-// line is damaged: it is named with the reason). The range tests of the
-// line are made all the same; a value they refuse puts the whole line back
-// as it was before the scan.
+// such a number keeps its item's value, and so do the items after it, the
+// preset of a short line aside (the line is damaged: it is named with the
+// reason). The range tests of the line are made all the same; a value they
+// refuse puts the whole line back as it was before the scan.
 std::string scanLine(const Line& line, std::string_view text) {
     const GlobalsSnapshot before(line);
     if (line.preset) line.preset();
     std::string reason;
-    std::size_t pos = 0;
+    std::size_t pos = 0, taken = 0;
     for (const Value& v : line.values) {
         const std::string_view field = nextField(text, pos);
         if (field.empty()) break;
         reason = takeField(v, std::string(field));
         if (!reason.empty()) break;
+        ++taken;
+    }
+    if (!reason.empty()) {
+        // The line as it was, then the numbers before the damaged field again.
+        before.restore();
+        pos = 0;
+        for (std::size_t k = 0; k < taken; ++k) takeField(line.values[k], std::string(nextField(text, pos)));
     }
     if (std::string range = line.afterScan ? line.afterScan() : std::string(); !range.empty()) {
         before.restore();
