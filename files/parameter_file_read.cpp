@@ -257,6 +257,14 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, Para
             case LineKind::Name: note(copyName(line, text)); break;
         }
     }
+    // The newest layout ends with its last name line: a line of text after
+    // it means a line one too many above it, which moved every name after
+    // that line by one. Blank lines at the end are left alone.
+    while (fileVersion == NEWEST_VERSION && source.next(text))
+        if (!trimmed(text).empty())
+            return refuse(lineText() + " holds " + quoted(trimmed(text)) + " after the last line of the " + section +
+                          ": a line is one too many above it");
+    if (source.refused()) return refuse(source.whyRefused());
     read.version = fileVersion;
     read.description = description;
     return {};

@@ -80,6 +80,12 @@ TEST_F(ParameterFileTest, SmallEditsReadAsTheSameModelOrAreNamed) {
              l.insert(l.begin() + long(at(l, 2, 3)), name);
          },
          Outcome::Refused, [](const Lines& l) { return at(l, 3, 0) + 1; }, {}},
+        {"blank line among the grid names", [](Lines& l) { l.insert(l.begin() + long(at(l, 26, 5)), ""); },
+         Outcome::Refused, [](const Lines& l) { return l.size() + 1; }, {}},
+        {"a grid name doubled", [](Lines& l) { l.insert(l.begin() + long(at(l, 26, 20)), l[at(l, 26, 20)]); },
+         Outcome::Refused, [](const Lines& l) { return l.size() + 1; }, {}},
+        {"blank lines after the last name", [](Lines& l) { l.insert(l.end(), {"", " \t", ""}); }, Outcome::Same,
+         nullptr, {}},
         {"the last line deleted", [](Lines& l) { l.pop_back(); }, Outcome::Refused,
          [](const Lines& l) { return l.size() - 1; }, {}},
 
