@@ -239,6 +239,15 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, Para
             return refuse("the file ends early, after line " + std::to_string(source.number()) + " (" + section +
                           ")");
         }
+        // The names block is found by its first line: lines between the
+        // multi-stimulus table and it are passed over (a section header on
+        // the way means a line missing above it, and is refused below).
+        if (line.kind == LineKind::NamesMarker)
+            while (!isNamesMarker(text) && !isOneOf(trimmed(text), headers))
+                if (!source.next(text)) {
+                    if (source.refused()) return refuse(source.whyRefused());
+                    return refuse("the file ends before the line \"" + line.text + "\" that begins the names");
+                }
         const bool header = line.kind == LineKind::Header || line.kind == LineKind::NamesMarker;
         if (header && !(line.kind == LineKind::Header ? isHeader(text, line.text, headers, fileVersion == NEWEST_VERSION)
                                                       : isNamesMarker(text)))
@@ -252,6 +261,14 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, Para
             case LineKind::NamesMarker: section = "section \"" + line.text + "\""; break;
             case LineKind::Spare: break;
             case LineKind::Values:
+                // The newest layout writes every value line with its
+                // numbers: a blank one, where no preset gives the line a
+                // meaning when it holds nothing, is a line one too many
+                // above it.
+                if (fileVersion == NEWEST_VERSION && !line.readerSkips && !line.preset && !line.values.empty() &&
+                    trimmed(text).empty())
+                    return refuse(lineText() + " is blank where a line of numbers of the " + section +
+                                  " belongs: a line is one too many above it");
                 if (!line.readerSkips) note(scanLine(line, text));
                 break;
             case LineKind::Name: note(copyName(line, text)); break;
