@@ -96,20 +96,27 @@ std::string takeField(const Value& v, const std::string& field) {
 // numbers are taken in order. A line that ends early leaves the rest as they
 // were (older layouts hold fewer numbers on some lines, and their presets
 // fill them); words after the last number are ignored. A field that is not
-// such a number keeps its item's value, and so do the items after it (the
-// line is damaged: it is named with the reason). The range tests of the
-// line are made all the same; a value they refuse puts the whole line back
-// as it was before the scan.
+// such a number keeps its item's value, and so do the items after it, the
+// preset of a short line aside (the line is damaged: it is named with the
+// reason). The range tests of the line are made all the same; a value they
+// refuse puts the whole line back as it was before the scan.
 std::string scanLine(const Line& line, std::string_view text) {
     const GlobalsSnapshot before(line);
     if (line.preset) line.preset();
     std::string reason;
-    std::size_t pos = 0;
+    std::size_t pos = 0, taken = 0;
     for (const Value& v : line.values) {
         const std::string_view field = nextField(text, pos);
         if (field.empty()) break;
         reason = takeField(v, std::string(field));
         if (!reason.empty()) break;
+        ++taken;
+    }
+    if (!reason.empty()) {
+        // The line as it was, then the numbers before the damaged field again.
+        before.restore();
+        pos = 0;
+        for (std::size_t k = 0; k < taken; ++k) takeField(line.values[k], std::string(nextField(text, pos)));
     }
     if (std::string range = line.afterScan ? line.afterScan() : std::string(); !range.empty()) {
         before.restore();
@@ -232,6 +239,15 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, Para
             return refuse("the file ends early, after line " + std::to_string(source.number()) + " (" + section +
                           ")");
         }
+        // The names block is found by its first line: lines between the
+        // multi-stimulus table and it are passed over (a section header on
+        // the way means a line missing above it, and is refused below).
+        if (line.kind == LineKind::NamesMarker)
+            while (!isNamesMarker(text) && !isOneOf(trimmed(text), headers))
+                if (!source.next(text)) {
+                    if (source.refused()) return refuse(source.whyRefused());
+                    return refuse("the file ends before the line \"" + line.text + "\" that begins the names");
+                }
         const bool header = line.kind == LineKind::Header || line.kind == LineKind::NamesMarker;
         if (header && !(line.kind == LineKind::Header ? isHeader(text, line.text, headers, fileVersion == NEWEST_VERSION)
                                                       : isNamesMarker(text)))
@@ -245,11 +261,27 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, Para
             case LineKind::NamesMarker: section = "section \"" + line.text + "\""; break;
             case LineKind::Spare: break;
             case LineKind::Values:
+                // The newest layout writes every value line with its
+                // numbers: a blank one, where no preset gives the line a
+                // meaning when it holds nothing, is a line one too many
+                // above it.
+                if (fileVersion == NEWEST_VERSION && !line.readerSkips && !line.preset && !line.values.empty() &&
+                    trimmed(text).empty())
+                    return refuse(lineText() + " is blank where a line of numbers of the " + section +
+                                  " belongs: a line is one too many above it");
                 if (!line.readerSkips) note(scanLine(line, text));
                 break;
             case LineKind::Name: note(copyName(line, text)); break;
         }
     }
+    // The newest layout ends with its last name line: a line of text after
+    // it means a line one too many above it, which moved every name after
+    // that line by one. Blank lines at the end are left alone.
+    while (fileVersion == NEWEST_VERSION && source.next(text))
+        if (!trimmed(text).empty())
+            return refuse(lineText() + " holds " + quoted(trimmed(text)) + " after the last line of the " + section +
+                          ": a line is one too many above it");
+    if (source.refused()) return refuse(source.whyRefused());
     read.version = fileVersion;
     read.description = description;
     return {};

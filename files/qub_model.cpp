@@ -108,9 +108,28 @@ struct Reader {
                     std::to_string(lo) + " to " + std::to_string(hi);
             return false;
         }
-        if (!why.empty()) return fail(std::string("does not hold ") + what);
+        // A record line is no count: after the count come words only.
+        double more = 0.0;
+        if (!why.empty() || (fields.size() > 1 && parseNumber(fields[1], more)))
+            return fail(std::string("does not hold ") + what);
         value = int(n);
         return true;
+    }
+    // After the last connection: the line that follows, when there is one,
+    // is not one connection more than the count says.
+    bool noMoreConnections(int connections) {
+        if (!lines.next(line)) {
+            if (!lines.refused()) return true;
+            ++number;
+            error = lines.whyRefused();
+            return false;
+        }
+        ++number;
+        const std::vector<std::string> fields = fieldsOf(line);
+        double value = 0.0;
+        if (fields.size() < 2 || !parseNumber(fields[0], value) || !parseNumber(fields[1], value)) return true;
+        return fail("holds a record where the constraints begin (a count and its label): the file has more "
+                    "connection lines than its count of " + std::to_string(connections));
     }
     // A record line of exactly the fields named; false (after the message)
     // when it holds fewer or more, or when the end of the file cuts it off
@@ -177,6 +196,7 @@ bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::stri
         }
         if (ok) m.connections.push_back(k);
     }
+    ok = ok && r.noMoreConnections(connections);
     if (!ok) {
         error = r.error;
         line = r.ended ? 0 : r.number;

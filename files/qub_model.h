@@ -5,8 +5,9 @@
 // line; C class lines "amplitude sd key"; state count S; a header line; S
 // state lines "occupancy key x y"; connection count N; N connection lines
 // "a b rate_ab volt_ab ligand_ab rate_ba volt_ba ligand_ba"; then the
-// constraint lines, which the reader does not read. Counts lead their line
-// and are followed by a label word. Every field is one number as a whole.
+// constraint lines, which the reader does not read beyond the first. Counts
+// lead their line and are followed by words only (a line of numbers is a
+// record, not a count). Every field is one number as a whole.
 #pragma once
 
 #include <string>
@@ -44,8 +45,10 @@ struct QubModel {
 // (an integer field may hold an integer written as a real, "1.0"; a real
 // field a float holds as a finite value), and a line holds its fields and
 // nothing more. A line that does not, a count out of range, a state outside
-// the file's states or a record line the end of the file cuts off is refused
-// with a message naming the line and the field (model empty).
+// the file's states, a record line where a count belongs (a record more than
+// its count: the line after the connections is no record either) or a record
+// line the end of the file cuts off is refused with a message naming the
+// line and the field (model empty).
 ReadResult readQubModel(const std::string& path, QubModel& model);
 
 // A rate-table model as written: entries 1 .. QUB_STATES of each array.

@@ -171,26 +171,21 @@ TEST_F(ParameterFileTest, OutOfRangeValuesAreReplacedAsBefore) {
     }
 }
 
-// The names block begins where the layout has it: a line before its marker
-// (a line one too many above it) refuses the file, naming the line, and
-// changes nothing.
-TEST_F(ParameterFileTest, ALineBeforeTheNamesMarkerRefusesTheFile) {
+// Lines between the multi-stimulus table and the line beginning with 20
+// are passed over: the names after it are read as written, and so is
+// everything else.
+TEST_F(ParameterFileTest, LinesBeforeTheNamesMarkerArePassedOver) {
     fillState(15);
+    const auto written = stateDump();
     auto lines = splitLines(formatted());
     const std::size_t marker = headerIndex(lines, HEADERS[24]);
     lines.insert(lines.begin() + long(marker), {"[spare]", "", "1 2 3"});
     const std::string path = folder.writeText("extra.mod", joinLines(lines));
     fillState(16);
-    const auto before = stateDump();
     uit::clearPopups();
     read(path);
-    EXPECT_TRUE(refusedWithMessage());
-    ASSERT_EQ(uit::popups().size(), 1u);
-    EXPECT_NE(uit::popups()[0].text.find("line " + std::to_string(marker + 1) + " should be the section header "
-                                         "\"20 [TState1-20: labels]\" but holds \"[spare]\""),
-              std::string::npos)
-        << uit::popups()[0].text;
-    expectSameState(before, stateDump());
+    EXPECT_TRUE(uit::popups().empty()) << uit::lastPopup().text;
+    expectSameState(written, stateDump());
 }
 
 }  // namespace

@@ -69,6 +69,14 @@ TEST(QubModelFile, EachFieldIsOneNumberAsAWhole) {
         {"a field less", "1 2 10.0 0.0 0 20.0 0.0 0", "1 2 10.0 0.0 0 20.0 0.0", 10, "does not hold a connection"},
         {"count 2.5", "2 Number of States", "2.5 Number of States", 5, "does not hold the number of states"},
         {"count 2.0", "2 Number of States", "2.0 Number of States", 0, ""},
+        // a record more than its count: refused where the count or the
+        // constraints should begin, not read as a count of 0 or left unread
+        {"a state line more", "0.0 0 30 20\n", "0.0 0 30 20\n0.0 0 50 20\n", 9,
+         "does not hold the number of connections"},
+        {"a connection line more", "0 20.0 0.0 0\n", "0 20.0 0.0 0\n2 1 5.0 0.0 0 6.0 0.0 0\n", 11,
+         "more connection lines than its count of 1"},
+        {"constraints after the connections", "0 20.0 0.0 0\n",
+         "0 20.0 0.0 0\n0 Number of Constrain Parameters\nitype->0:fix a  1:scale a\n", 0, ""},
         {"no line end", "", "", 10, "has no line end"},   // the last line is cut below
     };
     for (const Case& c : cases) {
