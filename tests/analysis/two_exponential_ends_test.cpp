@@ -30,6 +30,14 @@ protected:
     void TearDown() override { fittest::resetFitState(); }
 };
 
+// Loads the record of `shape` with its fit points (x, y) and returns the
+// least sum of squares over them.
+double loadRecord(const testing::TwoExponentialShape& shape, std::vector<double>& x, std::vector<double>& y) {
+    testing::loadTwoExponentialRecord(shape);
+    fittest::fitPoints(x, y);
+    return fittest::twoExponentialMinimum(x, y).squares;
+}
+
 struct DegenerateStart {
     const char* what;
     double a1, tau1, a2, tau2, offset;   // typed seeds (ms, pA)
@@ -90,10 +98,8 @@ TEST_F(TwoExponentialEnds, DegenerateLookingStartsEndAtTheMinimumOrSayItWasNotRe
 TEST_F(TwoExponentialEnds, LeavingStartLiesNearTheMinimumOfTheRecord) {
     for (const testing::TwoExponentialShape& shape : testing::TWO_EXPONENTIAL_SHAPES) {
         SCOPED_TRACE(shape.what);
-        testing::loadTwoExponentialRecord(shape);
         std::vector<double> x, y;
-        fittest::fitPoints(x, y);
-        const double least = fittest::twoExponentialMinimum(x, y).squares;
+        const double least = loadRecord(shape, x, y);
         double start[6] = {};
         ASSERT_TRUE(exponentialLeavingStart(0, start));
         const double span = x.back() - x.front(), spacing = span / (x.size() - 1);
@@ -125,10 +131,8 @@ TEST_F(TwoExponentialEnds, LeavingStartLiesNearTheMinimumOfTheRecord) {
 TEST_F(TwoExponentialEnds, FitsAtTheMinimumOfAWellDeterminedRecordAreConfirmed) {
     for (const testing::TwoExponentialShape& shape : testing::TWO_EXPONENTIAL_SHAPES) {
         SCOPED_TRACE(shape.what);
-        testing::loadTwoExponentialRecord(shape);
         std::vector<double> x, y;
-        fittest::fitPoints(x, y);
-        const double least = fittest::twoExponentialMinimum(x, y).squares;
+        const double least = loadRecord(shape, x, y);
         int atTheMinimum = 0, confirmed = 0;
         for (int run = 0; run < 20; ++run) {
             testing::useRunSeeds(run);
