@@ -250,12 +250,11 @@ bool importQubModel(const std::string& path) {
 bool exportQubModel(const std::string& path) {
     const QubModelOut m = tableAsQubModel();
     const WriteResult r = writeQubModel(path, m);
-    // The states written are those that take part.
-    if (r.opened()) {
-        const std::vector<int> part = qubStatesTakingPart(m);
-        for (int s = 1; s <= NUM_STATES; ++s) TkiSonoff[s] = part[s];
-    }
+    // A failed export changes nothing; a written one switches on the states
+    // it wrote, those that take part.
     if (!showWriteResult(r)) return false;
+    const std::vector<int> part = qubStatesTakingPart(m);
+    for (int s = 1; s <= NUM_STATES; ++s) TkiSonoff[s] = part[s];
     const std::vector<std::string> lost = notInQubFile();
     if (!lost.empty())
         ui::messagePopup("! Warning", "A QUB model file holds the dependence of a rate on drug 1 and on the voltage "

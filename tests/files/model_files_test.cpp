@@ -16,6 +16,7 @@
 #include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
 #include "tests/files/panels_fixture.h"
+#include "tests/files/write_failures.h"
 
 namespace ivale {
 namespace {
@@ -137,6 +138,30 @@ void linearScheme() {
     SetConductances();
     SetInitProbs();
     SetTableKValues();
+}
+
+// An export that fails on a full disk is no export: the rate table's state
+// switches stay as the user had them (a state switched on that takes no
+// part in any rate stays on), and the failure is said.
+TEST_F(ModelFileTest, QubExportThatFailsLeavesTheStateSwitches) {
+    linearScheme();
+    TkiSonoff[7] = 1;   // on, but in no rate
+    const std::vector<int> before(TkiSonoff, TkiSonoff + NUM_STATES + 1);
+    const std::string folder = tmp.path("disk");
+    {
+        testing::FullDisk disk(folder, 1);
+        SCOPED_TRACE(disk.kind());
+        disk.fill();
+        ui::test::clearPopups();
+        EXPECT_FALSE(exportQubModel(folder + "/full.mdl"));
+        disk.release();
+        EXPECT_FALSE(ui::test::popups().empty());
+        EXPECT_EQ(std::vector<int>(TkiSonoff, TkiSonoff + NUM_STATES + 1), before);
+    }
+    // Written, the file's states are those that take part.
+    ASSERT_TRUE(exportQubModel(tmp.path("written.mdl")));
+    EXPECT_EQ(TkiSonoff[7], 0);
+    EXPECT_EQ(TkiSonoff[4], 1);
 }
 
 TEST_F(ModelFileTest, QubExportThenImportGivesTheSameRateTable) {
