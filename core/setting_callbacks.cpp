@@ -123,24 +123,8 @@ int FxnIntegrateMonteCarlo(int panel, int control, int event, void*, int, int) {
         ui::setCtrlAttribute(panelHandle, MAIN_RK5PREC, ui::ATTR_VISIBLE, m.precisionVisible);
         ui::setCtrlAttribute(panelHandle, MAIN_RKTABLE, ui::ATTR_DIMMED, m.tableDimmed);
     }
-    if (MULTIPLESUBUNITS) {
-        // Multi-subunit models run one pass per subunit: the run options are forced off.
-        struct Forced {
-            int control;
-            int* setting;
-            int value;
-        };
-        const Forced forced[] = {
-            {MAIN_EQUILSTART, &CALCEQUILPROB, 0}, {MAIN_NUMRUNS, &numpasses, 1},
-            {MAIN_RUNINTERVAL, &i_runinterval, 0}, {MAIN_RESEED, &i_reseedsimulation, 0},
-            {MAIN_AUTOANALYZE, &i_autoanalyze, 0}, {MAIN_SHOWALL, &i_showalltraces, 0},
-        };
-        for (const Forced& f : forced) {
-            *f.setting = f.value;
-            ui::setCtrlVal(panelHandle, f.control, f.value);
-            ui::setCtrlAttribute(panelHandle, f.control, ui::ATTR_DIMMED, 1);
-        }
-    }
+    // Multi-subunit models run one pass per subunit: the run options are forced off.
+    if (MULTIPLESUBUNITS) forceRunOptionsForSubunits();
     return 0;
 }
 UI_CALLBACK(FxnIntegrateMonteCarlo);

@@ -88,6 +88,24 @@ std::string kdLabelText(double forward, double backward, int forwardFlag, int ba
     return text;
 }
 
+void forceRunOptionsForSubunits() {
+    struct Forced {
+        int control;
+        int* setting;
+        int value;
+    };
+    const Forced forced[] = {
+        {MAIN_EQUILSTART, &CALCEQUILPROB, 0}, {MAIN_NUMRUNS, &numpasses, 1},
+        {MAIN_RUNINTERVAL, &i_runinterval, 0}, {MAIN_RESEED, &i_reseedsimulation, 0},
+        {MAIN_AUTOANALYZE, &i_autoanalyze, 0}, {MAIN_SHOWALL, &i_showalltraces, 0},
+    };
+    for (const Forced& f : forced) {
+        *f.setting = f.value;
+        ui::setCtrlVal(panelHandle, f.control, f.value);
+        setDimmed(panelHandle, f.control, 1);
+    }
+}
+
 void SetupModel() {
     // 1. dependence colours of the 62 rates
     for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
@@ -132,22 +150,7 @@ void SetupModel() {
     for (int c : {MAIN_SHOWALL, MAIN_EQUILSTART}) setDimmed(panelHandle, c, 0);
     // 6. multiple subunits
     if (MULTIPLESUBUNITS != 0) {
-        CALCEQUILPROB = 0;
-        numpasses = 1;
-        i_runinterval = 0;
-        i_reseedsimulation = 0;
-        i_autoanalyze = 0;
-        i_showalltraces = 0;
-        const struct {
-            int ctrl;
-            int value;
-        } forced[] = {{MAIN_EQUILSTART, CALCEQUILPROB}, {MAIN_NUMRUNS, numpasses},
-                      {MAIN_RUNINTERVAL, i_runinterval}, {MAIN_RESEED, i_reseedsimulation},
-                      {MAIN_AUTOANALYZE, i_autoanalyze}, {MAIN_SHOWALL, i_showalltraces}};
-        for (const auto& f : forced) {
-            ui::setCtrlVal(panelHandle, f.ctrl, f.value);
-            setDimmed(panelHandle, f.ctrl, 1);
-        }
+        forceRunOptionsForSubunits();
     } else {
         setDimmed(panelHandle, MAIN_MULTISUB, 0);
     }

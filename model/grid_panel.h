@@ -10,6 +10,9 @@ namespace ivale {
 // Grid panel refresh: dependence colours, Kd labels, state switches and
 // visible transitions, method-dependent settings, time axes, unit titles.
 void SetupModel();
+// With multiple subunits: Equil. start, Reseed, Show all runs and Auto
+// analyze off, one run and no interval, each control showing it and dimmed.
+void forceRunOptionsForSubunits();
 
 // The build switch INHOUSE on the variance panel: shows or hides the Popen
 // normalisation selector and its three companion controls.
