@@ -302,12 +302,19 @@ TEST_F(DesktopQt, ACaptionIsDimmedWithItsSwitch) {
     const Switch switches[] = {{"Reseed", MAIN_RESEED, MAIN_CAPRESEED},
                                {"Show all runs", MAIN_SHOWALL, MAIN_CAPSHOWALL},
                                {"Equil. start", MAIN_EQUILSTART, MAIN_CAPEQUILSTART}};
-    auto darkestOf = [](QWidget* w) {
+    // The darkest grey of a caption's pixels, and how far it stands from the
+    // lightest (its background).
+    int contrast = 0;
+    auto darkestOf = [&contrast](QWidget* w) {
         settle();
         const QImage image = w->grab().toImage();
-        int darkest = 255;
+        int darkest = 255, lightest = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            for (int x = 0; x < image.width(); ++x) {
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+                lightest = std::max(lightest, qGray(image.pixel(x, y)));
+            }
+        contrast = lightest - darkest;
         return darkest;
     };
     ui::test::userSetValue(panelHandle, MAIN_METHOD, 1);   // Monte Carlo: Reseed is live without subunits
@@ -330,6 +337,8 @@ TEST_F(DesktopQt, ACaptionIsDimmedWithItsSwitch) {
         QWidget* caption = ui::qtControlWidget(panelHandle, s.caption);
         EXPECT_FALSE(caption->isEnabled());
         EXPECT_GT(darkestOf(caption), live[s.caption] + 40) << "live " << live[s.caption];
+        // Dimmed, not gone: the words still stand out from the panel.
+        EXPECT_GE(contrast, 50);
     }
     ui::test::userSetValue(panelHandle, MAIN_MULTISUB, 0);
     for (const Switch& s : switches) {

@@ -28,9 +28,18 @@ QColor toQColor(int color) {
     return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
-void setLiveColor(QPalette& palette, const QWidget* w, QPalette::ColorRole role, const QColor& color) {
+void setLiveColor(QPalette& palette, const QWidget*, QPalette::ColorRole role, const QColor& color) {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, role, color);
-    palette.setColor(QPalette::Disabled, role, QApplication::palette(w).color(QPalette::Disabled, role));
+    // Dimmed: halfway between the text's colour and what it is drawn on, so
+    // that it reads as dimmed and can still be read on any panel colour (the
+    // desktop's disabled colour is close to the grey of a panel).
+    const QPalette::ColorRole backRole = role == QPalette::Text         ? QPalette::Base
+                                         : role == QPalette::ButtonText ? QPalette::Button
+                                                                        : QPalette::Window;
+    const QColor back = palette.color(QPalette::Active, backRole);
+    palette.setColor(QPalette::Disabled, role,
+                     QColor((color.red() + back.red()) / 2, (color.green() + back.green()) / 2,
+                            (color.blue() + back.blue()) / 2));
 }
 
 double smallFontPoints() {

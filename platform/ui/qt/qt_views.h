@@ -32,8 +32,9 @@ using detail::Panel;
 QColor toQColor(int color);
 bool isTransparent(int color);
 // Sets `role` of `palette` (the palette of widget `w`) to `color` while the
-// widget is live; dimmed, it keeps the desktop's disabled colour for the
-// role, so that a dimmed control's text looks dimmed.
+// widget is live; dimmed, halfway between that colour and the background
+// it is drawn on, so that a dimmed control's text looks dimmed and stays
+// readable.
 void setLiveColor(QPalette& palette, const QWidget* w, QPalette::ColorRole role, const QColor& color);
 // The smallest text size the panels use (points): one point below the
 // application's font, and no more than the platform's smallest readable
