@@ -314,10 +314,14 @@ TEST_F(StimulusProtocol, RunFromEquilibriumLeavesTheQPanelsTime) {
     ASSERT_EQ(sample, msToSamples(12.0));
     uit::fireEvent(panelHandleQ, QMATRIX_RECALC, ui::EVENT_COMMIT);
     ASSERT_EQ(shown<int>(panelHandleQ, QMATRIX_SAMPLE), sample) << "Recalculate moved the time it shows";
+    const std::vector<float> listed(q_probabilities + 1, q_probabilities + NUM_STATES + 1);
     ui::setCtrlVal(panelHandle, MAIN_EQUILSTART, 1);
     peakOfRun();
     EXPECT_EQ(shown<int>(panelHandleQ, QMATRIX_SAMPLE), sample);
     EXPECT_EQ(shown<double>(panelHandleQ, QMATRIX_TIME), time);
+    // Insert puts in the occupancies the panel lists, not the run's start.
+    uit::fireEvent(panelHandleQ, QMATRIX_INSERT, ui::EVENT_COMMIT);
+    EXPECT_EQ(std::vector<float>(f_initialconditions + 1, f_initialconditions + NUM_STATES + 1), listed);
     expectOneProtocol("after a run from the equilibrium");
     ui::setCtrlVal(panelHandle, MAIN_EQUILSTART, 0);
 }
