@@ -14,6 +14,10 @@ namespace {
 
 bool panelLoaded() { return panelHandleAn > 0; }
 
+// Whether a fit's readouts are shown (since they were last emptied): every
+// trace held empties them, and a run holds one for every trial of a fit.
+bool fitShown = false;
+
 void show(int control, double value) { ui::setCtrlVal(panelHandleAn, control, value); }
 void show(int control, int value) { ui::setCtrlVal(panelHandleAn, control, value); }
 
@@ -60,6 +64,7 @@ void showLatencyReadout() {
 
 void showFitResults() {
     if (!panelLoaded()) return;
+    fitShown = true;
     show(ANALYSIS_AMP1, amplitude1);
     show(ANALYSIS_TAU1, tau1);
     if (expmodel == 2 || expmodel == 4) {
@@ -71,6 +76,7 @@ void showFitResults() {
 
 void showFitStatistics(bool withObjective) {
     if (!panelLoaded()) return;
+    fitShown = true;
     show(ANALYSIS_EVALUATIONS, numeval);
     if (!withObjective) return;
     show(ANALYSIS_SSPERPOINT, numfitpts > 0 ? fitsumofsquares / numfitpts : 0.0);
@@ -87,6 +93,7 @@ int keptResultCode = 0;
 
 void showFitResultCode(int result, const FitDoubts* doubts) {
     keptResultCode = doubts ? shownFitResult(result, *doubts) : result;
+    fitShown = true;
     showKeptFitResultCode();
     if (doubts) markFitResult(panelHandleAn, ANALYSIS_FITRESULT, *doubts);
 }
@@ -96,13 +103,14 @@ void showKeptFitResultCode() {
 }
 
 void clearFitReadouts() {
-    if (!panelLoaded()) return;
+    if (!panelLoaded() || !fitShown) return;
     for (int control : {ANALYSIS_AMP1, ANALYSIS_TAU1, ANALYSIS_AMP2, ANALYSIS_TAU2, ANALYSIS_OFFSET,
                         ANALYSIS_SSPERPOINT, ANALYSIS_GOODNESS})
         show(control, 0.0);
     show(ANALYSIS_EVALUATIONS, 0);
     const FitDoubts none;
     showFitResultCode(0, &none);
+    fitShown = false;
 }
 
 }  // namespace ivale
