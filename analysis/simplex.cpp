@@ -633,10 +633,8 @@ void extract(int mode) {
 
     if (mode >= 2) {
         bestvertex = firstLowestColumn();
-        int last = 3;
-        if (expmodel == 2 || expmodel == 4) last = 5;
-        if (expmodel == 4) last = 8;
-        for (int p = 1; p <= last; p++) vertex[p][0] = vertex[p][bestvertex];
+        // Every parameter of the search (the Hill fit's four among them).
+        for (int p = 1; p <= nvar; p++) vertex[p][0] = vertex[p][bestvertex];
     }
     if (mode == 1 && entry && entry->readout) entry->readout();
     if (isExponentialCode(expmodel)) showFitResults();
