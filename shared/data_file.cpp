@@ -16,6 +16,8 @@ int numepisodes = 1;
 bool takeDataFile(const std::string& path) {
     if (!commitFileName(datafilename, path)) return false;
     showDataFileName();
+    // A new data file holds one episode until its read counts more.
+    takeEpisodeCount(1);
     return true;
 }
 

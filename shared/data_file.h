@@ -10,8 +10,9 @@
 
 namespace ivale {
 
-// Makes `path` the data file and shows it. False, with nothing changed, when
-// the path does not fit the name buffer.
+// Makes `path` the data file, of one episode until its read counts more
+// (takeEpisodeCount), and shows it. False, with nothing changed, when the
+// path does not fit the name buffer.
 bool takeDataFile(const std::string& path);
 // The data file holds `count` episodes (at least 1); shown in the episode
 // boxes.

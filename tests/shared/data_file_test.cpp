@@ -11,6 +11,7 @@
 #include "model_uir.h"
 #include "shared/datafile_state.h"
 #include "shared/shared_state.h"
+#include "tests/core/run/three_state_chain.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
 
@@ -55,6 +56,21 @@ TEST_F(DataFileNames, AReadNamesTheFileInEveryDataFileBoxAndARefusedOneInNone) {
     EXPECT_EQ(std::string(datafilename), second);
     for (const Box& b : boxes) EXPECT_EQ(text(*b.panel, b.control), second) << "box " << b.control;
     for (const Box& b : boxes) ui::hidePanel(*b.panel);
+}
+
+// A new data file holds one episode unless its read counts more: after a
+// recording of three episodes, a run (whose data file is the parameter
+// file's) leaves no episodes 2 and 3 for Next Section to read from it.
+TEST_F(DataFileNames, ANewDataFileHoldsTheEpisodesItsReadCounts) {
+    AUTOSAVE = 0;
+    ASSERT_TRUE(readDataFile(recording("three.abf", 3)));
+    ASSERT_EQ(numepisodes, 3);
+    testing::typeThreeStateChain();
+    uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    EXPECT_EQ(std::string(datafilename), std::string(cfgfilename));
+    EXPECT_EQ(numepisodes, 1);
+    ASSERT_TRUE(readDataFile(recording("two.abf", 2)));
+    EXPECT_EQ(numepisodes, 2);
 }
 
 TEST_F(DataFileNames, ExportOpenTimesWithNoTimesSaysSoAndNamesNothing) {
