@@ -37,25 +37,6 @@ int pointVfprintf(std::FILE* file, const char* format, va_list args) {
     return std::vfprintf(file, format, args);
 }
 
-std::string pointFormat(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    char small[256];
-    const int n = pointVsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    std::string text;
-    if (n >= 0 && std::size_t(n) < sizeof small) {
-        text.assign(small, std::size_t(n));
-    } else if (n >= 0) {
-        text.resize(std::size_t(n));
-        pointVsnprintf(text.data(), text.size() + 1, format, again);
-    }
-    va_end(again);
-    return text;
-}
-
 void useDecimalPoint() { std::setlocale(LC_NUMERIC, "C"); }
 
 }  // namespace ivale

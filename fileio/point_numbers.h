@@ -42,8 +42,6 @@ private:
 int pointSnprintf(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int pointVsnprintf(char* buffer, std::size_t size, const char* format, va_list args);
 int pointVfprintf(std::FILE* file, const char* format, va_list args);
-// The text snprintf would make, of any length, with a decimal point.
-std::string pointFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Sets the process's LC_NUMERIC to "C" (the other categories stay as the
 // environment set them), so that every conversion of every thread uses a

@@ -20,7 +20,7 @@
 //
 // Their printf writes numbers with a decimal point whatever the C library's
 // locale (fileio/point_numbers.h); text formatted elsewhere for a file takes
-// the same path (pointFormat).
+// the same path (pointSnprintf).
 //
 // Nothing here shows a message: the classes say what failed and why (the
 // file's name and the system's reason), and the callers report it
