@@ -176,10 +176,6 @@ void plotWaveAverage() {
     ui::plotXY(panelHandleWave, VIEW, x.data(), v.data(), n, ui::PLOT_THIN_LINE, AVERAGE_GREEN);
 }
 
-namespace {
-
-}  // namespace
-
 const WaveUnitLabels* waveUnitLabels(int units) { return units >= 0 && units <= 6 ? &unitLabels[units] : nullptr; }
 
 void GetWaveValues() {

@@ -67,7 +67,9 @@ int addPlot(int panel, int ctrl, std::unique_ptr<Plot> plot) {
     GraphState& g = *c->graph;
     const int points = plot->n;
     try {
-        g.plots.reserve(g.plots.size() + 1);
+        // Room grown as push_back grows it (not one place at a time), so
+        // that the push below cannot fail.
+        if (g.plots.size() == g.plots.capacity()) g.plots.reserve(std::max<std::size_t>(8, 2 * g.plots.size()));
     } catch (const std::bad_alloc&) {
         return plotLeftOut(points);
     }
