@@ -4,6 +4,7 @@
 
 #include "core/settings_panels.h"
 #include "core/stimulus_panel.h"
+#include "shared/interface_state.h"
 #include "shared/model_state.h"
 #include "shared/parameter_file_parts.h"
 #include "shared/sim_settings.h"
@@ -49,6 +50,9 @@ void runSettings(LayoutBuilder& b, int) {
     b.values({I(i_autoanalyze), I(AUTOSAVE), I(AUTOSAVEFILETYPE)}).afterScan = [] {
         keepFlag(AUTOSAVE, 0);
         keepFlag(AUTOSAVEFILETYPE, 0);
+        // Autosave is on only with a file chosen for it, which no parameter
+        // file names: a file read with it on and none chosen leaves it off.
+        if (autodatafilename[0] == '\0') AUTOSAVE = 0;
         return std::string();
     };
 

@@ -17,6 +17,7 @@
 #include "singlechannel/sc_state.h"
 #include "shared/wavefit_state.h"
 
+#include "shared/autosave_file.h"
 #include "tests/files/parameter_file_state.h"
 
 namespace ivale::paramtest {
@@ -169,6 +170,21 @@ TEST_F(ParameterFileTest, OutOfRangeValuesAreReplacedAsBefore) {
         EXPECT_TRUE(uit::popups().empty()) << ivale::testing::popupTexts().front();
         EXPECT_TRUE(c.holds());
     }
+}
+
+// A file read with autosave on, where no file is chosen for it (a fresh
+// start), leaves autosave off: no run then tries to append to no file.
+TEST_F(ParameterFileTest, AutosaveOnWithNoFileChosenIsReadAsOff) {
+    fillState(17);
+    AUTOSAVE = 1;
+    const std::string path = folder.writeText("autosave.mod", formatted());
+    takeAutosaveFile("");
+    AUTOSAVE = 0;
+    read(path);
+    EXPECT_EQ(AUTOSAVE, 0);
+    takeAutosaveFile("chosen.abf");
+    read(path);
+    EXPECT_EQ(AUTOSAVE, 1);
 }
 
 // Lines between the multi-stimulus table and the line beginning with 20

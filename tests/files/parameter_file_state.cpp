@@ -12,6 +12,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
+#include "shared/autosave_file.h"
 #include "shared/parameter_commands.h"
 #include "shared/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -165,6 +166,8 @@ void fillState(int seed) {
     i_runinterval = count(0, 9); ul_numevents = count(1, 999); openstate = count(1, 20); i_startstate = count(0, 21);
     i_reseedsimulation = flag(); MULTIPLESUBUNITS = 0;   // 1 makes the model set-up reset the run settings
     i_pApS = count(0, 4); i_showalltraces = flag();
+    // Autosave on needs a file chosen for it (no parameter file names one).
+    takeAutosaveFile("autosave.abf");
     i_autoanalyze = flag(); AUTOSAVE = flag(); AUTOSAVEFILETYPE = flag();
     f_integrationsteps = real() * 1e-3f; f_integrationsteps_RK5 = real() * 1e-4f; temperature = real();
     anfractolerance = tiny(); WAVEFORMALIGN = flag(); wave_ModelInterface = flag(); WAVE_FIXED = flag();
