@@ -378,6 +378,7 @@ TEST_P(FileWrite, AFailedWriteKeepsEveryNameAndAWrittenFileTakesItsOwn) {
 
     fs::create_directories(tmp.dir() / "saved");
     if (c.prepare) c.prepare(tmp.path("saved/x" + ext));
+    const int modeBefore = STIM_MODE;
     const std::string named = c.run(*this, tmp.path("saved/x" + ext));
     uit::clearAnswers();
     const Names after = fileNames();
@@ -390,8 +391,10 @@ TEST_P(FileWrite, AFailedWriteKeepsEveryNameAndAWrittenFileTakesItsOwn) {
     }
     // The boxes name the stimulus file of a protocol read from one (mode 4);
     // a protocol saved in another mode stays that mode's, named nowhere.
-    if (std::string(c.name) == "stimulus file")
-        EXPECT_EQ(after.at("stimulus: stimulus file"), STIM_MODE == STIM_MODE_FILE ? named : std::string());
+    if (std::string(c.name) == "stimulus file") {
+        EXPECT_EQ(STIM_MODE, modeBefore) << "a save keeps the protocol's mode";
+        EXPECT_EQ(after.at("stimulus: stimulus file"), modeBefore == STIM_MODE_FILE ? named : std::string());
+    }
     if (std::string(c.name) == "data file") EXPECT_EQ(after.at("analysis: data file"), named);
 }
 
