@@ -468,6 +468,12 @@ TEST_F(RateFitTest, FreeFitOfThreeStatesReportsConvergedOnlyAtTheTruth) {
             EXPECT_NE(why, nullptr);
             EXPECT_EQ(colour, ui::COLOR_RED);
             EXPECT_TRUE(told);
+            // The limit is the reason only where the evaluations ran out.
+            if (lastFitDoubts.end == SearchEnd::EvaluationLimit) {
+                int evaluations = 0;
+                ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, evaluations);
+                EXPECT_GT(evaluations, 300);
+            }
             continue;
         }
         ASSERT_EQ(status, 1);
