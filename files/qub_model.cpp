@@ -49,25 +49,36 @@ std::string realField(const std::string& text, float& value) {
     return std::string();
 }
 
-// Why a field is not a whole number within [low, high] ("" when it is one).
-// An integer written as a real ("1.0", "1e0") is that integer.
-std::string integerField(const std::string& text, long long low, long long high, long long& value) {
-    const std::string outside = "not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+// Whether a field is a whole number within [low, high]. An integer written
+// as a real ("1.0", "1e0") is that integer.
+enum class WholeField { Ok, NotANumber, NotWhole, Outside };
+WholeField wholeFieldIn(const std::string& text, long long low, long long high, long long& value) {
     long long n = 0;
     double d = 0.0;
     if (parseInt(text, n)) {
-        if (n < low || n > high) return outside;
+        if (n < low || n > high) return WholeField::Outside;
         value = n;
-        return std::string();
+        return WholeField::Ok;
     }
     if (!parseNumber(text, d)) {
         float f = 0.0f;
-        return wholeFloat(text, f) == Field::OutOfRange ? outside : "not a number";
+        return wholeFloat(text, f) == Field::OutOfRange ? WholeField::Outside : WholeField::NotANumber;
     }
-    if (d != std::floor(d)) return "not a whole number";
-    if (d < double(low) || d > double(high)) return outside;
+    if (d != std::floor(d)) return WholeField::NotWhole;
+    if (d < double(low) || d > double(high)) return WholeField::Outside;
     value = static_cast<long long>(d);
-    return std::string();
+    return WholeField::Ok;
+}
+
+// Why a field is not a whole number within [low, high] ("" when it is one).
+std::string integerField(const std::string& text, long long low, long long high, long long& value) {
+    switch (wholeFieldIn(text, low, high, value)) {
+        case WholeField::Ok: return std::string();
+        case WholeField::NotANumber: return "not a number";
+        case WholeField::NotWhole: return "not a whole number";
+        case WholeField::Outside: break;
+    }
+    return "not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
 struct Reader {
@@ -102,15 +113,15 @@ struct Reader {
         if (!next(what)) return false;
         const std::vector<std::string> fields = fieldsOf(line);
         long long n = 0;
-        const std::string why = fields.empty() ? "not a number" : integerField(fields[0], lo, hi, n);
-        if (why.rfind("not a whole number from", 0) == 0) {
+        const WholeField found = fields.empty() ? WholeField::NotANumber : wholeFieldIn(fields[0], lo, hi, n);
+        if (found == WholeField::Outside) {
             error = "line " + std::to_string(number) + ": " + what + " " + fields[0].substr(0, 40) + " is outside " +
                     std::to_string(lo) + " to " + std::to_string(hi);
             return false;
         }
         // A record line is no count: after the count come words only.
         double more = 0.0;
-        if (!why.empty() || (fields.size() > 1 && parseNumber(fields[1], more)))
+        if (found != WholeField::Ok || (fields.size() > 1 && parseNumber(fields[1], more)))
             return fail(std::string("does not hold ") + what);
         value = int(n);
         return true;
