@@ -37,10 +37,7 @@ double withinLimits(int p, double value) {
 // Every parameter of the column within its range (a range whose minimum
 // lies above its maximum is stored as typed and moves nothing).
 void keepWithinLimits(int column) {
-    for (int p = 1; p <= nvar; p++) {
-        const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
-        if (lo <= hi) vertex[p][column] = std::clamp(vertex[p][column], lo, hi);
-    }
+    for (int p = 1; p <= nvar; p++) vertex[p][column] = withinLimits(p, vertex[p][column]);
 }
 
 // ------------------------------------------------------------ seeds by code
