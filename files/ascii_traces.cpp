@@ -261,10 +261,12 @@ ReadResult readTextTraceFrom(TextReader& r, int count) {
     for (long long i = 0; i <= headers && r.next(line); ++i)
         if (i == headers) titles = line;
     if (r.lines.refused() || r.lines.failed()) return ReadResult();
-    // The unit the first value column's title names (after the time column).
+    // The unit the first value column's title names (after the time column),
+    // taken only from a line of as many titles as the file has columns: a
+    // header count off by one, or titles split at their blanks, name none.
     const std::vector<std::string> named = columnTitles(titles);
     const std::size_t valueColumn = columns >= 2 ? 1 : 0;
-    if (columns >= 1 && valueColumn < named.size()) {
+    if (columns >= 1 && named.size() == std::size_t(columns)) {
         r.trace.unit = unitOfColumnTitle(named[valueColumn]);
         r.trace.unitsRead = r.trace.unit.has_value();
     }
