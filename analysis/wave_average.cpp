@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "fileio/safe_write.h"
+#include "fileio/exact_numbers.h"
 #include "fileio/text_fields.h"
 
 namespace ivale {

@@ -15,6 +15,7 @@
 #include "analysis/measures.h"
 #include "analysis/wave_average.h"
 #include "engine/ms_to_samples.h"
+#include "fileio/exact_numbers.h"
 #include "fileio/text_fields.h"
 #include "shared/held_trace.h"
 #include "shared/shared_state.h"

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "fileio/exact_numbers.h"
 
 namespace ivale {
 

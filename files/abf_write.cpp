@@ -17,6 +17,7 @@
 
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
+#include "fileio/exact_numbers.h"
 #include "fileio/text_fields.h"
 #include "files/abf_layout.h"
 

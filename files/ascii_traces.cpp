@@ -21,6 +21,7 @@
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
 #include "fileio/safe_write.h"
+#include "fileio/exact_numbers.h"
 #include "fileio/text_fields.h"
 #include "fileio/text_lines.h"
 #include "files/trace_questions.h"
