@@ -22,7 +22,9 @@
 #include "shared/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_panel.h"
+#include "platform/aal/aal.h"
 #include "shared/rc_state.h"
+#include "singlechannel/butterworth_filter.h"
 #include "singlechannel/variance.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
@@ -149,6 +151,130 @@ TEST_F(VarianceTest, SubtractedAndFilteredVariances) {
         EXPECT_EQ(fit_variance[k], 0.0f);
         EXPECT_NEAR(fit_current[k], 50.0, 0.3);
     }
+}
+
+// A record of N independent channels of unitary current i, channel by
+// channel open with probability p(sample) at each sample (white noise of
+// variance i^2 N p (1 - p)), in fp_output.
+template <typename Popen>
+void channelEnsemble(int samples, int channels, double unitary, unsigned seed, Popen popen) {
+    ul_length = samples;
+    std::mt19937 generator(seed);
+    for (int i = 0; i < samples; ++i) {
+        std::binomial_distribution<int> open(channels, popen(i));
+        fp_output[i] = static_cast<float>(unitary * open(generator));
+    }
+}
+
+// The variance panel's filter: the high-pass corner `corner` (Hz), the
+// low-pass switch off, the filtered-data switch on; the trace is filtered.
+void filterOnTheVariancePanel(double corner) {
+    for (int panel : {panelHandleVar, panelHandleSpec}) {
+        ui::setCtrlVal(panel, panel == panelHandleVar ? VAR_HIGHPASS : SPEC_HIGHPASS, corner);
+        ui::setCtrlVal(panel, panel == panelHandleVar ? VAR_LOWPASSON : SPEC_LOWPASSON, 0);
+    }
+    ui::setCtrlVal(panelHandleVar, VAR_FILTERED, 1);
+    DATAPRESENT = 1;
+    BW_bandpass_filter();
+}
+
+bool saysTheFilterRings() {
+    for (const auto& p : ui::test::popups())
+        if (p.title == "! Warning" && p.text.find("still rings from steps in the response") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The open probability constant within each 50 ms fraction and stepping
+// between them (N 100, i 1.5 pA, 10 kHz), high-passed: each fraction's
+// variance is that of the filtered trace about the fraction's own mean (at
+// the default 1 Hz the filter leaves most of the current's mean in the
+// trace). What the steps leave ringing in the filtered trace still adds to
+// those variances: the share found in each fraction is that of the filter's
+// response to the exact course of the mean current, computed here; with it
+// taken off the variances are i^2 N p (1 - p) (pooled, within 3 standard
+// errors; the white noise less its share below the corner), and where it
+// exceeds a tenth it is said. At 200 Hz the ringing has died within a
+// fraction's first samples and nothing is said.
+TEST_F(VarianceTest, FilteredVarianceIsAboutTheFractionMeanAndTheRingingIsSaid) {
+    const int start = 2000, m = 500, fractions = 20, channels = 100;
+    const double unitary = 1.5;
+    auto popen = [&](int i) {
+        const int k = (i - start) / m;
+        return i < start || k >= fractions ? 0.0 : 0.05 + 0.9 * k / (fractions - 1);
+    };
+    adinterval = 0.1f;
+    const int samples = start + fractions * m + 2000;
+    channelEnsemble(samples, channels, unitary, 20240612u, popen);
+    struct Case {
+        double corner;   // Hz
+        bool said;
+    };
+    for (const Case c : {Case{1.0, true}, Case{200.0, false}}) {
+        SCOPED_TRACE(c.corner);
+        filterOnTheVariancePanel(c.corner);
+        region(start, start + fractions * m);
+        ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
+        ui::test::clearPopups();
+        commit(panelHandleVar, VAR_CALC);
+        ASSERT_EQ(numvardatapts, fractions);
+        EXPECT_EQ(saysTheFilterRings(), c.said);
+
+        std::vector<double> course(samples);
+        for (int i = 0; i < samples; ++i) course[i] = unitary * channels * popen(i);
+        ASSERT_EQ(aal::Bw_HPF(course.data(), samples, 1000.0 / adinterval, c.corner, 8, course.data()), aal::AAL_OK);
+        const FilterRinging ringing = filterRinging(start, fractions * m, fractions, filterAsTheTrace);
+        ASSERT_EQ(ringing.shares.size(), static_cast<std::size_t>(fractions));
+        double excess = 0.0, residual = 0.0, errorSquared = 0.0;
+        for (int k = 0; k < fractions; ++k) {
+            auto varianceOf = [m](const auto* x) {
+                double mean = 0.0, squares = 0.0;
+                for (int j = 0; j < m; ++j) mean += x[j];
+                mean /= m;
+                for (int j = 0; j < m; ++j) squares += (x[j] - mean) * (x[j] - mean);
+                return squares / (m - 1);
+            };
+            const int first = start + k * m;
+            const double variance = varianceOf(f_filter + first);
+            EXPECT_NEAR(fit_variance[k], variance, 1e-5 * variance) << "fraction " << k;
+            const double rings = varianceOf(course.data() + first);
+            // the fraction means the course is taken from are a few percent off
+            EXPECT_NEAR(ringing.shares[k], rings / variance, 0.01 + 0.2 * rings / variance) << "fraction " << k;
+            const double q = popen(first);
+            // white noise, less its share below the corner
+            const double truth = unitary * unitary * channels * q * (1 - q) * (1.0 - 2.0 * c.corner * adinterval / 1000.0);
+            excess += fit_variance[k] - truth;
+            residual += fit_variance[k] - rings - truth;
+            errorSquared += 2.0 * truth * truth / (m - 1);
+        }
+        EXPECT_LT(std::fabs(residual), 3.0 * std::sqrt(errorSquared)) << "without the ringing";
+        if (c.said) {
+            EXPECT_GT(excess, 3.0 * std::sqrt(errorSquared)) << "the ringing shows in the variances";
+        }
+    }
+}
+
+// A smooth response (the open probability rising and falling over 20 s, no
+// step anywhere, the record starting from 0 pA): high-passed at the default
+// 1 Hz, each fraction's variance lies within 3 % of the unfiltered one, and
+// no ringing is said.
+TEST_F(VarianceTest, SmoothResponseFilteredVarianceIsTheUnfilteredOne) {
+    const int samples = 200000, start = 20000, m = 1000, fractions = 160;
+    adinterval = 0.1f;
+    channelEnsemble(samples, 100, 1.5, 20240613u, [&](int i) {
+        return 0.45 * (1.0 - std::cos(2.0 * M_PI * i / samples));
+    });
+    filterOnTheVariancePanel(1.0);
+    ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
+    region(start, start + fractions * m);
+    ui::test::clearPopups();
+    commit(panelHandleVar, VAR_CALC);
+    ASSERT_EQ(numvardatapts, fractions);
+    const std::vector<float> filtered(fit_variance, fit_variance + fractions);
+    EXPECT_FALSE(saysTheFilterRings());
+    ui::setCtrlVal(panelHandleVar, VAR_FILTERED, 0);
+    commit(panelHandleVar, VAR_CALC);
+    for (int k = 0; k < fractions; ++k) EXPECT_NEAR(filtered[k], fit_variance[k], 0.03 * fit_variance[k]) << k;
 }
 
 // N independent channels of unitary current i open with probability p(t):
