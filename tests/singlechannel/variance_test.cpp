@@ -615,5 +615,88 @@ TEST_F(VarianceTest, StraightLineDataLeaveNUndeterminedAndSaySo) {
     }
 }
 
+
+// Responses that change within their fractions (a rise and decay of the
+// open probability over a few fractions): the trend within each fraction adds
+// variance where the current changes fastest, and the least-squares parabola
+// mostly bends upward, N below 0. Such a fit is never shown as converged and
+// says that the parabola does not describe the points wherever the points
+// determine N; where the least-squares point of the model's linear part (i,
+// 1/N, baseline) is determined, computed here, the fit says nothing of
+// parameters the points do not determine. With and without the baseline.
+TEST_F(VarianceTest, ResponseChangingWithinFractionsIsNeverAParabolaBelowZeroChannels) {
+    int belowZero = 0, determinedBelowZero = 0, withinError = 0;
+    for (unsigned seed : {2u, 5u, 11u, 24u, 31u, 53u}) {
+        // the response of this case, drawn from its seed
+        std::mt19937 draw(seed);
+        std::uniform_real_distribution<double> u(0, 1);
+        const int channels = 20 + static_cast<int>(u(draw) * 500);
+        const double unitary = (u(draw) < 0.5 ? -1 : 1) * (0.3 + 2 * u(draw));
+        const double rise = 0.3 + 3 * u(draw), decay = rise * (2 + 15 * u(draw));   // ms
+        const int fractions = 6 + static_cast<int>(u(draw) * 20), m = 100 + static_cast<int>(u(draw) * 1500);
+        const double largest = 0.2 + 0.75 * u(draw);
+        const int start = 100, samples = start + fractions * m + 100;
+        adinterval = 0.01f;
+        auto shape = [&](int i) {
+            const double t = (i - start) * 0.01;
+            return t <= 0 ? 0.0 : std::exp(-t / decay) - std::exp(-t / rise);
+        };
+        double peak = 0.0;
+        for (int i = 0; i < samples; ++i) peak = std::max(peak, shape(i));
+        channelEnsemble(samples, channels, unitary, seed, [&](int i) { return largest * shape(i) / peak; });
+        region(start, start + fractions * m);
+        ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
+        commit(panelHandleVar, VAR_CALC);
+        ASSERT_EQ(numvardatapts, fractions);
+        for (int base : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << (base ? ", with the baseline" : ""));
+            // The least-squares point: condition of the column-scaled design,
+            // and the standard error of 1/N from the residual variance.
+            const int k = base ? 3 : 2;
+            Eigen::MatrixXd design(fractions, k);
+            Eigen::VectorXd variance(fractions);
+            for (int f = 0; f < fractions; ++f) {
+                const double I = fit_current[f];
+                design(f, 0) = I;
+                design(f, 1) = -I * I;
+                if (base) design(f, 2) = 1.0;
+                variance[f] = fit_variance[f];
+            }
+            const Eigen::VectorXd scale = design.colwise().norm().transpose();
+            const Eigen::MatrixXd scaled = design * scale.cwiseInverse().asDiagonal();
+            const Eigen::VectorXd sigma = scaled.jacobiSvd().singularValues();
+            const bool unique = sigma[0] / sigma[k - 1] <= 1e5;
+            const Eigen::MatrixXd inverse = (scaled.transpose() * scaled).inverse();
+            const Eigen::VectorXd best = (inverse * scaled.transpose() * variance).cwiseQuotient(scale);
+            const double residualVariance = (design * best - variance).squaredNorm() / (fractions - k);
+            const double inverseN = best[1], error = std::sqrt(residualVariance * inverse(1, 1)) / scale[1];
+
+            ui::setCtrlVal(panelHandleVar, VAR_UNITCURRENT, 1.0f);
+            ui::setCtrlVal(panelHandleVar, VAR_PARABOLAN, 100.0f);
+            ui::setCtrlVal(panelHandleVar, VAR_BASEVAR, 0.0f);
+            ui::setCtrlVal(panelHandleVar, VAR_BASEVARFIT, base);
+            ui::test::clearPopups();
+            commit(panelHandleVar, VAR_FIT1);
+            const std::string said = ui::test::popups().empty() ? "" : ui::test::lastPopup().text;
+            if (var_number < 0.0f) {
+                ++belowZero;
+                EXPECT_NE(value<int>(panelHandleVar, VAR_RESULTCODE), 1) << "N " << var_number;
+                EXPECT_TRUE(testing::saysNotToBeTrusted()) << "N " << var_number;
+                if (unique && std::fabs(inverseN) > error) {
+                    ++determinedBelowZero;
+                    EXPECT_NE(said.find("is below 0: the parabola does not describe these points"), std::string::npos)
+                        << said;
+                }
+            }
+            if (unique) {
+                EXPECT_EQ(said.find("determine"), std::string::npos) << said;
+                withinError += std::fabs(inverseN) <= error;
+            }
+        }
+    }
+    EXPECT_GE(determinedBelowZero, 4) << "of " << belowZero << " fits with N below 0";
+    EXPECT_GE(withinError, 2) << "fits whose 1/N lies within its standard error of 0";
+}
+
 }  // namespace
 }  // namespace ivale
