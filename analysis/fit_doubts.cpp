@@ -255,6 +255,7 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
     if (doubts.flatData)
         add(context == 6 ? "the data are flat (no dose-response to fit)" : "the data are flat (nothing to fit)");
     if (doubts.negativeGoodness) add("goodness of fit below 0");
+    if (!doubts.contextDoubt.empty()) add(doubts.contextDoubt);
     for (const HeldParameter& h : doubts.held)
         add(name(h.row) + " at its " + (h.upper ? "upper" : "lower") + " limit");
     if (!doubts.undeterminedText.empty()) {

@@ -40,9 +40,12 @@ struct FitDoubts {
     // Why a result 2 ended (analysis/search_end.h); its reason is said
     // unless another doubt names it (undetermined parameters).
     SearchEnd end = SearchEnd::Converged;
+    // A doubt of the fit context's own, in its words (the variance
+    // parabola's channel count below 0); empty for none.
+    std::string contextDoubt;
     bool any() const {
         return flatData || negativeGoodness || !held.empty() || undeterminedRow != 0 || !checkedUndetermined.empty() ||
-               searchEndReason(end) != nullptr;
+               searchEndReason(end) != nullptr || !contextDoubt.empty();
     }
 };
 

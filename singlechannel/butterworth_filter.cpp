@@ -62,6 +62,14 @@ void drawDataGraphs(int n) {
     }
 }
 
+// The filters that made f_filter at its last rebuild: a stage a corner
+// refused passed the trace on unchanged.
+struct FilterChain {
+    double fs = 0.0, highPass = 0.0, lowPass = 0.0;
+    bool highPassed = false, bandPassed = false;
+};
+FilterChain lastChain;
+
 // The corner boxes of one panel and of the other.
 struct CornerBoxes {
     int panel, highPass, lowPass;
@@ -118,22 +126,35 @@ void BW_bandpass_filter() {
     const double nyquist = fs / 2.0;
     // A filter that refuses its corners passes the trace on unchanged, and
     // the user is told which corner to mend.
+    lastChain = {fs, d_BW_highpass, d_BW_lowpass, true, false};
     if (aal::Bw_HPF(d_output, n, fs, d_BW_highpass, FILTER_ORDER, d_filter) != aal::AAL_OK) {
+        lastChain.highPassed = false;
         std::copy(d_output, d_output + n, d_filter);
         ui::messagePopup("!", "The high-pass corner frequency (" + hertz(d_BW_highpass) +
                                   ") must lie between 0 and the Nyquist frequency (" + hertz(nyquist) +
                                   "); the gray trace is not high-pass filtered.");
     }
     std::copy(d_filter, d_filter + n, d_output);
-    if (lowPassSwitch() &&
-        aal::Bw_BPF(d_filter, n, fs, d_BW_highpass, d_BW_lowpass, FILTER_ORDER, d_filter) != aal::AAL_OK)
-        ui::messagePopup("!", "The low-pass corner frequency (" + hertz(d_BW_lowpass) +
-                                  ") must lie above the high-pass corner (" + hertz(d_BW_highpass) +
-                                  ") and below the Nyquist frequency (" + hertz(nyquist) +
-                                  "); the gray trace is not low-pass filtered.");
+    if (lowPassSwitch()) {
+        lastChain.bandPassed =
+            aal::Bw_BPF(d_filter, n, fs, d_BW_highpass, d_BW_lowpass, FILTER_ORDER, d_filter) == aal::AAL_OK;
+        if (!lastChain.bandPassed)
+            ui::messagePopup("!", "The low-pass corner frequency (" + hertz(d_BW_lowpass) +
+                                      ") must lie above the high-pass corner (" + hertz(d_BW_highpass) +
+                                      ") and below the Nyquist frequency (" + hertz(nyquist) +
+                                      "); the gray trace is not low-pass filtered.");
+    }
     for (int i = 0; i < n; ++i) f_filter[i] = static_cast<float>(d_filter[i]);
     drawDataGraphs(n);
 }
+
+void filterAsTheTrace(double* x, int n) {
+    if (n < 1) return;
+    if (lastChain.highPassed) aal::Bw_HPF(x, n, lastChain.fs, lastChain.highPass, FILTER_ORDER, x);
+    if (lastChain.bandPassed) aal::Bw_BPF(x, n, lastChain.fs, lastChain.highPass, lastChain.lowPass, FILTER_ORDER, x);
+}
+
+double lastHighPassCorner() { return lastChain.highPassed ? lastChain.highPass : 0.0; }
 
 // ---------------------------------------------------------------- callbacks
 

@@ -8,5 +8,11 @@ namespace ivale {
 // on, an order-8 band-pass up to d_BW_lowpass; redraws both data graphs.
 // Does nothing while DATAPRESENT is 0.
 void BW_bandpass_filter();
+// Runs the filters that made f_filter at its last rebuild (the same corners;
+// a stage that refused its corners left out) over the n samples of x, in
+// place, from rest.
+void filterAsTheTrace(double* x, int n);
+// The high-pass corner (Hz) of the last rebuild; 0 when it was refused.
+double lastHighPassCorner();
 
 }  // namespace ivale

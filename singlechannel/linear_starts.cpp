@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "analysis/undetermined_parameters.h"
-#include "engine/equilibrium.h"
+#include "engine/linear_least_squares.h"
 #include "fitlimits/fit_limit_tables.h"
 
 namespace ivale {
@@ -56,31 +57,48 @@ bool lowerBeyondTolerance(double candidate, double squares) {
 }
 
 // ------------------------------------------------------------ parabola
+}  // namespace
+
+ParabolaPoint parabolaLeastSquares() {
+    ParabolaPoint point;
+    const int n = fitPointsInUse();
+    const int k = BASEVARFIT ? 3 : 2;
+    if (n <= k) return point;
+    std::vector<double> a(static_cast<std::size_t>(n) * k), y(n);
+    double largest = 0.0;
+    for (int i = 0; i < n; i++) {
+        const double I = fitarray[0][i];
+        const double row[3] = {I, -I * I, 1.0};
+        for (int j = 0; j < k; j++) a[static_cast<std::size_t>(i) * k + j] = row[j];
+        y[i] = fitarray[1][i];
+        largest = std::max(largest, std::fabs(y[i]));
+    }
+    // The variances are single precision: their scatter is never below
+    // their rounding.
+    const double rounding = std::numeric_limits<float>::epsilon() * largest;
+    const LinearLeastSquares fit = linearLeastSquares(a, n, k, y, rounding * rounding);
+    if (!std::isfinite(fit.condition)) return point;
+    point.made = true;
+    point.current = fit.x[0];
+    point.inverseNumber = fit.x[1];
+    point.baseline = BASEVARFIT ? fit.x[2] : 0.0;
+    point.inverseNumberError = fit.standardError[1];
+    point.determined = fit.determined();
+    return point;
+}
+
+namespace {
+
 bool parabolaStart(double squares) {
     const int n = fitPointsInUse();
     const int k = BASEVARFIT ? 3 : 2;
     if (n <= k || anyHeld(k)) return false;
-    // Columns I, -I^2 and 1, each scaled to its largest value.
-    std::vector<double> a(static_cast<std::size_t>(n) * k), y(n), scale(k, 0.0);
-    for (int i = 0; i < n; i++) {
-        const double I = fitarray[0][i];
-        const double row[3] = {I, -I * I, 1.0};
-        for (int j = 0; j < k; j++) {
-            a[static_cast<std::size_t>(i) * k + j] = row[j];
-            scale[j] = std::max(scale[j], std::fabs(row[j]));
-        }
-        y[i] = fitarray[1][i];
-    }
-    for (int j = 0; j < k; j++)
-        if (!(scale[j] > 0.0)) return false;
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < k; j++) a[static_cast<std::size_t>(i) * k + j] /= scale[j];
-    std::vector<double> x = leastSquaresQR(a, n, k, y);
-    for (int j = 0; j < k; j++) x[j] /= scale[j];
-    if (!(x[1] != 0.0) || !std::isfinite(x[0]) || !std::isfinite(x[1])) return false;
+    const ParabolaPoint x = parabolaLeastSquares();
+    if (!x.made || !(x.inverseNumber != 0.0) || !std::isfinite(x.current) || !std::isfinite(x.inverseNumber))
+        return false;
     // The seeds are single precision: the start is what they hold.
-    const float current = static_cast<float>(x[0]), number = static_cast<float>(1.0 / x[1]);
-    const float baseline = BASEVARFIT ? static_cast<float>(x[2]) : var_baseline;
+    const float current = static_cast<float>(x.current), number = static_cast<float>(1.0 / x.inverseNumber);
+    const float baseline = BASEVARFIT ? static_cast<float>(x.baseline) : var_baseline;
     const double point[4] = {0.0, current, number, baseline};
     if (!std::isfinite(number) || !insideLimits(point, k)) return false;
     const double candidate = squaresAbout([&](double I) {

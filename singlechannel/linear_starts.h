@@ -11,6 +11,8 @@
 // the spectrum, a second component used up on the first) never leaves.
 #pragma once
 
+#include <cmath>
+
 namespace ivale {
 
 // For the loaded points and the context in force: when the linear part's
@@ -20,5 +22,19 @@ namespace ivale {
 // var_number, var_baseline or f_cutoff1, f_gzero1, f_cutoff2, f_gzero2) and
 // true is returned; otherwise nothing changes.
 bool betterLinearStart(double squares);
+
+// The least-squares point of the parabola's linear part (i, 1/N and, with
+// BASEVARFIT, the baseline) at the loaded points, whatever the seeds, limits
+// and fixed parameters.
+struct ParabolaPoint {
+    bool made = false;   // more points than parameters, none of them a column of zeros
+    double current = 0.0, inverseNumber = 0.0, baseline = 0.0;
+    double inverseNumberError = HUGE_VAL;   // standard error of 1/N
+    bool determined = false;                // the design's condition number within UNDETERMINED_CONDITION
+    // The points determine N: its sign, and its size within a factor e (1/N
+    // at least one standard error from 0).
+    bool numberDetermined() const { return determined && std::fabs(inverseNumber) > inverseNumberError; }
+};
+ParabolaPoint parabolaLeastSquares();
 
 }  // namespace ivale

@@ -47,8 +47,10 @@ int samplesInUse() { return traceLength(); }
 
 double sampleSeconds() { return static_cast<double>(traceInterval()) / 1000.0; }
 
-// Fraction of the capacitive current that passes the one-pole lag in one
-// sample interval.
+// Weight of the newest sample in the one-pole low-pass of corner Fc (the lag
+// of the capacitive correction): the filtered value moves this fraction of
+// the way to each new sample, 1 - exp(-2 pi dt Fc), so a step reaches 63 %
+// after a time 1 / (2 pi Fc).
 double lagFactor(float Fc) { return 1.0 - std::exp(-TWO_PI * sampleSeconds() * Fc); }
 
 double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr) : 0.0; }
@@ -56,20 +58,23 @@ double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr)
 // The one pass shared by both corrections: the capacitive term, then the
 // voltage factor that `factor` gives for sample i at membrane potential vm
 // (the sample's value once the capacitive current is removed is multiplied
-// by it).
+// by it). The capacitive current Cm dVm/dt goes through the one-pole
+// low-pass of corner Fc, its state carried from sample to sample from 0
+// before the first sample (which has no capacitive term); with Fc far above
+// the sampling rate the whole current is corrected at every sample.
 template <typename VoltageFactor>
 void correctTrace(float fracC, float Fc, VoltageFactor factor) {
     const double vh = f_RC_voltage, rs = f_Rs, cm = f_Cm;
     const double dt = sampleSeconds(), k = lagFactor(Fc);
     const int n = samplesInUse();
-    double previousVm = 0.0;
+    double previousVm = 0.0, lagged = 0.0;
     for (int i = 0; i < n; ++i) {
         double current = fp_output[i];
         const double vm = vh - 1e-12 * current * rs;
         const double f = factor(i, vm);
         if (i >= 1) {
-            const double capacitive = cm * (vm - previousVm) / dt * k;
-            current -= 1e12 * fracC * capacitive;
+            lagged += k * (cm * (vm - previousVm) / dt - lagged);
+            current -= 1e12 * fracC * lagged;
         }
         fp_output[i] = static_cast<float>(current * f);
         previousVm = vm;

@@ -7,8 +7,8 @@
 namespace ivale {
 
 // Corrects samples 0 .. ul_length - 1 of fp_output in place for the
-// capacitive current (fraction fracC, through a one-pole lag of corner Fc in
-// Hz) and for the series-resistance voltage error (fraction fracV) under a
+// capacitive current (fraction fracC, through a one-pole low-pass of corner
+// Fc in Hz whose state runs from sample to sample) and for the series-resistance voltage error (fraction fracV) under a
 // linear current-voltage relation through f_RC_Vreversal. Leaves
 // RC_CORRECTED to the caller.
 void RsCorrection3(float fracV, float fracC, float Fc);

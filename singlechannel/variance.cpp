@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "analysis/fit_models.h"
 #include "fileio/safe_write.h"
@@ -48,26 +49,51 @@ void show(int control, double value) {
     if (panelHandleVar > 0) ui::setCtrlVal(panelHandleVar, control, value);
 }
 
+// Variance of the m values from x about `mean` (in double).
+template <typename Value>
+double varianceAbout(const Value* x, int m, double mean) {
+    double squares = 0.0;
+    for (int j = 0; j < m; ++j) {
+        const double d = static_cast<double>(x[j]) - mean;
+        squares += d * d;
+    }
+    return squares / (m - 1);
+}
+
+// Mean of the m values from x (in double).
+template <typename Value>
+double meanOf(const Value* x, int m) {
+    double sum = 0.0;
+    for (int j = 0; j < m; ++j) sum += x[j];
+    return sum / m;
+}
+
+// The fraction length of `fractions` fractions of the region, or 0 when they
+// cannot be made (fewer than 2 samples each, or more fractions than variance
+// points); the region is limited to the trace first.
+int fractionLength(int& start, int& length, int fractions) {
+    clampRegion(start, length);
+    if (fractions < 1 || fractions > VARDATA_CAPACITY) return 0;
+    const int m = length / fractions;
+    return m < 2 ? 0 : m;   // a fraction of one sample has no variance
+}
+
 }  // namespace
 
 bool calculateVariance(int start, int length, int fractions, bool subtract, bool filtered) {
-    clampRegion(start, length);
-    if (fractions < 1 || fractions > VARDATA_CAPACITY) return false;
-    const int m = length / fractions;
-    if (m < 2) return false;   // a fraction of one sample has no variance
+    const int m = fractionLength(start, length, fractions);
+    if (m == 0) return false;
     double meanSum = 0.0, varianceSum = 0.0;
     for (int k = 0; k < fractions; ++k) {
         const int first = start + k * m;
         float sum = 0.0f;
         for (int j = 0; j < m; ++j) sum += fp_output[first + j];
         float mean = sum / static_cast<float>(m);
-        double squares = 0.0;
-        for (int j = 0; j < m; ++j) {
-            const double d = filtered ? static_cast<double>(f_filter[first + j])
-                                      : static_cast<double>(fp_output[first + j]) - mean;
-            squares += d * d;
-        }
-        float variance = static_cast<float>(squares / (m - 1));
+        // The filtered trace is taken about its own mean in the fraction: a
+        // high-pass filter leaves part of the current's mean in it.
+        const float* from = filtered ? f_filter + first : fp_output + first;
+        const double about = filtered ? meanOf(from, m) : static_cast<double>(mean);
+        float variance = static_cast<float>(varianceAbout(from, m, about));
         if (subtract) {
             mean -= baseline;
             variance -= baselinevariance;
@@ -82,6 +108,48 @@ bool calculateVariance(int start, int length, int fractions, bool subtract, bool
     numvardatapts = fractions;
     VARDATA = 2;
     return true;
+}
+
+FilterRinging filterRinging(int start, int length, int fractions, const std::function<void(double*, int)>& filter) {
+    FilterRinging found;
+    const int m = fractionLength(start, length, fractions);
+    if (m == 0) return found;
+    // The course of the current as a staircase of its means over blocks of
+    // the fractions' grid, from the trace's first sample (where the filter
+    // starts from rest) to the region's end.
+    const int end = start + fractions * m;
+    std::vector<double> course(static_cast<std::size_t>(end));
+    for (int to = end; to > 0;) {
+        const int from = std::max(0, to - m);
+        const double level = meanOf(fp_output + from, to - from);
+        std::fill(course.begin() + from, course.begin() + to, level);
+        to = from;
+    }
+    filter(course.data(), end);
+    for (int k = 0; k < fractions; ++k) {
+        const int first = start + k * m;
+        const double ringing = varianceAbout(course.data() + first, m, meanOf(course.data() + first, m));
+        const double variance = varianceAbout(f_filter + first, m, meanOf(f_filter + first, m));
+        const double share = variance > 0.0 ? std::min(ringing / variance, 1.0) : (ringing > 0.0 ? 1.0 : 0.0);
+        found.shares.push_back(share);
+        found.largestShare = std::max(found.largestShare, share);
+        if (share > RINGING_SHARE) {
+            if (found.fractions == 0) found.first = k;
+            ++found.fractions;
+        }
+    }
+    return found;
+}
+
+std::string ringingWarning(const FilterRinging& ringing, int fractions, double corner) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "The high-pass filter (%.6g Hz) still rings from steps in the response: its ringing makes up "
+                  "more than a tenth of the variance in %d of the %d fractions (up to %.0f %%; the first is "
+                  "fraction %d). Those variances are too large: raise the high-pass corner, or begin the "
+                  "region later after a step.",
+                  corner, ringing.fractions, fractions, 100.0 * ringing.largestShare, ringing.first + 1);
+    return text;
 }
 
 void plotVarianceData() {
@@ -216,7 +284,8 @@ int FxnCalcVar(int, int, int event, void*, int, int) {
     cursorRegion(p, VAR_DATAGRAPH, 1, start, length);
     int fractions = 1;
     ui::getCtrlVal(p, VAR_NUMFRACTIONS, fractions);
-    if (!calculateVariance(start, length, fractions, panelSwitch(VAR_SUBTRACT) != 0, panelSwitch(VAR_FILTERED) != 0)) {
+    const bool filtered = panelSwitch(VAR_FILTERED) != 0;
+    if (!calculateVariance(start, length, fractions, panelSwitch(VAR_SUBTRACT) != 0, filtered)) {
         ui::messagePopup("! Error", "Not enough data points selected between cursors.");
         return 0;
     }
@@ -226,6 +295,11 @@ int FxnCalcVar(int, int, int event, void*, int, int) {
     ui::setCtrlAttribute(p, VAR_FITGRAPH, ui::ATTR_XNAME, "Current (pA)");
     ui::deleteGraphPlot(p, VAR_FITGRAPH, -1);
     plotVarianceData();
+    if (filtered) {
+        const FilterRinging ringing = filterRinging(start, length, fractions, filterAsTheTrace);
+        if (ringing.fractions > 0)
+            ui::messagePopup("! Warning", ringingWarning(ringing, fractions, lastHighPassCorner()));
+    }
     return 0;
 }
 UI_CALLBACK(FxnCalcVar);

@@ -10,6 +10,7 @@
 
 #include "analysis/fit_readouts.h"
 #include "analysis/fit_doubts.h"
+#include "analysis/search_end.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
@@ -82,6 +83,58 @@ bool chooseFile(const char* title, int mode, std::string& path) {
     return ui::fileSelectPopup("", "*.asc", "*.asc", title, mode, path) != ui::FILE_CANCELLED;
 }
 
+// The parabola's own judgement of the fit that just ended with `result`,
+// made on the engine's doubts; returns the result to show. The model is
+// linear in i, 1/N and the baseline, so what the points determine is read
+// from the least-squares point of that linear part (linear_starts.h). Where
+// its design is determined, the engine's claims that the points do not
+// determine a parameter give way: either N is determined (1/N at least one
+// standard error from 0), or within one standard error the points lie on a
+// straight line, which is said with the channel counts they allow. A
+// determined channel count below 0 bends the parabola upward, which no
+// ensemble of channels does: the parabola does not describe the points.
+int judgeParabola(int result, FitDoubts& doubts) {
+    if (result == 3 || doubts.flatData) return result;
+    const int rows = BASEVARFIT ? 3 : 2;
+    bool held = false;
+    for (int p = 1; p <= rows; ++p) held = held || (FIXED && fixedvar[p]);
+    const ParabolaPoint point = held ? ParabolaPoint{} : parabolaLeastSquares();
+    const char* name = fitRowName(-7, 2);
+    const double number = var_number;
+    char text[300] = "";
+    auto belowZero = [&] {
+        std::snprintf(text, sizeof text, "%s of %.4g is below 0: the parabola does not describe these points", name,
+                      number);
+    };
+    if (point.made && point.determined) {
+        doubts.undeterminedRow = 0;
+        doubts.undeterminedText.clear();
+        doubts.checkedUndetermined.clear();
+        doubts.checkedUndeterminedText.clear();
+        if (point.numberDetermined()) {
+            if (doubts.end == SearchEnd::Undetermined) {   // at a minimum the check confirmed
+                doubts.end = SearchEnd::Converged;
+                result = 1;
+            }
+            if (number < 0.0) belowZero();
+        } else {
+            const double low = point.inverseNumber - point.inverseNumberError;
+            const double high = point.inverseNumber + point.inverseNumberError;
+            const int n = std::snprintf(text, sizeof text,
+                                        "%s of %.4g: within one standard error of 1/N (%.3g +- %.3g) the points lie "
+                                        "on a straight line",
+                                        name, number, point.inverseNumber, point.inverseNumberError);
+            if (high > 0.0 && low < 0.0 && n > 0 && n < static_cast<int>(sizeof text))
+                std::snprintf(text + n, sizeof text - n, ", and allow any N above %.3g or below %.3g", 1.0 / high,
+                              1.0 / low);
+        }
+    } else if (number < 0.0 && !doubts.any()) {
+        belowZero();
+    }
+    doubts.contextDoubt = text;
+    lastFitDoubts = doubts;
+    return result;
+}
 
 }  // namespace
 
@@ -169,8 +222,8 @@ int FxnVarFit1(int, int, int event, void*, int, int) {
     useLimits(var1_hiloparameter, 3);
     varloadfitarray();
     const int result = runVarianceFitLoop(numrestarts + 1);
-    const FitDoubts doubts = engineFitDoubts(result, true, var1_hiloparameter);
-    showFitStatus(result);
+    FitDoubts doubts = engineFitDoubts(result, true, var1_hiloparameter);
+    showFitStatus(judgeParabola(result, doubts));
     markFitResult(panelHandleVar, VAR_RESULTCODE, doubts);
     SetVarianceFitValues();
     plotFit();

@@ -78,6 +78,46 @@ TEST_F(RscmTest, CorrectionUndoesASimulatedSeriesResistanceError) {
     for (int i = 0; i < n; ++i) ASSERT_NEAR(fp_output[i], truth[i], 2e-4 * std::fabs(truth[i]) + 0.01) << i;
 }
 
+// The capacitive correction passes through a one-pole low-pass of corner
+// Fc: each sample's correction is the capacitive current Cm dVm/dt of every
+// sample so far weighted by (1 - a) a^(age in samples), a = exp(-2 pi dt Fc)
+// (the filter's impulse response, summed here sample by sample). At a corner
+// far above the sampling rate the whole capacitive current of each sample is
+// corrected. Both with the voltage factor of a linear current-voltage
+// relation applied after.
+TEST_F(RscmTest, CapacitiveCorrectionThroughAOnePoleLowPass) {
+    const double rs = f_Rs, cm = f_Cm, vh = f_RC_voltage, vrev = f_RC_Vreversal, dt = 1e-5;
+    const double fracV = 0.5, fracC = 0.8;
+    const int n = 400;
+    std::vector<float> wave(n);
+    for (int i = 0; i < n; ++i)
+        wave[i] = static_cast<float>((i >= 50 && i < 250 ? -800.0 : -100.0) + 300.0 * std::sin(i * 0.07));
+    struct Case {
+        const char* name;
+        float corner;   // Hz
+    };
+    for (const Case c : {Case{"1 kHz", 1000.0f}, Case{"far above the sampling rate", 1e12f}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> vm(n), capacitive(n, 0.0);
+        for (int i = 0; i < n; ++i) vm[i] = vh - 1e-12 * wave[i] * rs;
+        for (int i = 1; i < n; ++i) capacitive[i] = cm * (vm[i] - vm[i - 1]) / dt;
+        const double a = std::exp(-2.0 * M_PI * dt * c.corner);
+        trace(wave);
+        RsCorrection3(static_cast<float>(fracV), static_cast<float>(fracC), c.corner);
+        double largestCorrection = 0.0;
+        for (int i = 0; i < n; ++i) {
+            double lagged = 0.0;
+            for (int j = 1; j <= i; ++j) lagged += (1.0 - a) * std::pow(a, i - j) * capacitive[j];
+            if (c.corner > 1e9f) ASSERT_NEAR(lagged, capacitive[i], 1e-12 * std::fabs(capacitive[i]));
+            const double factor = 1.0 - fracV + fracV * (vh - vrev) / (vm[i] - vrev);
+            const double expected = (wave[i] - 1e12 * fracC * lagged) * factor;
+            ASSERT_NEAR(fp_output[i], expected, 1e-5 * std::fabs(expected) + 1e-3) << "sample " << i;
+            largestCorrection = std::max(largestCorrection, std::fabs(1e12 * fracC * lagged));
+        }
+        EXPECT_GT(largestCorrection, 100.0) << "the correction is not lost in the tolerance";
+    }
+}
+
 TEST_F(RscmTest, LinearCorrectionEdgeCases) {
     // defaults: -100 pA gives Vm = -0.099 V and becomes -100 x 0.1 / 0.099
     trace({-100.0f, -100.0f, -100.0f});

@@ -22,7 +22,9 @@
 #include "shared/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_panel.h"
+#include "platform/aal/aal.h"
 #include "shared/rc_state.h"
+#include "singlechannel/butterworth_filter.h"
 #include "singlechannel/variance.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
@@ -149,6 +151,130 @@ TEST_F(VarianceTest, SubtractedAndFilteredVariances) {
         EXPECT_EQ(fit_variance[k], 0.0f);
         EXPECT_NEAR(fit_current[k], 50.0, 0.3);
     }
+}
+
+// A record of N independent channels of unitary current i, channel by
+// channel open with probability p(sample) at each sample (white noise of
+// variance i^2 N p (1 - p)), in fp_output.
+template <typename Popen>
+void channelEnsemble(int samples, int channels, double unitary, unsigned seed, Popen popen) {
+    ul_length = samples;
+    std::mt19937 generator(seed);
+    for (int i = 0; i < samples; ++i) {
+        std::binomial_distribution<int> open(channels, popen(i));
+        fp_output[i] = static_cast<float>(unitary * open(generator));
+    }
+}
+
+// The variance panel's filter: the high-pass corner `corner` (Hz), the
+// low-pass switch off, the filtered-data switch on; the trace is filtered.
+void filterOnTheVariancePanel(double corner) {
+    for (int panel : {panelHandleVar, panelHandleSpec}) {
+        ui::setCtrlVal(panel, panel == panelHandleVar ? VAR_HIGHPASS : SPEC_HIGHPASS, corner);
+        ui::setCtrlVal(panel, panel == panelHandleVar ? VAR_LOWPASSON : SPEC_LOWPASSON, 0);
+    }
+    ui::setCtrlVal(panelHandleVar, VAR_FILTERED, 1);
+    DATAPRESENT = 1;
+    BW_bandpass_filter();
+}
+
+bool saysTheFilterRings() {
+    for (const auto& p : ui::test::popups())
+        if (p.title == "! Warning" && p.text.find("still rings from steps in the response") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The open probability constant within each 50 ms fraction and stepping
+// between them (N 100, i 1.5 pA, 10 kHz), high-passed: each fraction's
+// variance is that of the filtered trace about the fraction's own mean (at
+// the default 1 Hz the filter leaves most of the current's mean in the
+// trace). What the steps leave ringing in the filtered trace still adds to
+// those variances: the share found in each fraction is that of the filter's
+// response to the exact course of the mean current, computed here; with it
+// taken off the variances are i^2 N p (1 - p) (pooled, within 3 standard
+// errors; the white noise less its share below the corner), and where it
+// exceeds a tenth it is said. At 200 Hz the ringing has died within a
+// fraction's first samples and nothing is said.
+TEST_F(VarianceTest, FilteredVarianceIsAboutTheFractionMeanAndTheRingingIsSaid) {
+    const int start = 2000, m = 500, fractions = 20, channels = 100;
+    const double unitary = 1.5;
+    auto popen = [&](int i) {
+        const int k = (i - start) / m;
+        return i < start || k >= fractions ? 0.0 : 0.05 + 0.9 * k / (fractions - 1);
+    };
+    adinterval = 0.1f;
+    const int samples = start + fractions * m + 2000;
+    channelEnsemble(samples, channels, unitary, 20240612u, popen);
+    struct Case {
+        double corner;   // Hz
+        bool said;
+    };
+    for (const Case c : {Case{1.0, true}, Case{200.0, false}}) {
+        SCOPED_TRACE(c.corner);
+        filterOnTheVariancePanel(c.corner);
+        region(start, start + fractions * m);
+        ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
+        ui::test::clearPopups();
+        commit(panelHandleVar, VAR_CALC);
+        ASSERT_EQ(numvardatapts, fractions);
+        EXPECT_EQ(saysTheFilterRings(), c.said);
+
+        std::vector<double> course(samples);
+        for (int i = 0; i < samples; ++i) course[i] = unitary * channels * popen(i);
+        ASSERT_EQ(aal::Bw_HPF(course.data(), samples, 1000.0 / adinterval, c.corner, 8, course.data()), aal::AAL_OK);
+        const FilterRinging ringing = filterRinging(start, fractions * m, fractions, filterAsTheTrace);
+        ASSERT_EQ(ringing.shares.size(), static_cast<std::size_t>(fractions));
+        double excess = 0.0, residual = 0.0, errorSquared = 0.0;
+        for (int k = 0; k < fractions; ++k) {
+            auto varianceOf = [m](const auto* x) {
+                double mean = 0.0, squares = 0.0;
+                for (int j = 0; j < m; ++j) mean += x[j];
+                mean /= m;
+                for (int j = 0; j < m; ++j) squares += (x[j] - mean) * (x[j] - mean);
+                return squares / (m - 1);
+            };
+            const int first = start + k * m;
+            const double variance = varianceOf(f_filter + first);
+            EXPECT_NEAR(fit_variance[k], variance, 1e-5 * variance) << "fraction " << k;
+            const double rings = varianceOf(course.data() + first);
+            // the fraction means the course is taken from are a few percent off
+            EXPECT_NEAR(ringing.shares[k], rings / variance, 0.01 + 0.2 * rings / variance) << "fraction " << k;
+            const double q = popen(first);
+            // white noise, less its share below the corner
+            const double truth = unitary * unitary * channels * q * (1 - q) * (1.0 - 2.0 * c.corner * adinterval / 1000.0);
+            excess += fit_variance[k] - truth;
+            residual += fit_variance[k] - rings - truth;
+            errorSquared += 2.0 * truth * truth / (m - 1);
+        }
+        EXPECT_LT(std::fabs(residual), 3.0 * std::sqrt(errorSquared)) << "without the ringing";
+        if (c.said) {
+            EXPECT_GT(excess, 3.0 * std::sqrt(errorSquared)) << "the ringing shows in the variances";
+        }
+    }
+}
+
+// A smooth response (the open probability rising and falling over 20 s, no
+// step anywhere, the record starting from 0 pA): high-passed at the default
+// 1 Hz, each fraction's variance lies within 3 % of the unfiltered one, and
+// no ringing is said.
+TEST_F(VarianceTest, SmoothResponseFilteredVarianceIsTheUnfilteredOne) {
+    const int samples = 200000, start = 20000, m = 1000, fractions = 160;
+    adinterval = 0.1f;
+    channelEnsemble(samples, 100, 1.5, 20240613u, [&](int i) {
+        return 0.45 * (1.0 - std::cos(2.0 * M_PI * i / samples));
+    });
+    filterOnTheVariancePanel(1.0);
+    ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
+    region(start, start + fractions * m);
+    ui::test::clearPopups();
+    commit(panelHandleVar, VAR_CALC);
+    ASSERT_EQ(numvardatapts, fractions);
+    const std::vector<float> filtered(fit_variance, fit_variance + fractions);
+    EXPECT_FALSE(saysTheFilterRings());
+    ui::setCtrlVal(panelHandleVar, VAR_FILTERED, 0);
+    commit(panelHandleVar, VAR_CALC);
+    for (int k = 0; k < fractions; ++k) EXPECT_NEAR(filtered[k], fit_variance[k], 0.03 * fit_variance[k]) << k;
 }
 
 // N independent channels of unitary current i open with probability p(t):
@@ -487,6 +613,89 @@ TEST_F(VarianceTest, StraightLineDataLeaveNUndeterminedAndSaySo) {
         EXPECT_NEAR(var_current, -0.02, 1e-4) << "the line itself is fitted";
         EXPECT_NEAR(var_baseline, 0.3, 1e-3);
     }
+}
+
+
+// Responses that change within their fractions (a rise and decay of the
+// open probability over a few fractions): the trend within each fraction adds
+// variance where the current changes fastest, and the least-squares parabola
+// mostly bends upward, N below 0. Such a fit is never shown as converged and
+// says that the parabola does not describe the points wherever the points
+// determine N; where the least-squares point of the model's linear part (i,
+// 1/N, baseline) is determined, computed here, the fit says nothing of
+// parameters the points do not determine. With and without the baseline.
+TEST_F(VarianceTest, ResponseChangingWithinFractionsIsNeverAParabolaBelowZeroChannels) {
+    int belowZero = 0, determinedBelowZero = 0, withinError = 0;
+    for (unsigned seed : {2u, 5u, 11u, 24u, 31u, 53u}) {
+        // the response of this case, drawn from its seed
+        std::mt19937 draw(seed);
+        std::uniform_real_distribution<double> u(0, 1);
+        const int channels = 20 + static_cast<int>(u(draw) * 500);
+        const double unitary = (u(draw) < 0.5 ? -1 : 1) * (0.3 + 2 * u(draw));
+        const double rise = 0.3 + 3 * u(draw), decay = rise * (2 + 15 * u(draw));   // ms
+        const int fractions = 6 + static_cast<int>(u(draw) * 20), m = 100 + static_cast<int>(u(draw) * 1500);
+        const double largest = 0.2 + 0.75 * u(draw);
+        const int start = 100, samples = start + fractions * m + 100;
+        adinterval = 0.01f;
+        auto shape = [&](int i) {
+            const double t = (i - start) * 0.01;
+            return t <= 0 ? 0.0 : std::exp(-t / decay) - std::exp(-t / rise);
+        };
+        double peak = 0.0;
+        for (int i = 0; i < samples; ++i) peak = std::max(peak, shape(i));
+        channelEnsemble(samples, channels, unitary, seed, [&](int i) { return largest * shape(i) / peak; });
+        region(start, start + fractions * m);
+        ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
+        commit(panelHandleVar, VAR_CALC);
+        ASSERT_EQ(numvardatapts, fractions);
+        for (int base : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << (base ? ", with the baseline" : ""));
+            // The least-squares point: condition of the column-scaled design,
+            // and the standard error of 1/N from the residual variance.
+            const int k = base ? 3 : 2;
+            Eigen::MatrixXd design(fractions, k);
+            Eigen::VectorXd variance(fractions);
+            for (int f = 0; f < fractions; ++f) {
+                const double I = fit_current[f];
+                design(f, 0) = I;
+                design(f, 1) = -I * I;
+                if (base) design(f, 2) = 1.0;
+                variance[f] = fit_variance[f];
+            }
+            const Eigen::VectorXd scale = design.colwise().norm().transpose();
+            const Eigen::MatrixXd scaled = design * scale.cwiseInverse().asDiagonal();
+            const Eigen::VectorXd sigma = scaled.jacobiSvd().singularValues();
+            const bool unique = sigma[0] / sigma[k - 1] <= 1e5;
+            const Eigen::MatrixXd inverse = (scaled.transpose() * scaled).inverse();
+            const Eigen::VectorXd best = (inverse * scaled.transpose() * variance).cwiseQuotient(scale);
+            const double residualVariance = (design * best - variance).squaredNorm() / (fractions - k);
+            const double inverseN = best[1], error = std::sqrt(residualVariance * inverse(1, 1)) / scale[1];
+
+            ui::setCtrlVal(panelHandleVar, VAR_UNITCURRENT, 1.0f);
+            ui::setCtrlVal(panelHandleVar, VAR_PARABOLAN, 100.0f);
+            ui::setCtrlVal(panelHandleVar, VAR_BASEVAR, 0.0f);
+            ui::setCtrlVal(panelHandleVar, VAR_BASEVARFIT, base);
+            ui::test::clearPopups();
+            commit(panelHandleVar, VAR_FIT1);
+            const std::string said = ui::test::popups().empty() ? "" : ui::test::lastPopup().text;
+            if (var_number < 0.0f) {
+                ++belowZero;
+                EXPECT_NE(value<int>(panelHandleVar, VAR_RESULTCODE), 1) << "N " << var_number;
+                EXPECT_TRUE(testing::saysNotToBeTrusted()) << "N " << var_number;
+                if (unique && std::fabs(inverseN) > error) {
+                    ++determinedBelowZero;
+                    EXPECT_NE(said.find("is below 0: the parabola does not describe these points"), std::string::npos)
+                        << said;
+                }
+            }
+            if (unique) {
+                EXPECT_EQ(said.find("determine"), std::string::npos) << said;
+                withinError += std::fabs(inverseN) <= error;
+            }
+        }
+    }
+    EXPECT_GE(determinedBelowZero, 4) << "of " << belowZero << " fits with N below 0";
+    EXPECT_GE(withinError, 2) << "fits whose 1/N lies within its standard error of 0";
 }
 
 }  // namespace
