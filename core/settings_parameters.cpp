@@ -4,6 +4,7 @@
 
 #include "core/settings_panels.h"
 #include "core/stimulus_panel.h"
+#include "model/model_form.h"
 #include "shared/interface_state.h"
 #include "shared/model_state.h"
 #include "shared/parameter_file_parts.h"
@@ -14,7 +15,8 @@ namespace ivale::paramfile {
 
 namespace {
 
-constexpr int RESERVED_SETTINGS_LINES = 13;
+// The reserved lines of "[extra storage space]" after the form line.
+constexpr int RESERVED_SETTINGS_LINES = 12;
 
 }  // namespace
 
@@ -79,6 +81,7 @@ void noiseAndSampling(LayoutBuilder& b, int) {
         if (f_ampstd < 0.0f) f_ampstd = 0.0f;
         return std::string();
     };
+    modelFormLine(b);
     b.spare("1", RESERVED_SETTINGS_LINES);
 
     b.header("[adinterval,conductance,voltage,vrev,valence,kzero]");

@@ -11,6 +11,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "shared/interface_state.h"
 #include "engine/ms_to_samples.h"
+#include "model/model_form.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
@@ -173,12 +174,14 @@ void ShowCurrentFittedTrace() {
 
 void SetupFittingPanel() {
     expmodel = 10;
+    // The 2D/3D switch shows the active form: the fit takes the form whose
+    // editor is in view.
+    showModelForm();
     SetWaveFitValues();
     ui::setPanelAttribute(panel(), ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
     ui::displayPanel(panel());
     UpdateWaveFittingPanel();
     SetWaveFitLabels();
-    i_ModelInterface = wave_ModelInterface;
 }
 
 // ---------------------------------------------------------------- callbacks

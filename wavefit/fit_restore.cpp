@@ -101,8 +101,6 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
     keep(WAVE_FIXED);
     keep(WAVE_AUTOFITPARMS);
     keep(expmodel);
-    keep(i_ModelInterface);
-    keep(wave_ModelInterface);
     keep(ul_length);
     keep(f_integrationsteps);
     keep(i_alignrange);

@@ -68,7 +68,7 @@ struct RatesAside {
     float* M[NUM_STATES + 1] = {};
     RatesAside() {
         if (i_ModelInterface == 1) kload();
-        float** from = i_ModelInterface == 1 ? k : Tk;
+        const float* const* from = i_ModelInterface == 1 ? static_cast<const float* const*>(k) : Tk;
         for (int i = 1; i <= NUM_STATES; ++i) {
             std::copy_n(from[i] + 1, NUM_STATES, rows[i] + 1);
             M[i] = rows[i];
@@ -141,7 +141,6 @@ int rateFit() {
     GetWaveFitValues();
     UpdateWaveFittingPanel();
     expmodel = 10;
-    i_ModelInterface = wave_ModelInterface;
     if (!(WAVE_FITLIMITS && WAVE_FIXED) &&
         ui::confirmPopup("? ", "Do you want to start waveform fitting with no parameter limits or constraints ?") != 1) {
         SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
@@ -193,7 +192,6 @@ int oneEvaluation() {
     GetWaveFitValues();
     UpdateWaveFittingPanel();
     expmodel = 10;
-    i_ModelInterface = wave_ModelInterface;
     const int keptLength = ul_length;
     prepareWorkingStimulus();
     setFittedLength();

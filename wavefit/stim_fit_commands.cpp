@@ -87,7 +87,6 @@ int oneProfileEvaluation() {
     setProfileWindows();
     SetWaveFitValues();
     expmodel = 10;
-    i_ModelInterface = wave_ModelInterface;
     ui::setCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
     const int keptLength = ul_length;
     setFittedLength();
@@ -115,7 +114,6 @@ int profileFit() {
     offerLargerIntegrationStep();
     GetWaveFitValues();
     expmodel = 10;
-    i_ModelInterface = wave_ModelInterface;
     if (const std::string problem = profileFitStartProblem(); !problem.empty()) {
         ui::messagePopup("! Error", problem);
         before.restore();
@@ -318,8 +316,6 @@ UI_CALLBACK(FxnStartFitStimButton);
 int FxnWaveStimFitParams(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
         expmodel = 10;
-        ui::getCtrlVal(panel(), FITDATA_MODEL2D, wave_ModelInterface);
-        i_ModelInterface = wave_ModelInterface;
         SetWaveStimFitValues();
         ui::displayPanel(panelHandleStimFitParam);
     }
