@@ -275,5 +275,60 @@ TEST_F(ModelRoutes, TheFittingPanelShowsTheActiveFormAndARunAfterItUsesIt) {
     EXPECT_EQ(std::memcmp(back.trace.data(), before.trace.data(), before.trace.size() * sizeof(float)), 0);
 }
 
+
+// The form line of a parameter file (after the reserved 1 of the first
+// reserved line of "[extra storage space]"): a file with it opens in its
+// form with that form's editor in view, whatever form was active; a file
+// without it (as every file written before it) or with a number that is no
+// form leaves the active form as it is; the fit's own line of the form is
+// read and dropped.
+TEST_F(ModelRoutes, AFileWithItsFormOpensInItAndAFileWithoutItKeepsTheFormInPlace) {
+    const std::string saved = path("ch82.mod");
+    menuWithFile(MAINMENU_FILE_SAVEPARAMS, saved);
+    std::ifstream in(saved, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t extra = text.find("[extra storage space]\n");
+    ASSERT_NE(extra, std::string::npos);
+    std::size_t line = extra;
+    for (int n = 0; n < 8; ++n) line = text.find('\n', line) + 1;
+    ASSERT_EQ(text.compare(line, 4, "1 1\n"), 0) << "the grid ran";
+    // The fit's line of the form (line 4 of the section) set to the table, too.
+    std::size_t fitLine = extra;
+    for (int n = 0; n < 4; ++n) fitLine = text.find('\n', fitLine) + 1;
+    auto withFormLine = [&](const std::string& formLine) {
+        std::string t = text;
+        t.replace(line, 4, formLine + "\n");
+        const std::size_t blank = t.find(' ', fitLine);
+        t[blank + 1] = '0';
+        return t;
+    };
+    struct Case {
+        const char* what;
+        const char* formLine;
+        int activeBefore;
+        int formAfter;
+    };
+    const Case cases[] = {
+        {"no form, grid active", "1", 1, 1},    {"no form, table active", "1", 0, 0},
+        {"the table, grid active", "1 0", 1, 0}, {"the grid, table active", "1 1", 0, 1},
+        {"the table, table active", "1 0", 0, 0}, {"no form but a 7", "1 7", 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu(c.activeBefore == 0 ? MAINMENU_MODEL_TABLEEDITOR : MAINMENU_MODEL_GRIDEDITOR);
+        ASSERT_EQ(i_ModelInterface, c.activeBefore);
+        const std::string file = path("form" + std::to_string(++n) + ".mod");
+        std::ofstream(file, std::ios::binary) << withFormLine(c.formLine);
+        uit::clearPopups();
+        menuWithFile(MAINMENU_FILE_OPENPARAMS, file);
+        ASSERT_STREQ(cfgfilename, file.c_str());
+        EXPECT_EQ(i_ModelInterface, c.formAfter);
+        EXPECT_EQ(shown(panelHandleRates), c.formAfter == 0);
+        EXPECT_EQ(wave_ModelInterface, c.formAfter) << "the fit takes the active form";
+        for (const auto& p : uit::popups()) EXPECT_NE(p.kind, uit::PopupKind::Message) << p.text;
+    }
+}
+
 }  // namespace
 }  // namespace ivale
