@@ -5,6 +5,7 @@
 #include "core/settings_panels.h"
 #include "core/stimulus_panel.h"
 #include "model/model_form.h"
+#include "shared/held_trace.h"
 #include "shared/interface_state.h"
 #include "shared/model_state.h"
 #include "shared/parameter_file_parts.h"
@@ -25,7 +26,7 @@ void runSettings(LayoutBuilder& b, int) {
     b.values({I(i_IntegrateMonteCarlo)});
     b.values({I(numpasses)});
     // Any length the record-length control accepts, 1 to the trace capacity.
-    b.values({I(ul_length)}).afterScan = [] {
+    b.values({recordLengthInParameterFile()}).afterScan = [] {
         return ul_length < 1 || ul_length > MAXDATAPTS ? outOfRange("the record length", ul_length, 1, MAXDATAPTS)
                                                        : std::string();
     };
@@ -85,7 +86,7 @@ void noiseAndSampling(LayoutBuilder& b, int) {
     b.spare("1", RESERVED_SETTINGS_LINES);
 
     b.header("[adinterval,conductance,voltage,vrev,valence,kzero]");
-    b.values({F(adinterval)}).afterScan = [] {
+    b.values({sampleIntervalInParameterFile()}).afterScan = [] {
         return adinterval > 0.0f ? std::string() : std::string("the sample interval is not above 0 ms");
     };
     b.values({F(conductance[0])}).preset = [] { conductance[0] = 0.0f; };

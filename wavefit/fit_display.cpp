@@ -1,5 +1,6 @@
 // Drawing the waveform-fitting panel and its view commands.
 #include "wavefit/fit_display.h"
+#include "shared/held_trace.h"
 #include "shared/panel_hooks.h"
 
 #include <algorithm>
@@ -111,9 +112,9 @@ void slotPeakSearch(const float* trace, int nsearch, int start, float base, floa
     // The search reads up to the record length; a slot recording holds at most
     // SLOT_SAMPLES samples, so the record is held to that for the search.
     const int kept = ul_length;
-    ul_length = std::min(ul_length, SLOT_SAMPLES);
+    setRecordLength(std::min(ul_length, SLOT_SAMPLES));
     analyzepeak(trace, nsearch, start, base, navg);
-    ul_length = kept;
+    setRecordLength(kept);
 }
 
 void UpdateWaveFittingPanel() {

@@ -7,6 +7,7 @@
 
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/held_trace.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "core/settings_panels.h"
@@ -173,7 +174,7 @@ int rateFit() {
     }
     askForLog();
     GetModValues();
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    clearTraceSamples();
     SetupFitWaveformLoad();
     before.keepFitArrays();
     LoadWaveFitArrays();
@@ -204,7 +205,7 @@ int oneEvaluation() {
     GetTableKValues();
     GetModValues();
     readWaveLimits();
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    clearTraceSamples();
     SetupFitWaveformLoad();
     LoadWaveFitArrays();
     runOneEvaluation(wavefit_firstvertex, keptLength);

@@ -8,6 +8,7 @@
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
 #include "fitlimits/fit_limit_tables.h"
+#include "shared/held_trace.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "engine/random_numbers.h"
@@ -95,7 +96,7 @@ int oneProfileEvaluation() {
     GetKValues();
     GetTableKValues();
     GetModValues();
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    clearTraceSamples();
     SetupFitWaveformLoad();
     LoadWaveFitArrays();
     runOneEvaluation(wavestimfit_firstvertex, keptLength);
@@ -139,7 +140,7 @@ int profileFit() {
     GetKValues();
     GetTableKValues();
     GetModValues();
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    clearTraceSamples();
     SetupFitWaveformLoad();
     before.keepFitArrays();
     LoadWaveFitArrays();
