@@ -36,21 +36,27 @@ void setGridStateName(int s, const std::string& name) {
     copyToField(stateLabel[s], STATE_LABEL_SIZE, name);
 }
 
-RateDependence gridDependence(int i, int j) {
+RateDependence dependenceIn(const DependenceMatrices& m, int i, int j) {
     RateDependence d;
-    for (int c = 1; c <= 6; ++c) d.conc[c] = (*kconc[c])[i][j];
-    d.volt = kivolt[i][j];
-    d.valence = kvolt1[i][j];
-    d.second = kvolt2[i][j];
+    for (int c = 1; c <= 6; ++c) d.conc[c] = (*m.conc[c])[i][j];
+    d.volt = m.volt[i][j];
+    d.valence = m.valence[i][j];
+    d.second = m.second[i][j];
     return d;
 }
 
-void setGridDependence(int i, int j, const RateDependence& d) {
+void setDependenceIn(const DependenceMatrices& m, int i, int j, const RateDependence& d) {
     if (i < 1 || i > NUM_STATES || j < 1 || j > NUM_STATES) return;
-    for (int c = 1; c <= 6; ++c) (*kconc[c])[i][j] = d.conc[c];
-    kivolt[i][j] = d.volt;
-    kvolt1[i][j] = d.valence;
-    kvolt2[i][j] = d.second;
+    for (int c = 1; c <= 6; ++c) (*m.conc[c])[i][j] = d.conc[c];
+    m.volt[i][j] = d.volt;
+    m.valence[i][j] = d.valence;
+    m.second[i][j] = d.second;
+}
+
+RateDependence gridDependence(int i, int j) { return dependenceIn({kconc, kivolt, kvolt1, kvolt2}, i, j); }
+
+void setGridDependence(int i, int j, const RateDependence& d) {
+    setDependenceIn({kconc, kivolt, kvolt1, kvolt2}, i, j, d);
 }
 
 void clearGridForm() {
@@ -66,14 +72,7 @@ void clearGridForm() {
 void takeGridFromTable() {
     for (int s = 1; s <= NUM_GRID_STATES; ++s) copyToField(stateLabel[s], STATE_LABEL_SIZE, tableStateLabel[s]);
     for (int i = 1; i <= NUM_STATES; ++i)
-        for (int j = 1; j <= NUM_STATES; ++j) {
-            RateDependence d;
-            for (int c = 1; c <= 6; ++c) d.conc[c] = (*Tkc[c])[i][j];
-            d.volt = Tkvi[i][j];
-            d.valence = Tkv1[i][j];
-            d.second = Tkv2[i][j];
-            setGridDependence(i, j, d);
-        }
+        for (int j = 1; j <= NUM_STATES; ++j) setGridDependence(i, j, dependenceIn({Tkc, Tkvi, Tkv1, Tkv2}, i, j));
     for (int s = 1; s <= NUM_GRID_STATES; ++s) setStateSwitch(s, 0);
     // A state takes part when a non-zero link rate enters or leaves it, as
     // in the table form: a state with exits only (the start of an

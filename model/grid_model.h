@@ -37,6 +37,17 @@ void setStateSwitch(int s, int on);
 void setGridRate(int n, bool forward, double value);
 // The name of state s (1..20), cut to 19 characters.
 void setGridStateName(int s, const std::string& name);
+// The dependence matrices of one form, [1..20][1..20] each: the grid's
+// kconc1..6, kivolt, kvolt1 and kvolt2, or the table's Tkc1..6, Tkvi, Tkv1
+// and Tkv2 (conc[c] points at the matrix of drug c).
+struct DependenceMatrices {
+    int*** const* conc;
+    int** volt;
+    float** valence;
+    float** second;
+};
+RateDependence dependenceIn(const DependenceMatrices& m, int i, int j);
+void setDependenceIn(const DependenceMatrices& m, int i, int j, const RateDependence& d);
 // The dependence of the grid's rate i -> j (1..20 each; the working set's
 // dependence is the grid form's).
 RateDependence gridDependence(int i, int j);

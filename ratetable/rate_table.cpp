@@ -77,21 +77,10 @@ void setTableRates(const float* const* M) {
         for (int j = 1; j <= NUM_STATES; ++j) Tk[i][j] = M[i][j];
 }
 
-RateDependence tableDependence(int i, int j) {
-    RateDependence d;
-    for (int c = 1; c <= 6; ++c) d.conc[c] = (*Tkc[c])[i][j];
-    d.volt = Tkvi[i][j];
-    d.valence = Tkv1[i][j];
-    d.second = Tkv2[i][j];
-    return d;
-}
+RateDependence tableDependence(int i, int j) { return dependenceIn({Tkc, Tkvi, Tkv1, Tkv2}, i, j); }
 
 void setTableDependence(int i, int j, const RateDependence& d) {
-    if (i < 1 || i > NUM_STATES || j < 1 || j > NUM_STATES) return;
-    for (int c = 1; c <= 6; ++c) (*Tkc[c])[i][j] = d.conc[c];
-    Tkvi[i][j] = d.volt;
-    Tkv1[i][j] = d.valence;
-    Tkv2[i][j] = d.second;
+    setDependenceIn({Tkc, Tkvi, Tkv1, Tkv2}, i, j, d);
 }
 
 void setTableStateName(int s, const std::string& name) {
