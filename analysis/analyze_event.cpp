@@ -376,9 +376,9 @@ UI_CALLBACK(FxnRefresh);
 
 int EraseData(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
-        std::fill(fp_output, fp_output + traceLength(), 0.0f);
+        writeTraceSamples([](float* trace) { std::fill(trace, trace + traceLength(), 0.0f); });
         releaseTrace();
-        DATAPRESENT = 0;
+        setTracePresent(false);
         ui::deleteGraphPlot(panelHandleAn, ANALYSIS_DRGRAPH, -1);
         ui::deleteGraphPlot(panelHandleAn, GRAPH, -1);
         clearMainGraph();

@@ -14,9 +14,9 @@
 #include "analysis/wave_panel.h"
 #include "platform/ui/help_callbacks.h"
 #include "core/settings_panels.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "shared/file_command.h"
-#include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/io_error.h"
 #include "shared/trace_display.h"
@@ -95,23 +95,29 @@ void Rescale() {
 // ---------------------------------------------------------------- transforms
 
 void addToTrace(float constant) {
-    for (int i = 0; i < recordLength(); ++i) fp_output[i] += constant;
+    writeTraceSamples([constant](float* trace) {
+        for (int i = 0; i < recordLength(); ++i) trace[i] += constant;
+    });
 }
 
 void multiplyTrace(float factor) {
-    for (int i = 0; i < recordLength(); ++i) fp_output[i] *= factor;
+    writeTraceSamples([factor](float* trace) {
+        for (int i = 0; i < recordLength(); ++i) trace[i] *= factor;
+    });
 }
 
 bool keepEveryNth(int n) {
     if (n < 1) return false;
     const TraceGrid from = heldTraceGrid();
     int j = 0;
-    for (long long i = 0; i < recordLength(); i += n) fp_output[j++] = fp_output[i];
+    writeTraceSamples([&j, n](float* trace) {
+        for (long long i = 0; i < recordLength(); i += n) trace[j++] = trace[i];
+    });
     // The decimated trace, n times the interval of the trace it came from,
     // is held and becomes the shared grid.
-    ul_length = j;
+    setRecordLength(j);
     i_analysislength = j;
-    adinterval = from.interval * static_cast<float>(n);
+    setSampleInterval(from.interval * static_cast<float>(n));
     holdTrace();
     return true;
 }

@@ -10,11 +10,10 @@
 #include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/shared_state.h"
-#include "model/grid_model.h"
 #include "model/grid_panel.h"
+#include "model/model_form.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
-#include "ratetable/rate_table.h"
 
 namespace ivale {
 
@@ -39,28 +38,15 @@ void hideWorkPanels() {
 
 void FxnTableModel(int, int, void*, int) {
     copyToBuffer(currentpanel, "MN");
-    if (i_ModelInterface == 1) {
-        GetKValues();
-        SetTableKValues();
-        SetupKTabkeConc();
-        SetTableStateNames();
-        i_ModelInterface = 0;
-    }
     hideWorkPanels();
-    ui::displayPanel(panelHandleRates);
+    showTableEditor();
 }
 UI_MENU_CALLBACK(FxnTableModel);
 
 void FxnMainModel(int, int, void*, int) {
     copyToBuffer(currentpanel, "MN");
     hideWorkPanels();
-    if (i_ModelInterface == 0) {
-        GetTableKValues();
-        SetKValues();
-        i_ModelInterface = 1;
-        SetupModel();
-    }
-    ui::hidePanel(panelHandleRates);
+    showGridEditor();
 }
 UI_MENU_CALLBACK(FxnMainModel);
 

@@ -25,7 +25,9 @@ static_assert(MODEL_TABLE_STATES == NUM_STATES, "the table holds every state");
 
 namespace {
 
-void copyForm(ModelTableForm& to, float** rate, int*** const* conc, int** voltMode, float** volt1) {
+// One form's rates and dependence (the drug flags by drug, as kconc and Tkc hold them).
+template <typename Rates, typename Flags, typename Modes, typename Valences>
+void copyForm(ModelTableForm& to, const Rates& rate, const Flags& conc, const Modes& voltMode, const Valences& volt1) {
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) {
             to.rate[i][j] = rate[i][j];

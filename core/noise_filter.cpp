@@ -24,7 +24,11 @@ int filterAt(float* x, int length, float fc, float interval) {
 
 int GaussianFilter(float* x, float fc) { return filterAt(x, ul_length, fc, adinterval); }
 
-int filterTrace(float fc) { return filterAt(fp_output, traceLength(), fc, traceInterval()); }
+int filterTrace(float fc) {
+    int filtered = 0;
+    writeTraceSamples([&filtered, fc](float* trace) { filtered = filterAt(trace, traceLength(), fc, traceInterval()); });
+    return filtered;
+}
 
 void addRectangularNoise(float* x, int n, float mean) {
     for (int i = 0; i < n; ++i)
@@ -58,9 +62,9 @@ UI_MENU_CALLBACK(FxnGaussNoise);
 
 int FxnRectNoise(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
-        DATAPRESENT = 1;
+        setTracePresent(true);
         ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
-        addRectangularNoise(fp_output, traceLength(), f_filt_mean);
+        writeTraceSamples([](float* trace) { addRectangularNoise(trace, traceLength(), f_filt_mean); });
         Update_Graph_Panels();
     });
 }
@@ -68,10 +72,10 @@ UI_CALLBACK(FxnRectNoise);
 
 int FxnCreateGaussNoise(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
-        DATAPRESENT = 1;
+        setTracePresent(true);
         ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
         ui::getCtrlVal(panelHandleNoise, NOISE_STD, f_STD);
-        addGaussianNoise(fp_output, traceLength(), f_STD, f_filt_mean);
+        writeTraceSamples([](float* trace) { addGaussianNoise(trace, traceLength(), f_STD, f_filt_mean); });
         Update_Graph_Panels();
     });
 }

@@ -101,7 +101,9 @@ int buildLength(const RunBuild& b) { return std::clamp(b.grid.length, 0, MAXDATA
 void addNoiseAndFilter(const RunBuild& b) {
     const int length = buildLength(b);
     if (AUTONOISE)
-        for (int t = 0; t < length; ++t) fp_output[t] += f_STD * static_cast<float>(gaussrand());
+        writeTraceSamples([length](float* trace) {
+            for (int t = 0; t < length; ++t) trace[t] += f_STD * static_cast<float>(gaussrand());
+        });
     if (AUTOFILTER) {
         if (!WAVEFORMFITTING) ui::getCtrlVal(panelHandleNoise, NOISE_FC, Fc_cutoff);
         filterTrace(Fc_cutoff);
@@ -124,7 +126,7 @@ int adaptivePointSample(const RunBuild& b, int p) {
 // occupancy at every sample, times the unit factor of that sample, a stretch
 // of samples at a time (a scratch of the whole sweep would be megabytes of
 // fresh memory on a program's first run).
-void resampleAdaptiveSteps(const RunBuild& b, int length) {
+void resampleAdaptiveSteps(const RunBuild& b, int length, float* trace) {
     const long count = length - RK5_delay;
     constexpr long STRETCH = 4096;
     float occupancy[STRETCH];
@@ -135,7 +137,7 @@ void resampleAdaptiveSteps(const RunBuild& b, int length) {
             const long n = std::min(STRETCH, count - from);
             // a state without terms keeps its start occupancy
             if (!adaptiveSteps().occupancies(s, from, n, occupancy)) std::fill(occupancy, occupancy + n, y[s][1]);
-            float* out = fp_output + RK5_delay + from;
+            float* out = trace + RK5_delay + from;
             if (i_pApS == 2) {  // the factor follows the voltage of each sample
                 for (long j = 0; j < n; ++j)
                     out[j] += unitFactor(b, s, static_cast<int>(RK5_delay + from + j)) * occupancy[j];
@@ -148,7 +150,7 @@ void resampleAdaptiveSteps(const RunBuild& b, int length) {
 
 // Points that the last integration did not produce (set elsewhere): a cubic
 // spline through their output values.
-void resampleAdaptivePoints(const RunBuild& b, int n, int length) {
+void resampleAdaptivePoints(const RunBuild& b, int n, int length, float* trace) {
     // End slopes from the real gaps between the first two and the last two
     // points: the points of an adaptive run lie far apart where the solution
     // is smooth, many samples apart at its end.
@@ -158,10 +160,10 @@ void resampleAdaptivePoints(const RunBuild& b, int n, int length) {
         spline(fp_x, fp_y, n, yp1, ypn, fp_spline);
     }
     splineResampleMonotone(fp_x, fp_y, fp_spline, n, 0.0, static_cast<double>(b.grid.interval), length - RK5_delay,
-                           fp_output + RK5_delay);
+                           trace + RK5_delay);
 }
 
-void buildAdaptiveOutput(const RunBuild& b) {
+void buildAdaptiveOutput(const RunBuild& b, float* trace) {
     // output values at the adaptive points (only the points this run stored)
     const int n = usableAdaptivePoints();
     adaptiveValuesUpTo = std::max(adaptiveValuesUpTo, n);
@@ -174,26 +176,26 @@ void buildAdaptiveOutput(const RunBuild& b) {
     const int length = buildLength(b);
     for (int t = 0; t < RK5_delay && t < length; ++t)
         for (int s = 1; s <= NUM_STATES; ++s)
-            if (monitoredstate[s]) fp_output[t] += unitFactor(b, s, t) * f_initialconditions[s];
+            if (monitoredstate[s]) trace[t] += unitFactor(b, s, t) * f_initialconditions[s];
     if (n < 1 || RK5_delay >= length) return;
     if (adaptiveSteps().matches(fp_x, n, RK5_delay, 0.001 * static_cast<double>(b.grid.interval)))
-        resampleAdaptiveSteps(b, length);
+        resampleAdaptiveSteps(b, length, trace);
     else
-        resampleAdaptivePoints(b, n, length);
+        resampleAdaptivePoints(b, n, length, trace);
 }
 
-void buildSampleOutput(const RunBuild& b) {
+void buildSampleOutput(const RunBuild& b, float* trace) {
     const int length = buildLength(b);
     for (int s = 1; s <= NUM_STATES; ++s) {
         if (!monitoredstate[s]) continue;
-        for (int c = 1; c <= length; ++c) fp_output[c - 1] += unitFactor(b, s, c - 1) * y[s][c];
+        for (int c = 1; c <= length; ++c) trace[c - 1] += unitFactor(b, s, c - 1) * y[s][c];
     }
 }
 
 // Builds fp_output from the occupancies as run b made them, holds it on b's
 // grid and draws it (replace nonzero: the main graph afresh).
 void buildAndDraw(const RunBuild& b, int replace) {
-    std::fill(fp_output, fp_output + MAXDATAPTS, 0.0f);
+    writeTraceSamples([](float* trace) { std::fill(trace, trace + MAXDATAPTS, 0.0f); });
     std::fill(fp_y, fp_y + adaptiveValuesUpTo + 1, 0.0f);
     std::fill(fp_spline, fp_spline + adaptiveValuesUpTo + 1, 0.0f);
     adaptiveValuesUpTo = 0;
@@ -205,11 +207,11 @@ void buildAndDraw(const RunBuild& b, int replace) {
     bool plot = true;
     int color = COLOR_MONTE_CARLO;
     if (b.method == 2 && b.rk5Data) {
-        buildAdaptiveOutput(b);
+        writeTraceSamples([&b](float* trace) { buildAdaptiveOutput(b, trace); });
         addNoiseAndFilter(b);
         color = COLOR_ADAPTIVE;
     } else {
-        buildSampleOutput(b);
+        writeTraceSamples([&b](float* trace) { buildSampleOutput(b, trace); });
         addNoiseAndFilter(b);
         if (b.method == 0) color = COLOR_FIXED_STEP;
         if (b.method == 2) plot = false;  // no adaptive points to show

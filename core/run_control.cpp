@@ -88,7 +88,7 @@ int FxnSimRefresh(int, int, int event, void*, int, int) {
             return 0;
         rebuildLastRun();
     }
-    DATAPRESENT = 1;
+    setTracePresent(true);
     RC_FILTERED = 0;
     RC_CORRECTED = 0;
     return 0;

@@ -55,14 +55,14 @@ int FxnADInterval(int panel, int control, int event, void*, int, int) {
         ui::setCtrlVal(panel, control, adinterval);
         return 0;
     }
-    adinterval = interval;
+    setSampleInterval(interval);
     SetupModel();
     // The trace held is erased; the panels follow the new grid.
-    std::fill(fp_output, fp_output + std::max(recordLength(), traceLength()), 0.0f);
+    writeTraceSamples([](float* trace) { std::fill(trace, trace + std::max(recordLength(), traceLength()), 0.0f); });
     releaseTrace();
     showSweepAxisPrecision();
     SetupStimulusModel();
-    DATAPRESENT = 0;
+    setTracePresent(false);
     clearMainGraph();
     return 0;
 }
@@ -74,7 +74,7 @@ int FxnNumPoints(int panel, int control, int event, void*, int, int) {
     const int lastOld = ul_length - 1;
     int length = ul_length;
     ui::getCtrlVal(panel, control, length);
-    ul_length = acceptRecordLength(length);
+    setRecordLength(acceptRecordLength(length));
     ui::setCtrlVal(panel, control, ul_length);
     if (ul_length > lastOld)
         offerVoltageProfile(lastOld, ul_length, "! New length specified", "Extend voltage protocol with new Vhold?");
@@ -83,7 +83,7 @@ int FxnNumPoints(int panel, int control, int event, void*, int, int) {
     std::snprintf(text, sizeof text, "%.3ems", static_cast<double>(adinterval) * ul_length);
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, text);
     showSweepAxisPrecision();
-    DATAPRESENT = 0;
+    setTracePresent(false);
     SetupStimulusModel();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/output_trace.h"
 #include "core/stimulus_protocol.h"
 #include "shared/autosave_file.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
 #include "model/conductances.h"
@@ -177,14 +178,14 @@ void GetModValues() {
     if (ui::getCtrlVal(panelHandle, MAIN_NUMPOINTS, length) == ui::UI_OK) {
         const int accepted = acceptRecordLength(length);
         if (accepted != length) ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, accepted);
-        ul_length = accepted;
+        setRecordLength(accepted);
     }
     float interval = adinterval;
     if (ui::getCtrlVal(panelHandle, MAIN_ADINTERVAL, interval) == ui::UI_OK) {
         if (acceptSampleInterval(interval)) {
-            adinterval = interval;
+            setSampleInterval(interval);
         } else {
-            if (!(adinterval > 0.0f) || !std::isfinite(adinterval)) adinterval = START_INTERVAL;
+            if (!(adinterval > 0.0f) || !std::isfinite(adinterval)) setSampleInterval(START_INTERVAL);
             ui::setCtrlVal(panelHandle, MAIN_ADINTERVAL, adinterval);
         }
     }

@@ -4,6 +4,8 @@
 
 #include "core/settings_panels.h"
 #include "core/stimulus_panel.h"
+#include "model/model_form.h"
+#include "shared/held_trace.h"
 #include "shared/interface_state.h"
 #include "shared/model_state.h"
 #include "shared/parameter_file_parts.h"
@@ -14,7 +16,8 @@ namespace ivale::paramfile {
 
 namespace {
 
-constexpr int RESERVED_SETTINGS_LINES = 13;
+// The reserved lines of "[extra storage space]" after the form line.
+constexpr int RESERVED_SETTINGS_LINES = 12;
 
 }  // namespace
 
@@ -23,7 +26,7 @@ void runSettings(LayoutBuilder& b, int) {
     b.values({I(i_IntegrateMonteCarlo)});
     b.values({I(numpasses)});
     // Any length the record-length control accepts, 1 to the trace capacity.
-    b.values({I(ul_length)}).afterScan = [] {
+    b.values({recordLengthInParameterFile()}).afterScan = [] {
         return ul_length < 1 || ul_length > MAXDATAPTS ? outOfRange("the record length", ul_length, 1, MAXDATAPTS)
                                                        : std::string();
     };
@@ -79,10 +82,11 @@ void noiseAndSampling(LayoutBuilder& b, int) {
         if (f_ampstd < 0.0f) f_ampstd = 0.0f;
         return std::string();
     };
+    modelFormLine(b);
     b.spare("1", RESERVED_SETTINGS_LINES);
 
     b.header("[adinterval,conductance,voltage,vrev,valence,kzero]");
-    b.values({F(adinterval)}).afterScan = [] {
+    b.values({sampleIntervalInParameterFile()}).afterScan = [] {
         return adinterval > 0.0f ? std::string() : std::string("the sample interval is not above 0 ms");
     };
     b.values({F(conductance[0])}).preset = [] { conductance[0] = 0.0f; };

@@ -172,7 +172,7 @@ void copyTableIntoWorkingSet() {
 void clearOccupancies() { clearOccupancyRows(y, ul_length); }
 
 void markTraceFresh() {
-    DATAPRESENT = 1;
+    setTracePresent(true);
     RC_CORRECTED = 0;
     PARSE = 0;
     RC_FILTERED = 0;
@@ -261,7 +261,7 @@ void takePass(const ChannelPass& pass) {
     f_numchannels = pass.numChannels;
 }
 
-MonteCarloInputs monteCarloInputs(RunState& run) {
+MonteCarloInputs monteCarloInputs(RunState& run, float* trace) {
     MonteCarloInputs in;
     in.channel = channelInputs();
     in.start = f_initialconditions;
@@ -275,7 +275,7 @@ MonteCarloInputs monteCarloInputs(RunState& run) {
     // Subunit runs count active subunits (unit 0) or give their fraction
     // (unit 3); the conductance and current units never get here.
     if (run.multiSubunit && (i_pApS == 0 || i_pApS == 3)) {
-        in.subunitTrace = fp_output;
+        in.subunitTrace = trace;
         in.subunitTraceCounts = i_pApS == 0;
     }
     in.quiet = WAVEFORMFITTING != 0;
@@ -310,7 +310,7 @@ void monteCarloRun(RunState& run) {
         run.varianceFile = runVarianceFileName(run.resultsFile);
         RESULTSFILE = run.writeResults ? 1 : 0;
     }
-    if (ul_length > MAXDATAPTS - 1) ul_length = MAXDATAPTS - 1;
+    if (ul_length > MAXDATAPTS - 1) setRecordLength(MAXDATAPTS - 1);
     STOPRUN = 0;
     numdatapts = ul_length;
     if (MULTIPLESUBUNITS) {
@@ -321,7 +321,8 @@ void monteCarloRun(RunState& run) {
         numpasses = ul_numevents;
         ul_numevents = 1;
     }
-    const MonteCarloOutcome out = runMonteCarlo(monteCarloInputs(run));
+    MonteCarloOutcome out;
+    writeTraceSamples([&out, &run](float* trace) { out = runMonteCarlo(monteCarloInputs(run, trace)); });
     takePass(out.last);
     f_numopens_once = out.channelsOpened;
     i_newstart = out.startState;
@@ -379,11 +380,11 @@ bool cooperativeUnitRefused() {
 }
 
 void simulate(int numberOfSamples) {
-    ul_length = numberOfSamples;
+    setRecordLength(numberOfSamples);
     if (!WAVEFORMFITTING) computeAmplitudeClasses();
     RunState run;
     if (!WAVEFORMFITTING) GetModValues();
-    if (ul_length > MAXDATAPTS) ul_length = MAXDATAPTS - 1;
+    if (ul_length > MAXDATAPTS) setRecordLength(MAXDATAPTS - 1);
     if (ul_length < 1) {
         if (!WAVEFORMFITTING) ui::messagePopup("! Error", "The record length must be at least one sample.");
         return;
@@ -433,7 +434,7 @@ void simulate(int numberOfSamples) {
     // From here on fp_output holds this run's trace, on the run's grid: its
     // automatic analysis may measure it before it is drawn (subunit passes
     // are drawn at the run's end), and a refused model leaves it blank.
-    std::fill(fp_output, fp_output + std::max(ul_length, traceLength()), 0.0f);
+    writeTraceSamples([](float* trace) { std::fill(trace, trace + std::max(ul_length, traceLength()), 0.0f); });
     holdTrace();
     newRunOccupancies();
     // The integrator clears the occupancies itself when it starts; a model
@@ -444,7 +445,7 @@ void simulate(int numberOfSamples) {
         if (title) ui::messagePopup(title, text);
     };
     // The trace is cleared from here on: a refused model leaves no data.
-    DATAPRESENT = 0;
+    setTracePresent(false);
     if (i_ModelInterface == 1) kload();
 
     const ExitLists exits = exitListsOf(workingRateSet().k);
@@ -470,7 +471,7 @@ void simulate(int numberOfSamples) {
         for (float* v : {f_ave1, f_var1, fp_lastrun1, fp_lastrun, f_ave, f_var}) std::fill(v + 1, v + 1 + n, 0.0f);
         if (seriesWrittenUpTo <= ul_length) seriesWrittenUpTo = 0;
     }
-    DATAPRESENT = 0;
+    setTracePresent(false);
     run.keep();
     if (!WAVEFORMFITTING) {
         // The simulated trace takes the parameter file's name as its data

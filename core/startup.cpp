@@ -22,6 +22,7 @@
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
 #include "model/loop_constraints.h"
+#include "model/model_form.h"
 #include "model/rate_constraints.h"
 #include "shared/ratetable_state.h"
 #include "shared/parameter_commands.h"
@@ -39,9 +40,6 @@ namespace {
 // Allocated once per process; a later start-up only clears them again.
 void allocateStateMatrix(float**& m) {
     if (!m) m = matrix(1, NUM_STATES, 1, NUM_STATES);
-}
-void allocateStateMatrix(int**& m) {
-    if (!m) m = imatrix(1, NUM_STATES, 1, NUM_STATES);
 }
 
 template <typename T>
@@ -152,17 +150,12 @@ void initSharedState() {
     std::fill_n(lastdoseresponse_conc, DOSE_RESPONSE_POINTS, 0.0f);
     std::fill_n(lastdoseresponse_data, DOSE_RESPONSE_POINTS, 0.0f);
 
-    // 3. The 20 x 20 matrices of both model forms.
+    // 3 and 7. The 20 x 20 matrices of both model forms, every entry zero
+    // (the diagonal included): the working matrix, and the forms' own
+    // through their owner.
     allocateStateMatrix(k);
-    for (int c = 1; c <= 6; ++c) allocateStateMatrix(*kconc[c]);
-    allocateStateMatrix(kivolt);
-    allocateStateMatrix(kvolt1);
-    allocateStateMatrix(kvolt2);
-    allocateStateMatrix(Tk);
-    allocateStateMatrix(Tkv1);
-    allocateStateMatrix(Tkv2);
-    for (int c = 1; c <= 6; ++c) allocateStateMatrix(*Tkc[c]);
-    allocateStateMatrix(Tkvi);
+    zeroStateMatrix(k);
+    startModel();
 
     // 4. Run vectors [1..MAXDATAPTS] (zero-filled, untouched until a run).
     if (f_ave1) seriesVectorsUnknown();  // kept from an earlier start
@@ -182,12 +175,6 @@ void initSharedState() {
         occupancyRowsUnknown();
     if (!f_initialconditions) f_initialconditions = vector(1, NUM_STATES);
 
-    // 7. Every rate and dependence entry to zero, diagonal included.
-    for (float** m : {k, kvolt1, kvolt2, Tk, Tkv1, Tkv2}) zeroStateMatrix(m);
-    for (int** m : {kconc1, kconc2, kconc3, kconc4, kconc5, kconc6, kivolt,
-                    Tkc1, Tkc2, Tkc3, Tkc4, Tkc5, Tkc6, Tkvi})
-        zeroStateMatrix(m);
-
     // 8. Rate constraints: inactive, rate 1 -> 1 times 1.0 times rate 1 -> 1.
     for (int n = 1; n <= NUM_RATE_CONSTRAINTS; ++n) clearRateConstraint(n);
 
@@ -204,7 +191,7 @@ void initSharedState() {
     i_RC_numIVpts = 3;
 
     // 12. Output trace: none held, its grid the settings'.
-    clearWithoutTouching(fp_output, MAXDATAPTS);
+    clearTraceSamples();
     releaseTrace();
 }
 
@@ -259,6 +246,9 @@ int startup(int argc, char** argv) {
 
     ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);   // 23
     ui::displayPanel(panelHandle);
+    // A parameter file that ran the rate table opens with its editor over
+    // the main window.
+    if (i_ModelInterface == TABLE_FORM) showTableEditor();
 
     const int an = panelHandleAn, graph = ANALYSIS_GRAPH;     // 24
     ui::getGraphCursor(an, graph, 5, dzoomx1, dzoomy1);

@@ -16,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "shared/choose_file.h"
 #include "shared/file_command.h"
+#include "shared/held_trace.h"
 #include "shared/io_error.h"
 #include "shared/shared_state.h"
 #include "shared/trace_display.h"
@@ -30,7 +31,7 @@ std::string stimulusMessage(const char* fmt, double a, double b) {
 }
 
 void takeStimulusInterval(float interval) {
-    adinterval = std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS);
+    setSampleInterval(std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS));
     ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, double(adinterval));
     showSampleIntervalBoxes(true);
     SetupModel();
@@ -39,7 +40,7 @@ void takeStimulusInterval(float interval) {
 namespace {
 
 void takeLength(int length) {
-    ul_length = std::clamp(length, 1, MAXDATAPTS - 1);
+    setRecordLength(std::clamp(length, 1, MAXDATAPTS - 1));
     showPointCountBoxes();
     SetupModel();
 }

@@ -86,7 +86,7 @@ bool writeTraceAsAbf(const std::string& path) {
     return showWriteResult(writeAbfFile(path, std::move(h), abf::MODE_GAP_FREE, abfSamples(n)));
 }
 
-int ABFappend32(float* /*trace*/, const char* pathText) {
+int ABFappend32(const float* /*trace*/, const char* pathText) {
     if (!pathText || !*pathText) {
         ui::messagePopup("! File error", "No autosave file is named; the run was not saved.");
         return -1;

@@ -33,7 +33,7 @@ bool stfilewrite32(float* trace);
 // as many samples; any other file is refused with a message and left
 // untouched, as is the file after a failed write. Returns 0 when the episode
 // was saved, -1 otherwise. The first argument is not used.
-int ABFappend32(float* trace, const char* path);
+int ABFappend32(const float* trace, const char* path);
 
 // The template header from the program's folder, checked; false (after a
 // message) when it is missing or not a usable template.

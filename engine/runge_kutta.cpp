@@ -343,7 +343,7 @@ void FixedStepper::buildMap() {
 int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep) {
     Run& st = run();
     float* const* y = st.in.y;
-    const float adinterval = st.in.interval;
+    const float interval = st.in.interval;
     const bool quiet = st.in.quiet;
     st.failed = false;
     for (int i = 1; i <= nvar; ++i) {
@@ -354,8 +354,8 @@ int rkdumb(const float vstart[], int nvar, double x1, double x2, int nstep) {
     // Substeps per output sample: the largest whole fraction of the sample
     // interval that is not below the step setting.
     long long m = 1;
-    if (st.fracstep < adinterval) {
-        const double ratio = static_cast<double>(adinterval / st.fracstep);
+    if (st.fracstep < interval) {
+        const double ratio = static_cast<double>(interval / st.fracstep);
         m = ratio >= 1.0e9 ? 1000000000LL : static_cast<long long>(ratio);
         if (m == 0) m = 1;
     }
@@ -651,14 +651,14 @@ namespace {
 // (a voltage factor is never 0); a drug-dependent one from the first sample
 // at which one of its drugs is present.
 int adaptiveStartSample(const IntegrationInputs& in) {
-    const int ul_length = in.length;
-    int delay = ul_length;
+    const int length = in.length;
+    int delay = length;
     std::array<int, 7> firstPresent{};
     firstPresent.fill(-1);
     auto firstNonzero = [&](int c) {
         if (firstPresent[c] < 0) {
             int t = 0;
-            while (t < ul_length && t < MAXDATAPTS && in.stim[c][t] == 0.0f) ++t;
+            while (t < length && t < MAXDATAPTS && in.stim[c][t] == 0.0f) ++t;
             firstPresent[c] = t;
         }
         return firstPresent[c];

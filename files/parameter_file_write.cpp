@@ -30,8 +30,8 @@ void appendReal(std::string& out, T value, const char* conversion) {
 // Appends the value of `v`; false when it is not a finite number.
 bool appendValue(std::string& out, const Value& v) {
     switch (v.type) {
-        case ValueType::Int:
-        case ValueType::Label: out += std::to_string(*static_cast<const int*>(v.global)); return true;
+        case ValueType::Int: out += std::to_string(*static_cast<const int*>(v.global)); return true;
+        case ValueType::Label: out += std::to_string(v.number); return true;
         case ValueType::Char: out += std::to_string(static_cast<int>(*static_cast<const char*>(v.global))); return true;
         case ValueType::Float: {
             const float value = *static_cast<const float*>(v.global);

@@ -27,11 +27,13 @@ constexpr int NEWEST_VERSION = VERSION_4NV;
 enum class ValueType { Int, Char, Float, Double, Label };
 
 // One number on a value line: its global and the printf conversion the
-// writer uses ("%d", "%f", "%e", "%lf", "%.4e").
+// writer uses ("%d", "%f", "%e", "%lf", "%.4e"); a label has no global and
+// writes its number.
 struct Value {
     ValueType type;
     void* global;
     const char* conversion;
+    int number = 0;
 };
 
 enum class LineKind {
@@ -64,8 +66,8 @@ inline Value I(int& g) { return {ValueType::Int, &g, "%d"}; }
 inline Value C(char& g) { return {ValueType::Char, &g, "%d"}; }
 inline Value F(float& g, const char* conversion = "%f") { return {ValueType::Float, &g, conversion}; }
 inline Value D(double& g, const char* conversion = "%lf") { return {ValueType::Double, &g, conversion}; }
-// A number written from `number` (which must outlive the layout) and read and dropped.
-inline Value label(const int& number) { return {ValueType::Label, const_cast<int*>(&number), "%d"}; }
+// A number written as it is given and read and dropped.
+inline Value label(int number) { return {ValueType::Label, nullptr, "%d", number}; }
 
 // Range tests of the sections: a flag outside 0..1 becomes `replacement`;
 // the refusal text of a value outside low..high.

@@ -241,9 +241,9 @@ UI_CALLBACK(FxnSCFitParams);
 
 int FxnWaveFitParams(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
+        // The rows of the form the fit uses, the active one (the fitting
+        // panel's 2D/3D switch shows it).
         expmodel = 10;
-        ui::getCtrlVal(panelHandleFitData, FITDATA_MODEL2D, wave_ModelInterface);
-        i_ModelInterface = wave_ModelInterface;
         SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
         SetupFitModel();
         ui::displayPanel(panel());

@@ -248,7 +248,6 @@ void SetWaveFitLabels() {
     GetTableKValues();
     std::fill(colorvertices + 1, colorvertices + 1 + WAVE_FIT_PARAMETERS, 0);
     ClearFitLims(0, 0, 0, 0, 0, 0, 0, 0, 1);
-    ui::getCtrlVal(panelHandleFitData, FITDATA_MODEL2D, wave_ModelInterface);
 
     bool tooMany = false;
     waveCandidateCodes(packvertices, &tooMany);

@@ -20,33 +20,24 @@ namespace {
 
 constexpr int NUM_DRUGS = 6;
 
-// One form's dependence matrices, so that both forms share one fill and one read.
+// One form's dependence, read and written through the model's owner, so
+// that both forms share one fill and one read.
 struct DependenceForm {
-    int** conc[NUM_DRUGS + 1];
-    int** volt;
-    float** valence;
+    bool table;
 };
 
-DependenceForm gridForm() {
-    DependenceForm f{};
-    for (int c = 1; c <= NUM_DRUGS; ++c) f.conc[c] = *kconc[c];
-    f.volt = kivolt;
-    f.valence = kvolt1;
-    return f;
-}
+DependenceForm gridForm() { return {false}; }
+DependenceForm tableForm() { return {true}; }
 
-DependenceForm tableForm() {
-    DependenceForm f{};
-    for (int c = 1; c <= NUM_DRUGS; ++c) f.conc[c] = *Tkc[c];
-    f.volt = Tkvi;
-    f.valence = Tkv1;
-    return f;
+RateDependence dependenceOf(const DependenceForm& f, int i, int j) {
+    return f.table ? tableDependence(i, j) : gridDependence(i, j);
 }
 
 bool dependent(const DependenceForm& f, int i, int j) {
+    const RateDependence d = dependenceOf(f, i, j);
     for (int c = 1; c <= NUM_DRUGS; ++c)
-        if (f.conc[c][i][j] != 0) return true;
-    return f.volt[i][j] != 0;
+        if (d.conc[c] != 0) return true;
+    return d.volt != 0;
 }
 
 bool validPair(int i, int j) { return i >= 1 && i <= 20 && j >= 1 && j <= 20 && i != j; }
@@ -56,15 +47,15 @@ bool validPair(int i, int j) { return i >= 1 && i <= 20 && j >= 1 && j <= 20 && 
 int shownVolt1 = 0, shownVolt2 = 0;
 
 void fillPanel(const DependenceForm& f, int i, int j) {
-    for (int c = 1; c <= NUM_DRUGS; ++c)
-        ui::setCtrlVal(panelHandleConc, CONC_DRUG1 + c - 1, f.conc[c][i][j] != 0 ? 1 : 0);
+    const RateDependence d = dependenceOf(f, i, j);
+    for (int c = 1; c <= NUM_DRUGS; ++c) ui::setCtrlVal(panelHandleConc, CONC_DRUG1 + c - 1, d.conc[c] != 0 ? 1 : 0);
     // an unknown mode (from a file) shows both switches off
-    const int mode = f.volt[i][j];
+    const int mode = d.volt;
     shownVolt1 = mode == 1 ? 1 : 0;
     shownVolt2 = mode == 2 ? 1 : 0;
     ui::setCtrlVal(panelHandleConc, CONC_VOLT1, shownVolt1);
     ui::setCtrlVal(panelHandleConc, CONC_VOLT2, shownVolt2);
-    ui::setCtrlVal(panelHandleConc, CONC_VALENCE, f.valence[i][j]);
+    ui::setCtrlVal(panelHandleConc, CONC_VALENCE, d.valence);
     ui::setCtrlVal(panelHandleConc, CONC_TEMPERATURE, temperature);
     for (int c = 1; c <= NUM_DRUGS; ++c)
         ui::setCtrlVal(panelHandleConc, CONC_DRUGNAME1 + c - 1, std::string(drugName[c]));
@@ -80,18 +71,23 @@ void showVoltageTexts(float z) {
 // Reads the panel into form f for rate i -> j and the shared temperature and
 // drug names.
 void readPanel(const DependenceForm& f, int i, int j) {
+    RateDependence d = dependenceOf(f, i, j);
     for (int c = 1; c <= NUM_DRUGS; ++c) {
         int v = 0;
         ui::getCtrlVal(panelHandleConc, CONC_DRUG1 + c - 1, v);
-        f.conc[c][i][j] = v != 0 ? 1 : 0;
+        d.conc[c] = v != 0 ? 1 : 0;
     }
     int v1 = 0, v2 = 0;
     ui::getCtrlVal(panelHandleConc, CONC_VOLT1, v1);
     ui::getCtrlVal(panelHandleConc, CONC_VOLT2, v2);
     v1 = v1 != 0;
     v2 = v2 != 0;
-    if (v1 != shownVolt1 || v2 != shownVolt2) f.volt[i][j] = v1 ? 1 : (v2 ? 2 : 0);
-    ui::getCtrlVal(panelHandleConc, CONC_VALENCE, f.valence[i][j]);
+    if (v1 != shownVolt1 || v2 != shownVolt2) d.volt = v1 ? 1 : (v2 ? 2 : 0);
+    ui::getCtrlVal(panelHandleConc, CONC_VALENCE, d.valence);
+    if (f.table)
+        setTableDependence(i, j, d);
+    else
+        setGridDependence(i, j, d);
     ui::getCtrlVal(panelHandleConc, CONC_TEMPERATURE, temperature);
     for (int c = 1; c <= NUM_DRUGS; ++c) {
         std::string name;
@@ -121,7 +117,7 @@ int SetConcValues(int i, int j) {
     currenttransitionform = 1;
     const DependenceForm f = gridForm();
     fillPanel(f, i, j);
-    showVoltageTexts(kvolt1[i][j]);
+    showVoltageTexts(gridDependence(i, j).valence);
     return dependent(f, i, j) ? 1 : 0;
 }
 

@@ -42,12 +42,21 @@ int loopControl(int n, int f) {
     return (f == 9 ? LOOP_VI1 : LOOP_VJ1) + n - 1;
 }
 
-// The rates of the active model form: the rate table read from its cells,
-// or the grid panel loaded into the working matrix.
+// A copy of the table's rates, [1..20][1..20], that the corrections change
+// before the table takes it.
+float tableRows[NUM_STATES + 1][NUM_STATES + 1];
+float* tableRates[NUM_STATES + 1];
+
+// The rates of the active model form: the rate table read from its cells
+// (a copy of it), or the grid panel loaded into the working matrix.
 float** readActiveRates() {
     if (i_ModelInterface == 0) {
         GetTableKValues();
-        return Tk;
+        for (int i = 1; i <= NUM_STATES; ++i) {
+            for (int j = 1; j <= NUM_STATES; ++j) tableRows[i][j] = Tk[i][j];
+            tableRates[i] = tableRows[i];
+        }
+        return tableRates;
     }
     if (i_ModelInterface == 1) {
         GetKValues();
@@ -60,6 +69,7 @@ float** readActiveRates() {
 // Writes a corrected rate of the active form back to the model and its panel.
 void writeActiveRates() {
     if (i_ModelInterface == 0) {
+        setTableRates(tableRates);
         SetTableKValues();
         SetupKTabkeConc();
     } else {

@@ -1,6 +1,7 @@
 #include "model/working_rates.h"
 
 #include "model/grid_links.h"
+#include "model/grid_model.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
 
@@ -27,8 +28,8 @@ void kunload() {
         const int a = gridLinks[n].lower;
         const int b = gridLinks[n].higher;
         if (*stateSwitch[a] == 0 || *stateSwitch[b] == 0) continue;
-        if (k[a][b] != static_cast<float>(*gridRateOn[n])) *gridRateOn[n] = k[a][b];
-        if (k[b][a] != static_cast<float>(*gridRateOff[n])) *gridRateOff[n] = k[b][a];
+        if (k[a][b] != static_cast<float>(*gridRateOn[n])) setGridRate(n, true, k[a][b]);
+        if (k[b][a] != static_cast<float>(*gridRateOff[n])) setGridRate(n, false, k[b][a]);
     }
 }
 

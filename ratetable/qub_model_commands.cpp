@@ -14,6 +14,7 @@
 #include "model/conductances.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
+#include "model/model_form.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
 #include "ratetable/state_renumbering.h"
@@ -57,18 +58,12 @@ bool conductancesOf(const QubModel& m, float g[NUM_STATES + 1], bool& unusable) 
 
 // Replaces the rate table, occupancies, conductances and coordinates.
 void applyQubModel(const QubModel& m, const float g[NUM_STATES + 1]) {
+    clearTableRates();
     for (int s = 1; s <= NUM_STATES; ++s) {
         f_initialconditions[s] = 0.0f;
         conductance[s] = g[s];
         QUB_MDL_xcoordinates[s] = 0;
         QUB_MDL_ycoordinates[s] = 0;
-        for (int j = 1; j <= NUM_STATES; ++j) {
-            Tk[s][j] = 0.0f;
-            Tkv1[s][j] = 0.0f;
-            Tkv2[s][j] = 0.0f;
-            for (int c = 1; c <= 6; ++c) (*Tkc[c])[s][j] = 0;
-            Tkvi[s][j] = 0;
-        }
     }
     ul_numevents = m.channels < 1 ? 0 : m.channels;
     for (std::size_t i = 0; i < m.states.size(); ++i) {
@@ -78,15 +73,19 @@ void applyQubModel(const QubModel& m, const float g[NUM_STATES + 1]) {
         QUB_MDL_xcoordinates[s] = st.x;
         QUB_MDL_ycoordinates[s] = st.y;
     }
+    // A connection's rates both ways, each depending on drug 1 (the ligand)
+    // and on the voltage as the file says.
+    auto connect = [](int from, int to, float rate, float volt, int ligand) {
+        setTableRate(from, to, rate);
+        RateDependence d;
+        d.conc[1] = ligand;
+        d.volt = volt != 0.0f ? 1 : 0;
+        d.valence = volt;
+        setTableDependence(from, to, d);
+    };
     for (const QubConnection& c : m.connections) {
-        Tk[c.a][c.b] = c.rateAB;
-        Tkv1[c.a][c.b] = c.voltAB;
-        Tkc1[c.a][c.b] = c.ligandAB;
-        Tkvi[c.a][c.b] = c.voltAB != 0.0f ? 1 : 0;
-        Tk[c.b][c.a] = c.rateBA;
-        Tkv1[c.b][c.a] = c.voltBA;
-        Tkc1[c.b][c.a] = c.ligandBA;
-        Tkvi[c.b][c.a] = c.voltBA != 0.0f ? 1 : 0;
+        connect(c.a, c.b, c.rateAB, c.voltAB, c.ligandAB);
+        connect(c.b, c.a, c.rateBA, c.voltBA, c.ligandBA);
     }
     float sum = 0.0f;
     for (int s = 1; s <= NUM_STATES; ++s) sum += f_initialconditions[s];
@@ -101,15 +100,12 @@ void showImportedModel() {
     SetInitProbs();
     SetConductances();
     MDL_FILE = 1;
-    if (i_ModelInterface == 1) {
-        SetTableKValues();
-        SetupKTabkeConc();
-        i_ModelInterface = 0;
-    }
     for (int panel : {panelHandleAn, panelHandleStim, panelHandleFitParam, panelHandleFitData, panelHandleVar,
                       panelHandleConc, panelHandleRC, panelHandleSC})
         if (panel > 0) ui::hidePanel(panel);
-    if (panelHandleRates > 0) ui::displayPanel(panelHandleRates);
+    // The table the active form, its editor in view (the grid panel read
+    // into the grid form first when the grid was active).
+    showTableEditor();
     for (int s = 1; s <= NUM_STATES; ++s) setStateSwitch(s, 0);
     SetupModel();
 }

@@ -1,7 +1,10 @@
 #include "ratetable/rate_table.h"
 
+#include <cstring>
 #include <string>
 
+#include "engine/allocators.h"
+#include "model/working_rates.h"
 #include "shared/shared_state.h"
 #include "shared/files_state.h"
 #include "kemodel_uir.h"
@@ -64,6 +67,59 @@ bool tablePairOfIndicator(int control, int& i, int& j) {
     return true;
 }
 
+void setTableRate(int i, int j, float value) {
+    if (i < 1 || i > NUM_STATES || j < 1 || j > NUM_STATES) return;
+    Tk[i][j] = value;
+}
+
+void setTableRates(const float* const* M) {
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) Tk[i][j] = M[i][j];
+}
+
+RateDependence tableDependence(int i, int j) { return dependenceIn({Tkc, Tkvi, Tkv1, Tkv2}, i, j); }
+
+void setTableDependence(int i, int j, const RateDependence& d) {
+    setDependenceIn({Tkc, Tkvi, Tkv1, Tkv2}, i, j, d);
+}
+
+void setTableStateName(int s, const std::string& name) {
+    if (s < 1 || s > NUM_STATES) return;
+    copyToField(tableStateLabel[s], STATE_LABEL_SIZE, name);
+}
+
+void clearTableRates() {
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            Tk[i][j] = 0.0f;
+            setTableDependence(i, j, RateDependence{});
+        }
+}
+
+void clearTableStateNames() {
+    for (int s = 1; s <= NUM_STATES; ++s) tableStateLabel[s][0] = '\0';
+}
+
+void takeTableFromGrid() {
+    kload();
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) {
+            Tk[i][j] = k[i][j];
+            setTableDependence(i, j, gridDependence(i, j));
+        }
+    for (int s = 1; s <= NUM_STATES; ++s) std::memcpy(tableStateLabel[s], stateLabel[s], STATE_LABEL_SIZE);
+}
+
+void startTable() {
+    if (!Tk) Tk = matrix(1, NUM_STATES, 1, NUM_STATES);
+    if (!Tkv1) Tkv1 = matrix(1, NUM_STATES, 1, NUM_STATES);
+    if (!Tkv2) Tkv2 = matrix(1, NUM_STATES, 1, NUM_STATES);
+    for (int c = 1; c <= 6; ++c)
+        if (!*Tkc[c]) *Tkc[c] = imatrix(1, NUM_STATES, 1, NUM_STATES);
+    if (!Tkvi) Tkvi = imatrix(1, NUM_STATES, 1, NUM_STATES);
+    clearTableRates();
+}
+
 void GetTableKValues() {
     // A cell that cannot be read (no panel yet) leaves its rate as it is.
     forEachPair([](int i, int j) {
@@ -88,7 +144,7 @@ void GetTableStateNames() {
 
 void SetTableStateNames() {
     // Parameter files before version 4 carry no table names: the grid's are shown.
-    char* const* names = version >= 4 ? tableStateLabel : stateLabel;
+    const char* const* names = version >= 4 ? tableStateLabel : stateLabel;
     for (int s = 1; s <= NUM_STATES; ++s)
         ui::setCtrlVal(panelHandleRates, tableNameBox(s), std::string(names[s]));
 }

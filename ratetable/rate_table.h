@@ -7,7 +7,15 @@
 // (GetTableKValues); code that changes Tk in memory writes it to the cells
 // (SetTableKValues) and only then refreshes indicators and colours
 // (SetupKTabkeConc), which re-reads every cell into Tk.
+//
+// The functions here that change the table (its rates, dependence and state
+// names) are, with those of model/grid_model.h and model/model_form.h, the
+// only writers of the model (scripts/owners, owner MODEL).
 #pragma once
+
+#include <string>
+
+#include "model/grid_model.h"
 
 namespace ivale {
 
@@ -42,6 +50,28 @@ void GetTableStateNames();
 // Name boxes from TState1Label .. TState20Label when the last parameter file
 // had version 4 or more, else from the grid names State1Label .. State20Label.
 void SetTableStateNames();
+
+// ---- the table's writers
+
+// Rate i -> j (1..20 each, the diagonal included).
+void setTableRate(int i, int j, float value);
+// Every rate of the table from M[1..20][1..20].
+void setTableRates(const float* const* M);
+// The dependence of rate i -> j.
+RateDependence tableDependence(int i, int j);
+void setTableDependence(int i, int j, const RateDependence& d);
+// The name of state s (1..20), cut to 19 characters.
+void setTableStateName(int s, const std::string& name);
+// Every rate and all dependence 0 (the names stay).
+void clearTableRates();
+// Every state name empty.
+void clearTableStateNames();
+// The grid form into the table: the working matrix as kload leaves it (the
+// rates of the links between switched-on states), the grid's dependence and
+// its state names.
+void takeTableFromGrid();
+// The table's matrices allocated (once per process) and zeroed: start-up.
+void startTable();
 
 // 1 when rate i -> j of the table depends on a drug or on voltage (Tkc1 ..
 // Tkc6 or Tkvi non-zero; the valences are not looked at), else 0.

@@ -7,19 +7,12 @@
 
 namespace ivale::paramfile {
 
-namespace {
-
-// Row and column numbers written before each rate-table cell (read and dropped).
-constexpr int stateNumbers[NUM_STATES + 1] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
-                                              11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-
-}  // namespace
-
 void rateTable(LayoutBuilder& b, int) {
     b.header("[Rate constants for transitions between all states]");
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j)
-            b.values({label(stateNumbers[i]), label(stateNumbers[j]), F(Tk[i][j]), I(Tkc1[i][j]),
+            // Row and column numbers before each cell, read and dropped.
+            b.values({label(i), label(j), F(Tk[i][j]), I(Tkc1[i][j]),
                       I(Tkc2[i][j]), I(Tkc3[i][j]), I(Tkc4[i][j]), I(Tkc5[i][j]), I(Tkc6[i][j]), I(Tkvi[i][j]),
                       F(Tkv1[i][j]), F(Tkv2[i][j])});
 }

@@ -45,6 +45,10 @@ std::string text(const char* format, int a, int b = 0, int c = 0, int d = 0, int
     return out;
 }
 
+// The table's state names while they are renumbered: a copy, which the
+// table takes back through its owner once every reference moved.
+char renumberedNames[NUM_STATES + 1][STATE_LABEL_SIZE];
+
 void showTableNames() {
     for (int s = 1; s <= NUM_STATES; ++s)
         ui::setCtrlVal(panelHandleRates, tableNameBox(s), std::string(tableStateLabel[s]));
@@ -53,17 +57,17 @@ void showTableNames() {
 const StateReference REFERENCES[] = {
     // the table's state names (a name that is only the state's own number,
     // as at start-up, tells nothing the number does not)
-    {0, nullptr, nullptr, [](int s) { return tableStateLabel[s]; }, STATE_LABEL_SIZE,
+    {0, nullptr, nullptr, [](int s) { return renumberedNames[s]; }, STATE_LABEL_SIZE,
      [](int s) {
-         const std::string name = tableStateLabel[s];
+         const std::string name = renumberedNames[s];
          return name.empty() || name == std::to_string(s) ? std::string()
                                                            : "the name \"" + name + "\" of state " + std::to_string(s);
      },
      GetTableStateNames, showTableNames,
      // a name that is only its state's number becomes the new number
      [](int from, int to) {
-         if (std::to_string(from) == tableStateLabel[to])
-             std::snprintf(tableStateLabel[to], STATE_LABEL_SIZE, "%d", to);
+         if (std::to_string(from) == renumberedNames[to])
+             std::snprintf(renumberedNames[to], STATE_LABEL_SIZE, "%d", to);
      }},
     // the monitored states
     {0, nullptr, nullptr, [](int s) { return reinterpret_cast<char*>(&monitoredstate[s]); }, sizeof(int),
@@ -172,12 +176,14 @@ void showStateReferences() {
 
 std::vector<std::string> renumberStateReferences(const StateRenumbering& r) {
     std::vector<std::string> cleared;
+    for (int s = 1; s <= NUM_STATES; ++s) std::memcpy(renumberedNames[s], tableStateLabel[s], STATE_LABEL_SIZE);
     for (const StateReference& ref : REFERENCES) {
         if (ref.records == 0)
             moveEntries(ref, r, cleared);
         else
             renumberRecords(ref, r, cleared);
     }
+    for (int s = 1; s <= NUM_STATES; ++s) setTableStateName(s, renumberedNames[s]);
     for (const StateReferenceSteps& steps : registered()) steps.renumber(r, cleared);
     return cleared;
 }

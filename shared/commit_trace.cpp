@@ -21,8 +21,8 @@ namespace {
 // The samples into values, ul_length and adinterval.
 void placeSamples(const TraceRead& t, float* values) {
     std::copy(t.values.begin(), t.values.end(), values);
-    ul_length = static_cast<int>(t.values.size());
-    if (t.intervalMs) adinterval = *t.intervalMs;
+    setRecordLength(static_cast<int>(t.values.size()));
+    if (t.intervalMs) setSampleInterval(*t.intervalMs);
 }
 
 // placeSamples and the descriptors of the data file the read gives.
@@ -79,11 +79,13 @@ void commitSlotTrace(const TraceRead& t, float* values) {
 }
 
 void takeRecordedTrace(const TraceRead& t) {
-    placeTrace(t, fp_output);
-    std::fill(fp_output + std::clamp(ul_length, 0, MAXDATAPTS), fp_output + MAXDATAPTS, 0.0f);
+    writeTraceSamples([&t](float* trace) {
+        placeTrace(t, trace);
+        std::fill(trace + std::clamp(ul_length, 0, MAXDATAPTS), trace + MAXDATAPTS, 0.0f);
+    });
     DATATYPE = t.binary ? 0 : 1;
     SIMULATED = 0;
-    DATAPRESENT = 1;
+    setTracePresent(true);
     RC_CORRECTED = 0;
     PARSE = 0;
     RC_FILTERED = 0;

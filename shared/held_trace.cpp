@@ -3,14 +3,23 @@
 
 #include <algorithm>
 
+#include "engine/allocators.h"
 #include "engine/dimensions.h"
 #include "engine/ms_to_samples.h"
 #include "shared/panel_hooks.h"
 #include "shared/interface_state.h"
 #include "shared/sim_settings.h"
 #include "shared/trace_axes.h"
+#include "shared/traces.h"
 
 namespace ivale {
+
+// The trace held and the settings' grid: their one writer is this file;
+// every other file reads them.
+float fp_output[MAXDATAPTS];
+int DATAPRESENT = 0;
+int ul_length = 10240;
+float adinterval = 0.01f;
 
 namespace {
 
@@ -26,6 +35,20 @@ void take(const HeldTrace& next) {
 }
 
 }  // namespace
+
+void writeTraceSamples(const std::function<void(float* samples)>& write) { write(fp_output); }
+
+void clearTraceSamples() { clearWithoutTouching(fp_output, MAXDATAPTS); }
+
+void setTracePresent(bool present) { DATAPRESENT = present ? 1 : 0; }
+
+void setSampleInterval(float ms) { adinterval = ms; }
+
+void setRecordLength(int samples) { ul_length = samples; }
+
+paramfile::Value sampleIntervalInParameterFile() { return paramfile::F(adinterval); }
+
+paramfile::Value recordLengthInParameterFile() { return paramfile::I(ul_length); }
 
 void holdTrace() { holdTrace(TraceGrid{adinterval, ul_length}); }
 

@@ -11,9 +11,36 @@
 // being drawn. Everything that acts on the trace held (the main graph, the
 // analysis and wave-average panels, the trace exports and saves, noise and
 // filters, the single-channel panels) takes its grid from here.
+//
+// The trace held (fp_output, DATAPRESENT) and the settings' grid
+// (adinterval, ul_length) have one owner: the functions of this file are
+// their only writers (scripts/owners, owner TRACE). A command that makes or
+// changes the samples (a run, a read, a filter, a correction, a transform)
+// writes them through writeTraceSamples.
 #pragma once
 
+#include <functional>
+
+#include "files/parameter_layout.h"
+
 namespace ivale {
+
+// ---- the trace's writers
+
+// Calls `write` with the samples of the trace, all MAXDATAPTS of them, to be
+// written in place.
+void writeTraceSamples(const std::function<void(float* samples)>& write);
+// Every sample of the trace 0, without bringing its pages into memory.
+void clearTraceSamples();
+// fp_output holds a trace that may be analysed (DATAPRESENT 1), or none (0).
+void setTracePresent(bool present);
+// The settings' grid: the sample interval (ms) and the record length
+// (samples) of the next run and of the stimulus.
+void setSampleInterval(float ms);
+void setRecordLength(int samples);
+// Their lines of the parameter file.
+paramfile::Value sampleIntervalInParameterFile();
+paramfile::Value recordLengthInParameterFile();
 
 struct TraceGrid {
     float interval = 0.0f;   // ms per sample

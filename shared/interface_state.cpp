@@ -4,7 +4,6 @@
 
 namespace ivale {
 
-int DATAPRESENT = 0;
 int DATATYPE = 0;
 char SIMULATED = 0;
 int PARSE = 0;

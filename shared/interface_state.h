@@ -17,7 +17,9 @@ namespace ivale {
 constexpr int PATH_BUFFER_SIZE = 260;   // at most 259 characters and a zero
 constexpr int PANEL_CODE_SIZE = 4;
 
-extern int DATAPRESENT;      // fp_output holds a trace that may be analysed, 0
+// fp_output holds a trace that may be analysed, 0; the trace owner's
+// (shared/held_trace.h).
+extern IVALE_OWNED(TRACE) int DATAPRESENT;
 extern int DATATYPE;         // source of the trace: 0 binary file, 1 text file
 extern char SIMULATED;       // the trace comes from a simulation, 0
 extern int PARSE;            // the trace was read in part or decimated, 0

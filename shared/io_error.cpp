@@ -88,6 +88,8 @@ bool commitOrReport(ReplacingFile& file) {
 int launchDetached(const char* path) {
     // The grandchild runs the program and is adopted by init, so nothing has
     // to wait for it; a close-on-exec pipe tells whether its exec succeeded.
+    // The argument vector is made before the fork: the child allocates nothing.
+    std::string program = path;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
     const pid_t child = ::fork();
@@ -107,7 +109,7 @@ int launchDetached(const char* path) {
         }
         if (grandchild == 0) {
             ::setsid();
-            char* const argv[] = {const_cast<char*>(path), nullptr};
+            char* const argv[] = {program.data(), nullptr};
             ::execv(path, argv);
             const int e = errno;
             [[maybe_unused]] ssize_t n = ::write(fds[1], &e, sizeof e);

@@ -1,4 +1,5 @@
 #include "shared/model_state.h"
+#include "shared/wavefit_state.h"
 
 namespace ivale {
 
@@ -104,6 +105,7 @@ char* const drugName[7] = {nullptr, c_drug1, c_drug2, c_drug3, c_drug4, c_drug5,
 float temperature = 25.0f;
 int currenttransition = 0;
 int i_ModelInterface = 1;
+int wave_ModelInterface = 1;
 int MULTIPLESUBUNITS = 1;
 
 int monitoredstate[21];

@@ -4,10 +4,11 @@
 // every panel that shows it can be redrawn from one place after each write.
 //
 // A normal build sees the declaration as it stands. The ownership check
-// (scripts/owners --check with a build folder) compiles every other file
-// that names the global with IVALE_OWNERSHIP_CHECK and IVALE_READONLY_OWNER
-// defined as const: an assignment there, or a pointer or reference that
-// could write, does not compile.
+// (scripts/owners --check with a build folder) compiles every translation
+// unit with IVALE_OWNERSHIP_CHECK, and IVALE_READONLY_OWNER defined as const
+// for every owner but the unit's own: an assignment there, a pointer or
+// reference that could write, or a cast that drops the const does not
+// compile.
 #pragma once
 
 #ifdef IVALE_OWNERSHIP_CHECK

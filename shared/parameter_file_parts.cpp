@@ -36,11 +36,11 @@ const Names SECTIONS = {
 
 // The steps of a read, once the file was read whole.
 const Names AFTER_READ = {"takeStateSwitches", "takeAnalysisLength", "takeTableReachedStates",
-                           "forgetStimulusFilters"};
+                           "forgetStimulusFilters", "takeModelFormOfFile"};
 
 // Then every panel shows what was read: the rate table and constraints
 // before the grid, the grid's values before its drawing, the stimulus and
-// the table's state names last.
+// the table's state names, then the editor of the form the file ran.
 const Names SHOW_ON_PANELS = {
     "SetTableKValues",
     "SetConstraints",
@@ -59,6 +59,7 @@ const Names SHOW_ON_PANELS = {
     "SetupModel",
     "SetupStimulusModel",
     "SetTableStateNames",
+    "showModelFormOfFile",
 };
 
 // The steps of a save: the panels' values into the globals, before the text

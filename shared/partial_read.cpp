@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/ui/help_callbacks.h"
+#include "shared/held_trace.h"
 #include "shared/shared_state.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
@@ -56,7 +57,7 @@ struct DescriptorSnapshot {
     void restore() const {
         numsamples = samples;
         numchannels = channels;
-        adinterval = interval;
+        setSampleInterval(interval);
     }
 };
 
@@ -265,7 +266,7 @@ bool askPartialReadWindow(const std::string& path, long long perChannel, int sam
     const DescriptorSnapshot before;
     numsamples = samples;
     numchannels = channels;
-    adinterval = intervalMs;
+    setSampleInterval(intervalMs);
     SetParseValues();
     if (panelHandleParse > 0) ui::setCtrlVal(panelHandleParse, PARTREAD_FILENAME, path);
     PARSEREADY = runPartialReadDialog();

@@ -2,8 +2,6 @@
 
 namespace ivale {
 
-int ul_length = 10240;
-float adinterval = 0.01f;
 int i_IntegrateMonteCarlo = 1;
 int ul_numevents = 1;
 int numpasses = 1;

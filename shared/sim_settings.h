@@ -9,8 +9,11 @@
 namespace ivale {
 
 // ---- simulation and run settings
-extern int ul_length;                 // samples in use, 10240
-extern float adinterval;              // ms per sample, shared by every trace and stimulus, 0.01
+// The grid of the next run and of the stimulus (and of a trace read, which
+// sets them): samples in use, 10240; ms per sample, 0.01. Written by the
+// trace's owner (shared/held_trace.h).
+extern IVALE_OWNED(TRACE) int ul_length;
+extern IVALE_OWNED(TRACE) float adinterval;
 extern int i_IntegrateMonteCarlo;     // 0 fixed-step Runge-Kutta, 1 Monte Carlo, 2 adaptive Runge-Kutta; 1
 extern int ul_numevents;              // channels per Monte Carlo run, 1
 extern int numpasses;                 // runs per simulation, 1

@@ -2,7 +2,6 @@
 
 namespace ivale {
 
-float fp_output[MAXDATAPTS];
 float fp_x[MAXDATAPTS];
 float fp_y[MAXDATAPTS];
 float fp_spline[MAXDATAPTS + 1];

@@ -9,8 +9,9 @@
 
 namespace ivale {
 
-// Output trace, samples 0 .. MAXDATAPTS - 1, in the output unit `i_pApS`.
-extern float fp_output[MAXDATAPTS];
+// Output trace, samples 0 .. MAXDATAPTS - 1, in the output unit `i_pApS`:
+// the trace held, written by its owner (shared/held_trace.h).
+extern IVALE_OWNED(TRACE) float fp_output[MAXDATAPTS];
 // Stimulus block: profile 0 membrane voltage (V), profiles 1..6 drug
 // concentrations (M). The protocol in place, written only by its owner
 // (core/stimulus_protocol.h).

@@ -53,7 +53,6 @@ int AUTOFILTER_ONOFF;
 float f_autofilter;
 int WAVEFORM_NORMALIZED;
 float f_wavenormscale = 1.0f;
-int wave_ModelInterface;
 int AUTOGENFITLIMS;
 float FitLimXFold;
 int PRINTLOG;
@@ -117,7 +116,6 @@ void resetWaveFitSettings() {
     f_autofilter = 10.0f;
     WAVEFORM_NORMALIZED = 0;
     f_wavenormscale = 1.0f;
-    wave_ModelInterface = 1;
     AUTOGENFITLIMS = 0;
     FitLimXFold = 10.0f;
     PRINTLOG = 0;

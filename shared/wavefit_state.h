@@ -8,6 +8,8 @@
 // FITDATATRACE[N], FitDataLengthN is FitDataLength[N]).
 #pragma once
 
+#include "shared/owned.h"
+
 #include <cstdio>
 
 #include "shared/traces.h"
@@ -71,7 +73,10 @@ extern int AUTOFILTER_ONOFF;       // filter simulated traces, 0
 extern float f_autofilter;         // kHz, 10.0
 extern int WAVEFORM_NORMALIZED;    // the recordings have been normalised, 0
 extern float f_wavenormscale;      // divisor of that normalisation (slot 1's peak less its baseline), 1.0
-extern int wave_ModelInterface;    // 1 grid, 0 rate table; 1
+// The model form fitted, always the active form (i_ModelInterface), as the
+// 2D/3D switch shows it: 1 grid, 0 rate table; written by the model's owner
+// (model/model_form.h).
+extern IVALE_OWNED(MODEL) int wave_ModelInterface;
 extern int AUTOGENFITLIMS;         // automatic limits rate / FitLimXFold .. rate * FitLimXFold, 0
 extern float FitLimXFold;          // 10.0
 extern int PRINTLOG;               // write the fitting log, 0

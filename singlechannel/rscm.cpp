@@ -68,17 +68,19 @@ void correctTrace(float fracC, float Fc, VoltageFactor factor) {
     const double dt = sampleSeconds(), k = lagFactor(Fc);
     const int n = samplesInUse();
     double previousVm = 0.0, lagged = 0.0;
-    for (int i = 0; i < n; ++i) {
-        double current = fp_output[i];
-        const double vm = vh - 1e-12 * current * rs;
-        const double f = factor(i, vm);
-        if (i >= 1) {
-            lagged += k * (cm * (vm - previousVm) / dt - lagged);
-            current -= 1e12 * fracC * lagged;
+    writeTraceSamples([&](float* trace) {
+        for (int i = 0; i < n; ++i) {
+            double current = trace[i];
+            const double vm = vh - 1e-12 * current * rs;
+            const double f = factor(i, vm);
+            if (i >= 1) {
+                lagged += k * (cm * (vm - previousVm) / dt - lagged);
+                current -= 1e12 * fracC * lagged;
+            }
+            trace[i] = static_cast<float>(current * f);
+            previousVm = vm;
         }
-        fp_output[i] = static_cast<float>(current * f);
-        previousVm = vm;
-    }
+    });
 }
 
 // 1 - F(i) of the linear correction: no change when vm equals Vrev.
@@ -160,33 +162,35 @@ void rcfilterfxn1() {
     const double vh = f_RC_voltage, vrev = f_RC_Vreversal, rs = f_Rs, rm = f_Rm, cm = f_Cm;
     const int n = samplesInUse();
     if (n == 0) return;
-    double v = 0.0;
-    if (VOLTSPAIN == 2) {
-        const double gs = 1.0 / rs;
-        const double g0 = 1.0 / rm + 1e-12 * fp_output[0];
-        const double voff = (vh - vrev) * gs / (g0 + gs);
-        for (int i = 0; i < n; ++i) {
-            const double g = 1.0 / rm + 1e-12 * fp_output[i];
-            const double a = std::exp(-dt * (g + gs) / cm);
-            const double target = (vh - vrev) * gs / (g + gs) - voff;
-            const double vnew = a * (v - target) + target;
-            fp_output[i] =
-                static_cast<float>((1e12 * cm * (vnew - v) / dt + 1e12 * (vh - vrev) * g) * gs / (g + gs));
-            v = vnew;
+    writeTraceSamples([&](float* trace) {
+        double v = 0.0;
+        if (VOLTSPAIN == 2) {
+            const double gs = 1.0 / rs;
+            const double g0 = 1.0 / rm + 1e-12 * trace[0];
+            const double voff = (vh - vrev) * gs / (g0 + gs);
+            for (int i = 0; i < n; ++i) {
+                const double g = 1.0 / rm + 1e-12 * trace[i];
+                const double a = std::exp(-dt * (g + gs) / cm);
+                const double target = (vh - vrev) * gs / (g + gs) - voff;
+                const double vnew = a * (v - target) + target;
+                trace[i] =
+                    static_cast<float>((1e12 * cm * (vnew - v) / dt + 1e12 * (vh - vrev) * g) * gs / (g + gs));
+                v = vnew;
+            }
+        } else {
+            const double reff = rs * rm / (rm + rs);
+            const double voff = vh * rm / (rm + rs);
+            const double a = std::exp(-dt / (reff * cm));
+            for (int i = 0; i < n; ++i) {
+                // The step trace is in mV.
+                const double s = 1e-3 * trace[i] * rm / (rs + rm);
+                const double vnew = a * (v - s) + s;
+                trace[i] =
+                    static_cast<float>(1e12 * (vnew - v) * cm / dt * rm / (rm + rs) + 1e12 * (s + voff) / rm);
+                v = vnew;
+            }
         }
-    } else {
-        const double reff = rs * rm / (rm + rs);
-        const double voff = vh * rm / (rm + rs);
-        const double a = std::exp(-dt / (reff * cm));
-        for (int i = 0; i < n; ++i) {
-            // The step trace is in mV.
-            const double s = 1e-3 * fp_output[i] * rm / (rs + rm);
-            const double vnew = a * (v - s) + s;
-            fp_output[i] =
-                static_cast<float>(1e12 * (vnew - v) * cm / dt * rm / (rm + rs) + 1e12 * (s + voff) / rm);
-            v = vnew;
-        }
-    }
+    });
 }
 
 void loadDefaultIVTable() {

@@ -10,6 +10,7 @@
 #include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
 #include "core/q_panel.h"
+#include "shared/held_trace.h"
 #include "shared/interface_state.h"
 #include "shared/main_graph.h"
 #include "engine/ms_to_samples.h"
@@ -66,7 +67,7 @@ void prepareWorkingStimulus() {
 
 void setFittedLength() {
     const long long length = static_cast<long long>(msToSamples(f_wavefitalignpos[1])) + i_wavefitnumfitpts[1];
-    ul_length = static_cast<int>(std::clamp<long long>(length, 1, MAXDATAPTS));
+    setRecordLength(static_cast<int>(std::clamp<long long>(length, 1, MAXDATAPTS)));
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
     ui::setCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
 }
@@ -195,7 +196,7 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
     ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, 1);
     i_fitwavedisplaylength = keptDisplay;
     // shown again, so that the next read of the main panel keeps it
-    ul_length = keptLength;
+    setRecordLength(keptLength);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
 }
 
@@ -258,7 +259,7 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         if (fitted) {
             // The parameter file saved holds the user's record length, not
             // the fitted window's: read again, it runs as the model did.
-            ul_length = keptLength;
+            setRecordLength(keptLength);
             ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
             offerSaveParameters();
             offerExportCurves();
@@ -271,7 +272,7 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         before.restore();
         return false;
     }
-    ul_length = keptLength;
+    setRecordLength(keptLength);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
     // An open Q panel lists the fitted model.
     showQPanelAgain();

@@ -1,5 +1,6 @@
 // Drawing the waveform-fitting panel and its view commands.
 #include "wavefit/fit_display.h"
+#include "shared/held_trace.h"
 #include "shared/panel_hooks.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "shared/interface_state.h"
 #include "engine/ms_to_samples.h"
+#include "model/model_form.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
@@ -110,9 +112,9 @@ void slotPeakSearch(const float* trace, int nsearch, int start, float base, floa
     // The search reads up to the record length; a slot recording holds at most
     // SLOT_SAMPLES samples, so the record is held to that for the search.
     const int kept = ul_length;
-    ul_length = std::min(ul_length, SLOT_SAMPLES);
+    setRecordLength(std::min(ul_length, SLOT_SAMPLES));
     analyzepeak(trace, nsearch, start, base, navg);
-    ul_length = kept;
+    setRecordLength(kept);
 }
 
 void UpdateWaveFittingPanel() {
@@ -173,12 +175,14 @@ void ShowCurrentFittedTrace() {
 
 void SetupFittingPanel() {
     expmodel = 10;
+    // The 2D/3D switch shows the active form: the fit takes the form whose
+    // editor is in view.
+    showModelForm();
     SetWaveFitValues();
     ui::setPanelAttribute(panel(), ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
     ui::displayPanel(panel());
     UpdateWaveFittingPanel();
     SetWaveFitLabels();
-    i_ModelInterface = wave_ModelInterface;
 }
 
 // ---------------------------------------------------------------- callbacks

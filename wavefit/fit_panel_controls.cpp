@@ -4,6 +4,7 @@
 #include "platform/ui/help_callbacks.h"
 #include "shared/panel_printing.h"
 #include "shared/interface_state.h"
+#include "model/model_form.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "shared/sim_settings.h"
@@ -35,10 +36,12 @@ int settingCallback(int event, Action action, const char* help) {
     return 0;
 }
 
-// The 2D/3D switch into the model form, then the fit-limits rows rebuilt.
+// The form the 2D/3D switch names becomes the active form, with its editor
+// in view; then the fit-limits rows of that form.
 void modelFormChanged() {
-    ui::getCtrlVal(panel(), FITDATA_MODEL2D, wave_ModelInterface);
-    i_ModelInterface = wave_ModelInterface;
+    int form = i_ModelInterface;
+    ui::getCtrlVal(panel(), FITDATA_MODEL2D, form);
+    showEditorOf(form != 0 ? GRID_FORM : TABLE_FORM);
     SetupFitModel();
 }
 

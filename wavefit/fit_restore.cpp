@@ -74,6 +74,7 @@ struct WaveFitRestorePoint::Kept {
 
     std::vector<float> rates;                         // the working matrix k[1..20][1..20]
     std::vector<float> trace;                         // the output trace
+    bool tracePresent = false;                        // DATAPRESENT
     int traceLength = 0;
     HeldTrace held;                                   // the trace's grid
     std::vector<std::vector<float>> occupancies;      // y of the switched-on states
@@ -101,9 +102,6 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
     keep(WAVE_FIXED);
     keep(WAVE_AUTOFITPARMS);
     keep(expmodel);
-    keep(i_ModelInterface);
-    keep(wave_ModelInterface);
-    keep(ul_length);
     keep(f_integrationsteps);
     keep(i_alignrange);
     keep(i_numcurves);
@@ -117,7 +115,6 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
     keep(fpeak);
     keep(PRINTLOG);
     keep(fitlogfilename);
-    keep(DATAPRESENT);
     keep(SIMULATED);
     keep(PARSE);
     keep(RC_CORRECTED);
@@ -125,6 +122,7 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
 
     for (int i = 1; i <= NUM_STATES; ++i) kp.rates.insert(kp.rates.end(), rateRow(i), rateRow(i) + NUM_STATES);
     kp.trace = usedPart(fp_output, MAXDATAPTS);
+    kp.tracePresent = DATAPRESENT != 0;
     kp.held = heldTrace();
     kp.traceLength = std::clamp(ul_length, 0, MAXDATAPTS);
     kp.occupancies.resize(NUM_STATES + 1);
@@ -196,7 +194,8 @@ void WaveFitRestorePoint::putBackValues() {
 
 void WaveFitRestorePoint::putBackArrays() {
     const Kept& kp = *kept_;
-    putBack(fp_output, MAXDATAPTS, kp.trace);
+    writeTraceSamples([&kp](float* trace) { putBack(trace, MAXDATAPTS, kp.trace); });
+    setTracePresent(kp.tracePresent);
     putBackHeldTrace(kp.held);
     if (y)
         for (int s = 1; s <= NUM_STATES; ++s)

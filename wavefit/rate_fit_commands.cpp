@@ -7,6 +7,7 @@
 
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
+#include "shared/held_trace.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "core/settings_panels.h"
@@ -68,7 +69,7 @@ struct RatesAside {
     float* M[NUM_STATES + 1] = {};
     RatesAside() {
         if (i_ModelInterface == 1) kload();
-        float** from = i_ModelInterface == 1 ? k : Tk;
+        const float* const* from = i_ModelInterface == 1 ? static_cast<const float* const*>(k) : Tk;
         for (int i = 1; i <= NUM_STATES; ++i) {
             std::copy_n(from[i] + 1, NUM_STATES, rows[i] + 1);
             M[i] = rows[i];
@@ -141,7 +142,6 @@ int rateFit() {
     GetWaveFitValues();
     UpdateWaveFittingPanel();
     expmodel = 10;
-    i_ModelInterface = wave_ModelInterface;
     if (!(WAVE_FITLIMITS && WAVE_FIXED) &&
         ui::confirmPopup("? ", "Do you want to start waveform fitting with no parameter limits or constraints ?") != 1) {
         SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
@@ -174,7 +174,7 @@ int rateFit() {
     }
     askForLog();
     GetModValues();
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    clearTraceSamples();
     SetupFitWaveformLoad();
     before.keepFitArrays();
     LoadWaveFitArrays();
@@ -193,7 +193,6 @@ int oneEvaluation() {
     GetWaveFitValues();
     UpdateWaveFittingPanel();
     expmodel = 10;
-    i_ModelInterface = wave_ModelInterface;
     const int keptLength = ul_length;
     prepareWorkingStimulus();
     setFittedLength();
@@ -206,7 +205,7 @@ int oneEvaluation() {
     GetTableKValues();
     GetModValues();
     readWaveLimits();
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    clearTraceSamples();
     SetupFitWaveformLoad();
     LoadWaveFitArrays();
     runOneEvaluation(wavefit_firstvertex, keptLength);

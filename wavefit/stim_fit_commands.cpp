@@ -8,6 +8,7 @@
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
 #include "fitlimits/fit_limit_tables.h"
+#include "shared/held_trace.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "engine/random_numbers.h"
@@ -87,7 +88,6 @@ int oneProfileEvaluation() {
     setProfileWindows();
     SetWaveFitValues();
     expmodel = 10;
-    i_ModelInterface = wave_ModelInterface;
     ui::setCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
     const int keptLength = ul_length;
     setFittedLength();
@@ -96,7 +96,7 @@ int oneProfileEvaluation() {
     GetKValues();
     GetTableKValues();
     GetModValues();
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    clearTraceSamples();
     SetupFitWaveformLoad();
     LoadWaveFitArrays();
     runOneEvaluation(wavestimfit_firstvertex, keptLength);
@@ -115,7 +115,6 @@ int profileFit() {
     offerLargerIntegrationStep();
     GetWaveFitValues();
     expmodel = 10;
-    i_ModelInterface = wave_ModelInterface;
     if (const std::string problem = profileFitStartProblem(); !problem.empty()) {
         ui::messagePopup("! Error", problem);
         before.restore();
@@ -141,7 +140,7 @@ int profileFit() {
     GetKValues();
     GetTableKValues();
     GetModValues();
-    std::fill_n(fp_output, MAXDATAPTS, 0.0f);
+    clearTraceSamples();
     SetupFitWaveformLoad();
     before.keepFitArrays();
     LoadWaveFitArrays();
@@ -318,8 +317,6 @@ UI_CALLBACK(FxnStartFitStimButton);
 int FxnWaveStimFitParams(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
         expmodel = 10;
-        ui::getCtrlVal(panel(), FITDATA_MODEL2D, wave_ModelInterface);
-        i_ModelInterface = wave_ModelInterface;
         SetWaveStimFitValues();
         ui::displayPanel(panelHandleStimFitParam);
     }

@@ -8,11 +8,13 @@
 
 #include "analysis/simplex.h"
 #include "shared/model_state.h"
+#include "model/grid_model.h"
 #include "model/working_rates.h"
 #include "model/grid_links.h"
 #include "model/loop_constraints.h"
 #include "model/rate_constraints.h"
 #include "platform/ui/ui.h"
+#include "ratetable/rate_table.h"
 #include "shared/ratetable_state.h"
 #include "shared/wavefit_state.h"
 
@@ -74,33 +76,36 @@ bool wave_unpack_Kvalues(int v) {
         for (int d = 1; d <= nvar; ++d) {
             const int c = packvertices[d];
             if (c == 0 || c < -NUM_GRID_LINKS || c > NUM_GRID_LINKS) continue;
-            double* rate = c > 0 ? gridRateOn[c] : gridRateOff[-c];
-            *rate = std::fabs(vertex[d][v]);
+            setGridRate(c > 0 ? c : -c, c > 0, std::fabs(vertex[d][v]));
         }
         kload();
         if (!constrain(k)) {
             for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
-                *gridRateOn[n] = kept[0][n];
-                *gridRateOff[n] = kept[1][n];
+                setGridRate(n, true, kept[0][n]);
+                setGridRate(n, false, kept[1][n]);
             }
             kload();
             return false;
         }
         kunload();
     } else if (i_ModelInterface == 0) {
-        float kept[NUM_STATES + 1][NUM_STATES + 1];
-        for (int i = 1; i <= NUM_STATES; ++i) std::copy_n(Tk[i] + 1, NUM_STATES, kept[i] + 1);
+        // The trial on a copy of the table, which takes it once its
+        // constraints hold.
+        float rows[NUM_STATES + 1][NUM_STATES + 1] = {};
+        float* trial[NUM_STATES + 1] = {};
+        for (int i = 1; i <= NUM_STATES; ++i) {
+            std::copy_n(Tk[i] + 1, NUM_STATES, rows[i] + 1);
+            trial[i] = rows[i];
+        }
         for (int d = 1; d <= nvar; ++d) {
             const int c = packvertices[d];
             const int i = (c - 10000) / 100, j = c - 10000 - 100 * i;
             // a code that names no table entry is never written
             if (c < 10000 || !isState(i) || !isState(j)) continue;
-            Tk[i][j] = std::fabs(static_cast<float>(vertex[d][v]));
+            trial[i][j] = std::fabs(static_cast<float>(vertex[d][v]));
         }
-        if (!constrain(Tk)) {
-            for (int i = 1; i <= NUM_STATES; ++i) std::copy_n(kept[i] + 1, NUM_STATES, Tk[i] + 1);
-            return false;
-        }
+        if (!constrain(trial)) return false;
+        setTableRates(trial);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fitlimits/fit_limit_tables.h"
+#include "model/model_form.h"
 #include "shared/parameter_file_parts.h"
 #include "shared/wavefit_state.h"
 #include "wavefit/fit_display.h"
@@ -19,7 +20,7 @@ constexpr int RESERVED_WAVE_INT_LINES = 15;
 }  // namespace
 
 void waveformFitSettings(LayoutBuilder& b, int) {
-    b.values({I(WAVEFORMALIGN), I(wave_ModelInterface), I(WAVE_FIXED), I(WAVE_FITLIMITS),
+    b.values({I(WAVEFORMALIGN), fittedFormInParameterFile(), I(WAVE_FIXED), I(WAVE_FITLIMITS),
               I(WAVE_AUTOFITPARMS), I(AUTOGENFITLIMS), F(FitLimXFold)});
     b.values({I(wave_numpeaksearchpts), I(wave_numiterations), I(wave_numrestarts), I(wave_numpeakavepts),
               I(wave_numdualfitpts), F(f_wave_stepsize)})

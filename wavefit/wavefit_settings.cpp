@@ -64,7 +64,6 @@ const Setting middleSettings[] = {
 const Setting lastSettings[] = {
     {FITDATA_ALIGN, Kind::Int, &WAVEFORMALIGN},
     {FITDATA_ALIGNCHOICE, Kind::Int, &WAVEALIGNCHOICE},
-    {FITDATA_MODEL2D, Kind::Int, &wave_ModelInterface},
     {FITDATA_EQUIL, Kind::Int, &WAVEEQUILPROB},
     {FITDATA_AUTOLIMITS, Kind::Int, &AUTOGENFITLIMS},
     {FITDATA_XFOLD, Kind::Float, &FitLimXFold},

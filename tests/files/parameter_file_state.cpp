@@ -67,7 +67,7 @@ std::vector<std::string> stateDump() {
     PUT(i_analysislength); PUT(openstate); PUT(i_startstate); PUT(i_reseedsimulation); PUT(MULTIPLESUBUNITS);
     PUT(i_pApS); PUT(i_showalltraces); PUT(i_autoanalyze); PUT(AUTOSAVE); PUT(AUTOSAVEFILETYPE);
     PUT(f_integrationsteps); PUT(f_integrationsteps_RK5); PUT(temperature); PUT(anfractolerance);
-    PUT(WAVEFORMALIGN); PUT(wave_ModelInterface); PUT(WAVE_FIXED); PUT(WAVE_FITLIMITS); PUT(WAVE_AUTOFITPARMS);
+    PUT(i_ModelInterface); PUT(WAVEFORMALIGN); PUT(wave_ModelInterface); PUT(WAVE_FIXED); PUT(WAVE_FITLIMITS); PUT(WAVE_AUTOFITPARMS);
     PUT(AUTOGENFITLIMS); PUT(FitLimXFold); PUT(wave_numpeaksearchpts); PUT(wave_numiterations);
     PUT(wave_numrestarts); PUT(wave_numpeakavepts); PUT(wave_numdualfitpts); PUT(f_wave_stepsize);
     PUT(CALCEQUILPROB); PUT(WAVEEQUILPROB); put("AUTOFILTER", int(AUTOFILTER)); PUT(Fc_cutoff); PUT(AUTONOISE);
@@ -170,7 +170,9 @@ void fillState(int seed) {
     takeAutosaveFile("autosave.abf");
     i_autoanalyze = flag(); AUTOSAVE = flag(); AUTOSAVEFILETYPE = flag();
     f_integrationsteps = real() * 1e-3f; f_integrationsteps_RK5 = real() * 1e-4f; temperature = real();
-    anfractolerance = tiny(); WAVEFORMALIGN = flag(); wave_ModelInterface = flag(); WAVE_FIXED = flag();
+    anfractolerance = tiny(); WAVEFORMALIGN = flag(); WAVE_FIXED = flag();
+    // The form that runs; the fit's form is always that form.
+    i_ModelInterface = flag(); wave_ModelInterface = i_ModelInterface;
     WAVE_FITLIMITS = flag(); WAVE_AUTOFITPARMS = flag(); AUTOGENFITLIMS = flag(); FitLimXFold = 2.0f + real();
     wave_numpeaksearchpts = count(500, 900); wave_numiterations = count(10, 900); wave_numrestarts = count(1, 9);
     wave_numpeakavepts = count(1, 9); wave_numdualfitpts = count(0, 9); f_wave_stepsize = 0.5f + real();

@@ -56,7 +56,9 @@ TEST_F(ParameterFileTest, TheNewestLayoutHas1298LinesWithItsSectionHeaders) {
     EXPECT_EQ(lines[sim + 9], std::to_string(i_pApS) + " ");
     EXPECT_EQ(lines[sim + 10], "0");
     const std::size_t extra = headerIndex(lines, HEADERS[11]);
-    for (int r = 8; r <= 20; ++r) EXPECT_EQ(lines[extra + r], "1");
+    // The first reserved line holds the form that ran after its 1; the others are 1.
+    EXPECT_EQ(lines[extra + 8], "1 " + std::to_string(i_ModelInterface));
+    for (int r = 9; r <= 20; ++r) EXPECT_EQ(lines[extra + r], "1");
     const std::size_t stim = headerIndex(lines, HEADERS[13]);
     EXPECT_EQ(lines[stim + 16], "2");
     const std::size_t wave = headerIndex(lines, HEADERS[19]);

@@ -72,7 +72,7 @@ std::string describe(int version) {
                     text += v.conversion;
                     if (v.type == ValueType::Label) {
                         text += '#';
-                        text += std::to_string(*static_cast<const int*>(v.global));
+                        text += std::to_string(v.number);
                     } else {
                         text += '@';
                         text += place(v.global);
@@ -98,10 +98,10 @@ TEST_F(ParameterFileTest, EveryVersionsLayoutIsTheFilesLayoutLineForLine) {
         std::uint64_t fingerprint;
     };
     const Case cases[] = {
-        {VERSION_MOD, 1125, 13773710379253257862ull},
-        {VERSION_2NV, 1269, 9623661424597406938ull},
-        {VERSION_3NV, 1276, 15533481585768235025ull},
-        {VERSION_4NV, NEWEST_LINE_COUNT - 1, 16495558392050294968ull},
+        {VERSION_MOD, 1125, 10916222673187727721ull},
+        {VERSION_2NV, 1269, 7390208530787429973ull},
+        {VERSION_3NV, 1276, 5313275535603475302ull},
+        {VERSION_4NV, NEWEST_LINE_COUNT - 1, 8795206581153508635ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -116,8 +116,8 @@ TEST_F(ParameterFileTest, TheFileOfAFilledStateIsTheSameByteForByte) {
     fillState(1);
     std::snprintf(cfgdescription, sizeof cfgdescription, "%s", "a filled state");
     const std::string text = formatted();
-    EXPECT_EQ(text.size(), 52864u);
-    EXPECT_EQ(fnv1a(text), 1015532897775287889ull);
+    EXPECT_EQ(text.size(), 52866u);
+    EXPECT_EQ(fnv1a(text), 2126484900186339390ull);
 }
 
 // The subsystems' parts fit the one list beside the reader and writer: every

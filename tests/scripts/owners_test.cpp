@@ -37,6 +37,7 @@ protected:
                    "bool takeAutosaveFile(const char* path) {\n"
                    "    if (std::strlen(path) >= sizeof autodatafilename) return false;\n"
                    "    std::strcpy(autodatafilename, path);\n    return true;\n}\n");
+        files.push_back("shared/autosave_file.cpp");
         reader("core/run.cpp", "    show(autodatafilename);\n    if (autodatafilename[0] == 0) takeAutosaveFile(\"a.abf\");\n");
     }
     // A file of the tree that names the global inside a function.
@@ -92,13 +93,13 @@ TEST_F(Owners, AWriteThroughAPointerOrACallFailsOnceCompiled) {
                                    "    readName(autodatafilename);\n",
                                    "    auto& name = autodatafilename;\n    name[1] = 'x';\n"}) {
         SCOPED_TRACE(body);
-        files.clear();
+        files.assign({"shared/autosave_file.cpp"});
         reader("core/run.cpp", "    show(autodatafilename);\n");
         reader("model/grid.cpp", body);
         EXPECT_EQ(owners("--check"), 0) << said;
         writeCompileCommands();
         EXPECT_EQ(owners("--check . build"), 1) << said;
-        EXPECT_NE(said.find("written outside AUTOSAVE_NAME (compiled): model/grid.cpp"), std::string::npos) << said;
+        EXPECT_NE(said.find("written outside its owner (compiled): model/grid.cpp"), std::string::npos) << said;
         EXPECT_EQ(said.find("core/run.cpp"), std::string::npos) << said;
     }
 }

@@ -147,10 +147,17 @@ public:
 // how it ended.
 void fitAndCheck(int code, int form) {
     FitStartQt::startFrom(code);
-    ui::setCtrlVal(panelHandleFitData, FITDATA_MODEL2D, form);
+    if (form != i_ModelInterface) {
+        // The form chosen on the fitting panel's 2D/3D switch, as a user
+        // does: that form becomes the active one, its editor in view.
+        PopupAnswers told;
+        click(panelHandleFitData, FITDATA_MODEL2D);
+        settle(20);
+        ASSERT_EQ(i_ModelInterface, form);
+        EXPECT_EQ(wave_ModelInterface, form);
+    }
     const FitCopy before = FitCopy::take();
     int codes[FIT_LIMIT_ROWS] = {};
-    wave_ModelInterface = form;
     const int count = waveCandidateCodes(codes);
     ASSERT_GT(count, 0);
     std::map<int, double> start;
