@@ -14,6 +14,7 @@
 #include "shared/shared_state.h"
 #include "shared/autosave_file.h"
 #include "model/grid_model.h"
+#include "model/model_form.h"
 #include "model_uir.h"
 #include "shared/rc_state.h"
 #include "platform/ui/ui.h"
@@ -63,6 +64,7 @@ int AcquireData(int, int, int event, void*, int, int) {
                     "and parameters shown to left of the screen");
     if (event == ui::EVENT_COMMIT) {
         GetModValues();
+        keepActiveEditorInView();
         fourstate(ul_length);
     }
     return 0;

@@ -44,6 +44,13 @@ void showModelFormOfFile() {
 
 }  // namespace
 
+void keepActiveEditorInView() {
+    if (panelHandleRates <= 0 || i_ModelInterface != TABLE_FORM) return;
+    int shown = 0;
+    ui::getPanelAttribute(panelHandleRates, ui::ATTR_VISIBLE, shown);
+    if (!shown) ui::displayPanel(panelHandleRates);
+}
+
 void showModelForm() {
     wave_ModelInterface = i_ModelInterface;
     if (panelHandleFitData > 0) ui::setCtrlVal(panelHandleFitData, FITDATA_MODEL2D, i_ModelInterface);

@@ -27,6 +27,10 @@ void showTableEditor();
 void showGridEditor();
 // The editor of `form` (TABLE_FORM or GRID_FORM), as one of the two above.
 void showEditorOf(int form);
+// The rate-table panel shown again when the table is the active form and its
+// window was closed (closing it leaves the table active). A run calls it, so
+// the model that runs is the one on screen.
+void keepActiveEditorInView();
 // The active form on the waveform-fitting panel's 2D/3D switch, and as the
 // form the fit uses.
 void showModelForm();

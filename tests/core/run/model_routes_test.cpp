@@ -276,6 +276,28 @@ TEST_F(ModelRoutes, TheFittingPanelShowsTheActiveFormAndARunAfterItUsesIt) {
 }
 
 
+// The rate-table window closed (its quit button or its close box) leaves the
+// table the model in use; the next run shows its editor again, so the model
+// that runs is the one on screen.
+TEST_F(ModelRoutes, ARunWithTheTableActiveShowsItsEditorAfterItsWindowWasClosed) {
+    importOwnQubExport();
+    const Ran before = runNow();
+    ASSERT_EQ(before.messages, "");
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "quit button");
+        if (closeBox)
+            uit::firePanelEvent(panelHandleRates, ui::EVENT_CLOSE);
+        else
+            uit::fireEvent(panelHandleRates, RATES_QUIT, ui::EVENT_COMMIT);
+        ASSERT_FALSE(shown(panelHandleRates));
+        const Ran after = runNow();
+        EXPECT_EQ(after.form, 0);
+        EXPECT_TRUE(after.tableEditorShown);
+        EXPECT_EQ(after.messages, "");
+        EXPECT_EQ(std::memcmp(after.trace.data(), before.trace.data(), before.trace.size() * sizeof(float)), 0);
+    }
+}
+
 // The form line of a parameter file (after the reserved 1 of the first
 // reserved line of "[extra storage space]"): a file with it opens in its
 // form with that form's editor in view, whatever form was active; a file
