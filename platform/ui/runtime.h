@@ -365,6 +365,13 @@ double coerce(double v, double min, double max, int dataType);
 std::string formatNumber(double v, int dataType, int format, int precision);
 // Reads the whole text as a number of dataType; false when it is not one.
 bool parseNumber(const std::string& text, int dataType, double& out);
+// Why text typed into a number box of dataType is no number it takes ("0,5",
+// "2.5x", "1e999"), as a message naming the text; empty when it is one, or
+// when the text is blank (the box keeps its value, as when it was left).
+std::string whyNotANumber(const std::string& text, int dataType);
+// Tells the user why typed text was not taken (whyNotANumber) and which
+// value stays; nothing for blank text.
+void tellNotANumber(const std::string& text, int dataType, double kept, int format, int precision);
 
 // Text box contents.
 std::string textBoxText(const Control& c);

@@ -163,7 +163,10 @@ int userSetTableCellText(int panel, int ctrl, int row, int column, const std::st
     if (!userMayEdit(*p, *c, tc)) return UI_ERR_WRONG_TYPE;
     if (tc.fmt.cellType == CELL_NUMERIC) {
         double v = 0;
-        if (!parseNumber(text, tc.fmt.dataType, v)) return UI_ERR_WRONG_TYPE;
+        if (!parseNumber(text, tc.fmt.dataType, v)) {
+            tellNotANumber(text, tc.fmt.dataType, numericOf(tc.value), tc.fmt.format, tc.fmt.precision);
+            return UI_ERR_WRONG_TYPE;
+        }
         return userSetTableCell(panel, ctrl, row, column, v);
     }
     tc.value.s = text;

@@ -2,6 +2,8 @@
 // scrolling a 1000-row table, user edits and clicks.
 #include "ui_fixture.h"
 
+#include "platform/ui/runtime.h"
+
 namespace ui = ivale::ui;
 
 TEST_F(UiTest, TableCellsAreTyped) {
@@ -141,6 +143,19 @@ TEST_F(UiTest, TableUserEditsAndClicks) {
     EXPECT_EQ(calls()[1].d2, 2);
     // Column 1 is an indicator column: the user cannot edit it.
     EXPECT_EQ(ui::test::userSetTableCell(p, TABLES_RESULTS, 2, 1, 1.0), ui::UI_ERR_WRONG_TYPE);
+    // Text typed into a number cell that is no number: refused, saying why.
+    calls().clear();
+    ui::test::clearPopups();
+    EXPECT_EQ(ui::detail::userSetTableCellText(p, TABLES_RESULTS, 2, 2, "0,5"), ui::UI_ERR_WRONG_TYPE);
+    ui::getTableCellVal(p, TABLES_RESULTS, {2, 2}, d);
+    EXPECT_EQ(d, 10.0);
+    EXPECT_TRUE(calls().empty());
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::popups()[0].text.rfind("\"0,5\" was not taken: numbers are typed with a decimal point, not a "
+                                               "comma (0.5). The value stays 10",
+                                               0),
+              0u)
+        << ui::test::popups()[0].text;
 
     calls().clear();
     ui::test::fireEvent(p, TABLES_RESULTS, ui::EVENT_LEFT_DOUBLE_CLICK, 7, 3);
