@@ -172,7 +172,12 @@ void sendUserEvents(Panel& p, Control& c, int d1, int d2) {
 }
 
 int dispatchPanelEvent(Panel& p, int event, int data1, int data2) {
-    if (!panelLiveWhileBusy(p)) return 0;
+    if (!panelLiveWhileBusy(p)) {
+        // A window closed while work runs stays: say why, and how to end the work.
+        if (event == EVENT_CLOSE)
+            frontend()->messagePopup("! Warning", rt().stopPanel != 0 ? kBusyClose : kBusyCloseNoStop);
+        return 0;
+    }
     const int handle = p.handle, closer = p.closeCtrl;
     int result = 0;
     if (p.callback)

@@ -129,6 +129,10 @@ void suspendBusy();
 void resumeBusy();
 // The note shown where input was refused while busy.
 inline constexpr const char* kBusyNote = "Busy: Stop (or Esc) ends the current work first.";
+// What closing a window while work runs is told (the window stays open).
+inline constexpr const char* kBusyClose =
+    "Work is running: the window stays open until it ends. Stop (or Esc) ends it now; then close the window.";
+inline constexpr const char* kBusyCloseNoStop = "Work is running: the window stays open until it ends.";
 
 // ---------------------------------------------------------------- panels
 // Loads panel `resourceId` from resource file `file` (a bare name is looked up
