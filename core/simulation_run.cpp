@@ -109,6 +109,31 @@ bool runRatesUsable() {
     return false;
 }
 
+namespace {
+
+// The fastest exit of the working set over the samples a run reads.
+FastestExit fastestRunExit() {
+    LiveRates rates;
+    rates.build(workingRateSet(), runStimulus());
+    return fastestExitOver(rates, 0, std::min(static_cast<long>(MAXDATAPTS) - 1, 2L * ul_length + 1));
+}
+
+}  // namespace
+
+bool monteCarloPaceUsable() {
+    const double sweepMs = static_cast<double>(adinterval) * ul_length;
+    const FastestExit f = fastestRunExit();
+    if (!(monteCarloTransitions(f, sweepMs) > MONTE_CARLO_TRANSITION_LIMIT)) return true;
+    if (!WAVEFORMFITTING) ui::messagePopup("! Error", tooFastForMonteCarloMessage(f, sweepMs));
+    return false;
+}
+
+std::string tooFastForIntegration(bool adaptive, double stepMs) {
+    const FastestExit f = fastestRunExit();
+    if (!tooFastForStep(f, stepMs)) return std::string();
+    return tooFastForStepMessage(f, adaptive, stepMs);
+}
+
 std::string runVarianceFileName(const std::string& resultsFile) {
     std::filesystem::path p(resultsFile);
     p.replace_extension(".var");
@@ -397,9 +422,9 @@ void simulate(int numberOfSamples) {
     // Start from the equilibrium of the Q matrix when asked.
     if (WAVEFORMFITTING ? WAVEEQUILPROB != 0 : CALCEQUILPROB != 0) {
         const int solved = SolveQ(0, 1);
-        // A rate that is not a finite number refuses the run before anything
-        // changed (SolveQ said which).
-        if (solved & SOLVEQ_RATE_NOT_FINITE) return;
+        // A rate that is not a finite number, or too small to be held,
+        // refuses the run before anything changed (SolveQ said which).
+        if (solved & (SOLVEQ_RATE_NOT_FINITE | SOLVEQ_RATE_TOO_SMALL)) return;
         if (solved & SOLVEQ_NOT_UNIQUE) {
             if (!WAVEFORMFITTING)
                 ui::messagePopup("! Warning",
@@ -422,6 +447,15 @@ void simulate(int numberOfSamples) {
             GetKValues();
         else
             GetTableKValues();
+        // A rate the working matrix cannot hold would count as 0 without a
+        // word ("No states connected." for a model of such rates): refused,
+        // named, before anything changed.
+        int from = 0, to = 0;
+        double tiny = 0.0;
+        if (!ratesHeldInWorkingSet(from, to, tiny)) {
+            ui::messagePopup("! Error", rateTooSmallMessage(from, to, tiny));
+            return;
+        }
     }
     if (i_ModelInterface != 1) copyTableIntoWorkingSet();
     zero = k_zero;
@@ -461,6 +495,10 @@ void simulate(int numberOfSamples) {
         return;
     }
     if (!runRatesUsable()) {
+        refuse(nullptr, nullptr);
+        return;
+    }
+    if (i_IntegrateMonteCarlo == 1 && !monteCarloPaceUsable()) {
         refuse(nullptr, nullptr);
         return;
     }

@@ -60,6 +60,15 @@ ChannelRecord channelRecord();
 // finite number under the stimulus of the run. Otherwise shows a message
 // naming the rate and returns false.
 bool runRatesUsable();
+// Checks that no state of the working matrix is left so fast under the
+// stimulus of the run that a Monte Carlo channel would change state more
+// often in the sweep than a run can simulate (MONTE_CARLO_TRANSITION_LIMIT).
+// Otherwise shows a message naming the rate (not while fitting) and returns
+// false.
+bool monteCarloPaceUsable();
+// After an integration failed at a step of stepMs: the message naming the
+// rate too fast for that step, or empty when no rate is.
+std::string tooFastForIntegration(bool adaptive, double stepMs);
 
 // The run-variance file of a results file: its extension (of the last path
 // component only) replaced by ".var".

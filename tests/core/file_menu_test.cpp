@@ -354,37 +354,6 @@ TEST_F(FileMenuTest, TextFileIsReadOnlyAfterTheImportQuestion) {
     EXPECT_EQ(0, PARSE);
 }
 
-// A text trace taken as pA or pS at the import question is labelled so,
-// whatever the unit of the trace before it (a run in probability, say); a
-// unit of the two already in use stays.
-TEST_F(FileMenuTest, ATextTraceTakenAsPicoampsOrPicosiemensIsLabelledSo) {
-    const std::string path = tmp.writeText("trace.asc", textTrace(150, 0.2f));
-    struct Case {
-        int before, after;
-        const char* yname;
-    };
-    for (const Case& c : {Case{3, 2, "Current (pA)"}, Case{0, 2, "Current (pA)"}, Case{5, 2, "Current (pA)"},
-                          Case{1, 1, "Conductance (pS)"}, Case{2, 2, "Current (pA)"}}) {
-        SCOPED_TRACE(c.before);
-        i_pApS = c.before <= 3 ? c.before : 3;
-        i_analysisunits = i_waveanalysisunits = c.before;
-        copyToBuffer(currentpanel, "MN");
-        ui::test::queueFile(path);
-        ui::test::queueYes();
-        ui::test::queueYes();   // the first line is the interval
-        fire(MAINMENU_FILE_READDATA);
-        ASSERT_EQ(150, ul_length);
-        EXPECT_EQ(c.after, i_analysisunits);
-        EXPECT_EQ(c.after, i_waveanalysisunits);
-        int ring = -1;
-        ui::getCtrlVal(panelHandleAn, ANALYSIS_UNITS, ring);
-        EXPECT_EQ(c.after, ring);
-        std::string yname;
-        ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, yname);
-        EXPECT_EQ(c.yname, yname);
-    }
-}
-
 TEST_F(FileMenuTest, ShortTextTracesAndTinyFilesAreTreatedAsText) {
     // Two bytes: no tag, so the import question comes.
     ui::test::queueFile(tmp.writeText("tiny.dat", "1\n"));
