@@ -107,13 +107,17 @@ IntegrationResult RK() {
         if (SIMULATIONFAILED && !WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
         showWarnings(out.warnings);
         PlotMainPanel(runReplacesGraph());
+        runTraceDrawn();
     } else {
         if (out.points >= 0) RKnumpts = out.points;
         showWarnings(out.warnings);
         if (out.precisionReduced && !WAVEFORMFITTING) engineShowAdaptivePrecision(f_fracstep);
-        if (RK5_DATA != 0) PlotMainPanel(runReplacesGraph());
+        if (RK5_DATA != 0) {
+            PlotMainPanel(runReplacesGraph());
+            runTraceDrawn();
+        }
     }
-    if (!out.failure.title.empty()) ui::messagePopup(out.failure.title, out.failure.text);
+    if (!out.failure.title.empty()) showWarnings({out.failure});
     return out.result;
 }
 

@@ -164,7 +164,27 @@ bool chooseResultsFile(std::string& path) {
 namespace {
 // Elements 1 .. this of the series vectors may hold values other than 0.
 int seriesWrittenUpTo = 0;
+
+// What the run in progress (or the last one) did to the trace so far.
+enum class RunTrace { Untouched, Cleared, Drawn };
+RunTrace runTrace = RunTrace::Untouched;
 }  // namespace
+
+std::string whatTheRunKept() {
+    switch (runTrace) {
+        case RunTrace::Untouched:
+            return " The run was not done: the model, the settings and the trace are as they were.";
+        case RunTrace::Cleared:
+            return " The run was ended: the model and the settings are as they were; the trace was cleared for the "
+                   "run and holds no data.";
+        case RunTrace::Drawn:
+            break;
+    }
+    return " The run was ended: the model and the settings are as they were; the trace shown is the part of the run "
+           "made before memory ran out, and is not kept as data.";
+}
+
+void runTraceDrawn() { runTrace = RunTrace::Drawn; }
 
 void seriesVectorsUnknown() { seriesWrittenUpTo = MAXDATAPTS; }
 
@@ -315,7 +335,10 @@ MonteCarloInputs monteCarloInputs(RunState& run) {
     in.hooks.responseDone = [&run](const ChannelPass& pass) {
         takePass(pass);
         // A subunit pass is drawn with the others at the end of the run.
-        if (!run.multiSubunit) PlotMainPanel(runReplacesGraph());
+        if (!run.multiSubunit) {
+            PlotMainPanel(runReplacesGraph());
+            runTraceDrawn();
+        }
         if (!WAVEFORMFITTING && !run.autosaveFailed) run.autosaveFailed = !autosaveTrace();
         if (i_autoanalyze) autoAnalyzeSegment(run);
     };
@@ -468,6 +491,7 @@ void simulate(int numberOfSamples) {
     // automatic analysis may measure it before it is drawn (subunit passes
     // are drawn at the run's end), and a refused model leaves it blank.
     std::fill(fp_output, fp_output + std::max(ul_length, traceLength()), 0.0f);
+    runTrace = RunTrace::Cleared;
     holdTrace();
     newRunOccupancies();
     // The integrator clears the occupancies itself when it starts; a model
@@ -528,6 +552,7 @@ void simulate(int numberOfSamples) {
 
 void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     lastRunComplete = false;
+    runTrace = RunTrace::Untouched;
     // The whole run is long work: the window stays live, the Stop toggle
     // ends it, other commands wait for its end.
     RunWork work(StopToggle::Main, kSimulationInterrupted);

@@ -56,6 +56,14 @@ bool chooseResultsFile(std::string& path);
 ChannelInputs channelInputs();
 ChannelRecord channelRecord();
 
+// What a run that memory ended left, told after its message: the model and
+// the settings as they were, and the trace as it was (memory ran out before
+// the run touched it), cleared for the run, or holding the part of the run
+// drawn before memory ran out; neither of the last two is data.
+std::string whatTheRunKept();
+// The run drew its trace (or the part of it it made).
+void runTraceDrawn();
+
 // Checks the working matrix before a run: every effective rate must stay a
 // finite number under the stimulus of the run. Otherwise shows a message
 // naming the rate and returns false.
