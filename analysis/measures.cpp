@@ -121,9 +121,11 @@ bool measureRise(const RiseSettings& in, const RiseResult& out) {
         }
     }
     if (slopecounter == 0) slopecounter = 1;
-    if (!in.wave && slopecounter >= 3) {
+    if (!in.wave) {
+        // A line through fewer than 3 rise points gives no slope: 0, as for
+        // points at one time, never the slope of the trace measured before.
         const double m = slopecounter;
-        const double denominator = stt - st * st / m;
+        const double denominator = slopecounter >= 3 ? stt - st * st / m : 0.0;
         slope = denominator != 0.0 ? static_cast<float>((sty - st * sy / m) / denominator) : 0.0f;
         showSlopeReadout();
     }

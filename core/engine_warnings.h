@@ -1,4 +1,5 @@
-// Shows the warnings a computation of the engine returned, as popups in order.
+// Shows the warnings a computation of the engine returned, as popups in order;
+// one that memory ended says what the run left (whatTheRunKept).
 #pragma once
 
 #include "engine/warnings.h"

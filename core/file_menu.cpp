@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "analysis/analysis_panel.h"
@@ -35,6 +36,7 @@
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "shared/whole_command.h"
 #include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
 
@@ -63,10 +65,7 @@ void showReadFileBoxes() {
 
 // The file chosen becomes the current parameter file only once it was read
 // or saved (readParameterFileAt, saveParameterFileAs).
-void OpenParameterFile(int, int, void*, int) {
-    std::string path;
-    if (chooseFile(nullptr, "*.mod", "*.mod", "Read Parameters", ui::FILE_OPEN, path)) readParameterFileAt(path);
-}
+void OpenParameterFile(int, int, void*, int) { chooseAndReadParameterFile(); }
 UI_MENU_CALLBACK(OpenParameterFile);
 
 void SaveParameters(int, int, void*, int) {
@@ -79,17 +78,32 @@ UI_MENU_CALLBACK(SaveParameters);
 
 // ---------------------------------------------------------------- stimulus files
 
-void OpenStimulus(int, int, void*, int) {
-    // The file's protocol, mode 4 and the file's name, is the one in place
-    // (binarystimread commits it).
-    std::string path;
-    if (!chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path) ||
-        !binarystimread(path))
-        return;
+namespace {
+
+// What File > Read Stimulus shows of the file read, after the protocol.
+void showStimulusFileRead() {
     SetModValues();
     ui::setCtrlVal(panelHandle, MAIN_SWEEPLENGTH, "");
     SetupStimulusModel();
     PlotStimulus();
+}
+
+}  // namespace
+
+void OpenStimulus(int, int, void*, int) {
+    // The file's protocol, mode 4 and the file's name, is the one in place
+    // (binarystimread commits it) and shown with the rest.
+    std::string path;
+    try {
+        if (!chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path)) return;
+    } catch (const std::bad_alloc&) {
+        ui::memoryMessage("! Error", [] {
+            return wholeCommandWords(MemoryEnd::NotDone, "read", "read", "a stimulus file",
+                                     "the stimulus, the sample interval and the number of points are as they were");
+        });
+        return;
+    }
+    binarystimread(path, showStimulusFileRead);
 }
 UI_MENU_CALLBACK(OpenStimulus);
 

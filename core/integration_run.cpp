@@ -37,6 +37,31 @@ IntegrationInputs integrationInputs() {
     return in;
 }
 
+namespace {
+
+// A failed integration that a rate too fast for the step explains names the
+// rate in its error message (the adaptive method's smallest step is a
+// hundredth of the interval; the fixed step is the one it failed at).
+void nameRateTooFast(IntegrationOutcome& out) {
+    const bool adaptive = i_IntegrateMonteCarlo == 2;
+    const double stepMs = adaptive ? 0.01 * static_cast<double>(adinterval)
+                                   : std::min(static_cast<double>(out.step), static_cast<double>(adinterval));
+    const std::string why = tooFastForIntegration(adaptive, stepMs);
+    if (why.empty()) return;
+    if (!out.failure.title.empty()) {
+        out.failure.text += "\n" + why;
+        return;
+    }
+    for (auto it = out.warnings.rbegin(); it != out.warnings.rend(); ++it)
+        if (it->title == "! Integration Error") {
+            it->text += "\n" + why;
+            return;
+        }
+    out.warnings.push_back({"! Integration Error", why});
+}
+
+}  // namespace
+
 IntegrationResult RK() {
     RK5_DATA = 0;
     // A run that ends before integrating leaves every row cleared.
@@ -69,7 +94,8 @@ IntegrationResult RK() {
         if (f_fracstep < 1e-9f) f_fracstep = 1e-9f;
     }
     clearUnlessRun.ran = true;
-    const IntegrationOutcome out = integrate(integrationInputs());
+    IntegrationOutcome out = integrate(integrationInputs());
+    if (out.result == IntegrationResult::Failed && !WAVEFORMFITTING) nameRateTooFast(out);
     f_fracstep = out.step;
     RK5_DATA = out.rk5Data;
     RK5_delay = out.rk5Delay;
@@ -81,13 +107,17 @@ IntegrationResult RK() {
         if (SIMULATIONFAILED && !WAVEFORMFITTING) engineShowFixedStep(f_fracstep);
         showWarnings(out.warnings);
         PlotMainPanel(runReplacesGraph());
+        runTraceDrawn();
     } else {
         if (out.points >= 0) RKnumpts = out.points;
         showWarnings(out.warnings);
         if (out.precisionReduced && !WAVEFORMFITTING) engineShowAdaptivePrecision(f_fracstep);
-        if (RK5_DATA != 0) PlotMainPanel(runReplacesGraph());
+        if (RK5_DATA != 0) {
+            PlotMainPanel(runReplacesGraph());
+            runTraceDrawn();
+        }
     }
-    if (!out.failure.title.empty()) ui::messagePopup(out.failure.title, out.failure.text);
+    if (!out.failure.title.empty()) showWarnings({out.failure});
     return out.result;
 }
 

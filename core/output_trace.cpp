@@ -301,28 +301,20 @@ int FxnFillTable(int, int, int event, void*, int, int) {
         ui::displayPanel(panelHandleTable);
         if (i_IntegrateMonteCarlo != 2) return 0;
         ui::setCtrlAttribute(panelHandleTable, VALUETABLE_VALUES, ui::ATTR_DIMMED, 0);
-        int rows = 0;
-        ui::getNumTableRows(panelHandleTable, VALUETABLE_VALUES, rows);
         int last = 0;
         for (int p = 1; p <= std::min(RKnumpts, MAXDATAPTS - 1); ++p)
             if (fp_x[p] > 0.0f) last = p;
         RKnumpts = last;
-        if (rows > RKnumpts)
-            ui::deleteTableRows(panelHandleTable, VALUETABLE_VALUES, 1, rows - RKnumpts);
-        else if (rows < RKnumpts)
-            ui::insertTableRows(panelHandleTable, VALUETABLE_VALUES, -1, RKnumpts - rows);
         if (RKnumpts > SLOW_TABLE_ROWS)
             ui::messagePopup("! Slow operation", "Creating the table of values may take some time.");
-        if (RKnumpts < 1) return 0;
-        const ui::CellRange all{1, 1, RKnumpts, 2};
-        ui::setTableCellRangeAttribute(panelHandleTable, VALUETABLE_VALUES, all, ui::ATTR_CELL_TYPE,
-                                       ui::CELL_NUMERIC);
-        ui::setTableCellRangeAttribute(panelHandleTable, VALUETABLE_VALUES, all, ui::ATTR_CELL_DATA_TYPE,
-                                       ui::TYPE_FLOAT);
+        // The rows made aside and put in place whole: memory running out
+        // leaves the table as it was, never half filled.
+        std::vector<std::vector<double>> columns(2, std::vector<double>(static_cast<std::size_t>(RKnumpts)));
         for (int p = 1; p <= RKnumpts; ++p) {
-            ui::setTableCellVal(panelHandleTable, VALUETABLE_VALUES, ui::Cell{p, 1}, fp_x[p]);
-            ui::setTableCellVal(panelHandleTable, VALUETABLE_VALUES, ui::Cell{p, 2}, fp_y[p]);
+            columns[0][std::size_t(p - 1)] = fp_x[p];
+            columns[1][std::size_t(p - 1)] = fp_y[p];
         }
+        ui::replaceTableRows(panelHandleTable, VALUETABLE_VALUES, columns, ui::TYPE_FLOAT);
     } else if (event == ui::EVENT_RIGHT_CLICK) {
         ui::messagePopup("? Help", "Fill table to right with values (this may take a few minutes).");
     }

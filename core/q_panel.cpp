@@ -130,6 +130,14 @@ void showSolvedSample(int t) {
 // Solves the working set of the active form, as the globals hold it, at
 // sample t of the stimulus a run would use; lists the results when `list`.
 int solveWorkingSet(bool list, int t) {
+    int from = 0, to = 0;
+    double tiny = 0.0;
+    if (!ratesHeldInWorkingSet(from, to, tiny)) {
+        const std::string why = rateTooSmallMessage(from, to, tiny);
+        if (list) listRefusal(why);
+        ui::messagePopup("! Error", why);
+        return SOLVEQ_RATE_TOO_SMALL;
+    }
     loadWorkingSet();
     QSolution& s = lastSolution();
     s = solveQMatrix(workingRateSet(), runStimulus(), t, i_ModelInterface == 1 ? iSonoff : nullptr);
@@ -141,7 +149,9 @@ int solveWorkingSet(bool list, int t) {
     }
     for (int i = 1; i <= NUM_STATES; ++i) TkiSonoff[i] = s.takesPart[i];
     for (int i = 0; i <= NUM_STATES; ++i) q_probabilities[i] = s.probabilities[i];
-    if (list) listSolution(s);
+    // A model without a rate has no Q matrix to list: the panel says so.
+    if (list && s.n == 0) listRefusal("No states connected: no rate above 0 joins two states of the model.");
+    else if (list) listSolution(s);
     int status = 0;
     if (!s.unique()) status |= SOLVEQ_NOT_UNIQUE;
     else if (!s.rateMatrix()) status |= SOLVEQ_NOT_RATE_MATRIX;

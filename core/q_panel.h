@@ -15,6 +15,7 @@ constexpr int SOLVEQ_NOT_UNIQUE = 1;         // more than one closed group: no e
 constexpr int SOLVEQ_EIGENVALUES_MISSING = 2;
 constexpr int SOLVEQ_RATE_NOT_FINITE = 4;    // refused: a rate is not a finite number (after its message)
 constexpr int SOLVEQ_NOT_RATE_MATRIX = 8;    // a rate below 0 or from a state to itself: least squares, no equilibrium
+constexpr int SOLVEQ_RATE_TOO_SMALL = 16;    // refused: a rate below the smallest one held (after its message)
 
 // The routine of the Q panel and of the equilibrium start: reads the model
 // from its panel (unless a waveform fit runs), loads the working set of the

@@ -109,6 +109,31 @@ bool runRatesUsable() {
     return false;
 }
 
+namespace {
+
+// The fastest exit of the working set over the samples a run reads.
+FastestExit fastestRunExit() {
+    LiveRates rates;
+    rates.build(workingRateSet(), runStimulus());
+    return fastestExitOver(rates, 0, std::min(static_cast<long>(MAXDATAPTS) - 1, 2L * ul_length + 1));
+}
+
+}  // namespace
+
+bool monteCarloPaceUsable() {
+    const double sweepMs = static_cast<double>(adinterval) * ul_length;
+    const FastestExit f = fastestRunExit();
+    if (!(monteCarloTransitions(f, sweepMs) > MONTE_CARLO_TRANSITION_LIMIT)) return true;
+    if (!WAVEFORMFITTING) ui::messagePopup("! Error", tooFastForMonteCarloMessage(f, sweepMs));
+    return false;
+}
+
+std::string tooFastForIntegration(bool adaptive, double stepMs) {
+    const FastestExit f = fastestRunExit();
+    if (!tooFastForStep(f, stepMs)) return std::string();
+    return tooFastForStepMessage(f, adaptive, stepMs);
+}
+
 std::string runVarianceFileName(const std::string& resultsFile) {
     std::filesystem::path p(resultsFile);
     p.replace_extension(".var");
@@ -139,7 +164,27 @@ bool chooseResultsFile(std::string& path) {
 namespace {
 // Elements 1 .. this of the series vectors may hold values other than 0.
 int seriesWrittenUpTo = 0;
+
+// What the run in progress (or the last one) did to the trace so far.
+enum class RunTrace { Untouched, Cleared, Drawn };
+RunTrace runTrace = RunTrace::Untouched;
 }  // namespace
+
+std::string whatTheRunKept() {
+    switch (runTrace) {
+        case RunTrace::Untouched:
+            return " The run was not done: the model, the settings and the trace are as they were.";
+        case RunTrace::Cleared:
+            return " The run was ended: the model and the settings are as they were; the trace was cleared for the "
+                   "run and holds no data.";
+        case RunTrace::Drawn:
+            break;
+    }
+    return " The run was ended: the model and the settings are as they were; the trace shown is the part of the run "
+           "made before memory ran out, and is not kept as data.";
+}
+
+void runTraceDrawn() { runTrace = RunTrace::Drawn; }
 
 void seriesVectorsUnknown() { seriesWrittenUpTo = MAXDATAPTS; }
 
@@ -290,7 +335,10 @@ MonteCarloInputs monteCarloInputs(RunState& run, float* trace) {
     in.hooks.responseDone = [&run](const ChannelPass& pass) {
         takePass(pass);
         // A subunit pass is drawn with the others at the end of the run.
-        if (!run.multiSubunit) PlotMainPanel(runReplacesGraph());
+        if (!run.multiSubunit) {
+            PlotMainPanel(runReplacesGraph());
+            runTraceDrawn();
+        }
         if (!WAVEFORMFITTING && !run.autosaveFailed) run.autosaveFailed = !autosaveTrace();
         if (i_autoanalyze) autoAnalyzeSegment(run);
     };
@@ -398,9 +446,9 @@ void simulate(int numberOfSamples) {
     // Start from the equilibrium of the Q matrix when asked.
     if (WAVEFORMFITTING ? WAVEEQUILPROB != 0 : CALCEQUILPROB != 0) {
         const int solved = SolveQ(0, 1);
-        // A rate that is not a finite number refuses the run before anything
-        // changed (SolveQ said which).
-        if (solved & SOLVEQ_RATE_NOT_FINITE) return;
+        // A rate that is not a finite number, or too small to be held,
+        // refuses the run before anything changed (SolveQ said which).
+        if (solved & (SOLVEQ_RATE_NOT_FINITE | SOLVEQ_RATE_TOO_SMALL)) return;
         if (solved & SOLVEQ_NOT_UNIQUE) {
             if (!WAVEFORMFITTING)
                 ui::messagePopup("! Warning",
@@ -423,6 +471,15 @@ void simulate(int numberOfSamples) {
             GetKValues();
         else
             GetTableKValues();
+        // A rate the working matrix cannot hold would count as 0 without a
+        // word ("No states connected." for a model of such rates): refused,
+        // named, before anything changed.
+        int from = 0, to = 0;
+        double tiny = 0.0;
+        if (!ratesHeldInWorkingSet(from, to, tiny)) {
+            ui::messagePopup("! Error", rateTooSmallMessage(from, to, tiny));
+            return;
+        }
     }
     if (i_ModelInterface != 1) copyTableIntoWorkingSet();
     zero = k_zero;
@@ -435,6 +492,7 @@ void simulate(int numberOfSamples) {
     // automatic analysis may measure it before it is drawn (subunit passes
     // are drawn at the run's end), and a refused model leaves it blank.
     writeTraceSamples([](float* trace) { std::fill(trace, trace + std::max(ul_length, traceLength()), 0.0f); });
+    runTrace = RunTrace::Cleared;
     holdTrace();
     newRunOccupancies();
     // The integrator clears the occupancies itself when it starts; a model
@@ -465,6 +523,10 @@ void simulate(int numberOfSamples) {
         refuse(nullptr, nullptr);
         return;
     }
+    if (i_IntegrateMonteCarlo == 1 && !monteCarloPaceUsable()) {
+        refuse(nullptr, nullptr);
+        return;
+    }
 
     if (!WAVEFORMFITTING) {
         const int n = std::min(ul_length, seriesWrittenUpTo);
@@ -491,6 +553,7 @@ void simulate(int numberOfSamples) {
 
 void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     lastRunComplete = false;
+    runTrace = RunTrace::Untouched;
     // The whole run is long work: the window stays live, the Stop toggle
     // ends it, other commands wait for its end.
     RunWork work(StopToggle::Main, kSimulationInterrupted);

@@ -56,10 +56,27 @@ bool chooseResultsFile(std::string& path);
 ChannelInputs channelInputs();
 ChannelRecord channelRecord();
 
+// What a run that memory ended left, told after its message: the model and
+// the settings as they were, and the trace as it was (memory ran out before
+// the run touched it), cleared for the run, or holding the part of the run
+// drawn before memory ran out; neither of the last two is data.
+std::string whatTheRunKept();
+// The run drew its trace (or the part of it it made).
+void runTraceDrawn();
+
 // Checks the working matrix before a run: every effective rate must stay a
 // finite number under the stimulus of the run. Otherwise shows a message
 // naming the rate and returns false.
 bool runRatesUsable();
+// Checks that no state of the working matrix is left so fast under the
+// stimulus of the run that a Monte Carlo channel would change state more
+// often in the sweep than a run can simulate (MONTE_CARLO_TRANSITION_LIMIT).
+// Otherwise shows a message naming the rate (not while fitting) and returns
+// false.
+bool monteCarloPaceUsable();
+// After an integration failed at a step of stepMs: the message naming the
+// rate too fast for that step, or empty when no rate is.
+std::string tooFastForIntegration(bool adaptive, double stepMs);
 
 // The run-variance file of a results file: its extension (of the last path
 // component only) replaced by ".var".

@@ -10,6 +10,7 @@
 
 #include "core/settings_panels.h"
 #include "core/stimulus_panel.h"
+#include "core/stimulus_protocol.h"
 #include "files/stimulus_files.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
@@ -21,6 +22,7 @@
 #include "shared/shared_state.h"
 #include "shared/trace_display.h"
 #include "shared/panel_hooks.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 
@@ -30,20 +32,35 @@ std::string stimulusMessage(const char* fmt, double a, double b) {
     return text;
 }
 
-void takeStimulusInterval(float interval) {
-    setSampleInterval(std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS));
+namespace {
+
+// A new sample interval, shown.
+void showStimulusInterval() {
     ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, double(adinterval));
     showSampleIntervalBoxes(true);
     SetupModel();
 }
 
-namespace {
+void setStimulusInterval(float interval) {
+    setSampleInterval(std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS));
+}
+
+void setLength(int length) { setRecordLength(std::clamp(length, 1, MAXDATAPTS - 1)); }
 
 void takeLength(int length) {
-    setRecordLength(std::clamp(length, 1, MAXDATAPTS - 1));
+    setLength(length);
     showPointCountBoxes();
     SetupModel();
 }
+
+}  // namespace
+
+void takeStimulusInterval(float interval) {
+    setStimulusInterval(interval);
+    showStimulusInterval();
+}
+
+namespace {
 
 // Asks for a stimulus file to read into `path`. False when cancelled or
 // refused (a path too long to be the stimulus file's name).
@@ -69,38 +86,56 @@ int binarystimwrite(const std::string& path, int n) {
 
 int binarystimread() { return binarystimread(stimulusfilename); }
 
-int binarystimread(const std::string& path) {
-    if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return 0;
+int binarystimread(const std::string& path) { return binarystimread(path, nullptr); }
+
+int binarystimread(const std::string& path, void (*alsoShow)()) {
     StimulusRead file;
-    if (!showReadResult(readBinaryStimulus(path, MAXDATAPTS,
-                                           "Stimulus file larger than current array size; cannot complete operation.",
-                                           file)))
-        return 0;
-
-    if (file.interval != adinterval) {
-        if (SCRIPT) {
-            ui::messagePopup("!", stimulusMessage("Current time interval (%f ms) does not match stimulus interval (%f "
-                                         "ms); original time interval used?",
-                                         adinterval, file.interval));
-        } else if (ui::confirmPopup("! New timeinterval specified",
-                                    stimulusMessage("Replace current interval (%f ms) with new stimulus interval (%f ms)?",
-                                           adinterval, file.interval)) == 1) {
-            takeStimulusInterval(file.interval);
-        }
-    }
-
-    // The protocol in place is the file's: its mode, name and flags say so
-    // (before the length question, whose refresh must keep it).
-    commitFileProtocol(path, file);
-
-    const int length = file.n - 1;
-    if (length != ul_length && length >= 1 && !SCRIPT &&
-        ui::confirmPopup("! New number of points specified",
-                         stimulusMessage("Replace current number of data pts (%.0f) with number specified in stimulus "
-                                "file (%.0f)?",
-                                ul_length, length)) == 1)
-        takeLength(length);
-    return 1;
+    bool newInterval = false, newLength = false;
+    const bool read = runWholeCommand(
+        [&] {
+            if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return false;
+            if (!showReadResult(readBinaryStimulus(
+                    path, MAXDATAPTS, "Stimulus file larger than current array size; cannot complete operation.", file)))
+                return false;
+            if (file.interval != adinterval) {
+                if (SCRIPT)
+                    ui::messagePopup("!", stimulusMessage("Current time interval (%f ms) does not match stimulus "
+                                                          "interval (%f ms); original time interval used?",
+                                                          adinterval, file.interval));
+                else
+                    newInterval = ui::confirmPopup("! New timeinterval specified",
+                                                   stimulusMessage("Replace current interval (%f ms) with new "
+                                                                   "stimulus interval (%f ms)?",
+                                                                   adinterval, file.interval)) == 1;
+            }
+            const int length = file.n - 1;
+            newLength = length != ul_length && length >= 1 && !SCRIPT &&
+                        ui::confirmPopup("! New number of points specified",
+                                         stimulusMessage("Replace current number of data pts (%.0f) with number "
+                                                         "specified in stimulus file (%.0f)?",
+                                                         ul_length, length)) == 1;
+            // Everything asked: the interval, the file's protocol (its mode,
+            // name and flags) and the length, taken at once.
+            if (newInterval) setStimulusInterval(file.interval);
+            takeFileProtocol(path, file);
+            if (newLength) setLength(length);
+            return true;
+        },
+        [] {},
+        [&] {
+            if (newInterval) showStimulusInterval();
+            showStimulusProtocol();
+            if (newLength) {
+                showPointCountBoxes();
+                SetupModel();
+            }
+            if (alsoShow) alsoShow();
+        },
+        [&path](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read", "the stimulus file " + path,
+                                     "the stimulus, the sample interval and the number of points are as they were");
+        });
+    return read ? 1 : 0;
 }
 
 int stimasciiwrite(const char* path, int n) {

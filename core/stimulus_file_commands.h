@@ -26,6 +26,11 @@ int binarystimwrite(int n);
 // Returns 1 on success, 0 when the file was refused or could not be read
 // (the stimulus, the settings and the file name then stay as they were).
 int binarystimread(const std::string& path);
+// The same, followed by what the command that reads it shows after it
+// (`alsoShow`, when given). Memory running out in any step leaves the
+// stimulus, the interval and the length as they were, or all of the file's,
+// and a message says which.
+int binarystimread(const std::string& path, void (*alsoShow)());
 // binarystimread of the current stimulus file (stimulusfilename).
 int binarystimread();
 

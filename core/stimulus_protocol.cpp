@@ -120,13 +120,18 @@ void blockEdited(int profile) {
     showStimulusProtocol();
 }
 
-// The block now holds the protocol of the file at `path` as read.
-void fileProtocolWritten(const std::string& path) {
+// The block now holds the protocol of the file at `path` as read: its name,
+// grid, mode and flags say so (shown by the caller).
+void fileProtocolTaken(const std::string& path) noexcept {
     commitFileName(stimulusfilename, path);
     blockGrid = {adinterval, 0, {}};
     leaveProtocol(STIM_MODE_FILE);
     STIMULUS_PROFILE_LOADED = 1;
     STIMULUS_PRESENT = 1;
+}
+
+void fileProtocolWritten(const std::string& path) {
+    fileProtocolTaken(path);
     showStimulusProtocol();
 }
 
@@ -150,13 +155,18 @@ void prepareRunStimulus() {
 }
 [[maybe_unused]] static const bool stimulusGridHookBound = (stimulusGridHook = prepareRunStimulus, true);
 
-void commitFileProtocol(const std::string& path, const StimulusRead& file) {
+void takeFileProtocol(const std::string& path, const StimulusRead& file) noexcept {
     const int n = std::clamp(file.n, 0, MAXDATAPTS);
     for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
         fillProfile(fp_stim[p], 0.0f);
         std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, n, fp_stim[p]);
     }
-    fileProtocolWritten(path);
+    fileProtocolTaken(path);
+}
+
+void commitFileProtocol(const std::string& path, const StimulusRead& file) {
+    takeFileProtocol(path, file);
+    showStimulusProtocol();
 }
 
 void commitImportedProfile(const std::string& path, int profile, const std::vector<float>& values) {

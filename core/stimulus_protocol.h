@@ -57,6 +57,9 @@ void prepareRunStimulus();
 // loaded. A stimulus read for a fitting slot is no such protocol and never
 // comes here.
 void commitFileProtocol(const std::string& path, const StimulusRead& file);
+// The same without showing it (a command that shows it with the rest of its
+// result once everything is taken): nothing here can fail.
+void takeFileProtocol(const std::string& path, const StimulusRead& file) noexcept;
 // The one-column profile of the file at `path` in place as profile
 // `profile` (zero past its values; the other profiles as they are), the
 // file named as the protocol's, mode 4.

@@ -20,8 +20,8 @@ void nrerror(const char* text) {
 Warning outOfMemory(const std::bad_alloc& failure) {
     std::string text = "Not enough memory for this run";
     if (dynamic_cast<const AllocationFailure*>(&failure)) text += std::string(": ") + failure.what();
-    text += ". The run was ended; the model and the settings are as they were.";
-    return {"! Error", text};
+    text += ".";
+    return {"! Error", text, true};
 }
 
 namespace {

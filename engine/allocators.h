@@ -46,7 +46,9 @@ private:
 };
 
 // The message a computation that could not have its memory ends with: the
-// allocator's text where an allocator failed.
+// allocator's text where an allocator failed. It is marked as memory's: the
+// caller adds what the computation left (a run: the model, the settings and
+// the trace).
 Warning outOfMemory(const std::bad_alloc& failure);
 
 // Tests make one allocation of the allocators (the family below and

@@ -98,6 +98,8 @@ struct PassProgress {
         const double part = static_cast<double>(count) / total;
         return in.subunits ? (pass + part) / std::max(1, passes) : part;
     }
+    // The part of the display one channel takes.
+    double share() const { return 1.0 / total / (in.subunits ? std::max(1, passes) : 1); }
 };
 
 // The channels of one segment of a pass: n channels apportioned over the
@@ -120,7 +122,7 @@ ChannelEnd segmentChannels(const MonteCarloInputs& in, const ExitLists& exits, i
                                (n > 20 && n >= 1000 && c % 50 == 0);
             const double done = progress.done();
             if (point ? runProgressPoint(done) : runProgressTick(done)) return ChannelEnd::Stopped;
-            const ChannelEnd end = simulateChannel(s, exits, done);
+            const ChannelEnd end = simulateChannel(s, exits, done, progress.share());
             if (end != ChannelEnd::Done) return end;
             if (OPENED_ONCE) out.channelsOpened += 1.0f;
         }

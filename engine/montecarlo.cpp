@@ -372,7 +372,8 @@ void leaveRecord(Walk& w) {
 
 // How far the walk of a channel has come, for the progress of the run.
 struct ChannelProgress {
-    double fraction = 0.0;  // what the progress display shows
+    double fraction = 0.0;  // what the progress display shows once the channel is done
+    double share = 0.0;     // the part of the display the channel takes: shown as its clock goes on
     unsigned dwells = 1;    // the channel's dwells, from 1
     bool served = false;    // the progress of this dwell was served
 };
@@ -417,7 +418,10 @@ std::optional<ChannelEnd> walkChannel(Draws& given, const ExitLists& exits, Chan
             w.store();
             draws.store();
             served = true;
-            if (runProgressTick(progress.fraction)) {
+            // The display moves with the channel's clock through the record,
+            // also while one channel takes long (fast rates).
+            const double clock = f_totaltime > 0.0 ? std::min(1.0, w.x / f_totaltime) : 1.0;
+            if (runProgressTick(progress.fraction - progress.share * (1.0 - clock))) {
                 leaveRecord(w);
                 end = ChannelEnd::Stopped;
                 break;
@@ -593,9 +597,9 @@ void recordSegmentEnd() {
     mc.out.dwt[1][entries] = DWT_SEGMENT_END;
 }
 
-ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction) {
+ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction, double share) {
     startChannel(state);
-    ChannelProgress progress{fraction};
+    ChannelProgress progress{fraction, fraction >= 0.0 ? share : 0.0};
     const bool differences = counts.differences();
     for (;;) {
         UniformStream stream;

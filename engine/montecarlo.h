@@ -106,9 +106,11 @@ enum class ChannelEnd { Done, NoExit, Stopped };
 // Simulates one channel from `state` to the end of the record, by the path
 // routine of each state's number of exits (at most five). A channel of a
 // long record with fast rates takes many dwells: the run's progress is
-// served between them too (`fraction` is what the progress display shows).
-// NoExit: the channel reached a state without exits.
-ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction);
+// served between them too: the display moves from `fraction` - `share`
+// towards `fraction` (what it shows once the channel is done) as the
+// channel's clock goes through the record. NoExit: the channel reached a
+// state without exits.
+ChannelEnd simulateChannel(int state, const ExitLists& exits, double fraction, double share = 0.0);
 
 // Dwell-time list markers: a channel's start (its number, counted in the
 // record's channelNumber) and, after the last channel of a segment, the end

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 
 namespace ivale {
@@ -101,16 +102,19 @@ bool finiteAtEverySample(const LiveRates& rates, const LiveRate& r, long first, 
     return true;
 }
 
-}  // namespace
-
-bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, int& to) {
-    if (first < 0) first = 0;
-    if (last > MAXDATAPTS - 1) last = MAXDATAPTS - 1;
-    if (last < first) return true;
-    // Largest magnitude of every drug row that some rate depends on, and the
-    // range of the voltage; a NaN sample makes the row's value NaN.
+// The largest magnitude over samples first .. last of every drug row that
+// some rate depends on, and the range of the voltage; a NaN sample makes the
+// row's value NaN.
+struct StimulusRanges {
     std::array<float, NUM_STIM_PROFILES> big{};
     float low = 0.0f, high = 0.0f;
+};
+
+StimulusRanges stimulusRangesOver(const LiveRates& rates, long first, long last) {
+    StimulusRanges ranges;
+    auto& big = ranges.big;
+    float& low = ranges.low;
+    float& high = ranges.high;
     for (int row = 0; row < NUM_STIM_PROFILES; ++row) {
         if (!((rates.rows >> row) & 1u)) continue;
         float m = 0.0f;
@@ -133,23 +137,38 @@ bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, i
         }
         big[row] = m;
     }
+    return ranges;
+}
+
+// The rate `r` as the solvers form it in single precision, each factor at its
+// largest magnitude over the samples of `ranges` (the voltage factor, whose
+// exponent is linear in the voltage, at one end of its range). Each rounding
+// is monotone, so no sample's rate is larger.
+float rateBound(const LiveRates& rates, const LiveRate& r, const StimulusRanges& ranges) {
+    return effectiveRateOf(
+        std::fabs(r.k), r.drugs, r.volt, [&](int c) { return ranges.big[c]; },
+        [&] {
+            const float z = rates.z[r.zGroup];
+            return largerFactor(voltageFactor(z, ranges.low, rates.temperature),
+                                voltageFactor(z, ranges.high, rates.temperature));
+        });
+}
+
+long clampedLast(long last) { return std::min(last, static_cast<long>(MAXDATAPTS) - 1); }
+
+}  // namespace
+
+bool ratesFiniteOver(const LiveRates& rates, long first, long last, int& from, int& to) {
+    if (first < 0) first = 0;
+    last = clampedLast(last);
+    if (last < first) return true;
+    const StimulusRanges ranges = stimulusRangesOver(rates, first, last);
     for (int n = 0; n < rates.count; ++n) {
         const LiveRate& r = rates.rate[n];
-        // The rate as the solvers form it in single precision, each factor
-        // at its largest magnitude over the samples (the voltage factor, whose
-        // exponent is linear in the voltage, at one end of its range). Each
-        // rounding is monotone, so no sample's rate is larger: a finite bound
-        // clears the rate. Where it is not finite, the factors may take their
-        // largest values at different samples: the rate is formed sample by
-        // sample before it is refused.
-        const float bound = effectiveRateOf(
-            std::fabs(r.k), r.drugs, r.volt, [&](int c) { return big[c]; },
-            [&] {
-                const float z = rates.z[r.zGroup];
-                return largerFactor(voltageFactor(z, low, rates.temperature),
-                                    voltageFactor(z, high, rates.temperature));
-            });
-        if (finiteFloat(bound) || finiteAtEverySample(rates, r, first, last)) continue;
+        // A finite bound clears the rate. Where it is not finite, the factors
+        // may take their largest values at different samples: the rate is
+        // formed sample by sample before it is refused.
+        if (finiteFloat(rateBound(rates, r, ranges)) || finiteAtEverySample(rates, r, first, last)) continue;
         from = r.from;
         to = r.to;
         return false;
@@ -168,6 +187,73 @@ bool ratesFiniteAt(const RateSet& rates, StimulusRows stim, long t, int& from, i
             }
         }
     return true;
+}
+
+FastestExit fastestExitOver(const LiveRates& rates, long first, long last) {
+    FastestExit fastest;
+    if (first < 0) first = 0;
+    last = clampedLast(last);
+    if (last < first) return fastest;
+    const StimulusRanges ranges = stimulusRangesOver(rates, first, last);
+    double sum[NUM_STATES + 1] = {};
+    double largest[NUM_STATES + 1] = {};
+    int to[NUM_STATES + 1] = {};
+    for (int n = 0; n < rates.count; ++n) {
+        const LiveRate& r = rates.rate[n];
+        if (r.from == r.to || r.k <= 0.0f) continue;
+        const double bound = rateBound(rates, r, ranges);
+        if (!(bound >= 0.0)) continue;   // not a number: refused as not finite
+        sum[r.from] += bound;
+        if (bound > largest[r.from]) {
+            largest[r.from] = bound;
+            to[r.from] = r.to;
+        }
+    }
+    for (int s = 1; s <= NUM_STATES; ++s)
+        if (sum[s] > fastest.exitSum) fastest = {s, to[s], largest[s], sum[s]};
+    return fastest;
+}
+
+namespace {
+
+std::string number(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string rateNamed(const FastestExit& f) {
+    return "The rate from state " + std::to_string(f.from) + " to state " + std::to_string(f.to) + " (" +
+           number("%.3g", f.rate) + " /s";
+}
+
+}  // namespace
+
+double monteCarloTransitions(const FastestExit& f, double sweepMs) { return f.exitSum * sweepMs / 1000.0; }
+
+std::string tooFastForMonteCarloMessage(const FastestExit& f, double sweepMs) {
+    return rateNamed(f) + ") is too fast for Monte Carlo: a channel would change state up to " +
+           number("%.2g", monteCarloTransitions(f, sweepMs)) + " times in this sweep of " + number("%g", sweepMs) +
+           " ms, more than a run can simulate. Slow the rate, or use a Runge-Kutta method.";
+}
+
+std::string tooFastForStepMessage(const FastestExit& f, bool adaptive, double stepMs) {
+    const std::string named = rateNamed(f) + ", time constant " + number("%.3g", 1000.0 / f.exitSum) +
+                              " ms out of state " + std::to_string(f.from) + ")";
+    if (adaptive)
+        return named + " is too fast for the adaptive Runge-Kutta method: its smallest step (" +
+               number("%.3g", stepMs) + " ms) is not much shorter than that time constant. Slow the rate, or use "
+               "another method.";
+    return named + " is too fast for the fixed-step Runge-Kutta method at a step of " + number("%.3g", stepMs) +
+           " ms, which must be much shorter than that time constant. Slow the rate, or use a shorter Max Step Size.";
+}
+
+bool tooFastForStep(const FastestExit& f, double stepMs) { return f.exitSum * stepMs / 1000.0 > 0.5; }
+
+std::string rateTooSmallMessage(int from, int to, double value) {
+    return "The rate from state " + std::to_string(from) + " to state " + std::to_string(to) + " is " +
+           number("%.3g", value) + ", below the smallest rate a run or the Q matrix holds (" +
+           number("%.2g", double(FLT_MIN)) + "); it would count as 0. Set it to 0, or to a larger rate.";
 }
 
 std::string rateNotFiniteMessage(int from, int to) {

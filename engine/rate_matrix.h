@@ -118,4 +118,28 @@ bool ratesFiniteAt(const RateSet& rates, StimulusRows stim, long t, int& from, i
 // What a run or a Q-matrix solve refused for such a rate says.
 std::string rateNotFiniteMessage(int from, int to);
 
+// The fastest way out of a state over stimulus samples first .. last: the
+// state whose exits' effective rates, each bounded as ratesFiniteOver bounds
+// it, sum to the most (1/s), and the largest of those exits. A model without
+// a rate gives state 0.
+struct FastestExit {
+    int from = 0, to = 0;
+    double rate = 0.0;     // the largest exit of the state, 1/s
+    double exitSum = 0.0;  // all exits of the state, 1/s
+};
+FastestExit fastestExitOver(const LiveRates& rates, long first, long last);
+// The state changes a Monte Carlo channel could make in a sweep of sweepMs
+// at that pace, and the limit beyond which a run refuses the rate (it could
+// not end in any time a user waits).
+double monteCarloTransitions(const FastestExit& f, double sweepMs);
+inline constexpr double MONTE_CARLO_TRANSITION_LIMIT = 1e12;
+std::string tooFastForMonteCarloMessage(const FastestExit& f, double sweepMs);
+// Whether the exits of the state are too fast for an integration step of
+// stepMs (the step longer than half their time constant), and what is said.
+bool tooFastForStep(const FastestExit& f, double stepMs);
+std::string tooFastForStepMessage(const FastestExit& f, bool adaptive, double stepMs);
+// What a run or a Q-matrix solve refused for a rate below the smallest rate
+// a float holds (it would count as 0) says.
+std::string rateTooSmallMessage(int from, int to, double value);
+
 }  // namespace ivale

@@ -10,6 +10,9 @@ namespace ivale {
 struct Warning {
     std::string title;  // the popup's kind: "!", "! Warning", "! Integration Error", ...
     std::string text;
+    // Memory ended the computation: the caller, who knows what the
+    // computation changed before, adds what was kept.
+    bool memory = false;
 };
 using Warnings = std::vector<Warning>;
 

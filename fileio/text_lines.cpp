@@ -64,6 +64,9 @@ bool TextLines::next(std::string& line) {
         }
     }
     if (!any) return false;
+    // A byte-order mark before the first line (editors that save UTF-8 may
+    // write one) is no text of the file.
+    if (number_ == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     ++number_;
     ended_ = ended;
     const bool nul = line.find('\0') != std::string::npos;

@@ -4,7 +4,8 @@
 // program writes or reads, nor hold a NUL byte, which no text does. Such a
 // line (a file without line ends, a binary file) ends the reading at that
 // line without being held whole, and the reader refuses the file, naming the
-// line (whyRefused).
+// line (whyRefused). A UTF-8 byte-order mark at the start of the file is
+// not part of its first line.
 #pragma once
 
 #include <cstddef>

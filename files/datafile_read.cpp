@@ -396,7 +396,9 @@ ReadResult readDataTrace(const std::string& path, int episode, int count, const 
         case DataFileKind::Text: break;
     }
     if (textQuestion && !ask.ask("Import File", textQuestion)) return ReadResult::cancelled();
-    return readTextTrace(path, count, ask, out);
+    ReadResult read = readTextTrace(path, count, ask, out);
+    out.currentOrConductance = textQuestion != nullptr && !out.unitsRead;
+    return read;
 }
 
 }  // namespace ivale

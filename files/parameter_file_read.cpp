@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -176,8 +177,9 @@ struct Refusal {
 
 // Reads the file into the globals and `read`'s version, description and
 // damaged lines; returns the refusal when the file is refused (the globals
-// are then put back as they were).
-Refusal load(const std::string& path, const std::vector<Section>& sections, ParameterFileRead& read) {
+// are then put back as they were, from `before`, a snapshot of `newest`).
+Refusal load(const std::string& path, const std::vector<Section>& sections, const std::vector<Line>& newest,
+             const GlobalsSnapshot& before, ParameterFileRead& read) {
     std::vector<std::string>& damaged = read.damaged;
     std::ifstream in;
     if (isRegularFile(path)) in.open(path, std::ios::binary);
@@ -211,10 +213,8 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, Para
         read.damagedLines.push_back(source.number());
     }
 
-    // The newest layout reaches every global any layout does; it is built
-    // once and, for a file of that layout, also walked.
-    const std::vector<Line> newest = buildLayout(sections, NEWEST_VERSION);
-    const GlobalsSnapshot before(newest);
+    // The newest layout reaches every global any layout does (`before`
+    // keeps them); for a file of that layout it is also walked.
     const std::vector<Line> older =
         fileVersion == NEWEST_VERSION ? std::vector<Line>() : buildLayout(sections, fileVersion);
     const std::vector<Line>& layout = fileVersion == NEWEST_VERSION ? newest : older;
@@ -291,7 +291,17 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, Para
 
 ParameterFileRead readParameterFile(const std::string& path, const std::vector<Section>& sections) {
     ParameterFileRead read;
-    const Refusal refusal = load(path, sections, read);
+    // Memory running out half way puts back what was read (a file is taken
+    // whole or not at all), before the failure goes on to the command.
+    const std::vector<Line> newest = buildLayout(sections, NEWEST_VERSION);
+    const GlobalsSnapshot before(newest);
+    Refusal refusal;
+    try {
+        refusal = load(path, sections, newest, before, read);
+    } catch (const std::bad_alloc&) {
+        before.restore();
+        throw;
+    }
     read.refusal = refusal.reason;
     read.refusedLine = refusal.line;
     if (!read.refusal.empty()) {

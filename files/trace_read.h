@@ -22,6 +22,9 @@ struct TraceRead {
     std::optional<float> adcResolution, adcRange, overallGain;
     std::optional<int> unit;              // i_analysisunits: the unit the file names (trace_units.h)
     bool unitsRead = false;               // an ABF file, or an ATF file naming a unit: the unit rings are refreshed
+    // A text file the user took as numbers in pA or pS (the import question)
+    // that names no unit itself: the trace is a current or a conductance.
+    bool currentOrConductance = false;
     std::optional<std::vector<std::string>> fileInformation;   // the file-information panel's lines
     bool announceDone = false;            // a KDW read prints "DONE"
 };

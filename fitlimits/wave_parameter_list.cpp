@@ -20,6 +20,7 @@
 #include "platform/ui/ui.h"
 #include "shared/ratetable_state.h"
 #include "shared/panel_hooks.h"
+#include "shared/state_kept.h"
 #include "shared/wavefit_state.h"
 
 namespace ivale {
@@ -38,6 +39,9 @@ struct RateLimits {
 // One entry per rate code: grid codes -31..31, then the 400 table entries.
 constexpr int GRID_CODES = 2 * NUM_GRID_LINKS + 1;
 RateLimits remembered[GRID_CODES + NUM_STATES * NUM_STATES];
+// The rows follow the rates of the model, renumbered with its states.
+KEPT_WITH_MODEL(remembered);
+KEPT_WITH_MODEL(wave_limitcodes);
 
 int entryOfCode(int code) {
     if (code >= -NUM_GRID_LINKS && code <= NUM_GRID_LINKS && code != 0) return code + NUM_GRID_LINKS;

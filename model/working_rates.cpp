@@ -1,5 +1,8 @@
 #include "model/working_rates.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "model/grid_links.h"
 #include "model/grid_model.h"
 #include "shared/ratetable_state.h"
@@ -39,6 +42,28 @@ void tableload() {
     // from the table itself. The grid form's dependence stays as it was.
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = Tk[i][j];
+}
+
+bool ratesHeldInWorkingSet(int& from, int& to, double& value) {
+    auto held = [&](int i, int j, double v) {
+        if (v == 0.0 || !(std::fabs(v) < double(FLT_MIN))) return true;
+        from = i;
+        to = j;
+        value = v;
+        return false;
+    };
+    if (i_ModelInterface == 1) {
+        for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+            const int a = gridLinks[n].lower, b = gridLinks[n].higher;
+            if (*stateSwitch[a] == 0 || *stateSwitch[b] == 0) continue;
+            if (!held(a, b, *gridRateOn[n]) || !held(b, a, *gridRateOff[n])) return false;
+        }
+        return true;
+    }
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j)
+            if (!held(i, j, Tk[i][j])) return false;
+    return true;
 }
 
 RateSet workingRateSet() {

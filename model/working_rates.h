@@ -23,4 +23,11 @@ void tableload();
 // Tkc1..6, Tkvi, Tkv1) and the temperature.
 RateSet workingRateSet();
 
+// Whether every rate of the active form between states that take part is 0
+// or large enough for the working matrix to hold it (a float's smallest
+// normal number): the grid's rates are doubles, and one below that would
+// count as 0 (or lose its digits) without a word. false names the first
+// other one, from state `from` to state `to`, with its value.
+bool ratesHeldInWorkingSet(int& from, int& to, double& value);
+
 }  // namespace ivale

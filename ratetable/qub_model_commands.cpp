@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "fileio/exact_numbers.h"
@@ -20,6 +22,8 @@
 #include "ratetable/state_renumbering.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
+#include "shared/state_kept.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 
@@ -212,7 +216,54 @@ std::vector<std::string> notInQubFile() {
 
 }  // namespace
 
+namespace {
+
+// The model as the globals hold it, on every panel an import writes: after
+// memory ran out half way through one and the model was put back. The rate
+// table's panel stays in view only while the table is the active form.
+void showModelAsItIs() {
+    SetTableKValues();
+    SetupKTabkeConc();
+    SetInitProbs();
+    SetConductances();
+    SetKValues();
+    SetupModel();
+    showStateReferences();
+    if (i_ModelInterface == 1 && panelHandleRates > 0) ui::hidePanel(panelHandleRates);
+}
+
+bool importQubModelWhole(const std::string& path);
+
+}  // namespace
+
 bool importQubModel(const std::string& path) {
+    // The model as it was (its form, switches and every store that goes
+    // with it), put back whole when memory runs out before the import is
+    // done (the states renumbered, the rates read, the panels shown and what
+    // was cleared told).
+    std::optional<StateKept> kept;
+    return runWholeCommand(
+        [&] {
+            kept.emplace();
+            kept->keep(QUB_MDL_xcoordinates);
+            kept->keep(QUB_MDL_ycoordinates);
+            kept->keep(MDL_FILE);
+            return importQubModelWhole(path);
+        },
+        [&] {
+            if (!kept) return;
+            kept->restore();
+            showModelAsItIs();
+        },
+        [] {},
+        [&path](MemoryEnd end) {
+            return wholeCommandWords(end, "import", "imported", "the QUB model file " + path, "the model is as it was");
+        });
+}
+
+namespace {
+
+bool importQubModelWhole(const std::string& path) {
     QubModel m;
     if (!showReadResult(readQubModel(path, m))) return false;
     float g[NUM_STATES + 1];
@@ -243,6 +294,8 @@ bool importQubModel(const std::string& path) {
     return true;
 }
 
+}  // namespace
+
 bool exportQubModel(const std::string& path) {
     const QubModelOut m = tableAsQubModel();
     const WriteResult r = writeQubModel(path, m);
@@ -260,9 +313,18 @@ bool exportQubModel(const std::string& path) {
 
 void FxnImportQUB_MDL(int, int, void*, int) {
     std::string path;
-    if (ui::fileSelectPopup("", "*.mdl", "*.mdl", "Import rate constants from QUB model file (*.mdl) into 3D model",
-                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
+    try {
+        if (ui::fileSelectPopup("", "*.mdl", "*.mdl",
+                                "Import rate constants from QUB model file (*.mdl) into 3D model", ui::FILE_OPEN,
+                                path) == ui::FILE_CANCELLED)
+            return;
+    } catch (const std::bad_alloc&) {
+        ui::memoryMessage("! Error", [] {
+            return wholeCommandWords(MemoryEnd::NotDone, "import", "imported", "a QUB model file",
+                                     "the model is as it was");
+        });
         return;
+    }
     importQubModel(path);
 }
 UI_MENU_CALLBACK(FxnImportQUB_MDL);

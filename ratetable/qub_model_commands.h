@@ -26,7 +26,9 @@ void FxnExportQUB_MDL(int menuBar, int menuItem, void* callbackData, int panel);
 // everything else that names a state to the file's numbers
 // (state_renumbering.h); what names a state the file does not have, or
 // every such reference when the file does not tell its states, is cleared,
-// and one message says what and why.
+// and one message says what and why. Memory running out at any step of
+// the import puts the model back as it was (and shows it), or leaves it
+// imported whole, and a message says which.
 bool exportQubModel(const std::string& path);
 bool importQubModel(const std::string& path);
 

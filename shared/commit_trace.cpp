@@ -40,6 +40,12 @@ void placeTrace(const TraceRead& t, float* values) {
     if (t.unitsRead) {
         if (t.unit) i_analysisunits = *t.unit;
         i_waveanalysisunits = i_analysisunits;
+    } else if (t.currentOrConductance) {
+        // As the import question said: pA or pS, the one in use if it is one
+        // of them, else pA (never the unit of the trace before, a
+        // probability say).
+        if (i_analysisunits != 1 && i_analysisunits != 2) i_analysisunits = 2;
+        i_waveanalysisunits = i_analysisunits;
     }
     if (t.binary) {
         PARSE = 0;
@@ -56,7 +62,7 @@ void placeTrace(const TraceRead& t, float* values) {
 // What placeTrace changed, in the boxes of the panels and the graphs' axes.
 void showPlacedTrace(const TraceRead& t) {
     showSampleIntervalBoxes(t.intervalOnMainPanelOnly);
-    if (t.unitsRead) showUnitRings();
+    if (t.unitsRead || t.currentOrConductance) showUnitRings();
     if (t.episodes) showEpisodeBoxes();
     showPointCountBoxes();
     if (t.fileInformation) fileInfoSetLines(*t.fileInformation);

@@ -1,4 +1,5 @@
 #include "shared/model_state.h"
+#include "shared/state_kept.h"
 #include "shared/wavefit_state.h"
 
 namespace ivale {
@@ -67,6 +68,9 @@ int* const stateSwitch[21] = {
     &iS16onoff, &iS17onoff, &iS18onoff, &iS19onoff, &iS20onoff,
 };
 int iSonoff[21];
+// The switches in use follow the model: a command that replaces the model and
+// is not done puts them back with it.
+KEPT_WITH_MODEL(iSonoff);
 
 char State1Label[STATE_LABEL_SIZE] = "     ";
 char State2Label[STATE_LABEL_SIZE];

@@ -19,8 +19,15 @@ namespace ivale {
 // a message naming the line: the model, the settings and the current file's
 // name stay as they were. An item that cannot be read keeps its value, the
 // rest of the file is read, and one "! Warning" popup afterwards names the
-// damaged lines. Returns true when a file was read.
+// damaged lines. Memory running out at any step leaves the model and
+// settings as they were, or the file read whole, and a message says which.
+// Returns true when a file was read.
 bool readParameterFileAt(const std::string& path);
+// File > Read Parameters: the file chosen in a file-selection popup titled
+// "Read Parameters", read by readParameterFileAt. Memory running out in any
+// step leaves the model and settings as they were, or the file read whole,
+// and a message says which.
+bool chooseAndReadParameterFile();
 // readParameterFileAt of the current parameter file (cfgfilename).
 bool read_parameters();
 // The parameter file start-up reads: "config.mod" in the program's folder.

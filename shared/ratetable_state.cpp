@@ -1,4 +1,5 @@
 #include "shared/ratetable_state.h"
+#include "shared/state_kept.h"
 
 namespace ivale {
 
@@ -41,5 +42,7 @@ char* const tableStateLabel[21] = {
 };
 
 int TkiSonoff[21];
+// The states the table reaches follow the table (see iSonoff).
+KEPT_WITH_MODEL(TkiSonoff);
 
 }  // namespace ivale

@@ -139,6 +139,13 @@ int getText(int panel, int ctrl, std::string& out) {
 }  // namespace
 
 // ------------------------------------------------------------ user entries
+void tellNotANumber(const std::string& text, int dataType, double kept, int format, int precision) {
+    const std::string why = whyNotANumber(text, dataType);
+    if (why.empty()) return;
+    frontend()->messagePopup("! Error", why + " The value stays " + formatNumber(kept, dataType, format, precision) +
+                                            ".");
+}
+
 int userSetNumeric(int panel, int ctrl, double typed) {
     auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
@@ -165,7 +172,10 @@ int userSetText(int panel, int ctrl, const std::string& text) {
     switch (c->kind) {
         case KIND_NUMERIC: {
             double v = 0;
-            if (!parseNumber(text, c->dataType, v)) return UI_ERR_WRONG_TYPE;
+            if (!parseNumber(text, c->dataType, v)) {
+                tellNotANumber(text, c->dataType, numericOf(c->value), c->format, c->precision);
+                return UI_ERR_WRONG_TYPE;
+            }
             return userSetNumeric(panel, ctrl, v);
         }
         case KIND_STRING:

@@ -32,8 +32,10 @@ Plot* GraphState::find(int handle) {
 
 // A plot that could not have its memory: told, and left out.
 int plotLeftOut(int points) {
-    messagePopup("! Error", "Not enough memory to draw a plot of " + std::to_string(points) +
-                                " points: it is left out of the graph. Save your work.");
+    memoryMessage("! Error", [points] {
+        return "Not enough memory to draw a plot of " + std::to_string(points) +
+               " points: it is left out of the graph. Save your work.";
+    });
     return UI_ERR_OUT_OF_MEMORY;
 }
 

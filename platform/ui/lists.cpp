@@ -65,14 +65,12 @@ int insertTextBoxLine(int panel, int ctrl, int index, const std::string& text) {
     const int n = static_cast<int>(c->lines.size());
     if (index < -1 || index > n) return UI_ERR_OUT_OF_RANGE;
     auto pieces = splitLines(text);
-    if (index == -1 || index == n) {
-        index = n;
-        for (auto& s : pieces) c->lines.push_back(s);
-        c->lastOpen = false;
-    } else {
-        c->lines.insert(c->lines.begin() + index, pieces.begin(), pieces.end());
-    }
-    if (pieces.size() == 1) notify(*p, *c, Change::TextInsert, index);
+    const std::size_t count = pieces.size();
+    if (index == -1) index = n;
+    // All the lines or none.
+    Grown<std::string>(c->lines, std::move(pieces)).takeInto(c->lines, std::size_t(index));
+    if (index == n) c->lastOpen = false;
+    if (count == 1) notify(*p, *c, Change::TextInsert, index);
     else notify(*p, *c, Change::TextReset);
     return UI_OK;
 }
@@ -82,11 +80,16 @@ int replaceTextBoxLine(int panel, int ctrl, int index, const std::string& text) 
     if (r < 0) return r;
     if (index < 0 || index >= static_cast<int>(c->lines.size())) return UI_ERR_OUT_OF_RANGE;
     auto pieces = splitLines(text);
-    c->lines[index] = pieces[0];
     if (pieces.size() > 1) {
-        c->lines.insert(c->lines.begin() + index + 1, pieces.begin() + 1, pieces.end());
+        // All the lines or none.
+        std::string first = std::move(pieces[0]);
+        pieces.erase(pieces.begin());
+        Grown<std::string> more(c->lines, std::move(pieces));
+        c->lines[index].swap(first);
+        more.takeInto(c->lines, std::size_t(index) + 1);
         notify(*p, *c, Change::TextReset);
     } else {
+        c->lines[index].swap(pieces[0]);
         notify(*p, *c, Change::TextReplace, index);
     }
     return UI_OK;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -106,20 +107,40 @@ void notifyPanel(Panel& p, Change what) { frontend()->panelChanged(p, what); }
 
 namespace {
 
+// What a command that memory ended is told, made at start-up: the heap
+// may have nothing left for it when it is shown.
+const std::string kCommandOutOfMemory = "Not enough memory for this command. The command was ended; save your work.";
+
+// The message of a command that memory ended, shown without taking from the
+// exhausted heap (memoryMessage): the prepared text, or one naming what
+// could not be had.
+void commandOutOfMemory(const char* what, const std::string& name, const std::bad_alloc& e) noexcept {
+    // Standard error is unbuffered: this takes nothing from the heap.
+    std::fprintf(stderr, "%s %s: %s\n", what, name.c_str(), e.what());
+    const char* detail = e.what();
+    if (std::strcmp(detail, std::bad_alloc().what()) == 0) {
+        memoryMessage("! Error", kCommandOutOfMemory);
+        return;
+    }
+    memoryMessage("! Error", [detail] {
+        return "Not enough memory for this command: " + std::string(detail) +
+               ". The command was ended; save your work.";
+    });
+}
+
 // Runs a program callback; an exception stops here, reported on stderr with
 // the callback's name (`what` says which kind of callback it is). Memory the
 // command could not have is also told in a window: a program started from the
 // desktop has no standard error to read, and the user goes on from there.
 template <class Call>
 int guardedCall(const char* what, const std::string& name, Call call) {
+    // A reserve let go of for a message, and not given back then by a heap
+    // still short, is taken again before the next command.
+    if (!memoryReserveHeld()) keepMemoryReserve();
     try {
         return call();
     } catch (const std::bad_alloc& e) {
-        std::fprintf(stderr, "%s %s: %s\n", what, name.c_str(), e.what());
-        const std::string detail = e.what();
-        frontend()->messagePopup("! Error", "Not enough memory for this command" +
-                                                (detail == std::bad_alloc().what() ? "" : ": " + detail) +
-                                                ". The command was ended; save your work.");
+        commandOutOfMemory(what, name, e);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s %s: %s\n", what, name.c_str(), e.what());
     } catch (...) {
@@ -172,7 +193,12 @@ void sendUserEvents(Panel& p, Control& c, int d1, int d2) {
 }
 
 int dispatchPanelEvent(Panel& p, int event, int data1, int data2) {
-    if (!panelLiveWhileBusy(p)) return 0;
+    if (!panelLiveWhileBusy(p)) {
+        // A window closed while work runs stays: say why, and how to end the work.
+        if (event == EVENT_CLOSE)
+            frontend()->messagePopup("! Warning", rt().stopPanel != 0 ? kBusyClose : kBusyCloseNoStop);
+        return 0;
+    }
     const int handle = p.handle, closer = p.closeCtrl;
     int result = 0;
     if (p.callback)
@@ -246,6 +272,7 @@ int initRunTime(int argc, char** argv) {
     // The Qt front end set the C library's locale from the environment:
     // numbers keep their decimal point in every text the program converts.
     useDecimalPoint();
+    keepMemoryReserve();
     rt().arguments = frontend()->programArguments(argc, argv);
     rt().started = true;
     return UI_OK;

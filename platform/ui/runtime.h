@@ -8,11 +8,15 @@
 // send the events.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/resource_parser.h"
@@ -365,6 +369,38 @@ double coerce(double v, double min, double max, int dataType);
 std::string formatNumber(double v, int dataType, int format, int precision);
 // Reads the whole text as a number of dataType; false when it is not one.
 bool parseNumber(const std::string& text, int dataType, double& out);
+// Why text typed into a number box of dataType is no number it takes ("0,5",
+// "2.5x", "1e999"), as a message naming the text; empty when it is one, or
+// when the text is blank (the box keeps its value, as when it was left).
+std::string whyNotANumber(const std::string& text, int dataType);
+// Tells the user why typed text was not taken (whyNotANumber) and which
+// value stays; nothing for blank text.
+void tellNotANumber(const std::string& text, int dataType, double kept, int format, int precision);
+
+// A vector with elements inserted, in two steps, so that a control is never
+// left half changed: made aside (allocated and copied: memory running out
+// there leaves the vector as it was), then taken in by moves alone, which
+// never throw. A change of several vectors makes each aside first.
+template <class T>
+class Grown {
+public:
+    static_assert(std::is_nothrow_move_constructible_v<T>);
+    // `count` copies of `value`, or the elements of `added`, for `v`.
+    Grown(const std::vector<T>& v, std::size_t count, const T& value) : added_(count, value) { room(v); }
+    Grown(const std::vector<T>& v, std::vector<T> added) : added_(std::move(added)) { room(v); }
+    // `v` with them at `at` (its end at the most).
+    void takeInto(std::vector<T>& v, std::size_t at) noexcept {
+        at = std::min(at, v.size());
+        for (std::size_t i = 0; i < at; ++i) out_.push_back(std::move(v[i]));
+        for (T& a : added_) out_.push_back(std::move(a));
+        for (std::size_t i = at; i < v.size(); ++i) out_.push_back(std::move(v[i]));
+        v.swap(out_);
+    }
+
+private:
+    void room(const std::vector<T>& v) { out_.reserve(v.size() + added_.size()); }
+    std::vector<T> added_, out_;
+};
 
 // Text box contents.
 std::string textBoxText(const Control& c);

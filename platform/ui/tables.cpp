@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/control_attrs.h"
 #include "platform/ui/control_builder.h"
@@ -163,7 +167,10 @@ int userSetTableCellText(int panel, int ctrl, int row, int column, const std::st
     if (!userMayEdit(*p, *c, tc)) return UI_ERR_WRONG_TYPE;
     if (tc.fmt.cellType == CELL_NUMERIC) {
         double v = 0;
-        if (!parseNumber(text, tc.fmt.dataType, v)) return UI_ERR_WRONG_TYPE;
+        if (!parseNumber(text, tc.fmt.dataType, v)) {
+            tellNotANumber(text, tc.fmt.dataType, numericOf(tc.value), tc.fmt.format, tc.fmt.precision);
+            return UI_ERR_WRONG_TYPE;
+        }
         return userSetTableCell(panel, ctrl, row, column, v);
     }
     tc.value.s = text;
@@ -265,9 +272,43 @@ int insertTableRows(int panel, int ctrl, int index, int count) {
         proto[col].fmt = t.columnFormat[col];
         proto[col].value = emptyCellValue(proto[col].fmt);
     }
-    t.cells.insert(t.cells.begin() + (index - 1), count, proto);
-    t.rowLabels.insert(t.rowLabels.begin() + (index - 1), count, std::string());
+    const std::size_t at = std::size_t(index - 1), n = std::size_t(count);
+    Grown<std::vector<TableCell>> rows(t.cells, n, proto);
+    Grown<std::string> labels(t.rowLabels, n, std::string());
+    rows.takeInto(t.cells, at);
+    labels.takeInto(t.rowLabels, at);
     t.numRows += count;
+    clampScroll(*c);
+    notify(*p, *c, Change::TableStructure);
+    return UI_OK;
+}
+
+int replaceTableRows(int panel, int ctrl, const std::vector<std::vector<double>>& columns, int dataType) {
+    auto [r, p, c] = tableCtrl(panel, ctrl);
+    if (r < 0) return r;
+    TableState& t = *c->table;
+    if (columns.size() > std::size_t(t.numCols) || dataType < TYPE_INT || dataType > TYPE_DOUBLE)
+        return UI_ERR_OUT_OF_RANGE;
+    const std::size_t n = columns.empty() ? 0 : columns[0].size();
+    for (const auto& column : columns)
+        if (column.size() != n || n > std::size_t(INT_MAX)) return UI_ERR_OUT_OF_RANGE;
+    std::vector<TableCell> empty(std::size_t(t.numCols));
+    for (int col = 0; col < t.numCols; ++col) {
+        empty[col].fmt = t.columnFormat[col];
+        if (std::size_t(col) < columns.size()) {
+            empty[col].fmt.cellType = CELL_NUMERIC;
+            empty[col].fmt.dataType = dataType;
+        }
+        empty[col].value = emptyCellValue(empty[col].fmt);
+    }
+    // Made whole aside.
+    std::vector<std::vector<TableCell>> cells(n, empty);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t col = 0; col < columns.size(); ++col) cells[i][col].value = makeReal(dataType, columns[col][i]);
+    std::vector<std::string> labels(n);
+    t.cells.swap(cells);
+    t.rowLabels.swap(labels);
+    t.numRows = static_cast<int>(n);
     clampScroll(*c);
     notify(*p, *c, Change::TableStructure);
     return UI_OK;
@@ -296,11 +337,18 @@ int insertTableColumns(int panel, int ctrl, int index, int count) {
     TableCell proto;
     proto.fmt = t.defaultFormat;
     proto.value = emptyCellValue(proto.fmt);
-    for (auto& row : t.cells) row.insert(row.begin() + (index - 1), count, proto);
-    t.columnFormat.insert(t.columnFormat.begin() + (index - 1), count, t.defaultFormat);
-    t.colLabels.insert(t.colLabels.begin() + (index - 1), count, std::string());
-    const int w = t.colWidths.empty() ? 70 : t.colWidths.back();
-    t.colWidths.insert(t.colWidths.begin() + (index - 1), count, w);
+    const std::size_t at = std::size_t(index - 1), n = std::size_t(count);
+    // Every row and the column lists made whole before any is put in place.
+    std::vector<Grown<TableCell>> rows;
+    rows.reserve(t.cells.size());
+    for (const auto& row : t.cells) rows.emplace_back(row, n, proto);
+    Grown<CellFormat> formats(t.columnFormat, n, t.defaultFormat);
+    Grown<std::string> labels(t.colLabels, n, std::string());
+    Grown<int> widths(t.colWidths, n, t.colWidths.empty() ? 70 : t.colWidths.back());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].takeInto(t.cells[i], at);
+    formats.takeInto(t.columnFormat, at);
+    labels.takeInto(t.colLabels, at);
+    widths.takeInto(t.colWidths, at);
     t.numCols += count;
     clampScroll(*c);
     notify(*p, *c, Change::TableStructure);

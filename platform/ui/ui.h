@@ -129,6 +129,10 @@ void suspendBusy();
 void resumeBusy();
 // The note shown where input was refused while busy.
 inline constexpr const char* kBusyNote = "Busy: Stop (or Esc) ends the current work first.";
+// What closing a window while work runs is told (the window stays open).
+inline constexpr const char* kBusyClose =
+    "Work is running: the window stays open until it ends. Stop (or Esc) ends it now; then close the window.";
+inline constexpr const char* kBusyCloseNoStop = "Work is running: the window stays open until it ends.";
 
 // ---------------------------------------------------------------- panels
 // Loads panel `resourceId` from resource file `file` (a bare name is looked up
@@ -352,6 +356,11 @@ struct CellRange { int top; int left; int height; int width; };  // 1-based orig
 
 int insertTableRows(int panel, int ctrl, int index, int count);     // index -1 appends
 int deleteTableRows(int panel, int ctrl, int index, int count);     // count -1: to the end
+// Puts rows of numbers in place of every row of a table: row i holds
+// columns[c][i] in column c + 1, as a number cell of `dataType` (the other
+// columns' cells empty). The table is made aside and put in place whole:
+// memory running out leaves it as it was.
+int replaceTableRows(int panel, int ctrl, const std::vector<std::vector<double>>& columns, int dataType);
 int insertTableColumns(int panel, int ctrl, int index, int count);
 int deleteTableColumns(int panel, int ctrl, int index, int count);
 int getNumTableRows(int panel, int ctrl, int& count);
@@ -469,6 +478,30 @@ public:
     MessagesOnce(const MessagesOnce&) = delete;
     MessagesOnce& operator=(const MessagesOnce&) = delete;
 };
+// Memory that ran out. A block kept aside from start-up (keepMemoryReserve,
+// called when the run time starts) is let go of while the message that says
+// so is shown: an exhausted heap would refuse that message its window and
+// its text too. memoryMessage never throws: the text is made (by `text`, a
+// callable, or prepared beforehand) only once the reserve is let go of; a
+// message that still cannot be shown is written to standard error, and the
+// program goes on. The reserve is taken again after the message, where the
+// heap gives it back.
+void keepMemoryReserve() noexcept;
+void letGoOfMemoryReserve() noexcept;
+bool memoryReserveHeld() noexcept;
+void memoryMessage(const char* title, const std::string& prepared) noexcept;
+void memoryMessageLost(const char* title) noexcept;
+template <class Text>
+void memoryMessage(const char* title, Text&& text) noexcept {
+    letGoOfMemoryReserve();
+    try {
+        const std::string made = text();
+        memoryMessage(title, made);
+    } catch (...) {
+        memoryMessageLost(title);
+        keepMemoryReserve();
+    }
+}
 // 1 = yes, 0 = no.
 int confirmPopup(const std::string& title, const std::string& text);
 // The same for a question whose yes loses something: Enter answers no.

@@ -1,5 +1,6 @@
 // Stored values: conversion to a control's data type, coercion of user
 // entries, display text of numbers, text box contents.
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -126,6 +127,46 @@ bool parseNumber(const std::string& text, int dataType, double& out) {
     if (*end != 0 || !std::isfinite(d)) return false;
     out = d;
     return true;
+}
+
+std::string whyNotANumber(const std::string& text, int dataType) {
+    double ignored = 0.0;
+    if (parseNumber(text, dataType, ignored)) return std::string();
+    const size_t a = text.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return std::string();   // an empty box keeps its value, as leaving it does
+    const std::string t = text.substr(a, text.find_last_not_of(" \t\r\n") - a + 1);
+    const std::string quoted = "\"" + t + "\" was not taken: ";
+    // A decimal comma, or commas between thousands: no number is guessed
+    // ("1,000" is one or a thousand), the user is told how to type it.
+    if (t.find(',') != std::string::npos) {
+        std::string withPoint = t;
+        for (char& ch : withPoint)
+            if (ch == ',') ch = '.';
+        const size_t comma = t.find(',');
+        const bool oneComma = t.find(',', comma + 1) == std::string::npos;
+        size_t digits = 0;
+        while (comma + 1 + digits < t.size() && std::isdigit(static_cast<unsigned char>(t[comma + 1 + digits])))
+            ++digits;
+        double value = 0.0;
+        if (oneComma && digits != 3 && parseNumber(withPoint, TYPE_DOUBLE, value))
+            return quoted + "numbers are typed with a decimal point, not a comma (" + withPoint + ").";
+        return quoted + "numbers are typed with a decimal point and without commas between thousands (1.5, 1000).";
+    }
+    double value = 0.0;
+    const char* end = t.c_str();
+    const bool leading = leadingDouble(t.c_str(), value, &end) == Field::Ok && end != t.c_str();
+    if (leading && *end != 0) {
+        std::string number(t.c_str(), end);
+        return quoted + "\"" + std::string(end) + "\" after " + number + " is not part of a number.";
+    }
+    if (leading && !std::isnan(value)) {
+        std::string lower = t;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (std::isinf(value) && lower.find("inf") != std::string::npos) return quoted + "it is not a finite number.";
+        return quoted + "it is beyond the largest number this box holds (" +
+               (dataType == TYPE_FLOAT ? "3.4e38" : "1.8e308") + ").";
+    }
+    return quoted + "it is not a number.";
 }
 
 std::string textBoxText(const Control& c) {

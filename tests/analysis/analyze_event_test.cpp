@@ -141,6 +141,34 @@ TEST_F(AnalyzeEventTest, SyntheticResponseIsMeasuredFittedAndTabulated) {
     EXPECT_TRUE(peakMarked);
 }
 
+// A trace whose rise has fewer than 3 points between the two levels has no
+// slope: its row and the slope box say 0, never the slope of the trace
+// analysed before it.
+TEST_F(AnalyzeEventTest, ARiseOfFewerThanThreePointsHasNoSlopeOfTheTraceBefore) {
+    fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+    ASSERT_NEAR(cell<float>(1, 16), RESPONSE_AMP / 0.1, 1e-2);
+    for (const int between : {0, 1, 2}) {
+        SCOPED_TRACE(between);
+        // A step from the baseline to the peak with `between` samples on the way.
+        for (int i = 0; i < ul_length; ++i) {
+            const int k = i - RESPONSE_STEP;
+            fp_output[i] = k < 0 ? RESPONSE_BASE
+                                 : (k < between ? RESPONSE_BASE + RESPONSE_AMP * (k + 1) / (between + 1.0f)
+                                                : RESPONSE_BASE + RESPONSE_AMP);
+        }
+        holdTrace();
+        const int row = itableposition;
+        fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+        EXPECT_EQ(slopecounter, std::max(1, between));
+        EXPECT_EQ(cell<float>(row, 17), float(std::max(1, between)));
+        EXPECT_EQ(slope, 0.0f);
+        EXPECT_EQ(cell<float>(row, 16), 0.0f);
+        double shown = -1.0;
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_SLOPE, shown);
+        EXPECT_EQ(shown, 0.0);
+    }
+}
+
 // The fit readouts belong to the trace fitted: once another recording is
 // read they are empty, not relabelled to its unit.
 TEST_F(AnalyzeEventTest, FitReadoutsAreEmptiedWhenAnotherRecordingIsRead) {

@@ -225,9 +225,9 @@ protected:
     }
 };
 
-TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinHalfASecond) {
-    // Two states, Monte Carlo, one pass per subunit: hundreds of thousands of passes of
-    // one channel each, seconds of work.
+// Two states, Monte Carlo, one pass per subunit: hundreds of thousands of
+// passes of one channel each, seconds of work.
+void setUpLongMonteCarloRun(int subunits) {
     for (int s = 1; s <= NUM_STATES; ++s) {
         setStateSwitch(s, 0);
         monitoredstate[s] = 0;
@@ -242,7 +242,6 @@ TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinH
     i_pApS = 3;
     i_IntegrateMonteCarlo = 1;
     MULTIPLESUBUNITS = 1;
-    const int subunits = 200000;
     ul_numevents = subunits;
     numpasses = 1;
     ul_length = 50000;
@@ -251,6 +250,11 @@ TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinH
     SetModValues();
     SetupModel();
     SetInitProbs();
+}
+
+TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinHalfASecond) {
+    const int subunits = 200000;
+    setUpLongMonteCarloRun(subunits);
 
     QWidget* stop = ui::qtControlWidget(panelHandle, MAIN_STOP);
     workStoppedInTime(MAIN_RUN, MAIN_STOP, "Simulation Interrupted by User", [] {
@@ -290,6 +294,61 @@ TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinH
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
     EXPECT_NE(QApplication::activePopupWidget(), nullptr);
     if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    MULTIPLESUBUNITS = 0;
+    SetModValues();
+}
+
+// Closing the main window while a run works: the window stays, a message
+// says that work is running and how to end it, the run goes on (the progress
+// moves after the message) until Stop ends it.
+TEST_F(LongWorkQt, ClosingTheMainWindowDuringARunSaysHowToStopIt) {
+    setUpLongMonteCarloRun(200000);
+    QWidget* run = ui::qtControlWidget(panelHandle, MAIN_RUN);
+    QWidget* stop = ui::qtControlWidget(panelHandle, MAIN_STOP);
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(stop, nullptr);
+    QWidget* window = run->window();
+    std::vector<std::string> said;
+    bool running = false, stillShown = false;
+    double progressAtMessage = -1.0, progressAtStop = -1.0;
+    auto progress = [] {
+        double v = 0.0;
+        ui::getCtrlVal(panelHandle, MAIN_PROGRESS, v);
+        return v;
+    };
+    QTimer closer, stopper, answer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (running) window->close();   // as Alt+F4 closes it
+    });
+    stopper.setSingleShot(true);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!running) return;
+        stillShown = window->isVisible();
+        progressAtStop = progress();
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said.push_back(box->text().toStdString());
+            if (said.size() == 1) progressAtMessage = progress();
+            box->accept();
+        }
+    });
+    answer.start();
+    closer.start(300);
+    stopper.start(1500);
+    running = true;
+    QTest::mouseClick(run, Qt::LeftButton);   // returns when the run has ended
+    running = false;
+    settle(50);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], ui::kBusyClose);
+    EXPECT_EQ(said[1], "Simulation Interrupted by User");
+    EXPECT_TRUE(stillShown);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_GT(progressAtStop, progressAtMessage);
     MULTIPLESUBUNITS = 0;
     SetModValues();
 }

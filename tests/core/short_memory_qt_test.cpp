@@ -27,10 +27,12 @@
 #include "engine/allocators.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
+#include "platform/ui/runtime.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "shared/shared_state.h"
 #include "tests/core/run/three_state_chain.h"
+#include "tests/failing_heap.h"
 #include "tests/qt_modal.h"
 #include "tests/qt_program.h"
 
@@ -256,6 +258,91 @@ TEST_F(ShortMemoryQt, MemoryRunningOutInADialogsEventGivesOneMessageAndTheDialog
     settle();
     EXPECT_TRUE(lastRunComplete);
     EXPECT_EQ(boxes.seen.size(), 1u);
+}
+
+// A command that takes memory at once, as every command does somewhere
+// (kept where the compiler cannot leave the allocation out).
+std::vector<double>* commandMemory = nullptr;
+int commandTakingMemory(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) {
+        commandMemory = new std::vector<double>(1000);
+        delete commandMemory;
+    }
+    return 0;
+}
+
+// The message that memory ran out is shown while every allocation still
+// fails, as on an exhausted heap: the memory kept aside for it is let go of.
+// A command (its callback) and an input (an event Qt delivers) that run out
+// are each ended with one message; once memory is there again the program
+// goes on, with the memory kept aside again.
+TEST_F(ShortMemoryQt, TheMemoryMessageIsShownWhileAllocationKeepsFailing) {
+    ivale::testing::typeThreeStateChain();
+    ASSERT_TRUE(ui::memoryReserveHeld());
+    // Takes memory at every key, as any handling of an input does.
+    class KeyTakesMemory : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) delete[] new char[4096];
+            return false;
+        }
+    };
+    auto* box = qobject_cast<QLineEdit*>(ui::qtControlWidget(panelHandle, MAIN_K1ON));
+    ASSERT_NE(box, nullptr);
+    auto* filter = new KeyTakesMemory(box);
+    box->installEventFilter(filter);
+    ui::detail::Panel* panel = nullptr;
+    ui::detail::Control* run = nullptr;
+    ASSERT_EQ(ui::detail::lookup(panelHandle, MAIN_RUN, panel, run), ui::UI_OK);
+    const ui::CtrlCallback runCommand = run->callback;
+    run->callback = commandTakingMemory;
+    MessageBoxes boxes;
+    boxes.seen.reserve(8);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+
+    // A command.
+    long refused = 0;
+    {
+        ivale::testing::ExhaustedHeap exhausted;
+        ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+        refused = ivale::testing::refusedAllocations();
+    }
+    run->callback = runCommand;
+    EXPECT_GT(refused, 0);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, "! Error");
+    EXPECT_EQ(boxes.seen[0].text, "Not enough memory for this command. The command was ended; save your work.");
+
+    // Memory is there again: the next command works and keeps memory aside again.
+    ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    settle();
+    EXPECT_TRUE(lastRunComplete);
+    EXPECT_TRUE(ui::memoryReserveHeld());
+
+    // An input.
+    {
+        ivale::testing::ExhaustedHeap exhausted;
+        QApplication::sendEvent(box, &press);
+        settle();
+        refused = ivale::testing::refusedAllocations();
+    }
+    box->removeEventFilter(filter);
+    delete filter;
+    settle();
+    EXPECT_GT(refused, 0);
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[1].title, "! Error");
+    EXPECT_EQ(boxes.seen[1].text, "Not enough memory for the last input: it was left undone. Save your work.");
+
+    // The program goes on.
+    ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+    settle();
+    EXPECT_TRUE(lastRunComplete);
+    EXPECT_EQ(boxes.seen.size(), 2u);
+    EXPECT_TRUE(ui::memoryReserveHeld());
 }
 
 }  // namespace

@@ -414,6 +414,10 @@ TEST_F(FileReaders, LinesAreReadUpToTheirLimitAndNoFurther) {
         {"1, 2\r3, 4\r5, 6\r", {"1, 2", "3, 4", "5, 6"}, ""},
         {"a\r\rb\r\n\rc\n\r", {"a", "", "b", "", "c", ""}, ""},
         {"a\r", {"a"}, ""},
+        // a UTF-8 byte-order mark at the start is no text of the first line
+        {"\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}, ""},
+        {"\xEF\xBB\xBF", {""}, "", false},
+        {"\xEF\xBB" "a\n", {"\xEF\xBB" "a"}, ""},
     };
     for (const Case& c : cases) {
         const std::string path = tmp.writeText("lines.txt", c.text);

@@ -87,6 +87,9 @@ TEST_F(ParameterFileTest, TagsAndDescriptions) {
         {"4NVX text", 4, "text"},
         {"MODEL text", 1, "L text"},
         {"\n\n   \t4NV after blank lines", 4, "after blank lines"},
+        // a byte-order mark before the tag, as some editors save UTF-8
+        {"\xEF\xBB\xBF" "4NV with a byte-order mark", 4, "with a byte-order mark"},
+        {"\xEF\xBB\xBF" "MOD with a byte-order mark", 1, "with a byte-order mark"},
         {"4NV  two blanks", 4, " two blanks"},
         {"2NVX", 0, ""},
         {"3NVX", 0, ""},

@@ -51,6 +51,7 @@ TEST(QubModelFile, EachFieldIsOneNumberAsAWhole) {
         {"more digits and exponents", "1 2 10.0 0.0 0 20.0 0.0 0", "1 2 3.000000000000000000001e3 0 1 1.5E1 -0e0 0",
          0, ""},
         {"CR LF", "\n", "\r\n", 0, ""},
+        {"byte-order mark", "1 Number of Channels", "\xEF\xBB\xBF" "1 Number of Channels", 0, ""},
         {"1.5.5 amplitude", "1.0 1.0 0", "1.5.5 0", 4, "does not hold a class"},
         {"1.5.5 in three fields", "1.0 1.0 0", "1.5.5 1.0 0", 4, "the amplitude (field 1) is \"1.5.5\", not a number"},
         {"1.5.5 occupancy", "0.0 0 30 20", "1.5.5 0 30 20", 8, "start occupancy (field 1)"},

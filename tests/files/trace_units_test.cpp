@@ -171,5 +171,39 @@ TEST_F(TraceUnitFiles, AbfAndAtfSavesKeepTheUnitOfTheTrace) {
     }
 }
 
+// A text trace that names no unit, taken as pA or pS at the import
+// question, is labelled so whatever the unit of the trace before it (a run
+// in probability, say); a unit of the two already in use stays.
+TEST_F(TraceUnitFiles, ATextTraceTakenAsPicoampsOrPicosiemensIsLabelledSo) {
+    std::string text = "0.2\n";
+    for (int i = 0; i < 150; ++i) text += std::to_string(0.5 * i) + "\n";
+    const std::string path = tmp.writeText("trace.asc", text);
+    struct Case {
+        int before, after;
+        const char* yname;
+    };
+    for (const Case& c : {Case{3, 2, "Current (pA)"}, Case{0, 2, "Current (pA)"}, Case{5, 2, "Current (pA)"},
+                          Case{1, 1, "Conductance (pS)"}, Case{2, 2, "Current (pA)"}}) {
+        SCOPED_TRACE(c.before);
+        i_pApS = c.before <= 3 ? c.before : 3;
+        i_analysisunits = i_waveanalysisunits = c.before;
+        ui::test::queueFile(path);
+        ui::test::queueYes();   // a text file of pA or pS
+        ui::test::queueYes();   // its first line is the interval
+        fire(MAINMENU_FILE_READDATA);
+        ui::test::clearAnswers();
+        ASSERT_EQ(150, traceLength());
+        EXPECT_EQ(c.after, i_analysisunits);
+        EXPECT_EQ(c.after, i_waveanalysisunits);
+        EXPECT_EQ(c.after, traceUnit());
+        int ring = -1;
+        ui::getCtrlVal(panelHandleAn, ANALYSIS_UNITS, ring);
+        EXPECT_EQ(c.after, ring);
+        std::string yname;
+        ui::getCtrlAttribute(panelHandle, MAIN_GRAPH, ui::ATTR_YNAME, yname);
+        EXPECT_EQ(c.yname, yname);
+    }
+}
+
 }  // namespace
 }  // namespace ivale

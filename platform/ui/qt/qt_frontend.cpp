@@ -90,23 +90,37 @@ public:
     }
 
 private:
-    static void eventFailed(int type, const char* what, bool memory) {
+    static void eventFailed(int type, const char* what, bool memory) noexcept {
         std::fprintf(stderr, "event %d: %s\n", type, what);
-        // One message for failures that come together (the message's own
-        // window may need memory too): none while one is waiting or shown.
+        // One message for failures that come together: none while one is
+        // waiting or shown. The memory kept aside is let go of at once, so
+        // that the message can be posted and, once the event loop is back,
+        // shown with its prepared text.
         static bool told = false;
         if (!memory || told) return;
         told = true;
+        ui::letGoOfMemoryReserve();
         try {
             QTimer::singleShot(0, [] {
-                ui::messagePopup("! Error",
-                                 "Not enough memory for the last input: it was left undone. Save your work.");
+                ui::memoryMessage("! Error", inputOutOfMemory());
                 told = false;
             });
-        } catch (const std::bad_alloc&) {
+        } catch (...) {
             told = false;
+            ui::memoryMessageLost("! Error");
+            ui::keepMemoryReserve();
         }
     }
+    // Made at start-up (the application object's): the heap may have
+    // nothing left for it when it is shown.
+    static const std::string& inputOutOfMemory() {
+        static const std::string text = "Not enough memory for the last input: it was left undone. Save your work.";
+        return text;
+    }
+
+public:
+    // Prepares what is shown when memory runs out (before it can).
+    static void prepareMessages() { (void)inputOutOfMemory(); }
 };
 
 class QtFrontend : public detail::Frontend {
@@ -128,6 +142,7 @@ public:
             av = argv;
         }
         app_ = std::make_unique<Application>(argcKeep, av);
+        Application::prepareMessages();
         app_->setStyleSheet(QString::fromUtf8(kStyleSheet));
         installBusyFilter(*app_);
         // The product's name for the desktop (and for a window whose title is

@@ -116,7 +116,31 @@ public:
         syncAxes(g);
     }
 
+    // Adds the widget's copy of a plot whole, or nothing: where memory runs
+    // out half way, what was made of it is taken away again (a plottable
+    // the widget holds without the run time knowing of it would never go).
     void addPlot(const detail::Plot& p) {
+        // The places that name it, made first.
+        plottables_.emplace(p.handle, nullptr);
+        items_.emplace(p.handle, nullptr);
+        curves_.reserve(curves_.size() + 1);
+        const int plottablesBefore = plottableCount(), itemsBefore = itemCount();
+        try {
+            addPlotWhole(p);
+        } catch (...) {
+            while (plottableCount() > plottablesBefore) removePlottable(plottableCount() - 1);
+            while (itemCount() > itemsBefore) removeItem(itemCount() - 1);
+            if (!curves_.empty() && plottables_[p.handle] == curves_.back()) curves_.pop_back();
+            plottables_.erase(p.handle);
+            items_.erase(p.handle);
+            throw;
+        }
+        if (!plottables_[p.handle]) plottables_.erase(p.handle);
+        if (!items_[p.handle]) items_.erase(p.handle);
+    }
+
+private:
+    void addPlotWhole(const detail::Plot& p) {
         const QColor color = toQColor(p.color);
         QPen pen(color);
         pen.setWidthF(p.style == PLOT_FAT_LINE ? 2.5 : 1.0);
@@ -198,6 +222,7 @@ public:
         }
     }
 
+public:
     void removePlot(int handle) {
         if (handle == -1) {
             for (auto& [h, pl] : plottables_) removePlottable(pl);

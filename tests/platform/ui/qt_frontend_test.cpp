@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -18,6 +19,7 @@
 
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/resource_parser.h"
+#include "tests/qt_modal.h"
 #include "ui_fixture.h"
 
 namespace ui = ivale::ui;
@@ -104,12 +106,25 @@ TEST_F(UiTest, NumericDoubleSurvivesTheWidgetExactly) {
     ui::getCtrlVal(p, MAIN_DBL, back);
     EXPECT_EQ(back, 5.0);
     EXPECT_EQ(edit->text(), "5.00");
-    edit->selectAll();
-    QTest::keyClicks(edit, "abc");
-    QTest::keyClick(edit, Qt::Key_Return);
-    ui::getCtrlVal(p, MAIN_DBL, back);
-    EXPECT_EQ(back, 5.0);
-    EXPECT_EQ(edit->text(), "5.00");
+    // Text that is no number: a message says why, and the value stays.
+    for (const char* typed : {"abc", "0,5"}) {
+        SCOPED_TRACE(typed);
+        std::string said;
+        ivale::testing::whenModalOf<QMessageBox>([&said](QMessageBox* box) {
+            said = box->text().toStdString();
+            box->accept();
+        });
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle();
+        ui::getCtrlVal(p, MAIN_DBL, back);
+        EXPECT_EQ(back, 5.0);
+        EXPECT_EQ(edit->text(), "5.00");
+        EXPECT_EQ(said, std::string("\"") + typed + "\" was not taken: " +
+                            (typed[0] == 'a' ? "it is not a number." : "numbers are typed with a decimal point, not a comma (0.5).") +
+                            " The value stays 5.00.");
+    }
 }
 
 // A dimmed check box looks dimmed: its text is drawn in the disabled

@@ -69,10 +69,15 @@ TEST_F(UiTest, ClosingAWindowCommitsItsClosingControl) {
     EXPECT_EQ(eventsOf(DIALOG_DONE), std::vector<int>{});
     ui::setPanelAttribute(d, ui::ATTR_DIMMED, 0);
     calls().clear();
+    ui::test::clearPopups();
     ui::beginBusy(0, 0);
     ui::test::firePanelEvent(d, ui::EVENT_CLOSE);
     ui::endBusy();
     EXPECT_TRUE(calls().empty());
+    // The window stays, and the user is told why.
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::popups()[0].title, "! Warning");
+    EXPECT_EQ(ui::test::popups()[0].text, "Work is running: the window stays open until it ends.");
     // A panel without a closing control: its callback alone.
     calls().clear();
     ui::test::firePanelEvent(load(MAIN), ui::EVENT_CLOSE);
@@ -284,7 +289,13 @@ TEST_F(UiTest, BusyWorkRefusesCommandsButItsStopControl) {
     ui::test::fireEvent(p, MAIN_RUN, ui::EVENT_COMMIT);
     ui::test::fireEvent(p, MAIN_RUN, ui::EVENT_RIGHT_CLICK);
     ui::test::fireMenu(bar, BAR_FILE_OPEN);
+    ui::test::clearPopups();
     ui::test::firePanelEvent(p, ui::EVENT_CLOSE);
+    // Closing the window: it stays, and the user is told how to end the work.
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::popups()[0].title, "! Warning");
+    EXPECT_EQ(ui::test::popups()[0].text, "Work is running: the window stays open until it ends. Stop (or Esc) ends "
+                                          "it now; then close the window.");
     EXPECT_EQ(ui::test::userSetValue(p, MAIN_INT, 50), ui::UI_ERR_WRONG_TYPE);
     int value = 0;
     ui::getCtrlVal(p, MAIN_INT, value);

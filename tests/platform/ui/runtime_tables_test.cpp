@@ -2,6 +2,9 @@
 // scrolling a 1000-row table, user edits and clicks.
 #include "ui_fixture.h"
 
+#include "platform/ui/runtime.h"
+#include "tests/failing_heap.h"
+
 namespace ui = ivale::ui;
 
 TEST_F(UiTest, TableCellsAreTyped) {
@@ -141,6 +144,19 @@ TEST_F(UiTest, TableUserEditsAndClicks) {
     EXPECT_EQ(calls()[1].d2, 2);
     // Column 1 is an indicator column: the user cannot edit it.
     EXPECT_EQ(ui::test::userSetTableCell(p, TABLES_RESULTS, 2, 1, 1.0), ui::UI_ERR_WRONG_TYPE);
+    // Text typed into a number cell that is no number: refused, saying why.
+    calls().clear();
+    ui::test::clearPopups();
+    EXPECT_EQ(ui::detail::userSetTableCellText(p, TABLES_RESULTS, 2, 2, "0,5"), ui::UI_ERR_WRONG_TYPE);
+    ui::getTableCellVal(p, TABLES_RESULTS, {2, 2}, d);
+    EXPECT_EQ(d, 10.0);
+    EXPECT_TRUE(calls().empty());
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::popups()[0].text.rfind("\"0,5\" was not taken: numbers are typed with a decimal point, not a "
+                                               "comma (0.5). The value stays 10",
+                                               0),
+              0u)
+        << ui::test::popups()[0].text;
 
     calls().clear();
     ui::test::fireEvent(p, TABLES_RESULTS, ui::EVENT_LEFT_DOUBLE_CLICK, 7, 3);
@@ -152,4 +168,88 @@ TEST_F(UiTest, TableUserEditsAndClicks) {
     ui::getActiveTableCell(p, TABLES_RESULTS, cell);
     EXPECT_EQ(cell.row, 7);
     EXPECT_EQ(cell.column, 3);
+}
+
+namespace {
+
+// The table as the run time holds it: every row as long as the table is
+// wide, one label per row and one format, label and width per column.
+::testing::AssertionResult tableWhole(int p, int ctrl, int rows, int cols) {
+    ui::detail::Panel* panel = nullptr;
+    ui::detail::Control* c = nullptr;
+    if (ui::detail::lookup(p, ctrl, panel, c) != ui::UI_OK) return ::testing::AssertionFailure() << "no table";
+    const ui::detail::TableState& t = *c->table;
+    if (t.numRows != rows || t.numCols != cols)
+        return ::testing::AssertionFailure() << t.numRows << " x " << t.numCols << ", not " << rows << " x " << cols;
+    if (t.cells.size() != std::size_t(rows) || t.rowLabels.size() != std::size_t(rows))
+        return ::testing::AssertionFailure() << t.cells.size() << " rows held, " << t.rowLabels.size() << " labels";
+    for (const auto& row : t.cells)
+        if (row.size() != std::size_t(cols)) return ::testing::AssertionFailure() << "a row of " << row.size();
+    if (t.columnFormat.size() != std::size_t(cols) || t.colLabels.size() != std::size_t(cols) ||
+        t.colWidths.size() != std::size_t(cols))
+        return ::testing::AssertionFailure() << "column lists of another width";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Memory that runs out at any allocation of a change of a table's rows or
+// columns, or of a text box's lines, leaves the control as it was (never
+// half built: a row shorter than the table is wide, labels of other rows);
+// otherwise the change is made whole.
+TEST_F(UiTest, MemoryRunningOutLeavesATableOrTextBoxAsItWasOrChangedWhole) {
+    int p = load(TABLES);
+    struct Change {
+        const char* name;
+        std::function<int()> make;
+        int rows, cols;        // the table once changed
+    };
+    const std::vector<double> xs(300, 1.5), ys(300, -2.5);
+    const std::vector<Change> changes = {
+        {"rows at the end", [&] { return ui::insertTableRows(p, TABLES_RESULTS, -1, 40); }, 1040, 3},
+        {"rows in the middle", [&] { return ui::insertTableRows(p, TABLES_RESULTS, 500, 40); }, 1040, 3},
+        {"columns", [&] { return ui::insertTableColumns(p, TABLES_RESULTS, 2, 2); }, 1000, 5},
+        {"rows replaced", [&] { return ui::replaceTableRows(p, TABLES_RESULTS, {xs, ys}, ui::TYPE_FLOAT); }, 300, 3},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        bool whole = false;
+        for (long n = 0; !whole && n < 100000; n += n < 50 ? 1 : 37) {
+            ui::test::resetPanels();
+            p = load(TABLES);
+            ivale::testing::failNewAfter(n);
+            int result = ui::UI_ERR_OUT_OF_MEMORY;
+            try {
+                result = change.make();
+            } catch (const std::bad_alloc&) {
+            }
+            ivale::testing::failNewAfter(-1);
+            whole = result == ui::UI_OK;
+            if (whole)
+                EXPECT_TRUE(tableWhole(p, TABLES_RESULTS, change.rows, change.cols)) << n;
+            else
+                EXPECT_TRUE(tableWhole(p, TABLES_RESULTS, 1000, 3)) << n;
+        }
+        EXPECT_TRUE(whole);
+    }
+
+    // A text box's lines: all of a text's lines, or none.
+    const int m = load(MAIN);
+    bool whole = false;
+    for (long n = 0; !whole && n < 1000; ++n) {
+        ui::resetTextBox(m, MAIN_LOG, "a\nb");
+        ivale::testing::failNewAfter(n);
+        int result = ui::UI_ERR_OUT_OF_MEMORY;
+        try {
+            result = ui::insertTextBoxLine(m, MAIN_LOG, 1, "one long line of the log that no short string holds\n"
+                                                           "and a second one, just as long as the first one is");
+        } catch (const std::bad_alloc&) {
+        }
+        ivale::testing::failNewAfter(-1);
+        whole = result == ui::UI_OK;
+        int lines = 0;
+        ui::getNumTextBoxLines(m, MAIN_LOG, lines);
+        EXPECT_EQ(lines, whole ? 4 : 2) << n;
+    }
+    EXPECT_TRUE(whole);
 }

@@ -126,6 +126,56 @@ TEST_F(UiTest, UserEntriesAreCoercedAndSendEvents) {
     EXPECT_TRUE(calls().empty());
 }
 
+// Text typed into a number box that is no number it takes is refused with a
+// message that says why and which value stays; no number is guessed ("1,000"
+// is one or a thousand). A blank box keeps its value without a word. The
+// same for a number cell of a table.
+TEST_F(UiTest, TypedTextThatIsNoNumberIsRefusedSayingWhy) {
+    const int p = load(MAIN);
+    ui::setCtrlVal(p, MAIN_DBL, 1.25);
+    struct Case {
+        const char* typed;
+        const char* why;   // empty: no message
+    };
+    const Case cases[] = {
+        {"0,5", "\"0,5\" was not taken: numbers are typed with a decimal point, not a comma (0.5)."},
+        {" -2,75e-3 ", "\"-2,75e-3\" was not taken: numbers are typed with a decimal point, not a comma (-2.75e-3)."},
+        {"1,000", "\"1,000\" was not taken: numbers are typed with a decimal point and without commas between "
+                  "thousands (1.5, 1000)."},
+        {"1,000,000", "\"1,000,000\" was not taken: numbers are typed with a decimal point and without commas "
+                      "between thousands (1.5, 1000)."},
+        {"2.5x", "\"2.5x\" was not taken: \"x\" after 2.5 is not part of a number."},
+        {"2.5 7", "\"2.5 7\" was not taken: \" 7\" after 2.5 is not part of a number."},
+        {"abc", "\"abc\" was not taken: it is not a number."},
+        {"nan", "\"nan\" was not taken: it is not a number."},
+        {"-inf", "\"-inf\" was not taken: it is not a finite number."},
+        {"1e999", "\"1e999\" was not taken: it is beyond the largest number this box holds (1.8e308)."},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::test::clearPopups();
+        calls().clear();
+        EXPECT_EQ(ui::test::userSetValue(p, MAIN_DBL, std::string(c.typed)), ui::UI_ERR_WRONG_TYPE);
+        double d = 0;
+        ui::getCtrlVal(p, MAIN_DBL, d);
+        EXPECT_EQ(d, 1.25);
+        EXPECT_TRUE(calls().empty());
+        if (*c.why == 0) {
+            EXPECT_TRUE(ui::test::popups().empty());
+            continue;
+        }
+        ASSERT_EQ(ui::test::popups().size(), 1u);
+        EXPECT_EQ(ui::test::popups()[0].title, "! Error");
+        EXPECT_EQ(ui::test::popups()[0].text, std::string(c.why) + " The value stays 1.25.");
+    }
+    // A number the box takes: no message.
+    ui::test::clearPopups();
+    EXPECT_EQ(ui::test::userSetValue(p, MAIN_DBL, std::string("0.5")), 0);
+    EXPECT_TRUE(ui::test::popups().empty());
+}
+
 TEST_F(UiTest, Attributes) {
     const int p = load(MAIN);
     double d = 0;

@@ -1,0 +1,28 @@
+#include "shared/state_kept.h"
+
+#include <utility>
+#include <vector>
+
+#include "shared/parameter_file_parts.h"
+
+namespace ivale {
+
+namespace {
+
+std::vector<std::pair<void*, std::size_t>>& keptWithModel() {
+    static std::vector<std::pair<void*, std::size_t>> stores;
+    return stores;
+}
+
+}  // namespace
+
+bool registerKeptWithModel(void* where, std::size_t size) {
+    keptWithModel().emplace_back(where, size);
+    return true;
+}
+
+StateKept::StateKept() : snapshot_(paramfile::parameterLayout(paramfile::NEWEST_VERSION)) {
+    for (const auto& [where, size] : keptWithModel()) snapshot_.keep(where, size);
+}
+
+}  // namespace ivale
