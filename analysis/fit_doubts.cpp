@@ -141,8 +141,8 @@ std::string fittedData(int context) { return context == 8 ? "the fitted interval
 // spacing and the span of the fitted points; amplitudes and offsets that go
 // with undetermined time constants are not named again.
 void addCheckedUndetermined(FitDoubts& d) {
-    const ClaimFindings& found = lastClaimFindings();
-    if (!found.held) return;
+    const FitOutcome& found = lastFitProblem().outcome;
+    if (!found.minimumChecked) return;
     const ExpModelEntry* entry = findExpModel(expmodel);
     const unsigned tauRows = entry ? entry->timeConstantRows : 0u;
     auto isTau = [tauRows](int row) { return row < 32 && (tauRows >> row & 1u); };
@@ -208,7 +208,7 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
         // check holds, with parameters undetermined there, names them; one
         // that reached no minimum says so, not that the data leave anything
         // undetermined.
-        d.end = endOfResult(result, lastClaimFindings().end);
+        d.end = endOfResult(result, lastFitProblem().outcome.end);
         d.negativeGoodness = withGoodness && worseThanTheMean();
         if (FITLIMITS && limits) findHeldParameters(d, objective, limits);
         if (d.end != SearchEnd::NoMinimum) {
@@ -228,9 +228,9 @@ FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2
 
 FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row), const char* what) {
     FitDoubts d;
-    const ClaimFindings& found = lastClaimFindings();
+    const FitOutcome& found = lastFitProblem().outcome;
     d.end = endOfResult(result, found.end);
-    const bool undetermined = result != 3 && d.end != SearchEnd::NoMinimum && found.held &&
+    const bool undetermined = result != 3 && d.end != SearchEnd::NoMinimum && found.minimumChecked &&
                               !found.undeterminedRows.empty();
     if (undetermined) {
         d.checkedUndetermined = found.undeterminedRows;

@@ -59,7 +59,7 @@ int shownFitResult(int result, const FitDoubts& doubts);
 // at a limit, or so near that the fit's tolerance cannot tell it from the
 // limit, and the objective, limits off, falls just beyond the limit. The
 // rows the check of the last run's minimum found undetermined are named
-// (analysis/simplex_search.h, lastClaimFindings), and a run that ended
+// (analysis/simplex_search.h, lastFitProblem), and a run that ended
 // unconverged for another reason says that reason; one that reached no
 // minimum (a degenerate-looking point above a lower one) says so instead of
 // naming what the data do not determine. Points without spread (a sum of

@@ -478,7 +478,7 @@ void sumofsquares(int column) {
 
 // ---------------------------------------------------------------- start simplex
 void firstvertex(int /*run*/) {
-    clearClaimFindings();
+    forgetLastFit();
     const ExpModelEntry* entry = findExpModel(expmodel);
     if (entry && entry->seed) entry->seed();
     bestvertex = 0;
@@ -521,11 +521,14 @@ void firstvertex(int /*run*/) {
 // ---------------------------------------------------------------- search
 namespace {
 
-// The check of a claimed minimum in the engine's contexts. Every
-// least-squares context compares the model of fitarray row 2 (in double
-// where the context has a model function) with the data of row 1: those are
-// its residuals. The working limit table bounds the check while the limits
-// are in force, and fixed parameters stay where they are.
+// The problem of the engine's fit contexts. Every least-squares context
+// compares the model of fitarray row 2 (in double where the context has a
+// model function) with the data of row 1: those are its residuals, checked by
+// Levenberg-Marquardt. The working limit table holds the ranges of the fit
+// (in force while FITLIMITS is on), and fixed parameters stay where they are.
+// A context whose objective is its fit's own (8, 10) keeps its limits itself
+// and is checked by a Newton step on the objective where its fit registered
+// that check.
 void engineResiduals(std::vector<double>& r, std::vector<double>& model) {
     const ExpModelEntry* entry = findExpModel(expmodel);
     const bool exact = entry && entry->model;
@@ -538,14 +541,12 @@ void engineResiduals(std::vector<double>& r, std::vector<double>& model) {
     }
 }
 
-void engineRange(int p, double& lo, double& hi) {
-    if (FITLIMITS && hiloparameter[p][0] < hiloparameter[p][1]) {
-        lo = hiloparameter[p][0];
-        hi = hiloparameter[p][1];
-    }
+void engineLimits(int p, double& lo, double& hi) {
+    lo = hiloparameter[p][0];
+    hi = hiloparameter[p][1];
 }
 
-bool engineHeld(int p) { return FIXED && fixedvar[p]; }
+bool engineFixed(int p) { return FIXED && fixedvar[p]; }
 
 bool engineScale(int p) {
     const ExpModelEntry* entry = findExpModel(expmodel);
@@ -562,43 +563,45 @@ bool registeredScale(int p) {
     return c && p < 32 && (c->scaleRows >> p & 1u);
 }
 
-ClaimCheck engineClaimCheck() {
-    ClaimCheck check;
-    const ExpModelEntry* entry = findExpModel(expmodel);
-    check.held = engineHeld;
-    if (entry && !entry->objective) {
-        check.residuals = engineResiduals;
-        // Codes without a model function compare the float row 2.
-        check.precision = entry->model ? DBL_EPSILON : FLT_EPSILON;
-        check.range = engineRange;
-        check.scale = engineScale;
-    } else if (const ObjectiveCheck* registered = objectiveCheckFor(expmodel)) {
-        check.newton = true;
-        check.oneStandardError = registered->oneStandardError;
-        check.range = registeredRange;
-        check.scale = registeredScale;
-    }
-    return check;
-}
-
 // The engine's own search: its objective, tolerance floor, evaluation limit
 // and check, with the window kept live and a stop ending the run. With
 // `checkClaims` false, in a context without a check, a later run of the
 // caller's, from this one's result, confirms a claimed minimum.
-int engineSearch(bool checkClaims) {
-    SimplexSearch search;
-    search.evaluate = evaluateColumn;
-    search.floor = convergenceFloor(findExpModel(expmodel));
-    search.iterations = numiterations;
-    search.check = engineClaimCheck();
-    search.checkClaims = checkClaims;
-    search.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
-    search.finish = [](int best, bool) { evaluateColumn(best); };
-    search.undetermined = undeterminedRow;
+FitProblem engineProblem(bool checkClaims) {
+    FitProblem problem;
     const ExpModelEntry* entry = findExpModel(expmodel);
-    if (entry) search.leave = entry->leave;
-    if (entry && !entry->objective) search.points = fitPointsInUse();
-    return simplexSearch(search);
+    problem.evaluate = evaluateColumn;
+    problem.floor = convergenceFloor(entry);
+    problem.iterations = numiterations;
+    problem.checkClaims = checkClaims;
+    problem.fixed = engineFixed;
+    if (!(entry && entry->objective)) {
+        problem.limits = engineLimits;
+        problem.limitsInForce = FITLIMITS != 0;
+    }
+    if (entry && !entry->objective) {
+        problem.residuals = engineResiduals;
+        // Codes without a model function compare the float row 2.
+        problem.precision = entry->model ? DBL_EPSILON : FLT_EPSILON;
+        problem.scale = engineScale;
+        problem.points = fitPointsInUse();
+    } else if (const ObjectiveCheck* registered = objectiveCheckFor(expmodel)) {
+        problem.newton = true;
+        problem.oneStandardError = registered->oneStandardError;
+        problem.limits = registeredRange;
+        problem.limitsInForce = true;
+        problem.scale = registeredScale;
+    }
+    problem.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
+    problem.finish = [](int best, bool) { evaluateColumn(best); };
+    problem.undetermined = undeterminedRow;
+    if (entry) problem.leave = entry->leave;
+    return problem;
+}
+
+int engineSearch(bool checkClaims) {
+    FitProblem problem = engineProblem(checkClaims);
+    return simplexSearch(problem);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace ivale {
 void firstvertex(int run);
 // 1 converged (a minimum that the independent check of the context
 // confirmed, analysis/simplex_search.h), 2 not converged (the evaluation
-// limit reached, or another end: lastClaimFindings().end,
+// limit reached, or another end: lastFitProblem().outcome.end,
 // analysis/search_end.h), 3 stopped by the user (long work,
 // core/run_progress.h); the best point is evaluated last in every case.
 int simplex();
@@ -84,7 +84,7 @@ struct ExpModelEntry {
     UndeterminedParameter (*undetermined)(int column) = nullptr;
     std::string (*undeterminedText)(int column) = nullptr;
     // A start that leaves a point of the column where the fit looks
-    // degenerate (SimplexSearch::leave); null: none.
+    // degenerate (FitProblem::leave); null: none.
     bool (*leave)(int column, double* start) = nullptr;
 };
 // The objective of the dwell-time (8) or waveform (10) context: each of

@@ -502,7 +502,7 @@ void runFit() {
             if (status != 3 && vertex[0][0] > claimed[0]) {
                 for (int row = 0; row <= nvar; ++row) vertex[row][0] = claimed[row];
                 sc_extract(0);
-                clearClaimFindings();
+                forgetLastFit();
                 status = claimedStatus;
             }
         }

@@ -184,50 +184,37 @@ namespace {
 // Evaluations of the fit in progress in its finished runs.
 int fitEvaluations = 0;
 
-// The check of a claimed minimum: Levenberg-Marquardt on the residuals of
-// the slots (simulated in single precision). Rates stay positive and within
-// their limits while those are in force; every rate is a scale, as is each
-// time constant of a stimulus profile.
-void waveRange(int p, double& lo, double& hi) {
-    if (FITSTIM) {
-        if (WAVE_FITLIMITS) {
-            lo = stim_hiloparameter[p][0];
-            hi = stim_hiloparameter[p][1];
-        }
-        return;
-    }
-    lo = 0.0;
-    if (WAVE_FITLIMITS) {
-        lo = std::max(lo, wave_hiloparameter[freevertices[p]][0]);
-        hi = wave_hiloparameter[freevertices[p]][1];
-    }
+// The limit table of the fit in progress: the rate fit's rows of the
+// parameter list, the profile fit's own rows.
+void waveLimits(int p, double& lo, double& hi) {
+    const double* row = FITSTIM ? stim_hiloparameter[p] : wave_hiloparameter[freevertices[p]];
+    lo = row[0];
+    hi = row[1];
 }
 
-// Every point the search scores lies within the limits in force: a trial
-// beyond a limit is moved onto it before the objective unpacks it into the
-// model (the objective's penalty grows with the distance in the parameter's
-// own units, too slowly for a concentration in M to hold the search).
+// Every point the search scores lies within the limits in force, and a rate
+// at 0 or above: a trial beyond a limit is moved onto it before the
+// objective unpacks it into the model (the objective's penalty grows with
+// the distance in the parameter's own units, too slowly for a concentration
+// in M to hold the search).
 void waveEvaluateWithinLimits(int c) {
     for (int p = 1; p <= nvar; ++p) {
-        double lo = -HUGE_VAL, hi = HUGE_VAL;
-        waveRange(p, lo, hi);
+        double lo = FITSTIM ? -HUGE_VAL : 0.0, hi = HUGE_VAL;
+        if (WAVE_FITLIMITS) {
+            double a = 0.0, b = 0.0;
+            waveLimits(p, a, b);
+            lo = std::max(lo, a);
+            hi = b;
+        }
         if (lo <= hi) vertex[p][c] = std::clamp(vertex[p][c], lo, hi);
     }
     waveEvaluate(c);
 }
 
+// Every rate is a scale, as is each time constant of a stimulus profile.
 bool waveScale(int p) {
     if (!FITSTIM) return true;
     return p == 2 || (p == 3 && exponential_rise) || (p == 4 && num_exponentials == 2);
-}
-
-ClaimCheck waveClaimCheck() {
-    ClaimCheck check;
-    check.residuals = slotResiduals;
-    check.precision = FLT_EPSILON;
-    check.range = waveRange;
-    check.scale = waveScale;
-    return check;
 }
 
 // Progress of the running waveform fit on the fit panel, the text box and
@@ -286,18 +273,27 @@ int wave_simplex() {
         return 2;
     }
     ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 4);
-    SimplexSearch search;
-    search.evaluate = waveEvaluateWithinLimits;
-    search.floor = slotSumOfSquaresFloor();
-    search.iterations = wave_numiterations;
-    search.localSearchCounts = true;
-    search.check = waveClaimCheck();
-    search.stop = stopAsked;
-    search.stopAfterStep = stopAsked;
-    search.pass = showPass;
-    search.passDone = showPassDone;
-    search.finish = finishRun;
-    const int result = simplexSearch(search);
+    FitProblem problem;
+    problem.evaluate = waveEvaluateWithinLimits;
+    problem.floor = slotSumOfSquaresFloor();
+    // Trial rates stay positive (a negative one becomes a tenth of its
+    // size); so do the profile's amplitudes and time constants.
+    problem.positive = true;
+    problem.scale = waveScale;
+    problem.limits = waveLimits;
+    problem.limitsInForce = WAVE_FITLIMITS != 0;
+    // The check of a claimed minimum: Levenberg-Marquardt on the residuals
+    // of the slots, simulated in single precision.
+    problem.residuals = slotResiduals;
+    problem.precision = FLT_EPSILON;
+    problem.iterations = wave_numiterations;
+    problem.localSearchCounts = true;
+    problem.stop = stopAsked;
+    problem.stopAfterStep = stopAsked;
+    problem.pass = showPass;
+    problem.passDone = showPassDone;
+    problem.finish = finishRun;
+    const int result = simplexSearch(problem);
     fitEvaluations += numeval;
     return result;
 }
