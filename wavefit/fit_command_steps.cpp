@@ -71,15 +71,12 @@ void setFittedLength() {
     ui::setCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
 }
 
-bool askNormalisation() {
-    if (WAVEFORM_NORMALIZED != 0) return true;
-    if (ui::confirmPopup("! Warning", "Waveforms are not normalized. Do you want to normalize now?") == 1) {
-        WAVEFORM_NORMALIZED = 1;
-        ui::setCtrlVal(panelHandleFitData, FITDATA_NORMALIZE, 1);
-        FitNormalize();
-        return true;
-    }
-    return ui::confirmPopup("? ", "Do you want to proceed without normalizing waveforms?") == 1;
+void askNormalisation() {
+    if (WAVEFORM_NORMALIZED != 0) return;
+    if (ui::confirmPopup("! Warning", "Waveforms are not normalized. Do you want to normalize now?") != 1) return;
+    WAVEFORM_NORMALIZED = 1;
+    ui::setCtrlVal(panelHandleFitData, FITDATA_NORMALIZE, 1);
+    FitNormalize();
 }
 
 void askForLog() {

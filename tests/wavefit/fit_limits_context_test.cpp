@@ -395,8 +395,7 @@ TEST_F(RunTest, RestartsMakeOneRunEachAndAtLeastOne) {
 
 TEST_F(RunTest, OneEvaluationShowsItsScorePerComparedPoint) {
     showSettings();
-    ui::test::queueNo();
-    ui::test::queueYes();
+    ui::test::queueNo();  // normalise
     ui::test::queueNo();  // export
     ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
     int status = 0, evaluations = 0;
@@ -415,8 +414,7 @@ TEST_F(RunTest, OneEvaluationShowsItsScorePerComparedPoint) {
 
 // The answers of a fit started with the fitting log written to `log`.
 void answerLoggedFit(const std::string& log) {
-    ui::test::queueNo();
-    ui::test::queueYes();
+    ui::test::queueNo();   // normalise
     ui::test::queueYes();  // log: yes
     ui::test::queueFile(log, true);
     ui::test::queueNo();

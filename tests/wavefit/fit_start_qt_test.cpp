@@ -74,8 +74,7 @@ struct PopupAnswers {
             ++shown[box->windowTitle().toStdString() + ": " + text];
             if (text == "Save parameter file?") ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, statusAtSave);
             if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-                const bool sayYes = text.find("proceed without normalizing") != std::string::npos ||
-                                    (normalise && text.find("normalize now") != std::string::npos);
+                const bool sayYes = normalise && text.find("normalize now") != std::string::npos;
                 (sayYes ? yes : box->button(QMessageBox::No))->click();
             } else {
                 box->accept();

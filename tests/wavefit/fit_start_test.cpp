@@ -240,5 +240,41 @@ TEST_F(FitStartTest, VerdictIsShownBeforeTheSaveAndExportQuestions) {
     ui::test::observePopups(kept);
 }
 
+// Waveforms not normalised: each command that compares them asks once
+// whether to normalise them now, and a no fits them as they are (the command
+// goes on to its end). Before the mend a no was followed by a second
+// question, whether to proceed without normalising.
+TEST_F(FitStartTest, EachCommandAsksOnceAboutNormalisingAndANoFitsTheWaveformsAsTheyAre) {
+    struct Case {
+        const char* what;
+        int button;
+        int laterQuestions;     // answered no after the normalisation question
+        const char* lastQuestion;
+    } cases[] = {{"Fit rates", FITDATA_START, 3, "Do you want to export fitted curves to ascii file?"},
+                 {"Run once", FITDATA_ONESTEP, 1, "Do you want to export fitted curves to ascii file?"},
+                 {"Fit profile", FITDATA_STIMFIT, 3, "Do you want to export fitted curves to ascii file?"},
+                 {"Run profile once", FITDATA_STIMONE, 0, "Waveforms are not normalized. Do you want to normalize now?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        loadSlot(1, LENGTH, [](double t) { return twoState(200.0, 100.0, t); }, 1e-4f);
+        wave_numiterations = 5;
+        wave_numrestarts = 1;
+        showSettings();
+        ui::test::queueNo();   // normalise now?
+        for (int q = 0; q < c.laterQuestions; ++q) ui::test::queueNo();
+        ui::test::fireEvent(panelHandleFitData, c.button, ui::EVENT_COMMIT);
+        EXPECT_EQ(ui::test::pendingAnswers(), 0);
+        ui::test::clearAnswers();
+        int asked = 0;
+        for (const auto& p : ui::test::popups()) asked += p.text.find("normaliz") != std::string::npos;
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(popupSaid("proceed without normalizing"));
+        ASSERT_FALSE(ui::test::popups().empty());
+        EXPECT_EQ(ui::test::popups().back().text, c.lastQuestion) << "the command went on to its end";
+        EXPECT_EQ(WAVEFORM_NORMALIZED, 0);
+    }
+}
+
 }  // namespace
 }  // namespace ivale::wavefittest

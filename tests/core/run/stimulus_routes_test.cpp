@@ -177,24 +177,22 @@ protected:
              }},
             {"run", [=](std::mt19937&) { uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT); }},
             {"fit: Run once", [=](std::mt19937&) {
-                 uit::queueNo();    // normalise?
-                 uit::queueYes();   // proceed without?
+                 uit::queueNo();    // normalise? (no: fitted as they are)
                  uit::queueNo();    // export?
                  uit::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
              }},
             {"fit: Fit rates", [=](std::mt19937&) {
-                 for (auto answer : {&uit::queueNo, &uit::queueYes, &uit::queueNo, &uit::queueNo, &uit::queueNo})
-                     answer();   // normalise? proceed without? log? save? export?
+                 for (auto answer : {&uit::queueNo, &uit::queueNo, &uit::queueNo, &uit::queueNo})
+                     answer();   // normalise? log? save? export?
                  uit::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
              }},
             {"fit: Run profile once", [=](std::mt19937&) {
-                 uit::queueNo();    // normalise?
-                 uit::queueYes();   // proceed without?
+                 uit::queueNo();    // normalise? (no: fitted as they are)
                  uit::fireEvent(panelHandleFitData, FITDATA_STIMONE, ui::EVENT_COMMIT);
              }},
             {"fit: Fit profile", [=](std::mt19937&) {
-                 for (auto answer : {&uit::queueNo, &uit::queueYes, &uit::queueNo, &uit::queueNo, &uit::queueNo})
-                     answer();   // normalise? proceed without? log? save? export?
+                 for (auto answer : {&uit::queueNo, &uit::queueNo, &uit::queueNo, &uit::queueNo})
+                     answer();   // normalise? log? save? export?
                  uit::fireEvent(panelHandleFitData, FITDATA_STIMFIT, ui::EVENT_COMMIT);
              }},
         };
