@@ -94,6 +94,27 @@ TEST_F(FitStartTest, LimitsAndSeedsNeverSetFollowTheModelsRates) {
     EXPECT_EQ(K2off, 0.0);
 }
 
+// The seed column shows the rate each fit starts from: a rate changed on
+// the model after its seed was set (here 500 from a file, the model's rate
+// now 800) shows 800 when the list is built again (the fit-limits panel
+// opened, a fit started). Before the mend it showed 500 while the fit started
+// from 800.
+TEST_F(FitStartTest, SeedColumnShowsTheRateTheFitStartsFrom) {
+    wave_fvparameters[1] = 500.0;
+    wave_fvparameters[2] = 7.0;
+    gridLink(1, 2, 800.0, 50.0);
+    SetWaveFitValues();
+    ui::test::fireEvent(panelHandleFitData, FITDATA_FITLIMITS, ui::EVENT_COMMIT);
+    const double rates[2] = {800.0, 50.0};
+    for (int v = 1; v <= 2; ++v) {
+        double seed = -1.0;
+        ui::getCtrlVal(panelHandleFitParam, FITPARAM_SEED1 + v - 1, seed);
+        EXPECT_EQ(seed, rates[v - 1]) << v;
+        EXPECT_EQ(wave_fvparameters[v], rates[v - 1]) << v;
+    }
+    ui::test::fireEvent(panelHandleFitParam, FITPARAM_RETURN, ui::EVENT_COMMIT);
+}
+
 // Settings a fit cannot work with are refused before anything changes, in
 // one message that names what to change.
 TEST_F(FitStartTest, SettingsThatCannotWorkAreRefusedInOneMessageAndChangeNothing) {
