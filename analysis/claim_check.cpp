@@ -1,6 +1,7 @@
 // The check of a minimum the search claims, by the fit's second method, and
 // its polish to the local minimum.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "analysis/search_run.h"
@@ -16,19 +17,21 @@ constexpr int POLISH_STEPS = 25;
 // Steps of the check at the evaluation limit: a budget of its own, small
 // beside the run's, for a search that stopped next to a minimum.
 constexpr int LIMIT_POLISH_STEPS = 20;
+// Evaluations of the polish that confirms a minimum the check found on a
+// model stored in single precision (engine/minimum_check.h): the size a
+// Levenberg-Marquardt polish needs to walk a narrow valley down from a
+// false claim to the minimum (100 to 140 evaluations for eight rates).
+constexpr int CONFIRMATION_EVALUATIONS = 150;
 
 // The bounds the check keeps row p to: the limits in force, and 0 below a
 // rate.
 void checkRange(const FitProblem& problem, int p, double& lo, double& hi) {
     lo = -HUGE_VAL;
     hi = HUGE_VAL;
-    if (problem.limitsInForce && problem.limits) {
-        double a = -HUGE_VAL, b = HUGE_VAL;
-        problem.limits(p, a, b);
-        if (a < b) {
-            lo = a;
-            hi = b;
-        }
+    double a = 0.0, b = 0.0;
+    if (problem.limitsInForce && limitRange(problem, p, a, b)) {
+        lo = a;
+        hi = b;
     }
     if (problem.positive) lo = std::max(lo, 0.0);
 }
@@ -47,6 +50,7 @@ MinimumCheckResult checkClaimAt(SearchRun& run, int b, int steps) {
     problem.floor = f.floor;
     problem.oneStandardError = f.oneStandardError;
     problem.iterations = steps;
+    if (f.residuals && f.precision >= FLT_EPSILON) problem.confirmation = CONFIRMATION_EVALUATIONS;
     problem.lower.assign(nvar, -HUGE_VAL);
     problem.upper.assign(nvar, HUGE_VAL);
     problem.typical.assign(nvar, 0.0);
@@ -106,6 +110,7 @@ bool checkClaim(SearchRun& run, int b, int steps) {
     }
     found.minimumChecked = false;
     found.undeterminedRows.clear();
+    found.boundRows.clear();
     CONVERGE = 0;
     if (c.stopped) {
         run.stopped = true;
@@ -126,6 +131,7 @@ bool checkClaim(SearchRun& run, int b, int steps) {
     if (!c.holds) return false;
     found.minimumChecked = true;
     for (int j : c.undetermined) found.undeterminedRows.push_back(j + 1);
+    for (int j : c.bound) found.boundRows.push_back(j + 1);
     CONVERGE = found.undeterminedRows.empty() ? 1 : 0;
     return true;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cfloat>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct FitOutcome {
     // or an instant equilibrium) where no local method makes progress, and
     // the run ends there unconverged, naming them.
     std::vector<int> undeterminedRows;
+    // Rows a limit holds there (in row order): the check found the descent
+    // of the objective leading beyond the limit, or the row on its limit
+    // without any effect on the objective. A minimum held by a limit is a
+    // minimum within the limits, which the verdict names by them.
+    std::vector<int> boundRows;
     // Evaluations of the objective the checks of the search made.
     int evaluations = 0;
     // Why the search ended.
@@ -56,11 +62,14 @@ struct FitProblem {
     bool (*scale)(int p) = nullptr;
 
     // ------------------------------------------------------------ limits
-    // The fit's limit table: the range of row p (a minimum below its maximum
-    // gives one; null: the fit has none); and whether the fit's limit switch
-    // puts it in force. The search trusts no end outside a range in force,
-    // and its check keeps to them.
-    void (*limits)(int p, double& lo, double& hi) = nullptr;
+    // The fit's limit table: row limitRows[p] (row p without limitRows) holds
+    // the minimum and maximum of parameter p, a minimum below its maximum
+    // giving a range (null: the fit has none); and whether the fit's limit
+    // switch puts it in force. The search trusts no end outside a range in
+    // force, its check keeps to them, and the verdict names a parameter they
+    // hold.
+    const double (*limitTable)[2] = nullptr;
+    const int* limitRows = nullptr;
     bool limitsInForce = false;
     // Row p is held fixed (null: none is): never moved by the check.
     bool (*fixed)(int p) = nullptr;
@@ -126,6 +135,34 @@ struct FitProblem {
     // ended it.
     void (*finish)(int best, bool stopped) = nullptr;
 
+    // ------------------------------------------------------------ the verdict's reading
+    // Least squares on the loaded fit points (fitarray): points without
+    // spread are flat data, and a fit worse than their mean says so.
+    bool goodness = false;
+    // A row's name, and the unit its value is given in (null: "parameter
+    // N", no unit).
+    std::string (*rowName)(int row) = nullptr;
+    const char* (*rowUnit)(int row) = nullptr;
+    // What the fit was fitted to, in its messages.
+    const char* fitted = "the fitted points";
+    // Bit p: row p is a time constant in ms, named against the spacing and
+    // the span of the fitted points (fitarray) where the points leave it
+    // undetermined.
+    unsigned timeConstantRows = 0;
+    // The fit's own words for the row its own measure finds undetermined at
+    // column 0 (null or empty: the span's words).
+    std::string (*undeterminedText)(int column) = nullptr;
+    // The objective of a column with no limit applied: the verdict scores
+    // points just beyond a limit with it, a parameter the objective pulls
+    // beyond its limit being held by it (null: it tells none that way).
+    // keepFit and putFitBack keep what those scores overwrite (the fitted
+    // curve, the model) and put it back after them (null: nothing).
+    std::function<void(int column)> evaluateUnlimited;
+    std::function<void()> keepFit, putFitBack;
+    // Doubts of the fit's own making, in words (an alignment that ended at
+    // the edge of its search); null: none.
+    void (*ownDoubts)(std::vector<std::string>& clauses) = nullptr;
+
     // ------------------------------------------------------------ outcome
     // Written by the search.
     FitOutcome outcome;
@@ -133,5 +170,15 @@ struct FitProblem {
     // The fit checks a claimed minimum by a second method.
     bool checksClaims() const { return residuals != nullptr || newton; }
 };
+
+// The range of parameter p in the problem's limit table: false where it has
+// none (no table, or a minimum not below its maximum).
+inline bool limitRange(const FitProblem& problem, int p, double& lo, double& hi) {
+    if (!problem.limitTable) return false;
+    const double* row = problem.limitTable[problem.limitRows ? problem.limitRows[p] : p];
+    lo = row[0];
+    hi = row[1];
+    return lo < hi;
+}
 
 }  // namespace ivale

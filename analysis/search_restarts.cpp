@@ -16,20 +16,12 @@ void measureStartSize(SearchRun& run) {
 
 namespace {
 
-// The range of row p in the fit's limit table, when it has one.
-bool rangeOf(const FitProblem& problem, int p, double& lo, double& hi) {
-    lo = -HUGE_VAL;
-    hi = HUGE_VAL;
-    if (problem.limits) problem.limits(p, lo, hi);
-    return problem.limits && lo < hi;
-}
-
 // Move of parameter p from x by about `delta` that stays inside its range
 // (when it has one): away from the nearer end, at most as far as the
 // farther end.
 double stepWithinRange(const FitProblem& problem, int p, double x, double delta) {
     double lo = 0.0, hi = 0.0;
-    if (!rangeOf(problem, p, lo, hi)) return x + delta;
+    if (!limitRange(problem, p, lo, hi)) return x + delta;
     if (x + delta <= hi) return x + delta;
     if (x - delta >= lo) return x - delta;
     return hi - x >= x - lo ? hi : lo;
@@ -49,7 +41,7 @@ void restartSimplex(SearchRun& run, const SearchPoint& point, const double* size
         double delta = sizes ? sizes[p] : 0.0;
         if (delta == 0.0) delta = 0.05 * std::fabs(x);
         double lo = 0.0, hi = 0.0;
-        if (delta == 0.0) delta = rangeOf(run.problem, p, lo, hi) && std::isfinite(hi - lo) ? 0.05 * (hi - lo) : 0.00025;
+        if (delta == 0.0) delta = limitRange(run.problem, p, lo, hi) && std::isfinite(hi - lo) ? 0.05 * (hi - lo) : 0.00025;
         vertex[p][v] = stepWithinRange(run.problem, p, x, delta);
     }
     for (int v = 0; v < ndim; v++) run.evaluate(v);
@@ -127,6 +119,7 @@ bool leaveDegenerate(SearchRun& run, int b) {
     FitOutcome& found = run.problem.outcome;
     found.minimumChecked = false;
     found.undeterminedRows.clear();
+    found.boundRows.clear();
     CONVERGE = 0;
     run.ranOut = false;
     goOnFrom(run, start);

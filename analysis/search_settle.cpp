@@ -28,6 +28,7 @@ void keepEarlierClaim(SearchRun& run) {
             CONVERGE = 0;
             run.problem.outcome.minimumChecked = false;
             run.problem.outcome.undeterminedRows.clear();
+            run.problem.outcome.boundRows.clear();
             run.ranOut = false;
         } else {
             checkClaim(run, b, polishSteps(run));

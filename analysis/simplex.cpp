@@ -16,6 +16,7 @@
 #include "analysis/exponential_starts.h"
 #include "engine/random_numbers.h"
 #include "engine/run_progress.h"
+#include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "analysis/simplex_hooks.h"
 #include "analysis/simplex_search.h"
@@ -295,9 +296,9 @@ const ExpModelEntry expModelTable[] = {
      readoutParabola, 0u, 1u << 2, undeterminedParabolaParameter, undeterminedParabolaText},
     {-8, "Lorentzian spectrum", seedLorentzian, 4, {4.0f, 4.0f, 4.0f, 4.0f}, Lorentzfunc,
      nullptr, readoutLorentzian, 0u, (1u << 1) | (1u << 3), undeterminedLorentzianParameter,
-     undeterminedLorentzianText},
+     undeterminedLorentzianText, nullptr, {" kHz", ""}},
     {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr, 0u, 0u,
-     undeterminedDwellTimes, undeterminedDwellTimesText},
+     undeterminedDwellTimes, undeterminedDwellTimesText, nullptr, {" ms", " %"}, "the fitted intervals"},
     {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
 };
 
@@ -541,11 +542,6 @@ void engineResiduals(std::vector<double>& r, std::vector<double>& model) {
     }
 }
 
-void engineLimits(int p, double& lo, double& hi) {
-    lo = hiloparameter[p][0];
-    hi = hiloparameter[p][1];
-}
-
 bool engineFixed(int p) { return FIXED && fixedvar[p]; }
 
 bool engineScale(int p) {
@@ -553,14 +549,19 @@ bool engineScale(int p) {
     return entry && p < 32 && (entry->scaleRows >> p & 1u);
 }
 
-void registeredRange(int p, double& lo, double& hi) {
-    const ObjectiveCheck* c = objectiveCheckFor(expmodel);
-    if (c && c->range) c->range(p, lo, hi);
-}
-
 bool registeredScale(int p) {
     const ObjectiveCheck* c = objectiveCheckFor(expmodel);
     return c && p < 32 && (c->scaleRows >> p & 1u);
+}
+
+std::string engineRowName(int row) {
+    const std::string name = fitRowName(expmodel, row);
+    return name.empty() ? "parameter " + std::to_string(row) : name;
+}
+
+const char* engineRowUnit(int row) {
+    const ExpModelEntry* entry = findExpModel(expmodel);
+    return entry ? entry->units[row % 2 ? 0 : 1] : "";
 }
 
 // The engine's own search: its objective, tolerance floor, evaluation limit
@@ -576,7 +577,7 @@ FitProblem engineProblem(bool checkClaims) {
     problem.checkClaims = checkClaims;
     problem.fixed = engineFixed;
     if (!(entry && entry->objective)) {
-        problem.limits = engineLimits;
+        problem.limitTable = hiloparameter;
         problem.limitsInForce = FITLIMITS != 0;
     }
     if (entry && !entry->objective) {
@@ -585,17 +586,25 @@ FitProblem engineProblem(bool checkClaims) {
         problem.precision = entry->model ? DBL_EPSILON : FLT_EPSILON;
         problem.scale = engineScale;
         problem.points = fitPointsInUse();
+        problem.goodness = true;
     } else if (const ObjectiveCheck* registered = objectiveCheckFor(expmodel)) {
         problem.newton = true;
         problem.oneStandardError = registered->oneStandardError;
-        problem.limits = registeredRange;
-        problem.limitsInForce = true;
+        problem.limitTable = FITLIMITS ? registered->limits : nullptr;
+        problem.limitsInForce = FITLIMITS != 0;
         problem.scale = registeredScale;
     }
     problem.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
     problem.finish = [](int best, bool) { evaluateColumn(best); };
     problem.undetermined = undeterminedRow;
-    if (entry) problem.leave = entry->leave;
+    problem.rowName = engineRowName;
+    problem.rowUnit = engineRowUnit;
+    problem.undeterminedText = undeterminedRowText;
+    if (entry) {
+        problem.leave = entry->leave;
+        problem.fitted = entry->fitted;
+        problem.timeConstantRows = entry->timeConstantRows;
+    }
     return problem;
 }
 
@@ -605,6 +614,12 @@ int engineSearch(bool checkClaims) {
 }
 
 }  // namespace
+
+FitProblem engineFitProblem() {
+    FitProblem problem = engineProblem(true);
+    problem.outcome = lastFitProblem().outcome;
+    return problem;
+}
 
 int simplex() { return engineSearch(true); }
 

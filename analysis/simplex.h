@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "analysis/fit_problem.h"
 #include "analysis/undetermined_parameters.h"
 #include "shared/simplex_work_area.h"
 
@@ -86,6 +87,10 @@ struct ExpModelEntry {
     // A start that leaves a point of the column where the fit looks
     // degenerate (FitProblem::leave); null: none.
     bool (*leave)(int column, double* start) = nullptr;
+    // The units of the odd and of the even rows' values in its messages, and
+    // what the fit is fitted to.
+    const char* units[2] = {"", ""};
+    const char* fitted = "the fitted points";
 };
 // The objective of the dwell-time (8) or waveform (10) context: each of
 // those fits registers its own at start-up (the engine knows them only as
@@ -105,8 +110,9 @@ struct ObjectiveCheck {
     double oneStandardError = 0.0;
     // bit p: row p is a scale (see ExpModelEntry::scaleRows).
     unsigned scaleRows = 0;
-    // The range the objective keeps row p to (null: none).
-    void (*range)(int p, double& lo, double& hi) = nullptr;
+    // The limit table the objective keeps its rows to while FITLIMITS is on
+    // (null: none).
+    const double (*limits)[2] = nullptr;
 };
 // Registers the check of context 8 or 10 (any other code is ignored) and
 // returns the one it replaces.
@@ -137,5 +143,10 @@ double fitSpan();
 
 // Entry for a code, or null for a code the table does not hold (no fit).
 const ExpModelEntry* findExpModel(int code);
+
+// The fit problem of the engine's context in force (expmodel): the search's
+// (simplex) and what the verdict reads of it (analysis/fit_doubts.h), with
+// the outcome of the engine's last search.
+FitProblem engineFitProblem();
 
 }  // namespace ivale

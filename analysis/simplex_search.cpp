@@ -68,12 +68,10 @@ void SearchRun::computeColumnSums() {
 
 // A row whose minimum is not below its maximum gives no range.
 bool SearchRun::outsideLimits(int column) const {
-    if (!problem.limits) return false;
     for (int p = 1; p <= nvar; p++) {
-        double lo = -HUGE_VAL, hi = HUGE_VAL;
-        problem.limits(p, lo, hi);
+        double lo = 0.0, hi = 0.0;
         const double x = vertex[p][column];
-        if (lo < hi && (x < lo || x > hi)) return true;
+        if (limitRange(problem, p, lo, hi) && (x < lo || x > hi)) return true;
     }
     return false;
 }

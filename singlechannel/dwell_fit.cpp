@@ -213,13 +213,6 @@ void sc_sumofsquares(int column) {
 }
 
 namespace {
-// The limits the objective keeps a row to (while they are in force).
-void dwellRange(int p, double& lo, double& hi) {
-    if (FITLIMITS && p < FIT_LIMIT_ROWS && sc_hiloparameter[p][0] < sc_hiloparameter[p][1]) {
-        lo = sc_hiloparameter[p][0];
-        hi = sc_hiloparameter[p][1];
-    }
-}
 // The time constants (odd rows): sizes, judged relative to their value.
 constexpr unsigned TAU_ROWS = (1u << 1) | (1u << 3) | (1u << 5) | (1u << 7) | (1u << 9) | (1u << 11);
 
@@ -229,7 +222,7 @@ constexpr unsigned TAU_ROWS = (1u << 1) | (1u << 3) | (1u << 5) | (1u << 7) | (1
 // leave undetermined. Both belong to this objective and end with the fit.
 class DwellFitChecks {
 public:
-    DwellFitChecks() : kept_(registerObjectiveCheck(8, ObjectiveCheck{true, 0.5, TAU_ROWS, dwellRange})) {
+    DwellFitChecks() : kept_(registerObjectiveCheck(8, ObjectiveCheck{true, 0.5, TAU_ROWS, sc_hiloparameter})) {
         registerUndetermined(8, undeterminedDwellParameter, undeterminedDwellText);
     }
     ~DwellFitChecks() {

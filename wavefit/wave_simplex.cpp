@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "analysis/simplex.h"
 #include "analysis/simplex_search.h"
@@ -18,6 +19,7 @@
 #include "fileio/point_numbers.h"
 #include "shared/sim_settings.h"
 #include "fitlimits/fit_limit_tables.h"
+#include "fitlimits/wave_parameter_list.h"
 #include "model/grid_links.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -186,11 +188,8 @@ int fitEvaluations = 0;
 
 // The limit table of the fit in progress: the rate fit's rows of the
 // parameter list, the profile fit's own rows.
-void waveLimits(int p, double& lo, double& hi) {
-    const double* row = FITSTIM ? stim_hiloparameter[p] : wave_hiloparameter[freevertices[p]];
-    lo = row[0];
-    hi = row[1];
-}
+const double (*waveLimitTable())[2] { return FITSTIM ? stim_hiloparameter : wave_hiloparameter; }
+const int* waveLimitRows() { return FITSTIM ? nullptr : freevertices; }
 
 // Every point the search scores lies within the limits in force, and a rate
 // at 0 or above: a trial beyond a limit is moved onto it before the
@@ -198,17 +197,55 @@ void waveLimits(int p, double& lo, double& hi) {
 // the distance in the parameter's own units, too slowly for a concentration
 // in M to hold the search).
 void waveEvaluateWithinLimits(int c) {
+    const double(*table)[2] = waveLimitTable();
+    const int* rows = waveLimitRows();
     for (int p = 1; p <= nvar; ++p) {
         double lo = FITSTIM ? -HUGE_VAL : 0.0, hi = HUGE_VAL;
         if (WAVE_FITLIMITS) {
-            double a = 0.0, b = 0.0;
-            waveLimits(p, a, b);
-            lo = std::max(lo, a);
-            hi = b;
+            const double* row = table[rows ? rows[p] : p];
+            lo = std::max(lo, row[0]);
+            hi = row[1];
         }
         if (lo <= hi) vertex[p][c] = std::clamp(vertex[p][c], lo, hi);
     }
     waveEvaluate(c);
+}
+
+// The objective of the fit in progress with no limit applied (the verdict
+// probes a limit with it): the slots' sum of squares of the column's point,
+// as its trial unpacks it, without a line of progress. The fit is over: a
+// stop asks nothing of these evaluations, which run to their end.
+void waveEvaluateUnlimited(int c) {
+    RunStopHold hold;
+    const bool evaluated = FITSTIM ? wave_stimfunc(c) : wave_func(c);
+    vertex[0][c] = evaluated ? slotSumOfSquares() : WAVE_TRIAL_PENALTY;
+}
+
+// After those probes: the model, the compared traces and their squared
+// residuals those of the best point again.
+void waveFitBack() {
+    RunStopHold hold;
+    const bool evaluated = FITSTIM ? wave_stimfunc(bestvertex) : wave_func(bestvertex);
+    if (evaluated) slotSumOfSquares();
+}
+
+// A free parameter of the waveform fit as the fit-limits panel names it (a
+// rate by its states, a stimulus-profile parameter by its role), and the
+// unit of its value.
+std::string waveRowName(int row) {
+    int from = 0, to = 0;
+    if (FITSTIM && row >= 1 && row <= 4) {
+        const char* names[5] = {"", "Amplitude 1", "Tau 1", exponential_rise ? "Rise tau" : "Amplitude 2", "Tau 2"};
+        return names[row];
+    }
+    if (!FITSTIM && row >= 1 && row <= nvar && rateOfCode(packvertices[row], from, to))
+        return "K" + std::to_string(from) + "," + std::to_string(to);
+    return "parameter " + std::to_string(row);
+}
+
+const char* waveRowUnit(int row) {
+    if (!FITSTIM || row < 1 || row > 4) return "";
+    return row == 1 || (row == 3 && !exponential_rise) ? " M" : " ms";
 }
 
 // Every rate is a scale, as is each time constant of a stimulus profile.
@@ -280,7 +317,8 @@ int wave_simplex() {
     // size); so do the profile's amplitudes and time constants.
     problem.positive = true;
     problem.scale = waveScale;
-    problem.limits = waveLimits;
+    problem.limitTable = waveLimitTable();
+    problem.limitRows = waveLimitRows();
     problem.limitsInForce = WAVE_FITLIMITS != 0;
     // The check of a claimed minimum: Levenberg-Marquardt on the residuals
     // of the slots, simulated in single precision.
@@ -293,6 +331,15 @@ int wave_simplex() {
     problem.pass = showPass;
     problem.passDone = showPassDone;
     problem.finish = finishRun;
+    // What the verdict reads of the fit: its parameters by name, the limits
+    // that hold them (probed with the objective unlimited, the best point
+    // put back afterwards), the alignments held at the edge of their search.
+    problem.rowName = waveRowName;
+    problem.rowUnit = waveRowUnit;
+    problem.fitted = "the fitted waveforms";
+    problem.evaluateUnlimited = waveEvaluateUnlimited;
+    problem.putFitBack = waveFitBack;
+    problem.ownDoubts = alignmentEdges;
     const int result = simplexSearch(problem);
     fitEvaluations += numeval;
     return result;
