@@ -147,6 +147,10 @@ public:
 void fitAndCheck(int code, int form) {
     FitStartQt::startFrom(code);
     ui::setCtrlVal(panelHandleFitData, FITDATA_MODEL2D, form);
+    // The file's windows, limits and rates; a short search (where the fit
+    // starts from and the limits it keeps are what is checked here).
+    ui::setCtrlVal(panelHandleFitData, FITDATA_ITERATIONS, 10);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_RESTARTS, 1);
     const FitCopy before = FitCopy::take();
     int codes[FIT_LIMIT_ROWS] = {};
     wave_ModelInterface = form;
