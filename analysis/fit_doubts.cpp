@@ -267,8 +267,10 @@ FitDoubts fitVerdict(const FitProblem& problem, int result) {
     return d;
 }
 
-FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2], void (*objective)(int)) {
-    FitProblem problem = engineFitProblem();
+FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2], void (*objective)(int),
+                          const FitProblem* own) {
+    FitProblem problem = own ? *own : engineFitProblem();
+    problem.outcome = lastFitProblem().outcome;
     problem.goodness = withGoodness;
     problem.limitTable = limits;
     problem.limitRows = nullptr;

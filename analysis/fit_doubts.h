@@ -76,13 +76,15 @@ int shownFitResult(int result, const FitDoubts& doubts);
 // lastFitDoubts.
 FitDoubts fitVerdict(const FitProblem& problem, int result);
 
-// The verdict on the fit the engine ended last (engineFitProblem): with
-// `withGoodness` whether the objective is a sum of squares with a goodness
-// of fit, `limits` the limit table the search ran under (used while
-// FITLIMITS is on), `objective` the fit's objective of one vertex column
-// (scored with the limits off to probe them).
+// The verdict on the fit the engine ended last: with `withGoodness` whether
+// the objective is a sum of squares with a goodness of fit, `limits` the
+// limit table the search ran under (used while FITLIMITS is on), `objective`
+// the fit's objective of one vertex column (scored with the limits off to
+// probe them), `problem` what the fit's problem says of its measures (null:
+// the context's in the engine's table, engineFitProblem); the outcome is
+// that of the engine's last search.
 FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2],
-                          void (*objective)(int) = sumofsquares);
+                          void (*objective)(int) = sumofsquares, const FitProblem* problem = nullptr);
 
 // One line naming every doubt, the parameter by its row name in fit context
 // `context`; empty when there is none.

@@ -154,8 +154,9 @@ void extrapolateAmplitudes() {
     }
 }
 
-void readoutExponentials() {
-    const bool two = (expmodel == 2 || expmodel == 4);
+// The read-out of codes 1 to 5: one exponential (rows amplitude, time
+// constant, offset) or two (amplitude, time constant of each, offset).
+void readoutExponentials(bool two) {
     amplitude1 = withinLimits(1, meanOfRow(1));
     tau1 = withinLimits(2, meanOfRow(2));
     if (two) {
@@ -178,6 +179,20 @@ void readoutExponentials() {
     }
     extrapolateAmplitudes();
 }
+void readoutOneExponential() { readoutExponentials(false); }
+void readoutTwoExponentials() { readoutExponentials(true); }
+
+// With FIXED on, every fixed parameter's global takes its fixed value after
+// the read-out (the analysis panel has shown the fitted ones): parameter 3
+// is the offset of one exponential, the second amplitude of two.
+void takeFixedExponentials(bool two) {
+    double* const parameters[6] = {nullptr, &amplitude1, &tau1, two ? &amplitude2 : &offset, &tau2, &offset};
+    const int last = two ? 5 : 3;
+    for (int p = 1; p <= last; p++)
+        if (fixedvar[p]) *parameters[p] = fvparameters[p];
+}
+void takeFixedOneExponential() { takeFixedExponentials(false); }
+void takeFixedTwoExponentials() { takeFixedExponentials(true); }
 
 void readoutHill() {
     const int b = bestvertex;
@@ -228,8 +243,6 @@ struct PluggedObjective {
     int code;
     void (*registered)(int);
     void (*inUse)(int);
-    UndeterminedParameter (*undetermined)(int) = nullptr;
-    std::string (*undeterminedText)(int) = nullptr;
 };
 PluggedObjective pluggedObjectives[] = {{8, nullptr, nullptr}, {10, nullptr, nullptr}};
 
@@ -247,29 +260,7 @@ void evaluatePlugged(int code, int column) {
         vertex[0][column] = CAPPEDOBJECTIVE;
 }
 void objectiveDwellTimes(int column) { evaluatePlugged(8, column); }
-UndeterminedParameter undeterminedDwellTimes(int column) {
-    const PluggedObjective* plugged = pluggedFor(8);
-    return plugged && plugged->undetermined ? plugged->undetermined(column) : UndeterminedParameter{};
-}
-std::string undeterminedDwellTimesText(int column) {
-    const PluggedObjective* plugged = pluggedFor(8);
-    return plugged && plugged->undeterminedText ? plugged->undeterminedText(column) : std::string();
-}
 void objectiveWaveform(int column) { evaluatePlugged(10, column); }
-
-// Checks registered for the contexts whose objective is their fit's own
-// (none until a fit registers one).
-struct RegisteredCheck {
-    int code;
-    ObjectiveCheck check;
-};
-RegisteredCheck registeredChecks[] = {{8, {false}}, {10, {false}}};
-
-const ObjectiveCheck* objectiveCheckFor(int code) {
-    for (const RegisteredCheck& r : registeredChecks)
-        if (r.code == code && r.check.newton) return &r.check;
-    return nullptr;
-}
 
 
 
@@ -277,28 +268,33 @@ const ObjectiveCheck* objectiveCheckFor(int code) {
 // their objective compares the data with whatever row 2 holds.
 const ExpModelEntry expModelTable[] = {
     {1, "one exponential", seedOneExponential, 3, {2.5f, 1.0f, 0.5f}, func1, nullptr,
-     readoutExponentials, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart},
+     readoutOneExponential, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart, {"", ""},
+     "the fitted points", showFitResults, takeFixedOneExponential},
     {2, "two exponentials", seedTwoExponentials, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, func2,
-     nullptr, readoutExponentials, (1u << 2) | (1u << 4), (1u << 2) | (1u << 4), nullptr, nullptr,
-     exponentialLeavingStart},
+     nullptr, readoutTwoExponentials, (1u << 2) | (1u << 4), (1u << 2) | (1u << 4), nullptr, nullptr,
+     exponentialLeavingStart, {"", ""}, "the fitted points", showFitResults, takeFixedTwoExponentials},
     {3, "rising exponential", seedRisingExponential, 3, {2.5f, 1.0f, 0.5f}, funcassoc, nullptr,
-     readoutExponentials, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart},
+     readoutOneExponential, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart, {"", ""},
+     "the fitted points", showFitResults, takeFixedOneExponential},
     {4, "exponentials (8 parameters)", seedCode4, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, nullptr,
-     nullptr, readoutExponentials},
+     nullptr, readoutTwoExponentials, 0u, 0u, nullptr, nullptr, nullptr, {"", ""}, "the fitted points",
+     showFitResults, takeFixedTwoExponentials},
     {5, "exponential (unit amplitude)", seedCode5, 3, {0.1f, 1.0f, 0.5f}, nullptr, nullptr,
-     readoutExponentials},
+     readoutOneExponential, 0u, 0u, nullptr, nullptr, nullptr, {"", ""}, "the fitted points", showFitResults,
+     takeFixedOneExponential},
     {6, "Hill dose-response", seedHill, 4, {2.5f, 1.0f, 0.5f, 0.5f}, DR_func, nullptr,
      readoutHill, 0, 1u << 1},
     {7, "sublevel variance", seedSublevelVariance, 8,
      {0.5f, 0.5f, 0.5f, 0.5f, 10.0f, 10.0f, 10.0f, 20.0f}, varfunc, nullptr,
-     readoutSublevelVariance},
+     readoutSublevelVariance, 0u, 0u, nullptr, nullptr, nullptr, {"", ""}, "the fitted points",
+     SetVarianceFitValues},
     {-7, "variance parabola", seedParabola, 3, {4.0f, 4.0f, 4.0f}, varfunc1, nullptr,
      readoutParabola, 0u, 1u << 2, undeterminedParabolaParameter, undeterminedParabolaText},
     {-8, "Lorentzian spectrum", seedLorentzian, 4, {4.0f, 4.0f, 4.0f, 4.0f}, Lorentzfunc,
      nullptr, readoutLorentzian, 0u, (1u << 1) | (1u << 3), undeterminedLorentzianParameter,
      undeterminedLorentzianText, nullptr, {" kHz", ""}},
-    {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr, 0u, 0u,
-     undeterminedDwellTimes, undeterminedDwellTimesText, nullptr, {" ms", " %"}, "the fitted intervals"},
+    {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr, 0u, 0u, nullptr, nullptr,
+     nullptr, {" ms", " %"}, "the fitted intervals"},
     {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
 };
 
@@ -331,8 +327,6 @@ double squaredResiduals(const Model* model, int n) {
 double sumOfSquaredResiduals(int n, bool exact) {
     return exact ? squaredResiduals(fitmodel, n) : squaredResiduals(fitarray[2], n);
 }
-
-bool isExponentialCode(int code) { return code >= 1 && code <= 5; }
 
 // The objective's own zero for the convergence test: a least-squares fit
 // counts sums of squares below the rounding of its single-precision data as
@@ -379,23 +373,6 @@ void registerObjective(int code, void (*objective)(int)) {
     if (!plugged) return;
     if (plugged->inUse == plugged->registered) plugged->inUse = objective;
     plugged->registered = objective;
-}
-
-void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), std::string (*text)(int)) {
-    PluggedObjective* plugged = pluggedFor(code);
-    if (!plugged) return;
-    plugged->undetermined = undetermined;
-    plugged->undeterminedText = text;
-}
-
-ObjectiveCheck registerObjectiveCheck(int code, const ObjectiveCheck& check) {
-    for (RegisteredCheck& r : registeredChecks)
-        if (r.code == code) {
-            const ObjectiveCheck previous = r.check;
-            r.check = check;
-            return previous;
-        }
-    return ObjectiveCheck{false};
 }
 
 void (*plugObjective(int code, void (*objective)(int)))(int) {
@@ -549,11 +526,6 @@ bool engineScale(int p) {
     return entry && p < 32 && (entry->scaleRows >> p & 1u);
 }
 
-bool registeredScale(int p) {
-    const ObjectiveCheck* c = objectiveCheckFor(expmodel);
-    return c && p < 32 && (c->scaleRows >> p & 1u);
-}
-
 std::string engineRowName(int row) {
     const std::string name = fitRowName(expmodel, row);
     return name.empty() ? "parameter " + std::to_string(row) : name;
@@ -587,12 +559,6 @@ FitProblem engineProblem(bool checkClaims) {
         problem.scale = engineScale;
         problem.points = fitPointsInUse();
         problem.goodness = true;
-    } else if (const ObjectiveCheck* registered = objectiveCheckFor(expmodel)) {
-        problem.newton = true;
-        problem.oneStandardError = registered->oneStandardError;
-        problem.limitTable = FITLIMITS ? registered->limits : nullptr;
-        problem.limitsInForce = FITLIMITS != 0;
-        problem.scale = registeredScale;
     }
     problem.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
     problem.finish = [](int best, bool) { evaluateColumn(best); };
@@ -623,6 +589,8 @@ FitProblem engineFitProblem() {
 
 int simplex() { return engineSearch(true); }
 
+int simplex(FitProblem problem) { return simplexSearch(problem); }
+
 // Runs `first` to `last` of a fit, each from its own start simplex and read
 // out into the fit's globals. Every run's claimed minimum is checked by the
 // context's second method; in a context without one, each run starts a
@@ -652,19 +620,11 @@ void extract(int mode) {
         for (int p = 1; p <= nvar; p++) vertex[p][0] = vertex[p][bestvertex];
     }
     if (mode == 1 && entry && entry->readout) entry->readout();
-    if (isExponentialCode(expmodel)) showFitResults();
-    if (expmodel == 7) SetVarianceFitValues();
+    if (entry && entry->show) entry->show();
 
     if (mode != 0) {
         evaluateColumn(0);
-        if (FIXED && isExponentialCode(expmodel)) {
-            const bool singleLike = (expmodel == 1 || expmodel == 3 || expmodel == 5);
-            double* const parameters[6] = {nullptr, &amplitude1, &tau1,
-                                           singleLike ? &offset : &amplitude2, &tau2, &offset};
-            const int last = singleLike ? 3 : 5;
-            for (int p = 1; p <= last; p++)
-                if (fixedvar[p]) *parameters[p] = fvparameters[p];
-        }
+        if (FIXED && entry && entry->takeFixed) entry->takeFixed();
         // What is reported is the fit itself: the sum of squares of the
         // residuals, without the limit and fixed-parameter penalties.
         const int n = fitPointsInUse();

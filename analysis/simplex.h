@@ -30,6 +30,10 @@ void firstvertex(int run);
 // analysis/search_end.h), 3 stopped by the user (long work,
 // core/run_progress.h); the best point is evaluated last in every case.
 int simplex();
+// The same for a fit whose objective is its own (the dwell-time fit): its
+// problem, built on engineFitProblem() with its check, limits and measures,
+// is run as the engine runs its own.
+int simplex(FitProblem problem);
 // Runs `first` to `last`: firstvertex(run), simplex(), extract(1) each, as
 // long work with a stop ending the series; returns the last result (in a
 // context without a check, a run before the last leaves the confirmation of
@@ -91,35 +95,17 @@ struct ExpModelEntry {
     // what the fit is fitted to.
     const char* units[2] = {"", ""};
     const char* fitted = "the fitted points";
+    // Shows the read-out on the context's panel at every extract (null:
+    // nothing shown); takes the fixed parameters' values into the read-out
+    // globals after a read-out with FIXED on (null: none to take).
+    void (*show)() = nullptr;
+    void (*takeFixed)() = nullptr;
 };
 // The objective of the dwell-time (8) or waveform (10) context: each of
 // those fits registers its own at start-up (the engine knows them only as
 // registered), and the engine calls it for that context; any other code is
 // ignored.
 void registerObjective(int code, void (*objective)(int));
-// The check of a claimed minimum in a context whose objective is its fit's
-// own (8, 10; analysis/simplex_search.h): every least-squares context of the
-// table is checked by Levenberg-Marquardt on its residuals; a registered
-// objective without residuals is checked by a Newton step on the objective.
-// A context that registers none keeps the confirmation by a fresh simplex.
-struct ObjectiveCheck {
-    // The Newton check is on; false: no check (the fresh-simplex confirmation).
-    bool newton = true;
-    // Rise of the objective that marks one standard error (0.5 for minus a
-    // log-likelihood); 0: the check names no undetermined parameter.
-    double oneStandardError = 0.0;
-    // bit p: row p is a scale (see ExpModelEntry::scaleRows).
-    unsigned scaleRows = 0;
-    // The limit table the objective keeps its rows to while FITLIMITS is on
-    // (null: none).
-    const double (*limits)[2] = nullptr;
-};
-// Registers the check of context 8 or 10 (any other code is ignored) and
-// returns the one it replaces.
-ObjectiveCheck registerObjectiveCheck(int code, const ObjectiveCheck& check);
-// The dwell-time fit's (8) measure of a parameter its intervals cannot
-// determine, registered while its fit runs; null for none.
-void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), std::string (*text)(int));
 // Plugs another objective into the dwell-time (8) or waveform (10) context;
 // null restores the registered one. Returns the objective it replaced (null
 // for any other code).

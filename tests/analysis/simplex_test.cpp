@@ -136,16 +136,14 @@ void rosenbrockPlusOne(int column) {
     vertex[0][column] += 1.0;
 }
 
-TEST_F(Simplex, RegisteredNewtonCheckPolishesAClaimedMinimumOfAnObjectiveOfItsOwn) {
+TEST_F(Simplex, NewtonCheckOfAFitsOwnProblemPolishesAClaimedMinimumOfAnObjectiveOfItsOwn) {
     startPlugged(rosenbrockPlusOne, -1.2, 1.0);
     fractolerance = 1e-7;
     numiterations = 3000;
-    ObjectiveCheck check;
-    check.newton = true;
-    const ObjectiveCheck kept = registerObjectiveCheck(8, check);
     firstvertex(1);
-    const int result = simplex();
-    registerObjectiveCheck(8, kept);
+    FitProblem problem = engineFitProblem();
+    problem.newton = true;
+    const int result = simplex(problem);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(lastFitProblem().outcome.minimumChecked);
     EXPECT_TRUE(lastFitProblem().outcome.undeterminedRows.empty());
