@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "analysis/simplex.h"
@@ -28,24 +29,19 @@ bool worseThanTheMean() {
     return total > 0.0 && fitsumofsquares > total;
 }
 
-// The fit's objective with the limits switched off, at the point of column
-// `best` with parameter p set to `value`; the fit's rows of fitarray and the
-// scratch column (the trial column, free once the search is over) are put
-// back afterwards.
+// The fit's objective with no limit applied, at the point of column `best`
+// with parameter p set to `value`, scored in the scratch column (the trial
+// column, free once the search is over); the scratch column and what the
+// fit keeps aside (its curve, its model) are put back afterwards.
 class LimitProbe {
 public:
-    LimitProbe(void (*objective)(int), int best) : objective_(objective), best_(best) {
-        const int n = fitPointsInUse();
-        model_.assign(fitarray[2], fitarray[2] + n);
-        squares_.assign(fitarray[3], fitarray[3] + n);
-        exact_.assign(fitmodel, fitmodel + n);
+    LimitProbe(const FitProblem& problem, int best) : problem_(problem), best_(best) {
         for (int q = 0; q <= nvar; ++q) column_[q] = vertex[q][scratch()];
+        if (problem_.keepFit) problem_.keepFit();
     }
     ~LimitProbe() {
         for (int q = 0; q <= nvar; ++q) vertex[q][scratch()] = column_[q];
-        std::copy(model_.begin(), model_.end(), fitarray[2]);
-        std::copy(squares_.begin(), squares_.end(), fitarray[3]);
-        std::copy(exact_.begin(), exact_.end(), fitmodel);
+        if (problem_.putFitBack) problem_.putFitBack();
     }
     LimitProbe(const LimitProbe&) = delete;
     LimitProbe& operator=(const LimitProbe&) = delete;
@@ -55,19 +51,14 @@ public:
     double at(int p, double value) {
         for (int q = 1; q <= nvar; ++q) vertex[q][scratch()] = vertex[q][best_];
         vertex[p][scratch()] = value;
-        const int saved = FITLIMITS;
-        FITLIMITS = 0;
-        objective_(scratch());
-        FITLIMITS = saved;
+        problem_.evaluateUnlimited(scratch());
         return vertex[0][scratch()];
     }
 
 private:
     static int scratch() { return ndim + 1; }
-    void (*objective_)(int);
+    const FitProblem& problem_;
     int best_;
-    std::vector<float> model_, squares_;
-    std::vector<double> exact_;
     double column_[MAXVERTEX] = {};
 };
 
@@ -76,32 +67,72 @@ private:
 // of the limit's size (or of its range, for a limit at 0), or so near that
 // the objective cannot tell it from the limit within the fit's tolerance; and
 // the objective, limits off, is lower a little beyond the limit. A limit the
-// fit merely touches (a minimum of 0 with data that end at 0) holds nothing.
-bool heldByLimit(LimitProbe& probe, int best, int p, double limit, double range, bool upper) {
+// fit merely touches (a minimum of 0 with data that end at 0) holds nothing,
+// nor does one below 0 for a rate, which the objective never takes.
+bool heldByLimit(LimitProbe& probe, const FitProblem& problem, int best, int p, double limit, double range,
+                 bool upper) {
     const double x = vertex[p][best];
     const double scale = limit != 0.0 ? std::fabs(limit) : range;
+    const double reach = 1e-4 * scale;
+    const double beyondLimit = upper ? limit + reach : limit - reach;
+    if (problem.positive && beyondLimit < 0.0) return false;
     const double atLimit = probe.at(p, limit);
     const bool beyond = upper ? x >= limit : x <= limit;
     const bool near = beyond || std::fabs(x - limit) <= 1e-3 * scale ||
                       simplexSpread(atLimit, probe.at(p, x), 0.0) <= fractolerance;
     if (!near) return false;
-    const double reach = 1e-4 * scale;
-    const double outside = probe.at(p, upper ? limit + reach : limit - reach);
-    return outside < atLimit;
+    return probe.at(p, beyondLimit) < atLimit;
 }
 
-void findHeldParameters(FitDoubts& d, void (*objective)(int), const double limits[][2]) {
-    if (!LimitProbe::usable()) return;
+std::string nameOf(const FitProblem& problem, int row) {
+    return problem.rowName ? problem.rowName(row) : "parameter " + std::to_string(row);
+}
+
+// The free parameters that the limits in force hold at the best column:
+// those the objective pulls beyond their limit, and those the check of the
+// minimum found held there.
+void findHeldParameters(FitDoubts& d, const FitProblem& problem) {
     const int best = bestvertex >= 0 && bestvertex < MAXVERTEX ? bestvertex : 0;
-    LimitProbe probe(objective, best);
-    for (int p = 1; p <= nvar && p < FIT_LIMIT_ROWS; ++p) {
-        if (FIXED && fixedvar[p]) continue;
-        const double lo = limits[p][0], hi = limits[p][1];
-        if (!(hi > lo)) continue;   // no range: nothing to be held against
-        const double x = vertex[p][best];
-        const bool upper = std::fabs(hi - x) < std::fabs(x - lo);
-        if (heldByLimit(probe, best, p, upper ? hi : lo, hi - lo, upper)) d.held.push_back({p, upper});
+    auto isHeld = [&d](int p) {
+        return std::any_of(d.held.begin(), d.held.end(), [p](const HeldParameter& h) { return h.row == p; });
+    };
+    auto hold = [&](int p, bool upper) {
+        if (!isHeld(p)) d.held.push_back({p, upper, nameOf(problem, p)});
+    };
+    auto nearerUpper = [best](int p, double lo, double hi) {
+        return std::fabs(hi - vertex[p][best]) < std::fabs(vertex[p][best] - lo);
+    };
+    if (problem.evaluateUnlimited && LimitProbe::usable()) {
+        LimitProbe probe(problem, best);
+        for (int p = 1; p <= nvar && p < FIT_LIMIT_ROWS; ++p) {
+            if (problem.fixed && problem.fixed(p)) continue;
+            double lo = 0.0, hi = 0.0;
+            if (!limitRange(problem, p, lo, hi)) continue;   // no range: nothing to be held against
+            const bool upper = nearerUpper(p, lo, hi);
+            if (heldByLimit(probe, problem, best, p, upper ? hi : lo, hi - lo, upper)) hold(p, upper);
+        }
     }
+    // Where the check holds: the rows it found a limit holding, and a row
+    // it found the data leave undetermined that ended on a limit (within a
+    // thousandth of the limit's size, or of its range for a limit at 0): the
+    // fit ended at a minimum that limit holds, which is no fault of the data.
+    const FitOutcome& found = problem.outcome;
+    if (found.minimumChecked) {
+        for (int p : found.boundRows) {
+            double lo = 0.0, hi = 0.0;
+            if (p >= 1 && p <= nvar && limitRange(problem, p, lo, hi)) hold(p, nearerUpper(p, lo, hi));
+        }
+        for (int p : found.undeterminedRows) {
+            double lo = 0.0, hi = 0.0;
+            if (p < 1 || p > nvar || !limitRange(problem, p, lo, hi) || (problem.fixed && problem.fixed(p))) continue;
+            const bool upper = nearerUpper(p, lo, hi);
+            const double limit = upper ? hi : lo;
+            const double x = vertex[p][best];
+            const double scale = limit != 0.0 ? std::fabs(limit) : hi - lo;
+            if ((upper ? x >= limit : x <= limit) || std::fabs(x - limit) <= 1e-3 * scale) hold(p, upper);
+        }
+    }
+    std::sort(d.held.begin(), d.held.end(), [](const HeldParameter& a, const HeldParameter& b) { return a.row < b.row; });
 }
 
 // The fitted data have no spread beyond their own rounding: there is no
@@ -123,32 +154,30 @@ std::string format(const char* pattern, double a, double b = 0.0) {
     return text;
 }
 
-// The unit of a row's value where a context's doubts give one: the
-// dwell-time fit's time constants and areas, the spectrum's corners.
-std::string unitOf(int context, int row) {
-    if (context == 8) return row % 2 ? " ms" : " %";
-    if (context == -8) return row % 2 ? " kHz" : "";
-    return "";
+// A row named with its value at the fit's read-out (column 0), in its unit.
+std::string namedWithValue(const FitProblem& problem, int row) {
+    const char* unit = problem.rowUnit ? problem.rowUnit(row) : "";
+    return nameOf(problem, row) + format(" of %.4g", vertex[row][0]) + unit;
 }
 
-// What a context's fit was fitted to.
-std::string fittedData(int context) { return context == 8 ? "the fitted intervals" : "the fitted points"; }
-
-// What the check of the engine's last minimum found undetermined, read out
-// at column 0. Two time constants equal within a tenth, where anything is
-// undetermined, are the two components that cannot be told apart (their
-// amplitudes are what runs off). A time constant is measured against the
-// spacing and the span of the fitted points; amplitudes and offsets that go
-// with undetermined time constants are not named again.
-void addCheckedUndetermined(FitDoubts& d) {
-    const ClaimFindings& found = lastClaimFindings();
-    if (!found.held) return;
-    const ExpModelEntry* entry = findExpModel(expmodel);
-    const unsigned tauRows = entry ? entry->timeConstantRows : 0u;
+// What the check of the minimum found undetermined, read out at column 0,
+// without the rows a limit holds. Two time constants equal within a tenth,
+// where anything is undetermined, are the two components that cannot be
+// told apart (their amplitudes are what runs off). A time constant is
+// measured against the spacing and the span of the fitted points;
+// amplitudes and offsets that go with undetermined time constants are not
+// named again. Other rows are named with their values, in one clause.
+void addCheckedUndetermined(FitDoubts& d, const FitProblem& problem) {
+    const FitOutcome& found = problem.outcome;
+    if (!found.minimumChecked) return;
+    const unsigned tauRows = problem.timeConstantRows;
     auto isTau = [tauRows](int row) { return row < 32 && (tauRows >> row & 1u); };
+    auto held = [&d](int row) {
+        return std::any_of(d.held.begin(), d.held.end(), [row](const HeldParameter& h) { return h.row == row; });
+    };
     std::vector<int> rows;
     for (int row : found.undeterminedRows)
-        if (row >= 1 && row <= nvar && row != d.undeterminedRow) rows.push_back(row);
+        if (row >= 1 && row <= nvar && row != d.undeterminedRow && !held(row)) rows.push_back(row);
     if (rows.empty()) return;
     std::vector<int> taus;
     for (int row = 1; row <= nvar; ++row)
@@ -162,7 +191,7 @@ void addCheckedUndetermined(FitDoubts& d) {
             }
     auto named = [&](int row) { return row == pairA || row == pairB; };
     if (pairA) {
-        d.checkedUndeterminedText.push_back(rowNameIn(expmodel, pairA) + " and " + rowNameIn(expmodel, pairB) +
+        d.checkedUndeterminedText.push_back(nameOf(problem, pairA) + " and " + nameOf(problem, pairB) +
                                             format(" equal (%.4g ms): the two components cannot be told apart",
                                                    std::fabs(vertex[pairA][0])));
         for (int row : {pairA, pairB})
@@ -175,7 +204,7 @@ void addCheckedUndetermined(FitDoubts& d) {
     for (int row : rows) {
         if (!isTau(row) || named(row)) continue;
         const double value = std::fabs(vertex[row][0]);
-        std::string clause = rowNameIn(expmodel, row);
+        std::string clause = nameOf(problem, row);
         if (value < spacing)
             clause += format(" of %.4g ms is shorter than the spacing of the fitted points (%.4g ms)", value, spacing);
         else if (value > span)
@@ -185,67 +214,86 @@ void addCheckedUndetermined(FitDoubts& d) {
         d.checkedUndeterminedText.push_back(clause + ": the points do not determine it");
     }
     // A time constant beyond 100 times the span, named already, names them.
-    if (d.checkedUndeterminedText.empty() && d.undeterminedRow == 0)
-        for (int row : rows)
-            d.checkedUndeterminedText.push_back(rowNameIn(expmodel, row) + format(" of %.4g", vertex[row][0]) +
-                                                unitOf(expmodel, row) + ": " + fittedData(expmodel) +
-                                                " do not determine it");
+    if (d.checkedUndeterminedText.empty() && d.undeterminedRow == 0) {
+        std::string names;
+        for (std::size_t a = 0; a < rows.size(); ++a) {
+            if (a > 0) names += a + 1 == rows.size() ? " and " : ", ";
+            names += namedWithValue(problem, rows[a]);
+        }
+        d.checkedUndeterminedText.push_back(names + ": " + problem.fitted +
+                                            (rows.size() > 1 ? " do not determine them" : " do not determine it"));
+    }
     d.checkedUndetermined = rows;
 }
+
+// The fit's curve as it ended (fitarray rows 2 and 3, the model in double),
+// kept aside while the limits are probed.
+struct EngineCurve {
+    std::vector<float> model, squares;
+    std::vector<double> exact;
+};
 
 }  // namespace
 
 int shownFitResult(int result, const FitDoubts& doubts) { return result == 1 && doubts.any() ? 2 : result; }
 
-FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2], void (*objective)(int)) {
+FitDoubts fitVerdict(const FitProblem& problem, int result) {
     FitDoubts d;
-    if (result != 3 && withGoodness && flatData()) {
+    if (result != 3 && problem.goodness && flatData()) {
         // One doubt says it all: which limit holds an arbitrary parameter,
         // or whether the search called its flat line converged, is chance.
         d.flatData = true;
-    } else if (result != 3) {   // stopped by the user, who knows it
+    } else if (result != 3) {
         // A run that ended unconverged says why; one that ended where the
         // check holds, with parameters undetermined there, names them; one
         // that reached no minimum says so, not that the data leave anything
         // undetermined.
-        d.end = endOfResult(result, lastClaimFindings().end);
-        d.negativeGoodness = withGoodness && worseThanTheMean();
-        if (FITLIMITS && limits) findHeldParameters(d, objective, limits);
+        d.end = endOfResult(result, problem.outcome.end);
+        d.negativeGoodness = problem.goodness && worseThanTheMean();
+        if (problem.limitsInForce) findHeldParameters(d, problem);
         if (d.end != SearchEnd::NoMinimum) {
             // The read-out of the fit is column 0.
-            d.undeterminedRow = undeterminedRow(0);
+            d.undeterminedRow = problem.undetermined ? problem.undetermined(0) : 0;
             if (d.undeterminedRow) {
                 d.undeterminedValue = vertex[d.undeterminedRow][0];
                 d.span = fitSpan();
-                d.undeterminedText = undeterminedRowText(0);
+                if (problem.undeterminedText) d.undeterminedText = problem.undeterminedText(0);
             }
-            addCheckedUndetermined(d);
+            addCheckedUndetermined(d, problem);
         }
+        if (problem.ownDoubts) problem.ownDoubts(d.own);
     }
     lastFitDoubts = d;
     return d;
 }
 
-FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row), const char* what) {
-    FitDoubts d;
-    const ClaimFindings& found = lastClaimFindings();
-    d.end = endOfResult(result, found.end);
-    const bool undetermined = result != 3 && d.end != SearchEnd::NoMinimum && found.held &&
-                              !found.undeterminedRows.empty();
-    if (undetermined) {
-        d.checkedUndetermined = found.undeterminedRows;
-        std::string names;
-        const std::size_t count = d.checkedUndetermined.size();
-        for (std::size_t a = 0; a < count; ++a) {
-            const int row = d.checkedUndetermined[a];
-            if (a > 0) names += a + 1 == count ? " and " : ", ";
-            names += rowName ? rowName(row) : "parameter " + std::to_string(row);
-        }
-        d.checkedUndeterminedText.push_back(names + ": " + what +
-                                            (count > 1 ? " do not determine them" : " do not determine it"));
-    }
-    lastFitDoubts = d;
-    return d;
+FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2], void (*objective)(int),
+                          const FitProblem* own) {
+    FitProblem problem = own ? *own : engineFitProblem();
+    problem.outcome = lastFitProblem().outcome;
+    problem.goodness = withGoodness;
+    problem.limitTable = limits;
+    problem.limitRows = nullptr;
+    problem.limitsInForce = FITLIMITS && limits;
+    problem.evaluateUnlimited = [objective](int column) {
+        const int saved = FITLIMITS;
+        FITLIMITS = 0;
+        objective(column);
+        FITLIMITS = saved;
+    };
+    auto curve = std::make_shared<EngineCurve>();
+    problem.keepFit = [curve] {
+        const int n = fitPointsInUse();
+        curve->model.assign(fitarray[2], fitarray[2] + n);
+        curve->squares.assign(fitarray[3], fitarray[3] + n);
+        curve->exact.assign(fitmodel, fitmodel + n);
+    };
+    problem.putFitBack = [curve] {
+        std::copy(curve->model.begin(), curve->model.end(), fitarray[2]);
+        std::copy(curve->squares.begin(), curve->squares.end(), fitarray[3]);
+        std::copy(curve->exact.begin(), curve->exact.end(), fitmodel);
+    };
+    return fitVerdict(problem, result);
 }
 
 std::string fitDoubtText(const FitDoubts& doubts, int context) {
@@ -255,9 +303,8 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
     if (doubts.flatData)
         add(context == 6 ? "the data are flat (no dose-response to fit)" : "the data are flat (nothing to fit)");
     if (doubts.negativeGoodness) add("goodness of fit below 0");
-    if (!doubts.contextDoubt.empty()) add(doubts.contextDoubt);
     for (const HeldParameter& h : doubts.held)
-        add(name(h.row) + " at its " + (h.upper ? "upper" : "lower") + " limit");
+        add((h.name.empty() ? name(h.row) : h.name) + " at its " + (h.upper ? "upper" : "lower") + " limit");
     if (!doubts.undeterminedText.empty()) {
         add(doubts.undeterminedText);
     } else if (doubts.undeterminedRow) {
@@ -267,6 +314,7 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
         add(name(doubts.undeterminedRow) + part + ", beyond what they determine");
     }
     for (const std::string& clause : doubts.checkedUndeterminedText) add(clause);
+    for (const std::string& clause : doubts.own) add(clause);
     if (const char* why = searchEndReason(doubts.end)) add(why);
     if (text.empty()) return text;
     return "Fit result not to be trusted: " + text + ".";

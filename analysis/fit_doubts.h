@@ -3,23 +3,28 @@
 // to one of its limits, a parameter run beyond any value the data can
 // determine, a minimum at which the check found parameters the data do not
 // determine (a near-singular Jacobian), the evaluation limit reached before
-// a minimum was confirmed, no minimum reached, or data without any spread to
-// fit. Its values stay shown; the result display is marked (and never shows
-// 1, converged) and the command that ran the fit says why in one line.
+// a minimum was confirmed, no minimum reached, data without any spread to
+// fit, or a doubt of the fit's own (an alignment held at the edge of its
+// search). Its values stay shown; the result display is marked (and never
+// shows 1, converged) and the command that ran the fit says why in one line.
+// One verdict reads them all from the fit's problem (analysis/fit_problem.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "analysis/fit_problem.h"
 #include "analysis/search_end.h"
 #include "analysis/simplex.h"
 
 namespace ivale {
 
-// A free parameter that a limit holds: the data pull it beyond.
+// A free parameter that a limit holds: the data pull it beyond, or it ends
+// on the limit without any effect on the objective.
 struct HeldParameter {
     int row = 0;
     bool upper = false;   // at its upper limit (else its lower)
+    std::string name;     // its name in the fit's messages (empty: the context's row name)
 };
 
 struct FitDoubts {
@@ -40,12 +45,12 @@ struct FitDoubts {
     // Why a result 2 ended (analysis/search_end.h); its reason is said
     // unless another doubt names it (undetermined parameters).
     SearchEnd end = SearchEnd::Converged;
-    // A doubt of the fit context's own, in its words (the variance
-    // parabola's channel count below 0); empty for none.
-    std::string contextDoubt;
+    // Doubts of the fit's own making, in words (an alignment at the edge of
+    // its search, the variance parabola's channel count below 0).
+    std::vector<std::string> own;
     bool any() const {
         return flatData || negativeGoodness || !held.empty() || undeterminedRow != 0 || !checkedUndetermined.empty() ||
-               searchEndReason(end) != nullptr || !contextDoubt.empty();
+               searchEndReason(end) != nullptr || !own.empty();
     }
 };
 
@@ -53,33 +58,33 @@ struct FitDoubts {
 // converged search whose result is in doubt shows 2.
 int shownFitResult(int result, const FitDoubts& doubts);
 
-// Doubts on the fit the engine just ended: `result` is what the last run of
-// simplex() returned (2 = not converged, for the reason its search recorded;
-// 3 = stopped by the user: no doubt reported), `withGoodness` whether the
-// objective is a sum of squares with a goodness of fit, `limits` the limit
-// table the search ran under (used while FITLIMITS is on), `objective` the
-// fit's objective of one vertex column. A free parameter is held when it sits
-// at a limit, or so near that the fit's tolerance cannot tell it from the
-// limit, and the objective, limits off, falls just beyond the limit. The
-// rows the check of the last run's minimum found undetermined are named
-// (analysis/simplex_search.h, lastClaimFindings), and a run that ended
-// unconverged for another reason says that reason; one that reached no
-// minimum (a degenerate-looking point above a lower one) says so instead of
-// naming what the data do not determine. Points without spread (a sum of
-// squares about their mean at the rounding of the data) are flat data and
-// no other doubt. The fit's curve rows of fitarray are left as they were.
-// The doubts are also kept in lastFitDoubts.
-FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2],
-                          void (*objective)(int) = sumofsquares);
+// The one verdict on a fit: the doubts of the fit `problem` describes (its
+// search's outcome recorded there), which reports `result` (2: not
+// converged, for the reason its search recorded; 3: stopped by the user, who
+// knows it: no doubt). A fit on flat points (a least-squares fit of loaded
+// points whose sum of squares about their mean is at their rounding) has
+// that one doubt. Otherwise: a goodness of fit below 0; every free
+// parameter a limit in force holds (at the limit, or so near that the fit's
+// tolerance cannot tell it from the limit, with the objective, limits off,
+// lower just beyond it; or where the check of the minimum found the limit
+// holding it), by name, none of them then called undetermined; the
+// parameter the fit's own measure finds undetermined; the rows the check of
+// the minimum found the fitted data do not determine; the fit's own doubts;
+// and for a result 2 the reason that ended it (one that reached no minimum
+// says so instead of naming what the data do not determine). The probes of
+// a limit leave the fit as it ended. The doubts are also kept in
+// lastFitDoubts.
+FitDoubts fitVerdict(const FitProblem& problem, int result);
 
-// Doubts of a fit that reports no more than its result code and what the
-// check of its minimum found (the waveform fits): 2, not converged for the
-// reason its search recorded, is not to be trusted (3, stopped, says
-// nothing), nor a minimum at which the fitted data leave rows undetermined;
-// `rowName` names a row of the fit with its value (null: "parameter N"),
-// `what` names the fitted data. Also kept in lastFitDoubts.
-FitDoubts resultCodeDoubts(int result, std::string (*rowName)(int row) = nullptr,
-                           const char* what = "the fitted points");
+// The verdict on the fit the engine ended last: with `withGoodness` whether
+// the objective is a sum of squares with a goodness of fit, `limits` the
+// limit table the search ran under (used while FITLIMITS is on), `objective`
+// the fit's objective of one vertex column (scored with the limits off to
+// probe them), `problem` what the fit's problem says of its measures (null:
+// the context's in the engine's table, engineFitProblem); the outcome is
+// that of the engine's last search.
+FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2],
+                          void (*objective)(int) = sumofsquares, const FitProblem* problem = nullptr);
 
 // One line naming every doubt, the parameter by its row name in fit context
 // `context`; empty when there is none.

@@ -16,6 +16,7 @@
 #include "analysis/exponential_starts.h"
 #include "engine/random_numbers.h"
 #include "engine/run_progress.h"
+#include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "analysis/simplex_hooks.h"
 #include "analysis/simplex_search.h"
@@ -153,8 +154,9 @@ void extrapolateAmplitudes() {
     }
 }
 
-void readoutExponentials() {
-    const bool two = (expmodel == 2 || expmodel == 4);
+// The read-out of codes 1 to 5: one exponential (rows amplitude, time
+// constant, offset) or two (amplitude, time constant of each, offset).
+void readoutExponentials(bool two) {
     amplitude1 = withinLimits(1, meanOfRow(1));
     tau1 = withinLimits(2, meanOfRow(2));
     if (two) {
@@ -177,6 +179,20 @@ void readoutExponentials() {
     }
     extrapolateAmplitudes();
 }
+void readoutOneExponential() { readoutExponentials(false); }
+void readoutTwoExponentials() { readoutExponentials(true); }
+
+// With FIXED on, every fixed parameter's global takes its fixed value after
+// the read-out (the analysis panel has shown the fitted ones): parameter 3
+// is the offset of one exponential, the second amplitude of two.
+void takeFixedExponentials(bool two) {
+    double* const parameters[6] = {nullptr, &amplitude1, &tau1, two ? &amplitude2 : &offset, &tau2, &offset};
+    const int last = two ? 5 : 3;
+    for (int p = 1; p <= last; p++)
+        if (fixedvar[p]) *parameters[p] = fvparameters[p];
+}
+void takeFixedOneExponential() { takeFixedExponentials(false); }
+void takeFixedTwoExponentials() { takeFixedExponentials(true); }
 
 void readoutHill() {
     const int b = bestvertex;
@@ -227,8 +243,6 @@ struct PluggedObjective {
     int code;
     void (*registered)(int);
     void (*inUse)(int);
-    UndeterminedParameter (*undetermined)(int) = nullptr;
-    std::string (*undeterminedText)(int) = nullptr;
 };
 PluggedObjective pluggedObjectives[] = {{8, nullptr, nullptr}, {10, nullptr, nullptr}};
 
@@ -246,29 +260,7 @@ void evaluatePlugged(int code, int column) {
         vertex[0][column] = CAPPEDOBJECTIVE;
 }
 void objectiveDwellTimes(int column) { evaluatePlugged(8, column); }
-UndeterminedParameter undeterminedDwellTimes(int column) {
-    const PluggedObjective* plugged = pluggedFor(8);
-    return plugged && plugged->undetermined ? plugged->undetermined(column) : UndeterminedParameter{};
-}
-std::string undeterminedDwellTimesText(int column) {
-    const PluggedObjective* plugged = pluggedFor(8);
-    return plugged && plugged->undeterminedText ? plugged->undeterminedText(column) : std::string();
-}
 void objectiveWaveform(int column) { evaluatePlugged(10, column); }
-
-// Checks registered for the contexts whose objective is their fit's own
-// (none until a fit registers one).
-struct RegisteredCheck {
-    int code;
-    ObjectiveCheck check;
-};
-RegisteredCheck registeredChecks[] = {{8, {false}}, {10, {false}}};
-
-const ObjectiveCheck* objectiveCheckFor(int code) {
-    for (const RegisteredCheck& r : registeredChecks)
-        if (r.code == code && r.check.newton) return &r.check;
-    return nullptr;
-}
 
 
 
@@ -276,28 +268,33 @@ const ObjectiveCheck* objectiveCheckFor(int code) {
 // their objective compares the data with whatever row 2 holds.
 const ExpModelEntry expModelTable[] = {
     {1, "one exponential", seedOneExponential, 3, {2.5f, 1.0f, 0.5f}, func1, nullptr,
-     readoutExponentials, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart},
+     readoutOneExponential, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart, {"", ""},
+     "the fitted points", showFitResults, takeFixedOneExponential},
     {2, "two exponentials", seedTwoExponentials, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, func2,
-     nullptr, readoutExponentials, (1u << 2) | (1u << 4), (1u << 2) | (1u << 4), nullptr, nullptr,
-     exponentialLeavingStart},
+     nullptr, readoutTwoExponentials, (1u << 2) | (1u << 4), (1u << 2) | (1u << 4), nullptr, nullptr,
+     exponentialLeavingStart, {"", ""}, "the fitted points", showFitResults, takeFixedTwoExponentials},
     {3, "rising exponential", seedRisingExponential, 3, {2.5f, 1.0f, 0.5f}, funcassoc, nullptr,
-     readoutExponentials, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart},
+     readoutOneExponential, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart, {"", ""},
+     "the fitted points", showFitResults, takeFixedOneExponential},
     {4, "exponentials (8 parameters)", seedCode4, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, nullptr,
-     nullptr, readoutExponentials},
+     nullptr, readoutTwoExponentials, 0u, 0u, nullptr, nullptr, nullptr, {"", ""}, "the fitted points",
+     showFitResults, takeFixedTwoExponentials},
     {5, "exponential (unit amplitude)", seedCode5, 3, {0.1f, 1.0f, 0.5f}, nullptr, nullptr,
-     readoutExponentials},
+     readoutOneExponential, 0u, 0u, nullptr, nullptr, nullptr, {"", ""}, "the fitted points", showFitResults,
+     takeFixedOneExponential},
     {6, "Hill dose-response", seedHill, 4, {2.5f, 1.0f, 0.5f, 0.5f}, DR_func, nullptr,
      readoutHill, 0, 1u << 1},
     {7, "sublevel variance", seedSublevelVariance, 8,
      {0.5f, 0.5f, 0.5f, 0.5f, 10.0f, 10.0f, 10.0f, 20.0f}, varfunc, nullptr,
-     readoutSublevelVariance},
+     readoutSublevelVariance, 0u, 0u, nullptr, nullptr, nullptr, {"", ""}, "the fitted points",
+     SetVarianceFitValues},
     {-7, "variance parabola", seedParabola, 3, {4.0f, 4.0f, 4.0f}, varfunc1, nullptr,
      readoutParabola, 0u, 1u << 2, undeterminedParabolaParameter, undeterminedParabolaText},
     {-8, "Lorentzian spectrum", seedLorentzian, 4, {4.0f, 4.0f, 4.0f, 4.0f}, Lorentzfunc,
      nullptr, readoutLorentzian, 0u, (1u << 1) | (1u << 3), undeterminedLorentzianParameter,
-     undeterminedLorentzianText},
-    {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr, 0u, 0u,
-     undeterminedDwellTimes, undeterminedDwellTimesText},
+     undeterminedLorentzianText, nullptr, {" kHz", ""}},
+    {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr, 0u, 0u, nullptr, nullptr,
+     nullptr, {" ms", " %"}, "the fitted intervals"},
     {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
 };
 
@@ -330,8 +327,6 @@ double squaredResiduals(const Model* model, int n) {
 double sumOfSquaredResiduals(int n, bool exact) {
     return exact ? squaredResiduals(fitmodel, n) : squaredResiduals(fitarray[2], n);
 }
-
-bool isExponentialCode(int code) { return code >= 1 && code <= 5; }
 
 // The objective's own zero for the convergence test: a least-squares fit
 // counts sums of squares below the rounding of its single-precision data as
@@ -378,23 +373,6 @@ void registerObjective(int code, void (*objective)(int)) {
     if (!plugged) return;
     if (plugged->inUse == plugged->registered) plugged->inUse = objective;
     plugged->registered = objective;
-}
-
-void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), std::string (*text)(int)) {
-    PluggedObjective* plugged = pluggedFor(code);
-    if (!plugged) return;
-    plugged->undetermined = undetermined;
-    plugged->undeterminedText = text;
-}
-
-ObjectiveCheck registerObjectiveCheck(int code, const ObjectiveCheck& check) {
-    for (RegisteredCheck& r : registeredChecks)
-        if (r.code == code) {
-            const ObjectiveCheck previous = r.check;
-            r.check = check;
-            return previous;
-        }
-    return ObjectiveCheck{false};
 }
 
 void (*plugObjective(int code, void (*objective)(int)))(int) {
@@ -478,7 +456,7 @@ void sumofsquares(int column) {
 
 // ---------------------------------------------------------------- start simplex
 void firstvertex(int /*run*/) {
-    clearClaimFindings();
+    forgetLastFit();
     const ExpModelEntry* entry = findExpModel(expmodel);
     if (entry && entry->seed) entry->seed();
     bestvertex = 0;
@@ -521,11 +499,14 @@ void firstvertex(int /*run*/) {
 // ---------------------------------------------------------------- search
 namespace {
 
-// The check of a claimed minimum in the engine's contexts. Every
-// least-squares context compares the model of fitarray row 2 (in double
-// where the context has a model function) with the data of row 1: those are
-// its residuals. The working limit table bounds the check while the limits
-// are in force, and fixed parameters stay where they are.
+// The problem of the engine's fit contexts. Every least-squares context
+// compares the model of fitarray row 2 (in double where the context has a
+// model function) with the data of row 1: those are its residuals, checked by
+// Levenberg-Marquardt. The working limit table holds the ranges of the fit
+// (in force while FITLIMITS is on), and fixed parameters stay where they are.
+// A context whose objective is its fit's own (8, 10) keeps its limits itself
+// and is checked by a Newton step on the objective where its fit registered
+// that check.
 void engineResiduals(std::vector<double>& r, std::vector<double>& model) {
     const ExpModelEntry* entry = findExpModel(expmodel);
     const bool exact = entry && entry->model;
@@ -538,72 +519,77 @@ void engineResiduals(std::vector<double>& r, std::vector<double>& model) {
     }
 }
 
-void engineRange(int p, double& lo, double& hi) {
-    if (FITLIMITS && hiloparameter[p][0] < hiloparameter[p][1]) {
-        lo = hiloparameter[p][0];
-        hi = hiloparameter[p][1];
-    }
-}
-
-bool engineHeld(int p) { return FIXED && fixedvar[p]; }
+bool engineFixed(int p) { return FIXED && fixedvar[p]; }
 
 bool engineScale(int p) {
     const ExpModelEntry* entry = findExpModel(expmodel);
     return entry && p < 32 && (entry->scaleRows >> p & 1u);
 }
 
-void registeredRange(int p, double& lo, double& hi) {
-    const ObjectiveCheck* c = objectiveCheckFor(expmodel);
-    if (c && c->range) c->range(p, lo, hi);
+std::string engineRowName(int row) {
+    const std::string name = fitRowName(expmodel, row);
+    return name.empty() ? "parameter " + std::to_string(row) : name;
 }
 
-bool registeredScale(int p) {
-    const ObjectiveCheck* c = objectiveCheckFor(expmodel);
-    return c && p < 32 && (c->scaleRows >> p & 1u);
-}
-
-ClaimCheck engineClaimCheck() {
-    ClaimCheck check;
+const char* engineRowUnit(int row) {
     const ExpModelEntry* entry = findExpModel(expmodel);
-    check.held = engineHeld;
-    if (entry && !entry->objective) {
-        check.residuals = engineResiduals;
-        // Codes without a model function compare the float row 2.
-        check.precision = entry->model ? DBL_EPSILON : FLT_EPSILON;
-        check.range = engineRange;
-        check.scale = engineScale;
-    } else if (const ObjectiveCheck* registered = objectiveCheckFor(expmodel)) {
-        check.newton = true;
-        check.oneStandardError = registered->oneStandardError;
-        check.range = registeredRange;
-        check.scale = registeredScale;
-    }
-    return check;
+    return entry ? entry->units[row % 2 ? 0 : 1] : "";
 }
 
 // The engine's own search: its objective, tolerance floor, evaluation limit
 // and check, with the window kept live and a stop ending the run. With
 // `checkClaims` false, in a context without a check, a later run of the
 // caller's, from this one's result, confirms a claimed minimum.
-int engineSearch(bool checkClaims) {
-    SimplexSearch search;
-    search.evaluate = evaluateColumn;
-    search.floor = convergenceFloor(findExpModel(expmodel));
-    search.iterations = numiterations;
-    search.check = engineClaimCheck();
-    search.checkClaims = checkClaims;
-    search.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
-    search.finish = [](int best, bool) { evaluateColumn(best); };
-    search.undetermined = undeterminedRow;
+FitProblem engineProblem(bool checkClaims) {
+    FitProblem problem;
     const ExpModelEntry* entry = findExpModel(expmodel);
-    if (entry) search.leave = entry->leave;
-    if (entry && !entry->objective) search.points = fitPointsInUse();
-    return simplexSearch(search);
+    problem.evaluate = evaluateColumn;
+    problem.floor = convergenceFloor(entry);
+    problem.iterations = numiterations;
+    problem.checkClaims = checkClaims;
+    problem.fixed = engineFixed;
+    if (!(entry && entry->objective)) {
+        problem.limitTable = hiloparameter;
+        problem.limitsInForce = FITLIMITS != 0;
+    }
+    if (entry && !entry->objective) {
+        problem.residuals = engineResiduals;
+        // Codes without a model function compare the float row 2.
+        problem.precision = entry->model ? DBL_EPSILON : FLT_EPSILON;
+        problem.scale = engineScale;
+        problem.points = fitPointsInUse();
+        problem.goodness = true;
+    }
+    problem.stop = [] { return runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations)); };
+    problem.finish = [](int best, bool) { evaluateColumn(best); };
+    problem.undetermined = undeterminedRow;
+    problem.rowName = engineRowName;
+    problem.rowUnit = engineRowUnit;
+    problem.undeterminedText = undeterminedRowText;
+    if (entry) {
+        problem.leave = entry->leave;
+        problem.fitted = entry->fitted;
+        problem.timeConstantRows = entry->timeConstantRows;
+    }
+    return problem;
+}
+
+int engineSearch(bool checkClaims) {
+    FitProblem problem = engineProblem(checkClaims);
+    return simplexSearch(problem);
 }
 
 }  // namespace
 
+FitProblem engineFitProblem() {
+    FitProblem problem = engineProblem(true);
+    problem.outcome = lastFitProblem().outcome;
+    return problem;
+}
+
 int simplex() { return engineSearch(true); }
+
+int simplex(FitProblem problem) { return simplexSearch(problem); }
 
 // Runs `first` to `last` of a fit, each from its own start simplex and read
 // out into the fit's globals. Every run's claimed minimum is checked by the
@@ -634,19 +620,11 @@ void extract(int mode) {
         for (int p = 1; p <= nvar; p++) vertex[p][0] = vertex[p][bestvertex];
     }
     if (mode == 1 && entry && entry->readout) entry->readout();
-    if (isExponentialCode(expmodel)) showFitResults();
-    if (expmodel == 7) SetVarianceFitValues();
+    if (entry && entry->show) entry->show();
 
     if (mode != 0) {
         evaluateColumn(0);
-        if (FIXED && isExponentialCode(expmodel)) {
-            const bool singleLike = (expmodel == 1 || expmodel == 3 || expmodel == 5);
-            double* const parameters[6] = {nullptr, &amplitude1, &tau1,
-                                           singleLike ? &offset : &amplitude2, &tau2, &offset};
-            const int last = singleLike ? 3 : 5;
-            for (int p = 1; p <= last; p++)
-                if (fixedvar[p]) *parameters[p] = fvparameters[p];
-        }
+        if (FIXED && entry && entry->takeFixed) entry->takeFixed();
         // What is reported is the fit itself: the sum of squares of the
         // residuals, without the limit and fixed-parameter penalties.
         const int n = fitPointsInUse();

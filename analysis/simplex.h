@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "analysis/fit_problem.h"
 #include "analysis/undetermined_parameters.h"
 #include "shared/simplex_work_area.h"
 
@@ -25,10 +26,14 @@ namespace ivale {
 void firstvertex(int run);
 // 1 converged (a minimum that the independent check of the context
 // confirmed, analysis/simplex_search.h), 2 not converged (the evaluation
-// limit reached, or another end: lastClaimFindings().end,
+// limit reached, or another end: lastFitProblem().outcome.end,
 // analysis/search_end.h), 3 stopped by the user (long work,
 // core/run_progress.h); the best point is evaluated last in every case.
 int simplex();
+// The same for a fit whose objective is its own (the dwell-time fit): its
+// problem, built on engineFitProblem() with its check, limits and measures,
+// is run as the engine runs its own.
+int simplex(FitProblem problem);
 // Runs `first` to `last`: firstvertex(run), simplex(), extract(1) each, as
 // long work with a stop ending the series; returns the last result (in a
 // context without a check, a run before the last leaves the confirmation of
@@ -84,36 +89,23 @@ struct ExpModelEntry {
     UndeterminedParameter (*undetermined)(int column) = nullptr;
     std::string (*undeterminedText)(int column) = nullptr;
     // A start that leaves a point of the column where the fit looks
-    // degenerate (SimplexSearch::leave); null: none.
+    // degenerate (FitProblem::leave); null: none.
     bool (*leave)(int column, double* start) = nullptr;
+    // The units of the odd and of the even rows' values in its messages, and
+    // what the fit is fitted to.
+    const char* units[2] = {"", ""};
+    const char* fitted = "the fitted points";
+    // Shows the read-out on the context's panel at every extract (null:
+    // nothing shown); takes the fixed parameters' values into the read-out
+    // globals after a read-out with FIXED on (null: none to take).
+    void (*show)() = nullptr;
+    void (*takeFixed)() = nullptr;
 };
 // The objective of the dwell-time (8) or waveform (10) context: each of
 // those fits registers its own at start-up (the engine knows them only as
 // registered), and the engine calls it for that context; any other code is
 // ignored.
 void registerObjective(int code, void (*objective)(int));
-// The check of a claimed minimum in a context whose objective is its fit's
-// own (8, 10; analysis/simplex_search.h): every least-squares context of the
-// table is checked by Levenberg-Marquardt on its residuals; a registered
-// objective without residuals is checked by a Newton step on the objective.
-// A context that registers none keeps the confirmation by a fresh simplex.
-struct ObjectiveCheck {
-    // The Newton check is on; false: no check (the fresh-simplex confirmation).
-    bool newton = true;
-    // Rise of the objective that marks one standard error (0.5 for minus a
-    // log-likelihood); 0: the check names no undetermined parameter.
-    double oneStandardError = 0.0;
-    // bit p: row p is a scale (see ExpModelEntry::scaleRows).
-    unsigned scaleRows = 0;
-    // The range the objective keeps row p to (null: none).
-    void (*range)(int p, double& lo, double& hi) = nullptr;
-};
-// Registers the check of context 8 or 10 (any other code is ignored) and
-// returns the one it replaces.
-ObjectiveCheck registerObjectiveCheck(int code, const ObjectiveCheck& check);
-// The dwell-time fit's (8) measure of a parameter its intervals cannot
-// determine, registered while its fit runs; null for none.
-void registerUndetermined(int code, UndeterminedParameter (*undetermined)(int), std::string (*text)(int));
 // Plugs another objective into the dwell-time (8) or waveform (10) context;
 // null restores the registered one. Returns the objective it replaced (null
 // for any other code).
@@ -137,5 +129,10 @@ double fitSpan();
 
 // Entry for a code, or null for a code the table does not hold (no fit).
 const ExpModelEntry* findExpModel(int code);
+
+// The fit problem of the engine's context in force (expmodel): the search's
+// (simplex) and what the verdict reads of it (analysis/fit_doubts.h), with
+// the outcome of the engine's last search.
+FitProblem engineFitProblem();
 
 }  // namespace ivale

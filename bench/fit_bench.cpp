@@ -23,6 +23,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
+#include "analysis/simplex_search.h"
 #include "core/simulation_run.h"
 #include "core/startup.h"
 #include "engine/random_numbers.h"
@@ -443,7 +444,7 @@ void BM_FreeWaveformFitOfFourStatesSevenStarts(benchmark::State& state) {
             converged += result == 1;
             atTheTruth += truth;
             plateaus += plateau;
-            unmarked += plateau && !resultCodeDoubts(result).any();
+            unmarked += plateau && !fitVerdict(lastFitProblem(), result).any();
             WAVEFORMFITTING = 0;
         }
     }

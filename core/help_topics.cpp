@@ -90,7 +90,10 @@ const PanelSummary kSummaries[] = {
      "   The search minimises the sum of squares between simulated and recorded waveforms\n"
      "   Rate constants can be fixed or held between limits on the fit-limits panel\n"
      "   Rate constants can be tied to each other by algebraic constraints\n"
-     "   Each waveform is fitted with its own stimulus profile\n\n",
+     "   Each waveform is fitted with its own stimulus profile\n"
+     "   Windows: baseline before the response, fit window over the whole response,\n"
+     "   Sim. align where the simulated response lines up with the recording\n"
+     "   Status 1 only for a confirmed minimum; otherwise 2 in red, the reason in the text box\n\n",
      kOfferWide, HELP_WAVEFORM_FITTING},
     {"? Waveform Fitting Help",
      "SINGLE CHANNEL EVENT DURATION HISTOGRAM FITTING\n"

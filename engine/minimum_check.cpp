@@ -39,6 +39,8 @@ public:
         const double claimed = std::min(f0, current_.f);
         if (!(current_.f < HUGE_VAL)) return;   // the claimed point cannot be scored: nothing to check
         double lambda = 1e-3;
+        int confirmationLeft = p_.leastSquares ? p_.confirmation : 0;
+        bool descending = false;   // the last confirmation lowered the objective beyond a tenth
         for (int iteration = 0; iteration < std::max(p_.iterations, 1); ++iteration) {
             if (p_.stop && p_.stop()) {
                 out_.stopped = true;
@@ -49,11 +51,17 @@ public:
                 break;
             }
             const bool movable = localModel();
-            if (!movable || !lowerStep(lambda)) {
-                out_.holds = true;
-                measureDeterminacy();
-                break;
+            if (movable && lowerStep(lambda)) continue;
+            // A point still descending when the confirmation's evaluations
+            // ran out is no minimum.
+            if (movable && descending && confirmationLeft == 0) break;
+            if (movable && confirmationLeft > 0) {
+                descending = !confirmed(confirmationLeft);
+                if (descending) continue;
             }
+            out_.holds = true;
+            measureDeterminacy();
+            break;
         }
         out_.x = current_.x;
         out_.objective = current_.f;
@@ -124,6 +132,14 @@ private:
     std::vector<char> sensitive_;
     std::vector<char> boxed_;        // no room between the bounds to probe
     std::vector<int> insensitive_;   // scale parameters without any effect
+    std::vector<int> bound_;         // parameters at a bound the descent leads beyond
+
+    // The longest probe of a confirmation: the parameter's own size, or the
+    // size it is typically moved by where that is larger.
+    double longestProbe(int j) const {
+        const double typical = j < static_cast<int>(p_.typical.size()) ? p_.typical[j] : 0.0;
+        return std::max(size(j, current_.x[j]), typical);
+    }
 
     double probeStep(int j, double x) const {
         const double relative = p_.leastSquares ? 3.0 * std::sqrt(p_.precision) : std::pow(p_.precision, 0.25);
@@ -134,6 +150,7 @@ private:
         decomposed_ = false;
         moving_.clear();
         insensitive_.clear();
+        bound_.clear();
         for (int j = 0; j < m_; ++j)
             if (!held(j)) moving_.push_back(j);
         if (moving_.empty()) return false;
@@ -151,6 +168,8 @@ private:
             const bool atUpper = x >= upper(j) - near && g_(a) < 0.0;
             if (sensitive_[a] && A_(a, a) != 0.0 && !atLower && !atUpper)
                 index.push_back(a);
+            else if (sensitive_[a] && (atLower || atUpper))
+                bound_.push_back(j);
             else if (!sensitive_[a] && !boxed_[a] && scale(j))
                 insensitive_.push_back(j);
         }
@@ -182,24 +201,41 @@ private:
     // Forward differences of the residuals, one parameter at a time. The
     // columns and the probe's residuals keep their storage from step to
     // step (a fit's residuals are many: storage taken afresh for every
-    // evaluation would cost more than the evaluation).
+    // evaluation would cost more than the evaluation). While a point is
+    // confirmed, a probe that moves no model value by more than a few times
+    // its rounding measured nothing but that rounding: it is made tenfold
+    // longer, up to the parameter's own size or the size it is typically
+    // moved by, until the effect stands out (a rate far below the others, on
+    // which the waveforms hardly depend, has an effect only a long probe
+    // resolves).
     void leastSquaresModel() {
         const int k = static_cast<int>(moving_.size());
         const std::size_t n = current_.r.size();
         jacobian_.resize(k);
         sensitive_.assign(k, 0);
+        double largest = 0.0;
+        for (double v : current_.model) largest = std::max(largest, std::fabs(v));
+        const double resolved = 64.0 * p_.precision * largest;
         for (int a = 0; a < k; ++a) {
             const int j = moving_[a];
             std::vector<float>& column = jacobian_[a];
             column.resize(n);
             std::vector<double>& x = probe_.x;
-            x = current_.x;
-            double h = probeStep(j, x[j]);
-            if (x[j] + h > upper(j)) h = -h;
-            x[j] += h;
-            const double f = evaluate(x, probe_.r, probe_.model);
-            const double moved = x[j] - current_.x[j];
-            if (!(f < HUGE_VAL) || probe_.r.size() != n || moved == 0.0) {
+            double moved = 0.0;
+            bool measured = false;
+            for (double h = probeStep(j, current_.x[j]);; h *= 10.0) {
+                x = current_.x;
+                const double step = current_.x[j] + h > upper(j) ? -h : h;
+                x[j] += step;
+                const double f = evaluate(x, probe_.r, probe_.model);
+                moved = x[j] - current_.x[j];
+                measured = f < HUGE_VAL && probe_.r.size() == n && moved != 0.0;
+                if (!measured || !confirming_ || h >= longestProbe(j)) break;
+                double effect = 0.0;
+                for (std::size_t i = 0; i < n; ++i) effect = std::max(effect, std::fabs(probe_.r[i] - current_.r[i]));
+                if (effect > resolved) break;
+            }
+            if (!measured) {
                 std::fill(column.begin(), column.end(), 0.0f);   // no effect measured
                 continue;
             }
@@ -384,13 +420,75 @@ private:
         return false;
     }
 
+    // ------------------------------------------------------------ confirmation
+    // The point where the check holds, polished on by Levenberg-Marquardt
+    // steps each kept wherever it lowers the objective at all (judged in
+    // double precision, not against the rounding of the model), the damping
+    // cut tenfold after a step kept and raised tenfold after one refused,
+    // within `left` evaluations (what it spends is taken from them). True
+    // where the point stands: the steps lowered the objective by no more than
+    // a tenth, or by no more than the tolerance or the objective's zero (the
+    // check then holds at the lowest point reached, its local model measured
+    // there as the check measures it); otherwise the check goes on from that
+    // point. Its local models resolve every parameter's effect above the
+    // model's rounding (leastSquaresModel).
+    bool confirmed(int& left) {
+        const double held = current_.f;
+        const int before = out_.evaluations;
+        auto spent = [&] { return out_.evaluations - before >= left; };
+        double lambda = 1e-3;
+        bool modelHere = false;
+        confirming_ = true;
+        while (!spent() && !(p_.stop && p_.stop())) {
+            if (!modelHere && !localModel()) break;
+            modelHere = true;
+            bool stepped = false;
+            for (int attempt = 0; attempt < 4 && !stepped && !spent(); ++attempt) {
+                Eigen::VectorXd taken;
+                CheckPoint& trial = probe_;
+                trial.x = trialPoint(solve(lambda), taken);
+                if (predicted(taken) > 0.0) {
+                    trial.f = evaluate(trial.x, trial.r, trial.model);
+                    stepped = trial.f < current_.f;
+                }
+                if (!stepped) lambda *= 10.0;
+            }
+            if (!stepped) break;
+            std::swap(current_, probe_);
+            lambda = std::max(lambda / 10.0, 1e-12);
+            modelHere = false;
+        }
+        confirming_ = false;
+        left = std::max(0, left - (out_.evaluations - before));
+        const double fall = held - current_.f;
+        const bool stands = !(fall > 0.1 * std::fabs(held) && fall > p_.floor &&
+                              2.0 * fall / (std::fabs(held) + std::fabs(current_.f) + p_.floor) > p_.tolerance);
+        // The check's own measure of what the objective determines, at the
+        // point it holds at.
+        if (stands) localModel();
+        return stands;
+    }
+
     // ------------------------------------------------------------ determinacy
     // Standard errors of the logarithms of the scale parameters at the point
     // where the check holds: the covariance is unit x A^-1, with unit the
     // residual variance of a least-squares fit, or twice the rise of the
     // objective for one standard error (A is then the Hessian).
+    // On a bound of parameter j: within a thousandth of the bound's size
+    // (for a bound at 0, within rounding of it).
+    bool atBound(int j) const {
+        const double x = current_.x[j];
+        auto near = [&](double bound) {
+            if (!std::isfinite(bound)) return false;
+            const double reach = bound != 0.0 ? 1e-3 * std::fabs(bound) : 1e-9 * size(j, x);
+            return std::fabs(x - bound) <= reach;
+        };
+        return x <= lower(j) || x >= upper(j) || near(lower(j)) || near(upper(j));
+    }
+
     void measureDeterminacy() {
         std::vector<int> undetermined = insensitive_;
+        std::vector<int> bound = bound_;
         const int k = static_cast<int>(moving_.size());
         double unit = 0.0;
         if (p_.leastSquares) {
@@ -414,7 +512,7 @@ private:
                     if (std::fabs(eigen_.eigenvectors()(a, b)) >= 0.3) undetermined.push_back(moving_[a]);
             }
         }
-        if (decomposed_ && unit > 0.0) {
+        if (decomposed_ && unit > 0.0 && bound.empty()) {
             const Eigen::VectorXd& mu = eigen_.eigenvalues();
             const double largest = std::max(mu.cwiseAbs().maxCoeff(), 1e-300);
             for (int a = 0; a < k; ++a) {
@@ -429,12 +527,20 @@ private:
                 if (!(logError <= UNDETERMINED_LOG_ERROR)) undetermined.push_back(j);
             }
         }
-        std::sort(undetermined.begin(), undetermined.end());
-        undetermined.erase(std::unique(undetermined.begin(), undetermined.end()), undetermined.end());
-        out_.undetermined = undetermined;
+        // A parameter the objective leaves where a bound put it is held by
+        // that bound.
+        std::vector<int> free;
+        for (int j : undetermined) (atBound(j) ? bound : free).push_back(j);
+        for (std::vector<int>* list : {&free, &bound}) {
+            std::sort(list->begin(), list->end());
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+        out_.undetermined = free;
+        out_.bound = bound;
     }
 
     bool firstStep_ = true;
+    bool confirming_ = false;   // the local model is measured for the confirmation
     CheckPoint probe_;   // a point probed or tried, its storage kept
     const MinimumCheckProblem& p_;
     MinimumCheckResult& out_;

@@ -69,6 +69,16 @@ struct MinimumCheckProblem {
     double oneStandardError = 0.0;
     // Polishing steps at most (each a Jacobian, or a gradient and Hessian).
     int iterations = 30;
+    // Least squares on a model in single precision: evaluations of the
+    // polish that confirms a point where the check holds (0: none). Near the
+    // rounding of such a model the check can hold at a point in a narrow
+    // valley whose best single step lowers the objective by hardly more
+    // than that rounding, while steps taken one after another, each judged
+    // by the objective in double precision (any fall counts), walk down the
+    // valley. Where they lower the objective by more than a tenth (and more
+    // than the tolerance and the objective's zero), the point was no minimum
+    // and the check goes on from the lower one.
+    int confirmation = 0;
     // Polled between steps; true ends the check (stopped).
     std::function<bool()> stop;
 };
@@ -86,6 +96,12 @@ struct MinimumCheckResult {
     // Parameters the objective does not determine at x (indices from 0), in
     // order; measured where the check holds.
     std::vector<int> undetermined;
+    // Parameters a bound holds at x (indices from 0), in order: at the bound
+    // with the descent leading beyond it, or at the bound without any effect
+    // the objective shows (no longer undetermined: the bound is where they
+    // end). Where a bound holds one, the misfit it leaves is no scatter of the
+    // data: the standard errors it would give name no other parameter.
+    std::vector<int> bound;
 };
 
 // Checks the minimum claimed at x0 (objective f0).

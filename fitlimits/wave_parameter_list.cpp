@@ -219,14 +219,16 @@ void conversion(int v, int code, std::string& text) {
     text = name;
     // Limits never set (both 0) would hold the rate at 0 while limits are in
     // use: they follow the automatic rule, as all limits do while automatic
-    // limits are on. A seed never set shows the rate the fit starts from.
-    // A factor below 1 gives the same range the other way round.
+    // limits are on. A factor below 1 gives the same range the other way
+    // round. The seed shows the rate the fit starts from (or keeps, when the
+    // rate is fixed): the model's rate as it stands, whatever a file or an
+    // earlier list left there.
     if (AUTOGENFITLIMS || (wave_hiloparameter[v][0] == 0.0 && wave_hiloparameter[v][1] == 0.0)) {
         const float divided = rate / FitLimXFold, multiplied = rate * FitLimXFold;
         wave_hiloparameter[v][0] = std::min(divided, multiplied);
         wave_hiloparameter[v][1] = std::max(divided, multiplied);
     }
-    if (wave_fvparameters[v] == 0.0) wave_fvparameters[v] = rate;
+    wave_fvparameters[v] = rate;
     // A flag only a constraint set goes with the constraint; one the user set
     // stays.
     if (wave_fixedbyconstraint[v]) wave_fixedvar[v] = 0;

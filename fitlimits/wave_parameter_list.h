@@ -12,9 +12,9 @@ namespace ivale {
 void SetWaveFitLabels();
 // Name of candidate `code` on row v (1..72) into `text`; sets colorvertices[v],
 // the automatic limits of row v (also when its limits were never set: both
-// 0), its seed to the rate when none was set, and its fixed flag when a
-// constraint sets it (a flag that only a constraint had set is cleared once
-// no constraint sets it).
+// 0), its seed to the rate (the value the fit starts from), and its fixed
+// flag when a constraint sets it (a flag that only a constraint had set is
+// cleared once no constraint sets it).
 void conversion(int v, int code, std::string& text);
 
 // The candidates of the model form fitted (wave_ModelInterface) in list

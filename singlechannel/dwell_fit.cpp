@@ -213,35 +213,27 @@ void sc_sumofsquares(int column) {
 }
 
 namespace {
-// The limits the objective keeps a row to (while they are in force).
-void dwellRange(int p, double& lo, double& hi) {
-    if (FITLIMITS && p < FIT_LIMIT_ROWS && sc_hiloparameter[p][0] < sc_hiloparameter[p][1]) {
-        lo = sc_hiloparameter[p][0];
-        hi = sc_hiloparameter[p][1];
-    }
-}
 // The time constants (odd rows): sizes, judged relative to their value.
-constexpr unsigned TAU_ROWS = (1u << 1) | (1u << 3) | (1u << 5) | (1u << 7) | (1u << 9) | (1u << 11);
+bool isTimeConstantRow(int p) { return p % 2 == 1 && p <= 2 * MAX_SC_COMPONENTS - 1; }
 
-// While the fit runs, the engine checks a minimum its search claims by a
-// Newton step on the objective (minus the log-likelihood: one standard error
-// where it rises by 0.5) and asks the fit which time constants its intervals
-// leave undetermined. Both belong to this objective and end with the fit.
-class DwellFitChecks {
-public:
-    DwellFitChecks() : kept_(registerObjectiveCheck(8, ObjectiveCheck{true, 0.5, TAU_ROWS, dwellRange})) {
-        registerUndetermined(8, undeterminedDwellParameter, undeterminedDwellText);
-    }
-    ~DwellFitChecks() {
-        registerObjectiveCheck(8, kept_);
-        registerUndetermined(8, nullptr, nullptr);
-    }
-    DwellFitChecks(const DwellFitChecks&) = delete;
-    DwellFitChecks& operator=(const DwellFitChecks&) = delete;
+int undeterminedDwellRow(int column) { return undeterminedDwellParameter(column).row; }
 
-private:
-    ObjectiveCheck kept_;
-};
+// The fit's problem as the engine's search runs it (context 8): a minimum
+// its search claims is checked by a Newton step on the objective (minus the
+// log-likelihood: one standard error where it rises by 0.5), within the
+// limit table while the limits are in force, and the time constants its
+// intervals leave undetermined are the fit's own measure's.
+FitProblem dwellFitProblem() {
+    FitProblem problem = engineFitProblem();
+    problem.newton = true;
+    problem.oneStandardError = 0.5;
+    problem.scale = isTimeConstantRow;
+    problem.limitTable = FITLIMITS ? sc_hiloparameter : nullptr;
+    problem.limitsInForce = FITLIMITS != 0;
+    problem.undetermined = undeterminedDwellRow;
+    problem.undeterminedText = undeterminedDwellText;
+    return problem;
+}
 }  // namespace
 
 // The engine scores the dwell-time context (code 8) with this objective.
@@ -451,7 +443,6 @@ void runFit() {
     ui::setCtrlVal(h, SC_FITSTATUS, 5);
     const int savedModel = expmodel;
     expmodel = 8;
-    const DwellFitChecks checks;
     numiterations = sc_numiterations;
     fractolerance = sc_tolerance;
     // Long work: the panel's Stop toggle ends it; the evaluations box moves.
@@ -471,7 +462,7 @@ void runFit() {
         sc_firstvertex(r);
         ui::setCtrlVal(h, SC_RESTARTS, r + 1);
         ui::setCtrlVal(h, SC_FITSTATUS, 4);
-        status = simplex();
+        status = simplex(dwellFitProblem());
         ui::setCtrlVal(h, SC_FITSTATUS, status);
         if (status == 3) last = true;
         sc_extract(1);
@@ -502,12 +493,13 @@ void runFit() {
             if (status != 3 && vertex[0][0] > claimed[0]) {
                 for (int row = 0; row <= nvar; ++row) vertex[row][0] = claimed[row];
                 sc_extract(0);
-                clearClaimFindings();
+                forgetLastFit();
                 status = claimedStatus;
             }
         }
     }
-    const FitDoubts doubts = engineFitDoubts(status, false, sc_hiloparameter, sc_sumofsquares);
+    const FitProblem reading = dwellFitProblem();
+    const FitDoubts doubts = engineFitDoubts(status, false, sc_hiloparameter, sc_sumofsquares, &reading);
     sc_numrestarts = requested;
     ui::setCtrlVal(h, SC_RESTARTS, sc_numrestarts);
     ui::setCtrlVal(h, SC_NUMFITTED, static_cast<float>(i_scnumfitevents));

@@ -131,7 +131,7 @@ int judgeParabola(int result, FitDoubts& doubts) {
     } else if (number < 0.0 && !doubts.any()) {
         belowZero();
     }
-    doubts.contextDoubt = text;
+    if (text[0]) doubts.own.push_back(text);
     lastFitDoubts = doubts;
     return result;
 }

@@ -4,7 +4,8 @@
 // The JSON file holds each model as read from its source (citation, source,
 // quality, states with their grid positions, links with their rates in s-1
 // or M-1 s-1, as printed). This tool adds what a first run needs (the resting
-// state, an agonist jump, the sample interval and record length) and, for
+// state, an agonist jump, the sample interval and record length, the
+// analysis and waveform-fit windows of that protocol) and, for
 // rates the source sets by microscopic reversibility, their balanced values
 // with the loop constraints that keep them so, sets the
 // program's globals and saves them through the program's own parameter-file
@@ -30,6 +31,10 @@
 #include "core/stimulus_panel.h"
 #include "shared/parameter_commands.h"
 #include "shared/files_state.h"
+#include "shared/simplex_work_area.h"
+#include "shared/wavefit_state.h"
+#include "analysis/analysis_state.h"
+#include "analysis/fit_models.h"
 #include "fileio/safe_write.h"
 #include "model/grid_links.h"
 #include "model/loop_constraints.h"
@@ -233,6 +238,48 @@ bool balanceLoops(Model& model, const FirstRun& run, std::string& balanced) {
     return true;
 }
 
+// The windows of the analysis panel and of the waveform fit for the model's
+// own protocol: baselines wholly before the jump (its second quarter), the
+// peak searched from the jump over the jump and as long again (the
+// waveform fit's normalising peak search over at least 500 samples, the
+// least a parameter file keeps), the decay
+// fitted from the peak to the end of the record; the waveform fit compares
+// every slot from the jump to the end of the record (about a thousand
+// points of it), its simulated response aligned around the jump, with the
+// evaluations, restarts and tolerance of a fit of several rates.
+void setProtocolWindows(const FirstRun& run) {
+    const auto samples = [&run](float ms) { return static_cast<int>(ms / run.intervalMs + 0.5f); };
+    const int jump = samples(run.startMs), pulse = samples(run.stopMs - run.startMs);
+    const int baselinePoints = std::max(1, samples(run.startMs / 2.0f));
+    const float baselineMs = run.startMs / 4.0f;
+
+    baselinepos = baselineMs;
+    numbaselinepts = baselinePoints;
+    analysispos = run.startMs;
+    latencypos = run.startMs;
+    numpeaksearchpts = 2 * pulse;
+    numpeakavepts = 3;
+    numfitpts = 210;
+    parse = std::max(1, (run.length - jump) / numfitpts);
+
+    const int fitted = run.length - jump;
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        f_wavefitbaselinepos[n] = f_wavefitconcbaselinepos[n] = baselineMs;
+        i_wavefitnumbaselinepts[n] = baselinePoints;
+        f_wavefitalignpos[n] = f_wavefitstartpos[n] = f_wavefitconcalignpos[n] = run.startMs;
+        i_wavefitnumfitpts[n] = fitted;
+        i_wavefitnumalignpts[n] = 40;
+    }
+    WAVEALIGNCHOICE = 0;
+    wave_parse = std::max(1, fitted / 1000);
+    wave_numdualfitpts = 0;
+    wave_numpeaksearchpts = std::max(500, 2 * pulse);   // a parameter file keeps 500 at least
+    wave_numpeakavepts = 3;
+    wave_numiterations = 300;
+    wave_numrestarts = 2;
+    fractolerance = 1e-6;
+}
+
 bool setModel(const QJsonValue& m, const Model& model, const FirstRun& run, const std::string& balanced) {
     for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
         *gridRateOn[n] = *gridRateOff[n] = 0.0;
@@ -281,6 +328,7 @@ bool setModel(const QJsonValue& m, const Model& model, const FirstRun& run, cons
     AutoStepStart = run.startMs;
     AutoStepStop = run.stopMs;
     copyGridModelToTable();
+    setProtocolWindows(run);
 
     const std::string who = authorsAndYear(text(m["citation"]));
     if (who.empty()) return failed(model.id + ": the citation names no authors and year");

@@ -9,6 +9,7 @@
 
 #include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
+#include "analysis/simplex_search.h"
 #include "core/q_panel.h"
 #include "shared/held_trace.h"
 #include "shared/interface_state.h"
@@ -72,15 +73,12 @@ void setFittedLength() {
     ui::setCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
 }
 
-bool askNormalisation() {
-    if (WAVEFORM_NORMALIZED != 0) return true;
-    if (ui::confirmPopup("! Warning", "Waveforms are not normalized. Do you want to normalize now?") == 1) {
-        WAVEFORM_NORMALIZED = 1;
-        ui::setCtrlVal(panelHandleFitData, FITDATA_NORMALIZE, 1);
-        FitNormalize();
-        return true;
-    }
-    return ui::confirmPopup("? ", "Do you want to proceed without normalizing waveforms?") == 1;
+void askNormalisation() {
+    if (WAVEFORM_NORMALIZED != 0) return;
+    if (ui::confirmPopup("! Warning", "Waveforms are not normalized. Do you want to normalize now?") != 1) return;
+    WAVEFORM_NORMALIZED = 1;
+    ui::setCtrlVal(panelHandleFitData, FITDATA_NORMALIZE, 1);
+    FitNormalize();
 }
 
 void askForLog() {
@@ -160,29 +158,6 @@ void offerExportCurves() {
     exportwavefit(rows);
 }
 
-namespace {
-
-// A free parameter of the waveform fit as the fit-limits panel names it (a
-// rate by its states, a stimulus-profile parameter by its role), with its
-// value at the fit's result.
-std::string fittedParameterName(int row) {
-    char name[80];
-    int from = 0, to = 0;
-    const double value = row >= 1 && row <= nvar ? vertex[row][0] : 0.0;
-    if (FITSTIM && row >= 1 && row <= 4) {
-        const bool concentration = row == 1 || (row == 3 && !exponential_rise);
-        const char* names[5] = {"", "Amplitude 1", "Tau 1", exponential_rise ? "Rise tau" : "Amplitude 2", "Tau 2"};
-        std::snprintf(name, sizeof name, "%s (%.4g %s)", names[row], value, concentration ? "M" : "ms");
-    } else if (!FITSTIM && row >= 1 && row <= nvar && rateOfCode(packvertices[row], from, to)) {
-        std::snprintf(name, sizeof name, "K%d,%d (%.4g)", from, to, value);
-    } else {
-        std::snprintf(name, sizeof name, "parameter %d", row);
-    }
-    return name;
-}
-
-}  // namespace
-
 void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
     ui::deleteGraphPlot(panelHandleFitData, FITDATA_FITGRAPH, -1);
     whitenFitCursors();
@@ -242,17 +217,20 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
             ui::messagePopup("! Error",
                              "Nothing was fitted: no trial of the fit could be simulated and scored. The model and "
                              "its settings are as they were.");
-        // The verdict first: the fitted traces, the status, the evaluations
-        // and, for a fit that ended without a confirmed minimum or at one
-        // where the waveforms leave parameters undetermined, the status in
-        // red and a line of the text box saying why; only then the offers to
-        // save and export what the user has seen.
+        // The verdict first (its probes of the limits run before the stop
+        // toggle is set at the end of the fit): the fitted traces, the
+        // status, the evaluations and, for a fit that ended without a
+        // confirmed minimum, held by a limit or by the edge of an alignment
+        // search, or at a minimum where the waveforms leave parameters
+        // undetermined, the status in red and a line of the text box saying
+        // why; only then the offers to save and export what the user has
+        // seen.
+        const FitDoubts doubts = fitVerdict(lastFitProblem(), fitted ? result : 3);
         if (fitted) ShowCurrentFittedTrace();
         ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, result);
         ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, waveFitEvaluations());
         ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
         markIndicators(false);
-        const FitDoubts doubts = resultCodeDoubts(fitted ? result : 3, fittedParameterName, "the fitted waveforms");
         markFitResult(panelHandleFitData, FITDATA_STATUS, doubts);
         if (doubts.any()) waveTextTop(fitDoubtText(doubts, expmodel));
         ui::processDrawEvents();

@@ -21,8 +21,9 @@ void prepareWorkingStimulus();
 // ul_length := the end of slot 1's fitted window, shown on the main panel
 // with the method.
 void setFittedLength();
-// The normalisation questions; false when both are declined.
-bool askNormalisation();
+// The normalisation question, asked once while the recordings are not
+// normalised: yes normalises them, no fits them as they are.
+void askNormalisation();
 // The log question when the log switch is off.
 void askForLog();
 // Opens the fitting log for appending when PRINTLOG is set and writes the

@@ -168,10 +168,7 @@ int rateFit() {
         return 0;
     }
     before.keepRecordings();
-    if (!askNormalisation()) {
-        before.restore();
-        return 1;
-    }
+    askNormalisation();
     askForLog();
     GetModValues();
     clearTraceSamples();
@@ -200,7 +197,7 @@ int oneEvaluation() {
     std::snprintf(question, sizeof question, "Time interval for stimulus (%f) and data (%f) don't match. Proceed?",
                   static_cast<double>(fitstimadinterval), static_cast<double>(fitdataadinterval));
     if (!intervalsMatch(question)) return 0;
-    if (!askNormalisation()) return 1;
+    askNormalisation();
     GetKValues();
     GetTableKValues();
     GetModValues();

@@ -65,10 +65,8 @@ bool evaluateSlot(int n, unsigned copyRows) {
     double length = 1.1 * (static_cast<double>(f_wavefitconcalignpos[n]) / adinterval) + 1.1 * f + w;
     // The simulation covers every compared sample: with a wide alignment
     // window the formula alone can end before the last offset plus the window.
-    const long long lastOffset =
-        WAVEFORMALIGN ? std::max(tc - static_cast<long long>((i_alignrange + 1) / 2) * m, 1LL) +
-                            static_cast<long long>(i_alignrange + 1) * m - 1
-                      : tc;
+    long long firstOffset = tc, lastOffset = tc;
+    if (WAVEFORMALIGN) alignmentSearch(n, firstOffset, lastOffset);
     length = std::max(length, static_cast<double>(lastOffset + std::max(f, 0) + 1));
     const int samples = static_cast<int>(std::clamp(length, 1.0, static_cast<double>(MAX_FIT_POINTS)));
 
@@ -124,17 +122,41 @@ bool evaluateSlot(int n, unsigned copyRows) {
 
 }  // namespace
 
-int valign(const float data[], const float model[], int n, float peak) {
+void alignmentSearch(int n, long long& first, long long& last) {
     const int r = i_alignrange, m = i_wavefitnumalignpts[n];
     const int h = (r + 1) / 2;
     const long long tc = msToSamples(f_wavefitconcalignpos[n]);
+    first = std::max(tc - static_cast<long long>(h) * m, 1LL);
+    last = first + static_cast<long long>(r + 1) * m - 1;
+}
+
+void alignmentEdges(std::vector<std::string>& clauses) {
+    if (!WAVEFORMALIGN) return;
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        if (!i_numcurves_to_fit[n] || i_wavefitnumfitpts[n] <= 0 || i_wavefitnumalignpts[n] <= 0) continue;
+        long long first = 0, last = 0;
+        alignmentSearch(n, first, last);
+        const long long offset = i_wavefitalignarray[n];
+        if (offset != first && offset != last) continue;
+        char text[300];
+        const double ms = adinterval;
+        std::snprintf(text, sizeof text,
+                      "slot %d aligned at the edge of its alignment search (%.4g ms, searched %.4g to %.4g ms): the "
+                      "fit may be held there; set Sim. align where the simulated response lines up with the "
+                      "recording, or widen Align range",
+                      n, offset * ms, first * ms, last * ms);
+        clauses.push_back(text);
+    }
+}
+
+int valign(const float data[], const float model[], int n, float peak) {
+    const int m = i_wavefitnumalignpts[n];
     const long long ta = msToSamples(f_wavefitalignpos[n]);
-    long long first = tc - static_cast<long long>(h) * m;
-    if (first < 1) first = 1;
-    const long long tries = static_cast<long long>(r + 1) * m;
+    long long first = 0, last = 0;
+    alignmentSearch(n, first, last);
     long long best = first;
     float bestCost = 0.0f;
-    for (long long o = first; o < first + tries; ++o) {
+    for (long long o = first; o <= last; ++o) {
         float cost = 0.0f;
         for (long long j = ta; j < ta + m; ++j) {
             if (j + o < 1) {

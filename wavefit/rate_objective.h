@@ -2,6 +2,7 @@
 // trial rates of one vertex, align and compare with the recordings.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace ivale {
@@ -21,6 +22,13 @@ void wave_sumofsquares(int v);
 // Alignment offset of the simulated trace `model` against slot N's
 // recording `data` (least squares over the alignment window).
 int valign(const float data[], const float model[], int n, float peak);
+// The offsets valign tries for slot N: first to last (samples of the
+// simulated trace).
+void alignmentSearch(int n, long long& first, long long& last);
+// Each slot in the fit whose alignment (at the last evaluation) ended on the
+// first or the last offset of its search, in words: the best offset may lie
+// beyond it, and the fit was held by the edge of the search.
+void alignmentEdges(std::vector<std::string>& clauses);
 
 // The per-slot steps shared by the rate and the stimulus-profile objectives:
 // for each slot in the fit, copies the stimulus rows flagged in `copyRows`

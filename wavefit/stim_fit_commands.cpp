@@ -91,7 +91,7 @@ int oneProfileEvaluation() {
     ui::setCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
     const int keptLength = ul_length;
     setFittedLength();
-    if (!askNormalisation()) return 1;
+    askNormalisation();
     for (int n = 1; n <= 5; ++n) f_wavefitstartpos[n] = f_wavefitalignpos[n];
     GetKValues();
     GetTableKValues();
@@ -130,10 +130,7 @@ int profileFit() {
         return 0;
     }
     before.keepRecordings();
-    if (!askNormalisation()) {
-        before.restore();
-        return 1;
-    }
+    askNormalisation();
     waveTextTop("Normalize...\n");
     askForLog();
     for (int n = 1; n <= 5; ++n) f_wavefitstartpos[n] = f_wavefitalignpos[n];

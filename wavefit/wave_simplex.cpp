@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "analysis/simplex.h"
 #include "analysis/simplex_search.h"
@@ -18,6 +19,7 @@
 #include "fileio/point_numbers.h"
 #include "shared/sim_settings.h"
 #include "fitlimits/fit_limit_tables.h"
+#include "fitlimits/wave_parameter_list.h"
 #include "model/grid_links.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -184,50 +186,72 @@ namespace {
 // Evaluations of the fit in progress in its finished runs.
 int fitEvaluations = 0;
 
-// The check of a claimed minimum: Levenberg-Marquardt on the residuals of
-// the slots (simulated in single precision). Rates stay positive and within
-// their limits while those are in force; every rate is a scale, as is each
-// time constant of a stimulus profile.
-void waveRange(int p, double& lo, double& hi) {
-    if (FITSTIM) {
-        if (WAVE_FITLIMITS) {
-            lo = stim_hiloparameter[p][0];
-            hi = stim_hiloparameter[p][1];
-        }
-        return;
-    }
-    lo = 0.0;
-    if (WAVE_FITLIMITS) {
-        lo = std::max(lo, wave_hiloparameter[freevertices[p]][0]);
-        hi = wave_hiloparameter[freevertices[p]][1];
-    }
-}
+// The limit table of the fit in progress: the rate fit's rows of the
+// parameter list, the profile fit's own rows.
+const double (*waveLimitTable())[2] { return FITSTIM ? stim_hiloparameter : wave_hiloparameter; }
+const int* waveLimitRows() { return FITSTIM ? nullptr : freevertices; }
 
-// Every point the search scores lies within the limits in force: a trial
-// beyond a limit is moved onto it before the objective unpacks it into the
-// model (the objective's penalty grows with the distance in the parameter's
-// own units, too slowly for a concentration in M to hold the search).
+// Every point the search scores lies within the limits in force, and a rate
+// at 0 or above: a trial beyond a limit is moved onto it before the
+// objective unpacks it into the model (the objective's penalty grows with
+// the distance in the parameter's own units, too slowly for a concentration
+// in M to hold the search).
 void waveEvaluateWithinLimits(int c) {
+    const double(*table)[2] = waveLimitTable();
+    const int* rows = waveLimitRows();
     for (int p = 1; p <= nvar; ++p) {
-        double lo = -HUGE_VAL, hi = HUGE_VAL;
-        waveRange(p, lo, hi);
+        double lo = FITSTIM ? -HUGE_VAL : 0.0, hi = HUGE_VAL;
+        if (WAVE_FITLIMITS) {
+            const double* row = table[rows ? rows[p] : p];
+            lo = std::max(lo, row[0]);
+            hi = row[1];
+        }
         if (lo <= hi) vertex[p][c] = std::clamp(vertex[p][c], lo, hi);
     }
     waveEvaluate(c);
 }
 
+// The objective of the fit in progress with no limit applied (the verdict
+// probes a limit with it): the slots' sum of squares of the column's point,
+// as its trial unpacks it, without a line of progress. The fit is over: a
+// stop asks nothing of these evaluations, which run to their end.
+void waveEvaluateUnlimited(int c) {
+    RunStopHold hold;
+    const bool evaluated = FITSTIM ? wave_stimfunc(c) : wave_func(c);
+    vertex[0][c] = evaluated ? slotSumOfSquares() : WAVE_TRIAL_PENALTY;
+}
+
+// After those probes: the model, the compared traces and their squared
+// residuals those of the best point again.
+void waveFitBack() {
+    RunStopHold hold;
+    const bool evaluated = FITSTIM ? wave_stimfunc(bestvertex) : wave_func(bestvertex);
+    if (evaluated) slotSumOfSquares();
+}
+
+// A free parameter of the waveform fit as the fit-limits panel names it (a
+// rate by its states, a stimulus-profile parameter by its role), and the
+// unit of its value.
+std::string waveRowName(int row) {
+    int from = 0, to = 0;
+    if (FITSTIM && row >= 1 && row <= 4) {
+        const char* names[5] = {"", "Amplitude 1", "Tau 1", exponential_rise ? "Rise tau" : "Amplitude 2", "Tau 2"};
+        return names[row];
+    }
+    if (!FITSTIM && row >= 1 && row <= nvar && rateOfCode(packvertices[row], from, to))
+        return "K" + std::to_string(from) + "," + std::to_string(to);
+    return "parameter " + std::to_string(row);
+}
+
+const char* waveRowUnit(int row) {
+    if (!FITSTIM || row < 1 || row > 4) return "";
+    return row == 1 || (row == 3 && !exponential_rise) ? " M" : " ms";
+}
+
+// Every rate is a scale, as is each time constant of a stimulus profile.
 bool waveScale(int p) {
     if (!FITSTIM) return true;
     return p == 2 || (p == 3 && exponential_rise) || (p == 4 && num_exponentials == 2);
-}
-
-ClaimCheck waveClaimCheck() {
-    ClaimCheck check;
-    check.residuals = slotResiduals;
-    check.precision = FLT_EPSILON;
-    check.range = waveRange;
-    check.scale = waveScale;
-    return check;
 }
 
 // Progress of the running waveform fit on the fit panel, the text box and
@@ -286,18 +310,37 @@ int wave_simplex() {
         return 2;
     }
     ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 4);
-    SimplexSearch search;
-    search.evaluate = waveEvaluateWithinLimits;
-    search.floor = slotSumOfSquaresFloor();
-    search.iterations = wave_numiterations;
-    search.localSearchCounts = true;
-    search.check = waveClaimCheck();
-    search.stop = stopAsked;
-    search.stopAfterStep = stopAsked;
-    search.pass = showPass;
-    search.passDone = showPassDone;
-    search.finish = finishRun;
-    const int result = simplexSearch(search);
+    FitProblem problem;
+    problem.evaluate = waveEvaluateWithinLimits;
+    problem.floor = slotSumOfSquaresFloor();
+    // Trial rates stay positive (a negative one becomes a tenth of its
+    // size); so do the profile's amplitudes and time constants.
+    problem.positive = true;
+    problem.scale = waveScale;
+    problem.limitTable = waveLimitTable();
+    problem.limitRows = waveLimitRows();
+    problem.limitsInForce = WAVE_FITLIMITS != 0;
+    // The check of a claimed minimum: Levenberg-Marquardt on the residuals
+    // of the slots, simulated in single precision.
+    problem.residuals = slotResiduals;
+    problem.precision = FLT_EPSILON;
+    problem.iterations = wave_numiterations;
+    problem.localSearchCounts = true;
+    problem.stop = stopAsked;
+    problem.stopAfterStep = stopAsked;
+    problem.pass = showPass;
+    problem.passDone = showPassDone;
+    problem.finish = finishRun;
+    // What the verdict reads of the fit: its parameters by name, the limits
+    // that hold them (probed with the objective unlimited, the best point
+    // put back afterwards), the alignments held at the edge of their search.
+    problem.rowName = waveRowName;
+    problem.rowUnit = waveRowUnit;
+    problem.fitted = "the fitted waveforms";
+    problem.evaluateUnlimited = waveEvaluateUnlimited;
+    problem.putFitBack = waveFitBack;
+    problem.ownDoubts = alignmentEdges;
+    const int result = simplexSearch(problem);
     fitEvaluations += numeval;
     return result;
 }

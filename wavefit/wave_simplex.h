@@ -14,7 +14,7 @@ void wavefit_firstvertex(int R);
 // One simplex run (the program's one search, analysis/simplex_search.h,
 // with the objective of the fit in progress, the fit panel's progress and
 // the stop toggle): 1 converged, 2 not converged (why:
-// lastClaimFindings().end), 3 stopped. Every point it scores lies within
+// lastFitProblem().outcome.end), 3 stopped. Every point it scores lies within
 // the limits in force.
 int wave_simplex();
 // Evaluations of the fit in progress over its runs (numeval summed, the

@@ -389,7 +389,7 @@ TEST_F(AnalyzeEventTest, TwoExponentialFitsStoppedAtTheLimitBesideTheMinimumRepo
         int result = 0, evaluations = 0;
         ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
         ui::getCtrlVal(panelHandleAn, ANALYSIS_EVALUATIONS, evaluations);
-        const ClaimFindings& found = lastClaimFindings();
+        const FitOutcome& found = lastFitProblem().outcome;
         EXPECT_GT(numeval, numiterations) << "the limit was reached";
         EXPECT_EQ(evaluations, numeval);
         EXPECT_GT(found.evaluations, 0) << "the check ran at the limit";

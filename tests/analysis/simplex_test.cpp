@@ -136,21 +136,19 @@ void rosenbrockPlusOne(int column) {
     vertex[0][column] += 1.0;
 }
 
-TEST_F(Simplex, RegisteredNewtonCheckPolishesAClaimedMinimumOfAnObjectiveOfItsOwn) {
+TEST_F(Simplex, NewtonCheckOfAFitsOwnProblemPolishesAClaimedMinimumOfAnObjectiveOfItsOwn) {
     startPlugged(rosenbrockPlusOne, -1.2, 1.0);
     fractolerance = 1e-7;
     numiterations = 3000;
-    ObjectiveCheck check;
-    check.newton = true;
-    const ObjectiveCheck kept = registerObjectiveCheck(8, check);
     firstvertex(1);
-    const int result = simplex();
-    registerObjectiveCheck(8, kept);
+    FitProblem problem = engineFitProblem();
+    problem.newton = true;
+    const int result = simplex(problem);
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(lastClaimFindings().held);
-    EXPECT_TRUE(lastClaimFindings().undeterminedRows.empty());
-    EXPECT_GT(lastClaimFindings().evaluations, 0);
-    EXPECT_GE(numeval, lastClaimFindings().evaluations);
+    EXPECT_TRUE(lastFitProblem().outcome.minimumChecked);
+    EXPECT_TRUE(lastFitProblem().outcome.undeterminedRows.empty());
+    EXPECT_GT(lastFitProblem().outcome.evaluations, 0);
+    EXPECT_GE(numeval, lastFitProblem().outcome.evaluations);
     EXPECT_NEAR(vertex[1][bestvertex], 1.0, 1e-3);
     EXPECT_NEAR(vertex[2][bestvertex], 1.0, 2e-3);
     EXPECT_LT(vertex[0][bestvertex] - 1.0, 2e-7);
@@ -482,7 +480,7 @@ TEST_F(Simplex, AResultTwoSaysTheReasonThatEndedIt) {
         numiterations = c.iterations;
         firstvertex(1);
         ASSERT_EQ(simplex(), 2);
-        EXPECT_EQ(lastClaimFindings().end, c.end);
+        EXPECT_EQ(lastFitProblem().outcome.end, c.end);
         const std::string text = fitDoubtText(engineFitDoubts(2, false, nullptr), 8);
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         EXPECT_EQ(text.find("iteration limit reached") != std::string::npos, numeval > numiterations) << text;

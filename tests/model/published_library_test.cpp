@@ -41,6 +41,8 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "shared/ratetable_state.h"
+#include "shared/wavefit_state.h"
+#include "analysis/analysis_state.h"
 #include "tests/files/panels_fixture.h"
 #include "tools/json_file.h"
 
@@ -494,6 +496,47 @@ TEST_F(PublishedLibrary, EachModelLoadsAsItsSourceGivesIt) {
         EXPECT_EQ(i_pApS, 3);
         EXPECT_EQ(CALCEQUILPROB, 0);
         EXPECT_EQ(MULTIPLESUBUNITS, 0);
+    }
+}
+
+// Each model's analysis and waveform-fit windows suit its own protocol (the
+// agonist jump from AutoStepStart to AutoStepStop in a record of ul_length
+// samples): every baseline window lies wholly before the jump; the peak is
+// searched from the jump over the whole jump; the waveform fit compares
+// every slot from the jump on, over the jump and the decay after it, within
+// the record, its simulated response aligned by a search around the
+// recording's own start; and a fit runs long enough to move several rates
+// (evaluations, restarts). Before the mend the AChR-CH82 file fitted 5 ms
+// of its 20 ms plateau from 4.5 ms, took its baseline at 2.5 ms inside the
+// jump, stopped after 10 evaluations and searched its peak over 0.01 ms at
+// 1 ms.
+TEST_F(PublishedLibrary, EachModelsAnalysisAndFitWindowsSuitItsProtocol) {
+    for (const Expected& e : EXPECTED) {
+        SCOPED_TRACE(e.id);
+        load(e);
+        const double dt = adinterval, start = AutoStepStart, stop = AutoStepStop, end = ul_length * dt;
+        auto before = [&](double from, int samples) { return from >= 0.0 && from + samples * dt <= start; };
+        EXPECT_TRUE(before(baselinepos, numbaselinepts)) << baselinepos << " ms, " << numbaselinepts;
+        EXPECT_LE(analysispos, start);
+        EXPECT_GE(analysispos + numpeaksearchpts * dt, stop);
+        EXPECT_LE(latencypos, start + dt);
+        for (int n = 1; n <= NUM_SLOTS; ++n) {
+            SCOPED_TRACE(::testing::Message() << "slot " << n);
+            EXPECT_TRUE(before(f_wavefitbaselinepos[n], i_wavefitnumbaselinepts[n])) << f_wavefitbaselinepos[n];
+            EXPECT_TRUE(before(f_wavefitconcbaselinepos[n], i_wavefitnumbaselinepts[n]))
+                << f_wavefitconcbaselinepos[n];
+            const double fitStart = f_wavefitalignpos[n], fitEnd = fitStart + i_wavefitnumfitpts[n] * dt;
+            EXPECT_LE(fitStart, start + dt);
+            EXPECT_GE(fitEnd, stop + 0.5 * (end - stop)) << "the decay after the jump is compared";
+            EXPECT_LE(fitEnd, end + 1e-6);
+            const double m = i_wavefitnumalignpts[n] * dt;
+            EXPECT_GT(m, 0.0);
+            EXPECT_LE(f_wavefitconcalignpos[n] - m, fitStart);
+            EXPECT_GT(f_wavefitconcalignpos[n] + m, fitStart);
+        }
+        EXPECT_GE(wave_numiterations, 200);
+        EXPECT_GE(wave_numrestarts, 2);
+        EXPECT_GE(i_wavefitnumfitpts[1] / std::max(wave_parse, 1), 200) << "points compared";
     }
 }
 

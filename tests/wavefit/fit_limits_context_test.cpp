@@ -195,7 +195,8 @@ TEST_F(ContextTest, SavedLimitsStayWithTheirRateAfterTheListChanged) {
 
 // A parameter file's waveform limits and fixed flags reach the fit-limits
 // panel as the file is read, so the next fit command reads them back from
-// the panel instead of what the panel showed before.
+// the panel instead of what the panel showed before; the seed shows the
+// rate the fit starts from (here keeps: the rate is fixed), not the file's.
 TEST_F(ContextTest, ParameterFileLimitsReachThePanelAndTheNextEvaluation) {
     ivale::testing::TempFolder dir;
     gridLink(1, 2, 200.0, 100.0);
@@ -222,7 +223,7 @@ TEST_F(ContextTest, ParameterFileLimitsReachThePanelAndTheNextEvaluation) {
     EXPECT_EQ(wave_fixedvar[1], 1);
     EXPECT_EQ(wave_hiloparameter[1][0], 5.0);
     EXPECT_EQ(wave_hiloparameter[1][1], 6.0);
-    EXPECT_EQ(wave_fvparameters[1], 5.5);
+    EXPECT_EQ(wave_fvparameters[1], 200.0);
     int fixedBox = 0;
     ui::getCtrlVal(panelHandleFitParam, FITPARAM_FIXED1, fixedBox);
     EXPECT_EQ(fixedBox, 1);
@@ -395,8 +396,7 @@ TEST_F(RunTest, RestartsMakeOneRunEachAndAtLeastOne) {
 
 TEST_F(RunTest, OneEvaluationShowsItsScorePerComparedPoint) {
     showSettings();
-    ui::test::queueNo();
-    ui::test::queueYes();
+    ui::test::queueNo();  // normalise
     ui::test::queueNo();  // export
     ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
     int status = 0, evaluations = 0;
@@ -415,8 +415,7 @@ TEST_F(RunTest, OneEvaluationShowsItsScorePerComparedPoint) {
 
 // The answers of a fit started with the fitting log written to `log`.
 void answerLoggedFit(const std::string& log) {
-    ui::test::queueNo();
-    ui::test::queueYes();
+    ui::test::queueNo();   // normalise
     ui::test::queueYes();  // log: yes
     ui::test::queueFile(log, true);
     ui::test::queueNo();

@@ -72,8 +72,7 @@ protected:
     // no question about fitting without them.
     static void press(int button, bool ends = true, const std::string& save = "") {
         const bool fit = button == FITDATA_START || button == FITDATA_STIMFIT;
-        uit::queueNo();    // normalise now?
-        uit::queueYes();   // proceed without normalising?
+        uit::queueNo();    // normalise now? (no: fitted as they are)
         if (fit) uit::queueNo();   // log?
         if (fit && ends && !save.empty()) {
             uit::queueYes();
@@ -121,7 +120,7 @@ void FitProtocol::expectProtocolKept(const Command& c) {
     setWaveFitEventHook(nullptr);
     ui::setCtrlVal(panelHandle, MAIN_MULTISUB, 0);
     EXPECT_EQ(uit::popups().back().text.find("Nothing was fitted") != std::string::npos, c.everyTrialFails);
-    EXPECT_GE(uit::popups().size(), 2u);   // the command ran (its questions were asked)
+    EXPECT_GE(uit::popups().size(), 1u);   // the command ran (its questions were asked)
     EXPECT_EQ(WAVEFORMFITTING, 0);
     const Protocol after = Protocol::take();
     EXPECT_EQ(after.mode, before.mode);

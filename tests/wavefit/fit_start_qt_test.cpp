@@ -74,8 +74,7 @@ struct PopupAnswers {
             ++shown[box->windowTitle().toStdString() + ": " + text];
             if (text == "Save parameter file?") ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, statusAtSave);
             if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-                const bool sayYes = text.find("proceed without normalizing") != std::string::npos ||
-                                    (normalise && text.find("normalize now") != std::string::npos);
+                const bool sayYes = normalise && text.find("normalize now") != std::string::npos;
                 (sayYes ? yes : box->button(QMessageBox::No))->click();
             } else {
                 box->accept();
@@ -156,6 +155,10 @@ void fitAndCheck(int code, int form) {
         ASSERT_EQ(i_ModelInterface, form);
         EXPECT_EQ(wave_ModelInterface, form);
     }
+    // The file's windows, limits and rates; a short search (where the fit
+    // starts from and the limits it keeps are what is checked here).
+    ui::setCtrlVal(panelHandleFitData, FITDATA_ITERATIONS, 10);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_RESTARTS, 1);
     const FitCopy before = FitCopy::take();
     int codes[FIT_LIMIT_ROWS] = {};
     const int count = waveCandidateCodes(codes);

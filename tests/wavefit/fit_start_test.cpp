@@ -94,6 +94,27 @@ TEST_F(FitStartTest, LimitsAndSeedsNeverSetFollowTheModelsRates) {
     EXPECT_EQ(K2off, 0.0);
 }
 
+// The seed column shows the rate each fit starts from: a rate changed on
+// the model after its seed was set (here 500 from a file, the model's rate
+// now 800) shows 800 when the list is built again (the fit-limits panel
+// opened, a fit started). Before the mend it showed 500 while the fit started
+// from 800.
+TEST_F(FitStartTest, SeedColumnShowsTheRateTheFitStartsFrom) {
+    wave_fvparameters[1] = 500.0;
+    wave_fvparameters[2] = 7.0;
+    gridLink(1, 2, 800.0, 50.0);
+    SetWaveFitValues();
+    ui::test::fireEvent(panelHandleFitData, FITDATA_FITLIMITS, ui::EVENT_COMMIT);
+    const double rates[2] = {800.0, 50.0};
+    for (int v = 1; v <= 2; ++v) {
+        double seed = -1.0;
+        ui::getCtrlVal(panelHandleFitParam, FITPARAM_SEED1 + v - 1, seed);
+        EXPECT_EQ(seed, rates[v - 1]) << v;
+        EXPECT_EQ(wave_fvparameters[v], rates[v - 1]) << v;
+    }
+    ui::test::fireEvent(panelHandleFitParam, FITPARAM_RETURN, ui::EVENT_COMMIT);
+}
+
 // Settings a fit cannot work with are refused before anything changes, in
 // one message that names what to change.
 TEST_F(FitStartTest, SettingsThatCannotWorkAreRefusedInOneMessageAndChangeNothing) {
@@ -238,6 +259,42 @@ TEST_F(FitStartTest, VerdictIsShownBeforeTheSaveAndExportQuestions) {
         }
     }
     ui::test::observePopups(kept);
+}
+
+// Waveforms not normalised: each command that compares them asks once
+// whether to normalise them now, and a no fits them as they are (the command
+// goes on to its end). Before the mend a no was followed by a second
+// question, whether to proceed without normalising.
+TEST_F(FitStartTest, EachCommandAsksOnceAboutNormalisingAndANoFitsTheWaveformsAsTheyAre) {
+    struct Case {
+        const char* what;
+        int button;
+        int laterQuestions;     // answered no after the normalisation question
+        const char* lastQuestion;
+    } cases[] = {{"Fit rates", FITDATA_START, 3, "Do you want to export fitted curves to ascii file?"},
+                 {"Run once", FITDATA_ONESTEP, 1, "Do you want to export fitted curves to ascii file?"},
+                 {"Fit profile", FITDATA_STIMFIT, 3, "Do you want to export fitted curves to ascii file?"},
+                 {"Run profile once", FITDATA_STIMONE, 0, "Waveforms are not normalized. Do you want to normalize now?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        loadSlot(1, LENGTH, [](double t) { return twoState(200.0, 100.0, t); }, 1e-4f);
+        wave_numiterations = 5;
+        wave_numrestarts = 1;
+        showSettings();
+        ui::test::queueNo();   // normalise now?
+        for (int q = 0; q < c.laterQuestions; ++q) ui::test::queueNo();
+        ui::test::fireEvent(panelHandleFitData, c.button, ui::EVENT_COMMIT);
+        EXPECT_EQ(ui::test::pendingAnswers(), 0);
+        ui::test::clearAnswers();
+        int asked = 0;
+        for (const auto& p : ui::test::popups()) asked += p.text.find("normaliz") != std::string::npos;
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(popupSaid("proceed without normalizing"));
+        ASSERT_FALSE(ui::test::popups().empty());
+        EXPECT_EQ(ui::test::popups().back().text, c.lastQuestion) << "the command went on to its end";
+        EXPECT_EQ(WAVEFORM_NORMALIZED, 0);
+    }
 }
 
 }  // namespace

@@ -51,18 +51,19 @@ inline void getFiveStateRates(double rates[FIVE_STATE_RATES]) {
     }
 }
 
-// Start rates of start k: each true rate times a factor between 1/10 and 10
-// (log-uniform, a fixed stream of its own).
-inline void fiveStateStart(int k, double rates[FIVE_STATE_RATES]) {
+// Start rates of start k: each rate of `truth` times a factor between 1/10
+// and 10 (log-uniform, a fixed stream of its own).
+inline void fiveStateStart(int k, const double truth[FIVE_STATE_RATES], double rates[FIVE_STATE_RATES]) {
     std::mt19937 generator(5000u + static_cast<unsigned>(k));
     std::uniform_real_distribution<double> exponent(-1.0, 1.0);
-    for (int r = 0; r < FIVE_STATE_RATES; ++r) rates[r] = FIVE_STATE_TRUTH[r] * std::pow(10.0, exponent(generator));
+    for (int r = 0; r < FIVE_STATE_RATES; ++r) rates[r] = truth[r] * std::pow(10.0, exponent(generator));
 }
+inline void fiveStateStart(int k, double rates[FIVE_STATE_RATES]) { fiveStateStart(k, FIVE_STATE_TRUTH, rates); }
 
 // The exact open probability at every sample of the pulse protocol (in
-// fp_stim row 1), the channels starting in C1.
-inline std::vector<float> fiveStateExactResponse() {
-    const double* k = FIVE_STATE_TRUTH;
+// fp_stim row 1) at the rates `truth`, the channels starting in C1.
+inline std::vector<float> fiveStateExactResponse(const double truth[FIVE_STATE_RATES] = FIVE_STATE_TRUTH) {
+    const double* k = truth;
     const enginetest::RateOf rate = [k](int i, int j, double, const double* c) {
         if (j == i + 1) return k[2 * (i - 1)] * (i <= 2 ? c[1] : 1.0);
         if (i == j + 1) return k[2 * (j - 1) + 1];
@@ -77,16 +78,17 @@ inline std::vector<float> fiveStateExactResponse() {
 }
 
 // The scheme (grid form, states 1 to 5, O4 monitored, drug 1 on C1 -> C2
-// and C2 -> C3) with its exact response in slot 1, fitted from 0.5 ms to
-// the record's end, the fit settings above. The model then holds the truth.
-inline void writeFiveStateScheme() {
+// and C2 -> C3) with its exact response at the rates `truth` in slot 1,
+// fitted from 0.5 ms to the record's end, the fit settings above. The model
+// then holds the truth.
+inline void writeFiveStateScheme(const double truth[FIVE_STATE_RATES] = FIVE_STATE_TRUTH) {
     useBindingScheme(0.1f);
     monitoredstate[3] = 0;
     monitoredstate[4] = 1;
     kconc1[2][3] = 1;
-    setFiveStateRates(FIVE_STATE_TRUTH);
+    setFiveStateRates(truth);
     for (int i = 0; i < FIVE_STATE_LENGTH; ++i) fp_stim[1][i] = fiveStatePulse(i);
-    loadResponse(FIVE_STATE_LENGTH, FIVE_STATE_LENGTH - 10, fiveStatePulse, fiveStateExactResponse());
+    loadResponse(FIVE_STATE_LENGTH, FIVE_STATE_LENGTH - 10, fiveStatePulse, fiveStateExactResponse(truth));
     fractolerance = 1e-6;
     wave_numiterations = 5000;
     wave_numrestarts = 3;

@@ -133,12 +133,15 @@ TEST_F(SlotTest, FitsRunOnTheirOwnStimulusAndSlotLoadsLeaveTheMainProtocol) {
     EXPECT_STREQ(stimulusfilename, "/data/main.stm");
     EXPECT_EQ(fp_stim[3][20], 0.25f);
 
-    // Declined: no normalisation, and not without it either.
+    // Declined at its question (the stimulus's sample interval is not the
+    // recording's: proceed?).
     showSettings();
-    ui::test::queueNo();
+    const float interval = fitstimadinterval;
+    fitstimadinterval = 2.0f * fitdataadinterval;
     ui::test::queueNo();
     ui::test::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
     ui::test::clearAnswers();
+    fitstimadinterval = interval;
     EXPECT_EQ(STIM_MODE, 4);
     EXPECT_EQ(STIMULUS_PROFILE_LOADED, 1);
     EXPECT_EQ(fp_stim[3][20], 0.25f);
@@ -650,8 +653,7 @@ TEST_F(SlotTest, FitFileTakesItsTimesFromASlotInTheFitAndHoldsOnlyComparedPoints
     wave_parse = 2;  // 400 fit points, 200 compared
     SetWaveFitValues();
     const std::string out = dir.path("run.fit");
-    ui::test::queueNo();    // normalise now?
-    ui::test::queueYes();   // proceed without normalising?
+    ui::test::queueNo();    // normalise now? (no: fitted as they are)
     ui::test::queueYes();   // export curves?
     ui::test::queueFile(out, true);
     ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
@@ -684,8 +686,7 @@ TEST_F(SlotTest, LogSaysInsertedAndSavedOnlyAfterTheParameterFileWasSaved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         showSettings();
-        ui::test::queueNo();   // normalise now?
-        ui::test::queueYes();  // proceed without normalising?
+        ui::test::queueNo();   // normalise now? (no: fitted as they are)
         ui::test::queueNo();   // log?
         ui::test::queueYes();  // save parameter file?
         if (c.path.empty())

@@ -242,11 +242,14 @@ TEST_F(ProfileCommandTest, FitGivesItsProfileToTheSlotsItFittedOnly) {
     FitStimLength[3] = 2000;
     const std::vector<float> before1 = drugOne(1), before3 = drugOne(3);
 
-    // Declined at the normalisation questions: nothing changes.
+    // Declined at its question (the stimulus's sample interval is not the
+    // recording's: proceed?): nothing changes.
     showSettings();
-    ui::test::queueNo();
+    fitstimadinterval = 2.0f * adinterval;
     ui::test::queueNo();
     ui::test::fireEvent(panelHandleFitData, FITDATA_STIMFIT, ui::EVENT_COMMIT);
+    ui::test::clearAnswers();
+    fitstimadinterval = fitdataadinterval;
     EXPECT_EQ(drugOne(1), before1);
     EXPECT_EQ(drugOne(3), before3);
 

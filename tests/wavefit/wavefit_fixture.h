@@ -169,8 +169,7 @@ protected:
     // A fit button (rate or profile fit) as the panel runs it: no
     // normalisation, no log, no parameter file, no export.
     static void pressFit(int button) {
-        ui::test::queueNo();   // normalise now?
-        ui::test::queueYes();  // proceed without normalising?
+        ui::test::queueNo();   // normalise now? (no: fitted as they are)
         ui::test::queueNo();   // log?
         ui::test::queueNo();   // save parameter file?
         ui::test::queueNo();   // export curves?
@@ -183,8 +182,7 @@ protected:
     }
     // The rate fit's one-evaluation button: no normalisation, no export.
     static void pressOneStep() {
-        ui::test::queueNo();   // normalise now?
-        ui::test::queueYes();  // proceed without normalising?
+        ui::test::queueNo();   // normalise now? (no: fitted as they are)
         ui::test::queueNo();   // export curves?
         ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
     }

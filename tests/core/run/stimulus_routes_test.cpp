@@ -16,6 +16,7 @@
 #include "shared/parameter_commands.h"
 #include "tests/core/run/protocol_agreement.h"
 #include "tests/core/run/ch82_start.h"
+#include "wavefit/wavefit_settings.h"
 
 namespace ivale {
 namespace {
@@ -51,6 +52,7 @@ protected:
         ui::setCtrlVal(panelHandleStim, STIM_EXPAMP1, 2e-5f);
         ui::setCtrlVal(panelHandleStim, STIM_EXPAMP2, 1e-5f);
         ui::setCtrlVal(panelHandleStim, STIM_EXPOFFSET, 0.0f);
+        shortenFits();
         ASSERT_TRUE(saveParameterFileAs(path("ch82.mod")));
         uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
         loadSlotOne();
@@ -58,8 +60,15 @@ protected:
     }
     void loadSlotOne() {
         loadRunIntoSlotOne();
+        shortenFits();
+    }
+    // Fits that end at once, over the first 5 ms of the response: what they
+    // find does not matter here.
+    static void shortenFits() {
         ui::setCtrlVal(panelHandleFitData, FITDATA_ITERATIONS, 3);
         ui::setCtrlVal(panelHandleFitData, FITDATA_RESTARTS, 1);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_FITPTS, 500);
+        GetWaveFitValues();
     }
 
     // One route: what a user does, with a random choice where it has one.
@@ -139,7 +148,10 @@ protected:
                  uit::queueYes();   // let the model in place go
                  menu(MAINMENU_FILE_OPENPARAMS);
              }},
-            {"published model", [=](std::mt19937&) { choosePublishedModel(CH82); }},
+            {"published model", [=](std::mt19937&) {
+                 choosePublishedModel(CH82);
+                 shortenFits();
+             }},
             {"data read at 0.02 ms", [=](std::mt19937&) {
                  uit::queueFile(path("trace.txt"));
                  uit::queueYes();
@@ -177,24 +189,22 @@ protected:
              }},
             {"run", [=](std::mt19937&) { uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT); }},
             {"fit: Run once", [=](std::mt19937&) {
-                 uit::queueNo();    // normalise?
-                 uit::queueYes();   // proceed without?
+                 uit::queueNo();    // normalise? (no: fitted as they are)
                  uit::queueNo();    // export?
                  uit::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
              }},
             {"fit: Fit rates", [=](std::mt19937&) {
-                 for (auto answer : {&uit::queueNo, &uit::queueYes, &uit::queueNo, &uit::queueNo, &uit::queueNo})
-                     answer();   // normalise? proceed without? log? save? export?
+                 for (auto answer : {&uit::queueNo, &uit::queueNo, &uit::queueNo, &uit::queueNo})
+                     answer();   // normalise? log? save? export?
                  uit::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
              }},
             {"fit: Run profile once", [=](std::mt19937&) {
-                 uit::queueNo();    // normalise?
-                 uit::queueYes();   // proceed without?
+                 uit::queueNo();    // normalise? (no: fitted as they are)
                  uit::fireEvent(panelHandleFitData, FITDATA_STIMONE, ui::EVENT_COMMIT);
              }},
             {"fit: Fit profile", [=](std::mt19937&) {
-                 for (auto answer : {&uit::queueNo, &uit::queueYes, &uit::queueNo, &uit::queueNo, &uit::queueNo})
-                     answer();   // normalise? proceed without? log? save? export?
+                 for (auto answer : {&uit::queueNo, &uit::queueNo, &uit::queueNo, &uit::queueNo})
+                     answer();   // normalise? log? save? export?
                  uit::fireEvent(panelHandleFitData, FITDATA_STIMFIT, ui::EVENT_COMMIT);
              }},
         };

@@ -1,0 +1,122 @@
+// A rate fit whose alignment search ends at the edge of its range: the
+// published AChR-CH82 model fitted to its own response (automatic step from
+// 2 to 22 ms, fitted from 2 ms over 20 ms) with K6,7 started at 800 (the
+// model's 500) and every other rate fixed, alignment on. With Sim. align at
+// 4.5 ms the offsets tried (4.1 to 4.89 ms) all lie after the response's
+// own start (2 ms): the best of them is the first, the curve is shifted
+// against the data, and the fit ends away from 500. That fit is no
+// converged one: the status is not 1 and the verdict names the alignment
+// held at the edge of its search. With Sim. align at 2 ms, the start lies
+// inside the search and the fit gives back 500. Without the mend the first
+// fit reported status 1 at K6,7 of about 308, with no word of the alignment.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis/fit_doubts.h"
+#include "fitlimits/fit_limit_panel.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "fitlimits/wave_parameter_list.h"
+#include "model/grid_links.h"
+#include "model/grid_model.h"
+#include "tests/core/run/ch82_start.h"
+#include "wavefit/rate_objective.h"
+#include "wavefit/wave_simplex.h"
+#include "wavefit/wavefit_settings.h"
+#include "shared/wavefit_state.h"
+
+namespace ivale {
+namespace {
+
+namespace uit = ui::test;
+
+class AlignmentEdge : public Ch82Start {
+protected:
+    // The model's response in slot 1; the windows on the panel: baselines
+    // from 0.5 ms (before the step), the fit from 2 ms over 2000 samples,
+    // every fifth compared, alignment over 40 samples on each side of Sim.
+    // align; 400 evaluations, 2 restarts, tolerance 1e-8.
+    void prepare(float simAlignMs) {
+        uit::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+        ASSERT_EQ(DATAPRESENT, 1);
+        loadRunIntoSlotOne();
+        const struct {
+            int control;
+            double value;
+        } settings[] = {{FITDATA_BASEPOS, 0.5},  {FITDATA_BASEPTS, 100},     {FITDATA_ALIGNPOS, 2.0},
+                        {FITDATA_FITPTS, 2000},  {FITDATA_CONCBASEPOS, 0.5}, {FITDATA_CONCALIGNPOS, simAlignMs},
+                        {FITDATA_ALIGNPTS, 40},  {FITDATA_ALIGNRANGE, 1},    {FITDATA_PARSE, 5},
+                        {FITDATA_DUAL, 0},       {FITDATA_ITERATIONS, 400},  {FITDATA_RESTARTS, 2},
+                        {FITDATA_TOLERANCE, 1e-8}, {FITDATA_ALIGN, 1},       {FITDATA_NORMALIZE, 0},
+                        {FITDATA_ALIGNCHOICE, 0}, {FITDATA_AUTOLIMITS, 0}};
+        for (const auto& s : settings) {
+            if (s.control == FITDATA_TOLERANCE) {
+                ui::setCtrlVal(panelHandleFitData, s.control, s.value);
+            } else if (s.control == FITDATA_BASEPOS || s.control == FITDATA_ALIGNPOS ||
+                       s.control == FITDATA_CONCBASEPOS || s.control == FITDATA_CONCALIGNPOS) {
+                ui::setCtrlVal(panelHandleFitData, s.control, static_cast<float>(s.value));
+            } else {
+                ui::setCtrlVal(panelHandleFitData, s.control, static_cast<int>(s.value));
+            }
+        }
+        GetWaveFitValues();
+        // K6,7 from 800, every other rate held where the model has it.
+        link = gridLinkBetween(6, 7);
+        ASSERT_GT(link, 0);
+        *gridRateOn[link] = 800.0;
+        SetKValues();
+        expmodel = 10;
+        int codes[FIT_LIMIT_ROWS] = {};
+        const int count = waveCandidateCodes(codes);
+        for (int v = 1; v <= count; ++v) {
+            wave_fixedvar[v] = codes[v] == link ? 0 : 1;
+            if (codes[v] == link) {
+                wave_hiloparameter[v][0] = 10.0;
+                wave_hiloparameter[v][1] = 1e5;
+            }
+        }
+        WAVE_FITLIMITS = WAVE_FIXED = 1;
+        keepWaveLimitsWithRates(codes);
+        SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+        uit::clearPopups();
+    }
+    // The rate fit as a user runs it: no normalising, no log, nothing saved
+    // or exported.
+    void fit() {
+        uit::queueNo();    // normalise now? (no: fitted as they are)
+        uit::queueNo();    // log?
+        uit::queueNo();    // save the parameter file?
+        uit::queueNo();    // export the fitted curves?
+        uit::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
+        uit::clearAnswers();
+    }
+    int status() const {
+        int s = 0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, s);
+        return s;
+    }
+    int link = 0;
+};
+
+TEST_F(AlignmentEdge, AnAlignmentHeldAtTheEdgeOfItsSearchIsNoConvergedFit) {
+    prepare(4.5f);
+    fit();
+    const double fitted = *gridRateOn[link];
+    const std::string said = fitDoubtText(lastFitDoubts, 10);
+    EXPECT_NE(status(), 1) << "K6,7 " << fitted << ": " << said;
+    ASSERT_FALSE(lastFitDoubts.own.empty()) << "K6,7 " << fitted << ": " << said;
+    EXPECT_NE(said.find("slot 1 aligned at the edge of its alignment search"), std::string::npos) << said;
+    EXPECT_NE(said.find("Sim. align"), std::string::npos) << said;
+}
+
+TEST_F(AlignmentEdge, WithSimAlignInsideTheSearchTheFitGivesBackTheModelsRate) {
+    prepare(2.0f);
+    fit();
+    const double fitted = *gridRateOn[link];
+    EXPECT_NEAR(fitted, 500.0, 0.5) << fitDoubtText(lastFitDoubts, 10);
+    EXPECT_EQ(status(), 1) << fitDoubtText(lastFitDoubts, 10);
+    EXPECT_TRUE(lastFitDoubts.own.empty());
+}
+
+}  // namespace
+}  // namespace ivale

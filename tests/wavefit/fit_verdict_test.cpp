@@ -1,0 +1,176 @@
+// The verdict on a rate fit whose rates end on their limits, and on fits to
+// exact data: a rate a limit holds is named as held by that limit (the fit
+// then never shows status 1 without naming it, and the others are not called
+// undetermined for it); a bounded minimum is not blamed on the data; a claim
+// of convergence stands only at the truth or at a minimum this test's own
+// local check confirms.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/fit_doubts.h"
+#include "tests/run_seeds.h"
+#include "tests/wavefit/five_state_scheme.h"
+#include "tests/wavefit/four_state_scheme.h"
+#include "tests/wavefit/rate_check.h"
+#include "wavefit_fixture.h"
+
+namespace ivale::wavefittest {
+namespace {
+
+class FitVerdict : public WaveFitTest {
+protected:
+    int status() const {
+        int s = 0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, s);
+        return s;
+    }
+    int colour() const {
+        int c = 0;
+        ui::getCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, c);
+        return c;
+    }
+    // The five-state scheme (five_state_scheme.h) with K2,1 at 100 /s in
+    // `truth`, its exact response in slot 1, fitted from start `start`
+    // (every rate 1/10 to 10 times the truth); the rates it ends at.
+    void fitFiveStatesFrom(int start, double truth[testing::FIVE_STATE_RATES],
+                           double rates[testing::FIVE_STATE_RATES]) {
+        setWindows(0.5f, testing::FIVE_STATE_LENGTH - 10, 0);
+        std::copy(testing::FIVE_STATE_TRUTH, testing::FIVE_STATE_TRUTH + testing::FIVE_STATE_RATES, truth);
+        truth[1] = 100.0;
+        testing::writeFiveStateScheme(truth);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
+        recountSlots();
+        testing::useRunSeeds(start);
+        testing::fiveStateStart(start, truth, rates);
+        testing::setFiveStateRates(rates);
+        runRateFit();
+        testing::getFiveStateRates(rates);
+    }
+    // The verdict names rate `name` as held by its lower or upper limit, in
+    // the doubts and in the text box.
+    static bool namedHeld(const std::string& name, bool upper) {
+        const std::string clause = name + " at its " + (upper ? "upper" : "lower") + " limit";
+        bool listed = false;
+        for (const HeldParameter& h : lastFitDoubts.held) listed = listed || (h.name == name && h.upper == upper);
+        return listed && textBoxSays(clause);
+    }
+};
+
+// C1 <-> O2 <-> I3 started in C1, the open state's relaxation over 95 ms at
+// 0.05 ms: the rates 1000, 200, 300 and `recovery` /s. Fitted (1000
+// evaluations, 3 restarts, tolerance 1e-8) from 500 to 650, 100, 100 and 5.
+void loadThreeStates(double recovery) {
+    auto link = [](int a, int b, double on, double off) {
+        const int n = gridLinkBetween(a, b);
+        *gridRateOn[n] = on;
+        *gridRateOff[n] = off;
+        *stateSwitch[a] = iSonoff[a] = 1;
+        *stateSwitch[b] = iSonoff[b] = 1;
+    };
+    link(1, 2, 1000.0, 200.0);
+    link(2, 3, 300.0, recovery);
+    testing::loadPulseResponse(2000, 1900, [](int) { return 0.0f; });
+    wave_numiterations = 1000;
+    wave_numrestarts = 3;
+    fractolerance = 1e-8;
+}
+
+// A user's limits that bind (K1,2 at most 700, K2,3 at most 200; K3,2 at
+// most 6, which its best value within the others, 4.4, leaves free), and a
+// rate whose truth is 0 ending on the default lower limit of 1e-3 /s, where
+// the waveforms no longer depend on it. Without the mend every such fit
+// showed status 1 in black with no word of a limit.
+TEST_F(FitVerdict, ARateOnAUsersOrTheDefaultLimitIsNamedAsHeldByIt) {
+    struct Case {
+        const char* what;
+        double recovery;
+        double upper[5];                     // upper limits of rows 1 to 4 (0: the default)
+        std::vector<std::pair<std::string, bool>> held;   // rate, at its upper limit
+        std::vector<std::string> free;       // rates no limit holds
+    };
+    const Case cases[] = {
+        {"the user's limits bind", 10.0, {0.0, 700.0, 0.0, 200.0, 6.0}, {{"K1,2", true}, {"K2,3", true}},
+         {"K2,1", "K3,2"}},
+        {"K3,2 runs to the default lower limit", 0.0, {}, {{"K3,2", false}}, {"K1,2", "K2,1", "K2,3"}},
+    };
+    for (const Case& c : cases) {
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", start " << start);
+            SetUp();
+            setWindows(0.5f, 1900, 0);
+            loadThreeStates(c.recovery);
+            for (int row = 1; row <= 4; ++row)
+                if (c.upper[row] > 0.0) wave_hiloparameter[row][1] = c.upper[row];
+            testing::useRunSeeds(start);
+            gridLink(1, 2, 500.0 + 150.0 * start, 100.0);
+            gridLink(2, 3, 100.0, 5.0);
+            runRateFit();
+            const std::string said = fitDoubtText(lastFitDoubts, 10);
+            for (const auto& [name, upper] : c.held) EXPECT_TRUE(namedHeld(name, upper)) << name << ": " << said;
+            for (const std::string& name : c.free) {
+                EXPECT_EQ(said.find(name + " at its"), std::string::npos) << said;
+                EXPECT_EQ(said.find(name + " of"), std::string::npos) << said;
+            }
+            EXPECT_EQ(said.find("do not determine"), std::string::npos) << said;
+            // Status 1 never without the held rate named: a held rate is
+            // a doubt, shown in red.
+            EXPECT_NE(status(), 1) << said;
+            EXPECT_EQ(colour(), ui::COLOR_RED);
+        }
+    }
+}
+
+// The five-state scheme with the unbinding rate K2,1 at 100 /s (five_state_
+// scheme.h otherwise), exact data, from start 204 (every rate 1/10 to 10
+// times the truth): the fit ends at a local minimum with K2,1 on its default
+// lower limit of 1e-3 /s, a sum of squares far above the truth's, where the
+// waveforms do not depend on K2,1 any more. The verdict says the limit holds
+// it; without the mend it said that the fitted waveforms do not determine
+// K2,1.
+TEST_F(FitVerdict, ABoundedLocalMinimumIsHeldByTheLimitNotLeftUndeterminedByTheData) {
+    double truth[testing::FIVE_STATE_RATES], rates[testing::FIVE_STATE_RATES];
+    fitFiveStatesFrom(204, truth, rates);
+    const std::string said = fitDoubtText(lastFitDoubts, 10);
+    ASSERT_LT(rates[1], 1.001e-3) << "the fit this test is about ends with K2,1 on its lower limit";
+    EXPECT_TRUE(namedHeld("K2,1", false)) << said;
+    EXPECT_EQ(said.find("do not determine"), std::string::npos) << said;
+    EXPECT_NE(status(), 1) << said;
+}
+
+// The five-state scheme C1-C2-C3-O4-D5 (five_state_scheme.h) with K2,1 at
+// 100 /s, exact data, 5000 evaluations, 3 restarts, tolerance 1e-6, from new
+// starts: a fit that shows status 1 ends at the truth, or at a minimum this
+// test's own check confirms: bounded Levenberg-Marquardt in the rates, its
+// differences resolved above the rounding of the simulated waveforms
+// (rate_check.h), lowers its sum of squares by less than a tenth in 300
+// evaluations. Any other end is marked in red. Without the mend these starts
+// showed status 1 with K2,1 at 0.34, 0.39 and 0.0022 /s (sums of squares of
+// 9e-6 and 9e-8, against 1e-13 at the truth), which that check lowered by a
+// quarter to a third at once: the best single step of the check of the claim
+// lowered the sum by hardly more than the rounding it allows for.
+class FiveStateVerdict : public FitVerdict, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FiveStateVerdict, StatusOneOnlyAtTheTruthOrAtAMinimumAnIndependentCheckConfirms) {
+    double truth[testing::FIVE_STATE_RATES], rates[testing::FIVE_STATE_RATES];
+    fitFiveStatesFrom(GetParam(), truth, rates);
+    const std::string rateList = ::testing::PrintToString(std::vector<double>(rates, rates + testing::FIVE_STATE_RATES));
+    if (status() != 1) {
+        EXPECT_TRUE(lastFitDoubts.any()) << rateList;
+        EXPECT_EQ(colour(), ui::COLOR_RED);
+        return;
+    }
+    EXPECT_FALSE(lastFitDoubts.any()) << rateList;
+    bool atTheTruth = true;
+    for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) atTheTruth = atTheTruth && relative(rates[r], truth[r]) < 1e-2;
+    if (atTheTruth) return;
+    const NearbyMinimum nearby = lowestNearbyBounded(truth, 300);
+    EXPECT_GT(nearby.lowest, 0.9 * nearby.start)
+        << "status 1 at a sum of squares of " << nearby.start << ", lowered to " << nearby.lowest << " at " << rateList;
+}
+
+INSTANTIATE_TEST_SUITE_P(NewStarts, FiveStateVerdict, ::testing::Values(205, 242, 251));
+
+}  // namespace
+}  // namespace ivale::wavefittest
