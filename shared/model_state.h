@@ -28,17 +28,17 @@ constexpr int DRUG_NAME_SIZE = 32;     // at most 31 characters and a zero
 extern float** k;
 // The grid form's dependence: drug flags, voltage mode, voltage parameters.
 // [1..20][1..20].
-extern IVALE_OWNED(MODEL) int** kconc1;
-extern IVALE_OWNED(MODEL) int** kconc2;
-extern IVALE_OWNED(MODEL) int** kconc3;
-extern IVALE_OWNED(MODEL) int** kconc4;
-extern IVALE_OWNED(MODEL) int** kconc5;
-extern IVALE_OWNED(MODEL) int** kconc6;
-extern IVALE_OWNED(MODEL) int** kivolt;
-extern IVALE_OWNED(MODEL) float** kvolt1;
-extern IVALE_OWNED(MODEL) float** kvolt2;
+extern IVALE_OWNED_MATRIX(MODEL, int) kconc1;
+extern IVALE_OWNED_MATRIX(MODEL, int) kconc2;
+extern IVALE_OWNED_MATRIX(MODEL, int) kconc3;
+extern IVALE_OWNED_MATRIX(MODEL, int) kconc4;
+extern IVALE_OWNED_MATRIX(MODEL, int) kconc5;
+extern IVALE_OWNED_MATRIX(MODEL, int) kconc6;
+extern IVALE_OWNED_MATRIX(MODEL, int) kivolt;
+extern IVALE_OWNED_MATRIX(MODEL, float) kvolt1;
+extern IVALE_OWNED_MATRIX(MODEL, float) kvolt2;
 // kconc[c] is kconc1 .. kconc6 for c = 1..6 (entry 0 unused).
-extern IVALE_OWNED(MODEL) int*** const kconc[7];
+extern IVALE_OWNED_MATRIX(MODEL, int)* const kconc[7];
 
 // Start occupancies, [1..20]; filled from the parameter file.
 extern float* f_initialconditions;

@@ -11,18 +11,18 @@
 
 namespace ivale {
 
-extern IVALE_OWNED(MODEL) float** Tk;       // rate i -> j, s-1 (M-1 s-1 when concentration dependent)
-extern IVALE_OWNED(MODEL) int** Tkc1;       // nonzero: multiplied by the concentration of drug 1 .. 6
-extern IVALE_OWNED(MODEL) int** Tkc2;
-extern IVALE_OWNED(MODEL) int** Tkc3;
-extern IVALE_OWNED(MODEL) int** Tkc4;
-extern IVALE_OWNED(MODEL) int** Tkc5;
-extern IVALE_OWNED(MODEL) int** Tkc6;
-extern IVALE_OWNED(MODEL) int** Tkvi;       // voltage mode: 1 exponential voltage factor, 2 stored only
-extern IVALE_OWNED(MODEL) float** Tkv1;     // valence of voltage mode 1
-extern IVALE_OWNED(MODEL) float** Tkv2;     // second voltage parameter, stored only
+extern IVALE_OWNED_MATRIX(MODEL, float) Tk;       // rate i -> j, s-1 (M-1 s-1 when concentration dependent)
+extern IVALE_OWNED_MATRIX(MODEL, int) Tkc1;       // nonzero: multiplied by the concentration of drug 1 .. 6
+extern IVALE_OWNED_MATRIX(MODEL, int) Tkc2;
+extern IVALE_OWNED_MATRIX(MODEL, int) Tkc3;
+extern IVALE_OWNED_MATRIX(MODEL, int) Tkc4;
+extern IVALE_OWNED_MATRIX(MODEL, int) Tkc5;
+extern IVALE_OWNED_MATRIX(MODEL, int) Tkc6;
+extern IVALE_OWNED_MATRIX(MODEL, int) Tkvi;       // voltage mode: 1 exponential voltage factor, 2 stored only
+extern IVALE_OWNED_MATRIX(MODEL, float) Tkv1;     // valence of voltage mode 1
+extern IVALE_OWNED_MATRIX(MODEL, float) Tkv2;     // second voltage parameter, stored only
 // Tkc[c] is Tkc1 .. Tkc6 for c = 1..6 (entry 0 unused).
-extern IVALE_OWNED(MODEL) int*** const Tkc[7];
+extern IVALE_OWNED_MATRIX(MODEL, int)* const Tkc[7];
 
 // Names of states 1 to 20 in the table form, "1" to "20" at start.
 extern IVALE_OWNED(MODEL) char TState1Label[STATE_LABEL_SIZE];
