@@ -9,6 +9,8 @@
 // held at the edge of its search. With Sim. align at 2 ms, the start lies
 // inside the search and the fit gives back 500. Without the mend the first
 // fit reported status 1 at K6,7 of about 308, with no word of the alignment.
+// A fit starts from a random simplex: each case runs from several seeds of
+// the generator, and every run ends with a result of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +22,7 @@
 #include "model/grid_links.h"
 #include "model/grid_model.h"
 #include "tests/core/run/ch82_start.h"
+#include "tests/run_seeds.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
@@ -90,6 +93,12 @@ protected:
         uit::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT);
         uit::clearAnswers();
     }
+    // A fit that ran to its end: converged or not, never left running or
+    // stopped, with the evaluations it made counted.
+    void expectEnded() const {
+        EXPECT_TRUE(status() == 1 || status() == 2) << status();
+        EXPECT_GT(waveFitEvaluations(), 0);
+    }
     int status() const {
         int s = 0;
         ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, s);
@@ -98,24 +107,45 @@ protected:
     int link = 0;
 };
 
+// The random starts of the fits: the generator's seeds of runs 0 to 3.
+constexpr int STARTS = 4;
+
 TEST_F(AlignmentEdge, AnAlignmentHeldAtTheEdgeOfItsSearchIsNoConvergedFit) {
-    prepare(4.5f);
-    fit();
-    const double fitted = *gridRateOn[link];
-    const std::string said = fitDoubtText(lastFitDoubts, 10);
-    EXPECT_NE(status(), 1) << "K6,7 " << fitted << ": " << said;
-    ASSERT_FALSE(lastFitDoubts.own.empty()) << "K6,7 " << fitted << ": " << said;
-    EXPECT_NE(said.find("slot 1 aligned at the edge of its alignment search"), std::string::npos) << said;
-    EXPECT_NE(said.find("Sim. align"), std::string::npos) << said;
+    for (int start = 0; start < STARTS; ++start) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        if (start > 0) {
+            TearDown();
+            SetUp();
+        }
+        prepare(4.5f);
+        testing::useRunSeeds(start);
+        fit();
+        expectEnded();
+        const double fitted = *gridRateOn[link];
+        const std::string said = fitDoubtText(lastFitDoubts, 10);
+        EXPECT_NE(status(), 1) << "K6,7 " << fitted << ": " << said;
+        ASSERT_FALSE(lastFitDoubts.own.empty()) << "K6,7 " << fitted << ": " << said;
+        EXPECT_NE(said.find("slot 1 aligned at the edge of its alignment search"), std::string::npos) << said;
+        EXPECT_NE(said.find("Sim. align"), std::string::npos) << said;
+    }
 }
 
 TEST_F(AlignmentEdge, WithSimAlignInsideTheSearchTheFitGivesBackTheModelsRate) {
-    prepare(2.0f);
-    fit();
-    const double fitted = *gridRateOn[link];
-    EXPECT_NEAR(fitted, 500.0, 0.5) << fitDoubtText(lastFitDoubts, 10);
-    EXPECT_EQ(status(), 1) << fitDoubtText(lastFitDoubts, 10);
-    EXPECT_TRUE(lastFitDoubts.own.empty());
+    for (int start = 0; start < STARTS; ++start) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        if (start > 0) {
+            TearDown();
+            SetUp();
+        }
+        prepare(2.0f);
+        testing::useRunSeeds(start);
+        fit();
+        expectEnded();
+        const double fitted = *gridRateOn[link];
+        EXPECT_NEAR(fitted, 500.0, 0.5) << fitDoubtText(lastFitDoubts, 10);
+        EXPECT_EQ(status(), 1) << fitDoubtText(lastFitDoubts, 10);
+        EXPECT_TRUE(lastFitDoubts.own.empty());
+    }
 }
 
 }  // namespace
