@@ -12,6 +12,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include "shared/interface_state.h"
 #include "shared/model_state.h"
 #include "shared/parameter_commands.h"
+#include "shared/panels.h"
 #include "shared/parameter_file_parts.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
@@ -76,10 +78,18 @@ std::vector<std::string> programState() {
 }
 
 // The state once the panels were read into the globals, as a save reads
-// them: the same state when every panel shows it.
+// them: the same state when every panel shows it. The form a panel shows
+// but no save reads (the waveform fit's 2D/3D switch, the rate table's
+// panel in view) is added.
 std::vector<std::string> stateAsThePanelsShowIt() {
     for (void (*step)() : parameterFileParts().takeFromPanels) step();
-    return programState();
+    std::vector<std::string> s = programState();
+    int form = -1, tableShown = -1;
+    if (panelHandleFitData > 0) ui::getCtrlVal(panelHandleFitData, FITDATA_MODEL2D, form);
+    if (panelHandleRates > 0) ui::getPanelAttribute(panelHandleRates, ui::ATTR_VISIBLE, tableShown);
+    s.push_back("2D/3D switch=" + std::to_string(form));
+    s.push_back("rate table in view=" + std::to_string(tableShown));
+    return s;
 }
 
 // The first line where two states differ, or empty.
@@ -308,6 +318,44 @@ TEST_F(MemoryCommands, ImportQubLeavesTheOldModelOrTheNewOne) {
                     [] { uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_IMPORTQUB); },
                     {"it was not imported"}, "it was imported"};
     checkAtEveryStep(c);
+}
+
+// Memory running out at the import's last message, after the table became
+// the active form with its editor in view: the grid form as it was, and
+// every panel that shows the form (the waveform fit's 2D/3D switch, the
+// rate table's panel) showing it again.
+TEST_F(MemoryCommands, AnImportThatMemoryEndsLateShowsTheOldFormOnEveryPanel) {
+    // Gives equal holding and reversal potentials a message after the model
+    // was shown.
+    const std::string path = tmp.writeText(
+        "two.mdl",
+        "1 Number of Channels\n2 Number of Classes\nAmp Sd Color (conductance info)\n0.000000 1.000000 0\n"
+        "1.200000 1.000000 1\n2 Number of States\nPr Color x y (state info)\n1.000000 0 10 20 \n0.000000 1 30 20 \n"
+        "1 Number of Connections\n1 2 1000.000000 0.000000 0 500.000000 0.000000 0 \n"
+        "0 Number of Constrain Parameters\n");
+    readModel("AMPA-RT92.mod");
+    f_voltage = -60.0f;
+    f_voltage_rev = -60.0f;
+    SetModValues();
+    ASSERT_EQ(i_ModelInterface, 1);
+    const std::vector<std::string> before = stateAsThePanelsShowIt();
+    static bool thrown = false;
+    thrown = false;
+    const auto previous = uit::observePopups([](const uit::PopupRecord& popup) {
+        if (!thrown && popup.title == "! Warning" && popup.text.find("give no conductances") != std::string::npos) {
+            thrown = true;
+            throw std::bad_alloc();
+        }
+    });
+    uit::clearPopups();
+    uit::queueFile(path);
+    uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_IMPORTQUB);
+    uit::observePopups(previous);
+    ASSERT_TRUE(thrown);
+    ASSERT_FALSE(uit::popups().empty());
+    EXPECT_NE(uit::popups().back().text.find("it was not imported"), std::string::npos) << uit::popups().back().text;
+    EXPECT_EQ(i_ModelInterface, 1);
+    EXPECT_EQ(firstDifference(stateAsThePanelsShowIt(), before), "");
 }
 
 TEST_F(MemoryCommands, ReadStimulusLeavesTheOldProtocolOrTheNewOne) {
