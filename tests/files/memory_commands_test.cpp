@@ -142,18 +142,24 @@ protected:
     }
 
     // Runs the command with the allocation after `successes` refused (-1:
-    // none) and tells how it ended.
-    static Outcome give(const Command& c, long successes) {
+    // none), or with every one from there on when `exhaust`, and tells how
+    // it ended.
+    static Outcome give(const Command& c, long successes, bool exhaust = false) {
         uit::clearAnswers();
         c.before();
         uit::clearPopups();
-        testing::failNewAfter(successes);
+        if (exhaust)
+            testing::exhaustHeapAfter(successes);
+        else
+            testing::failNewAfter(successes);
         try {
             c.give();
         } catch (const std::bad_alloc&) {
+            testing::endExhaustion();
             testing::failNewAfter(-1);
             ADD_FAILURE() << "memory running out left the command at allocation " << successes;
         }
+        testing::endExhaustion();
         Outcome o;
         o.failed = testing::newFailureCame();
         testing::failNewAfter(-1);
@@ -417,6 +423,36 @@ Command runOf(int method) {
 TEST_F(MemoryCommands, AFixedStepRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(0)); }
 TEST_F(MemoryCommands, AnAdaptiveRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(2)); }
 TEST_F(MemoryCommands, AMonteCarloRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(1)); }
+
+// A run that memory ends on a heap that stays exhausted from there on, by
+// each method: the message is the run's own and says what it kept (made
+// with the memory kept for messages let go of), never the catch-all of a
+// command that was ended.
+TEST_F(MemoryCommands, ARunOnAnExhaustedHeapSaysWhatItKept) {
+    for (int method : {0, 2, 1}) {
+        const Command c = runOf(method);
+        SCOPED_TRACE(c.name);
+        uit::clearAnswers();
+        c.before();
+        const long start = testing::newCalls();
+        ASSERT_FALSE(give(c, -1).failed);
+        const long steps = testing::newCalls() - start;
+        int runsOwn = 0;
+        const std::vector<long> points = stepsToFail(steps);
+        for (std::size_t i = 0; i < points.size(); i += 3) {
+            SCOPED_TRACE("allocation " + std::to_string(points[i]) + " of " + std::to_string(steps));
+            const Outcome o = give(c, points[i], true);
+            if (!o.failed) continue;
+            EXPECT_NE(o.memoryMessage, "");
+            EXPECT_EQ(o.memoryMessage.find("The command was ended"), std::string::npos) << o.memoryMessage;
+            if (o.memoryMessage.find("Not enough memory for this run") != std::string::npos) {
+                EXPECT_TRUE(says(o.memoryMessage, {"The run was not done", "The run was ended"})) << o.memoryMessage;
+                ++runsOwn;
+            }
+        }
+        EXPECT_GT(runsOwn, 0);
+    }
+}
 
 }  // namespace
 }  // namespace ivale
