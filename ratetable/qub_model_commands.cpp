@@ -219,8 +219,8 @@ std::vector<std::string> notInQubFile() {
 namespace {
 
 // The model as the globals hold it, on every panel an import writes: after
-// memory ran out half way through one and the model was put back. The rate
-// table's panel stays in view only while the table is the active form.
+// memory ran out half way through one and the model was put back. The form
+// is shown wherever it is (the editor in view, the waveform fit's switch).
 void showModelAsItIs() {
     SetTableKValues();
     SetupKTabkeConc();
@@ -229,7 +229,7 @@ void showModelAsItIs() {
     SetKValues();
     SetupModel();
     showStateReferences();
-    if (i_ModelInterface == 1 && panelHandleRates > 0) ui::hidePanel(panelHandleRates);
+    showEditorOf(i_ModelInterface);
 }
 
 bool importQubModelWhole(const std::string& path);

@@ -15,6 +15,7 @@ std::atomic<long> calls{0};
 std::atomic<long> beforeFailure{-1};   // allocations left before the one that fails; -1: none
 std::atomic<bool> failureCame{false};
 std::atomic<bool> exhausted{false};
+std::atomic<bool> exhaustAtFailure{false};   // the failure asked for exhausts the heap from there on
 std::atomic<long long> freedBytes{0};  // given back since the heap was exhausted, not yet given out again
 std::atomic<long> refused{0};
 
@@ -26,6 +27,11 @@ bool refuse(std::size_t size) {
         if (beforeFailure.compare_exchange_weak(left, left - 1)) {
             if (left == 0) {
                 failureCame = true;
+                if (exhaustAtFailure.exchange(false)) {
+                    freedBytes = 0;
+                    refused = 1;
+                    exhausted = true;
+                }
                 return true;
             }
             break;
@@ -69,7 +75,12 @@ void release(void* p) {
 long newCalls() { return calls.load(); }
 void failNewAfter(long successes) {
     failureCame = false;
+    exhaustAtFailure = false;
     beforeFailure = successes < 0 ? -1 : successes;
+}
+void exhaustHeapAfter(long successes) {
+    failNewAfter(successes);
+    exhaustAtFailure = successes >= 0;
 }
 bool newFailureCame() { return failureCame.load(); }
 void exhaustHeap() {
@@ -77,7 +88,10 @@ void exhaustHeap() {
     refused = 0;
     exhausted = true;
 }
-void endExhaustion() { exhausted = false; }
+void endExhaustion() {
+    exhaustAtFailure = false;
+    exhausted = false;
+}
 long refusedAllocations() { return refused.load(); }
 
 }  // namespace ivale::testing

@@ -21,6 +21,9 @@ void failNewAfter(long successes);
 bool newFailureCame();
 // From now on every allocation fails but what freed memory covers; and back.
 void exhaustHeap();
+// The same from the allocation after `successes` more on (failNewAfter's
+// failure is the first refused); -1 takes it back.
+void exhaustHeapAfter(long successes);
 void endExhaustion();
 // Allocations refused since exhaustHeap.
 long refusedAllocations();

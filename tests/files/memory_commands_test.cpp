@@ -12,6 +12,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include "shared/interface_state.h"
 #include "shared/model_state.h"
 #include "shared/parameter_commands.h"
+#include "shared/panels.h"
 #include "shared/parameter_file_parts.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
@@ -76,10 +78,18 @@ std::vector<std::string> programState() {
 }
 
 // The state once the panels were read into the globals, as a save reads
-// them: the same state when every panel shows it.
+// them: the same state when every panel shows it. The form a panel shows
+// but no save reads (the waveform fit's 2D/3D switch, the rate table's
+// panel in view) is added.
 std::vector<std::string> stateAsThePanelsShowIt() {
     for (void (*step)() : parameterFileParts().takeFromPanels) step();
-    return programState();
+    std::vector<std::string> s = programState();
+    int form = -1, tableShown = -1;
+    if (panelHandleFitData > 0) ui::getCtrlVal(panelHandleFitData, FITDATA_MODEL2D, form);
+    if (panelHandleRates > 0) ui::getPanelAttribute(panelHandleRates, ui::ATTR_VISIBLE, tableShown);
+    s.push_back("2D/3D switch=" + std::to_string(form));
+    s.push_back("rate table in view=" + std::to_string(tableShown));
+    return s;
 }
 
 // The first line where two states differ, or empty.
@@ -132,18 +142,24 @@ protected:
     }
 
     // Runs the command with the allocation after `successes` refused (-1:
-    // none) and tells how it ended.
-    static Outcome give(const Command& c, long successes) {
+    // none), or with every one from there on when `exhaust`, and tells how
+    // it ended.
+    static Outcome give(const Command& c, long successes, bool exhaust = false) {
         uit::clearAnswers();
         c.before();
         uit::clearPopups();
-        testing::failNewAfter(successes);
+        if (exhaust)
+            testing::exhaustHeapAfter(successes);
+        else
+            testing::failNewAfter(successes);
         try {
             c.give();
         } catch (const std::bad_alloc&) {
+            testing::endExhaustion();
             testing::failNewAfter(-1);
             ADD_FAILURE() << "memory running out left the command at allocation " << successes;
         }
+        testing::endExhaustion();
         Outcome o;
         o.failed = testing::newFailureCame();
         testing::failNewAfter(-1);
@@ -310,6 +326,44 @@ TEST_F(MemoryCommands, ImportQubLeavesTheOldModelOrTheNewOne) {
     checkAtEveryStep(c);
 }
 
+// Memory running out at the import's last message, after the table became
+// the active form with its editor in view: the grid form as it was, and
+// every panel that shows the form (the waveform fit's 2D/3D switch, the
+// rate table's panel) showing it again.
+TEST_F(MemoryCommands, AnImportThatMemoryEndsLateShowsTheOldFormOnEveryPanel) {
+    // Gives equal holding and reversal potentials a message after the model
+    // was shown.
+    const std::string path = tmp.writeText(
+        "two.mdl",
+        "1 Number of Channels\n2 Number of Classes\nAmp Sd Color (conductance info)\n0.000000 1.000000 0\n"
+        "1.200000 1.000000 1\n2 Number of States\nPr Color x y (state info)\n1.000000 0 10 20 \n0.000000 1 30 20 \n"
+        "1 Number of Connections\n1 2 1000.000000 0.000000 0 500.000000 0.000000 0 \n"
+        "0 Number of Constrain Parameters\n");
+    readModel("AMPA-RT92.mod");
+    f_voltage = -60.0f;
+    f_voltage_rev = -60.0f;
+    SetModValues();
+    ASSERT_EQ(i_ModelInterface, 1);
+    const std::vector<std::string> before = stateAsThePanelsShowIt();
+    static bool thrown = false;
+    thrown = false;
+    const auto previous = uit::observePopups([](const uit::PopupRecord& popup) {
+        if (!thrown && popup.title == "! Warning" && popup.text.find("give no conductances") != std::string::npos) {
+            thrown = true;
+            throw std::bad_alloc();
+        }
+    });
+    uit::clearPopups();
+    uit::queueFile(path);
+    uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_IMPORTQUB);
+    uit::observePopups(previous);
+    ASSERT_TRUE(thrown);
+    ASSERT_FALSE(uit::popups().empty());
+    EXPECT_NE(uit::popups().back().text.find("it was not imported"), std::string::npos) << uit::popups().back().text;
+    EXPECT_EQ(i_ModelInterface, 1);
+    EXPECT_EQ(firstDifference(stateAsThePanelsShowIt(), before), "");
+}
+
 TEST_F(MemoryCommands, ReadStimulusLeavesTheOldProtocolOrTheNewOne) {
     // A protocol of another interval and length, both taken at the questions.
     const int n = 5001;
@@ -369,6 +423,36 @@ Command runOf(int method) {
 TEST_F(MemoryCommands, AFixedStepRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(0)); }
 TEST_F(MemoryCommands, AnAdaptiveRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(2)); }
 TEST_F(MemoryCommands, AMonteCarloRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(1)); }
+
+// A run that memory ends on a heap that stays exhausted from there on, by
+// each method: the message is the run's own and says what it kept (made
+// with the memory kept for messages let go of), never the catch-all of a
+// command that was ended.
+TEST_F(MemoryCommands, ARunOnAnExhaustedHeapSaysWhatItKept) {
+    for (int method : {0, 2, 1}) {
+        const Command c = runOf(method);
+        SCOPED_TRACE(c.name);
+        uit::clearAnswers();
+        c.before();
+        const long start = testing::newCalls();
+        ASSERT_FALSE(give(c, -1).failed);
+        const long steps = testing::newCalls() - start;
+        int runsOwn = 0;
+        const std::vector<long> points = stepsToFail(steps);
+        for (std::size_t i = 0; i < points.size(); i += 3) {
+            SCOPED_TRACE("allocation " + std::to_string(points[i]) + " of " + std::to_string(steps));
+            const Outcome o = give(c, points[i], true);
+            if (!o.failed) continue;
+            EXPECT_NE(o.memoryMessage, "");
+            EXPECT_EQ(o.memoryMessage.find("The command was ended"), std::string::npos) << o.memoryMessage;
+            if (o.memoryMessage.find("Not enough memory for this run") != std::string::npos) {
+                EXPECT_TRUE(says(o.memoryMessage, {"The run was not done", "The run was ended"})) << o.memoryMessage;
+                ++runsOwn;
+            }
+        }
+        EXPECT_GT(runsOwn, 0);
+    }
+}
 
 }  // namespace
 }  // namespace ivale
