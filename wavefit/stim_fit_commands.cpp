@@ -33,8 +33,6 @@ namespace ivale {
 
 namespace {
 
-int panel() { return panelHandleFitData; }
-
 double U() { return strandom(1); }
 
 void logStartValues() {
