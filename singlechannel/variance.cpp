@@ -68,6 +68,19 @@ double meanOf(const Value* x, int m) {
     return sum / m;
 }
 
+// Variance of the m values from x about their least-squares straight line
+// (in double).
+template <typename Value>
+double varianceAboutLine(const Value* x, int m) {
+    const double mean = meanOf(x, m), centre = 0.5 * (m - 1);
+    double moment = 0.0, spread = 0.0;
+    for (int j = 0; j < m; ++j) {
+        moment += (j - centre) * (static_cast<double>(x[j]) - mean);
+        spread += (j - centre) * (j - centre);
+    }
+    return std::max(varianceAbout(x, m, mean) - moment * moment / spread / (m - 1), 0.0);
+}
+
 // The fraction length of `fractions` fractions of the region, or 0 when they
 // cannot be made (fewer than 2 samples each, or more fractions than variance
 // points); the region is limited to the trace first.
@@ -132,10 +145,14 @@ FilterRinging filterRinging(int start, int length, int fractions, const std::fun
         const double variance = varianceAbout(f_filter + first, m, meanOf(f_filter + first, m));
         const double share = variance > 0.0 ? std::min(ringing / variance, 1.0) : (ringing > 0.0 ? 1.0 : 0.0);
         found.shares.push_back(share);
-        found.largestShare = std::max(found.largestShare, share);
-        if (share > RINGING_SHARE) {
+        // The staircase steps where the response may change smoothly: a
+        // filter that rings within the fraction adds variance beyond that of
+        // the unfiltered trace about its straight line there, one that only
+        // takes a smooth trend off does not.
+        if (share > RINGING_SHARE && variance > varianceAboutLine(fp_output + first, m)) {
             if (found.fractions == 0) found.first = k;
             ++found.fractions;
+            found.largestShare = std::max(found.largestShare, share);
         }
     }
     return found;

@@ -25,12 +25,15 @@ bool calculateVariance(int start, int length, int fractions, bool subtract, bool
 constexpr double RINGING_SHARE = 0.1;
 // Fractions of a filtered variance calculation in which the high-pass
 // filter's ringing from the steps of the response makes up more than
-// RINGING_SHARE of the variance of f_filter about its fraction mean.
+// RINGING_SHARE of the variance of f_filter about its fraction mean, and
+// that variance exceeds the one of fp_output about its straight line in the
+// fraction (the trace shows the ringing: a smooth response whose trend the
+// filter only takes off rings in the staircase, not in the trace).
 struct FilterRinging {
     std::vector<double> shares;  // the ringing's share of each fraction's variance (at most 1)
-    int fractions = 0;           // how many shares exceed RINGING_SHARE
+    int fractions = 0;           // how many fractions have a share beyond RINGING_SHARE the trace shows
     int first = -1;              // the first of them (from 0)
-    double largestShare = 0.0;   // the largest share
+    double largestShare = 0.0;   // the largest share among them
 };
 // The ringing of the fractions calculateVariance makes of the region: the
 // course of the response, fp_output as a staircase of its means over blocks

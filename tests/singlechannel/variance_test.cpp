@@ -277,6 +277,80 @@ TEST_F(VarianceTest, SmoothResponseFilteredVarianceIsTheUnfilteredOne) {
     for (int k = 0; k < fractions; ++k) EXPECT_NEAR(filtered[k], fit_variance[k], 0.03 * fit_variance[k]) << k;
 }
 
+// Ringing is said only where the trace shows it. Responses without a step
+// (a rise and decay over several fractions) high-passed at corners well
+// above 1 Hz: the filter takes the trend off and rings from nothing, though
+// the means of neighbouring fractions differ; nothing is said, and the
+// filter's response to the exact course, computed here, leaves under a
+// twentieth of each fraction's variance. Steps between short fractions at
+// the same corners ring through the following fraction: said, and the first
+// fraction named is one where the exact course's ringing exceeds a tenth.
+TEST_F(VarianceTest, RingingIsSaidForStepsNotForASmoothResponseAtHigherCorners) {
+    struct Case {
+        const char* name;
+        double corner;        // Hz
+        double rise, decay;   // ms; 0: steps of the open probability between fractions
+        int m, fractions;
+        bool said;
+    };
+    const Case cases[] = {
+        {"smooth, 200 Hz, 20 ms fractions", 200.0, 10.0, 100.0, 200, 30, false},
+        {"smooth, 200 Hz, 50 ms fractions", 200.0, 20.0, 200.0, 500, 20, false},
+        {"smooth, 50 Hz, 50 ms fractions", 50.0, 40.0, 400.0, 500, 20, false},
+        {"steps, 200 Hz, 2 ms fractions", 200.0, 0.0, 0.0, 20, 40, true},
+        {"steps, 50 Hz, 5 ms fractions", 50.0, 0.0, 0.0, 50, 40, true},
+    };
+    adinterval = 0.1f;
+    const int channels = 100;
+    const double unitary = 1.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int start = 2000, samples = start + c.fractions * c.m + 2000;
+        auto shape = [&](int i) {
+            const double t = (i - start) * 0.1;
+            if (c.rise == 0.0) {   // from 0.05 up to 0.95 and back down, fraction by fraction
+                const int k = (i - start) / c.m;
+                return i < start || k >= c.fractions ? 0.0 : 0.05 + 0.9 * (k % 4 < 2 ? k % 4 : 4 - k % 4) / 2.0;
+            }
+            return t <= 0 ? 0.0 : std::exp(-t / c.decay) - std::exp(-t / c.rise);
+        };
+        double peak = 0.0;
+        for (int i = 0; i < samples; ++i) peak = std::max(peak, shape(i));
+        auto popen = [&](int i) { return (c.rise == 0.0 ? 1.0 : 0.9 / peak) * shape(i); };
+        channelEnsemble(samples, channels, unitary, 20240614u, popen);
+        filterOnTheVariancePanel(c.corner);
+        region(start, start + c.fractions * c.m);
+        ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, c.fractions);
+        ui::test::clearPopups();
+        commit(panelHandleVar, VAR_CALC);
+        ASSERT_EQ(numvardatapts, c.fractions);
+        EXPECT_EQ(saysTheFilterRings(), c.said);
+
+        // the filter's response to the exact course, against each fraction's filtered variance
+        std::vector<double> course(samples);
+        for (int i = 0; i < samples; ++i) course[i] = unitary * channels * popen(i);
+        ASSERT_EQ(aal::Bw_HPF(course.data(), samples, 1000.0 / adinterval, c.corner, 8, course.data()), aal::AAL_OK);
+        std::vector<double> exact(c.fractions);
+        for (int k = 0; k < c.fractions; ++k) {
+            const int first = start + k * c.m;
+            double mean = 0.0, squares = 0.0;
+            for (int j = 0; j < c.m; ++j) mean += course[first + j];
+            mean /= c.m;
+            for (int j = 0; j < c.m; ++j) squares += (course[first + j] - mean) * (course[first + j] - mean);
+            exact[k] = squares / (c.m - 1) / fit_variance[k];
+        }
+        const double largest = *std::max_element(exact.begin(), exact.end());
+        if (c.said) {
+            EXPECT_GT(largest, 3 * RINGING_SHARE);
+            const FilterRinging ringing = filterRinging(start, c.fractions * c.m, c.fractions, filterAsTheTrace);
+            ASSERT_GE(ringing.first, 0);
+            EXPECT_GT(exact[ringing.first], RINGING_SHARE) << "fraction " << ringing.first;
+        } else {
+            EXPECT_LT(largest, RINGING_SHARE / 2);
+        }
+    }
+}
+
 // N independent channels of unitary current i open with probability p(t):
 // each fraction's variance is i^2 N p (1 - p) = i I - I^2 / N, and the
 // parabola fit gives back i and N.
