@@ -60,20 +60,25 @@ double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr)
 // (the sample's value once the capacitive current is removed is multiplied
 // by it). The capacitive current Cm dVm/dt goes through the one-pole
 // low-pass of corner Fc, its state carried from sample to sample from 0
-// before the first sample (which has no capacitive term); with Fc far above
-// the sampling rate the whole current is corrected at every sample.
+// before the first sample of each episode (which has no capacitive term: the
+// jump from the end of one episode to the start of the next is no change of
+// the membrane potential); with Fc far above the sampling rate the whole
+// current is corrected at every sample.
 template <typename VoltageFactor>
-void correctTrace(float fracC, float Fc, VoltageFactor factor) {
+void correctTrace(float fracC, float Fc, int episodes, VoltageFactor factor) {
     const double vh = f_RC_voltage, rs = f_Rs, cm = f_Cm;
     const double dt = sampleSeconds(), k = lagFactor(Fc);
     const int n = samplesInUse();
+    const int episodeLength = std::max(1, n / std::max(episodes, 1));
     double previousVm = 0.0, lagged = 0.0;
     writeTraceSamples([&](float* trace) {
         for (int i = 0; i < n; ++i) {
             double current = trace[i];
             const double vm = vh - 1e-12 * current * rs;
             const double f = factor(i, vm);
-            if (i >= 1) {
+            if (i % episodeLength == 0) {
+                lagged = 0.0;
+            } else {
                 lagged += k * (cm * (vm - previousVm) / dt - lagged);
                 current -= 1e12 * fracC * lagged;
             }
@@ -120,8 +125,8 @@ const SettingBox settingBoxes[] = {
 
 }  // namespace
 
-void RsCorrection3(float fracV, float fracC, float Fc) {
-    correctTrace(fracC, Fc, [fracV](int, double vm) { return linearFactor(fracV, vm); });
+void RsCorrection3(float fracV, float fracC, float Fc, int episodes) {
+    correctTrace(fracC, Fc, episodes, [fracV](int, double vm) { return linearFactor(fracV, vm); });
 }
 
 double ivTableCurrent(double v) {
@@ -148,7 +153,7 @@ double ivTableCurrent(double v) {
 
 void RsCorrection4(float fracV, float fracC, float Fc) {
     const double atHold = ivTableCurrent(f_RC_voltage);
-    correctTrace(fracC, Fc, [fracV, atHold](int i, double vm) {
+    correctTrace(fracC, Fc, 1, [fracV, atHold](int i, double vm) {
         if (i == 0) return linearFactor(fracV, vm);
         const double atVm = ivTableCurrent(vm);
         // Where the table current is 0 there is no ratio to correct by.
@@ -422,7 +427,8 @@ void correctOnce(void (*correction)(float, float, float)) {
 int RC_FilterCorrectLinearButton(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_RIGHT_CLICK)
         return helpPopup("Correct current trace (pA) for RC filtering assuming linear IV");
-    if (event == ui::EVENT_COMMIT && ui::confirmPopup("!", CORRECT_QUESTION) == 1) correctOnce(RsCorrection3);
+    if (event == ui::EVENT_COMMIT && ui::confirmPopup("!", CORRECT_QUESTION) == 1)
+        correctOnce([](float v, float c, float f) { RsCorrection3(v, c, f); });
     return 0;
 }
 UI_CALLBACK(RC_FilterCorrectLinearButton);
@@ -574,7 +580,7 @@ int FxnFileCorrect(int, int, int event, void*, int, int) {
     takeDataFile(input);
     takeRecordedTrace(trace);
     GetRCValues();
-    RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
+    RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr, numepisodes);
     RC_CORRECTED = 1;
 
     std::string output;

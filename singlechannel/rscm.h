@@ -8,10 +8,12 @@ namespace ivale {
 
 // Corrects samples 0 .. ul_length - 1 of fp_output in place for the
 // capacitive current (fraction fracC, through a one-pole low-pass of corner
-// Fc in Hz whose state runs from sample to sample) and for the series-resistance voltage error (fraction fracV) under a
-// linear current-voltage relation through f_RC_Vreversal. Leaves
-// RC_CORRECTED to the caller.
-void RsCorrection3(float fracV, float fracC, float Fc);
+// Fc in Hz whose state runs from sample to sample, from rest at the start of
+// each of `episodes` equal episodes held end to end) and for the
+// series-resistance voltage error (fraction fracV) under a linear
+// current-voltage relation through f_RC_Vreversal. Leaves RC_CORRECTED to
+// the caller.
+void RsCorrection3(float fracV, float fracC, float Fc, int episodes = 1);
 // The same with the current-voltage relation of the table f_RC_IV.
 void RsCorrection4(float fracV, float fracC, float Fc);
 // Replaces the trace by the current a whole-cell amplifier records: from a

@@ -118,6 +118,34 @@ TEST_F(RscmTest, CapacitiveCorrectionThroughAOnePoleLowPass) {
     }
 }
 
+// A file of several episodes is corrected whole, its episodes end to end:
+// each episode is corrected as if it were alone, the filter at rest at its
+// start and no capacitive current taken from the jump between the end of one
+// episode and the start of the next.
+TEST_F(RscmTest, EachEpisodeOfAFileIsCorrectedFromRest) {
+    const int length = 300;
+    std::vector<float> episode[2];
+    for (int e = 0; e < 2; ++e) {
+        episode[e].resize(length);
+        for (int i = 0; i < length; ++i)
+            episode[e][i] = static_cast<float>((i >= 40 && i < 200 ? -900.0 + 300.0 * e : -50.0 - 400.0 * e) +
+                                               150.0 * std::sin(i * (0.05 + 0.03 * e)));
+    }
+    std::vector<float> alone[2];
+    for (int e = 0; e < 2; ++e) {
+        trace(episode[e]);
+        RsCorrection3(0.5f, 0.8f, 1000.0f);
+        alone[e].assign(fp_output, fp_output + length);
+    }
+    std::vector<float> both(episode[0]);
+    both.insert(both.end(), episode[1].begin(), episode[1].end());
+    trace(both);
+    RsCorrection3(0.5f, 0.8f, 1000.0f, 2);
+    for (int e = 0; e < 2; ++e)
+        for (int i = 0; i < length; ++i)
+            ASSERT_FLOAT_EQ(fp_output[e * length + i], alone[e][i]) << "episode " << e + 1 << ", sample " << i;
+}
+
 TEST_F(RscmTest, LinearCorrectionEdgeCases) {
     // defaults: -100 pA gives Vm = -0.099 V and becomes -100 x 0.1 / 0.099
     trace({-100.0f, -100.0f, -100.0f});
