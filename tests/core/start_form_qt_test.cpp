@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -68,7 +69,19 @@ struct Seen {
 };
 
 int runStart(const std::vector<std::string>& arguments, Seen& seen) {
-    QTimer::singleShot(300, [&seen] {
+    // Looks once the program's own event loop has run a while: the main
+    // window is shown only after the start-up dialog (which has a loop of
+    // its own), and start-up runs no loop after it.
+    QTimer poll;
+    int settled = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &seen, &settled] {
+        int mainShown = 0;
+        if (panelHandle > 0) ui::getPanelAttribute(panelHandle, ui::ATTR_VISIBLE, mainShown);
+        const bool inMainLoop =
+            mainShown && QThread::currentThread()->loopLevel() == 1 && !QApplication::activeModalWidget();
+        settled = inMainLoop ? settled + 1 : 0;
+        if (settled < 5) return;
+        poll.stop();
         seen.tableActive = QApplication::activeWindow() == windowOf(panelHandleRates);
         seen.activePanel = ui::getActivePanel();
         int visible = 0;
@@ -86,6 +99,7 @@ int runStart(const std::vector<std::string>& arguments, Seen& seen) {
         seen.tableRate = Tk[1][2];
         ui::quitUserInterface(0);
     });
+    poll.start(20);
     static char name[] = "Ivale";
     std::vector<std::string> args = arguments;
     std::vector<char*> argv{name};
