@@ -772,5 +772,67 @@ TEST_F(VarianceTest, ResponseChangingWithinFractionsIsNeverAParabolaBelowZeroCha
     EXPECT_GE(withinError, 2) << "fits whose 1/N lies within its standard error of 0";
 }
 
+// The unitary current held at its true value (the fit-limits panel's fixed
+// switch): with i held the parabola is still linear in 1/N (and the
+// baseline), so N is judged by its own least squares as in the free fit. Points
+// whose least-squares N (computed here) is negative by many standard errors
+// end at that N, said to be below 0; points of a positive N end at it,
+// converged. With and without the baseline.
+TEST_F(VarianceTest, HeldUnitaryCurrentJudgesNByItsOwnLeastSquares) {
+    const int p = panelHandleVar, fp = panelHandleFitParam, n = 25;
+    const double unitary = -2.0;
+    for (const double channels : {-400.0, 400.0}) {
+        for (int base : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "N " << channels << (base ? ", with the baseline" : ""));
+            std::mt19937 generator(31u + static_cast<unsigned>(base));
+            std::normal_distribution<double> noise(0.0, 2.0);
+            Eigen::MatrixXd design(n, 1 + base);
+            Eigen::VectorXd rest(n);
+            for (int k = 0; k < n; ++k) {
+                const double I = -300.0 * (k + 1) / n;
+                fit_current[k] = static_cast<float>(I);
+                fit_variance[k] = static_cast<float>(unitary * I - I * I / channels + 0.3 * base + noise(generator));
+                design(k, 0) = -static_cast<double>(fit_current[k]) * fit_current[k];
+                if (base) design(k, 1) = 1.0;
+                rest[k] = fit_variance[k] - unitary * fit_current[k];
+            }
+            // 1/N (and the baseline) by least squares with i held, and the
+            // standard error of 1/N
+            const Eigen::MatrixXd inverse = (design.transpose() * design).inverse();
+            const Eigen::VectorXd best = inverse * design.transpose() * rest;
+            const double residual = (design * best - rest).squaredNorm() / (n - 1 - base);
+            const double error = std::sqrt(residual * inverse(0, 0));
+            ASSERT_GT(std::fabs(best[0]), 5.0 * error) << "the points determine N";
+            ASSERT_EQ(best[0] < 0.0, channels < 0.0);
+
+            numvardatapts = n;
+            VARDATA = 2;
+            ui::setCtrlVal(p, VAR_BASEVARFIT, base);
+            ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
+            ui::setCtrlVal(fp, FITPARAM_USEFIXED, 1);
+            ui::setCtrlVal(fp, FITPARAM_FIXED1, 1);
+            ui::setCtrlVal(fp, FITPARAM_SEED1, unitary);
+            ui::setCtrlVal(fp, FITPARAM_SEED2, 100.0);
+            ui::setCtrlVal(fp, FITPARAM_SEED3, 0.0);
+            ui::test::clearPopups();
+            commit(p, VAR_FIT1);
+            const std::string said = ui::test::popups().empty() ? "" : ui::test::lastPopup().text;
+            // held as the fit engine holds a fixed parameter: within 0.05 %
+            EXPECT_NEAR(var_current, unitary, 0.0005 * std::fabs(unitary) + 1e-6) << "i stays held";
+            EXPECT_NEAR(1.0 / var_number, best[0], 0.01 * std::fabs(best[0])) << "N " << var_number;
+            EXPECT_EQ(said.find("determine"), std::string::npos) << said;
+            if (channels < 0.0) {
+                EXPECT_NE(value<int>(p, VAR_RESULTCODE), 1);
+                EXPECT_NE(said.find("is below 0: the parabola does not describe these points"), std::string::npos)
+                    << said;
+            } else {
+                EXPECT_EQ(value<int>(p, VAR_RESULTCODE), 1) << said;
+            }
+        }
+    }
+    ui::setCtrlVal(fp, FITPARAM_FIXED1, 0);
+    ui::setCtrlVal(fp, FITPARAM_USEFIXED, 0);
+}
+
 }  // namespace
 }  // namespace ivale
