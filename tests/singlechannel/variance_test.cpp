@@ -25,6 +25,7 @@
 #include "platform/aal/aal.h"
 #include "shared/rc_state.h"
 #include "singlechannel/butterworth_filter.h"
+#include "singlechannel/filter_ringing.h"
 #include "singlechannel/variance.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
@@ -349,6 +350,168 @@ TEST_F(VarianceTest, RingingIsSaidForStepsNotForASmoothResponseAtHigherCorners) 
             EXPECT_LT(largest, RINGING_SHARE / 2);
         }
     }
+}
+
+// The share of each fraction's filtered variance (fit_variance, after a
+// calculation) that the exact course of the mean current makes, through
+// the same 8-pole high-pass from rest (`filtered`) and without it.
+struct ExactShares {
+    std::vector<double> filtered, unfiltered;
+};
+template <typename Popen>
+ExactShares exactRingingShares(int samples, int start, int m, int fractions, double corner, double mean, Popen popen) {
+    std::vector<double> course(samples), through(samples);
+    for (int i = 0; i < samples; ++i) course[i] = through[i] = mean * popen(i);
+    EXPECT_EQ(aal::Bw_HPF(through.data(), samples, 1000.0 / adinterval, corner, 8, through.data()), aal::AAL_OK);
+    auto share = [&](const std::vector<double>& x, int k) {
+        const int first = start + k * m;
+        double average = 0.0, squares = 0.0;
+        for (int j = 0; j < m; ++j) average += x[first + j];
+        average /= m;
+        for (int j = 0; j < m; ++j) squares += (x[first + j] - average) * (x[first + j] - average);
+        return squares / (m - 1) / fit_variance[k];
+    };
+    ExactShares shares;
+    for (int k = 0; k < fractions; ++k) {
+        shares.filtered.push_back(share(through, k));
+        shares.unfiltered.push_back(share(course, k));
+    }
+    return shares;
+}
+
+// Smooth responses (a rise and decay of the open probability from 0, drawn
+// from a seed on the time scale of the filter: rises of 0.5 to 10 corner
+// periods, decays 2 to 10 times the rise; 20 to 30 fractions over the
+// response, sampled at least 100 times a corner period) high-passed at
+// corners from 1 to 200 Hz. Where in every fraction the filter's response
+// to the exact course, computed here, stays well within the sampling error
+// of the variance, or the filter changes the course's own share of the
+// variance by well less than that error, no ringing is said; and where the
+// course leaves a fraction's variance alone, that variance is what the
+// filter leaves of the ensemble's white noise, within 4 standard errors.
+TEST_F(VarianceTest, SmoothResponsesRingNowhereAtCornersFrom1To200Hz) {
+    const int channels = 100;
+    const double unitary = 1.5;
+    int cases = 0;
+    for (const double corner : {1.0, 10.0, 50.0, 100.0, 200.0}) {
+        // at least 100 samples a corner period (10 kHz from 100 Hz up)
+        const double dt = std::max(0.1, 10.0 / corner);   // ms
+        adinterval = static_cast<float>(dt);
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            std::mt19937 draw(seed);
+            std::uniform_real_distribution<double> u(0, 1);
+            const double rise = (0.5 + 9.5 * u(draw)) * 1000.0 / corner, decay = rise * (2.0 + 8.0 * u(draw));   // ms
+            const int fractions = 20 + static_cast<int>(10 * u(draw));
+            const int m = static_cast<int>((rise + 4.0 * decay) / dt / fractions);
+            const int start = 500, samples = start + fractions * m + 500;
+            auto shape = [&](int i) {
+                const double t = (i - start) * dt;
+                return t <= 0 ? 0.0 : std::exp(-t / decay) - std::exp(-t / rise);
+            };
+            double peak = 0.0;
+            for (int i = 0; i < samples; ++i) peak = std::max(peak, shape(i));
+            auto popen = [&](int i) { return 0.9 * shape(i) / peak; };
+            channelEnsemble(samples, channels, unitary, 1000u + seed, popen);
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", rise " << rise << " ms, decay " << decay
+                                              << " ms, " << fractions << " fractions of " << m << ", " << corner
+                                              << " Hz");
+            filterOnTheVariancePanel(corner);
+            region(start, start + fractions * m);
+            ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
+            ui::test::clearPopups();
+            commit(panelHandleVar, VAR_CALC);
+            ASSERT_EQ(numvardatapts, fractions);
+            const ExactShares exact = exactRingingShares(samples, start, m, fractions, corner, unitary * channels, popen);
+            const double error = std::sqrt(2.0 / m);
+            bool smooth = true;
+            for (int k = 0; k < fractions; ++k)
+                smooth = smooth && (exact.filtered[k] < error / 2 ||
+                                    std::fabs(exact.filtered[k] - exact.unfiltered[k]) < error / 2);
+            if (!smooth) continue;
+            ++cases;
+            EXPECT_FALSE(saysTheFilterRings()) << ui::test::lastPopup().text;
+            for (int k = 0; k < fractions; ++k) {
+                double white = 0.0, open = 0.0;
+                for (int j = 0; j < m; ++j) {
+                    const double q = popen(start + k * m + j);
+                    white += unitary * unitary * channels * q * (1 - q) / m;
+                    open += channels * q / m;
+                }
+                // (a fraction of a few openings has a variance of a
+                // skewed spread, not of this error)
+                if (open < 10.0 || exact.filtered[k] > error || exact.unfiltered[k] > error) continue;
+                white *= 1.0 - 2.0 * corner * adinterval / 1000.0;
+                EXPECT_NEAR(fit_variance[k] / white, 1.0, 4.0 * error + 0.02) << "fraction " << k;
+            }
+        }
+    }
+    EXPECT_GE(cases, 20) << "smooth cases";
+}
+
+// Steps of the open probability between fractions and inside them (at
+// drawn places, 3 to 6 per case), high-passed at 50 to 200 Hz: every
+// fraction where the filter's response to the exact course, computed here,
+// makes up a third of the filtered variance or more (and four of its
+// standard errors) is counted, and none where it makes up less than a
+// twentieth; the warning says how large the shares are.
+TEST_F(VarianceTest, StepsInsideAndBetweenFractionsAreCounted) {
+    adinterval = 0.1f;
+    const int channels = 100;
+    const double unitary = 1.5;
+    int material = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 draw(seed);
+        std::uniform_real_distribution<double> u(0, 1);
+        const int m = 100 + static_cast<int>(200 * u(draw)), fractions = 20 + static_cast<int>(10 * u(draw));
+        const int start = 500, samples = start + fractions * m + 500;
+        // step times: some on fraction boundaries, some inside fractions
+        std::vector<int> steps;
+        const int count = 3 + static_cast<int>(4 * u(draw));
+        for (int s = 0; s < count; ++s) {
+            const int k = 1 + static_cast<int>((fractions - 2) * u(draw));
+            steps.push_back(start + k * m + (s % 2 == 0 ? 0 : 1 + static_cast<int>((m - 2) * u(draw))));
+        }
+        std::sort(steps.begin(), steps.end());
+        std::vector<double> level{0.1};
+        for (std::size_t s = 0; s < steps.size(); ++s) level.push_back(0.1 + 0.8 * u(draw));
+        auto popen = [&](int i) {
+            const std::size_t s = std::upper_bound(steps.begin(), steps.end(), i) - steps.begin();
+            return level[s];
+        };
+        channelEnsemble(samples, channels, unitary, 2000u + seed, popen);
+        for (const double corner : {50.0, 100.0, 200.0}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << fractions << " fractions of " << m << ", "
+                                              << corner << " Hz");
+            filterOnTheVariancePanel(corner);
+            region(start, start + fractions * m);
+            ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
+            ui::test::clearPopups();
+            commit(panelHandleVar, VAR_CALC);
+            ASSERT_EQ(numvardatapts, fractions);
+            const std::vector<double> exact =
+                exactRingingShares(samples, start, m, fractions, corner, unitary * channels, popen).filtered;
+            const FilterRinging ringing = filterRinging(start, fractions * m, fractions, filterAsTheTrace);
+            ASSERT_EQ(ringing.counts.size(), static_cast<std::size_t>(fractions));
+            int mustCount = 0;
+            for (int k = 0; k < fractions; ++k) {
+                if (exact[k] >= std::max(1.0 / 3.0, 4.0 * std::sqrt(2.0 / m))) {
+                    ++mustCount;
+                    EXPECT_TRUE(ringing.counts[k]) << "fraction " << k << " rings by " << exact[k];
+                }
+                if (exact[k] < 0.05) {
+                    EXPECT_FALSE(ringing.counts[k]) << "fraction " << k << " rings by " << exact[k];
+                }
+            }
+            material += mustCount;
+            if (mustCount > 0) {
+                ASSERT_TRUE(saysTheFilterRings());
+                EXPECT_GE(exact[ringing.first], 0.05) << "the first fraction named rings";
+                EXPECT_NE(ui::test::lastPopup().text.find(" % of the filtered variance in"), std::string::npos)
+                    << ui::test::lastPopup().text;
+            }
+        }
+    }
+    EXPECT_GE(material, 30) << "fractions the steps make ring";
 }
 
 // N independent channels of unitary current i open with probability p(t):
