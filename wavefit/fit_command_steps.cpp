@@ -170,7 +170,7 @@ void offerExportCurves() {
     exportwavefit(rows);
 }
 
-void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
+void runOneEvaluation(void (*firstVertex)(int), int keptLength, WaveFitRestorePoint& before) {
     ui::deleteGraphPlot(panelHandleFitData, FITDATA_FITGRAPH, -1);
     whitenFitCursors();
     const int keptDisplay = i_fitwavedisplaylength;
@@ -185,6 +185,7 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
     // shown again, so that the next read of the main panel keeps it
     setRecordLength(keptLength);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    before.showTraceAgain();
 }
 
 bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength, WaveFitRestorePoint& before) {
@@ -245,6 +246,8 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         markIndicators(false);
         markFitResult(panelHandleFitData, FITDATA_STATUS, doubts);
         if (doubts.any()) waveTextTop(fitDoubtText(doubts, expmodel));
+        // The main window shows the user's trace again, not the last trial.
+        if (fitted) before.showTraceAgain();
         ui::processDrawEvents();
         if (fitted) {
             // The parameter file saved holds the user's record length, not
