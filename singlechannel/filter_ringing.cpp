@@ -85,9 +85,8 @@ Split bestSplit(const BlockSums& sums, int a, int b, int shortest) {
 // correlation widens the error of a mean over many samples (its integrated
 // correlation time, summed over a window of lags that grows with it, at
 // least five times the time summed so far; never below 1, which white noise
-// gives), and its
-// kurtosis (3 for Gaussian noise; the few openings among closed channels of
-// a record's tail give far more).
+// gives), and its kurtosis (3 for Gaussian noise; the few openings among
+// closed channels of a record's tail give far more).
 struct Noise {
     double variance = 0.0, correlation = 1.0, kurtosis = 3.0;
     // What a split's drop of the squares is measured against.
