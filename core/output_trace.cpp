@@ -43,17 +43,6 @@ struct RunBuild {
     int voltageLength = 0;
 };
 
-// The run whose occupancies y holds, as its trace was first built: Refresh
-// builds the trace from them again on that grid, with that method and that
-// voltage, whatever the settings, the method or the stimulus became since (a
-// parameter file, a recording of another interval).
-struct MadeRun {
-    bool made = false;
-    TraceGrid grid;
-    int method = 0;
-    int rk5Data = 0;
-    std::vector<float> voltage;
-};
 MadeRun lastRun;
 
 RunBuild buildOf(const MadeRun& r) {
@@ -248,6 +237,10 @@ void newRunOccupancies() {
     lastRun.rk5Data = 0;
     lastRun.voltage.clear();
 }
+
+MadeRun madeRun() { return lastRun; }
+
+void putBackMadeRun(const MadeRun& run) { lastRun = run; }
 
 void rebuildLastRun() {
     if (!lastRun.made) {

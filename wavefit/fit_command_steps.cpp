@@ -41,9 +41,21 @@ WaveFittingScope::WaveFittingScope() { WAVEFORMFITTING = 1; }
 WaveFittingScope::~WaveFittingScope() { WAVEFORMFITTING = 0; }
 
 bool anySlotLoadedForFit() {
-    for (int n = 1; n <= NUM_SLOTS; ++n)
-        if (FITDATATRACE[n]) return true;
-    return false;
+    bool any = false;
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        if (!FITDATATRACE[n]) continue;
+        any = true;
+        if (i_numcurves_to_fit[n] && FitStimLength[n] <= 0) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "Slot %d holds a recording but no stimulus: tick its stimulus box and choose the "
+                          "stimulus file the recording was made with.",
+                          n);
+            ui::messagePopup("! Error", text);
+            return false;
+        }
+    }
+    return any;
 }
 
 void offerLargerIntegrationStep() {
@@ -158,7 +170,7 @@ void offerExportCurves() {
     exportwavefit(rows);
 }
 
-void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
+void runOneEvaluation(void (*firstVertex)(int), int keptLength, WaveFitRestorePoint& before) {
     ui::deleteGraphPlot(panelHandleFitData, FITDATA_FITGRAPH, -1);
     whitenFitCursors();
     const int keptDisplay = i_fitwavedisplaylength;
@@ -173,6 +185,7 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
     // shown again, so that the next read of the main panel keeps it
     setRecordLength(keptLength);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    before.showTraceAgain();
 }
 
 bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength, WaveFitRestorePoint& before) {
@@ -233,6 +246,8 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         markIndicators(false);
         markFitResult(panelHandleFitData, FITDATA_STATUS, doubts);
         if (doubts.any()) waveTextTop(fitDoubtText(doubts, expmodel));
+        // The main window shows the user's trace again, not the last trial.
+        if (fitted) before.showTraceAgain();
         ui::processDrawEvents();
         if (fitted) {
             // The parameter file saved holds the user's record length, not

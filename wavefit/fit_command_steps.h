@@ -9,7 +9,9 @@ namespace ivale {
 
 class WaveFitRestorePoint;
 
-// True when some slot holds a loaded recording.
+// True when some slot holds a loaded recording and every slot in the fit
+// holds its stimulus; a slot in the fit without one is named in a message
+// (and false).
 bool anySlotLoadedForFit();
 // Fixed-step integration with a step below half the sample interval: offers
 // to raise it to adinterval / 2.
@@ -43,13 +45,14 @@ void offerSaveParameters();
 void offerExportCurves();
 // Evaluates the model once at the start vertex (first vertex with -1) and
 // shows the fitted traces with status -1 and one evaluation; puts keptLength
-// back as the record length.
-void runOneEvaluation(void (*firstVertex)(int), int keptLength);
+// back as the record length and the main window's trace as `before` kept it.
+void runOneEvaluation(void (*firstVertex)(int), int keptLength, WaveFitRestorePoint& before);
 // Runs a fit to its end: restarts of the first vertex, the simplex and the
 // extraction of the best vertex until the simplex stops or the restarts are
 // used up (with the fit indicators, the stop control and the log; each
-// message shown once). A fit that ends normally shows the fitted traces,
-// puts keptLength back as the record length (the parameter file it offers
+// message shown once). A fit that ends normally shows the fitted traces
+// (and the main window the trace it showed before the fit, not the last
+// trial), puts keptLength back as the record length (the parameter file it offers
 // to save holds it), offers to save and export, lists the fitted model on
 // the Q panel when it is shown and returns true. A fit that is stopped or fits nothing (every trial failed,
 // which is said; or no free parameter) puts everything back as `before` kept

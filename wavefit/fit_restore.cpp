@@ -8,12 +8,13 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
-#include "core/engine_panel.h"
+#include "core/output_trace.h"
 #include "shared/interface_state.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "core/settings_panels.h"
 #include "shared/held_trace.h"
+#include "shared/main_graph.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "shared/parameter_file_parts.h"
@@ -78,6 +79,8 @@ struct WaveFitRestorePoint::Kept {
     int traceLength = 0;
     HeldTrace held;                                   // the trace's grid
     std::vector<std::vector<float>> occupancies;      // y of the switched-on states
+    MadeRun run;                                      // the run Refresh builds from
+    char simulated = 0, parsed = 0, corrected = 0, filtered = 0;   // what the trace is
     int toggles[NUM_SLOTS + 1][2] = {};               // the slots' data and stimulus toggles
     int normaliseDimmed = 0;                          // the normalise toggle, dimmed once normalised
     FitLimitPanelView fitLimits;
@@ -129,6 +132,11 @@ WaveFitRestorePoint::WaveFitRestorePoint() : kept_(std::make_unique<Kept>()) {
     if (y)
         for (int s = 1; s <= NUM_STATES; ++s)
             if (*stateSwitch[s]) kp.occupancies[s].assign(y[s] + 1, y[s] + 1 + kp.traceLength + 1);
+    kp.run = madeRun();
+    kp.simulated = SIMULATED;
+    kp.parsed = PARSE;
+    kp.corrected = RC_CORRECTED;
+    kp.filtered = RC_FILTERED;
     for (int n = 1; n <= NUM_SLOTS; ++n) {
         ui::getCtrlVal(panelHandleFitData, FITDATA_DATA1 + n - 1, kp.toggles[n][0]);
         ui::getCtrlVal(panelHandleFitData, FITDATA_STIM1 + n - 1, kp.toggles[n][1]);
@@ -181,7 +189,7 @@ void WaveFitRestorePoint::restore() {
     showFitLimitPanelView(kp.fitLimits);
     UpdateWaveFittingPanel();
     putBackValues();
-    if (DATAPRESENT && panelHandle > 0) enginePlotWholeTrace(false);
+    drawTrace();
 }
 
 void WaveFitRestorePoint::putBackValues() {
@@ -192,7 +200,7 @@ void WaveFitRestorePoint::putBackValues() {
         std::copy_n(kp.rates.begin() + (i - 1) * NUM_STATES, NUM_STATES, rateRow(i));
 }
 
-void WaveFitRestorePoint::putBackArrays() {
+void WaveFitRestorePoint::putBackTrace() {
     const Kept& kp = *kept_;
     writeTraceSamples([&kp](float* trace) { putBack(trace, MAXDATAPTS, kp.trace); });
     setTracePresent(kp.tracePresent);
@@ -200,6 +208,29 @@ void WaveFitRestorePoint::putBackArrays() {
     if (y)
         for (int s = 1; s <= NUM_STATES; ++s)
             if (!kp.occupancies[s].empty()) std::copy(kp.occupancies[s].begin(), kp.occupancies[s].end(), y[s] + 1);
+    putBackMadeRun(kp.run);
+    SIMULATED = kp.simulated;
+    PARSE = kp.parsed;
+    RC_CORRECTED = kp.corrected;
+    RC_FILTERED = kp.filtered;
+}
+
+void WaveFitRestorePoint::showTraceAgain() {
+    putBackTrace();
+    drawTrace();
+}
+
+void WaveFitRestorePoint::drawTrace() {
+    if (panelHandle <= 0) return;
+    if (DATAPRESENT)
+        drawMainGraphTrace(fp_output, traceLength(), ui::COLOR_BLACK, false);
+    else
+        clearMainGraph();
+}
+
+void WaveFitRestorePoint::putBackArrays() {
+    const Kept& kp = *kept_;
+    putBackTrace();
     if (kp.recordingsKept)
         for (int n = 1; n <= NUM_SLOTS; ++n)
             if (slotDataWritten[n]) putBack(fp_output_fit[n], SLOT_SAMPLES, kp.recordings[n]);

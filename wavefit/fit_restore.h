@@ -25,10 +25,18 @@ public:
     void keepFitArrays();
     // Puts everything kept back and shows it on the panels.
     void restore();
+    // Puts the trace the main window held back (its samples, grid,
+    // occupancies, the run Refresh builds from and what the trace is) and
+    // draws it afresh, or clears the graph when there was none: after a fit
+    // or a comparison the main window shows the model's own run (or the
+    // recording) again, not the last trial of the fit at the fit's length.
+    void showTraceAgain();
 
 private:
     void putBackValues();   // the model and the settings
+    void putBackTrace();    // the trace
     void putBackArrays();   // the trace and the slots
+    void drawTrace();       // the trace held on the main graph afresh (none: the graph cleared)
     struct Kept;
     std::unique_ptr<Kept> kept_;
 };

@@ -186,6 +186,7 @@ int rateFit() {
 int oneEvaluation() {
     if (!anySlotLoadedForFit()) return 0;
     if (!check_peakfit_order()) return 1;
+    WaveFitRestorePoint before;   // the main window's trace, shown again after the comparison
     WaveFittingScope fitting;
     GetWaveFitValues();
     UpdateWaveFittingPanel();
@@ -205,7 +206,7 @@ int oneEvaluation() {
     clearTraceSamples();
     SetupFitWaveformLoad();
     LoadWaveFitArrays();
-    runOneEvaluation(wavefit_firstvertex, keptLength);
+    runOneEvaluation(wavefit_firstvertex, keptLength, before);
     const long long points = pointsInFit();
     ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? vertex[0][0] / static_cast<double>(points) : 0.0);
     offerExportCurves();

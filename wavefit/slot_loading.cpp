@@ -53,19 +53,20 @@ void takeStimulusIntoSlot(int n, const std::string& path, const StimulusRead& fi
     FitStimLength[n] = r;
     ui::setCtrlVal(panel(), stimToggle(n), 1);
     ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
-    reportSlotStimulusFile(path, r);
+    reportSlotStimulusFile(path, file);
     ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(path));
 }
 
-// Reads a waveform and then its stimulus into slot n. Both files are read
-// aside first: a cancel or a refused file of either leaves the slots, the
-// trace settings and the file names as they were (false).
+// Reads a waveform and then its stimulus into slot n, each file read aside
+// first. A cancel or a refused file of the waveform leaves the slots, the
+// trace settings and the file names as they were (false). The waveform read
+// is the slot's whatever becomes of the stimulus question that follows: a
+// cancel or a refused file there leaves the slot without a stimulus, which
+// its stimulus box reads.
 bool loadSlot(int n) {
-    std::string dataPath, stimPath;
+    std::string dataPath;
     TraceRead trace;
-    StimulusRead stimulus;
-    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, dataPath, trace)) ||
-        !showReadResult(chooseSlotStimulus(stimPath, stimulus))) {
+    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, dataPath, trace))) {
         ui::setCtrlVal(panel(), dataToggle(n), 0);   // the toggle shows the slot as it was
         return false;
     }
@@ -90,7 +91,23 @@ bool loadSlot(int n) {
     } else if (n == 1) {
         resetNormalisation();
     }
-    takeStimulusIntoSlot(n, stimPath, stimulus);
+    std::string stimPath;
+    StimulusRead stimulus;
+    if (showReadResult(chooseSlotStimulus(stimPath, stimulus))) {
+        takeStimulusIntoSlot(n, stimPath, stimulus);
+    } else {
+        // The recording is the slot's; the stimulus an earlier recording
+        // left in its rows is not its own.
+        zeroSlotStim(n);
+        FitStimLength[n] = 0;
+        ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, 0);
+        ui::setCtrlVal(panel(), stimToggle(n), 0);
+        ui::setCtrlVal(panel(), stimLabel(n), "");
+        char line[120];
+        std::snprintf(line, sizeof line,
+                      "  No stimulus read for slot %d: tick its stimulus box to read the stimulus file.", n);
+        waveTextAppend(line);
+    }
     return true;
 }
 
@@ -138,11 +155,18 @@ void recountSlots() {
     ui::setCtrlVal(panel(), FITDATA_NUMWAVES, i_totnumfitcurves);
 }
 
-void reportSlotStimulusFile(const std::string& path, int samples) {
+void reportSlotStimulusFile(const std::string& path, const StimulusRead& file) {
     char line[400];
-    std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", path.c_str(), samples,
+    std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", path.c_str(), file.n,
                   static_cast<double>(fitstimadinterval));
     waveTextAppend(line);
+    if (file.fileSamples > file.n) {
+        std::snprintf(line, sizeof line,
+                      "  (the first %d of the file's %d points per profile: more than a slot's recording and fit "
+                      "use)",
+                      file.n, file.fileSamples);
+        waveTextAppend(line);
+    }
 }
 
 void LoadFitNStim(int n) {
@@ -178,6 +202,9 @@ void FxnClearWaveforms() {
     }
     i_totnumfitcurves = 0;
     for (int n = 1; n <= NUM_SLOTS; ++n) i_numcurves_to_fit[n] = 0;
+    // "Waveforms" counts the slots loaded: none now (the rows it enabled
+    // stay enabled).
+    ui::setCtrlVal(panel(), FITDATA_NUMWAVES, 0);
 }
 
 // ---------------------------------------------------------------- callbacks

@@ -77,6 +77,7 @@ bool profileFormFits() {
 int oneProfileEvaluation() {
     if (!check_peakfit_order()) return 1;
     if (!profileFormFits()) return 1;
+    WaveFitRestorePoint before;   // the main window's trace, shown again after the comparison
     prepareWorkingStimulus();
     SetModValues();
     WaveFittingScope fitting;
@@ -97,7 +98,7 @@ int oneProfileEvaluation() {
     clearTraceSamples();
     SetupFitWaveformLoad();
     LoadWaveFitArrays();
-    runOneEvaluation(wavestimfit_firstvertex, keptLength);
+    runOneEvaluation(wavestimfit_firstvertex, keptLength, before);
     return 0;
 }
 
