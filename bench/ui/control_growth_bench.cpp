@@ -48,24 +48,29 @@ TestPanels& panels() {
 // A line as long as a line of the waveform fit's text box.
 const std::string LINE = "eval#1234 ssq=1.234e-03 fres=5.678e-07 k's= 1.000e+07, 2.000e+02";
 
-void perUnit(benchmark::State& state, const char* name) {
-    state.counters[name] =
-        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// `state.range(0)` times `add`, each iteration from the control as `start`
+// leaves it (not timed); the time per addition as the counter `unit`.
+template <class Start, class Add>
+void oneAtATime(benchmark::State& state, const char* unit, Start start, Add add) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        start();
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i) add();
+    }
+    state.counters[unit] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void textBoxLines(benchmark::State& state, int at) {
     const TestPanels& p = panels();
-    const int n = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        ui::resetTextBox(p.main, p.log, "");
-        state.ResumeTiming();
-        for (int i = 0; i < n; ++i) ui::insertTextBoxLine(p.main, p.log, at, LINE);
-    }
+    oneAtATime(
+        state, "per_line", [&] { ui::resetTextBox(p.main, p.log, ""); },
+        [&] { ui::insertTextBoxLine(p.main, p.log, at, LINE); });
     int lines = 0;
     ui::getNumTextBoxLines(p.main, p.log, lines);
-    if (lines != n) state.SkipWithError("lines went missing");
-    perUnit(state, "per_line");
+    if (lines != int(state.range(0))) state.SkipWithError("lines went missing");
 }
 
 void BM_TextBoxLinesAtTheEnd(benchmark::State& state) { textBoxLines(state, -1); }
@@ -77,29 +82,22 @@ BENCHMARK(BM_TextBoxLinesAtTheTop)->Arg(4000)->Arg(40000)->Unit(benchmark::kMill
 // The table starts with its 1000 rows of 3 columns.
 void BM_TableRowsAtTheEnd(benchmark::State& state) {
     const TestPanels& p = panels();
-    const int n = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        int rows = 0;
-        ui::getNumTableRows(p.tables, p.results, rows);
-        if (rows > 1000) ui::deleteTableRows(p.tables, p.results, 1001, -1);
-        state.ResumeTiming();
-        for (int i = 0; i < n; ++i) ui::insertTableRows(p.tables, p.results, -1, 1);
-    }
-    perUnit(state, "per_row");
+    oneAtATime(
+        state, "per_row",
+        [&] {
+            int rows = 0;
+            ui::getNumTableRows(p.tables, p.results, rows);
+            if (rows > 1000) ui::deleteTableRows(p.tables, p.results, 1001, -1);
+        },
+        [&] { ui::insertTableRows(p.tables, p.results, -1, 1); });
 }
 BENCHMARK(BM_TableRowsAtTheEnd)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_ListItemsAtTheEnd(benchmark::State& state) {
     const TestPanels& p = panels();
-    const int n = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        ui::clearListCtrl(p.main, p.models);
-        state.ResumeTiming();
-        for (int i = 0; i < n; ++i) ui::insertListItem(p.main, p.models, -1, "Model", "model.mod");
-    }
-    perUnit(state, "per_item");
+    oneAtATime(
+        state, "per_item", [&] { ui::clearListCtrl(p.main, p.models); },
+        [&] { ui::insertListItem(p.main, p.models, -1, "Model", "model.mod"); });
 }
 BENCHMARK(BM_ListItemsAtTheEnd)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
