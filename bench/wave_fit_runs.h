@@ -2,6 +2,7 @@
 // benchmarks that time fits.
 #pragma once
 
+#include "shared/main_graph.h"
 #include "shared/simplex_work_area.h"
 #include "shared/wavefit_state.h"
 #include "wavefit/wave_simplex.h"
@@ -9,7 +10,8 @@
 namespace ivale::benchfit {
 
 // The runs of a waveform fit as the Start button makes them (wave_numrestarts
-// of them); numeval of every run summed into `evaluations`.
+// of them, the main graph cleared of the run's traces after each); numeval
+// of every run summed into `evaluations`.
 inline int waveFitRuns(double& evaluations) {
     int result = 0;
     for (inumrestart = 2; inumrestart < wave_numrestarts + 2;) {
@@ -17,6 +19,7 @@ inline int waveFitRuns(double& evaluations) {
         result = wave_simplex();
         evaluations += numeval;
         wave_extract(1);
+        clearMainGraph();
     }
     return result;
 }
