@@ -13,6 +13,9 @@
 #include "core/startup.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#ifdef IVALE_HAVE_QT
+#include "platform/ui/qt/ui_qt.h"
+#endif
 #include "shared/panels.h"
 #include "shared/wavefit_state.h"
 #include "tests/run_seeds.h"
@@ -24,16 +27,20 @@ namespace {
 
 using namespace ivale;
 
-// The program's panels as start-up loads them (headless front end: the
-// run time's own work, without a front end's drawing), the fitting panel
-// shown.
+// The program's panels as start-up loads them, on the Qt front end
+// (offscreen) where the build has it, not shown: what is timed is the fit
+// and the controls it changes, their mirrors in the front end's widgets
+// included, without the drawing of windows.
 void startProgramOnce() {
     static const int started = [] {
+#ifdef IVALE_HAVE_QT
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ui::installQtFrontend();
+#endif
         initSharedState();
         ui::setProgramDirectory(IVALE_RUNTIME_DIR);
         if (ui::initRunTime(0, nullptr) != 0 || loadPanels() != 0) return -1;
         formatTables();
-        ui::displayPanel(panelHandleFitData);
         return 0;
     }();
     if (started != 0) std::abort();
