@@ -27,8 +27,8 @@ constexpr double COLLINEAR = 1e-10;
 constexpr std::size_t MAX_JACOBIAN_ENTRIES = 25'000'000;
 // Tenfold probes of a parameter from its bound into its range at most.
 constexpr int MAX_BOUND_PROBES = 12;
-// A value below this fraction of the size its parameter is typically moved
-// by counts as 0 for the size of a probe.
+// A value of a parameter that is no scale below this fraction of the size it
+// is typically moved by counts as 0 for the size of a probe.
 constexpr double NEGLIGIBLE_SIZE = 1e-9;
 // A parameter the data leave undetermined this near a bound (relative to
 // the bound) may be one that the bound holds.
@@ -95,12 +95,14 @@ private:
     double lower(int j) const { return j < static_cast<int>(p_.lower.size()) ? p_.lower[j] : -HUGE_VAL; }
     double upper(int j) const { return j < static_cast<int>(p_.upper.size()) ? p_.upper[j] : HUGE_VAL; }
     // The size a parameter is probed and judged by: its value, or where that
-    // is 0, or so small beside the size the parameter is typically moved by
-    // that a step relative to it could show no effect (a minimum of 1e-19
-    // that a limit at 0 left), that typical size.
+    // is 0, or (for a parameter that is no scale, judged absolutely) so small
+    // beside the size it is typically moved by that a step relative to it
+    // could show no effect (a minimum of 1e-19 that a limit at 0 left), that
+    // typical size.
     double size(int j, double x) const {
         const double typical = j < static_cast<int>(p_.typical.size()) ? p_.typical[j] : 0.0;
-        if (x != 0.0 && !(std::fabs(x) < NEGLIGIBLE_SIZE * typical)) return std::fabs(x);
+        const bool negligible = !scale(j) && std::fabs(x) < NEGLIGIBLE_SIZE * typical;
+        if (x != 0.0 && !negligible) return std::fabs(x);
         if (typical > 0.0) return typical;
         return 1.0;
     }
