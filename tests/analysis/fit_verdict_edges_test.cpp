@@ -11,7 +11,10 @@
 // the mend the Hill fits ended on the flat line (sum of squares about 400
 // times the least) saying "goodness of fit below 0; EC50 at its lower
 // limit", and the two-exponential fits on the limit (five times the least)
-// saying "Tau2 at its upper limit".
+// saying "Tau2 at its upper limit". Two Hill fits claimed convergence, with
+// no doubt said, at three and two times the least sum of squares: Min, left
+// at 1e-19 by its limit at 0, was probed by a step relative to that value,
+// which showed no effect.
 #include <cmath>
 #include <functional>
 #include <random>
@@ -86,6 +89,8 @@ TEST_F(FitVerdictEdges, AHillFitLeavesAFlatLineAtItsEc50LimitAndNamesNoLimitThat
         {"ran onto the flat line, Max up to 1000 pA", {6, 1000.0, 1e-12}, nullptr},
         {"ran onto the flat line, Max up to 350 pA", {12, 350.0, 1e-12}, nullptr},
         {"ran onto the flat line, Min pressed to 0 on the way", {29, 1000.0, 1e-12}, nullptr},
+        {"Min left at 1e-19 by its limit at 0", {25, 1000.0, 1e-12}, nullptr},
+        {"Min left at 2e-15 by its limit at 0, Max up to 350 pA", {23, 350.0, 1e-12}, nullptr},
         {"control: EC50 kept above its least by the limit", {6, 1000.0, 3e-5}, "EC50 at its lower limit"},
     };
     for (const Case& c : cases) {
