@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/fit_doubts.h"
+#include "tests/analysis/least_squares.h"
 #include "tests/run_seeds.h"
 #include "tests/wavefit/five_state_scheme.h"
 #include "tests/wavefit/four_state_scheme.h"
@@ -270,50 +271,33 @@ TEST_F(FitVerdict, RatesFastForTheIntegrationStepAreSaidToBeSo) {
         // minimum, which therefore belongs to the step.
         const int n = i_wavefitnumplotpts[1];
         for (int i = 0; i < testing::FIVE_STATE_LENGTH; ++i) fp_stim[1][i] = testing::fiveStatePulse(i);
-        auto residuals = [&](const Eigen::VectorXd& lnRates) {
-            double k[testing::FIVE_STATE_RATES];
-            for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) k[r] = std::exp(lnRates(r));
-            const std::vector<float> exact = testing::fiveStateExactResponse(k);
-            Eigen::VectorXd e(n);
-            for (int i = 0; i < n; ++i) e(i) = static_cast<double>(exact[5 + i]) - fp_fitarray[1][1][i];
-            return e;
+        std::vector<double> sample(n), recorded(n);
+        double fitted = 0.0;
+        for (int i = 0; i < n; ++i) {
+            sample[i] = 5 + i;
+            recorded[i] = fp_fitarray[1][1][i];
+            const double r = static_cast<double>(fp_fitarray[1][2][i]) - recorded[i];
+            fitted += r * r;
+        }
+        // The exact response of the rates e^lnRates at sample t, computed
+        // once for each set of rates.
+        Eigen::VectorXd cachedAt;
+        std::vector<float> cached;
+        auto exact = [&](const Eigen::VectorXd& lnRates, double t) {
+            if (cachedAt.size() != lnRates.size() || cachedAt != lnRates) {
+                double k[testing::FIVE_STATE_RATES];
+                for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) k[r] = std::exp(lnRates(r));
+                cached = testing::fiveStateExactResponse(k);
+                cachedAt = lnRates;
+            }
+            return static_cast<double>(cached[static_cast<int>(t)]);
         };
         Eigen::VectorXd x(testing::FIVE_STATE_RATES);
         for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) x(r) = std::log(rates[r]);
-        double fitted = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double r = static_cast<double>(fp_fitarray[1][2][i]) - fp_fitarray[1][1][i];
-            fitted += r * r;
-        }
-        Eigen::VectorXd e = residuals(x);
-        double lambda = 1e-3;
-        for (int iteration = 0; iteration < 200; ++iteration) {
-            Eigen::MatrixXd J(n, testing::FIVE_STATE_RATES);
-            for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) {
-                Eigen::VectorXd y = x;
-                y(r) += 1e-6;
-                J.col(r) = (residuals(y) - e) / 1e-6;
-            }
-            const Eigen::MatrixXd A = J.transpose() * J;
-            const Eigen::VectorXd g = J.transpose() * e;
-            bool stepped = false;
-            for (int tries = 0; tries < 10 && !stepped; ++tries) {
-                Eigen::MatrixXd D = A;
-                D.diagonal() *= 1.0 + lambda;
-                const Eigen::VectorXd y = x - D.ldlt().solve(g);
-                const Eigen::VectorXd ey = residuals(y);
-                if (ey.squaredNorm() < e.squaredNorm()) {
-                    x = y;
-                    e = ey;
-                    lambda = std::max(lambda / 10.0, 1e-12);
-                    stepped = true;
-                } else {
-                    lambda *= 10.0;
-                }
-            }
-            if (!stepped) break;
-        }
-        EXPECT_LT(e.squaredNorm(), 0.5 * fitted) << "the exact model lies far lower near the fitted rates";
+        x = fittest::referenceLeastSquares(sample, recorded, x, exact);
+        double lowered = 0.0;
+        for (int i = 0; i < n; ++i) lowered += (exact(x, sample[i]) - recorded[i]) * (exact(x, sample[i]) - recorded[i]);
+        EXPECT_LT(lowered, 0.5 * fitted) << "the exact model lies far lower near the fitted rates";
         const std::size_t fast = said.find("are fast for the integration step (0.025 ms)");
         ASSERT_NE(fast, std::string::npos) << said;
         const std::size_t named = said.rfind("K3,4 of ", fast);
