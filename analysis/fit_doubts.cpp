@@ -100,13 +100,15 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem) {
     };
     const FitOutcome& found = problem.outcome;
     auto idle = [&found](int p) {
-        return found.minimumChecked && std::find(found.idleRows.begin(), found.idleRows.end(), p) != found.idleRows.end();
+        const std::vector<int>& rows = found.idleRows;
+        return found.minimumChecked && std::find(rows.begin(), rows.end(), p) != rows.end();
     };
     auto hold = [&](int p, bool upper) {
         if (isHeld(p)) return;
         std::string note;
         if (idle(p))
-            note = std::string(", where ") + problem.fitted + " no longer depend on it: the fit may have stopped in a local minimum";
+            note = std::string(", where ") + problem.fitted +
+                   " no longer depend on it: the fit may have stopped in a local minimum";
         d.held.push_back({p, upper, nameOf(problem, p), note});
     };
     auto nearerUpper = [best](int p, double lo, double hi) {

@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "analysis/simplex.h"
+#include "engine/dimensions.h"
 #include "engine/run_progress.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "fitlimits/wave_parameter_list.h"
 #include "model/working_rates.h"
-#include "engine/dimensions.h"
 #include "shared/sim_settings.h"
 #include "shared/wavefit_state.h"
 #include "wavefit/rate_objective.h"
@@ -80,7 +79,8 @@ bool onALimit(int p, int c) {
     if (!WAVE_FITLIMITS) return false;
     const double* limits = wave_hiloparameter[freevertices[p]];
     const double x = vertex[p][c];
-    return std::fabs(x - limits[0]) <= 1e-3 * std::fabs(limits[0]) || std::fabs(x - limits[1]) <= 1e-3 * std::fabs(limits[1]);
+    return std::fabs(x - limits[0]) <= 1e-3 * std::fabs(limits[0]) ||
+           std::fabs(x - limits[1]) <= 1e-3 * std::fabs(limits[1]);
 }
 
 std::string format(const char* pattern, double value) {
@@ -103,8 +103,8 @@ void ratesFastForTheStep(std::vector<int>& rows, std::string& clause) {
     // The fit is over: these evaluations run to their end.
     RunStopHold hold;
     const double atStep = squaresAtStep(best, f_integrationsteps);   // the model now holds the best point
-    const float fine = static_cast<float>(std::max(1e3 * ACCURATE_STEP / fastestExits(dependence), 1e-8));
-    const double reference = squaresAtStep(best, std::min(fine, f_integrationsteps));
+    const double fine = std::max(1e3 * ACCURATE_STEP / fastestExits(dependence), f_integrationsteps / FINEST_STEP);
+    const double reference = squaresAtStep(best, static_cast<float>(std::min<double>(fine, f_integrationsteps)));
     // The model and the fitted curves of the best point again.
     squaresAtStep(best, f_integrationsteps);
     const double change = std::fabs(reference - atStep);

@@ -26,6 +26,10 @@ constexpr double FAST_FOR_STEP = 0.25;
 // same step as the fit's and agree with it where both are far from the
 // model.)
 constexpr double ACCURATE_STEP = 0.5;
+// That step is at most this many times shorter than the fit's (a rate run
+// off to the top of its range would otherwise ask for millions of steps per
+// sample).
+constexpr double FINEST_STEP = 64.0;
 constexpr double STEP_SHAPES_FIT = 0.1;
 
 // For the rate fit that ended last (its best point in column bestvertex), with

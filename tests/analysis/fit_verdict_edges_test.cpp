@@ -130,8 +130,8 @@ TEST_F(FitVerdictEdges, TwoExponentialsTryTheOtherOrderUnderALimitOfOneTimeConst
         const char* says;
     };
     const Case cases[] = {
-        {"Tau2 up to 5 ms, start 0", 1e9, 5.0, 0},
-        {"Tau2 up to 5 ms, start 4", 1e9, 5.0, 4},
+        {"Tau2 up to 5 ms, start 0", 1e9, 5.0, 0, nullptr},
+        {"Tau2 up to 5 ms, start 4", 1e9, 5.0, 4, nullptr},
         {"control: both up to 5 ms, one held in either order", 5.0, 5.0, 0, "at its upper limit"},
     };
     for (const Case& c : cases) {

@@ -296,7 +296,10 @@ TEST_F(FitVerdict, RatesFastForTheIntegrationStepAreSaidToBeSo) {
         for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) x(r) = std::log(rates[r]);
         x = fittest::referenceLeastSquares(sample, recorded, x, exact);
         double lowered = 0.0;
-        for (int i = 0; i < n; ++i) lowered += (exact(x, sample[i]) - recorded[i]) * (exact(x, sample[i]) - recorded[i]);
+        for (int i = 0; i < n; ++i) {
+            const double r = exact(x, sample[i]) - recorded[i];
+            lowered += r * r;
+        }
         EXPECT_LT(lowered, 0.5 * fitted) << "the exact model lies far lower near the fitted rates";
         const std::size_t fast = said.find("are fast for the integration step (0.025 ms)");
         ASSERT_NE(fast, std::string::npos) << said;
