@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analysis/fit_problem.h"
-#include "analysis/search_end.h"
+#include "engine/search_end.h"
 #include "analysis/simplex.h"
 
 namespace ivale {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/search_end.h"
+#include "engine/search_end.h"
 
 namespace ivale {
 

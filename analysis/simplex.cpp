@@ -343,11 +343,6 @@ double convergenceFloor(const ExpModelEntry* entry) {
 
 }  // namespace
 
-double simplexSpread(double fw, double fb, double floor) {
-    const double denominator = std::fabs(fw) + std::fabs(fb) + std::max(floor, std::numeric_limits<double>::min());
-    return 2.0 * std::fabs(fw - fb) / denominator;
-}
-
 double dataSumOfSquaresFloor(const float* data, int n) {
     constexpr double resolution = std::numeric_limits<float>::epsilon();
     double sum = 0.0;

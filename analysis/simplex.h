@@ -48,12 +48,6 @@ void refcon(int column, float coefficient);
 void localsearch(int column, int p, float factor);
 void report();
 
-// Convergence test of the search (analysis/simplex_search.h): the spread 2 |fw - fb| / (|fw| + |fb| + floor) of the objective
-// between the worst and the best vertex, relative so that it means the same
-// whatever the scale of the objective (a spectrum in pA2/Hz, a likelihood, a
-// response in pA). `floor` is the objective's own zero: differences of
-// objectives below it are rounding, not progress.
-double simplexSpread(double fw, double fb, double floor);
 // Floor of a least-squares objective on `n` data values: the sum of squares
 // of their own rounding, (FLT_EPSILON y)^2 summed, below which single
 // precision data tell no fit from another. It scales with the data, and an

@@ -4,15 +4,12 @@
 // read and write. The engine itself is in analysis/simplex.h.
 #pragma once
 
+#include "engine/simplex_search.h"
+
 namespace ivale {
 
 constexpr int MAXFITPTS = 17000;    // capacity of each row of fitarray
 constexpr int MAXVERTEX = 100;      // rows and columns of vertex
-constexpr int MAXFITVARS = MAXVERTEX - 3;  // vertices, column sums and trial need nvar + 3 columns
-// Objectives above MAXOBJECTIVE (or undefined) are replaced by CAPPEDOBJECTIVE
-// so that comparisons stay finite and ordered.
-constexpr double MAXOBJECTIVE = 1e80;
-constexpr double CAPPEDOBJECTIVE = 1e40;
 
 // ---------------------------------------------------------------- work area
 // vertex[p][v]: row 0 the objective of column v, rows 1..nvar its parameters;

@@ -10,7 +10,7 @@
 
 #include "analysis/fit_readouts.h"
 #include "analysis/fit_doubts.h"
-#include "analysis/search_end.h"
+#include "engine/search_end.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
