@@ -100,7 +100,8 @@ void fitEvent(bool redisplay) {
     const int an = panelHandleAn;
     if (redisplay) drawZoomBox();
     lastResponseFitDoubts = FitDoubts{};
-    if (loadfitarray() < 0) {
+    CurveFit fit;
+    if (loadfitarray(fit) < 0) {
         zeroFitResults();
         i_numfitplotpts = 0;
         return;
@@ -108,9 +109,9 @@ void fitEvent(bool redisplay) {
     int result = 0;
     {
         RunWork work(StopToggle::Analysis);
-        result = simplexRuns(2, numrestarts + 2);
+        result = simplexRuns(fit, 2, numrestarts + 2);
     }
-    lastResponseFitDoubts = engineFitDoubts(result, true, hiloparameter);
+    lastResponseFitDoubts = curveFitDoubts(fit, result, hiloparameter);
     showFitResultCode(result, &lastResponseFitDoubts);
     storeFitCurve();
 

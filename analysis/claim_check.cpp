@@ -25,7 +25,7 @@ constexpr int CONFIRMATION_EVALUATIONS = 150;
 
 // The bounds the check keeps row p to: the limits in force, and 0 below a
 // rate.
-void checkRange(const FitProblem& problem, int p, double& lo, double& hi) {
+void checkRange(const WaveSearchProblem& problem, int p, double& lo, double& hi) {
     lo = -HUGE_VAL;
     hi = HUGE_VAL;
     double a = 0.0, b = 0.0;
@@ -41,7 +41,7 @@ void checkRange(const FitProblem& problem, int p, double& lo, double& hi) {
 // starting simplex gives each parameter a size for its finite-difference
 // step where its value is 0.
 MinimumCheckResult checkClaimAt(SearchRun& run, int b, int steps) {
-    const FitProblem& f = run.problem;
+    const WaveSearchProblem& f = run.problem;
     MinimumCheckProblem problem;
     problem.parameters = nvar;
     problem.leastSquares = f.residuals != nullptr;
@@ -101,7 +101,7 @@ int polishSteps(const SearchRun& run) { return std::max(POLISH_STEPS, (run.limit
 
 bool checkClaim(SearchRun& run, int b, int steps) {
     const MinimumCheckResult c = checkClaimAt(run, b, steps);
-    FitOutcome& found = run.problem.outcome;
+    WaveSearchOutcome& found = run.problem.outcome;
     numeval += c.evaluations;
     found.evaluations += c.evaluations;
     if (c.unchecked) {
@@ -151,7 +151,7 @@ bool checkAtLimit(SearchRun& run, int b) {
 }
 
 bool looksDegenerate(const SearchRun& run, int b) {
-    const FitOutcome& found = run.problem.outcome;
+    const WaveSearchOutcome& found = run.problem.outcome;
     return (found.minimumChecked && !found.undeterminedRows.empty()) || run.undetermined(b);
 }
 

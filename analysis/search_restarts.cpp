@@ -19,7 +19,7 @@ namespace {
 // Move of parameter p from x by about `delta` that stays inside its range
 // (when it has one): away from the nearer end, at most as far as the
 // farther end.
-double stepWithinRange(const FitProblem& problem, int p, double x, double delta) {
+double stepWithinRange(const WaveSearchProblem& problem, int p, double x, double delta) {
     double lo = 0.0, hi = 0.0;
     if (!limitRange(problem, p, lo, hi)) return x + delta;
     if (x + delta <= hi) return x + delta;
@@ -57,7 +57,7 @@ void keepClaim(SearchRun& run, int b) {
 }  // namespace
 
 void forgetCheck(SearchRun& run) {
-    FitOutcome& found = run.problem.outcome;
+    WaveSearchOutcome& found = run.problem.outcome;
     found.minimumChecked = false;
     found.undeterminedRows.clear();
     found.boundRows.clear();
@@ -139,7 +139,7 @@ bool leaveDegenerate(SearchRun& run, int b) {
 // fresh simplex of the full starting size. The lower of the two ends is
 // kept.
 bool tryOtherOrder(SearchRun& run, int b) {
-    const FitOutcome& found = run.problem.outcome;
+    const WaveSearchOutcome& found = run.problem.outcome;
     if (run.reordered || !run.problem.otherOrder || !found.minimumChecked || found.boundRows.empty()) return false;
     SearchPoint start;
     if (!run.problem.otherOrder(b, start.x)) return false;

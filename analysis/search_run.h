@@ -13,7 +13,7 @@
 // files only.
 #pragma once
 
-#include "analysis/fit_problem.h"
+#include "analysis/simplex_search.h"
 #include "shared/simplex_work_area.h"
 
 namespace ivale {
@@ -27,8 +27,8 @@ struct SearchPoint {
 void takePoint(SearchPoint& point, int column);
 
 struct SearchRun {
-    explicit SearchRun(FitProblem& p) : problem(p) {}
-    FitProblem& problem;
+    explicit SearchRun(WaveSearchProblem& p) : problem(p) {}
+    WaveSearchProblem& problem;
 
     // The objective of a column, each point weighed as a restart point.
     void evaluate(int column);

@@ -13,7 +13,7 @@ namespace {
 // limits in force is a penalised point, never converged, and nothing the
 // check found elsewhere holds for it.
 void keepEarlierClaim(SearchRun& run) {
-    const FitProblem& f = run.problem;
+    const WaveSearchProblem& f = run.problem;
     const SearchPoint& claimed = run.claimed;
     const int b = bestvertex;
     if (!(claimed.found && claimed.objective < vertex[0][b])) return;
@@ -56,7 +56,7 @@ SearchEnd whyItEnded(const SearchRun& run, int best, bool degenerate, bool leftL
 void settleEnd(SearchRun& run) {
     bestvertex = firstLowestColumn();
     keepEarlierClaim(run);
-    const FitProblem& f = run.problem;
+    const WaveSearchProblem& f = run.problem;
     // A point the fit's own measure finds undetermined is no minimum the fit
     // can report, whatever the check found there.
     const bool degenerate = looksDegenerate(run, bestvertex);

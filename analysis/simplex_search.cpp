@@ -13,16 +13,11 @@ namespace ivale {
 
 namespace {
 
-// Set while the engine's own search runs. A likelihood over many dwell times
-// takes a while: a stop seen before an evaluation there skips it, and the
-// point scores nothing, so that it is never taken for a better one.
-bool searching = false;
-
 // The run in progress; its evaluations are weighed as restart points.
 SearchRun* active = nullptr;
 
 // The problem of the search that ended last.
-FitProblem last;
+WaveSearchProblem last;
 
 // Every vertex at the best column's point: a simplex that can no longer move.
 bool collapsed(int best) {
@@ -34,12 +29,7 @@ bool collapsed(int best) {
     return true;
 }
 
-void evaluate(int column) {
-    if (active)
-        active->evaluate(column);
-    else
-        evaluateColumn(column);
-}
+void evaluate(int column) { active->evaluate(column); }
 
 double positiveRate(double x) { return active ? active->positiveRate(x) : x; }
 
@@ -99,16 +89,8 @@ bool SearchRun::untrusted(int column) const {
 
 double SearchRun::positiveRate(double x) const { return (problem.positive && x < 0.0) ? std::fabs(x) / 10.0 : x; }
 
-const FitProblem& lastFitProblem() { return last; }
-void forgetLastFit() { last.outcome = FitOutcome{}; }
-
-void evaluateColumn(int column) {
-    if (searching && runProgressTick(static_cast<double>(numeval) / std::max(1, numiterations))) {
-        vertex[0][column] = HUGE_VAL;
-        return;
-    }
-    sumofsquares(column);
-}
+const WaveSearchProblem& lastWaveSearchProblem() { return last; }
+void forgetLastFit() { last.outcome = WaveSearchOutcome{}; }
 
 int firstLowestColumn() {
     int best = 0;
@@ -201,7 +183,7 @@ bool endAtLimit(SearchRun& run, int b) {
 // Reflection, then expansion or contraction and shrink; false when a stop
 // came after a step.
 bool moveWorst(SearchRun& run, int previousBest, int nextWorst) {
-    const FitProblem& f = run.problem;
+    const WaveSearchProblem& f = run.problem;
     auto stoppedAfterStep = [&] { return f.stopAfterStep && f.stopAfterStep(); };
     const int worst = run.worst, best = run.best;
     refcon(worst, -1.0f);
@@ -231,7 +213,7 @@ bool moveWorst(SearchRun& run, int previousBest, int nextWorst) {
 
 // The passes of the search until it ends (run.stopped when a stop ended it).
 void searchPasses(SearchRun& run) {
-    const FitProblem& f = run.problem;
+    const WaveSearchProblem& f = run.problem;
     for (bool done = false; !done;) {
         // A long fit keeps the window live; a stop ends it as the evaluation
         // limit does, with the best point found so far.
@@ -281,14 +263,13 @@ void searchPasses(SearchRun& run) {
 
 }  // namespace
 
-int simplexSearch(FitProblem& problem) {
+int simplexSearch(WaveSearchProblem& problem) {
     numeval = 1;
     CONVERGE = 0;
-    problem.outcome = FitOutcome{};
+    problem.outcome = WaveSearchOutcome{};
     SearchRun run(problem);
     SearchRun* const outer = active;
     active = &run;
-    searching = problem.evaluate == evaluateColumn;
     run.limit = problem.iterations;
     run.computeColumnSums();
     for (int v = 0; v < ndim; v++) run.noteAdmissible(v);
@@ -297,7 +278,6 @@ int simplexSearch(FitProblem& problem) {
 
     searchPasses(run);
 
-    searching = false;
     settleEnd(run);
     active = outer;
     last = problem;

@@ -5,9 +5,12 @@
 // go on from, and the fit's doubts name the parameter.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace ivale {
+
+struct FitPoints;
 
 // A parameter that a column leaves undetermined, and the row it cannot be
 // told from (0: none).
@@ -32,15 +35,14 @@ constexpr double PARABOLA_FLAT_FRACTION = 0.005;
 constexpr double CORNER_BEYOND_FACTOR = 10.0;
 constexpr double CORNERS_EQUAL_FRACTION = 0.01;
 
-// Column `column` of the work area against the loaded points (fitarray rows 0
-// and 1, numfitpts), for the switches in force (BASEVARFIT,
-// TWOCOMPONENTLORENTZIAN).
-UndeterminedParameter undeterminedParabolaParameter(int column);
-UndeterminedParameter undeterminedLorentzianParameter(int column);
+// The point x of a fit against its fitted points, with or without the
+// parabola's baseline term or the second Lorentzian.
+UndeterminedParameter undeterminedParabolaParameter(const FitPoints& points, std::span<const double> x);
+UndeterminedParameter undeterminedLorentzianParameter(const FitPoints& points, bool two, std::span<const double> x);
 
-// Why the parameter is undetermined, in words naming it by its row name in
-// `context`, for the column's values; empty when none is.
-std::string undeterminedParabolaText(int column);
-std::string undeterminedLorentzianText(int column);
+// Why the parameter is undetermined, in words naming it by its row name,
+// for the point's values; empty when none is.
+std::string undeterminedParabolaText(const FitPoints& points, std::span<const double> x);
+std::string undeterminedLorentzianText(const FitPoints& points, bool two, std::span<const double> x);
 
 }  // namespace ivale

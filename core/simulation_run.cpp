@@ -282,10 +282,9 @@ void autoAnalyzeSegment(RunState& run) {
         integral = analyzeintegral(fp_output, a, traceLength(), baseline);
         analyzerisetime();
         analyzefracdecay();
-        if (expmodel != 0) {
-            loadfitarray();
-            simplexRuns(2, numrestarts + 2);
-        }
+        // A fit window that holds no point fits nothing.
+        CurveFit fit;
+        if (expmodel != 0 && loadfitarray(fit) == 0) simplexRuns(fit, 2, numrestarts + 2);
     }
     // An event counts, and joins the series' mean and variance, only when its
     // row reached the results file, which is named only then.

@@ -65,6 +65,7 @@ struct SimplexRun {
     bool stopAfterStep() const { return problem.stopAfterStep && problem.stopAfterStep(s); }
 
     int limit = 0;   // numeval at which this run's budget ends
+    bool ending = false;   // the search is settling its end: no evaluation is skipped
     int worst = 0, best = 0;
     bool stopped = false;
 

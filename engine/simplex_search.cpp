@@ -43,7 +43,7 @@ bool SimplexRun::range(int p, double& lo, double& hi) const {
 }
 
 void SimplexRun::evaluate(int column) {
-    if (problem.skipEvaluation && problem.skipEvaluation(s)) {
+    if (!ending && problem.skipEvaluation && problem.skipEvaluation(s)) {
         s.vertex(0, column) = HUGE_VAL;
         return;
     }
@@ -305,6 +305,7 @@ SimplexResult simplexSearch(const SimplexProblem& problem, const SimplexStart& s
 
     if (n > 0) searchPasses(run);
 
+    run.ending = true;
     settleEnd(run);
     SimplexResult& r = run.found;
     r.best = s.bestvertex;

@@ -156,9 +156,9 @@ struct SimplexProblem {
     std::function<bool(const SimplexState&)> stop;
     // Polled also after the reflection and after a contraction.
     std::function<bool(const SimplexState&)> stopAfterStep;
-    // Polled before each evaluation: true scores the point HUGE_VAL without
-    // evaluating it (a stop seen there, so that it is never taken for a
-    // better one).
+    // Polled before each evaluation of the passes: true scores the point
+    // HUGE_VAL without evaluating it (a stop seen there, so that it is never
+    // taken for a better one). The end of the search scores what it needs.
     std::function<bool(const SimplexState&)> skipEvaluation;
     // Before every pass (after the stop poll) and after it: progress.
     std::function<void(const SimplexState&)> pass, passDone;

@@ -18,7 +18,6 @@ int expmodel = 1;
 
 float fitarray[5][MAXFITPTS];
 int numfitpts = 210;
-double fitmodel[MAXFITPTS];
 float sumsquarestot = 0.0f;
 float goodnessoffit = 0.0f;
 double fitsumofsquares = 0.0;

@@ -34,15 +34,6 @@ extern int numfitpts;            // points in use (210), at most MAXFITPTS
 // numfitpts held to 0 .. MAXFITPTS: the points a model, objective or
 // read-out may touch.
 inline int fitPointsInUse() { return numfitpts < 0 ? 0 : (numfitpts > MAXFITPTS ? MAXFITPTS : numfitpts); }
-// The model of the column evaluated last in double, points 0..numfitpts-1:
-// the objective compares these with the data, so that data riding on a large
-// offset keep their small residuals; row 2 holds the same values stored as
-// float. setFitModel writes a point into both.
-extern double fitmodel[MAXFITPTS];
-inline void setFitModel(int i, double value) {
-    fitmodel[i] = value;
-    fitarray[2][i] = static_cast<float>(value);
-}
 extern float sumsquarestot;      // sum of squares about their mean of the points read out last
 extern float goodnessoffit;      // 1 - SS / sumsquarestot of the last read-out
 // Sum of squares of the last read-out without limit and fixed penalties.

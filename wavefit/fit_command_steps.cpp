@@ -238,7 +238,7 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         // undetermined, the status in red and a line of the text box saying
         // why; only then the offers to save and export what the user has
         // seen.
-        const FitDoubts doubts = fitVerdict(lastFitProblem(), fitted ? result : 3);
+        const FitDoubts doubts = waveFitVerdict(fitted ? result : 3);
         if (fitted) ShowCurrentFittedTrace();
         ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, result);
         ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, waveFitEvaluations());

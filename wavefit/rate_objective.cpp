@@ -273,7 +273,4 @@ void wave_sumofsquares(int v) {
     scoreColumn(v, evaluated, wave_hiloparameter, freevertices);
 }
 
-// The engine scores the waveform context (code 10) with this objective.
-[[maybe_unused]] static const bool waveObjectiveRegistered = (registerObjective(10, wave_sumofsquares), true);
-
 }  // namespace ivale

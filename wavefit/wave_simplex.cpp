@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/simplex.h"
+#include "analysis/fit_doubts.h"
 #include "analysis/simplex_search.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
@@ -311,7 +311,7 @@ int wave_simplex() {
         return 2;
     }
     ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 4);
-    FitProblem problem;
+    WaveSearchProblem problem;
     problem.evaluate = waveEvaluateWithinLimits;
     problem.floor = slotSumOfSquaresFloor();
     // Trial rates stay positive (a negative one becomes a tenth of its
@@ -345,6 +345,54 @@ int wave_simplex() {
     const int result = simplexSearch(problem);
     fitEvaluations += numeval;
     return result;
+}
+
+FitDoubts waveFitVerdict(int result) {
+    const WaveSearchProblem& last = lastWaveSearchProblem();
+    FitProblem problem;
+    SimplexProblem& search = problem.search;
+    search.positive = last.positive;
+    search.precision = last.precision;
+    search.tolerance = fractolerance;
+    search.limitsInForce = last.limitsInForce;
+    for (int p = 1; p <= nvar; ++p) {
+        const double* row = last.limitTable ? last.limitTable[last.limitRows ? last.limitRows[p] : p] : nullptr;
+        search.lower.push_back(row ? row[0] : 0.0);
+        search.upper.push_back(row ? row[1] : 0.0);
+    }
+    problem.rowName = waveRowName;
+    problem.rowUnit = waveRowUnit;
+    problem.fitted = last.fitted;
+    if (last.evaluateUnlimited) {
+        problem.objectiveUnlimited = [](std::span<double> x) {
+            const int scratch = ndim + 1;
+            double kept[MAXVERTEX];
+            for (int q = 0; q <= nvar; ++q) kept[q] = vertex[q][scratch];
+            for (int q = 1; q <= nvar; ++q) vertex[q][scratch] = x[q - 1];
+            waveEvaluateUnlimited(scratch);
+            const double value = vertex[0][scratch];
+            for (int q = 0; q <= nvar; ++q) vertex[q][scratch] = kept[q];
+            return value;
+        };
+    }
+    problem.putFitBack = waveFitBack;
+    problem.ownDoubts = alignmentEdges;
+    problem.methodDoubt = [](std::span<const double>, std::vector<int>& rows, std::string& clause) {
+        ratesFastForTheStep(rows, clause);
+    };
+    FitEnd end;
+    end.result = result;
+    end.end = last.outcome.end;
+    end.minimumChecked = last.outcome.minimumChecked;
+    end.undeterminedRows = last.outcome.undeterminedRows;
+    end.boundRows = last.outcome.boundRows;
+    end.idleRows = last.outcome.idleRows;
+    const int best = bestvertex >= 0 && bestvertex < MAXVERTEX ? bestvertex : 0;
+    for (int p = 1; p <= nvar; ++p) {
+        end.best.push_back(vertex[p][best]);
+        end.readOut.push_back(vertex[p][0]);
+    }
+    return fitVerdict(problem, end);
 }
 
 void startWaveFitEvaluations() { fitEvaluations = 0; }

@@ -4,6 +4,8 @@
 
 namespace ivale {
 
+struct FitDoubts;
+
 // The free rates of the model form fitted, in the order of the parameter
 // list: their current values in column 0 of vertex, their list rows
 // (freevertices) and codes (packvertices); nvar and ndim.
@@ -25,6 +27,9 @@ void startWaveFitEvaluations();
 int waveFitEvaluations();
 // Closes a run: the best point into column 0 and the report lines.
 void wave_extract(int show);
+// The verdict on the fit whose last run ended as the work area holds it,
+// reporting `result` (analysis/fit_doubts.h).
+FitDoubts waveFitVerdict(int result);
 
 // Scores column c with the objective of the fit in progress / puts column c
 // into the model without scoring it.

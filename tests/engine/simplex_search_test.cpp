@@ -2,8 +2,8 @@
 // quadratic and Rosenbrock's curved valley (analytic minima), with the check
 // of a claimed minimum by Levenberg-Marquardt on residuals, by a Newton step
 // on the objective, or by a fresh simplex where the problem has neither; a
-// minimum beyond a limit in force; and a stop, the evaluation limit and a
-// skipped evaluation.
+// minimum beyond a limit in force; equal and capped objectives; and a stop,
+// the evaluation limit and a skipped evaluation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/random_numbers.h"
+#include "engine/run_progress.h"
 #include "engine/simplex_search.h"
 
 namespace ivale {
@@ -60,6 +62,39 @@ SimplexStart startAround(const SimplexProblem& p, const std::vector<double>& x0,
         start.points.push_back(x);
     }
     return start;
+}
+
+// The start simplex the curve fits build (random vertices about x0, each
+// parameter x0 / r or x0 r with even odds, r uniform), from fixed seeds.
+SimplexStart randomStart(const SimplexProblem& p, const std::vector<double>& x0) {
+    seed1 = 1234.0;
+    seed2 = 5678.0;
+    seed3 = 9012.0;
+    SimplexStart start;
+    start.points.push_back(x0);
+    start.objectives.push_back(p.objective(start.points[0]));
+    for (std::size_t v = 1; v <= x0.size(); ++v) {
+        std::vector<double> x(x0.size());
+        for (std::size_t i = 0; i < x0.size(); ++i) {
+            const double u = strandom(1), r = strandom(1);
+            x[i] = u < 0.5 ? x0[i] / r : x0[i] * r;
+        }
+        start.objectives.push_back(p.objective(x));
+        start.points.push_back(x);
+    }
+    return start;
+}
+
+// An objective of its own: no residuals, no second method.
+SimplexProblem ownObjective(std::function<double(std::span<const double>)> f) {
+    SimplexProblem p;
+    p.objective = [f](std::span<double> x) { return f(x); };
+    p.steps.assign(2, 0.1);
+    return p;
+}
+
+double rosenbrockValue(std::span<const double> x) {
+    return (1.0 - x[0]) * (1.0 - x[0]) + 100.0 * (x[1] - x[0] * x[0]) * (x[1] - x[0] * x[0]);
 }
 
 std::vector<double> quadratic(std::span<const double> x) {
@@ -204,6 +239,108 @@ TEST(SimplexSearch, AStopASkippedEvaluationAndTheEvaluationLimitEndTheRun) {
     EXPECT_EQ(r.code(), 2);
     EXPECT_EQ(r.end, SearchEnd::EvaluationLimit);
     EXPECT_GT(r.evaluations, 0);
+}
+
+// Runs started again and again from the best point reach Rosenbrock's
+// minimum at a tight tolerance, with no second method.
+TEST(SimplexSearch, RunsFromTheBestPointReachTheRosenbrockMinimum) {
+    SimplexProblem p = ownObjective(rosenbrockValue);
+    p.tolerance = 1e-14;
+    p.iterations = 3000;
+    std::vector<double> x = {-1.2, 1.0};
+    for (int run = 0; run < 30; run++) x = simplexSearch(p, randomStart(p, x)).point;
+    EXPECT_NEAR(x[0], 1.0, 1e-3);
+    EXPECT_NEAR(x[1], 1.0, 2e-3);
+    EXPECT_LT(rosenbrockValue(x), 1e-6);
+}
+
+// A simplex whose vertices all score the same converges in its first pass,
+// even where the spread's denominator fw + fb + 1 is exactly 0; one whose
+// vertices all score the cap has no spread either, but is no minimum.
+TEST(SimplexSearch, EqualObjectivesConvergeAtOnceButACappedSimplexDoesNot) {
+    int calls = 0;
+    SimplexProblem constant = ownObjective([&calls](std::span<const double>) {
+        ++calls;
+        return -0.5;
+    });
+    const SimplexStart start = randomStart(constant, {1.0, 2.0});
+    calls = 0;
+    SimplexResult r = simplexSearch(constant, start);
+    EXPECT_EQ(r.code(), 1);
+    EXPECT_EQ(r.fracresidual, 0.0);
+    EXPECT_LT(calls, 10);   // one pass and its reflection step
+
+    const SimplexProblem capped = ownObjective([](std::span<const double> x) {
+        return std::fabs(x[0]) < 10.0 ? (x[0] - 1.0) * (x[0] - 1.0) + (x[1] - 1.0) * (x[1] - 1.0) : CAPPEDOBJECTIVE;
+    });
+    const SimplexStart far = randomStart(capped, {1000.0, 1.0});
+    for (double f : far.objectives) ASSERT_EQ(f, CAPPEDOBJECTIVE);
+    r = simplexSearch(capped, far);
+    EXPECT_EQ(r.code(), 2);
+    EXPECT_EQ(r.end, SearchEnd::Unscored);
+}
+
+// 1 + Rosenbrock's valley, an objective of its own with a Newton check: the
+// minimum the simplex claims at an everyday tolerance, still in the valley,
+// is checked and polished by Newton steps to the minimum at (1, 1), and the
+// check's evaluations count in the run's.
+TEST(SimplexSearch, ANewtonCheckPolishesAClaimedMinimumOfAnObjectiveOfItsOwn) {
+    SimplexProblem p = ownObjective([](std::span<const double> x) { return 1.0 + rosenbrockValue(x); });
+    p.newton = true;
+    p.tolerance = 1e-7;
+    p.iterations = 3000;
+    const SimplexResult r = simplexSearch(p, randomStart(p, {-1.2, 1.0}));
+    EXPECT_EQ(r.code(), 1);
+    EXPECT_TRUE(r.minimumChecked);
+    EXPECT_TRUE(r.undetermined.empty());
+    EXPECT_GT(r.checkEvaluations, 0);
+    EXPECT_GE(r.evaluations, r.checkEvaluations);
+    EXPECT_NEAR(r.point[0], 1.0, 1e-3);
+    EXPECT_NEAR(r.point[1], 1.0, 2e-3);
+    EXPECT_LT(r.objective - 1.0, 2e-7);
+}
+
+// With no evaluations allowed the first pass ends the search.
+TEST(SimplexSearch, NoIterationsEndsInTheFirstPass) {
+    SimplexProblem p = ownObjective(rosenbrockValue);
+    p.iterations = 0;
+    const SimplexResult r = simplexSearch(p, randomStart(p, {-1.2, 1.0}));
+    EXPECT_EQ(r.code(), 2);
+    EXPECT_LE(r.evaluations, 3);
+}
+
+// A stop asked during the search (long work, every tick a progress point
+// here), polled before every pass and every evaluation as the curve fits
+// poll it, ends the run at once with result 3: points the stop cut short
+// score nothing, nothing more is served, and the best point is one that was
+// scored for real.
+TEST(SimplexSearch, AStopOfLongWorkEndsTheSearchWithTheBestPointFound) {
+    SimplexProblem p = ownObjective(rosenbrockValue);
+    p.tolerance = 1e-14;
+    p.iterations = 100000;
+    auto tick = [&p](const SimplexState& s) {
+        return runProgressTick(static_cast<double>(s.numeval) / std::max(1, p.iterations));
+    };
+    p.stop = tick;
+    p.skipEvaluation = tick;
+    static int served = 0;
+    RunProgressHooks hooks;
+    hooks.pointInterval = 0.0;
+    hooks.processEvents = [] { ++served; };
+    hooks.readStopToggle = [] { return served >= 20 ? 1 : 0; };
+    const RunProgressHooks kept = setRunProgressHooks(hooks);
+    served = 0;
+    SimplexResult r;
+    {
+        RunWork work;
+        r = simplexSearch(p, randomStart(p, {-1.2, 1.0}));
+    }
+    setRunProgressHooks(kept);
+    EXPECT_EQ(r.code(), 3);
+    EXPECT_EQ(served, 20);
+    EXPECT_LT(r.evaluations, 20);
+    EXPECT_EQ(r.objective, rosenbrockValue(r.point));
+    for (double f : r.objectives) EXPECT_LE(r.objective, f);
 }
 
 }  // namespace
