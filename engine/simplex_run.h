@@ -35,7 +35,14 @@ struct SimplexRun {
     bool fixed(int p) const { return !problem.fixed.empty() && problem.fixed[p - 1]; }
     // The range of parameter p: false where it has none (a lower limit not
     // below its upper).
-    bool range(int p, double& lo, double& hi) const;
+    bool range(int p, double& lo, double& hi) const {
+        lo = lower[p];
+        hi = upper[p];
+        return ranged[p];
+    }
+    // Index p: the limits of parameter p, and whether they make a range.
+    std::vector<double> lower, upper;
+    std::vector<char> ranged;
 
     // Scores column c (its point moved where the objective moves it), the
     // point weighed as a restart point.
@@ -44,12 +51,18 @@ struct SimplexRun {
     // The columns' sums of each parameter row, afresh.
     void computeColumnSums();
     // A parameter of the column outside its range.
-    bool outsideLimits(int column) const;
+    bool outsideLimits(int column) const {
+        for (int p = 1; p <= s.nvar; p++) {
+            const double x = s.vertex(p, column);
+            if (ranged[p] && (x < lower[p] || x > upper[p])) return true;
+        }
+        return false;
+    }
     // A point the search may be trusted to end at: a finite objective below
     // the cap, every parameter inside its range.
-    bool admissible(int column) const;
+    bool admissible(int column) const { return s.vertex(0, column) < CAPPEDOBJECTIVE && !outsideLimits(column); }
     // The fit's own measure finds a parameter of the column undetermined.
-    bool undetermined(int column) const;
+    bool undetermined(int column) const { return problem.undetermined && problem.undetermined(s.point(column)); }
     // Keeps the column as the best admissible or best determined point.
     void noteAdmissible(int column);
     // A point that cannot be trusted at all: no objective, a simplex
@@ -57,7 +70,7 @@ struct SimplexRun {
     bool untrusted(int column) const;
     bool collapsed(int column) const;
     // Negative trial values of rates become a tenth of their size.
-    double positiveRate(double x) const;
+    double positiveRate(double x) const { return (problem.positive && x < 0.0) ? -x / 10.0 : x; }
     // First column (from 0) with the lowest objective.
     int firstLowestColumn() const;
     // The search names column b its best.

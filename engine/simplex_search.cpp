@@ -33,13 +33,16 @@ SimplexRun::SimplexRun(const SimplexProblem& p, int parameters) : problem(p) {
     s.ndim = parameters + 1;
     s.cells.assign(static_cast<std::size_t>(s.ndim + 2) * (s.nvar + 1), 0.0);
     startSize.assign(s.nvar + 1, 0.0);
-}
-
-bool SimplexRun::range(int p, double& lo, double& hi) const {
-    if (problem.lower.empty() || problem.upper.empty()) return false;
-    lo = problem.lower[p - 1];
-    hi = problem.upper[p - 1];
-    return lo < hi;
+    lower.assign(s.nvar + 1, 0.0);
+    upper.assign(s.nvar + 1, 0.0);
+    ranged.assign(s.nvar + 1, 0);
+    const bool limits = p.lower.size() >= static_cast<std::size_t>(parameters) &&
+                        p.upper.size() >= static_cast<std::size_t>(parameters);
+    for (int q = 1; q <= s.nvar && limits; q++) {
+        lower[q] = p.lower[q - 1];
+        upper[q] = p.upper[q - 1];
+        ranged[q] = lower[q] < upper[q];
+    }
 }
 
 void SimplexRun::evaluate(int column) {
@@ -67,23 +70,6 @@ void SimplexRun::computeColumnSums() {
     }
 }
 
-bool SimplexRun::outsideLimits(int column) const {
-    for (int p = 1; p <= s.nvar; p++) {
-        double lo = 0.0, hi = 0.0;
-        const double x = s.vertex(p, column);
-        if (range(p, lo, hi) && (x < lo || x > hi)) return true;
-    }
-    return false;
-}
-
-bool SimplexRun::admissible(int column) const {
-    return s.vertex(0, column) < CAPPEDOBJECTIVE && !outsideLimits(column);
-}
-
-bool SimplexRun::undetermined(int column) const {
-    return problem.undetermined && problem.undetermined(s.point(column));
-}
-
 void SimplexRun::noteAdmissible(int column) {
     if (!(s.vertex(0, column) < CAPPEDOBJECTIVE) || undetermined(column)) return;
     if (problem.limitsInForce && outsideLimits(column)) return;
@@ -106,8 +92,6 @@ bool SimplexRun::untrusted(int column) const {
     return !(s.vertex(0, column) < CAPPEDOBJECTIVE) || collapsed(column) ||
            (problem.limitsInForce && outsideLimits(column));
 }
-
-double SimplexRun::positiveRate(double x) const { return (problem.positive && x < 0.0) ? std::fabs(x) / 10.0 : x; }
 
 int SimplexRun::firstLowestColumn() const {
     int b = 0;
