@@ -82,15 +82,15 @@ std::string nameOf(const FitProblem& problem, int row) {
 // The free parameters that the limits in force hold at the best point:
 // those the objective pulls beyond their limit, and those the check of the
 // minimum found held there.
-void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitEnd& end) {
-    const std::vector<double>& best = end.best;
+void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitResult& fit) {
+    const std::vector<double>& best = fit.best;
     const int nvar = static_cast<int>(best.size());
     auto isHeld = [&d](int p) {
         return std::any_of(d.held.begin(), d.held.end(), [p](const HeldParameter& h) { return h.row == p; });
     };
-    auto idle = [&end](int p) {
-        const std::vector<int>& rows = end.idleRows;
-        return end.minimumChecked && std::find(rows.begin(), rows.end(), p) != rows.end();
+    auto idle = [&fit](int p) {
+        const std::vector<int>& rows = fit.idleRows;
+        return fit.minimumChecked && std::find(rows.begin(), rows.end(), p) != rows.end();
     };
     auto hold = [&](int p, bool upper) {
         if (isHeld(p)) return;
@@ -117,12 +117,12 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitEnd& e
     // it found the data leave undetermined that ended on a limit (within a
     // thousandth of the limit's size, or of its range for a limit at 0): the
     // fit ended at a minimum that limit holds, which is no fault of the data.
-    if (end.minimumChecked) {
-        for (int p : end.boundRows) {
+    if (fit.minimumChecked) {
+        for (int p : fit.boundRows) {
             double lo = 0.0, hi = 0.0;
             if (p >= 1 && p <= nvar && problem.range(p, lo, hi)) hold(p, nearerUpper(p, lo, hi));
         }
-        for (int p : end.undeterminedRows) {
+        for (int p : fit.undeterminedRows) {
             double lo = 0.0, hi = 0.0;
             if (p < 1 || p > nvar || !problem.range(p, lo, hi) || problem.fixed(p)) continue;
             const bool upper = nearerUpper(p, lo, hi);
@@ -167,9 +167,9 @@ std::string namedWithValue(const FitProblem& problem, const std::vector<double>&
 // against the spacing and the span of the fitted points; amplitudes and
 // offsets that go with undetermined time constants are not named again.
 // Other rows are named with their values, in one clause.
-void addCheckedUndetermined(FitDoubts& d, const FitProblem& problem, const FitEnd& end) {
-    if (!end.minimumChecked) return;
-    const std::vector<double>& readOut = end.readOut;
+void addCheckedUndetermined(FitDoubts& d, const FitProblem& problem, const FitResult& fit) {
+    if (!fit.minimumChecked) return;
+    const std::vector<double>& readOut = fit.readOut;
     const int nvar = static_cast<int>(readOut.size());
     const unsigned tauRows = problem.timeConstantRows;
     auto isTau = [tauRows](int row) { return row < 32 && (tauRows >> row & 1u); };
@@ -180,7 +180,7 @@ void addCheckedUndetermined(FitDoubts& d, const FitProblem& problem, const FitEn
         return std::find(d.methodRows.begin(), d.methodRows.end(), row) != d.methodRows.end();
     };
     std::vector<int> rows;
-    for (int row : end.undeterminedRows)
+    for (int row : fit.undeterminedRows)
         if (row >= 1 && row <= nvar && row != d.undeterminedRow && !held(row) && !byMethod(row)) rows.push_back(row);
     if (rows.empty()) return;
     std::vector<int> taus;
@@ -246,46 +246,46 @@ bool FitProblem::range(int p, double& lo, double& hi) const {
     return lo < hi;
 }
 
-FitEnd fitEndOf(int result, const SimplexResult& r, std::vector<double> readOut, double sumOfSquares) {
-    FitEnd end;
-    end.result = result;
-    end.end = r.end;
-    end.minimumChecked = r.minimumChecked;
-    for (int j : r.undetermined) end.undeterminedRows.push_back(j + 1);
-    for (int j : r.bound) end.boundRows.push_back(j + 1);
-    for (int j : r.idle) end.idleRows.push_back(j + 1);
-    end.best = r.vertices.empty() ? r.point : r.vertices[r.best];
-    end.readOut = std::move(readOut);
-    end.sumOfSquares = sumOfSquares;
-    return end;
+FitResult fitResultOf(int result, const SimplexResult& r, std::vector<double> readOut, double sumOfSquares) {
+    FitResult fit;
+    fit.result = result;
+    fit.end = r.end;
+    fit.minimumChecked = r.minimumChecked;
+    for (int j : r.undetermined) fit.undeterminedRows.push_back(j + 1);
+    for (int j : r.bound) fit.boundRows.push_back(j + 1);
+    for (int j : r.idle) fit.idleRows.push_back(j + 1);
+    fit.best = r.vertices.empty() ? r.point : r.vertices[r.best];
+    fit.readOut = std::move(readOut);
+    fit.sumOfSquares = sumOfSquares;
+    return fit;
 }
 
-FitDoubts fitVerdict(const FitProblem& problem, const FitEnd& end) {
+FitDoubts fitVerdict(const FitProblem& problem, const FitResult& fit) {
     FitDoubts d;
-    d.result = end.result;
+    d.result = fit.result;
     const bool leastSquares = problem.points != nullptr;
-    if (end.result != 3 && leastSquares && flatData(*problem.points)) {
+    if (fit.result != 3 && leastSquares && flatData(*problem.points)) {
         // One doubt says it all: which limit holds an arbitrary parameter,
         // or whether the search called its flat line converged, is chance.
         d.flatData = true;
-    } else if (end.result != 3) {
+    } else if (fit.result != 3) {
         // A run that ended unconverged says why; one that ended where the
         // check holds, with parameters undetermined there, names them; one
         // that reached no minimum says so, not that the data leave anything
         // undetermined.
-        d.end = endOfResult(end.result, end.end);
-        d.negativeGoodness = leastSquares && worseThanTheMean(*problem.points, end.sumOfSquares);
-        if (problem.search.limitsInForce) findHeldParameters(d, problem, end);
+        d.end = endOfResult(fit.result, fit.end);
+        d.negativeGoodness = leastSquares && worseThanTheMean(*problem.points, fit.sumOfSquares);
+        if (problem.search.limitsInForce) findHeldParameters(d, problem, fit);
         std::string method;
-        if (problem.methodDoubt) problem.methodDoubt(end.best, d.methodRows, method);
+        if (problem.methodDoubt) problem.methodDoubt(fit.best, d.methodRows, method);
         if (d.end != SearchEnd::NoMinimum) {
-            d.undeterminedRow = problem.undeterminedRow ? problem.undeterminedRow(end.readOut) : 0;
+            d.undeterminedRow = problem.undeterminedRow ? problem.undeterminedRow(fit.readOut) : 0;
             if (d.undeterminedRow) {
-                d.undeterminedValue = end.readOut[d.undeterminedRow - 1];
+                d.undeterminedValue = fit.readOut[d.undeterminedRow - 1];
                 d.span = problem.points ? problem.points->span() : 0.0;
-                if (problem.undeterminedText) d.undeterminedText = problem.undeterminedText(end.readOut);
+                if (problem.undeterminedText) d.undeterminedText = problem.undeterminedText(fit.readOut);
             }
-            addCheckedUndetermined(d, problem, end);
+            addCheckedUndetermined(d, problem, fit);
         }
         if (problem.ownDoubts) problem.ownDoubts(d.own);
         if (!method.empty()) d.own.push_back(method);

@@ -83,7 +83,7 @@ int shownFitResult(int result, const FitDoubts& doubts);
 // instead of naming what the data do not determine). Then the fit's own
 // judgement. The probes of a limit leave the fit as it ended. The doubts are
 // also kept in lastFitDoubts.
-FitDoubts fitVerdict(const FitProblem& problem, const FitEnd& end);
+FitDoubts fitVerdict(const FitProblem& problem, const FitResult& end);
 
 // One line naming every doubt, the parameter by its row name in fit context
 // `context`; empty when there is none.

@@ -5,7 +5,7 @@
 // fit family (the response exponentials, the Hill curve, the variance and
 // spectrum models, the dwell-time likelihood, the waveform and profile fits)
 // builds one, runs the search on it and reads its result out; the verdict
-// then reads the problem and how the fit ended (FitEnd).
+// then reads the problem and how the fit ended (FitResult).
 //
 // Parameters are rows 1 to n of the fit's parameter list, index row - 1 of a
 // point.
@@ -80,9 +80,9 @@ struct FitProblem {
 };
 
 // How a fit ended, as the verdict reads it.
-struct FitEnd {
-    FitEnd() = default;
-    explicit FitEnd(int reported) : result(reported) {}
+struct FitResult {
+    FitResult() = default;
+    explicit FitResult(int reported) : result(reported) {}
     // The result the fit reports: 1 converged, 2 not, 3 stopped.
     int result = 2;
     // Why its search ended (NotRecorded: no search is recorded for it), and
@@ -100,6 +100,6 @@ struct FitEnd {
 // The end of a fit that reports `result` from its last search's result `r`:
 // its findings and why it ended, the points read at r's best vertex and
 // read out at `readOut`.
-FitEnd fitEndOf(int result, const SimplexResult& r, std::vector<double> readOut, double sumOfSquares = 0.0);
+FitResult fitResultOf(int result, const SimplexResult& r, std::vector<double> readOut, double sumOfSquares = 0.0);
 
 }  // namespace ivale

@@ -673,8 +673,8 @@ FitDoubts curveFitDoubts(const CurveFit& fit, int result, const double limits[][
     const auto objective = std::make_shared<CurveObjective>(fit, unlimited);
     problem.objectiveUnlimited = [objective](std::span<double> x) { return (*objective)(x); };
     problem.judge = std::move(judge);
-    if (fit.result.vertices.empty()) return fitVerdict(problem, FitEnd(result));
-    return fitVerdict(problem, fitEndOf(result, fit.result, fit.readOut(), fit.sumOfSquares));
+    if (fit.result.vertices.empty()) return fitVerdict(problem, FitResult(result));
+    return fitVerdict(problem, fitResultOf(result, fit.result, fit.readOut(), fit.sumOfSquares));
 }
 
 }  // namespace ivale

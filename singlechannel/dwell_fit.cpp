@@ -549,9 +549,9 @@ void runFit() {
             }
         }
     }
-    FitEnd end = fitEndOf(status, last, readOut);
+    FitResult end = fitResultOf(status, last, readOut);
     if (claimKept) {
-        end = FitEnd(status);
+        end = FitResult(status);
         end.best = end.readOut = readOut;
     }
     const FitProblem reading = dwellFitProblem(static_cast<int>(readOut.size()), true);

@@ -380,7 +380,7 @@ FitDoubts waveFitVerdict(int result) {
     problem.methodDoubt = [](std::span<const double>, std::vector<int>& rows, std::string& clause) {
         ratesFastForTheStep(rows, clause);
     };
-    FitEnd end;
+    FitResult end;
     end.result = result;
     end.end = last.outcome.end;
     end.minimumChecked = last.outcome.minimumChecked;

@@ -62,7 +62,7 @@ TEST_F(FitDoubtsTest, ParameterAtOrWithinTheToleranceOfALimitThatPullsItIsHeld) 
         problem.rowName = [](int row) { return std::string(fitRowName(6, row)); };
         const double minimum = c.minimum;
         problem.objectiveUnlimited = [minimum](std::span<double> x) { return quadratic(x, minimum); };
-        FitEnd end(1);
+        FitResult end(1);
         end.best = end.readOut = {c.x1, 3.0};
         const FitDoubts d = fitVerdict(problem, end);
         EXPECT_EQ(d.held.size(), c.held ? 1u : 0u);

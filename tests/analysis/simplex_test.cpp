@@ -400,7 +400,7 @@ TEST_F(Simplex, AResultTwoSaysTheReasonThatEndedIt) {
         const SimplexResult r = simplexSearch(problem.search, start);
         ASSERT_EQ(r.code(), 2);
         EXPECT_EQ(r.end, c.end);
-        const std::string text = fitDoubtText(fitVerdict(problem, fitEndOf(2, r, r.point)), 8);
+        const std::string text = fitDoubtText(fitVerdict(problem, fitResultOf(2, r, r.point)), 8);
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         EXPECT_EQ(text.find("iteration limit reached") != std::string::npos, r.evaluations > c.iterations) << text;
     }
