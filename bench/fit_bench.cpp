@@ -330,7 +330,8 @@ void BM_FreeWaveformFitOfThreeStatesTenStarts(benchmark::State& state) {
         for (int k = 0; k < 10; ++k) {
             testing::useRunSeeds(k);
             setThreeStates(2.5e6, 20.0, 150.0, 500.0);
-            converged += waveFitRuns(evaluations) == 1;
+            WaveFit fit;
+            converged += waveFitRuns(fit, evaluations) == 1;
             atTheTruth += std::fabs(K1on / 1e6 - 1.0) < 0.01 && std::fabs(K2off / 200.0 - 1.0) < 0.01;
         }
     }
@@ -434,7 +435,8 @@ void BM_FreeWaveformFitOfFourStatesSevenStarts(benchmark::State& state) {
             double rates[6];
             testing::fourStateStart(start.k, rates);
             testing::setFourStateRates(rates);
-            const int result = waveFitRuns(evaluations);
+            WaveFit fit;
+            const int result = waveFitRuns(fit, evaluations);
             testing::getFourStateRates(rates);
             bool truth = true, plateau = false;
             for (int r = 0; r < 6; ++r) {
@@ -444,7 +446,7 @@ void BM_FreeWaveformFitOfFourStatesSevenStarts(benchmark::State& state) {
             converged += result == 1;
             atTheTruth += truth;
             plateaus += plateau;
-            unmarked += plateau && !waveFitVerdict(result).any();
+            unmarked += plateau && !waveFitVerdict(fit, result).any();
             WAVEFORMFITTING = 0;
         }
     }

@@ -2,15 +2,9 @@
 
 namespace ivale {
 
-// ---------------------------------------------------------------- work area
-double vertex[MAXVERTEX][MAXVERTEX];
-int nvar = 3;
-int ndim = 4;
-float step[MAXVERTEX];
+// ---------------------------------------------------------------- settings and shown counts
 int numeval = 0;
 int bestvertex = 0;
-char CONVERGE = 0;
-double fracresidual = 0.0;
 double fractolerance = 1e-5;
 int numiterations = 300;
 int numrestarts = 2;

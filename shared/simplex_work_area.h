@@ -1,7 +1,9 @@
-// The simplex engine's shared work area: vertices, the fitted points, the
-// working limit table and the parameters of the fit contexts, which the fit
-// limits, the analysis fits, the single-channel fits and the waveform fit all
-// read and write. The engine itself is in analysis/simplex.h.
+// What the fits share and the panels show: the fit settings (tolerance,
+// evaluation limit, restarts, the fit model chosen on the analysis panel),
+// the fitted points and their curve, the working limit table, the read-out
+// of the last fit of each context and its evaluations count. Each fit holds
+// its search's work in values of its own (engine/simplex_search.h) and
+// writes these from its result.
 #pragma once
 
 #include "engine/simplex_search.h"
@@ -9,26 +11,20 @@
 namespace ivale {
 
 constexpr int MAXFITPTS = 17000;    // capacity of each row of fitarray
-constexpr int MAXVERTEX = 100;      // rows and columns of vertex
 
-// ---------------------------------------------------------------- work area
-// vertex[p][v]: row 0 the objective of column v, rows 1..nvar its parameters;
-// columns 0..ndim-1 the vertices, column ndim the column sums, ndim+1 the trial.
-extern double vertex[MAXVERTEX][MAXVERTEX];
-extern int nvar;                 // fitted parameters (3)
-extern int ndim;                 // vertices, nvar + 1 (4)
-extern float step[MAXVERTEX];    // local-search step per parameter, 1..nvar
-extern int numeval;              // accepted trial points of the current run
-extern int bestvertex;           // column with the lowest objective
-extern char CONVERGE;            // the last run converged
-extern double fracresidual;      // spread of the objective over the simplex
+// ---------------------------------------------------------------- settings and shown counts
+// Evaluations of the last run of a fit (its search's count, the check's
+// evaluations included), as the fit's panel shows it.
+extern int numeval;
+// The vertex the last waveform-fit run ended best at, as its text box names it.
+extern int bestvertex;
 extern double fractolerance;     // convergence tolerance (1e-5)
 extern int numiterations;        // limit of numeval for one run (300)
 extern int numrestarts;          // extra runs of the response and variance fits (2)
-extern int expmodel;             // fit-context code (1)
+extern int expmodel;             // fit model of the analysis panel, the fit-limits panel's context (1)
 
-// fitarray[0] x, [1] data, [2] model of the column evaluated last, [3] its
-// squared residuals, [4] unused by the engine.
+// fitarray[0] x, [1] data of the points a curve fit loaded, [2] the fitted
+// curve of its read-out, [3] its squared residuals, [4] unused by the fits.
 extern float fitarray[5][MAXFITPTS];
 extern int numfitpts;            // points in use (210), at most MAXFITPTS
 // numfitpts held to 0 .. MAXFITPTS: the points a model, objective or

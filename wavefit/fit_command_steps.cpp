@@ -9,7 +9,6 @@
 
 #include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
-#include "analysis/simplex_search.h"
 #include "core/q_panel.h"
 #include "shared/held_trace.h"
 #include "shared/interface_state.h"
@@ -170,13 +169,13 @@ void offerExportCurves() {
     exportwavefit(rows);
 }
 
-void runOneEvaluation(void (*firstVertex)(int), int keptLength, WaveFitRestorePoint& before) {
+void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int keptLength, WaveFitRestorePoint& before) {
     ui::deleteGraphPlot(panelHandleFitData, FITDATA_FITGRAPH, -1);
     whitenFitCursors();
     const int keptDisplay = i_fitwavedisplaylength;
     resetTrialNotice();
     ui::displayPanel(panelHandleMessage);
-    firstVertex(-1);
+    firstVertex(fit, -1);
     ui::hidePanel(panelHandleMessage);
     ShowCurrentFittedTrace();
     ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, -1);
@@ -188,7 +187,8 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength, WaveFitRestorePo
     before.showTraceAgain();
 }
 
-bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength, WaveFitRestorePoint& before) {
+bool runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength,
+                    WaveFitRestorePoint& before) {
     whitenFitCursors();
     markIndicators(true);
     ui::setCtrlVal(panelHandleFitData, FITDATA_SSQ, 0.0);
@@ -211,20 +211,20 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         bool nothingFree = false;
         for (bool last = false; !last;) {
             const int R = inumrestart++;
-            firstVertex(R);
-            if (nvar < 1) {
+            firstVertex(fit, R);
+            if (fit.nvar() < 1) {
                 ui::messagePopup("! Error", "Every rate of the model is held fixed: there is nothing to fit.");
                 nothingFree = true;
                 break;
             }
-            result = wave_simplex();
+            result = wave_simplex(fit);
             if (result == 3) last = true;
-            extract(1);
+            extract(fit, 1);
             clearMainGraph();
             if (inumrestart >= wave_numrestarts + 2) last = true;
         }
         // Every trial failed when even the best point scores as a failure.
-        const bool anyScored = !nothingFree && vertex[0][bestvertex] < WAVE_TRIAL_PENALTY;
+        const bool anyScored = !nothingFree && fit.result.objectives[fit.result.best] < WAVE_TRIAL_PENALTY;
         fitted = result != 3 && anyScored;
         if (!nothingFree && !anyScored)
             ui::messagePopup("! Error",
@@ -238,7 +238,7 @@ bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLeng
         // undetermined, the status in red and a line of the text box saying
         // why; only then the offers to save and export what the user has
         // seen.
-        const FitDoubts doubts = waveFitVerdict(fitted ? result : 3);
+        const FitDoubts doubts = waveFitVerdict(fit, fitted ? result : 3);
         if (fitted) ShowCurrentFittedTrace();
         ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, result);
         ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, waveFitEvaluations());

@@ -8,6 +8,7 @@
 namespace ivale {
 
 class WaveFitRestorePoint;
+struct WaveFit;
 
 // True when some slot holds a loaded recording and every slot in the fit
 // holds its stimulus; a slot in the fit without one is named in a message
@@ -46,7 +47,7 @@ void offerExportCurves();
 // Evaluates the model once at the start vertex (first vertex with -1) and
 // shows the fitted traces with status -1 and one evaluation; puts keptLength
 // back as the record length and the main window's trace as `before` kept it.
-void runOneEvaluation(void (*firstVertex)(int), int keptLength, WaveFitRestorePoint& before);
+void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int keptLength, WaveFitRestorePoint& before);
 // Runs a fit to its end: restarts of the first vertex, the simplex and the
 // extraction of the best vertex until the simplex stops or the restarts are
 // used up (with the fit indicators, the stop control and the log; each
@@ -57,7 +58,8 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength, WaveFitRestorePo
 // the Q panel when it is shown and returns true. A fit that is stopped or fits nothing (every trial failed,
 // which is said; or no free parameter) puts everything back as `before` kept
 // it and returns false.
-bool runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength, WaveFitRestorePoint& before);
+bool runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength,
+                    WaveFitRestorePoint& before);
 
 // Holds WAVEFORMFITTING at 1 while it lives and clears it on every way out.
 // The fit is long work for as long: the panel's Stop toggle ends it (with

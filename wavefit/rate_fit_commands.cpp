@@ -80,14 +80,14 @@ struct RatesAside {
 }  // namespace
 
 std::string rateFitStartProblem() {
-    collectFreeRates();
+    const FreeRates free = collectFreeRates();
     char text[400];
-    if (nvar < 1) return "Every rate of the model is held fixed: there is nothing to fit.";
+    if (free.size() < 1) return "Every rate of the model is held fixed: there is nothing to fit.";
     if (WAVE_FITLIMITS) {
-        for (int d = 1; d <= nvar; ++d) {
-            const double lo = wave_hiloparameter[freevertices[d]][0], hi = wave_hiloparameter[freevertices[d]][1];
-            const double x = vertex[d][0];
-            const std::string name = rateName(packvertices[d]);
+        for (int d = 1; d <= free.size(); ++d) {
+            const double lo = wave_hiloparameter[free.rows[d - 1]][0], hi = wave_hiloparameter[free.rows[d - 1]][1];
+            const double x = free.values[d - 1];
+            const std::string name = rateName(free.codes[d - 1]);
             if (lo > hi) {
                 std::snprintf(text, sizeof text,
                               "The limits of %s are the wrong way round (lower %g, upper %g). Correct them on the "
@@ -179,7 +179,8 @@ int rateFit() {
         before.restore();
         return 0;
     }
-    runFitRestarts(wavefit_firstvertex, wave_extract, keptLength, before);
+    WaveFit fit;
+    runFitRestarts(fit, wavefit_firstvertex, wave_extract, keptLength, before);
     return 0;
 }
 
@@ -206,9 +207,11 @@ int oneEvaluation() {
     clearTraceSamples();
     SetupFitWaveformLoad();
     LoadWaveFitArrays();
-    runOneEvaluation(wavefit_firstvertex, keptLength, before);
+    WaveFit fit;
+    runOneEvaluation(fit, wavefit_firstvertex, keptLength, before);
     const long long points = pointsInFit();
-    ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? vertex[0][0] / static_cast<double>(points) : 0.0);
+    const double squares = fit.start.objectives.empty() ? 0.0 : fit.start.objectives[0];
+    ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? squares / static_cast<double>(points) : 0.0);
     offerExportCurves();
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "analysis/simplex.h"
 #include "shared/model_state.h"
 #include "model/grid_model.h"
 #include "model/working_rates.h"
@@ -66,7 +65,8 @@ bool constrain(float** M) {
 
 void resetTrialNotice() { trialNoticeShown = false; }
 
-bool wave_unpack_Kvalues(int v) {
+bool wave_unpack_Kvalues(const std::vector<int>& codes, std::span<const double> x) {
+    const int nvar = static_cast<int>(std::min(codes.size(), x.size()));
     if (i_ModelInterface == 1) {
         double kept[2][NUM_GRID_LINKS + 1];
         for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
@@ -74,9 +74,9 @@ bool wave_unpack_Kvalues(int v) {
             kept[1][n] = *gridRateOff[n];
         }
         for (int d = 1; d <= nvar; ++d) {
-            const int c = packvertices[d];
+            const int c = codes[d - 1];
             if (c == 0 || c < -NUM_GRID_LINKS || c > NUM_GRID_LINKS) continue;
-            setGridRate(c > 0 ? c : -c, c > 0, std::fabs(vertex[d][v]));
+            setGridRate(c > 0 ? c : -c, c > 0, std::fabs(x[d - 1]));
         }
         kload();
         if (!constrain(k)) {
@@ -98,11 +98,11 @@ bool wave_unpack_Kvalues(int v) {
             trial[i] = rows[i];
         }
         for (int d = 1; d <= nvar; ++d) {
-            const int c = packvertices[d];
+            const int c = codes[d - 1];
             const int i = (c - 10000) / 100, j = c - 10000 - 100 * i;
             // a code that names no table entry is never written
             if (c < 10000 || !isState(i) || !isState(j)) continue;
-            trial[i][j] = std::fabs(static_cast<float>(vertex[d][v]));
+            trial[i][j] = std::fabs(static_cast<float>(x[d - 1]));
         }
         if (!constrain(trial)) return false;
         setTableRates(trial);

@@ -13,7 +13,6 @@
 #include "analysis/analyze_event.h"
 #include "analysis/fit_doubts.h"
 #include "analysis/results_table.h"
-#include "analysis/simplex_search.h"
 #include "core/file_menu.h"
 #include "shared/trace_commands.h"
 #include "tests/sweepio/abf_writer.h"

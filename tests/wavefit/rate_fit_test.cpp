@@ -115,7 +115,7 @@ TEST_F(RateFitTest, RateFitReachesTheLeastSquaresMinimumWhateverItsPlateauAndSca
         loadSlot(1, LENGTH, [&](double t) { return c.plateau + c.scale * twoState(KON, KOFF, t); }, 0.0f, c.noise);
         gridLink(1, 2, 2.0 * KON, 0.5 * KOFF);
         runRateFit();
-        ASSERT_EQ(nvar, 2);
+        ASSERT_EQ(collectFreeRates().size(), 2);
 
         std::vector<double> x, y;
         for (int i = 0; i < i_wavefitnumplotpts[1]; ++i) {
@@ -371,7 +371,9 @@ TEST_F(RateFitTest, RefusedOrFailedSimulationScoresAsTheWorstFit) {
         gridLink(1, 2, c.on, c.off);
         showSettings();
         pressOneStep();
-        EXPECT_EQ(vertex[0][0], WAVE_TRIAL_PENALTY);
+        double ssq = 0.0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_SSQ, ssq);
+        EXPECT_DOUBLE_EQ(ssq, WAVE_TRIAL_PENALTY / static_cast<double>(pointsInFit()));
     }
 }
 
