@@ -555,6 +555,13 @@ void firstvertex(CurveFit& fit, int /*run*/) {
             if (x0[p - 1] > hi || x0[p - 1] < lo) x0[p - 1] = lo + (hi - lo) / 2.0;
         }
     }
+    // A parameter held fixed has its fixed value in every vertex, and the
+    // search never moves it.
+    auto holdFixed = [&settings, nvar](std::vector<double>& x) {
+        for (int p = 1; p <= nvar; p++)
+            if (settings.held(p)) x[p - 1] = settings.fixedValues[p];
+    };
+    holdFixed(x0);
     CurveObjective objective(fit, settings);
     SimplexStart& start = fit.start;
     start.points.assign(1, x0);
@@ -576,6 +583,7 @@ void firstvertex(CurveFit& fit, int /*run*/) {
             }
             point[p - 1] = value;
         }
+        holdFixed(point);
         start.objectives.push_back(objective(point));
         start.points.push_back(std::move(point));
     }

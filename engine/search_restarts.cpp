@@ -40,6 +40,7 @@ void restartSimplex(SimplexRun& run, const SimplexPoint& point, const std::vecto
         for (int p = 1; p <= s.nvar; p++) s.vertex(p, v) = point.x[p];
         if (v == 0) continue;
         const int p = v;
+        if (run.fixed(p)) continue;   // the vertex repeats the point: a fixed parameter is not moved
         const double x = point.x[p];
         double delta = sizes ? (*sizes)[p] : 0.0;
         if (delta == 0.0) delta = 0.05 * std::fabs(x);

@@ -112,8 +112,9 @@ void refcon(SimplexRun& run, int column, float coefficient) {
     const double f1 = (1.0 - coefficient) / s.nvar;
     const double f2 = f1 - coefficient;
     for (int p = 1; p <= s.nvar; p++) {
-        double x = s.vertex(p, s.ndim) * f1 - s.vertex(p, column) * f2;
-        s.vertex(p, trial) = run.positiveRate(x);
+        // A fixed parameter keeps its value.
+        const double x = run.fixed(p) ? s.vertex(p, column) : s.vertex(p, s.ndim) * f1 - s.vertex(p, column) * f2;
+        s.vertex(p, trial) = run.fixed(p) ? x : run.positiveRate(x);
     }
     run.evaluate(trial);
     if (s.vertex(0, trial) < s.vertex(0, column)) {
@@ -129,6 +130,7 @@ void refcon(SimplexRun& run, int column, float coefficient) {
 // ---------------------------------------------------------------- local search
 void localsearch(SimplexRun& run, int column, int p, float factor) {
     SimplexState& s = run.s;
+    if (run.fixed(p)) return;   // nothing to probe
     const double h = static_cast<double>(factor) * factor * run.problem.steps[p - 1] / (s.numeval != 0 ? s.numeval : 1);
     const double oldValue = s.vertex(p, column);
     const double oldObjective = s.vertex(0, column);
@@ -205,7 +207,8 @@ bool moveWorst(SimplexRun& run, int previousBest, int nextWorst) {
         if (s.vertex(0, s.ndim + 1) >= kept) {
             for (int v = 0; v < s.ndim; v++) {
                 if (v != best)
-                    for (int p = 1; p <= s.nvar; p++) s.vertex(p, v) = 0.5 * (s.vertex(p, v) + s.vertex(p, best));
+                    for (int p = 1; p <= s.nvar; p++)
+                        if (!run.fixed(p)) s.vertex(p, v) = 0.5 * (s.vertex(p, v) + s.vertex(p, best));
             }
             for (int v = 0; v < s.ndim; v++) {
                 if (v != best) run.evaluate(v);

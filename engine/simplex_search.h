@@ -112,8 +112,10 @@ struct SimplexProblem {
     // ------------------------------------------------------------ parameters
     // Per parameter (all of the same length, the number of parameters):
     // lower and upper limits (a lower below its upper gives a range), held
-    // fixed, a scale (positive, determined relative to its size), and the
-    // step of the local search.
+    // fixed (the search never moves it: every vertex keeps the value the
+    // start gives it, which the start gives every vertex alike), a scale
+    // (positive, determined relative to its size), and the step of the
+    // local search.
     std::vector<double> lower, upper;
     std::vector<char> fixed, scale;
     std::vector<double> steps;

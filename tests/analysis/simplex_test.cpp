@@ -98,6 +98,10 @@ TEST_F(Simplex, ReportedParametersNeverExceedTheirLimits) {
     EXPECT_LE(amplitude1, -1.0);
 }
 
+// A parameter held fixed keeps its value exactly: in every vertex of the
+// search, and in the read-out of a fit that reads out its best vertex (the
+// Hill curve's EC50 held at 20 uM, off its least-squares value of 10 uM).
+// Before, the search moved it within the 0.05 % its penalty leaves free.
 TEST_F(Simplex, FixedParameterStaysAtItsSeed) {
     loadCleanDecay();
     FIXED = 1;
@@ -107,7 +111,28 @@ TEST_F(Simplex, FixedParameterStaysAtItsSeed) {
     ASSERT_EQ(loadfitarray(fit), 0);
     runFit(fit, 3);
     EXPECT_EQ(tau1, 6.0);
-    for (const std::vector<double>& v : fit.result.vertices) EXPECT_NEAR(v[1], 6.0, 0.1);
+    for (const std::vector<double>& v : fit.result.vertices) EXPECT_EQ(v[1], 6.0);
+
+    resetFitState();
+    for (int i = 0; i < 12; ++i) {
+        const double x = 1e-7 * std::pow(1e3, i / 11.0);
+        doseresponse_conc[i] = static_cast<float>(x);
+        doseresponse_data[i] = static_cast<float>(0.1 + 0.8 / (1.0 + 1e-5 / x));
+    }
+    DR_num = 12;
+    expmodel = 6;
+    FIXED = 1;
+    fixedvar[1] = 1;
+    fvparameters[1] = 2e-5;
+    DR_EC50 = 3e-5;
+    DR_Hill_Slope = 1.0;
+    DR_Maximum = 0.8;
+    DR_Minimum = 0.1;
+    CurveFit hill;
+    ASSERT_EQ(DRloadfitarray(hill), 0);
+    runFit(hill, 3);
+    EXPECT_EQ(DR_EC50, 2e-5);
+    for (const std::vector<double>& v : hill.result.vertices) EXPECT_EQ(v[0], 2e-5);
 }
 
 // A fixed negative seed held at its true value: the fit is perfect, and what

@@ -200,6 +200,41 @@ TEST(SimplexSearch, AMinimumBeyondALimitEndsOnTheLimitWhileItIsInForce) {
     }
 }
 
+// A fixed parameter is held exactly: every point the search scores, its
+// check included, keeps the value the start gives it, and the others reach
+// their minimum with it held there (the analytic minimum of the quadratic
+// along them).
+TEST(SimplexSearch, AFixedParameterIsHeldExactlyWhereTheStartPutsIt) {
+    for (bool withCheck : {true, false}) {
+        SCOPED_TRACE(withCheck ? "checked by Levenberg-Marquardt" : "confirmed by fresh simplexes");
+        auto seen = std::make_shared<std::vector<double>>();
+        SimplexProblem p = leastSquares(3, [](std::span<const double> x) {
+            // coupled: the minimum of the others moves with the held value
+            return std::vector<double>{x[0] - 1.5 + 0.5 * x[1], 2.0 * (x[1] + 0.25), 0.5 * (x[2] - 4.0 + x[1])};
+        });
+        if (!withCheck) p.residuals = nullptr;
+        p.fixed = {0, 1, 0};
+        const auto plain = p.objective;
+        p.objective = [plain, seen](std::span<double> x) {
+            seen->push_back(x[1]);
+            return plain(x);
+        };
+        SimplexStart start = startAround(p, {0.0, 0.7, 0.0}, 1.0);
+        start.points[2][1] = 0.7;   // the start holds it in every vertex
+        start.objectives[2] = p.objective(start.points[2]);
+        seen->clear();
+        const SimplexResult r = simplexSearch(p, start);
+        ASSERT_FALSE(seen->empty());
+        for (double held : *seen) ASSERT_EQ(held, 0.7);
+        for (const std::vector<double>& v : r.vertices) EXPECT_EQ(v[1], 0.7);
+        EXPECT_EQ(r.code(), 1);
+        // what the held residual 2 (0.7 + 0.25) leaves, to the tolerance
+        EXPECT_NEAR(r.objective, 1.9 * 1.9, 1e-9);
+        EXPECT_NEAR(r.point[0], 1.5 - 0.35, 1e-4);
+        EXPECT_NEAR(r.point[2], 4.0 - 0.7, 1e-4);
+    }
+}
+
 // A stop before a pass ends the run at once, stopped, at the best point
 // scored so far; the hooks see the simplex as it stands. An evaluation the
 // problem skips (a stop seen there) scores HUGE_VAL and is never the best.
