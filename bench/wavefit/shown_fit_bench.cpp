@@ -14,11 +14,9 @@
 // about the time of the headless one.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "bench/five_state_fit.h"
+#include "bench/program_start.h"
 #include "bench/wave_fit_runs.h"
-#include "core/settings_panels.h"
-#include "core/startup.h"
 #include "core/stimulus_panel.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
@@ -29,8 +27,7 @@
 #endif
 #include "shared/panels.h"
 #include "shared/wavefit_state.h"
-#include "tests/run_seeds.h"
-#include "tests/wavefit/five_state_scheme.h"
+#include "tests/wavefit/five_state_on_panels.h"
 #include "wavefit/fit_command_steps.h"
 #include "wavefit/fit_display.h"
 
@@ -38,27 +35,23 @@ namespace {
 
 using namespace ivale;
 
-// The program's panels as start-up loads them, the main window shown
-// maximized with the model and the stimulus drawn.
+// The main window shown maximized with the model and the stimulus drawn,
+// as start-up leaves it.
+void showMainWindow() {
+    SetKValues();
+    ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
+    ui::displayPanel(panelHandle);
+    SetupModel();
+    SetupStimulusModel();
+    ui::processDrawEvents();
+}
+
 void startProgramOnce() {
-    static const int started = [] {
 #ifdef IVALE_BENCH_QT
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ui::installQtFrontend();
+    benchstart::startProgramOnce(ui::installQtFrontend, showMainWindow);
+#else
+    benchstart::startProgramOnce(nullptr, showMainWindow);
 #endif
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        if (ui::initRunTime(0, nullptr) != 0 || loadPanels() != 0) return -1;
-        formatTables();
-        SetKValues();
-        ui::setPanelAttribute(panelHandle, ui::ATTR_WINDOW_ZOOM, ui::WINDOW_MAXIMIZE);
-        ui::displayPanel(panelHandle);
-        SetupModel();
-        SetupStimulusModel();
-        ui::processDrawEvents();
-        return 0;
-    }();
-    if (started != 0) std::abort();
 }
 
 void BM_LongFiveStateFit(benchmark::State& state) {
@@ -66,21 +59,8 @@ void BM_LongFiveStateFit(benchmark::State& state) {
     double evaluations = 0.0, plots = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        initSharedState();
-        resetWaveFitSettings();
-        testing::writeFiveStateScheme();
-        expmodel = 10;
-        FITRATE = 1;
-        FITSTIM = 0;
-        prepareWorkingStimulus();
-        testing::useRunSeeds(7);
-        double rates[testing::FIVE_STATE_RATES];
-        testing::fiveStateStart(7, rates);
-        testing::setFiveStateRates(rates);
-        SetModValues();
-        SetKValues();
-        SetupModel();
-        SetupFittingPanel();
+        benchfit::setFiveStateRateFit();
+        testing::showFiveStateStart(7);
         ui::processDrawEvents();
         state.ResumeTiming();
         {

@@ -26,9 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_panels.h"
-#include "model/grid_model.h"
-#include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
@@ -36,9 +33,7 @@
 #include "shared/simplex_work_area.h"
 #include "shared/wavefit_state.h"
 #include "tests/qt_program.h"
-#include "tests/run_seeds.h"
-#include "tests/wavefit/five_state_scheme.h"
-#include "wavefit/fit_display.h"
+#include "tests/wavefit/five_state_on_panels.h"
 
 namespace ivale {
 namespace {
@@ -96,14 +91,7 @@ protected:
         testing::writeFiveStateScheme();
         wave_numiterations = 1500;
         wave_numrestarts = 2;
-        testing::useRunSeeds(7);
-        double rates[testing::FIVE_STATE_RATES];
-        testing::fiveStateStart(7, rates);
-        testing::setFiveStateRates(rates);
-        SetModValues();
-        SetKValues();
-        SetupModel();
-        SetupFittingPanel();
+        testing::showFiveStateStart(7);
         settle();
     }
 };
