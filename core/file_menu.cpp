@@ -92,18 +92,12 @@ void showStimulusFileRead() {
 
 void OpenStimulus(int, int, void*, int) {
     // The file's protocol, mode 4 and the file's name, is the one in place
-    // (binarystimread commits it) and shown with the rest.
-    std::string path;
-    try {
-        if (!chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path)) return;
-    } catch (const std::bad_alloc&) {
-        ui::memoryMessage("! Error", [] {
-            return wholeCommandWords(MemoryEnd::NotDone, "read", "read", "a stimulus file",
-                                     "the stimulus, the sample interval and the number of points are as they were");
-        });
-        return;
-    }
-    binarystimread(path, showStimulusFileRead);
+    // and shown with the rest.
+    readStimulusFileCommand(
+        [](std::string& path) {
+            return chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path);
+        },
+        showStimulusFileRead);
 }
 UI_MENU_CALLBACK(OpenStimulus);
 

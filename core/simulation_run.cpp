@@ -560,12 +560,15 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     try {
         simulate(numberOfSamples);
     } catch (const std::bad_alloc& e) {
+        lastRunComplete = false;
+        // A fit's trial ends the fit (the fit command puts the model back
+        // and says so).
+        if (WAVEFORMFITTING) throw;
         // The integrators and the Monte Carlo channels end a run without
         // memory themselves; this ends the rest of it (the equilibrium
         // start, say) with the same message, and the program goes on. The
         // message is made with the memory kept for it let go of: the heap
         // may have nothing left.
-        lastRunComplete = false;
         ui::letGoOfMemoryReserve();
         showWarnings({outOfMemory(e)});
     }

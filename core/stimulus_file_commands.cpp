@@ -88,54 +88,82 @@ int binarystimread() { return binarystimread(stimulusfilename); }
 
 int binarystimread(const std::string& path) { return binarystimread(path, nullptr); }
 
-int binarystimread(const std::string& path, void (*alsoShow)()) {
+namespace {
+
+// A stimulus file read aside, with the answers to the questions about its
+// interval and length.
+struct StimulusFileAside {
     StimulusRead file;
     bool newInterval = false, newLength = false;
-    const bool read = runWholeCommand(
-        [&] {
-            if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return false;
-            if (!showReadResult(readBinaryStimulus(
-                    path, MAXDATAPTS, "Stimulus file larger than current array size; cannot complete operation.", file)))
-                return false;
-            if (file.interval != adinterval) {
-                if (SCRIPT)
-                    ui::messagePopup("!", stimulusMessage("Current time interval (%f ms) does not match stimulus "
-                                                          "interval (%f ms); original time interval used?",
-                                                          adinterval, file.interval));
-                else
-                    newInterval = ui::confirmPopup("! New timeinterval specified",
-                                                   stimulusMessage("Replace current interval (%f ms) with new "
-                                                                   "stimulus interval (%f ms)?",
-                                                                   adinterval, file.interval)) == 1;
-            }
-            const int length = file.n - 1;
-            newLength = length != ul_length && length >= 1 && !SCRIPT &&
-                        ui::confirmPopup("! New number of points specified",
-                                         stimulusMessage("Replace current number of data pts (%.0f) with number "
-                                                         "specified in stimulus file (%.0f)?",
-                                                         ul_length, length)) == 1;
+};
+
+std::optional<StimulusFileAside> readStimulusFileAside(const std::string& path) {
+    if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return std::nullopt;
+    StimulusFileAside s;
+    StimulusRead& file = s.file;
+    if (!showReadResult(readBinaryStimulus(path, MAXDATAPTS,
+                                           "Stimulus file larger than current array size; cannot complete operation.",
+                                           file)))
+        return std::nullopt;
+    if (file.interval != adinterval) {
+        if (SCRIPT)
+            ui::messagePopup("!", stimulusMessage("Current time interval (%f ms) does not match stimulus "
+                                                  "interval (%f ms); original time interval used?",
+                                                  adinterval, file.interval));
+        else
+            s.newInterval = ui::confirmPopup("! New timeinterval specified",
+                                             stimulusMessage("Replace current interval (%f ms) with new "
+                                                             "stimulus interval (%f ms)?",
+                                                             adinterval, file.interval)) == 1;
+    }
+    const int length = file.n - 1;
+    s.newLength = length != ul_length && length >= 1 && !SCRIPT &&
+                  ui::confirmPopup("! New number of points specified",
+                                   stimulusMessage("Replace current number of data pts (%.0f) with number "
+                                                   "specified in stimulus file (%.0f)?",
+                                                   ul_length, length)) == 1;
+    return s;
+}
+
+}  // namespace
+
+int binarystimread(const std::string& path, void (*alsoShow)()) {
+    return readStimulusFileCommand([&path](std::string& chosen) {
+               chosen = path;
+               return true;
+           },
+                                   alsoShow)
+               ? 1
+               : 0;
+}
+
+bool readStimulusFileCommand(const std::function<bool(std::string& path)>& choose, void (*alsoShow)()) {
+    std::string path;
+    return runCommand(
+        [&]() -> std::optional<StimulusFileAside> {
+            if (!choose(path)) return std::nullopt;
+            return readStimulusFileAside(path);
+        },
+        [&path](const StimulusFileAside& s) noexcept {
             // Everything asked: the interval, the file's protocol (its mode,
             // name and flags) and the length, taken at once.
-            if (newInterval) setStimulusInterval(file.interval);
-            takeFileProtocol(path, file);
-            if (newLength) setLength(length);
-            return true;
+            if (s.newInterval) setStimulusInterval(s.file.interval);
+            takeFileProtocol(path, s.file);
+            if (s.newLength) setLength(s.file.n - 1);
         },
-        [] {},
-        [&] {
-            if (newInterval) showStimulusInterval();
+        [alsoShow](const StimulusFileAside& s) {
+            if (s.newInterval) showStimulusInterval();
             showStimulusProtocol();
-            if (newLength) {
+            if (s.newLength) {
                 showPointCountBoxes();
                 SetupModel();
             }
             if (alsoShow) alsoShow();
         },
         [&path](MemoryEnd end) {
-            return wholeCommandWords(end, "read", "read", "the stimulus file " + path,
+            return wholeCommandWords(end, "read", "read", path.empty() ? "a stimulus file" : "the stimulus file " + path,
                                      "the stimulus, the sample interval and the number of points are as they were");
         });
-    return read ? 1 : 0;
 }
 
 int stimasciiwrite(const char* path, int n) {

@@ -22,7 +22,7 @@
 #include "ratetable/state_renumbering.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
-#include "shared/state_kept.h"
+#include "shared/model_image.h"
 #include "shared/whole_command.h"
 
 namespace ivale {
@@ -96,21 +96,27 @@ void applyQubModel(const QubModel& m, const float g[NUM_STATES + 1]) {
     if (sum == 0.0f) f_initialconditions[1] = 1.0f;
 }
 
+// The imported model's form: the rate table active, the grid's states
+// switched off, the coordinates the file's.
+void takeImportedForm() {
+    MDL_FILE = 1;
+    takeTableForm();
+    for (int s = 1; s <= NUM_STATES; ++s) setStateSwitch(s, 0);
+}
+
 // Shows the imported model: rate table, occupancies, conductances, the rate
 // table as the active form on its panel, the grid states switched off.
 void showImportedModel() {
     SetTableKValues();
     SetupKTabkeConc();
+    SetTableStateNames();
     SetInitProbs();
     SetConductances();
-    MDL_FILE = 1;
     for (int panel : {panelHandleAn, panelHandleStim, panelHandleFitParam, panelHandleFitData, panelHandleVar,
                       panelHandleConc, panelHandleRC, panelHandleSC})
         if (panel > 0) ui::hidePanel(panel);
-    // The table the active form, its editor in view (the grid panel read
-    // into the grid form first when the grid was active).
     showTableEditor();
-    for (int s = 1; s <= NUM_STATES; ++s) setStateSwitch(s, 0);
+    SetKValues();
     SetupModel();
 }
 
@@ -218,83 +224,85 @@ std::vector<std::string> notInQubFile() {
 
 namespace {
 
-// The model as the globals hold it, on every panel an import writes: after
-// memory ran out half way through one and the model was put back. The form
-// is shown wherever it is (the editor in view, the waveform fit's switch).
-void showModelAsItIs() {
-    SetTableKValues();
-    SetupKTabkeConc();
-    SetInitProbs();
-    SetConductances();
-    SetKValues();
-    SetupModel();
-    showStateReferences();
-    showEditorOf(i_ModelInterface);
-}
-
-bool importQubModelWhole(const std::string& path);
-
-}  // namespace
-
-bool importQubModel(const std::string& path) {
-    // The model as it was (its form, switches and every store that goes
-    // with it), put back whole when memory runs out before the import is
-    // done (the states renumbered, the rates read, the panels shown and what
-    // was cleared told).
-    std::optional<StateKept> kept;
-    return runWholeCommand(
-        [&] {
-            kept.emplace();
-            kept->keep(QUB_MDL_xcoordinates);
-            kept->keep(QUB_MDL_ycoordinates);
-            kept->keep(MDL_FILE);
-            return importQubModelWhole(path);
-        },
-        [&] {
-            if (!kept) return;
-            kept->restore();
-            showModelAsItIs();
-        },
-        [] {},
-        [&path](MemoryEnd end) {
-            return wholeCommandWords(end, "import", "imported", "the QUB model file " + path, "the model is as it was");
-        });
-}
-
-namespace {
-
-bool importQubModelWhole(const std::string& path) {
-    QubModel m;
-    if (!showReadResult(readQubModel(path, m))) return false;
-    float g[NUM_STATES + 1];
+// What an import built aside: the model and everything that names a state
+// as the file makes them, and what is to be told of it.
+struct QubImport {
+    StateImage model;
+    QubStateMatch match;
+    StateRenumbering renumbering;
+    std::vector<std::string> cleared;
     bool amplitudesUnusable = false;
-    if (!conductancesOf(m, g, amplitudesUnusable)) {
+};
+
+std::optional<QubImport> importAside(const std::string& path) {
+    QubModel m;
+    if (!showReadResult(readQubModel(path, m))) return std::nullopt;
+    float g[NUM_STATES + 1];
+    QubImport im;
+    if (!conductancesOf(m, g, im.amplitudesUnusable)) {
         ui::messagePopup("! File error", "QUB model file " + path +
                                              "\nA class amplitude gives a state conductance beyond the range of the "
                                              "values the program holds at the drive of " +
                                              exactNumberText(double(f_voltage) - double(f_voltage_rev),
                                                              std::chars_format::general, 6) +
                                              " mV;\nthe model was not changed.");
-        return false;
+        return std::nullopt;
     }
     // Everything else that names a state follows the states to the file's
-    // numbers, as the rates do.
-    const QubModelOut replaced = tableAsQubModel();
-    const QubStateMatch match = matchQubStates(m, replaced);
-    const StateRenumbering r = renumberingOfImport(match);
-    readStateReferences();
-    const std::vector<std::string> cleared = renumberStateReferences(r);
-    applyQubModel(m, g);
-    showImportedModel();
-    showStateReferences();
-    tellWhatWasCleared(path, match, r, cleared);
-    if (amplitudesUnusable)
-        ui::messagePopup("! Warning", "The holding potential equals the reversal potential, so the class amplitudes "
-                                      "of the file give no conductances; the state conductances are set to 0 pS.");
-    return true;
+    // numbers, as the rates do: worked out in the model, which is put back
+    // as it was, its new image kept.
+    StateImage before = modelImage();
+    before.add(QUB_MDL_xcoordinates);
+    before.add(QUB_MDL_ycoordinates);
+    before.add(MDL_FILE);
+    std::optional<StateImage> model = computedAside(before, [&] {
+        const QubModelOut replaced = tableAsQubModel();
+        im.match = matchQubStates(m, replaced);
+        im.renumbering = renumberingOfImport(im.match);
+        readStateReferences();
+        im.cleared = renumberStateReferences(im.renumbering);
+        applyQubModel(m, g);
+        takeImportedForm();
+        return true;
+    });
+    im.model = std::move(*model);
+    return im;
+}
+
+// The import as a command, of the file `choose` gives (false: none chosen).
+template <class Choose>
+bool importQubModelCommand(Choose&& choose) {
+    std::string path;
+    return runCommand(
+        [&]() -> std::optional<QubImport> {
+            if (!choose(path)) return std::nullopt;
+            return importAside(path);
+        },
+        [](QubImport& im) noexcept { im.model.put(); },
+        [&path](const QubImport& im) {
+            showImportedModel();
+            showStateReferences();
+            tellWhatWasCleared(path, im.match, im.renumbering, im.cleared);
+            if (im.amplitudesUnusable)
+                ui::messagePopup("! Warning", "The holding potential equals the reversal potential, so the class "
+                                              "amplitudes of the file give no conductances; the state conductances "
+                                              "are set to 0 pS.");
+        },
+        [&path](MemoryEnd end) {
+            return wholeCommandWords(end, "import", "imported",
+                                     path.empty() ? "a QUB model file" : "the QUB model file " + path,
+                                     "the model is as it was");
+        });
 }
 
 }  // namespace
+
+bool importQubModel(const std::string& path) {
+    return importQubModelCommand([&path](std::string& chosen) {
+        chosen = path;
+        return true;
+    });
+}
 
 bool exportQubModel(const std::string& path) {
     const QubModelOut m = tableAsQubModel();
@@ -312,20 +320,11 @@ bool exportQubModel(const std::string& path) {
 }
 
 void FxnImportQUB_MDL(int, int, void*, int) {
-    std::string path;
-    try {
-        if (ui::fileSelectPopup("", "*.mdl", "*.mdl",
-                                "Import rate constants from QUB model file (*.mdl) into 3D model", ui::FILE_OPEN,
-                                path) == ui::FILE_CANCELLED)
-            return;
-    } catch (const std::bad_alloc&) {
-        ui::memoryMessage("! Error", [] {
-            return wholeCommandWords(MemoryEnd::NotDone, "import", "imported", "a QUB model file",
-                                     "the model is as it was");
-        });
-        return;
-    }
-    importQubModel(path);
+    importQubModelCommand([](std::string& path) {
+        return ui::fileSelectPopup("", "*.mdl", "*.mdl",
+                                   "Import rate constants from QUB model file (*.mdl) into 3D model", ui::FILE_OPEN,
+                                   path) != ui::FILE_CANCELLED;
+    });
 }
 UI_MENU_CALLBACK(FxnImportQUB_MDL);
 

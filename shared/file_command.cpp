@@ -8,7 +8,7 @@
 
 namespace ivale {
 
-bool commitFileName(char* name, int size, const std::string& path) { return copyToBuffer(name, size, path); }
+bool commitFileName(char* name, int size, const std::string& path) noexcept { return copyToBuffer(name, size, path); }
 
 bool runFileCommand(char* name, int size, const std::string& path, const FileCommand& command, void (*show)()) {
     // Checked before the command runs: a file read or written under a name

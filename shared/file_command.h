@@ -22,9 +22,9 @@ using FileCommand = std::function<bool(const std::string& path)>;
 // Makes `path` the name held in `name` (room for size - 1 characters). The
 // one step by which a file command names a file, taken after it succeeded.
 // False, with nothing changed, when the path does not fit.
-bool commitFileName(char* name, int size, const std::string& path);
+bool commitFileName(char* name, int size, const std::string& path) noexcept;
 template <int N>
-bool commitFileName(char (&name)[N], const std::string& path) {
+bool commitFileName(char (&name)[N], const std::string& path) noexcept {
     return commitFileName(name, N, path);
 }
 

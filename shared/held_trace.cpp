@@ -62,6 +62,16 @@ HeldTrace heldTrace() { return current; }
 
 void putBackHeldTrace(const HeldTrace& kept) { take(kept); }
 
+void addHeldTraceTo(StateImage& image) {
+    image.addSamples(fp_output, MAXDATAPTS);
+    image.add(DATAPRESENT);
+    image.add(current);
+    image.add(adinterval);
+    image.add(ul_length);
+}
+
+void showHeldTrace() { callPanelHook(traceHeldHook); }
+
 float traceInterval() { return heldTraceGrid().interval; }
 
 int traceLength() { return std::clamp(heldTraceGrid().length, 0, MAXDATAPTS); }

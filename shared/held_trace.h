@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "files/parameter_layout.h"
+#include "files/state_image.h"
 
 namespace ivale {
 
@@ -70,6 +71,13 @@ struct HeldTrace {
 };
 HeldTrace heldTrace();
 void putBackHeldTrace(const HeldTrace& kept);
+
+// The trace held, whole (its samples, whether it is present, its grid and
+// the settings' grid), added to an image of what a command may change; once
+// such an image was put in place, showHeldTrace shows the panels' windows
+// for the trace it holds.
+void addHeldTraceTo(StateImage& image);
+void showHeldTrace();
 
 // The sample interval (ms) of the trace held.
 float traceInterval();

@@ -4,10 +4,12 @@
 // shared/parameter_file_parts.h.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/parameter_file.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 
@@ -40,6 +42,21 @@ std::string parameterFileProposal();
 // The same read of the file at `path`, without offering another file when
 // it does not open (the refusal message then says so).
 bool readNamedParameterFile(const std::string& path);
+
+// The pieces of that read, for a command that takes a parameter file with
+// more (a table file): the file read aside, asked for as readParameterFileAt
+// asks (nothing when none was read, refused files told), taken into place,
+// and shown on every panel.
+struct ParameterFileAside {
+    std::string path;
+    paramfile::ParameterFileRead read;
+    ReadResult result;   // the damaged lines, told when shown
+};
+std::optional<ParameterFileAside> readParameterFileAside(const std::string& path, bool offerAnother);
+void takeParameterFile(const ParameterFileAside& file) noexcept;
+void showParameterFile(const ParameterFileAside& file);
+// What memory running out in a read of a parameter file left.
+std::string parameterReadWords(MemoryEnd end, const std::string& path);
 
 // Reads the panels into the globals and saves them to `path` in the newest
 // layout, through a temporary file beside it that replaces the old file only

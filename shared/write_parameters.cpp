@@ -85,14 +85,13 @@ namespace {
 // the panels' read moves into the settings is put back afterwards. Empty
 // when something could not be written.
 std::string textOfPanels() {
-    const paramfile::GlobalsSnapshot settings(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
-    char description[sizeof cfgdescription];
-    std::memcpy(description, cfgdescription, sizeof description);
-    std::string text, reason;
-    if (!paramfile::panelsAsParameterText(text, reason)) text.clear();
-    settings.restore();
-    std::memcpy(cfgdescription, description, sizeof description);
-    return text;
+    StateImage settings = paramfile::imageOf(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
+    settings.add(cfgdescription);
+    return withStoresPutBack(settings, [] {
+        std::string text, reason;
+        if (!paramfile::panelsAsParameterText(text, reason)) text.clear();
+        return text;
+    });
 }
 
 }  // namespace

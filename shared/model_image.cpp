@@ -1,4 +1,4 @@
-#include "shared/state_kept.h"
+#include "shared/model_image.h"
 
 #include <utility>
 #include <vector>
@@ -21,8 +21,10 @@ bool registerKeptWithModel(void* where, std::size_t size) {
     return true;
 }
 
-StateKept::StateKept() : snapshot_(paramfile::parameterLayout(paramfile::NEWEST_VERSION)) {
-    for (const auto& [where, size] : keptWithModel()) snapshot_.keep(where, size);
+StateImage modelImage() {
+    StateImage image = paramfile::imageOf(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
+    for (const auto& [where, size] : keptWithModel()) image.add(where, size);
+    return image;
 }
 
 }  // namespace ivale

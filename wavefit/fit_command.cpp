@@ -1,0 +1,168 @@
+// A waveform-fit command, committed whole. See fit_command.h.
+#include "wavefit/fit_command.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "analysis/analysis_state.h"
+#include "analysis/simplex.h"
+#include "core/engine_panel.h"
+#include "core/settings_panels.h"
+#include "fitlimits/fit_limit_panel.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "model/grid_model.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#include "ratetable/rate_table.h"
+#include "shared/held_trace.h"
+#include "shared/interface_state.h"
+#include "shared/model_image.h"
+#include "shared/model_state.h"
+#include "shared/panels.h"
+#include "shared/rc_state.h"
+#include "shared/sim_settings.h"
+#include "shared/traces.h"
+#include "shared/wavefit_state.h"
+#include "shared/whole_command.h"
+#include "wavefit/fit_command_steps.h"
+#include "wavefit/fit_display.h"
+#include "wavefit/wavefit_settings.h"
+
+namespace ivale {
+
+namespace {
+
+static_assert(NUM_SLOTS < 16);
+
+// What the fit-limits panel showed when the fit command started.
+FitLimitPanelView& fitLimitsShown() {
+    static FitLimitPanelView view;
+    return view;
+}
+
+}  // namespace
+
+FitKept::FitKept() : image_(modelImage()) {
+    StateImage& im = image_;
+    // Everything a parameter file holds is the model image's: the model,
+    // its constraints, the simulation, stimulus and fit settings, the
+    // fit-limit tables. Further stores a fit command changes:
+    im.add(wave_hiloparameter);
+    im.add(wave_fixedvar);
+    im.add(wave_fvparameters);
+    im.add(wave_limitcodes);
+    im.add(wave_fixedbyconstraint);
+    im.add(stim_hiloparameter);
+    im.add(WAVE_FITLIMITS);
+    im.add(WAVE_FIXED);
+    im.add(WAVE_AUTOFITPARMS);
+    im.add(expmodel);
+    im.add(f_integrationsteps);
+    im.add(i_alignrange);
+    im.add(i_numcurves);
+    im.add(i_numcurves_to_fit);
+    im.add(i_fitwavedisplaylength);
+    im.add(i_wavefitnumplotpts);
+    im.add(i_wavefitalignarray);
+    im.add(f_wavefitstartpos);
+    im.add(WAVEFORM_NORMALIZED);
+    im.add(f_wavenormscale);
+    im.add(fpeak);
+    im.add(PRINTLOG);
+    im.add(fitlogfilename);
+    im.add(SIMULATED);
+    im.add(PARSE);
+    im.add(RC_CORRECTED);
+    im.add(RC_FILTERED);
+    im.add(slotStimWritten);
+    // The working rate matrix, the trace held and the occupancies of the
+    // states switched on.
+    for (int i = 1; i <= NUM_STATES; ++i) im.add(k[i] + 1, sizeof(float) * NUM_STATES);
+    addHeldTraceTo(im);
+    if (y) {
+        const std::size_t samples = std::size_t(std::clamp(ul_length, 0, MAXDATAPTS)) + 1;
+        for (int s = 1; s <= NUM_STATES; ++s)
+            if (*stateSwitch[s]) im.add(y[s] + 1, sizeof(float) * samples);
+    }
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        ui::getCtrlVal(panelHandleFitData, FITDATA_DATA1 + n - 1, toggles_[n][0]);
+        ui::getCtrlVal(panelHandleFitData, FITDATA_STIM1 + n - 1, toggles_[n][1]);
+    }
+    ui::getCtrlAttribute(panelHandleFitData, FITDATA_NORMALIZE, ui::ATTR_DIMMED, normaliseDimmed_);
+    fitLimitsShown() = takeFitLimitPanelView();
+}
+
+void FitKept::keepRecordings() {
+    if (recordingsKept_) return;
+    recordingsKept_ = true;
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (slotDataWritten[n]) image_.addSamples(fp_output_fit[n], SLOT_SAMPLES);
+}
+
+void FitKept::keepFitArrays() {
+    if (fitArraysKept_) return;
+    fitArraysKept_ = true;
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        if (!i_numcurves_to_fit[n]) continue;
+        // Rows 0 and 1 hold at most the fitted window, row 2 the window and
+        // half the alignment window beside it, row 3 what rows 1 and 2 share.
+        const long long reach = std::max<long long>(i_wavefitnumplotpts[n], 0) +
+                                std::max(i_wavefitnumfitpts[n], 0) + std::max(i_wavefitnumalignpts[n], 0) + 1;
+        const std::size_t extent = std::size_t(std::min<long long>(reach, SLOT_SAMPLES));
+        for (int r = 0; r < 4; ++r) image_.add(fp_fitarray[n][r], sizeof(float) * extent);
+    }
+}
+
+void FitKept::keepSlotStimulusRow(int n, int row) { image_.addSamples(fp_conc_fit[n][row], SLOT_SAMPLES); }
+
+void FitKept::showAsItWas() const {
+    // The panels show it all again; what their readers take back from them
+    // is then put back once more.
+    SetKValues();
+    SetTableKValues();
+    SetModValues();
+    SetWaveFitValues();
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1 + n - 1, toggles_[n][0]);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1 + n - 1, toggles_[n][1]);
+    }
+    ui::setCtrlAttribute(panelHandleFitData, FITDATA_NORMALIZE, ui::ATTR_DIMMED, normaliseDimmed_);
+    showFitLimitPanelView(fitLimitsShown());
+    UpdateWaveFittingPanel();
+    image_.put();
+    showHeldTrace();
+    if (DATAPRESENT && panelHandle > 0) enginePlotWholeTrace(false);
+}
+
+bool runFitCommand(const char* verb, const char* done, const char* object,
+                   const std::function<bool(FitKept& kept)>& fit, const std::function<void()>& showFitted) {
+    std::optional<FitKept> kept;
+    return runCommand(
+        [&]() -> std::optional<StateImage> {
+            kept.emplace();
+            std::optional<StateImage> fitted = computedAside(kept->image(), [&] { return fit(*kept); });
+            if (!fitted) {
+                dropFitLog();
+                kept->showAsItWas();
+            }
+            return fitted;
+        },
+        [](const StateImage& fitted) noexcept { fitted.put(); },
+        [&](const StateImage& fitted) {
+            showHeldTrace();
+            showFitted();
+            // What the panels' readers took back from them while the result
+            // was shown is the result again.
+            fitted.put();
+        },
+        [&](MemoryEnd end) {
+            return wholeCommandWords(end, verb, done, object,
+                                     "the model, the settings, the trace and the slots are as they were");
+        },
+        [&] {
+            dropFitLog();
+            if (kept) kept->showAsItWas();
+        });
+}
+
+}  // namespace ivale
