@@ -36,12 +36,15 @@ public:
     void put() const noexcept;
 
     bool empty() const { return stores_.empty(); }
+    // Images of the same stores holding the same bytes.
+    bool operator==(const StateImage& other) const = default;
 
 private:
     struct Store {
         void* where;
         std::size_t offset, size;   // the bytes kept, in bytes_
         std::size_t extent = 0;     // samples: the whole array's bytes (0 for plain stores)
+        bool operator==(const Store& other) const = default;
     };
     void keep(void* where, std::size_t size, std::size_t extent);
     std::vector<Store> stores_;

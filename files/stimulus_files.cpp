@@ -63,11 +63,7 @@ ReadResult readBinaryStimulus(const std::string& path, int capacity, const char*
     if (size < needed)
         return refusal(path, "is truncated: it holds " + std::to_string(size) + " bytes of the " +
                                  std::to_string(needed) + " its sample count of " + std::to_string(n) + " needs");
-    try {
-        out.values.resize(std::size_t(NUM_STIM_PROFILES) * std::size_t(n));
-    } catch (const std::bad_alloc&) {
-        return refusal(path, "is too large to be read into memory");
-    }
+    out.values.resize(std::size_t(NUM_STIM_PROFILES) * std::size_t(n));
     if (std::fread(out.values.data(), 4, out.values.size(), f) != out.values.size()) {
         out.values.clear();
         return refusal(path, "could not be read to its end");

@@ -21,5 +21,9 @@ void commitSlotTrace(const TraceRead& t, float* values);
 // interval and length it was read with (holdTrace). The automatic
 // series-resistance correction is the caller's (applyAutomaticCorrection).
 void takeRecordedTrace(const TraceRead& t);
+// The same in two steps: the trace put in place (a command's commit, which
+// cannot fail), then shown.
+void placeRecordedTrace(const TraceRead& t) noexcept;
+void showRecordedTrace(const TraceRead& t);
 
 }  // namespace ivale
