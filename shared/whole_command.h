@@ -52,6 +52,10 @@ int runWithMemoryLetGo(Step&& step) {
     return 2;
 }
 
+// Called as each command's result is committed, when set (the tests see
+// where a command's build ends).
+extern void (*commandCommitted)();
+
 // A command that shows nothing of its work before its result is committed.
 struct NothingShownOnTheWay {
     void operator()() const {}
@@ -78,6 +82,7 @@ bool runCommand(Build&& build, Commit&& commit, Show&& show, Words&& words, Show
         return false;
     }
     if (!result) return false;
+    if (commandCommitted) commandCommitted();
     commit(*result);
     const int shown = runWithMemoryLetGo([&] {
         if constexpr (std::is_invocable_v<Show&, Result&>)

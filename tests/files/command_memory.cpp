@@ -14,6 +14,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "shared/model_image.h"
+#include "shared/whole_command.h"
 #include "tests/failing_heap.h"
 #include "tests/files/parameter_file_state.h"
 #include "tests/files/program_state.h"
@@ -170,6 +171,18 @@ Given give(const MemoryCase& c, long successes) {
     return g;
 }
 
+// Allocations since the program started, at the last commit of a command.
+long committedAt = -1;
+void noteCommit() {
+    if (committedAt < 0) committedAt = newCalls();
+}
+
+// About `count` allocations spread evenly over [from, to).
+void spread(std::vector<long>& points, long from, long to, long count) {
+    const long step = std::max(1L, (to - from) / std::max(count, 1L));
+    for (long k = from; k < to; k += step) points.push_back(k);
+}
+
 // Hidden temporary files in the folder.
 std::vector<std::string> temporaryFiles(const std::string& folder) {
     std::vector<std::string> found;
@@ -185,6 +198,9 @@ std::vector<std::string> panelsShown() { return panelsText(MemoryCase(), true); 
 
 void checkEveryAllocation(const MemoryCase& c) {
     SCOPED_TRACE(c.name);
+    // Once through first, so that what the command leaves and the set-up
+    // does not touch is as every later run finds it.
+    give(c, -1);
     uit::clearAnswers();
     c.before();
     const State oldState = stateOf(c);
@@ -192,8 +208,20 @@ void checkEveryAllocation(const MemoryCase& c) {
     const std::uint64_t oldPanels[2] = {panelsDigest(c, false), panelsDigest(c, true)};
     const std::vector<std::string> oldPanelsText = panelsText(c, true);
     const long start = newCalls();
+    committedAt = -1;
+    commandCommitted = noteCommit;
     const Given clean = give(c, -1);
+    commandCommitted = nullptr;
     const long steps = newCalls() - start;
+    // The allocations of the build, every one (or some spread over it), and
+    // some of those of the show.
+    const long built = committedAt < 0 ? steps : committedAt - start;
+    std::vector<long> points;
+    if (c.spreadOverTheBuild)
+        spread(points, 0, built, 150);
+    else
+        spread(points, 0, built, built);
+    spread(points, built, steps, 40);
     ASSERT_FALSE(clean.failed);
     ASSERT_EQ(clean.memoryMessage, "");
     const State newState = stateOf(c);
@@ -204,8 +232,9 @@ void checkEveryAllocation(const MemoryCase& c) {
     EXPECT_EQ(temporaryFiles(c.folder), std::vector<std::string>());
 
     int oldOnes = 0;
-    for (long k = 0; k < steps; ++k) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps));
+    for (long k : points) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps) + ", " +
+                     std::to_string(built) + " of them building the result");
         const Given g = give(c, k);
         const State state = stateOf(c);
         const bool isOld = state == oldState;

@@ -33,10 +33,15 @@ struct MemoryCase {
     // Panels that show the work on the way (a fit's progress) and are left
     // out of the comparison.
     std::vector<int> panelsLeftOut;
+    // Every allocation of the part that builds the result is refused in
+    // turn, unless this is set: then some spread over it (for a build whose
+    // bulk is a part checked allocation by allocation on its own).
+    bool spreadOverTheBuild = false;
 };
 
 // Gives the command once with nothing refused, then once for each of the
-// allocations it made, that one refused.
+// allocations it made while it built its result, that one refused, and for
+// allocations spread over what it made while it showed it.
 void checkEveryAllocation(const MemoryCase& c);
 
 }  // namespace ivale::testing

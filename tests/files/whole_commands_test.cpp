@@ -14,6 +14,10 @@
 #include "shared/files_state.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
+#include "analysis/analysis_state.h"
+#include "analysis/results_table.h"
+#include "core/table_commands.h"
+#include "shared/parameter_commands.h"
 #include "shared/rc_state.h"
 #include "shared/shared_state.h"
 #include "tests/files/command_memory.h"
@@ -93,6 +97,45 @@ TEST_F(WholeCommands, ReadDataOfEachKind) {
         c.give = [] { menu(MAINMENU_FILE_READDATA); };
         c.notDone = kDataNotRead;
         c.done = "it was read";
+        checkEveryAllocation(c);
+    }
+}
+
+std::string programFile(const char* name) { return std::string(IVALE_RUNTIME_DIR) + "/" + name; }
+
+// A table file names its parameter file and its data file, and holds its
+// rows: memory running out leaves the table, the model, the trace and their
+// files as they were, or all of the file's. (The reading of a parameter
+// file, checked allocation by allocation with Read Parameters, is the bulk
+// of the table that names one.)
+TEST_F(WholeCommands, ReadTable) {
+    std::string row = "new.abf 1 ";
+    for (int m = 0; m < 18; ++m) row += std::to_string(0.5 * m) + " ";
+    const std::string rows = "\nFilename Episode Base\n2\n" + row + "\n" + row + "\n";
+    for (const bool parameters : {false, true}) {
+        const std::string table = tmp.writeText(
+            "new.tbl", "TABLE\n" + (parameters ? programFile("AMPA-RT92.mod") : "") + "\n" + files.abf + rows);
+        MemoryCase c;
+        c.name = parameters ? "Read Table, with its parameter file" : "Read Table";
+        c.before = [&] {
+            // Twice: the analysis panel's windows, cursors and readouts then
+            // follow this model and recording, whatever the panel showed
+            // before.
+            for (int twice = 0; twice < 2; ++twice) {
+                copyToBuffer(currentpanel, "AN");
+                tablefilename[0] = '\0';
+                ClearTable();
+                itableposition = 1;
+                i_analysislength = MAXDATAPTS;   // the whole of the trace read next
+                if (parameters) ASSERT_TRUE(readNamedParameterFile(programFile("NMDA-LJ92.mod")));
+                oldRecording();
+            }
+            uit::queueFile(table);
+        };
+        c.give = [] { uit::fireEvent(panelHandleAn, ANALYSIS_READTABLE, ui::EVENT_COMMIT); };
+        c.notDone = {"it was not read"};
+        c.done = "it was read";
+        c.spreadOverTheBuild = parameters;
         checkEveryAllocation(c);
     }
 }
