@@ -191,7 +191,7 @@ void readTableCommand(Choose&& choose) {
                    showRecording(a.recording);
                    refreshWorkPanel();
                    showPointCountBoxes();
-                   ClearTable();
+                   showTableCleared();
                    fillRows(a.table);
                },
                [&path](MemoryEnd end) {
