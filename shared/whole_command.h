@@ -96,6 +96,18 @@ bool runCommand(Build&& build, Commit&& commit, Show&& show, Words&& words, Show
     return true;
 }
 
+// What a command offers once its result was taken and shown (to save it,
+// to export it): run once, not again. Memory running out in it leaves the
+// result as it was taken, and is told so.
+template <class Step, class Words>
+void runAfterCommand(Step&& step, Words&& words) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        ui::memoryMessage("! Warning", [&] { return words(MemoryEnd::ShownAgain); });
+    }
+}
+
 // The usual words: "Not enough memory to <verb> <object>: it was not <done>;
 // <kept>." and the words of a command done.
 std::string wholeCommandWords(MemoryEnd end, const std::string& verb, const std::string& done,

@@ -119,6 +119,10 @@ ProgramState programState() {
     put("closed times", hashOf(f_closedtimes, MAX_DWELLS));
     put("f_numopens", f_numopens);
     put("f_numcloses", f_numcloses);
+    put("open times of all classes", hashOf(f_opentimes0, MAX_DWELLS));
+    put("i_numrawopens0", i_numrawopens0);
+    put("raw open times of class 1", hashOf(f_opentimes1, MAX_DWELLS));
+    put("i_numrawopens1", i_numrawopens1);
     put("dwell list", hashOf(f_dwtfile[0], 1000) + hashOf(f_dwtfile[1], 1000));
     put("i_numdwt", i_numdwt);
     put("variance points", hashOf(fit_current, VARDATA_CAPACITY) + hashOf(fit_variance, VARDATA_CAPACITY));

@@ -14,6 +14,8 @@
 #include "shared/files_state.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
+#include "shared/traces.h"
+#include "singlechannel/sc_state.h"
 #include "analysis/analysis_state.h"
 #include "analysis/results_table.h"
 #include "core/table_commands.h"
@@ -138,6 +140,72 @@ TEST_F(WholeCommands, ReadTable) {
         c.spreadOverTheBuild = parameters;
         checkEveryAllocation(c);
     }
+}
+
+// Dwell lists in place before an import: three open and two closed times,
+// the first three of all classes, and an old data file.
+void oldDwellLists(const std::string& dataFile) {
+    f_numopens = 3;
+    f_numcloses = 2;
+    for (int i = 0; i < 3; ++i) f_opentimes[i] = f_opentimes0[i] = 1.5f + float(i);
+    for (int i = 0; i < 2; ++i) f_closedtimes[i] = 0.5f + float(i);
+    i_numrawopens0 = 3;
+    copyToBuffer(datafilename, dataFile);
+}
+
+// Two DWT files imported together, each with its derived activation file:
+// memory running out leaves the lists, their copy of all classes, the data
+// file's name and the derived files as they were, or both files' whole.
+TEST_F(WholeCommands, DwtImport) {
+    const std::string t1 = tmp.writeText("T1.dwt", "Segment: 1 Dwells: 4\n0 1.0\n1 2.0\n0 0.5\n1 3.5\n");
+    const std::string t2 = tmp.writeText("T2.dwt", "Segment: 1 Dwells: 3\n1 0.75\n0 1.25\n1 4.0\n");
+    const std::string base = tmp.path("derived.all");
+    const std::string activations = tmp.path("derived.act");
+    tmp.writeText("derived.act", "ATF 1.0\n2 1\n\"Type=\"\n\"Comment=\"\n\"Activation\"\n1.0e+00\n");
+    const std::string kept = testing::readText(activations);
+    MemoryCase c;
+    c.name = "DWT import of two files";
+    c.before = [&] {
+        oldDwellLists(files.old);
+        tmp.writeText("derived.act", kept);
+        DWT_Append = 1;
+        DWT_Act = 1;
+        uit::fireEvent(panelHandleSC, SC_IMPORTDWT, ui::EVENT_COMMIT);
+        uit::queueAnswer({uit::Answer::Files, "", {t1, t2}});
+        uit::queueFile(base);   // the derived files of T1
+        uit::queueFile(base);   // and of T2
+    };
+    c.give = [] { uit::fireEvent(panelHandleDWT, DWT_OK, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not imported"};
+    c.done = "it was imported";
+    c.written = [activations] { return std::vector<std::string>{testing::readText(activations)}; };
+    c.folder = tmp.dir().string();
+    c.panelsLeftOut = {panelHandleDWT};   // the dialog the command is given in
+    checkEveryAllocation(c);
+    DWT_Act = 0;
+}
+
+// A one-column list of open times: the open list and its copy of all
+// classes, and the data file's name, as they were or all of the file's.
+TEST_F(WholeCommands, IntervalListImport) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += std::to_string(0.25 + 0.125 * i) + "\n";
+    const std::string list = tmp.writeText("opens.txt", text);
+    MemoryCase c;
+    c.name = "text dwell-list import";
+    c.before = [&] {
+        oldDwellLists(files.old);
+        uit::fireEvent(panelHandleSC, SC_IMPORTASCII, ui::EVENT_COMMIT);
+        ui::setCtrlVal(panelHandleHisto, HISTO_OPEN, 1);
+        ui::setCtrlVal(panelHandleHisto, HISTO_CLOSED, 0);
+        ui::setCtrlVal(panelHandleHisto, HISTO_DESTINATION, 1);
+        uit::queueFile(list);
+    };
+    c.give = [] { uit::fireEvent(panelHandleHisto, HISTO_OK, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not imported"};
+    c.done = "it was imported";
+    c.panelsLeftOut = {panelHandleHisto};   // the dialog the command is given in
+    checkEveryAllocation(c);
 }
 
 }  // namespace
