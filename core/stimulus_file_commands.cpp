@@ -32,18 +32,17 @@ std::string stimulusMessage(const char* fmt, double a, double b) {
     return text;
 }
 
-namespace {
-
-// A new sample interval, shown.
 void showStimulusInterval() {
     ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, double(adinterval));
     showSampleIntervalBoxes(true);
     SetupModel();
 }
 
-void setStimulusInterval(float interval) {
+void setStimulusInterval(float interval) noexcept {
     setSampleInterval(std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS));
 }
+
+namespace {
 
 void setLength(int length) { setRecordLength(std::clamp(length, 1, MAXDATAPTS - 1)); }
 

@@ -73,5 +73,8 @@ bool saveStimulusFile(const char* title, int n);
 // interval taken (kept within the limits) and shown.
 std::string stimulusMessage(const char* fmt, double a, double b);
 void takeStimulusInterval(float interval);
+// The same in two steps: taken (cannot fail), then shown.
+void setStimulusInterval(float interval) noexcept;
+void showStimulusInterval();
 
 }  // namespace ivale

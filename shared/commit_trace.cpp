@@ -83,7 +83,13 @@ void commitTrace(const TraceRead& t, float* values) {
 }
 
 void commitSlotTrace(const TraceRead& t, float* values) {
-    placeSamples(t, values);
+    placeSlotTrace(t, values);
+    showSlotTrace(t);
+}
+
+void placeSlotTrace(const TraceRead& t, float* values) noexcept { placeSamples(t, values); }
+
+void showSlotTrace(const TraceRead& t) {
     showSampleIntervalBoxes(t.intervalOnMainPanelOnly);
     showPointCountBoxes();
     showTraceAxes();

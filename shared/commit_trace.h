@@ -14,6 +14,9 @@ void commitTrace(const TraceRead& t, float* values);
 // adinterval, shown. The slot's file is the slot's: the data file held, its
 // episodes and its descriptors stay as they were.
 void commitSlotTrace(const TraceRead& t, float* values);
+// The same in two steps: put in place (cannot fail), then shown.
+void placeSlotTrace(const TraceRead& t, float* values) noexcept;
+void showSlotTrace(const TraceRead& t);
 
 // A recorded trace for fp_output: commitTrace, the samples past it zero, and
 // the trace marked present, recorded (not simulated), uncorrected,

@@ -16,7 +16,10 @@ void FxnClearWaveforms();
 // file at path just read into a slot.
 void reportSlotStimulusFile(const std::string& path, int samples);
 // i_totnumfitcurves and i_showcurve from the slots' data toggles, shown on
-// the two count controls.
+// the two count controls; and the same in two steps, counted (cannot fail)
+// and shown.
 void recountSlots();
+void countSlots() noexcept;
+void showSlotCount();
 
 }  // namespace ivale

@@ -4,6 +4,7 @@
 // temporary file left.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "shared/files_state.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
+#include "wavefit/slot_loading.h"
 #include "shared/traces.h"
 #include "singlechannel/sc_state.h"
 #include "analysis/analysis_state.h"
@@ -205,6 +207,39 @@ TEST_F(WholeCommands, IntervalListImport) {
     c.notDone = {"it was not imported"};
     c.done = "it was imported";
     c.panelsLeftOut = {panelHandleHisto};   // the dialog the command is given in
+    checkEveryAllocation(c);
+}
+
+// A stimulus file of `n` samples per profile at `interval` ms.
+std::vector<unsigned char> stimulusBytes(float interval, std::int32_t n) {
+    std::vector<unsigned char> b(8 + 4 * 7 * std::size_t(n), 0);
+    std::memcpy(b.data(), &interval, 4);
+    std::memcpy(b.data() + 4, &n, 4);
+    for (std::size_t i = 0; i < 7 * std::size_t(n); ++i) {
+        const float v = 1e-3f * float(i % 97);
+        std::memcpy(b.data() + 8 + 4 * i, &v, 4);
+    }
+    return b;
+}
+
+// A waveform and its stimulus into fitting slot 1: the slots, the grid and
+// the panel as they were, or both files loaded.
+TEST_F(WholeCommands, SlotLoad) {
+    const std::string stimulus = tmp.writeBytes("slot.stm", stimulusBytes(0.01f, 240));
+    MemoryCase c;
+    c.name = "slot load";
+    c.before = [&] {
+        oldRecording();
+        FxnClearWaveforms();
+        recountSlots();
+        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+        uit::queueFile(files.abf);
+        uit::queueFile(stimulus);
+        uit::queueYes();   // the stimulus's interval
+    };
+    c.give = [] { uit::userSetValue(panelHandleFitData, FITDATA_DATA1, 1); };
+    c.notDone = {"it was not loaded"};
+    c.done = "it was loaded";
     checkEveryAllocation(c);
 }
 
