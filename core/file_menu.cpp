@@ -70,10 +70,10 @@ void OpenParameterFile(int, int, void*, int) { chooseAndReadParameterFile(); }
 UI_MENU_CALLBACK(OpenParameterFile);
 
 void SaveParameters(int, int, void*, int) {
-    std::string path;
-    const std::string proposed = parameterFileProposal();
-    if (chooseFile(proposed.c_str(), "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path))
-        saveParameterFileAs(path);
+    saveParameterFileCommand([](std::string& path) {
+        const std::string proposed = parameterFileProposal();
+        return chooseFile(proposed.c_str(), "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path);
+    });
 }
 UI_MENU_CALLBACK(SaveParameters);
 
@@ -291,25 +291,33 @@ std::string chooseTraceFile(const char* spec, const char* types, const char* tit
 // only when it was written: one episode holding the trace, of the kind
 // written, so that episode navigation reads back what was saved rather than
 // an episode the file no longer holds.
-void saveTraceAs(const std::string& path, const FileCommand& writer, int dataType) {
-    if (path.empty() || !runDataFileCommand(path, writer)) return;
-    DATATYPE = dataType;
-    currentsection = 1;
-    takeEpisodeCount(1);
+void saveTraceAs(const char* spec, const char* types, const char* title, const FileCommand& writer, int dataType) {
+    runWholeFileCommand(
+        [&](std::string& path) {
+            path = chooseTraceFile(spec, types, title);
+            return !path.empty();
+        },
+        PATH_BUFFER_SIZE, writer,
+        [dataType](const std::string& path) {
+            placeDataFile(path);
+            DATATYPE = dataType;
+            currentsection = 1;
+        },
+        showDataFile);
 }
 
 }  // namespace
 
 void SaveAsciiData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    saveTraceAs(chooseTraceFile("*.asc", "*.asc; *.atf", "Save ASCII Data File"),
+    saveTraceAs("*.asc", "*.asc; *.atf", "Save ASCII Data File",
                 [](const std::string& path) { return asciidatawrite(path.c_str()); }, 1);
 }
 UI_MENU_CALLBACK(SaveAsciiData);
 
 void SaveBinaryData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    saveTraceAs(chooseTraceFile("*.abf", "*.abf", "Save Data as Binary File"), writeTraceAsAbf, 0);
+    saveTraceAs("*.abf", "*.abf", "Save Data as Binary File", writeTraceAsAbf, 0);
 }
 UI_MENU_CALLBACK(SaveBinaryData);
 

@@ -164,10 +164,13 @@ std::optional<TableAside> readTableAside(const std::string& path) {
     // The parameter file named becomes the current one only when it is read;
     // the automatic correction is the one it sets.
     if (!parameterFile.empty()) a.parameters = readParameterFileAside(parameterFile, true);
-    withStoresPutBack(modelImage(), [&a] {
-        if (a.parameters) a.parameters->read.values.put();
+    if (a.parameters)
+        withStoresPutBack(modelImage(), [&a] {
+            a.parameters->read.values.put();
+            correctAutomatically(a.recording.trace);
+        });
+    else
         correctAutomatically(a.recording.trace);
-    });
     return a;
 }
 

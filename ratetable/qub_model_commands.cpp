@@ -24,6 +24,7 @@
 #include "shared/shared_state.h"
 #include "shared/model_image.h"
 #include "shared/whole_command.h"
+#include "shared/file_command.h"
 
 namespace ivale {
 
@@ -304,19 +305,43 @@ bool importQubModel(const std::string& path) {
     });
 }
 
+namespace {
+
+// The export as a command, to the file `choose` gives (false: none chosen).
+// A failed export changes nothing; a written one switches on the states it
+// wrote, those that take part.
+bool exportQubModelCommand(const FileChoice& choose) {
+    std::vector<int> part;
+    std::vector<std::string> lost;
+    std::string written;
+    return runWholeFileCommand(
+        choose, 1 << 30,   // no name of the program keeps the file
+        [&](const std::string& path) {
+            const QubModelOut m = tableAsQubModel();
+            part = qubStatesTakingPart(m);
+            lost = notInQubFile();
+            written = path;
+            return showWriteResult(writeQubModel(path, m));
+        },
+        [&part](const std::string&) {
+            for (int s = 1; s <= NUM_STATES; ++s) TkiSonoff[s] = part[std::size_t(s)];
+        },
+        [&] {
+            if (!lost.empty())
+                ui::messagePopup("! Warning", "A QUB model file holds the dependence of a rate on drug 1 and on the "
+                                              "voltage only, so " +
+                                                  written + " was written without " + listed(lost) + ".");
+        },
+        "export", "exported");
+}
+
+}  // namespace
+
 bool exportQubModel(const std::string& path) {
-    const QubModelOut m = tableAsQubModel();
-    const WriteResult r = writeQubModel(path, m);
-    // A failed export changes nothing; a written one switches on the states
-    // it wrote, those that take part.
-    if (!showWriteResult(r)) return false;
-    const std::vector<int> part = qubStatesTakingPart(m);
-    for (int s = 1; s <= NUM_STATES; ++s) TkiSonoff[s] = part[s];
-    const std::vector<std::string> lost = notInQubFile();
-    if (!lost.empty())
-        ui::messagePopup("! Warning", "A QUB model file holds the dependence of a rate on drug 1 and on the voltage "
-                                      "only, so " + path + " was written without " + listed(lost) + ".");
-    return true;
+    return exportQubModelCommand([&path](std::string& chosen) {
+        chosen = path;
+        return true;
+    });
 }
 
 void FxnImportQUB_MDL(int, int, void*, int) {
@@ -329,11 +354,10 @@ void FxnImportQUB_MDL(int, int, void*, int) {
 UI_MENU_CALLBACK(FxnImportQUB_MDL);
 
 void FxnExportQUB_MDL(int, int, void*, int) {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.mdl", "*.mdl", "Export rate constants for 3-D model as QUB model file (*.mdl)",
-                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
-        return;
-    exportQubModel(path);
+    exportQubModelCommand([](std::string& path) {
+        return ui::fileSelectPopup("", "*.mdl", "*.mdl", "Export rate constants for 3-D model as QUB model file (*.mdl)",
+                                   ui::FILE_SAVE, path) != ui::FILE_CANCELLED;
+    });
 }
 UI_MENU_CALLBACK(FxnExportQUB_MDL);
 

@@ -38,10 +38,6 @@ void showDataFile() {
     showEpisodeBoxes();
 }
 
-bool runDataFileCommand(const std::string& path, const FileCommand& command) {
-    return runFileCommand(datafilename, path, command, showDataFileName);
-}
-
 void showDataFileName() {
     const struct {
         int panel, box;

@@ -23,8 +23,5 @@ bool placeDataFile(const std::string& path) noexcept;
 void placeEpisodeCount(int count) noexcept;
 // The data file's name and its episodes in every box that shows them.
 void showDataFile();
-// Runs `command` on `path` (runFileCommand); when it succeeded, `path` is the
-// data file, shown.
-bool runDataFileCommand(const std::string& path, const FileCommand& command);
 
 }  // namespace ivale

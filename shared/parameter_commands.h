@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/parameter_file.h"
+#include "shared/file_command.h"
 #include "shared/whole_command.h"
 
 namespace ivale {
@@ -64,6 +65,8 @@ std::string parameterReadWords(MemoryEnd end, const std::string& path);
 // file. Failures are reported; the old file and the current file's name
 // then stay as they were. True when the file was saved.
 bool saveParameterFileAs(const std::string& path);
+// The same save of the file `choose` gives (false: none chosen).
+bool saveParameterFileCommand(const FileChoice& choose);
 // saveParameterFileAs of the current parameter file (cfgfilename).
 bool write_parameters();
 

@@ -147,10 +147,23 @@ struct Given {
     std::vector<std::string> others;   // every other popup, title and text
 };
 
-Given give(const MemoryCase& c, long successes) {
+// Allocations since the program started, at the first commit of a command
+// while `committedAt` is being looked for.
+long committedAt = -1;
+long givenAt = 0;   // allocations when the command was given
+void noteCommit() {
+    if (committedAt < 0) committedAt = newCalls();
+}
+
+// Gives the command with the allocation after `successes` refused (none
+// when negative); where the command's build ends is noted when `noting`.
+Given give(const MemoryCase& c, long successes, bool noting = false) {
     uit::clearAnswers();
     c.before();
     uit::clearPopups();
+    committedAt = -1;
+    if (noting) commandCommitted = noteCommit;
+    givenAt = newCalls();
     failNewAfter(successes);
     try {
         c.give();
@@ -158,6 +171,7 @@ Given give(const MemoryCase& c, long successes) {
         failNewAfter(-1);
         ADD_FAILURE() << "memory running out left the command at allocation " << successes;
     }
+    commandCommitted = nullptr;
     Given g;
     g.failed = newFailureCame();
     failNewAfter(-1);
@@ -169,12 +183,6 @@ Given give(const MemoryCase& c, long successes) {
     }
     uit::clearAnswers();
     return g;
-}
-
-// Allocations since the program started, at the last commit of a command.
-long committedAt = -1;
-void noteCommit() {
-    if (committedAt < 0) committedAt = newCalls();
 }
 
 // About `count` allocations spread evenly over [from, to).
@@ -207,11 +215,8 @@ void checkEveryAllocation(const MemoryCase& c) {
     const std::vector<std::string> oldDump = paramtest::stateDump();
     const std::uint64_t oldPanels[2] = {panelsDigest(c, false), panelsDigest(c, true)};
     const std::vector<std::string> oldPanelsText = panelsText(c, true);
-    const long start = newCalls();
-    committedAt = -1;
-    commandCommitted = noteCommit;
-    const Given clean = give(c, -1);
-    commandCommitted = nullptr;
+    const Given clean = give(c, -1, true);
+    const long start = givenAt;
     const long steps = newCalls() - start;
     // The allocations of the build, every one (or some spread over it), and
     // some of those of the show.

@@ -6,15 +6,18 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "files/abf_layout.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_test.h"
 #include "shared/files_state.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
+#include "shared/file_command.h"
 #include "wavefit/slot_loading.h"
 #include "shared/traces.h"
 #include "singlechannel/sc_state.h"
@@ -122,10 +125,10 @@ TEST_F(WholeCommands, ReadTable) {
         MemoryCase c;
         c.name = parameters ? "Read Table, with its parameter file" : "Read Table";
         c.before = [&] {
-            // Twice: the analysis panel's windows, cursors and readouts then
-            // follow this model and recording, whatever the panel showed
-            // before.
-            for (int twice = 0; twice < 2; ++twice) {
+            // Twice for a table with its parameter file: the analysis
+            // panel's windows, cursors and readouts then follow this model
+            // and recording, whatever the panel showed before.
+            for (int times = parameters ? 2 : 1; times > 0; --times) {
                 copyToBuffer(currentpanel, "AN");
                 tablefilename[0] = '\0';
                 ClearTable();
@@ -240,6 +243,74 @@ TEST_F(WholeCommands, SlotLoad) {
     c.give = [] { uit::userSetValue(panelHandleFitData, FITDATA_DATA1, 1); };
     c.notDone = {"it was not loaded"};
     c.done = "it was loaded";
+    checkEveryAllocation(c);
+}
+
+// The text of a file, or that there is none; an ABF file without the time
+// its header says it was written at.
+std::vector<std::string> fileText(const std::string& path) {
+    if (!std::filesystem::exists(path)) return {"<no file>"};
+    std::string text = testing::readText(path);
+    if (text.rfind("ABF", 0) == 0 && text.size() >= abf::START_TIME + 4) {
+        text.replace(abf::START_DATE, 4, 4, '\0');
+        text.replace(abf::START_TIME, 4, 4, '\0');
+    }
+    return {text};
+}
+
+// The saves and exports: the file and the program's names for it as they
+// were (the old file whole), or the file saved and named, and never a
+// hidden temporary file left beside it.
+TEST_F(WholeCommands, Saves) {
+    struct Save {
+        const char* name;
+        int item;                    // of the File menu
+        const char* file;
+        std::vector<bool> answers;   // after the file dialog
+        bool spread;                 // a save of the whole parameter file
+    };
+    const Save saves[] = {
+        {"Save ABF", MAINMENU_FILE_SAVEABF, "saved.abf", {true}, false},
+        {"Save ASCII", MAINMENU_FILE_SAVEASCII, "saved.asc", {true}, false},
+        {"Export QUB", MAINMENU_FILE_EXPORTQUB, "saved.mdl", {true}, false},
+        {"Save Parameters", MAINMENU_FILE_SAVEPARAMS, "saved.mod", {true}, true},
+    };
+    for (const Save& save : saves) {
+        const std::string path = tmp.path(save.file);
+        MemoryCase c;
+        c.name = save.name;
+        c.before = [&] {
+            oldRecording();
+            cfgfilename[0] = '\0';
+            showParameterFileName();
+            tmp.writeText(save.file, "the file before the save\n");
+            uit::queueFile(path);
+            for (bool yes : save.answers) yes ? uit::queueYes() : uit::queueNo();
+        };
+        c.give = [&save] { menu(save.item); };
+        c.notDone = {"it was not saved", "it was not exported"};
+        c.done = "it was";
+        c.written = [path] { return fileText(path); };
+        c.folder = tmp.dir().string();
+        c.spreadOverTheBuild = save.spread;
+        checkEveryAllocation(c);
+    }
+}
+
+// A published model read from the list: the model and settings as they
+// were, or the published file's.
+TEST_F(WholeCommands, PublishedModel) {
+    MemoryCase c;
+    c.name = "a published model";
+    c.before = [&] {
+        ASSERT_TRUE(readNamedParameterFile(programFile("NMDA-LJ92.mod")));
+        ui::displayPanel(panelHandlePubMod);
+        ui::setCtrlVal(panelHandlePubMod, PUBMOD_MODELLIST, 100);
+    };
+    c.give = [] { uit::fireEvent(panelHandlePubMod, PUBMOD_LOAD, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not read"};
+    c.done = "it was read";
+    c.spreadOverTheBuild = true;
     checkEveryAllocation(c);
 }
 
