@@ -12,6 +12,7 @@
 #include "platform/ui/ui.h"
 #include "shared/datafile_state.h"
 #include "shared/files_state.h"
+#include "shared/model_state.h"
 #include "shared/ratetable_state.h"
 #include "shared/rc_state.h"
 #include "shared/shared_state.h"
@@ -131,6 +132,7 @@ ProgramState programState() {
     put("numspecdatapts", numspecdatapts);
     put("results row 1", cell(panelHandleAn, ANALYSIS_RESULTS, 1, 2) + " " + cell(panelHandleAn, ANALYSIS_RESULTS, 1, 3));
     put("itableposition", itableposition);
+    put("q_probabilities", hashOf(q_probabilities, 21));
     return s;
 }
 

@@ -4,7 +4,9 @@
 // temporary file left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,8 @@
 #include "shared/files_state.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
+#include "shared/model_state.h"
+#include "shared/ratetable_state.h"
 #include "shared/file_command.h"
 #include "wavefit/slot_loading.h"
 #include "shared/traces.h"
@@ -311,6 +315,28 @@ TEST_F(WholeCommands, PublishedModel) {
     c.notDone = {"it was not read"};
     c.done = "it was read";
     c.spreadOverTheBuild = true;
+    checkEveryAllocation(c);
+}
+
+// The Q panel's solve: the states in use, the equilibrium it offers and its
+// two text boxes as they were, or the whole of the solve.
+TEST_F(WholeCommands, QPanel) {
+    ASSERT_TRUE(readNamedParameterFile(programFile("AMPA-RT92.mod")));
+    int inUse[NUM_STATES + 1];
+    std::copy(std::begin(TkiSonoff), std::end(TkiSonoff), inUse);
+    MemoryCase c;
+    c.name = "the Q panel";
+    c.before = [&] {
+        std::copy(std::begin(inUse), std::end(inUse), TkiSonoff);
+        std::fill(std::begin(q_probabilities), std::end(q_probabilities), 0.0f);
+        ui::resetTextBox(panelHandleQ, QMATRIX_QTEXT, "");
+        ui::resetTextBox(panelHandleQ, QMATRIX_RESULTS, "an earlier solve");
+        ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 0);
+        ui::hidePanel(panelHandleQ);
+    };
+    c.give = [] { uit::fireEvent(panelHandle, MAIN_QMATRIX, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not solved"};
+    c.done = "it was solved";
     checkEveryAllocation(c);
 }
 
