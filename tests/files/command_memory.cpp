@@ -124,10 +124,16 @@ std::string differenceOf(const State& a, const State& b, const std::vector<std::
     return rest.empty() ? "the model and settings" : rest;
 }
 
-// The first line where two lists differ, or empty.
+// The first line where two lists differ, or empty: where in it they differ.
 std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i]) return a[i] + " / " + b[i];
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        std::size_t at = 0;
+        while (at < a[i].size() && at < b[i].size() && a[i][at] == b[i][at]) ++at;
+        const std::size_t from = at > 60 ? at - 60 : 0;
+        const std::string name = a[i].substr(0, std::min<std::size_t>(a[i].find(' ', a[i].find(' ') + 1), 60));
+        return name + ": ..." + a[i].substr(from, 120) + " / ..." + b[i].substr(from, 120);
+    }
     return a.size() == b.size() ? std::string() : "another number of entries";
 }
 

@@ -27,6 +27,9 @@
 #include "singlechannel/sc_state.h"
 #include "analysis/analysis_state.h"
 #include "analysis/results_table.h"
+#include "analysis/analysis_panel.h"
+#include "shared/simplex_work_area.h"
+#include "engine/random_numbers.h"
 #include "core/table_commands.h"
 #include "shared/parameter_commands.h"
 #include "shared/rc_state.h"
@@ -315,6 +318,36 @@ TEST_F(WholeCommands, PublishedModel) {
     c.notDone = {"it was not read"};
     c.done = "it was read";
     c.spreadOverTheBuild = true;
+    checkEveryAllocation(c);
+}
+
+// Analyze on the analysis panel, with a one-exponential fit: the measures,
+// the fit, their readouts and the results table as they were, or the whole
+// of the analysis.
+TEST_F(WholeCommands, Analyze) {
+    MemoryCase c;
+    c.name = "Analyze";
+    c.before = [&] {
+        copyToBuffer(currentpanel, "AN");
+        ClearTable();
+        i_analysislength = MAXDATAPTS;
+        AUTOSAVEMEASURES = 0;
+        expmodel = 1;
+        SetAnValues();
+        // The fit starts from the same seeds each time.
+        amplitude1 = amplitude2 = tau1 = tau2 = offset = 0.0;
+        seed1 = 1234.0;
+        seed2 = 2345.0;
+        seed3 = 3456.0;
+        // The measures of another recording in place, then this one read.
+        uit::queueFile(files.abf);
+        menu(MAINMENU_FILE_READDATA);
+        uit::fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+        oldRecording();
+    };
+    c.give = [] { uit::fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not analysed"};
+    c.done = "it was analysed";
     checkEveryAllocation(c);
 }
 
