@@ -25,7 +25,7 @@ public:
         add(static_cast<void*>(&store), sizeof store);
     }
     // Samples 0 .. n - 1 of an array, of which only the part up to the last
-    // sample that is not 0 is kept: put in place, the rest is 0 again.
+    // sample that is not 0 (+0.0) is kept: put in place, the rest is 0 again.
     void addSamples(float* samples, std::size_t n);
     // The stores of `other` as well, as they are now.
     void addStoresOf(const StateImage& other);

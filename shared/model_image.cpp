@@ -22,9 +22,15 @@ bool registerKeptWithModel(void* where, std::size_t size) {
 }
 
 StateImage modelImage() {
-    StateImage image = paramfile::imageOf(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
-    for (const auto& [where, size] : keptWithModel()) image.add(where, size);
-    return image;
+    // Which stores the image holds is the same every time (the layout's
+    // globals and the matrices start-up allocates stay where they are):
+    // found once, and imaged as they are now.
+    static const StateImage stores = [] {
+        StateImage image = paramfile::imageOf(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
+        for (const auto& [where, size] : keptWithModel()) image.add(where, size);
+        return image;
+    }();
+    return stores.now();
 }
 
 }  // namespace ivale

@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
 #include "shared/held_trace.h"
+#include "shared/main_graph.h"
 #include "shared/interface_state.h"
 #include "shared/model_image.h"
 #include "shared/model_state.h"
@@ -33,6 +34,17 @@ namespace ivale {
 namespace {
 
 static_assert(NUM_SLOTS < 16);
+
+// The lines of the fitting panel's text box, and the box showing them.
+std::vector<std::string> textBoxLines() {
+    std::vector<std::string> lines(std::size_t(std::max(waveTextLines(), 0)));
+    for (std::size_t q = 0; q < lines.size(); ++q) ui::getTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, int(q), lines[q]);
+    return lines;
+}
+void showTextBox(const std::vector<std::string>& lines) {
+    ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+    for (const std::string& line : lines) waveTextAppend(line);
+}
 
 // What the fit-limits panel showed when the fit command started.
 FitLimitPanelView& fitLimitsShown() {
@@ -89,6 +101,14 @@ FitKept::FitKept() : image_(modelImage()) {
         ui::getCtrlVal(panelHandleFitData, FITDATA_STIM1 + n - 1, toggles_[n][1]);
     }
     ui::getCtrlAttribute(panelHandleFitData, FITDATA_NORMALIZE, ui::ATTR_DIMMED, normaliseDimmed_);
+    for (int control : {FITDATA_STATUS, FITDATA_EVALUATIONS, FITDATA_SSQ}) {
+        Indicator i{control, 0.0, 0};
+        ui::getCtrlVal(panelHandleFitData, control, i.value);
+        ui::getCtrlAttribute(panelHandleFitData, control, ui::ATTR_TEXT_COLOR, i.colour);
+        indicators_.push_back(i);
+    }
+    ui::getCtrlVal(panelHandleFitData, FITDATA_STOP, stop_);
+    text_ = textBoxLines();
     fitLimitsShown() = takeFitLimitPanelView();
 }
 
@@ -115,7 +135,7 @@ void FitKept::keepFitArrays() {
 
 void FitKept::keepSlotStimulusRow(int n, int row) { image_.addSamples(fp_conc_fit[n][row], SLOT_SAMPLES); }
 
-void FitKept::showAsItWas() const {
+void FitKept::showAsItWas(bool indicatorsToo) const {
     // The panels show it all again; what their readers take back from them
     // is then put back once more.
     SetKValues();
@@ -127,28 +147,44 @@ void FitKept::showAsItWas() const {
         ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1 + n - 1, toggles_[n][1]);
     }
     ui::setCtrlAttribute(panelHandleFitData, FITDATA_NORMALIZE, ui::ATTR_DIMMED, normaliseDimmed_);
+    if (indicatorsToo) {
+        for (const Indicator& i : indicators_) {
+            ui::setCtrlVal(panelHandleFitData, i.control, i.value);
+            ui::setCtrlAttribute(panelHandleFitData, i.control, ui::ATTR_TEXT_COLOR, i.colour);
+        }
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, stop_);
+        showTextBox(text_);
+    }
     showFitLimitPanelView(fitLimitsShown());
     UpdateWaveFittingPanel();
     image_.put();
     showHeldTrace();
+    // The trials drew on the main graph: it shows the trace held again.
+    clearMainGraph();
     if (DATAPRESENT && panelHandle > 0) enginePlotWholeTrace(false);
 }
 
 bool runFitCommand(const char* verb, const char* done, const char* object,
                    const std::function<bool(FitKept& kept)>& fit, const std::function<void()>& showFitted) {
     std::optional<FitKept> kept;
+    std::optional<std::vector<std::string>> textBeforeShow;
     return runCommand(
         [&]() -> std::optional<StateImage> {
             kept.emplace();
             std::optional<StateImage> fitted = computedAside(kept->image(), [&] { return fit(*kept); });
             if (!fitted) {
                 dropFitLog();
-                kept->showAsItWas();
+                kept->showAsItWas(false);   // with the verdict of a fit that fitted nothing
             }
             return fitted;
         },
         [](const StateImage& fitted) noexcept { fitted.put(); },
         [&](const StateImage& fitted) {
+            // The text box as the fit left it, however often this is shown.
+            if (!textBeforeShow)
+                textBeforeShow = textBoxLines();
+            else
+                showTextBox(*textBeforeShow);
             showHeldTrace();
             showFitted();
             // What the panels' readers took back from them while the result
@@ -161,7 +197,7 @@ bool runFitCommand(const char* verb, const char* done, const char* object,
         },
         [&] {
             dropFitLog();
-            if (kept) kept->showAsItWas();
+            if (kept) kept->showAsItWas(true);
         });
 }
 

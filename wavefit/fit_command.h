@@ -11,6 +11,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "files/state_image.h"
 
@@ -30,14 +32,25 @@ public:
 
     const StateImage& image() const { return image_; }
     // The panels as they were when the command started, shown again (with
-    // the state the image holds, put in place).
-    void showAsItWas() const;
+    // the state the image holds, put in place); the fit's indicators and
+    // text box too when `indicatorsToo` (else they keep the verdict of a fit
+    // that fitted nothing).
+    void showAsItWas(bool indicatorsToo) const;
 
 private:
     StateImage image_;
     bool recordingsKept_ = false, fitArraysKept_ = false;
     int toggles_[16][2] = {};   // the slots' data and stimulus toggles
     int normaliseDimmed_ = 0;   // the normalise toggle, dimmed once normalised
+    // The fit's indicators and its text box, as a fit before left them.
+    struct Indicator {
+        int control;
+        double value;
+        int colour;
+    };
+    std::vector<Indicator> indicators_;
+    int stop_ = 0;
+    std::vector<std::string> text_;
 };
 
 // Runs a fit command: `fit` works in the state `kept` images (adding what

@@ -56,13 +56,16 @@ void offerLargerIntegrationStep() {
 }
 
 void prepareWorkingStimulus() {
-    for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::fill_n(fp_fitstim[r], SLOT_SAMPLES, 0.0f);
     i_numcurves = slotsInFit();
-    if (i_numcurves == 1)
+    // One slot's rows are copied whole; otherwise each trial puts its slot's in.
+    if (i_numcurves == 1) {
         for (int n = 1; n <= NUM_SLOTS; ++n)
             if (i_numcurves_to_fit[n])
                 for (int r = 0; r < NUM_STIM_PROFILES; ++r)
                     std::copy_n(fp_conc_fit[n][r], SLOT_SAMPLES, fp_fitstim[r]);
+    } else {
+        for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::fill_n(fp_fitstim[r], SLOT_SAMPLES, 0.0f);
+    }
 }
 
 void setFittedLength() {

@@ -182,7 +182,7 @@ int rateFit() {
     if (!anySlotLoadedForFit()) return 0;
     FitEnd outcome;
     runFitCommand(
-        "fit", "fitted", "the model's rates to the waveforms",
+        "fit", "fitted", "the model",
         [&outcome](FitKept& kept) { return fitRates(kept, outcome); }, [&outcome] { showFitted(outcome); });
     closeFitLog(outcome.result);   // when memory kept the fitted model from being shown whole
     return 0;

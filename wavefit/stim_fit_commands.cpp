@@ -157,7 +157,7 @@ int profileFit() {
     if (!profileFormFits()) return 0;
     FitEnd outcome;
     runFitCommand(
-        "fit", "fitted", "the drug-1 profile to the waveforms",
+        "fit", "fitted", "the drug-1 profile",
         [&outcome](FitKept& kept) { return fitProfile(kept, outcome); }, [&outcome] { showFitted(outcome); });
     closeFitLog(outcome.result);   // when memory kept the fitted model from being shown whole
     return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <cstring>
@@ -19,6 +20,18 @@
 #include "shared/files_state.h"
 #include "shared/interface_state.h"
 #include "shared/panels.h"
+#include "shared/held_trace.h"
+#include "shared/main_graph.h"
+#include "model/grid_links.h"
+#include "model/grid_model.h"
+#include "shared/wavefit_state.h"
+#include "wavefit/wavefit_settings.h"
+#include "wavefit/fit_display.h"
+#include "fitlimits/fit_limit_panel.h"
+#include "fitlimits/fit_limit_tables.h"
+#include "fitlimits/wave_parameter_list.h"
+#include "core/settings_panels.h"
+#include "shared/sim_settings.h"
 #include "shared/model_state.h"
 #include "shared/ratetable_state.h"
 #include "shared/file_command.h"
@@ -141,7 +154,9 @@ TEST_F(WholeCommands, ReadTable) {
                 ClearTable();
                 itableposition = 1;
                 i_analysislength = MAXDATAPTS;   // the whole of the trace read next
-                if (parameters) ASSERT_TRUE(readNamedParameterFile(programFile("NMDA-LJ92.mod")));
+                if (parameters) {
+                    ASSERT_TRUE(readNamedParameterFile(programFile("NMDA-LJ92.mod")));
+                }
                 oldRecording();
             }
             uit::queueFile(table);
@@ -348,6 +363,100 @@ TEST_F(WholeCommands, Analyze) {
     c.give = [] { uit::fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT); };
     c.notDone = {"it was not analysed"};
     c.done = "it was analysed";
+    checkEveryAllocation(c);
+}
+
+// A waveform fit of a two-state model to one slot, a short one: the model,
+// the settings, the trace and the slots as they were (a trial that memory
+// ends ends the fit), or the fit's result whole.
+TEST_F(WholeCommands, WaveformFit) {
+    const int samples = 120;
+    MemoryCase c;
+    c.name = "a waveform fit";
+    c.before = [&] {
+        copyToBuffer(currentpanel, "MN");
+        // No trace held, the main graph empty.
+        clearTraceSamples();
+        setTracePresent(false);
+        clearMainGraph();
+        i_ModelInterface = 1;
+        for (int n = 1; n <= 31; ++n) *gridRateOn[n] = *gridRateOff[n] = 0.0;
+        for (int s = 1; s <= NUM_STATES; ++s) {
+            *stateSwitch[s] = iSonoff[s] = s <= 2;
+            f_initialconditions[s] = s == 1 ? 1.0f : 0.0f;
+            monitoredstate[s] = s == 2;
+        }
+        *gridRateOn[gridLinkBetween(1, 2)] = 800.0;
+        *gridRateOff[gridLinkBetween(1, 2)] = 200.0;
+        adinterval = 0.05f;
+        ul_length = 400;
+        i_IntegrateMonteCarlo = 0;
+        f_integrationsteps = 0.025f;
+        MULTIPLESUBUNITS = 0;
+        CALCEQUILPROB = WAVEEQUILPROB = 0;
+        i_pApS = 3;
+        AUTOSAVE = 0;
+        seed1 = 1234.0;
+        seed2 = 2345.0;
+        seed3 = 3456.0;
+        SetKValues();
+        SetModValues();
+        // The recording of slot 1: the open probability of rates 1000 and 100 /s.
+        // (Its stimulus and the rest of its samples stay 0 from run to run.)
+        slotDataWritten[1] = slotStimWritten[1] = true;
+        for (int i = 0; i < samples; ++i) {
+            const double t = i * 0.05 / 1000.0;
+            fp_output_fit[1][i] = float(1000.0 / 1100.0 * (1.0 - std::exp(-1100.0 * t)));
+        }
+        FitDataLength[1] = FitStimLength[1] = samples;
+        FITDATATRACE[1] = 1;
+        i_numcurves_to_fit[1] = 1;
+        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
+        recountSlots();
+        fitdataadinterval = fitstimadinterval = adinterval;
+        for (int n = 1; n <= NUM_SLOTS; ++n) {
+            f_wavefitbaselinepos[n] = 0.0f;
+            i_wavefitnumbaselinepts[n] = 1;
+            f_wavefitalignpos[n] = f_wavefitstartpos[n] = f_wavefitconcalignpos[n] = 0.5f;
+            i_wavefitnumfitpts[n] = 80;
+            i_wavefitnumalignpts[n] = 0;
+        }
+        WAVEFORMALIGN = 0;
+        wave_numdualfitpts = 0;
+        forgetWaveLimitRates();   // no limits remembered of the fit before
+        for (int p = 0; p < FIT_LIMIT_ROWS; ++p) {
+            wave_hiloparameter[p][0] = 1e-3;
+            wave_hiloparameter[p][1] = 1e9;
+            wave_fixedvar[p] = 0;
+            wave_fvparameters[p] = 0.0;
+        }
+        WAVE_FITLIMITS = WAVE_FIXED = 1;
+        WAVEFORM_NORMALIZED = 0;
+        FITRATE = 1;   // the fit the button chooses
+        FITSTIM = 0;
+        expmodel = 10;
+        wave_numiterations = 4;
+        wave_numrestarts = 0;
+        wave_parse = 1;
+        fractolerance = 1e-10;
+        PRINTLOG = 0;
+        ui::setCtrlVal(panelHandleFitData, FITDATA_LOG, 0);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 0);
+        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+        SetWaveFitValues();
+        SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
+        UpdateWaveFittingPanel();
+        uit::queueNo();   // normalise now?
+        uit::queueNo();   // log?
+        uit::queueNo();   // save the parameter file?
+        uit::queueNo();   // export the curves?
+    };
+    c.give = [] { uit::fireEvent(panelHandleFitData, FITDATA_START, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not fitted"};
+    c.done = "it was fitted";
+    // The analysis panel's readouts show the peaks the fit searches on its way.
+    c.panelsLeftOut = {panelHandleAn};
     checkEveryAllocation(c);
 }
 
