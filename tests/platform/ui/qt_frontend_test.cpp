@@ -99,13 +99,22 @@ TEST_F(UiTest, NumericDoubleSurvivesTheWidgetExactly) {
     EXPECT_EQ(edit->text(), "-1.23");
     EXPECT_EQ(eventsOf(MAIN_DBL), (std::vector<int>{ui::EVENT_VAL_CHANGED, ui::EVENT_COMMIT}));
 
-    // Out of range: coerced to the maximum; not a number: the value stays.
+    // Out of range: coerced to the maximum, and said; not a number: the
+    // value stays.
+    std::string coerced;
+    ivale::testing::whenModalOf<QMessageBox>([&coerced](QMessageBox* box) {
+        coerced = box->text().toStdString();
+        box->accept();
+    });
     edit->selectAll();
     QTest::keyClicks(edit, "12");
     QTest::keyClick(edit, Qt::Key_Return);
+    settle();
     ui::getCtrlVal(p, MAIN_DBL, back);
     EXPECT_EQ(back, 5.0);
     EXPECT_EQ(edit->text(), "5.00");
+    EXPECT_NE(coerced.find("The value 12 is outside what this box takes"), std::string::npos) << coerced;
+    EXPECT_NE(coerced.find("it was taken as 5.00"), std::string::npos) << coerced;
     // Text that is no number: a message says why, and the value stays.
     for (const char* typed : {"abc", "0,5"}) {
         SCOPED_TRACE(typed);
