@@ -36,6 +36,25 @@ void settle() {
 }
 }  // namespace
 
+// Qt hands the conversion of a large image to the threads of its global
+// pool and waits for them: the front end started them all when it started,
+// so painting starts no thread (one it could not start in the last
+// megabytes of memory would leave the window waiting for good).
+TEST_F(UiTest, PaintingStartsNoThread) {
+    auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    QImage image(2048, 1024, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_Grayscale8}) {
+        const QImage converted = image.convertToFormat(format);
+        EXPECT_EQ(converted.size(), image.size());
+    }
+    EXPECT_EQ(threads(), before);
+}
+
 // Iterates the panels each resource file declares, so the test grows with them.
 TEST_F(UiTest, EveryPanelOfTheProgramsResourceFilesBuilds) {
     int files = 0;
