@@ -27,6 +27,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_arrays.h"
+#include "wavefit/fit_command.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/unpack_rates.h"
@@ -251,6 +252,14 @@ void showFitVerdict(const FitEnd& o) {
     markFitResult(panelHandleFitData, FITDATA_STATUS, o.doubts);
     if (o.doubts.any()) waveTextTop(fitDoubtText(o.doubts, expmodel));
     ui::processDrawEvents();
+}
+
+void runWaveFit(const char* object, bool (*fit)(FitKept& kept, FitEnd& outcome)) {
+    FitEnd outcome;
+    runFitCommand(
+        "fit", "fitted", object, [&outcome, fit](FitKept& kept) { return fit(kept, outcome); },
+        [&outcome] { showFitted(outcome); });
+    closeFitLog(outcome.result);   // when memory kept the fitted model from being shown whole
 }
 
 void showFitted(const FitEnd& o) {

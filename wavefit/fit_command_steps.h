@@ -8,6 +8,8 @@
 
 namespace ivale {
 
+class FitKept;
+
 
 // True when some slot holds a loaded recording.
 bool anySlotLoadedForFit();
@@ -72,6 +74,10 @@ void showFitVerdict(const FitEnd& o);
 // offers to save the parameter file and export the fitted curves, and the
 // fitted model on an open Q panel.
 void showFitted(const FitEnd& o);
+// A fit command (wavefit/fit_command.h) of `object` ("the model"): `fit`
+// runs the fit in what `kept` images and says how it ended; a fit whose
+// result was taken is shown (showFitted).
+void runWaveFit(const char* object, bool (*fit)(FitKept& kept, FitEnd& outcome));
 
 // Holds WAVEFORMFITTING at 1 while it lives and clears it on every way out.
 // The fit is long work for as long: the panel's Stop toggle ends it (with

@@ -180,11 +180,7 @@ bool fitRates(FitKept& kept, FitEnd& outcome) {
 
 int rateFit() {
     if (!anySlotLoadedForFit()) return 0;
-    FitEnd outcome;
-    runFitCommand(
-        "fit", "fitted", "the model",
-        [&outcome](FitKept& kept) { return fitRates(kept, outcome); }, [&outcome] { showFitted(outcome); });
-    closeFitLog(outcome.result);   // when memory kept the fitted model from being shown whole
+    runWaveFit("the model", fitRates);
     return 0;
 }
 

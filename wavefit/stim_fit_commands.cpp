@@ -155,11 +155,7 @@ bool fitProfile(FitKept& kept, FitEnd& outcome) {
 int profileFit() {
     if (!anySlotLoadedForFit()) return 0;
     if (!profileFormFits()) return 0;
-    FitEnd outcome;
-    runFitCommand(
-        "fit", "fitted", "the drug-1 profile",
-        [&outcome](FitKept& kept) { return fitProfile(kept, outcome); }, [&outcome] { showFitted(outcome); });
-    closeFitLog(outcome.result);   // when memory kept the fitted model from being shown whole
+    runWaveFit("the drug-1 profile", fitProfile);
     return 0;
 }
 

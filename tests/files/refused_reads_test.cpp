@@ -44,19 +44,6 @@ namespace {
 
 namespace uit = ui::test;
 
-// ---------------------------------------------------------------- files
-
-std::vector<unsigned char> stmBytes(float interval, std::int32_t n, int written) {
-    std::vector<unsigned char> b(8 + 4 * 7 * std::size_t(written), 0);
-    std::memcpy(b.data(), &interval, 4);
-    std::memcpy(b.data() + 4, &n, 4);
-    for (std::size_t i = 0; i < 7 * std::size_t(written); ++i) {
-        const float v = 1e-3f * float(i % 97);
-        std::memcpy(b.data() + 8 + 4 * i, &v, 4);
-    }
-    return b;
-}
-
 int messagesShown() {
     int n = 0;
     for (const auto& p : uit::popups()) n += p.kind == uit::PopupKind::Message ? 1 : 0;
@@ -160,14 +147,14 @@ public:
         one.mode = 3;
         one.samplesPerChannel = 400;
         good.slotData = tmp.writeBytes("cell1.abf", testing::makeAbf(one));
-        good.slotStim = tmp.writeBytes("stim1.stm", stmBytes(s.intervalUs / 1000.0f, 400, 400));
+        good.slotStim = tmp.writeBytes("stim1.stm", testing::stimulusFileBytes(s.intervalUs / 1000.0f, 400, 400));
         std::string atf = "ATF 1.0\n0 3\n\"Time (s)\" \"a\" \"b\"\n";
         for (int i = 0; i < 300; ++i)
             atf += std::to_string(1e-5 * i) + " " + std::to_string(0.5 * i) + " " + std::to_string(-0.25 * i) + "\n";
         good.text = tmp.writeText("two.atf", atf);
 
         bad.abf = tmp.writeBytes("cut.abf", std::vector<unsigned char>(three.begin(), three.begin() + 3000));
-        bad.stm = tmp.writeBytes("cut.stm", stmBytes(0.01f, 500, 20));
+        bad.stm = tmp.writeBytes("cut.stm", testing::stimulusFileBytes(0.01f, 500, 20));
         bad.words = tmp.writeText("words.asc", "abc def\n");
         bad.huge = tmp.writeText("huge.asc", "1\n2\n1e400\n");
         bad.dwt = tmp.writeText("short.dwt", "Segment: 1 Dwells: 3\n0 1.0\n1 2.0\n");

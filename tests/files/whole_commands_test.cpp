@@ -235,22 +235,11 @@ TEST_F(WholeCommands, IntervalListImport) {
     checkEveryAllocation(c);
 }
 
-// A stimulus file of `n` samples per profile at `interval` ms.
-std::vector<unsigned char> stimulusBytes(float interval, std::int32_t n) {
-    std::vector<unsigned char> b(8 + 4 * 7 * std::size_t(n), 0);
-    std::memcpy(b.data(), &interval, 4);
-    std::memcpy(b.data() + 4, &n, 4);
-    for (std::size_t i = 0; i < 7 * std::size_t(n); ++i) {
-        const float v = 1e-3f * float(i % 97);
-        std::memcpy(b.data() + 8 + 4 * i, &v, 4);
-    }
-    return b;
-}
 
 // A waveform and its stimulus into fitting slot 1: the slots, the grid and
 // the panel as they were, or both files loaded.
 TEST_F(WholeCommands, SlotLoad) {
-    const std::string stimulus = tmp.writeBytes("slot.stm", stimulusBytes(0.01f, 240));
+    const std::string stimulus = tmp.writeBytes("slot.stm", testing::stimulusFileBytes(0.01f, 240, 240));
     MemoryCase c;
     c.name = "slot load";
     c.before = [&] {

@@ -25,6 +25,15 @@ protected:
         f_initialconditions[1] = 1.0f;
         monitoredstate[3] = 1;
     }
+    // A run of `method` (from the equilibrium when asked) over a trace of
+    // 7s held: the trace stays when the run is refused.
+    void runOverAHeldTrace(int method, int equilibrium) {
+        CALCEQUILPROB = equilibrium;
+        i_IntegrateMonteCarlo = method;
+        for (int t = 0; t < 1000; ++t) fp_output[t] = 7.0f;
+        DATAPRESENT = 1;
+        fourstate(1000);
+    }
     static std::string popupTexts() {
         std::string all;
         for (const auto& p : ui::test::popups()) all += "[" + p.title + "] " + p.text + "\n";
@@ -44,11 +53,7 @@ TEST_F(ExtremeRates, ARateBelowZeroIsRefusedNamingItByEveryMethod) {
             SetUp();
             chain(1.0);
             *gridRateOff[gridLinkBetween(2, 3)] = -100.0;
-            CALCEQUILPROB = equilibrium;
-            i_IntegrateMonteCarlo = method;
-            for (int t = 0; t < 1000; ++t) fp_output[t] = 7.0f;
-            DATAPRESENT = 1;
-            fourstate(1000);
+            runOverAHeldTrace(method, equilibrium);
             ASSERT_EQ(ui::test::popups().size(), 1u) << popupTexts();
             EXPECT_EQ(ui::test::popups()[0].title, "! Error");
             EXPECT_EQ(ui::test::popups()[0].text,
@@ -71,11 +76,7 @@ TEST_F(ExtremeRates, ARateTooSmallToHoldIsNamedByEveryMethodAndTheQPanel) {
             SCOPED_TRACE(std::string(kMethods[method]) + (equilibrium ? ", equilibrium start" : ""));
             SetUp();
             chain(1e-300);
-            CALCEQUILPROB = equilibrium;
-            i_IntegrateMonteCarlo = method;
-            for (int t = 0; t < 1000; ++t) fp_output[t] = 7.0f;
-            DATAPRESENT = 1;
-            fourstate(1000);
+            runOverAHeldTrace(method, equilibrium);
             ASSERT_EQ(ui::test::popups().size(), 1u) << popupTexts();
             EXPECT_EQ(ui::test::popups()[0].title, "! Error");
             EXPECT_EQ(ui::test::popups()[0].text, named);
