@@ -353,19 +353,35 @@ ReadResult readEpisodeTrace(int episode, TraceRead& out) {
     return r;
 }
 
-bool loadEpisode(int episode) {
-    TraceRead t;
-    if (!showReadResult(readEpisodeTrace(episode, t))) {
-        // The trace in place is still the episode shown before, corrected or
-        // not as it was.
-        showEpisodeBoxes();
-        return false;
-    }
-    currentsection = episode;
-    takeRecordedTrace(t);
-    applyAutomaticCorrection();
-    Update_Graph_Panels();
-    return true;
+bool loadEpisode(int episode, void (*alsoShow)()) {
+    // Read aside (corrected when the automatic correction is on) and taken
+    // in one step: memory running out leaves the episode shown as it was.
+    return runCommand(
+        [episode]() -> std::optional<TraceRead> {
+            TraceRead t;
+            if (!showReadResult(readEpisodeTrace(episode, t))) {
+                // The trace in place is still the episode shown before,
+                // corrected or not as it was.
+                showEpisodeBoxes();
+                return std::nullopt;
+            }
+            correctAutomatically(t);
+            return t;
+        },
+        [episode](const TraceRead& t) noexcept {
+            currentsection = episode;
+            placeRecordedTrace(t);
+        },
+        [alsoShow](const TraceRead& t) {
+            showRecordedTrace(t);
+            RsCmCorrectedLabel();
+            Update_Graph_Panels();
+            if (alsoShow) alsoShow();
+        },
+        [episode](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read", "episode " + std::to_string(episode) + " of the data file",
+                                     "the trace and the episode shown are as they were");
+        });
 }
 
 // ---------------------------------------------------------------- buttons

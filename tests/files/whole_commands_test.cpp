@@ -128,6 +128,23 @@ TEST_F(WholeCommands, ReadDataOfEachKind) {
     }
 }
 
+// The next episode of a recording of two: the trace and the episode shown
+// as they were, or the next episode read whole.
+TEST_F(WholeCommands, NextEpisode) {
+    MemoryCase c;
+    c.name = "the next episode";
+    c.before = [&] {
+        copyToBuffer(currentpanel, "AN");
+        uit::queueFile(files.abf);
+        menu(MAINMENU_FILE_READDATA);
+        ASSERT_EQ(currentsection, 1);
+    };
+    c.give = [] { uit::fireEvent(panelHandleAn, ANALYSIS_NEXTSECTION, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not read"};
+    c.done = "it was read";
+    checkEveryAllocation(c);
+}
+
 std::string programFile(const char* name) { return std::string(IVALE_RUNTIME_DIR) + "/" + name; }
 
 // A table file names its parameter file and its data file, and holds its
