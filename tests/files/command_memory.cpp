@@ -66,7 +66,10 @@ void walkPanels(Sink& sink, const std::vector<int>& leftOut, bool plots) {
 struct TextSink {
     std::vector<std::string> lines;
     void record(int handle, const std::string& name) { lines.push_back(std::to_string(handle) + " " + name); }
-    void number(long long v) { lines.back() += " " + std::to_string(v); }
+    void number(long long v) {
+        lines.back() += ' ';
+        lines.back() += std::to_string(v);
+    }
     void real(double v) {
         char text[40];
         std::snprintf(text, sizeof text, " %.17g", v);
