@@ -43,10 +43,12 @@
 #include "tests/analysis/two_exponential_record.h"
 #include "tests/run_seeds.h"
 #include "tests/wavefit/four_state_scheme.h"
+#include "bench/wave_fit_runs.h"
 
 namespace {
 
 using namespace ivale;
+using benchfit::waveFitRuns;
 
 // The analysis panel's fit settings as the program starts: no fit start or
 // dual speed, 300 iterations, 2 restarts, tolerance 1e-6, limits and fixed
@@ -308,19 +310,6 @@ void prepareThreeStates() {
     wave_numrestarts = 3;
     FITRATE = 1;
     FITSTIM = 0;
-}
-
-// The runs of a waveform fit as the Start button makes them (wave_numrestarts
-// of them); numeval of every run summed into `evaluations`.
-int waveFitRuns(double& evaluations) {
-    int result = 0;
-    for (inumrestart = 2; inumrestart < wave_numrestarts + 2;) {
-        wavefit_firstvertex(inumrestart++);
-        result = wave_simplex();
-        evaluations += numeval;
-        wave_extract(1);
-    }
-    return result;
 }
 
 void BM_FreeWaveformFitOfThreeStatesTenStarts(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_panel.h"
@@ -43,17 +44,6 @@ struct RunBuild {
     int voltageLength = 0;
 };
 
-// The run whose occupancies y holds, as its trace was first built: Refresh
-// builds the trace from them again on that grid, with that method and that
-// voltage, whatever the settings, the method or the stimulus became since (a
-// parameter file, a recording of another interval).
-struct MadeRun {
-    bool made = false;
-    TraceGrid grid;
-    int method = 0;
-    int rk5Data = 0;
-    std::vector<float> voltage;
-};
 MadeRun lastRun;
 
 RunBuild buildOf(const MadeRun& r) {
@@ -248,6 +238,10 @@ void newRunOccupancies() {
     lastRun.rk5Data = 0;
     lastRun.voltage.clear();
 }
+
+MadeRunKept::MadeRunKept() : run_(lastRun) {}
+
+MadeRunKept::~MadeRunKept() { lastRun = std::move(run_); }
 
 void rebuildLastRun() {
     if (!lastRun.made) {

@@ -4,7 +4,37 @@
 // value table of adaptive points and the two unit rings.
 #pragma once
 
+#include <vector>
+
+#include "shared/held_trace.h"
+
 namespace ivale {
+
+// The run whose occupancies y holds, as its trace was first built: Refresh
+// builds the trace from them again on that grid, with that method and that
+// voltage, whatever the settings, the method or the stimulus became since (a
+// parameter file, a recording of another interval).
+struct MadeRun {
+    bool made = false;
+    TraceGrid grid;
+    int method = 0;
+    int rk5Data = 0;
+    std::vector<float> voltage;
+};
+// The run Refresh builds from, kept while this lives and put back as it was
+// when it ends, on every way out: for work that runs the model for itself
+// (a waveform fit's trials) and leaves the user's run as it was. Keeping it
+// asks for memory; putting it back asks for none.
+class MadeRunKept {
+public:
+    MadeRunKept();
+    ~MadeRunKept();
+    MadeRunKept(const MadeRunKept&) = delete;
+    MadeRunKept& operator=(const MadeRunKept&) = delete;
+
+private:
+    MadeRun run_;
+};
 
 // Factor that turns the occupancy of state s at sample t into the output
 // unit i_pApS (channels, pS, pA or probability).

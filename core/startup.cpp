@@ -280,6 +280,9 @@ int runProgram(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     ui::displayPanel(panelHandle);                            // 26
+    // The form that runs has its editor in front: the rate table's window
+    // over the main window when the file read ran the table.
+    bringActiveEditorToFront();
     ui::runUserInterface();
     return 0;                                                 // 27
 }

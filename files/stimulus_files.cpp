@@ -42,7 +42,12 @@ struct FileCloser {
 
 }  // namespace
 
-ReadResult readBinaryStimulus(const std::string& path, int capacity, const char* tooLarge, StimulusRead& out) {
+namespace {
+
+// The binary reader: a file longer than `capacity` is refused with
+// `tooLarge`, or without it (null) gives the first `capacity` samples of each
+// profile.
+ReadResult readStimulusFile(const std::string& path, int capacity, const char* tooLarge, StimulusRead& out) {
     out = StimulusRead();
     std::FILE* f = openRegularFile(path, "rb");
     if (!f) return ReadResult::fileError(100, path, errno);
@@ -57,16 +62,22 @@ ReadResult readBinaryStimulus(const std::string& path, int capacity, const char*
         return refusal(path, "is too short to hold a sample interval and a sample count");
     if (!std::isfinite(interval) || interval <= 0.0f)
         return refusal(path, "does not start with a valid sample interval");
-    if (n > capacity) return ReadResult::refused("! Error", tooLarge);
+    if (n > capacity && tooLarge) return ReadResult::refused("! Error", tooLarge);
     if (n < 1) return refusal(path, "holds no samples (its sample count is " + std::to_string(n) + ")");
     const long long needed = kHeaderBytes + 4LL * NUM_STIM_PROFILES * n;
     if (size < needed)
         return refusal(path, "is truncated: it holds " + std::to_string(size) + " bytes of the " +
                                  std::to_string(needed) + " its sample count of " + std::to_string(n) + " needs");
-    out.values.resize(std::size_t(NUM_STIM_PROFILES) * std::size_t(n));
-    if (std::fread(out.values.data(), 4, out.values.size(), f) != out.values.size()) {
-        out.values.clear();
-        return refusal(path, "could not be read to its end");
+    const int taken = std::min<int>(n, capacity);
+    out.values.resize(std::size_t(NUM_STIM_PROFILES) * std::size_t(taken));
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
+        float* row = out.values.data() + std::size_t(p) * std::size_t(taken);
+        const bool read = (taken == n || std::fseek(f, long(kHeaderBytes + 4LL * p * n), SEEK_SET) == 0) &&
+                          std::fread(row, 4, std::size_t(taken), f) == std::size_t(taken);
+        if (!read) {
+            out.values.clear();
+            return refusal(path, "could not be read to its end");
+        }
     }
     for (float v : out.values)
         if (!std::isfinite(v)) {
@@ -74,8 +85,19 @@ ReadResult readBinaryStimulus(const std::string& path, int capacity, const char*
             return refusal(path, "holds samples that are not numbers");
         }
     out.interval = interval;
-    out.n = n;
+    out.n = taken;
+    out.fileSamples = n;
     return ReadResult();
+}
+
+}  // namespace
+
+ReadResult readBinaryStimulus(const std::string& path, int capacity, const char* tooLarge, StimulusRead& out) {
+    return readStimulusFile(path, capacity, tooLarge, out);
+}
+
+ReadResult readBinaryStimulusStart(const std::string& path, int capacity, StimulusRead& out) {
+    return readStimulusFile(path, capacity, nullptr, out);
 }
 
 ReadResult readAsciiStimulus(const std::string& path, int len, AsciiStimulus& out) {

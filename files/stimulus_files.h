@@ -26,11 +26,16 @@ struct StimulusRead {
     float interval = 0;
     int n = 0;
     std::vector<float> values;
+    int fileSamples = 0;   // samples per profile in the file: more than n when only its start was taken
 };
 
 // Reads the binary stimulus file at path into `out`; a profile longer than
 // `capacity` is refused with the "! Error" text `tooLarge`.
 ReadResult readBinaryStimulus(const std::string& path, int capacity, const char* tooLarge, StimulusRead& out);
+// The same check of the whole file, but of a file whose profiles are longer
+// than `capacity` only the first `capacity` samples of each profile are
+// taken (out.n), for a store that never uses more.
+ReadResult readBinaryStimulusStart(const std::string& path, int capacity, StimulusRead& out);
 
 // A one-column stimulus file as read: its interval and its values.
 struct AsciiStimulus {

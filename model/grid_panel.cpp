@@ -10,6 +10,7 @@
 #include "model/dependence.h"
 #include "model/grid_links.h"
 #include "model/grid_model.h"
+#include "model/model_form.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -195,6 +196,7 @@ int OnOff_State(int, int control, int event, void*, int, int) {
         setStateSwitch(s, now);
         if (s == 4) SetupModel();
         showState(s);
+        tellGridEditWhileTableRuns();
     } else if (event == ui::EVENT_RIGHT_CLICK) {
         ui::messagePopup("? Help", "Make State " + std::to_string(s) + " available for occupancy");
     }
@@ -218,6 +220,7 @@ int FxnKRate(int, int control, int event, void*, int, int) {
         }
         GetKValues();
         SetupModel();
+        tellGridEditWhileTableRuns();
     } else if (event == ui::EVENT_RIGHT_CLICK) {
         ui::messagePopup("? Help", forward ? "Forward rate constant in s-1 or M-1s-1"
                                            : "Backward rate constant in s-1 or M-1s-1");

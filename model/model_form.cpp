@@ -51,6 +51,24 @@ void keepActiveEditorInView() {
     if (!shown) ui::displayPanel(panelHandleRates);
 }
 
+void bringActiveEditorToFront() {
+    if (panelHandleRates <= 0 || i_ModelInterface != TABLE_FORM) return;
+    // The main window is drawn first, so that the table's window is raised
+    // over it, not under it.
+    ui::processDrawEvents();
+    ui::displayPanel(panelHandleRates);
+    ui::setActivePanel(panelHandleRates);
+}
+
+void tellGridEditWhileTableRuns() {
+    if (i_ModelInterface != TABLE_FORM) return;
+    ui::messagePopup("!",
+                     "The rate table is the model in use: this change to the 2D grid is kept in the grid but does "
+                     "not run. Change the rate in the Rate Table window, or choose Model > 2D grid editor to make "
+                     "the grid the model in use.");
+    bringActiveEditorToFront();
+}
+
 void showModelForm() {
     wave_ModelInterface = i_ModelInterface;
     if (panelHandleFitData > 0) ui::setCtrlVal(panelHandleFitData, FITDATA_MODEL2D, i_ModelInterface);

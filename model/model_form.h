@@ -35,6 +35,16 @@ void showEditorOf(int form);
 // window was closed (closing it leaves the table active). A run calls it, so
 // the model that runs is the one on screen.
 void keepActiveEditorInView();
+// The rate table's window brought in front of the main window and made the
+// active one when the table is the active form (nothing for the grid, whose
+// editor is the main window). Start-up calls it once the main window is
+// shown, whichever way the parameter file came (command line, start-up
+// dialog), so the form that runs is the one in front.
+void bringActiveEditorToFront();
+// A change typed into the grid while the rate table is the active form: the
+// grid keeps it, but it does not run. Says so at once, and brings the
+// table's window to the front.
+void tellGridEditWhileTableRuns();
 // The active form on the waveform-fitting panel's 2D/3D switch, and as the
 // form the fit uses.
 void showModelForm();

@@ -62,16 +62,26 @@ bool lowerBeyondTolerance(double candidate, double squares) {
 ParabolaPoint parabolaLeastSquares() {
     ParabolaPoint point;
     const int n = fitPointsInUse();
-    const int k = BASEVARFIT ? 3 : 2;
+    const int rows = BASEVARFIT ? 3 : 2;
+    // A held channel count leaves nothing of N to judge; a held unitary
+    // current or baseline takes its part of the model off the data, and the
+    // rest is still linear in the others.
+    auto held = [&](int p) { return FIXED && fixedvar[p] != 0; };
+    if (held(2)) return point;
+    int columns[3] = {}, k = 0;
+    for (int p = 1; p <= rows; p++)
+        if (!held(p)) columns[k++] = p;
     if (n <= k) return point;
+    const double heldCurrent = held(1) ? fvparameters[1] : 0.0;
+    const double heldBaseline = BASEVARFIT && held(3) ? fvparameters[3] : 0.0;
     std::vector<double> a(static_cast<std::size_t>(n) * k), y(n);
     double largest = 0.0;
     for (int i = 0; i < n; i++) {
         const double I = fitarray[0][i];
-        const double row[3] = {I, -I * I, 1.0};
-        for (int j = 0; j < k; j++) a[static_cast<std::size_t>(i) * k + j] = row[j];
-        y[i] = fitarray[1][i];
-        largest = std::max(largest, std::fabs(y[i]));
+        const double row[4] = {0.0, I, -I * I, 1.0};
+        for (int j = 0; j < k; j++) a[static_cast<std::size_t>(i) * k + j] = row[columns[j]];
+        y[i] = fitarray[1][i] - heldCurrent * I - heldBaseline;
+        largest = std::max(largest, std::fabs(static_cast<double>(fitarray[1][i])));
     }
     // The variances are single precision: their scatter is never below
     // their rounding.
@@ -79,10 +89,16 @@ ParabolaPoint parabolaLeastSquares() {
     const LinearLeastSquares fit = linearLeastSquares(a, n, k, y, rounding * rounding);
     if (!std::isfinite(fit.condition)) return point;
     point.made = true;
-    point.current = fit.x[0];
-    point.inverseNumber = fit.x[1];
-    point.baseline = BASEVARFIT ? fit.x[2] : 0.0;
-    point.inverseNumberError = fit.standardError[1];
+    point.current = heldCurrent;
+    point.baseline = heldBaseline;
+    for (int j = 0; j < k; j++) {
+        if (columns[j] == 1) point.current = fit.x[j];
+        if (columns[j] == 3) point.baseline = fit.x[j];
+        if (columns[j] == 2) {
+            point.inverseNumber = fit.x[j];
+            point.inverseNumberError = fit.standardError[j];
+        }
+    }
     point.determined = fit.determined();
     return point;
 }
@@ -92,7 +108,8 @@ namespace {
 bool parabolaStart(double squares) {
     const int n = fitPointsInUse();
     const int k = BASEVARFIT ? 3 : 2;
-    if (n <= k || anyHeld(k)) return false;
+    if (n <= k) return false;
+    // Held parameters stay as they are held (ParabolaPoint takes them).
     const ParabolaPoint x = parabolaLeastSquares();
     if (!x.made || !(x.inverseNumber != 0.0) || !std::isfinite(x.current) || !std::isfinite(x.inverseNumber))
         return false;

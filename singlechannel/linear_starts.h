@@ -17,15 +17,18 @@ namespace ivale {
 
 // For the loaded points and the context in force: when the linear part's
 // point lies below `squares` (the claimed minimum's sum of squares) by more
-// than the fit's tolerance, inside the limits in force and with no parameter
-// held fixed, its parameters become the context's seeds (var_current,
+// than the fit's tolerance and inside the limits in force (for the parabola,
+// with the parameters held fixed at their fixed values; for the Lorentzians,
+// with none held), its parameters become the context's seeds (var_current,
 // var_number, var_baseline or f_cutoff1, f_gzero1, f_cutoff2, f_gzero2) and
 // true is returned; otherwise nothing changes.
 bool betterLinearStart(double squares);
 
 // The least-squares point of the parabola's linear part (i, 1/N and, with
-// BASEVARFIT, the baseline) at the loaded points, whatever the seeds, limits
-// and fixed parameters.
+// BASEVARFIT, the baseline) at the loaded points, whatever the seeds and
+// limits. A unitary current or baseline held fixed keeps its fixed value and
+// the others are solved for (1/N is linear whatever is held); with N held
+// there is no point (made is false).
 struct ParabolaPoint {
     bool made = false;   // more points than parameters, none of them a column of zeros
     double current = 0.0, inverseNumber = 0.0, baseline = 0.0;

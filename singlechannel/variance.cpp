@@ -27,6 +27,7 @@
 #include "platform/aal/aal.h"
 #include "platform/ui/ui.h"
 #include "singlechannel/butterworth_filter.h"
+#include "singlechannel/filter_ringing.h"
 #include "singlechannel/trace_region.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
@@ -49,49 +50,14 @@ void show(int control, double value) {
     if (panelHandleVar > 0) ui::setCtrlVal(panelHandleVar, control, value);
 }
 
-// Variance of the m values from x about `mean` (in double).
-template <typename Value>
-double varianceAbout(const Value* x, int m, double mean) {
-    double squares = 0.0;
-    for (int j = 0; j < m; ++j) {
-        const double d = static_cast<double>(x[j]) - mean;
-        squares += d * d;
-    }
-    return squares / (m - 1);
-}
+}  // namespace
 
-// Mean of the m values from x (in double).
-template <typename Value>
-double meanOf(const Value* x, int m) {
-    double sum = 0.0;
-    for (int j = 0; j < m; ++j) sum += x[j];
-    return sum / m;
-}
-
-// Variance of the m values from x about their least-squares straight line
-// (in double).
-template <typename Value>
-double varianceAboutLine(const Value* x, int m) {
-    const double mean = meanOf(x, m), centre = 0.5 * (m - 1);
-    double moment = 0.0, spread = 0.0;
-    for (int j = 0; j < m; ++j) {
-        moment += (j - centre) * (static_cast<double>(x[j]) - mean);
-        spread += (j - centre) * (j - centre);
-    }
-    return std::max(varianceAbout(x, m, mean) - moment * moment / spread / (m - 1), 0.0);
-}
-
-// The fraction length of `fractions` fractions of the region, or 0 when they
-// cannot be made (fewer than 2 samples each, or more fractions than variance
-// points); the region is limited to the trace first.
 int fractionLength(int& start, int& length, int fractions) {
     clampRegion(start, length);
     if (fractions < 1 || fractions > VARDATA_CAPACITY) return 0;
     const int m = length / fractions;
     return m < 2 ? 0 : m;   // a fraction of one sample has no variance
 }
-
-}  // namespace
 
 bool calculateVariance(int start, int length, int fractions, bool subtract, bool filtered) {
     const int m = fractionLength(start, length, fractions);
@@ -121,52 +87,6 @@ bool calculateVariance(int start, int length, int fractions, bool subtract, bool
     numvardatapts = fractions;
     VARDATA = 2;
     return true;
-}
-
-FilterRinging filterRinging(int start, int length, int fractions, const std::function<void(double*, int)>& filter) {
-    FilterRinging found;
-    const int m = fractionLength(start, length, fractions);
-    if (m == 0) return found;
-    // The course of the current as a staircase of its means over blocks of
-    // the fractions' grid, from the trace's first sample (where the filter
-    // starts from rest) to the region's end.
-    const int end = start + fractions * m;
-    std::vector<double> course(static_cast<std::size_t>(end));
-    for (int to = end; to > 0;) {
-        const int from = std::max(0, to - m);
-        const double level = meanOf(fp_output + from, to - from);
-        std::fill(course.begin() + from, course.begin() + to, level);
-        to = from;
-    }
-    filter(course.data(), end);
-    for (int k = 0; k < fractions; ++k) {
-        const int first = start + k * m;
-        const double ringing = varianceAbout(course.data() + first, m, meanOf(course.data() + first, m));
-        const double variance = varianceAbout(f_filter + first, m, meanOf(f_filter + first, m));
-        const double share = variance > 0.0 ? std::min(ringing / variance, 1.0) : (ringing > 0.0 ? 1.0 : 0.0);
-        found.shares.push_back(share);
-        // The staircase steps where the response may change smoothly: a
-        // filter that rings within the fraction adds variance beyond that of
-        // the unfiltered trace about its straight line there, one that only
-        // takes a smooth trend off does not.
-        if (share > RINGING_SHARE && variance > varianceAboutLine(fp_output + first, m)) {
-            if (found.fractions == 0) found.first = k;
-            ++found.fractions;
-            found.largestShare = std::max(found.largestShare, share);
-        }
-    }
-    return found;
-}
-
-std::string ringingWarning(const FilterRinging& ringing, int fractions, double corner) {
-    char text[400];
-    std::snprintf(text, sizeof text,
-                  "The high-pass filter (%.6g Hz) still rings from steps in the response: its ringing makes up "
-                  "more than a tenth of the variance in %d of the %d fractions (up to %.0f %%; the first is "
-                  "fraction %d). Those variances are too large: raise the high-pass corner, or begin the "
-                  "region later after a step.",
-                  corner, ringing.fractions, fractions, 100.0 * ringing.largestShare, ringing.first + 1);
-    return text;
 }
 
 void plotVarianceData() {

@@ -1,9 +1,7 @@
 // Nonstationary variance analysis (variance panel) and its fits.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace ivale {
 
@@ -20,31 +18,29 @@ class ReplacingFile;
 // fractions than variance points.
 bool calculateVariance(int start, int length, int fractions, bool subtract, bool filtered);
 
-// Share of a fraction's filtered variance beyond which the filter's ringing
-// is said.
-constexpr double RINGING_SHARE = 0.1;
-// Fractions of a filtered variance calculation in which the high-pass
-// filter's ringing from the steps of the response makes up more than
-// RINGING_SHARE of the variance of f_filter about its fraction mean, and
-// that variance exceeds the one of fp_output about its straight line in the
-// fraction (the trace shows the ringing: a smooth response whose trend the
-// filter only takes off rings in the staircase, not in the trace).
-struct FilterRinging {
-    std::vector<double> shares;  // the ringing's share of each fraction's variance (at most 1)
-    int fractions = 0;           // how many fractions have a share beyond RINGING_SHARE the trace shows
-    int first = -1;              // the first of them (from 0)
-    double largestShare = 0.0;   // the largest share among them
-};
-// The ringing of the fractions calculateVariance makes of the region: the
-// course of the response, fp_output as a staircase of its means over blocks
-// of the fractions' grid from the trace's first sample to the region's end,
-// goes through `filter` (the filters that made f_filter, run in place from
-// rest); what that gives varies within a fraction only by the filter's
-// response to the steps, and its variance there is set against the
-// fraction's filtered variance.
-FilterRinging filterRinging(int start, int length, int fractions, const std::function<void(double*, int)>& filter);
-// The warning that says it, for a high-pass corner of `corner` Hz.
-std::string ringingWarning(const FilterRinging& ringing, int fractions, double corner);
+// Mean of the m values from x (in double).
+template <typename Value>
+double meanOf(const Value* x, int m) {
+    double sum = 0.0;
+    for (int j = 0; j < m; ++j) sum += x[j];
+    return sum / m;
+}
+
+// Variance of the m values from x about `mean` (in double).
+template <typename Value>
+double varianceAbout(const Value* x, int m, double mean) {
+    double squares = 0.0;
+    for (int j = 0; j < m; ++j) {
+        const double d = static_cast<double>(x[j]) - mean;
+        squares += d * d;
+    }
+    return squares / (m - 1);
+}
+
+// The samples of each of `fractions` fractions of the region, or 0 when they
+// cannot be made (fewer than 2 samples each, or more fractions than variance
+// points); the region is limited to the trace first.
+int fractionLength(int& start, int& length, int fractions);
 
 // Computes and shows the variance at maximum open probability of the
 // sublevel model (N V^2 (sum p g^2 - (sum p g)^2)); returns 0.

@@ -95,10 +95,9 @@ bool chooseFile(const char* title, int mode, std::string& path) {
 // ensemble of channels does: the parabola does not describe the points.
 int judgeParabola(int result, FitDoubts& doubts) {
     if (result == 3 || doubts.flatData) return result;
-    const int rows = BASEVARFIT ? 3 : 2;
-    bool held = false;
-    for (int p = 1; p <= rows; ++p) held = held || (FIXED && fixedvar[p]);
-    const ParabolaPoint point = held ? ParabolaPoint{} : parabolaLeastSquares();
+    // Held parameters keep their values in the least-squares point: 1/N is
+    // judged by its own least squares whatever else is held.
+    const ParabolaPoint point = parabolaLeastSquares();
     const char* name = fitRowName(-7, 2);
     const double number = var_number;
     char text[300] = "";

@@ -6,7 +6,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
-#include "core/engine_panel.h"
+#include "core/output_trace.h"
 #include "core/settings_panels.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -52,6 +52,16 @@ FitLimitPanelView& fitLimitsShown() {
     return view;
 }
 
+// The trials drew on the main graph: it shows the trace held again, as what
+// it is (a recording stays a recording), or nothing when none is held.
+void drawTraceHeld() {
+    if (panelHandle <= 0) return;
+    if (DATAPRESENT)
+        drawMainGraphTrace(fp_output, traceLength(), ui::COLOR_BLACK, false);
+    else
+        clearMainGraph();
+}
+
 }  // namespace
 
 FitKept::FitKept() : image_(modelImage()) {
@@ -82,20 +92,22 @@ FitKept::FitKept() : image_(modelImage()) {
     im.add(fpeak);
     im.add(PRINTLOG);
     im.add(fitlogfilename);
-    im.add(SIMULATED);
-    im.add(PARSE);
-    im.add(RC_CORRECTED);
-    im.add(RC_FILTERED);
     im.add(slotStimWritten);
-    // The working rate matrix, the trace held and the occupancies of the
-    // states switched on.
+    // The working rate matrix.
     for (int i = 1; i <= NUM_STATES; ++i) im.add(k[i] + 1, sizeof(float) * NUM_STATES);
-    addHeldTraceTo(im);
+    // The trace held, the occupancies of the states switched on and what
+    // the trace is.
+    addHeldTraceTo(trace_);
     if (y) {
         const std::size_t samples = std::size_t(std::clamp(ul_length, 0, MAXDATAPTS)) + 1;
         for (int s = 1; s <= NUM_STATES; ++s)
-            if (*stateSwitch[s]) im.add(y[s] + 1, sizeof(float) * samples);
+            if (*stateSwitch[s]) trace_.add(y[s] + 1, sizeof(float) * samples);
     }
+    trace_.add(SIMULATED);
+    trace_.add(PARSE);
+    trace_.add(RC_CORRECTED);
+    trace_.add(RC_FILTERED);
+    im.addStoresOf(trace_);
     for (int n = 1; n <= NUM_SLOTS; ++n) {
         ui::getCtrlVal(panelHandleFitData, FITDATA_DATA1 + n - 1, toggles_[n][0]);
         ui::getCtrlVal(panelHandleFitData, FITDATA_STIM1 + n - 1, toggles_[n][1]);
@@ -159,9 +171,7 @@ void FitKept::showAsItWas(bool indicatorsToo) const {
     UpdateWaveFittingPanel();
     image_.put();
     showHeldTrace();
-    // The trials drew on the main graph: it shows the trace held again.
-    clearMainGraph();
-    if (DATAPRESENT && panelHandle > 0) enginePlotWholeTrace(false);
+    drawTraceHeld();
 }
 
 bool runFitCommand(const char* verb, const char* done, const char* object,
@@ -171,7 +181,12 @@ bool runFitCommand(const char* verb, const char* done, const char* object,
     return runCommand(
         [&]() -> std::optional<StateImage> {
             kept.emplace();
-            std::optional<StateImage> fitted = computedAside(kept->image(), [&] { return fit(*kept); });
+            const MadeRunKept run;
+            std::optional<StateImage> fitted = computedAside(kept->image(), [&] {
+                if (!fit(*kept)) return false;
+                kept->putTraceBack();
+                return true;
+            });
             if (!fitted) {
                 dropFitLog();
                 kept->showAsItWas(false);   // with the verdict of a fit that fitted nothing
@@ -186,6 +201,7 @@ bool runFitCommand(const char* verb, const char* done, const char* object,
             else
                 showTextBox(*textBeforeShow);
             showHeldTrace();
+            drawTraceHeld();
             showFitted();
             // What the panels' readers took back from them while the result
             // was shown is the result again.

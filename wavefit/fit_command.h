@@ -5,7 +5,9 @@
 // recordings before a normalisation, their fit arrays before they are
 // loaded, a slot's drug-1 row before a fitted profile replaces it). The fit
 // works in them (its trials simulate the model in place), and its result is
-// taken whole at its end. A fit refused, declined, stopped or that fitted
+// taken whole at its end, with the trace the main window held before it
+// (the model's own run on the record's length, or the recording) and the
+// run Refresh builds from as they were. A fit refused, declined, stopped or that fitted
 // nothing, and one that memory ended, leaves everything as it was, shown as
 // it was (the message of memory says which).
 #pragma once
@@ -31,6 +33,10 @@ public:
     void keepSlotStimulusRow(int n, int row);
 
     const StateImage& image() const { return image_; }
+    // The trace the main window held when the command started (its samples,
+    // grid and occupancies, and what it is) put in place again: a fit's
+    // result holds it, not the last trial of the fit at the fit's length.
+    void putTraceBack() const noexcept { trace_.put(); }
     // The panels as they were when the command started, shown again (with
     // the state the image holds, put in place); the fit's indicators and
     // text box too when `indicatorsToo` (else they keep the verdict of a fit
@@ -39,6 +45,7 @@ public:
 
 private:
     StateImage image_;
+    StateImage trace_;   // of the stores image_ holds, those of the trace
     bool recordingsKept_ = false, fitArraysKept_ = false;
     int toggles_[16][2] = {};   // the slots' data and stimulus toggles
     int normaliseDimmed_ = 0;   // the normalise toggle, dimmed once normalised

@@ -41,9 +41,21 @@ WaveFittingScope::WaveFittingScope() { WAVEFORMFITTING = 1; }
 WaveFittingScope::~WaveFittingScope() { WAVEFORMFITTING = 0; }
 
 bool anySlotLoadedForFit() {
-    for (int n = 1; n <= NUM_SLOTS; ++n)
-        if (FITDATATRACE[n]) return true;
-    return false;
+    bool any = false;
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        if (!FITDATATRACE[n]) continue;
+        any = true;
+        if (i_numcurves_to_fit[n] && FitStimLength[n] <= 0) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "Slot %d holds a recording but no stimulus: tick its stimulus box and choose the "
+                          "stimulus file the recording was made with.",
+                          n);
+            ui::messagePopup("! Error", text);
+            return false;
+        }
+    }
+    return any;
 }
 
 void offerLargerIntegrationStep() {

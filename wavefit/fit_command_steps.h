@@ -11,7 +11,9 @@ namespace ivale {
 class FitKept;
 
 
-// True when some slot holds a loaded recording.
+// True when some slot holds a loaded recording and every slot in the fit
+// holds its stimulus; a slot in the fit without one is named in a message
+// (and false).
 bool anySlotLoadedForFit();
 // Fixed-step integration with a step below half the sample interval: offers
 // to raise it to adinterval / 2.

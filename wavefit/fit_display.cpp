@@ -117,6 +117,11 @@ void slotPeakSearch(const float* trace, int nsearch, int start, float base, floa
     setRecordLength(kept);
 }
 
+int slotStimulusShown(int n) {
+    const int held = FitStimLength[n];
+    return FITDATATRACE[n] && FitDataLength[n] > 0 ? std::min(held, FitDataLength[n] + 1) : held;
+}
+
 void UpdateWaveFittingPanel() {
     const int fit = FITDATA_FITGRAPH, stim = FITDATA_STIMGRAPH;
     ui::deleteGraphPlot(panel(), fit, -1);
@@ -126,7 +131,7 @@ void UpdateWaveFittingPanel() {
     const int r = shownProfile();
 
     const int dataPoints = std::clamp(static_cast<int>(FitDataLength[n] * wave_expand), 0, SLOT_SAMPLES);
-    const int stimPoints = std::clamp(static_cast<int>(FitStimLength[n] * wave_expand), 0, SLOT_SAMPLES);
+    const int stimPoints = std::clamp(static_cast<int>(slotStimulusShown(n) * wave_expand), 0, SLOT_SAMPLES);
     if (dataPoints > 0) ui::plotY(panel(), fit, fp_output_fit[n], dataPoints, ui::PLOT_THIN_LINE, DARK_GREY);
     if (stimPoints > 0) ui::plotY(panel(), stim, fp_conc_fit[n][r], stimPoints, ui::PLOT_THIN_LINE, DARK_GREY);
     ui::setCtrlAttribute(panel(), fit, ui::ATTR_XAXIS_GAIN, static_cast<double>(adinterval));

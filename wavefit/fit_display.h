@@ -18,5 +18,9 @@ void SetupFittingPanel();
 void slotPeakSearch(const float* trace, int nsearch, int start, float base, float navg);
 // Sample t of slot N's recording, t held within the recording.
 float slotSample(int n, long long t);
+// The samples of slot N's stimulus the stimulus graph draws (before the
+// zoom): all it holds, but no more than one past the recording's span when
+// the slot holds a recording, so that both graphs show the same times.
+int slotStimulusShown(int n);
 
 }  // namespace ivale

@@ -172,7 +172,7 @@ void takePair(int n, const PairRead& p) {
 
     slotStimWritten[n] = true;
     FitStimLength[n] = takeSlotStimulus(p.stimulus, slotStim(n));
-    reportSlotStimulusFile(p.stimPath, FitStimLength[n]);
+    reportSlotStimulusFile(p.stimPath, p.stimulus);
     ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, fileNamePart(p.stimPath));
     ui::setCtrlVal(panel(), FITDATA_STIM1 + n - 1, 1);
     i_totnumfitcurves = n;

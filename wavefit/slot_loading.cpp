@@ -60,15 +60,16 @@ void takeStimulusIntoSlot(int n, const std::string& path, const StimulusRead& fi
     FitStimLength[n] = r;
     ui::setCtrlVal(panel(), stimToggle(n), 1);
     ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
-    reportSlotStimulusFile(path, r);
+    reportSlotStimulusFile(path, file);
     ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(path));
 }
 
-// A waveform and its stimulus read aside for slot n, with the answer to the
-// question about the stimulus's interval.
+// A waveform read aside for slot n, and its stimulus when one was read, with
+// the answer to the question about the stimulus's interval.
 struct SlotLoad {
     std::string dataPath, stimPath;
     TraceRead trace;
+    bool stimulusRead = false;         // a cancel or a refused file leaves the slot without one
     StimulusRead stimulus;
     bool newInterval = false;
     float dataInterval = 0.0f;         // the waveform's sample interval (ms)
@@ -78,11 +79,10 @@ struct SlotLoad {
 
 std::optional<SlotLoad> readSlotAside(int n) {
     SlotLoad s;
-    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, s.dataPath, s.trace)) ||
-        !showReadResult(chooseSlotStimulus(s.stimPath, s.stimulus)))
-        return std::nullopt;
+    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, s.dataPath, s.trace))) return std::nullopt;
     s.dataInterval = s.trace.intervalMs ? *s.trace.intervalMs : adinterval;
-    s.newInterval = askSlotStimulusInterval(s.stimulus, s.dataInterval);
+    s.stimulusRead = showReadResult(chooseSlotStimulus(s.stimPath, s.stimulus));
+    if (s.stimulusRead) s.newInterval = askSlotStimulusInterval(s.stimulus, s.dataInterval);
     s.normalisationReset = n == 1 && (!anySlotLoaded() || !WAVEFORM_NORMALIZED);
     s.textLines = waveTextLines();
     return s;
@@ -100,9 +100,14 @@ void placeSlot(int n, const SlotLoad& s) noexcept {
     if (n == 1) fitdataadinterval = adinterval;
     // The others are normalised: this one joins them in the same units.
     if (WAVEFORM_NORMALIZED) normaliseNewRecording(n);
+    // The stimulus an earlier recording left in the slot's rows is not this
+    // one's, whether or not a stimulus was read with it.
     zeroSlotStim(n);
-    slotStimWritten[n] = true;
-    FitStimLength[n] = placeSlotStimulus(s.stimulus, slotStim(n), s.newInterval);
+    FitStimLength[n] = 0;
+    if (s.stimulusRead) {
+        slotStimWritten[n] = true;
+        FitStimLength[n] = placeSlotStimulus(s.stimulus, slotStim(n), s.newInterval);
+    }
     countSlots();
 }
 
@@ -117,17 +122,28 @@ void showSlot(int n, const SlotLoad& s) {
     waveTextAppend(line);
     if (WAVEFORM_NORMALIZED) waveTextAppend("  normalised like the waveforms loaded before it");
     if (s.newInterval) showStimulusInterval();
-    ui::setCtrlVal(panel(), stimToggle(n), 1);
+    ui::setCtrlVal(panel(), stimToggle(n), s.stimulusRead ? 1 : 0);
     ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, FitStimLength[n]);
-    reportSlotStimulusFile(s.stimPath, FitStimLength[n]);
-    ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(s.stimPath));
+    if (s.stimulusRead) {
+        reportSlotStimulusFile(s.stimPath, s.stimulus);
+        ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(s.stimPath));
+    } else {
+        ui::setCtrlVal(panel(), stimLabel(n), "");
+        char line[120];
+        std::snprintf(line, sizeof line,
+                      "  No stimulus read for slot %d: tick its stimulus box to read the stimulus file.", n);
+        waveTextAppend(line);
+    }
     ui::setCtrlVal(panel(), dataToggle(n), 1);
 }
 
-// Reads a waveform and then its stimulus into slot n. Both files are read
-// aside first: a cancel or a refused file of either leaves the slots, the
-// trace settings and the file names as they were (false), and so does
-// memory running out on the way; the toggle then shows the slot as it was.
+// Reads a waveform and then its stimulus into slot n, both aside, and takes
+// them in one step. A cancel or a refused file of the waveform leaves the
+// slots, the trace settings and the file names as they were (false), and so
+// does memory running out on the way; the toggle then shows the slot as it
+// was. The waveform read is the slot's whatever becomes of the stimulus
+// question that follows: a cancel or a refused file there leaves the slot
+// without a stimulus, which its stimulus box reads.
 bool loadSlot(int n) {
     std::string path;
     auto asItWas = [n] { ui::setCtrlVal(panel(), dataToggle(n), 0); };
@@ -207,11 +223,18 @@ void showSlotCount() {
     ui::setCtrlVal(panel(), FITDATA_NUMWAVES, i_totnumfitcurves);
 }
 
-void reportSlotStimulusFile(const std::string& path, int samples) {
+void reportSlotStimulusFile(const std::string& path, const StimulusRead& file) {
     char line[400];
-    std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", path.c_str(), samples,
+    std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", path.c_str(), file.n,
                   static_cast<double>(fitstimadinterval));
     waveTextAppend(line);
+    if (file.fileSamples > file.n) {
+        std::snprintf(line, sizeof line,
+                      "  (the first %d of the file's %d points per profile: more than a slot's recording and fit "
+                      "use)",
+                      file.n, file.fileSamples);
+        waveTextAppend(line);
+    }
 }
 
 void LoadFitNStim(int n) {
@@ -247,6 +270,9 @@ void FxnClearWaveforms() {
     }
     i_totnumfitcurves = 0;
     for (int n = 1; n <= NUM_SLOTS; ++n) i_numcurves_to_fit[n] = 0;
+    // "Waveforms" counts the slots loaded: none now (the rows it enabled
+    // stay enabled).
+    ui::setCtrlVal(panel(), FITDATA_NUMWAVES, 0);
 }
 
 // ---------------------------------------------------------------- callbacks

@@ -14,10 +14,7 @@
 namespace ivale {
 
 ReadResult readSlotStimulus(const std::string& path, StimulusRead& out) {
-    return readBinaryStimulus(path, SLOT_SAMPLES,
-                              "Stimulus file larger than current array size; reset #export pts on Stim panel and "
-                              "save new *.stm file.",
-                              out);
+    return readBinaryStimulusStart(path, SLOT_SAMPLES, out);
 }
 
 bool askSlotStimulusInterval(const StimulusRead& file, float interval) {

@@ -9,8 +9,10 @@
 
 namespace ivale {
 
-// readBinaryStimulus for a trace slot's stimulus block (SLOT_SAMPLES per
-// profile).
+// A binary stimulus file read for a trace slot's stimulus block: a file of
+// more than SLOT_SAMPLES samples per profile (as File > Save Stimulus and
+// the Stimulus panel's default "Points to write" save) gives its first
+// SLOT_SAMPLES, more than any recording a slot holds or any fit of it runs.
 ReadResult readSlotStimulus(const std::string& path, StimulusRead& out);
 // Puts a slot stimulus in place: fitstimadinterval, the question about a
 // new interval, the file's samples into the 7 rows of SLOT_SAMPLES floats of
@@ -27,8 +29,8 @@ bool askSlotStimulusInterval(const StimulusRead& file, float interval);
 int placeSlotStimulus(const StimulusRead& file, float* stim, bool newInterval) noexcept;
 
 // readSlotStimulus of stimulusfilename, its messages shown, then
-// takeSlotStimulus into stim (wavefit/wavefit_state.h). Returns the file's
-// samples per profile, 0 when it was refused (nothing changed).
+// takeSlotStimulus into stim (wavefit/wavefit_state.h). Returns the samples
+// per profile taken, 0 when it was refused (nothing changed).
 // (The slot loaders write the file's line in the fitting panel's text box.)
 int binaryfitstimread(float* stim, int n);
 

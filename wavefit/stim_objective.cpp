@@ -12,6 +12,7 @@
 #include "shared/sim_settings.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "wavefit/fit_display.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
@@ -75,7 +76,7 @@ bool wave_stimfunc(int v) {
     buildStimProfile(v, fp_fitstim[1]);
     if (selectedSlot() == 1) {
         ui::deleteGraphPlot(panelHandleFitData, FITDATA_STIMGRAPH, -1);
-        const int points = std::clamp(static_cast<int>(FitStimLength[1] * wave_expand), 0, SLOT_SAMPLES);
+        const int points = std::clamp(static_cast<int>(slotStimulusShown(1) * wave_expand), 0, SLOT_SAMPLES);
         if (points > 0)
             ui::plotY(panelHandleFitData, FITDATA_STIMGRAPH, fp_fitstim[1], points, ui::PLOT_THIN_LINE,
                       ui::makeColor(128, 128, 128));

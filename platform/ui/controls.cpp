@@ -193,9 +193,7 @@ int userSetText(int panel, int ctrl, const std::string& text) {
                 c->value.s.resize(c->maxLength);
             break;
         case KIND_TEXTBOX:
-            c->lines.clear();
-            c->lastOpen = false;
-            textBoxAppend(*c, text);
+            textBoxReplace(*c, text);
             notify(*p, *c, Change::TextReset);
             sendUserEvents(*p, *c);
             return UI_OK;

@@ -21,6 +21,27 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
 }
 
+// `text` put after `lines`, whole or not at all: its first line joins an
+// open last line, its last line stays open when no newline ends it.
+void appendText(std::vector<std::string>& lines, bool& lastOpen, const std::string& text) {
+    if (text.empty()) return;
+    auto pieces = splitLines(text);
+    const bool open = !pieces.back().empty();
+    if (!open) pieces.pop_back();
+    // Room for the first line in the open last line, then for the others.
+    const bool join = lastOpen && !lines.empty();
+    std::string first;
+    if (join) {
+        lines.back().reserve(lines.back().size() + pieces.front().size());
+        first.swap(pieces.front());
+        pieces.erase(pieces.begin());
+    }
+    Grown<std::string> more(lines, std::move(pieces));
+    if (join) lines.back() += first;
+    more.takeInto(lines, lines.size());
+    lastOpen = open;
+}
+
 Found textBox(int panel, int ctrl) { return lookupKind(panel, ctrl, KIND_TEXTBOX); }
 
 Found listCtrl(int panel, int ctrl) {
@@ -38,10 +59,11 @@ int insertItem(int panel, int ctrl, int index, const std::string& label, const V
     const int n = static_cast<int>(c->items.size());
     if (index < -1 || index > n) return UI_ERR_OUT_OF_RANGE;
     if (index == -1) index = n;
-    ListItem item;
-    item.label = label;
-    item.value = textList ? v : (v.type == TYPE_INT ? makeInt(c->dataType, v.i) : makeReal(c->dataType, v.d));
-    c->items.insert(c->items.begin() + index, item);
+    // The item or nothing.
+    std::vector<ListItem> item(1);
+    item[0].label = label;
+    item[0].value = textList ? v : (v.type == TYPE_INT ? makeInt(c->dataType, v.i) : makeReal(c->dataType, v.d));
+    Grown<ListItem>(c->items, std::move(item)).takeInto(c->items, std::size_t(index));
     if (c->index < 0) c->index = 0;
     else if (index <= c->index && n > 0) ++c->index;
     notify(*p, *c, Change::Items);
@@ -59,6 +81,20 @@ int valueAt(int panel, int ctrl, int index, Value& out) {
 }  // namespace
 
 // ------------------------------------------------------------ text boxes
+namespace detail {
+
+void textBoxAppend(Control& c, const std::string& text) { appendText(c.lines, c.lastOpen, text); }
+
+void textBoxReplace(Control& c, const std::string& text) {
+    std::vector<std::string> lines;
+    bool lastOpen = false;
+    appendText(lines, lastOpen, text);
+    c.lines.swap(lines);
+    c.lastOpen = lastOpen;
+}
+
+}  // namespace detail
+
 int insertTextBoxLine(int panel, int ctrl, int index, const std::string& text) {
     auto [r, p, c] = textBox(panel, ctrl);
     if (r < 0) return r;
@@ -123,9 +159,7 @@ int getTextBoxLine(int panel, int ctrl, int index, std::string& text) {
 int resetTextBox(int panel, int ctrl, const std::string& text) {
     auto [r, p, c] = textBox(panel, ctrl);
     if (r < 0) return r;
-    c->lines.clear();
-    c->lastOpen = false;
-    textBoxAppend(*c, text);
+    textBoxReplace(*c, text);
     notify(*p, *c, Change::TextReset);
     return UI_OK;
 }

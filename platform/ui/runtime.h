@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -385,34 +386,41 @@ std::string whyNotANumber(const std::string& text, int dataType);
 // value stays; nothing for blank text.
 void tellNotANumber(const std::string& text, int dataType, double kept, int format, int precision);
 
-// A vector with elements inserted, in two steps, so that a control is never
-// left half changed: made aside (allocated and copied: memory running out
-// there leaves the vector as it was), then taken in by moves alone, which
-// never throw. A change of several vectors makes each aside first.
+// Elements put into a vector in two steps, so that a control is never left
+// half changed: first room is made (the elements made aside and, when the
+// vector's capacity is short, a larger one reserved, twice the old at the
+// least: memory running out there leaves the vector as it was), then they
+// are moved in within that capacity, which allocates nothing and never
+// throws. A change of several vectors makes room in each first. A change
+// costs what it adds and the elements it moves up (none at the end).
 template <class T>
 class Grown {
 public:
-    static_assert(std::is_nothrow_move_constructible_v<T>);
+    static_assert(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>);
     // `count` copies of `value`, or the elements of `added`, for `v`.
-    Grown(const std::vector<T>& v, std::size_t count, const T& value) : added_(count, value) { room(v); }
-    Grown(const std::vector<T>& v, std::vector<T> added) : added_(std::move(added)) { room(v); }
-    // `v` with them at `at` (its end at the most).
+    Grown(std::vector<T>& v, std::size_t count, const T& value) : added_(count, value) { room(v); }
+    Grown(std::vector<T>& v, std::vector<T> added) : added_(std::move(added)) { room(v); }
+    // `v` with them at `at` (its end at the most); `v` is the vector room
+    // was made in, changed since by nothing but other elements in place.
     void takeInto(std::vector<T>& v, std::size_t at) noexcept {
         at = std::min(at, v.size());
-        for (std::size_t i = 0; i < at; ++i) out_.push_back(std::move(v[i]));
-        for (T& a : added_) out_.push_back(std::move(a));
-        for (std::size_t i = at; i < v.size(); ++i) out_.push_back(std::move(v[i]));
-        v.swap(out_);
+        v.insert(v.begin() + std::ptrdiff_t(at), std::make_move_iterator(added_.begin()),
+                 std::make_move_iterator(added_.end()));
     }
 
 private:
-    void room(const std::vector<T>& v) { out_.reserve(v.size() + added_.size()); }
-    std::vector<T> added_, out_;
+    void room(std::vector<T>& v) {
+        const std::size_t need = v.size() + added_.size();
+        if (need > v.capacity()) v.reserve(std::max(need, std::min(2 * v.capacity(), v.max_size())));
+    }
+    std::vector<T> added_;
 };
 
-// Text box contents.
+// Text box contents. Appending or replacing them changes them whole or,
+// when memory runs out, not at all.
 std::string textBoxText(const Control& c);
 void textBoxAppend(Control& c, const std::string& text);
+void textBoxReplace(Control& c, const std::string& text);
 
 // ---------------------------------------------------------------- user input
 // Used by the front ends (and the headless test interface). Each coerces,

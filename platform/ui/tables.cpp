@@ -341,7 +341,7 @@ int insertTableColumns(int panel, int ctrl, int index, int count) {
     // Every row and the column lists made whole before any is put in place.
     std::vector<Grown<TableCell>> rows;
     rows.reserve(t.cells.size());
-    for (const auto& row : t.cells) rows.emplace_back(row, n, proto);
+    for (auto& row : t.cells) rows.emplace_back(row, n, proto);
     Grown<CellFormat> formats(t.columnFormat, n, t.defaultFormat);
     Grown<std::string> labels(t.colLabels, n, std::string());
     Grown<int> widths(t.colWidths, n, t.colWidths.empty() ? 70 : t.colWidths.back());

@@ -208,18 +208,4 @@ std::string textBoxText(const Control& c) {
     return s;
 }
 
-void textBoxAppend(Control& c, const std::string& text) {
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string piece = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        if (nl == std::string::npos && piece.empty()) break;
-        if (c.lastOpen && !c.lines.empty()) c.lines.back() += piece;
-        else c.lines.push_back(piece);
-        c.lastOpen = nl == std::string::npos;
-        if (nl == std::string::npos) break;
-        pos = nl + 1;
-    }
-}
-
 }  // namespace ivale::ui::detail

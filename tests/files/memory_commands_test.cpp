@@ -20,6 +20,7 @@
 
 #include "core/settings_panels.h"
 #include "core/simulation_run.h"
+#include "files/parameter_file.h"
 #include "files/qub_model.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
@@ -294,15 +295,65 @@ void readModel(const char* name) {
     ASSERT_TRUE(readNamedParameterFile(programFile(name)));
 }
 
-TEST_F(MemoryCommands, ReadParametersLeavesTheOldModelOrTheNewOne) {
-    const Command c{"Read Parameters",
-                    [] {
-                        readModel("AMPA-RT92.mod");
-                        uit::queueFile(programFile("NMDA-LJ92.mod"));
-                    },
-                    [] { uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_OPENPARAMS); },
-                    {"it was not read"}, "it was read"};
-    checkAtEveryStep(c);
+// File > Read Parameters of a published model over another.
+Command readParameters() {
+    return {"Read Parameters",
+            [] {
+                readModel("AMPA-RT92.mod");
+                uit::queueFile(programFile("NMDA-LJ92.mod"));
+            },
+            [] { uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_OPENPARAMS); },
+            {"it was not read"},
+            "it was read"};
+}
+
+TEST_F(MemoryCommands, ReadParametersLeavesTheOldModelOrTheNewOne) { checkAtEveryStep(readParameters()); }
+
+// Memory running out at each allocation in turn between the reading of the
+// file into the globals and the moment the file is taken whole (every one
+// of them refused, none left out, as a sample of the whole command would):
+// the model and the settings are as they were, shown as they were, and the
+// message says the file was not read. The window starts no sooner than the
+// allocations of the file's question and of the reading of the file aside
+// (counted here alone) are made, and ends at the first allocation whose
+// refusal leaves the file read.
+TEST_F(MemoryCommands, ReadParametersPutsAllBackWhenMemoryRunsOutBetweenReadingAndTakingTheFile) {
+    const Command c = readParameters();
+    uit::clearAnswers();
+    c.before();
+    const long startOfReading = testing::newCalls();
+    ASSERT_TRUE(paramfile::readParameterFile(programFile("NMDA-LJ92.mod"), parameterFileParts().sections)
+                    .refusal.empty());
+    const long reading = testing::newCalls() - startOfReading;
+    static long asked = -1;
+    asked = -1;
+    c.before();
+    const std::vector<std::string> oldState = programState();
+    const std::vector<std::string> oldPanels = stateAsThePanelsShowIt();
+    uit::clearPopups();
+    const auto previous = uit::observePopups([](const uit::PopupRecord& popup) {
+        if (popup.kind == uit::PopupKind::FileSelect) asked = testing::newCalls();
+    });
+    const long start = testing::newCalls();
+    c.give();
+    uit::observePopups(previous);
+    ASSERT_GE(asked, start) << "no file was asked for";
+    ASSERT_NE(firstDifference(programState(), oldState), "") << "the command changed nothing";
+
+    long refused = 0;
+    for (long k = asked - start + reading;; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        const Outcome o = give(c, k);
+        ASSERT_TRUE(o.failed) << "the command ended before the file was taken";
+        if (!says(o.memoryMessage, c.notDone)) {
+            EXPECT_NE(o.memoryMessage.find(c.done), std::string::npos) << o.memoryMessage;
+            break;
+        }
+        ++refused;
+        ASSERT_EQ(firstDifference(programState(), oldState), "") << o.memoryMessage;
+        ASSERT_EQ(firstDifference(stateAsThePanelsShowIt(), oldPanels), "") << "the panels show another state";
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(MemoryCommands, ImportQubLeavesTheOldModelOrTheNewOne) {

@@ -244,12 +244,6 @@ const Caller kCallers[] = {
          importTextToo(k);
          uit::userSetValue(panelHandleFitData, FITDATA_DATA2, 1);
      }},
-    {"SlotStimulusAfterItsWaveform",
-     [](RefusedReadTest& t, Kind k) {
-         uit::queueFile(t.good.slotData);
-         uit::queueFile(t.stimulusFile(k));
-         uit::userSetValue(panelHandleFitData, FITDATA_DATA2, 1);
-     }},
     {"SlotStimulusReread",
      [](RefusedReadTest& t, Kind k) {
          uit::queueFile(t.stimulusFile(k));
@@ -459,11 +453,44 @@ TEST_F(RefusedReadTest, SavingOverTheRecordingKeepsItsEpisodesReadableOrSaysWhy)
     EXPECT_NE(std::string::npos, uit::lastPopup().text.find("Episode 3 is not in")) << uit::lastPopup().text;
 }
 
+// What differs between two states beyond the names `allowed` (a read into
+// slot 2 sets the record length to its waveform's, as every slot read does).
+std::string differencesBeyond(const ProgramState& before, const ProgramState& after,
+                              std::initializer_list<const char*> allowed) {
+    ProgramState kept = after;
+    for (const char* name : allowed) kept[name] = before.at(name);
+    return differences(before, kept);
+}
+
+// A refused stimulus file after the waveform read into a slot: the slot
+// keeps the recording read, without a stimulus; nothing else changes (the
+// trace, its settings, the slot loaded before), and one message says why.
+TEST_F(RefusedReadTest, AStimulusRefusedAfterItsWaveformKeepsTheRecordingAlone) {
+    for (const Kind k : {Kind::Binary, Kind::Text}) {
+        SCOPED_TRACE(k == Kind::Binary ? "binary" : "text");
+        uit::userSetValue(panelHandleFitData, FITDATA_DATA2, 0);
+        uit::clearPopups();
+        const ProgramState before = programState();
+        uit::queueFile(good.slotData);
+        uit::queueFile(stimulusFile(k));
+        uit::userSetValue(panelHandleFitData, FITDATA_DATA2, 1);
+        EXPECT_EQ(0, uit::pendingAnswers());
+        EXPECT_EQ("", differencesBeyond(before, programState(),
+                                        {"slot 2 data", "slot 2 loaded", "slot 2 in fit", "slot 2 data length",
+                                         "slot 2 data toggle", "slot 2 data label", "slots in fit", "slots shown",
+                                         "ul_length"}));
+        EXPECT_EQ(1, FITDATATRACE[2]);
+        EXPECT_EQ(0, FitStimLength[2]);
+        EXPECT_EQ(1, messagesShown()) << ::testing::PrintToString(testing::popupTexts());
+    }
+}
+
 // A stimulus file saved with the stimulus panel's default number of points
-// is longer than a slot holds: it is refused with one message, and the slot
-// being loaded, the slot loaded before and the trace's settings stay as they
-// were.
-TEST_F(RefusedReadTest, AStimulusLongerThanASlotLeavesTheSlotsAsTheyWere) {
+// is longer than a slot holds: the slot takes each profile's first
+// 1,000,001 samples (more than a slot's recording and a fit of it use),
+// with no message; the slot loaded before and the trace's settings stay as
+// they were.
+TEST_F(RefusedReadTest, AStimulusLongerThanASlotGivesItsFirstSamples) {
     ui::setCtrlVal(panelHandleStim, STIM_NUMWRITEPTS, i_numstimuluswritepts);
     const std::string stimulus = tmp.path("default.stm");
     uit::queueFile(stimulus, true);
@@ -475,14 +502,16 @@ TEST_F(RefusedReadTest, AStimulusLongerThanASlotLeavesTheSlotsAsTheyWere) {
     uit::queueFile(good.slotData);
     uit::queueFile(stimulus);
     uit::userSetValue(panelHandleFitData, FITDATA_DATA2, 1);
-    EXPECT_EQ("", differences(before, programState()));
-    ASSERT_EQ(1, messagesShown());
-    EXPECT_NE(std::string::npos, uit::lastPopup().text.find("Stimulus file larger than current array size"));
-    uit::clearPopups();
-    uit::queueFile(stimulus);
-    uit::userSetValue(panelHandleFitData, FITDATA_STIM1, 0);
-    EXPECT_EQ("", differences(before, programState()));
-    EXPECT_EQ(1, messagesShown());
+    EXPECT_EQ("", differencesBeyond(before, programState(),
+                                    {"slot 2 data", "slot 2 stimulus", "slot 2 loaded", "slot 2 in fit",
+                                     "slot 2 data length", "slot 2 stimulus length", "slot 2 data toggle",
+                                     "slot 2 stimulus toggle", "slot 2 data label", "slot 2 stimulus label",
+                                     "slots in fit", "slots shown", "ul_length"}));
+    EXPECT_EQ(1, FITDATATRACE[2]);
+    EXPECT_EQ(0, messagesShown()) << ::testing::PrintToString(testing::popupTexts());
+    EXPECT_EQ(SLOT_SAMPLES, FitStimLength[2]);
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p)
+        EXPECT_TRUE(std::equal(fp_stim[p], fp_stim[p] + 2000, fp_conc_fit[2][p])) << "profile " << p;
 }
 
 // A text file without line ends is refused at its first line by every text

@@ -186,10 +186,31 @@ TEST_F(StimulusFileTest, SlotReaderKeepsTheRestOfItsRowsAndItsOwnInterval) {
         EXPECT_EQ(2.5f, slot[std::size_t(p) * SLOT_SAMPLES + 49]);
         EXPECT_EQ(7.0f, slot[std::size_t(p) * SLOT_SAMPLES + 50]);
     }
-    setPath(tmp.writeBytes("slotbig.stm", stimBytes(0.02f, SLOT_SAMPLES + 1, 0)));
+    // A file longer than a slot (as saved with the default number of points)
+    // gives each profile's first SLOT_SAMPLES samples; one whose samples
+    // end early is refused whole.
+    ui::test::clearPopups();
+    const std::int32_t n = SLOT_SAMPLES + 3;
+    std::vector<unsigned char> big = stimBytes(0.02f, n, 0);
+    big.resize(8 + 4 * std::size_t(NUM_STIM_PROFILES) * std::size_t(n));
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p)
+        for (int i : {0, SLOT_SAMPLES - 1, SLOT_SAMPLES}) {
+            const float v = float(p) + (i == SLOT_SAMPLES ? 0.5f : 0.25f);
+            std::memcpy(big.data() + 8 + 4 * (std::size_t(p) * std::size_t(n) + std::size_t(i)), &v, 4);
+        }
+    setPath(tmp.writeBytes("slotbig.stm", big));
+    EXPECT_EQ(SLOT_SAMPLES, binaryfitstimread(slot.data(), SLOT_SAMPLES - 1));
+    EXPECT_TRUE(ui::test::popups().empty());
+    for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
+        EXPECT_EQ(float(p) + 0.25f, slot[std::size_t(p) * SLOT_SAMPLES]) << p;
+        EXPECT_EQ(float(p) + 0.25f, slot[std::size_t(p) * SLOT_SAMPLES + SLOT_SAMPLES - 1]) << p;
+        EXPECT_EQ(0.0f, slot[std::size_t(p) * SLOT_SAMPLES + 1]) << p;
+    }
+    big.resize(big.size() - 4);
+    setPath(tmp.writeBytes("slotbigcut.stm", big));
     EXPECT_EQ(0, binaryfitstimread(slot.data(), SLOT_SAMPLES - 1));
-    EXPECT_TRUE(popupShown("! Error", "Stimulus file larger than current array size; reset #export pts on Stim "
-                                      "panel and save new *.stm file."));
+    ASSERT_EQ(1u, ui::test::popups().size());
+    EXPECT_NE(std::string::npos, ui::test::popups()[0].text.find("is truncated")) << ui::test::popups()[0].text;
 }
 
 TEST_F(StimulusFileTest, AsciiRoundTripOfEachProfile) {

@@ -150,17 +150,20 @@ private:
 
 constexpr int CASES = 2000;
 
+// For its length, a read that does not return within a minute (one that
+// hangs) ends the test program. Each read has its minute of its own, so a
+// loaded machine that makes the whole run of thousands of reads slow ends
+// nothing.
+class ReadHangGuard {
+public:
+    ReadHangGuard() { ::alarm(60); }
+    ~ReadHangGuard() { ::alarm(0); }
+    ReadHangGuard(const ReadHangGuard&) = delete;
+    ReadHangGuard& operator=(const ReadHangGuard&) = delete;
+};
+
 class TextReaderFuzz : public testing::PanelsTest {
 protected:
-    void SetUp() override {
-        PanelsTest::SetUp();
-        ::alarm(240);   // a read that hangs ends the test program
-    }
-    void TearDown() override {
-        ::alarm(0);
-        PanelsTest::TearDown();
-    }
-
     // Runs `cases` mutations of the seeds through `read`, which reads the
     // file at the path it is given and returns an empty text, or what it
     // found wrong after a read that reported success.
@@ -175,7 +178,11 @@ protected:
             tmp.writeText("fuzzed", text);
             ui::test::clearPopups();
             ui::test::clearAnswers();
-            const std::string wrong = read(path);
+            std::string wrong;
+            {
+                const ReadHangGuard guard;
+                wrong = read(path);
+            }
             if (!wrong.empty()) {
                 ++failures;
                 ADD_FAILURE() << "case " << c << ": " << wrong << "\n--- file ---\n" << text.substr(0, 2000);
@@ -349,7 +356,11 @@ TEST_F(TextReaderFuzz, EkdistCaptures) {
         const bool inBursts = c % 2 == 0;
         const std::string text = mutate(inBursts ? bursts : list);
         std::istringstream in(text);
-        const EkdistCapture capture = readEkdistCapture(in, inBursts, DWT_CAPACITY);
+        EkdistCapture capture;
+        {
+            const ReadHangGuard guard;
+            capture = readEkdistCapture(in, inBursts, DWT_CAPACITY);
+        }
         if (!capture.refusal.empty()) continue;
         ASSERT_LE(capture.entries.size(), std::size_t(DWT_CAPACITY - 1)) << text;
         for (const DwtEntry& e : capture.entries) {

@@ -146,6 +146,51 @@ TEST_F(RscmTest, EachEpisodeOfAFileIsCorrectedFromRest) {
             ASSERT_FLOAT_EQ(fp_output[e * length + i], alone[e][i]) << "episode " << e + 1 << ", sample " << i;
 }
 
+// Correction > Correct ABF File of a recording of three episodes writes each
+// episode as the correction of that episode alone gives it: the capacitive
+// correction's low-pass (corner 2 kHz, sampled every 20 us, so its state
+// carries over many samples) starts from rest at each episode, and the jump
+// from the end of one episode to the start of the next is no change of the
+// membrane potential.
+TEST_F(RscmTest, CorrectingAFileOfSeveralEpisodesCorrectsEachEpisodeAlone) {
+    constexpr int EPISODES = 3, SAMPLES = 400;
+    f_RC_volt_corr = 0.5f;
+    f_RC_cap_corr = 0.8f;
+    f_Fc_corr = 2000.0f;
+    SetRCValues();
+    testing::AbfSpec input;
+    input.format = 1;
+    input.mode = 5;
+    input.sweeps = EPISODES;
+    input.samplesPerChannel = SAMPLES;
+    input.intervalUs = 20.0f;
+    ASSERT_TRUE(testing::writeBytes(path("three.abf"), testing::makeAbf(input)));
+    ui::setProgramDirectory(IVALE_RUNTIME_DIR);   // its episodic template
+    ui::test::queueFile(path("three.abf"));
+    ui::test::queueFile(path("corrected.abf"), true);
+    commit(panelHandleRC, RC_FILECORRECT);
+    ASSERT_EQ(ul_length, EPISODES * SAMPLES);
+
+    std::ifstream file(path("corrected.abf"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 512u);
+    std::int32_t block = 0;
+    std::memcpy(&block, bytes.data() + 40, 4);
+    const std::size_t data = 512u * std::size_t(block);
+    ASSERT_GE(bytes.size(), data + 4u * EPISODES * SAMPLES);
+    for (int e = 0; e < EPISODES; ++e) {
+        std::vector<float> episode(SAMPLES);
+        for (int i = 0; i < SAMPLES; ++i) episode[std::size_t(i)] = testing::abfFloatPattern(e + 1, 0, i);
+        trace(episode);
+        RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr);
+        for (int i = 0; i < SAMPLES; ++i) {
+            float written = 0.0f;
+            std::memcpy(&written, bytes.data() + data + 4u * std::size_t(e * SAMPLES + i), 4);
+            ASSERT_FLOAT_EQ(written, fp_output[i]) << "episode " << e + 1 << ", sample " << i;
+        }
+    }
+}
+
 TEST_F(RscmTest, LinearCorrectionEdgeCases) {
     // defaults: -100 pA gives Vm = -0.099 V and becomes -100 x 0.1 / 0.099
     trace({-100.0f, -100.0f, -100.0f});

@@ -2,7 +2,9 @@
 // fractions of a region, the parabola fit of a Monte Carlo channel ensemble
 // (variance = i^2 N p (1 - p)), the maximum-Popen variance, the model curve,
 // the Popen mesh and the variance files; the parabola with a baseline term
-// ends at the least-squares minimum computed here or says it cannot.
+// ends at the least-squares minimum computed here or says it cannot, and
+// with the unitary current held judges N by its own least squares. (The
+// filtered variance's ringing: filter_ringing_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,59 +24,17 @@
 #include "shared/files_state.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_panel.h"
-#include "platform/aal/aal.h"
 #include "shared/rc_state.h"
-#include "singlechannel/butterworth_filter.h"
 #include "singlechannel/variance.h"
 #include "singlechannel/variance_settings.h"
 #include "singlechannel/variance_state.h"
 #include "tests/run_seeds.h"
 #include "tests/singlechannel/fit_series.h"
 #include "tests/singlechannel/panel_fixture.h"
+#include "tests/singlechannel/variance_fixture.h"
 
 namespace ivale {
 namespace {
-
-class VarianceTest : public SingleChannelFixture {
-protected:
-    void SetUp() override {
-        SingleChannelFixture::SetUp();
-        const int p = panelHandleVar;
-        for (int control : {VAR_SUBTRACT, VAR_FILTERED, VAR_POPENMODE, VAR_BASEVARFIT})
-            ui::setCtrlVal(p, control, 0);
-        ui::setCtrlVal(p, VAR_UNITCURRENT, 1.0f);
-        ui::setCtrlVal(p, VAR_PARABOLAN, 100.0f);
-        ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
-        const double sublevel[8] = {0.333, 0.333, 0.333, 10.0, 20.0, 30.0, 100.0, 0.1};
-        const int boxes[8] = {VAR_P1, VAR_P2, VAR_P3, VAR_G1, VAR_G2, VAR_G3, VAR_NUMCHANNELS, VAR_VOLTAGE};
-        for (int k = 0; k < 8; ++k) ui::setCtrlVal(p, boxes[k], sublevel[k]);
-        var_popen_tot = 1.0;
-        VAR_POPEN_CONTROL = 0;
-        ui::setCtrlVal(p, VAR_POPENCONTROL, 0);
-        BASEVARFIT = 0;
-        VARDATA = 0;
-        DATAPRESENT = 0;
-        RESULTSFILE = 0;
-        FITLIMITS = FIXED = 0;
-        AUTOFITPARMS = 1;
-        for (int v = 1; v <= 72; ++v) {
-            ui::setCtrlVal(panelHandleFitParam, FITPARAM_FIXED1 + v - 1, 0);
-            fixedvar[v] = 0;
-        }
-        ui::setCtrlVal(panelHandleFitParam, FITPARAM_USELIMITS, 0);
-        ui::setCtrlVal(panelHandleFitParam, FITPARAM_USEFIXED, 0);
-        ui::setCtrlVal(panelHandleFitParam, FITPARAM_AUTOSEEDS, 1);
-        ui::deleteGraphPlot(p, VAR_DATAGRAPH, -1);
-        adinterval = 0.01f;
-    }
-    void region(double a, double b) { cursors(panelHandleVar, VAR_DATAGRAPH, 1, a, b); }
-    void baselineRegion(double a, double b) { cursors(panelHandleVar, VAR_DATAGRAPH, 3, a, b); }
-    int fitGraphPlots() {
-        int n = 0;
-        ui::getNumGraphPlots(panelHandleVar, VAR_FITGRAPH, n);
-        return n;
-    }
-};
 
 // A region of exactly F x m samples and one with a remainder give the same F
 // fractions; the remainder is not used.
@@ -150,204 +110,6 @@ TEST_F(VarianceTest, SubtractedAndFilteredVariances) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(fit_variance[k], 0.0f);
         EXPECT_NEAR(fit_current[k], 50.0, 0.3);
-    }
-}
-
-// A record of N independent channels of unitary current i, channel by
-// channel open with probability p(sample) at each sample (white noise of
-// variance i^2 N p (1 - p)), in fp_output.
-template <typename Popen>
-void channelEnsemble(int samples, int channels, double unitary, unsigned seed, Popen popen) {
-    ul_length = samples;
-    std::mt19937 generator(seed);
-    for (int i = 0; i < samples; ++i) {
-        std::binomial_distribution<int> open(channels, popen(i));
-        fp_output[i] = static_cast<float>(unitary * open(generator));
-    }
-}
-
-// The variance panel's filter: the high-pass corner `corner` (Hz), the
-// low-pass switch off, the filtered-data switch on; the trace is filtered.
-void filterOnTheVariancePanel(double corner) {
-    for (int panel : {panelHandleVar, panelHandleSpec}) {
-        ui::setCtrlVal(panel, panel == panelHandleVar ? VAR_HIGHPASS : SPEC_HIGHPASS, corner);
-        ui::setCtrlVal(panel, panel == panelHandleVar ? VAR_LOWPASSON : SPEC_LOWPASSON, 0);
-    }
-    ui::setCtrlVal(panelHandleVar, VAR_FILTERED, 1);
-    DATAPRESENT = 1;
-    BW_bandpass_filter();
-}
-
-bool saysTheFilterRings() {
-    for (const auto& p : ui::test::popups())
-        if (p.title == "! Warning" && p.text.find("still rings from steps in the response") != std::string::npos)
-            return true;
-    return false;
-}
-
-// The open probability constant within each 50 ms fraction and stepping
-// between them (N 100, i 1.5 pA, 10 kHz), high-passed: each fraction's
-// variance is that of the filtered trace about the fraction's own mean (at
-// the default 1 Hz the filter leaves most of the current's mean in the
-// trace). What the steps leave ringing in the filtered trace still adds to
-// those variances: the share found in each fraction is that of the filter's
-// response to the exact course of the mean current, computed here; with it
-// taken off the variances are i^2 N p (1 - p) (pooled, within 3 standard
-// errors; the white noise less its share below the corner), and where it
-// exceeds a tenth it is said. At 200 Hz the ringing has died within a
-// fraction's first samples and nothing is said.
-TEST_F(VarianceTest, FilteredVarianceIsAboutTheFractionMeanAndTheRingingIsSaid) {
-    const int start = 2000, m = 500, fractions = 20, channels = 100;
-    const double unitary = 1.5;
-    auto popen = [&](int i) {
-        const int k = (i - start) / m;
-        return i < start || k >= fractions ? 0.0 : 0.05 + 0.9 * k / (fractions - 1);
-    };
-    adinterval = 0.1f;
-    const int samples = start + fractions * m + 2000;
-    channelEnsemble(samples, channels, unitary, 20240612u, popen);
-    struct Case {
-        double corner;   // Hz
-        bool said;
-    };
-    for (const Case c : {Case{1.0, true}, Case{200.0, false}}) {
-        SCOPED_TRACE(c.corner);
-        filterOnTheVariancePanel(c.corner);
-        region(start, start + fractions * m);
-        ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
-        ui::test::clearPopups();
-        commit(panelHandleVar, VAR_CALC);
-        ASSERT_EQ(numvardatapts, fractions);
-        EXPECT_EQ(saysTheFilterRings(), c.said);
-
-        std::vector<double> course(samples);
-        for (int i = 0; i < samples; ++i) course[i] = unitary * channels * popen(i);
-        ASSERT_EQ(aal::Bw_HPF(course.data(), samples, 1000.0 / adinterval, c.corner, 8, course.data()), aal::AAL_OK);
-        const FilterRinging ringing = filterRinging(start, fractions * m, fractions, filterAsTheTrace);
-        ASSERT_EQ(ringing.shares.size(), static_cast<std::size_t>(fractions));
-        double excess = 0.0, residual = 0.0, errorSquared = 0.0;
-        for (int k = 0; k < fractions; ++k) {
-            auto varianceOf = [m](const auto* x) {
-                double mean = 0.0, squares = 0.0;
-                for (int j = 0; j < m; ++j) mean += x[j];
-                mean /= m;
-                for (int j = 0; j < m; ++j) squares += (x[j] - mean) * (x[j] - mean);
-                return squares / (m - 1);
-            };
-            const int first = start + k * m;
-            const double variance = varianceOf(f_filter + first);
-            EXPECT_NEAR(fit_variance[k], variance, 1e-5 * variance) << "fraction " << k;
-            const double rings = varianceOf(course.data() + first);
-            // the fraction means the course is taken from are a few percent off
-            EXPECT_NEAR(ringing.shares[k], rings / variance, 0.01 + 0.2 * rings / variance) << "fraction " << k;
-            const double q = popen(first);
-            // white noise, less its share below the corner
-            const double truth = unitary * unitary * channels * q * (1 - q) * (1.0 - 2.0 * c.corner * adinterval / 1000.0);
-            excess += fit_variance[k] - truth;
-            residual += fit_variance[k] - rings - truth;
-            errorSquared += 2.0 * truth * truth / (m - 1);
-        }
-        EXPECT_LT(std::fabs(residual), 3.0 * std::sqrt(errorSquared)) << "without the ringing";
-        if (c.said) {
-            EXPECT_GT(excess, 3.0 * std::sqrt(errorSquared)) << "the ringing shows in the variances";
-        }
-    }
-}
-
-// A smooth response (the open probability rising and falling over 20 s, no
-// step anywhere, the record starting from 0 pA): high-passed at the default
-// 1 Hz, each fraction's variance lies within 3 % of the unfiltered one, and
-// no ringing is said.
-TEST_F(VarianceTest, SmoothResponseFilteredVarianceIsTheUnfilteredOne) {
-    const int samples = 200000, start = 20000, m = 1000, fractions = 160;
-    adinterval = 0.1f;
-    channelEnsemble(samples, 100, 1.5, 20240613u, [&](int i) {
-        return 0.45 * (1.0 - std::cos(2.0 * M_PI * i / samples));
-    });
-    filterOnTheVariancePanel(1.0);
-    ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, fractions);
-    region(start, start + fractions * m);
-    ui::test::clearPopups();
-    commit(panelHandleVar, VAR_CALC);
-    ASSERT_EQ(numvardatapts, fractions);
-    const std::vector<float> filtered(fit_variance, fit_variance + fractions);
-    EXPECT_FALSE(saysTheFilterRings());
-    ui::setCtrlVal(panelHandleVar, VAR_FILTERED, 0);
-    commit(panelHandleVar, VAR_CALC);
-    for (int k = 0; k < fractions; ++k) EXPECT_NEAR(filtered[k], fit_variance[k], 0.03 * fit_variance[k]) << k;
-}
-
-// Ringing is said only where the trace shows it. Responses without a step
-// (a rise and decay over several fractions) high-passed at corners well
-// above 1 Hz: the filter takes the trend off and rings from nothing, though
-// the means of neighbouring fractions differ; nothing is said, and the
-// filter's response to the exact course, computed here, leaves under a
-// twentieth of each fraction's variance. Steps between short fractions at
-// the same corners ring through the following fraction: said, and the first
-// fraction named is one where the exact course's ringing exceeds a tenth.
-TEST_F(VarianceTest, RingingIsSaidForStepsNotForASmoothResponseAtHigherCorners) {
-    struct Case {
-        const char* name;
-        double corner;        // Hz
-        double rise, decay;   // ms; 0: steps of the open probability between fractions
-        int m, fractions;
-        bool said;
-    };
-    const Case cases[] = {
-        {"smooth, 200 Hz, 20 ms fractions", 200.0, 10.0, 100.0, 200, 30, false},
-        {"smooth, 200 Hz, 50 ms fractions", 200.0, 20.0, 200.0, 500, 20, false},
-        {"smooth, 50 Hz, 50 ms fractions", 50.0, 40.0, 400.0, 500, 20, false},
-        {"steps, 200 Hz, 2 ms fractions", 200.0, 0.0, 0.0, 20, 40, true},
-        {"steps, 50 Hz, 5 ms fractions", 50.0, 0.0, 0.0, 50, 40, true},
-    };
-    adinterval = 0.1f;
-    const int channels = 100;
-    const double unitary = 1.5;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int start = 2000, samples = start + c.fractions * c.m + 2000;
-        auto shape = [&](int i) {
-            const double t = (i - start) * 0.1;
-            if (c.rise == 0.0) {   // from 0.05 up to 0.95 and back down, fraction by fraction
-                const int k = (i - start) / c.m;
-                return i < start || k >= c.fractions ? 0.0 : 0.05 + 0.9 * (k % 4 < 2 ? k % 4 : 4 - k % 4) / 2.0;
-            }
-            return t <= 0 ? 0.0 : std::exp(-t / c.decay) - std::exp(-t / c.rise);
-        };
-        double peak = 0.0;
-        for (int i = 0; i < samples; ++i) peak = std::max(peak, shape(i));
-        auto popen = [&](int i) { return (c.rise == 0.0 ? 1.0 : 0.9 / peak) * shape(i); };
-        channelEnsemble(samples, channels, unitary, 20240614u, popen);
-        filterOnTheVariancePanel(c.corner);
-        region(start, start + c.fractions * c.m);
-        ui::setCtrlVal(panelHandleVar, VAR_NUMFRACTIONS, c.fractions);
-        ui::test::clearPopups();
-        commit(panelHandleVar, VAR_CALC);
-        ASSERT_EQ(numvardatapts, c.fractions);
-        EXPECT_EQ(saysTheFilterRings(), c.said);
-
-        // the filter's response to the exact course, against each fraction's filtered variance
-        std::vector<double> course(samples);
-        for (int i = 0; i < samples; ++i) course[i] = unitary * channels * popen(i);
-        ASSERT_EQ(aal::Bw_HPF(course.data(), samples, 1000.0 / adinterval, c.corner, 8, course.data()), aal::AAL_OK);
-        std::vector<double> exact(c.fractions);
-        for (int k = 0; k < c.fractions; ++k) {
-            const int first = start + k * c.m;
-            double mean = 0.0, squares = 0.0;
-            for (int j = 0; j < c.m; ++j) mean += course[first + j];
-            mean /= c.m;
-            for (int j = 0; j < c.m; ++j) squares += (course[first + j] - mean) * (course[first + j] - mean);
-            exact[k] = squares / (c.m - 1) / fit_variance[k];
-        }
-        const double largest = *std::max_element(exact.begin(), exact.end());
-        if (c.said) {
-            EXPECT_GT(largest, 3 * RINGING_SHARE);
-            const FilterRinging ringing = filterRinging(start, c.fractions * c.m, c.fractions, filterAsTheTrace);
-            ASSERT_GE(ringing.first, 0);
-            EXPECT_GT(exact[ringing.first], RINGING_SHARE) << "fraction " << ringing.first;
-        } else {
-            EXPECT_LT(largest, RINGING_SHARE / 2);
-        }
     }
 }
 
@@ -770,6 +532,68 @@ TEST_F(VarianceTest, ResponseChangingWithinFractionsIsNeverAParabolaBelowZeroCha
     }
     EXPECT_GE(determinedBelowZero, 4) << "of " << belowZero << " fits with N below 0";
     EXPECT_GE(withinError, 2) << "fits whose 1/N lies within its standard error of 0";
+}
+
+// The unitary current held at its true value (the fit-limits panel's fixed
+// switch): with i held the parabola is still linear in 1/N (and the
+// baseline), so N is judged by its own least squares as in the free fit. Points
+// whose least-squares N (computed here) is negative by many standard errors
+// end at that N, said to be below 0; points of a positive N end at it,
+// converged. With and without the baseline.
+TEST_F(VarianceTest, HeldUnitaryCurrentJudgesNByItsOwnLeastSquares) {
+    const int p = panelHandleVar, fp = panelHandleFitParam, n = 25;
+    const double unitary = -2.0;
+    for (const double channels : {-400.0, 400.0}) {
+        for (int base : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "N " << channels << (base ? ", with the baseline" : ""));
+            std::mt19937 generator(31u + static_cast<unsigned>(base));
+            std::normal_distribution<double> noise(0.0, 2.0);
+            Eigen::MatrixXd design(n, 1 + base);
+            Eigen::VectorXd rest(n);
+            for (int k = 0; k < n; ++k) {
+                const double I = -300.0 * (k + 1) / n;
+                fit_current[k] = static_cast<float>(I);
+                fit_variance[k] = static_cast<float>(unitary * I - I * I / channels + 0.3 * base + noise(generator));
+                design(k, 0) = -static_cast<double>(fit_current[k]) * fit_current[k];
+                if (base) design(k, 1) = 1.0;
+                rest[k] = fit_variance[k] - unitary * fit_current[k];
+            }
+            // 1/N (and the baseline) by least squares with i held, and the
+            // standard error of 1/N
+            const Eigen::MatrixXd inverse = (design.transpose() * design).inverse();
+            const Eigen::VectorXd best = inverse * design.transpose() * rest;
+            const double residual = (design * best - rest).squaredNorm() / (n - 1 - base);
+            const double error = std::sqrt(residual * inverse(0, 0));
+            ASSERT_GT(std::fabs(best[0]), 5.0 * error) << "the points determine N";
+            ASSERT_EQ(best[0] < 0.0, channels < 0.0);
+
+            numvardatapts = n;
+            VARDATA = 2;
+            ui::setCtrlVal(p, VAR_BASEVARFIT, base);
+            ui::setCtrlVal(p, VAR_BASEVAR, 0.0f);
+            ui::setCtrlVal(fp, FITPARAM_USEFIXED, 1);
+            ui::setCtrlVal(fp, FITPARAM_FIXED1, 1);
+            ui::setCtrlVal(fp, FITPARAM_SEED1, unitary);
+            ui::setCtrlVal(fp, FITPARAM_SEED2, 100.0);
+            ui::setCtrlVal(fp, FITPARAM_SEED3, 0.0);
+            ui::test::clearPopups();
+            commit(p, VAR_FIT1);
+            const std::string said = ui::test::popups().empty() ? "" : ui::test::lastPopup().text;
+            // held as the fit engine holds a fixed parameter: within 0.05 %
+            EXPECT_NEAR(var_current, unitary, 0.0005 * std::fabs(unitary) + 1e-6) << "i stays held";
+            EXPECT_NEAR(1.0 / var_number, best[0], 0.01 * std::fabs(best[0])) << "N " << var_number;
+            EXPECT_EQ(said.find("determine"), std::string::npos) << said;
+            if (channels < 0.0) {
+                EXPECT_NE(value<int>(p, VAR_RESULTCODE), 1);
+                EXPECT_NE(said.find("is below 0: the parabola does not describe these points"), std::string::npos)
+                    << said;
+            } else {
+                EXPECT_EQ(value<int>(p, VAR_RESULTCODE), 1) << said;
+            }
+        }
+    }
+    ui::setCtrlVal(fp, FITPARAM_FIXED1, 0);
+    ui::setCtrlVal(fp, FITPARAM_USEFIXED, 0);
 }
 
 }  // namespace

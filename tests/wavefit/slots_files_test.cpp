@@ -155,6 +155,91 @@ TEST_F(SlotTest, FitsRunOnTheirOwnStimulusAndSlotLoadsLeaveTheMainProtocol) {
     EXPECT_FLOAT_EQ(fp_fitstim[3][20], 3.02f);   // slot 1's stimulus, the one the fit ran
 }
 
+// The stimulus question that follows a waveform read into a slot, cancelled
+// or given a file that is refused: the slot keeps the recording, without a
+// stimulus (its stimulus box off, no stimulus left from before), and a fit
+// says which slot lacks one, changing nothing. The stimulus box then reads
+// it, and the slot goes into a fit.
+TEST_F(SlotTest, AStimulusCancelledOrRefusedAfterItsWaveformKeepsTheRecording) {
+    SetWaveFitValues();  // the fixture's windows on the panel, which every redraw reads
+    const std::string data = writeKdw(dir, "cell1.dat", ramp(300, 0.5f), 0.05f);
+    struct Case {
+        const char* what;
+        std::string stimulus;   // empty: the question is cancelled
+        const char* message;
+    } cases[] = {
+        {"cancelled", "", nullptr},
+        {"missing", dir.path("nothing.stm"), "IO Error 100: FileOpen failed"},
+        {"short", writeStm(dir, "short.stm", 500, 0.05f, 20), "truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FxnClearWaveforms();
+        slotStimWritten[1] = true;
+        slotStim(1)[5] = 9.0f;   // left from an earlier stimulus
+        FitStimLength[1] = 300;
+        ui::test::clearPopups();
+        ui::test::queueFile(data);
+        if (c.stimulus.empty())
+            ui::test::queueCancel();
+        else
+            ui::test::queueFile(c.stimulus);
+        ui::test::userSetValue(panelHandleFitData, FITDATA_DATA1, 1);
+        if (c.message) EXPECT_TRUE(popupSaid(c.message));
+        std::string text;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_TEXTBOX, text);
+        EXPECT_NE(text.find("No stimulus read for slot 1: tick its stimulus box"), std::string::npos) << text;
+        EXPECT_EQ(FITDATATRACE[1], 1);
+        EXPECT_EQ(i_numcurves_to_fit[1], 1);
+        EXPECT_EQ(i_totnumfitcurves, 1);
+        EXPECT_EQ(FitDataLength[1], 300);
+        EXPECT_FLOAT_EQ(fp_output_fit[1][10], 5.0f);
+        EXPECT_EQ(labelOf(FITDATA_DATAFILE1), "cell1.dat");
+        EXPECT_EQ(FitStimLength[1], 0);
+        EXPECT_EQ(slotStim(1)[5], 0.0f);
+        EXPECT_EQ(labelOf(FITDATA_STIMFILE1), "");
+        int toggle = 0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_DATA1, toggle);
+        EXPECT_EQ(toggle, 1);
+        ui::getCtrlVal(panelHandleFitData, FITDATA_STIM1, toggle);
+        EXPECT_EQ(toggle, 0);
+    }
+    // A fit without the stimulus: refused in one message, nothing run.
+    gridLink(1, 2, 200.0, 100.0);
+    SetWaveFitValues();
+    ui::test::clearPopups();
+    i_wavefitnumplotpts[1] = 0;
+    ui::test::fireEvent(panelHandleFitData, FITDATA_ONESTEP, ui::EVENT_COMMIT);
+    EXPECT_TRUE(popupSaid("Slot 1 holds a recording but no stimulus"));
+    EXPECT_EQ(i_wavefitnumplotpts[1], 0);
+    // its stimulus box reads it, and the slot goes into a fit
+    ui::test::queueFile(writeStm(dir, "stim1.stm", 300, 0.05f));
+    ui::test::userSetValue(panelHandleFitData, FITDATA_STIM1, 1);
+    EXPECT_EQ(FitStimLength[1], 300);
+    EXPECT_EQ(labelOf(FITDATA_STIMFILE1), "stim1.stm");
+    pressOneStep();
+    EXPECT_GT(i_wavefitnumplotpts[1], 0);
+}
+
+// A stimulus file longer than a slot holds (as File > Save Stimulus and the
+// Stimulus panel's default "Points to write" save it) gives the slot each
+// profile's first 1,000,001 samples, the text box says so, and the
+// stimulus graph shows the recording's span.
+TEST_F(SlotTest, AStimulusLongerThanASlotGivesItsFirstSamples) {
+    SetWaveFitValues();
+    const std::string data = writeKdw(dir, "cell1.dat", ramp(300, 0.5f), 0.05f);
+    loadThroughRow(1, data, writeStm(dir, "long.stm", SLOT_SAMPLES + 2, 0.05f));
+    EXPECT_EQ(FITDATATRACE[1], 1);
+    EXPECT_EQ(FitStimLength[1], SLOT_SAMPLES);
+    EXPECT_FLOAT_EQ(fp_conc_fit[1][3][20], 3.02f);
+    EXPECT_FLOAT_EQ(fp_conc_fit[1][6][SLOT_SAMPLES - 1], 6.0f + (SLOT_SAMPLES - 1) / 1000.0f);
+    EXPECT_EQ(labelOf(FITDATA_STIMFILE1), "long.stm");
+    std::string text;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_TEXTBOX, text);
+    EXPECT_NE(text.find("the first 1000001 of the file's 1000003 points per profile"), std::string::npos) << text;
+    EXPECT_EQ(slotStimulusShown(1), 301);
+}
+
 TEST_F(SlotTest, BadSlotFilesAreRefusedAndLeaveTheSlotEmpty) {
     const std::string data = writeKdw(dir, "cell1.dat", ramp(300, 0.5f), 0.05f);
     // slot 2 before slot 1
@@ -162,29 +247,6 @@ TEST_F(SlotTest, BadSlotFilesAreRefusedAndLeaveTheSlotEmpty) {
     ui::test::userSetValue(panelHandleFitData, FITDATA_DATA2, 1);
     EXPECT_TRUE(popupSaid("Load data waveform-1 first."));
     EXPECT_EQ(FITDATATRACE[2], 0);
-
-    struct Case {
-        const char* what;
-        std::string stimulus;
-        const char* message;
-    } cases[] = {
-        {"larger than a slot", writeStm(dir, "big.stm", 1000002, 0.05f, 1), "Stimulus file larger than current array size"},
-        {"missing", dir.path("nothing.stm"), "IO Error 100: FileOpen failed"},
-        {"short", writeStm(dir, "short.stm", 500, 0.05f, 20), "truncated"},
-    };
-    for (const Case& c : cases) {
-        ui::test::clearPopups();
-        loadThroughRow(1, data, c.stimulus);
-        EXPECT_TRUE(popupSaid(c.message)) << c.what;
-        EXPECT_EQ(FITDATATRACE[1], 0) << c.what;
-        EXPECT_EQ(i_numcurves_to_fit[1], 0) << c.what;
-        EXPECT_EQ(i_totnumfitcurves, 0) << c.what;
-        EXPECT_EQ(FitStimLength[1], 0) << c.what;
-        EXPECT_EQ(labelOf(FITDATA_DATAFILE1), "") << c.what;
-        int toggle = 1;
-        ui::getCtrlVal(panelHandleFitData, FITDATA_DATA1, toggle);
-        EXPECT_EQ(toggle, 0) << c.what;
-    }
     // a data file that cannot be opened, and a cancelled popup
     ui::test::clearPopups();
     ui::test::queueFile(dir.path("nodata.dat"));

@@ -253,3 +253,113 @@ TEST_F(UiTest, MemoryRunningOutLeavesATableOrTextBoxAsItWasOrChangedWhole) {
     }
     EXPECT_TRUE(whole);
 }
+
+// Memory that runs out at any allocation of text put into a text box (lines
+// at the end, text that goes on from an open last line, the whole text
+// replaced by the program or typed by the user), of rows put at the end of
+// a table or of items put into a list leaves the control as it was;
+// otherwise the change is made whole. Each change is tried on a control
+// made afresh (no room to spare) and on one that grew before (room to
+// spare from its last growth).
+TEST_F(UiTest, MemoryRunningOutLeavesATextBoxTableOrListAsItWasOrChangedWhole) {
+    const int m = load(MAIN), t = load(TABLES);
+    const std::string line = "one long line of the log that no short string holds";
+    auto box = [m] {
+        std::string text;
+        int lines = 0;
+        ui::getCtrlVal(m, MAIN_LOG, text);
+        ui::getNumTextBoxLines(m, MAIN_LOG, lines);
+        return std::to_string(lines) + " lines: " + text;
+    };
+    auto list = [m] {
+        int n = 0, index = -1;
+        ui::getNumListItems(m, MAIN_MODELS, n);
+        ui::getCtrlIndex(m, MAIN_MODELS, index);
+        std::string all = std::to_string(index) + ":";
+        for (int i = 0; i < n; ++i) {
+            std::string label;
+            ui::getLabelFromIndex(m, MAIN_MODELS, i, label);
+            all += " " + label;
+        }
+        return all;
+    };
+    auto table = [t] {
+        int rows = 0, cols = 0;
+        ui::getNumTableRows(t, TABLES_RESULTS, rows);
+        ui::getNumTableColumns(t, TABLES_RESULTS, cols);
+        const auto whole = tableWhole(t, TABLES_RESULTS, rows, cols);
+        return std::to_string(rows) + " x " + std::to_string(cols) + (whole ? "" : " not whole");
+    };
+    auto freshBox = [m](const std::string& text) { ui::resetTextBox(m, MAIN_LOG, text); };
+    auto grownBox = [m, line](const std::string& text) {
+        ui::resetTextBox(m, MAIN_LOG, "");
+        for (int i = 0; i < 9; ++i) ui::insertTextBoxLine(m, MAIN_LOG, -1, line);
+        ui::setCtrlVal(m, MAIN_LOG, text);
+    };
+    auto freshList = [m] {
+        ui::clearListCtrl(m, MAIN_MODELS);
+        for (const char* label : {"Model A", "Model B", "Model C"}) ui::insertListItem(m, MAIN_MODELS, -1, label, "x");
+    };
+    auto grownList = [m, freshList] {
+        freshList();
+        ui::insertListItem(m, MAIN_MODELS, -1, "Model D", "x");
+    };
+    struct Change {
+        const char* name;
+        std::function<std::string()> state;
+        std::function<void()> before;
+        std::function<int()> make;
+    };
+    const std::vector<Change> changes = {
+        {"lines at the end", box, [&] { freshBox("first\nsecond\n"); },
+         [&] { return ui::insertTextBoxLine(m, MAIN_LOG, -1, line + "\n" + line); }},
+        {"lines at the end of a grown box", box, [&] { grownBox("first\n"); },
+         [&] { return ui::insertTextBoxLine(m, MAIN_LOG, -1, line + "\n" + line); }},
+        {"text after an open line", box, [&] { freshBox("first\nan open line"); },
+         [&] { return ui::setCtrlVal(m, MAIN_LOG, " goes on, " + line + "\n" + line + "\n" + line); }},
+        {"text after an open line of a grown box", box, [&] { grownBox("an open line"); },
+         [&] { return ui::setCtrlVal(m, MAIN_LOG, " goes on, " + line + "\n" + line + "\n" + line); }},
+        {"text replaced", box, [&] { freshBox("first\nsecond\n"); },
+         [&] { return ui::resetTextBox(m, MAIN_LOG, line + "\n" + line + "\n"); }},
+        {"text typed", box, [&] { freshBox("first\nsecond\n"); },
+         [&] { return ui::detail::userSetText(m, MAIN_LOG, line + "\n" + line); }},
+        {"rows at the end", table, [&] { ui::deleteTableRows(t, TABLES_RESULTS, 3, -1); },
+         [&] { return ui::insertTableRows(t, TABLES_RESULTS, -1, 3); }},
+        {"rows at the end of a grown table",
+         table,
+         [&] {
+             ui::deleteTableRows(t, TABLES_RESULTS, 3, -1);
+             ui::insertTableRows(t, TABLES_RESULTS, -1, 1);
+         },
+         [&] { return ui::insertTableRows(t, TABLES_RESULTS, -1, 1); }},
+        {"an item at the end", list, freshList, [&] { return ui::insertListItem(m, MAIN_MODELS, -1, line, line); }},
+        {"an item at the end of a grown list", list, grownList,
+         [&] { return ui::insertListItem(m, MAIN_MODELS, -1, line, line); }},
+        {"an item in the middle", list, freshList, [&] { return ui::insertListItem(m, MAIN_MODELS, 1, line, line); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.before();
+        const std::string before = change.state();
+        ASSERT_EQ(change.make(), ui::UI_OK);
+        const std::string after = change.state();
+        ASSERT_NE(before, after);
+        bool whole = false;
+        long failures = 0;
+        for (long n = 0; !whole && n < 1000; ++n) {
+            change.before();
+            ivale::testing::failNewAfter(n);
+            int result = ui::UI_ERR_OUT_OF_MEMORY;
+            try {
+                result = change.make();
+            } catch (const std::bad_alloc&) {
+            }
+            failures += ivale::testing::newFailureCame();
+            ivale::testing::failNewAfter(-1);
+            whole = result == ui::UI_OK;
+            EXPECT_EQ(change.state(), whole ? after : before) << "allocation " << n;
+        }
+        EXPECT_TRUE(whole);
+        EXPECT_GT(failures, 0);
+    }
+}

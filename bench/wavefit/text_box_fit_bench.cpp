@@ -1,0 +1,90 @@
+// A long waveform rate fit with the program's panels in place, so that
+// every line the fit writes goes into the fitting panel's text box: the free
+// fit of the eight rates of the five-state scheme (five_state_scheme.h: 5000
+// evaluations, 3 runs) from start 7, once with the text box keeping every
+// line (`lines` at the end) and once with it emptied at every pass of the
+// search. The two take about the same time when a line put into a long text
+// box costs what one line costs.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "bench/wave_fit_runs.h"
+#include "core/startup.h"
+#include "model_uir.h"
+#include "platform/ui/ui.h"
+#ifdef IVALE_HAVE_QT
+#include "platform/ui/qt/ui_qt.h"
+#endif
+#include "shared/panels.h"
+#include "shared/wavefit_state.h"
+#include "tests/run_seeds.h"
+#include "tests/wavefit/five_state_scheme.h"
+#include "wavefit/fit_arrays.h"
+#include "wavefit/fit_command_steps.h"
+
+namespace {
+
+using namespace ivale;
+
+// The program's panels as start-up loads them, on the Qt front end
+// (offscreen) where the build has it, not shown: what is timed is the fit
+// and the controls it changes, their mirrors in the front end's widgets
+// included, without the drawing of windows.
+void startProgramOnce() {
+    static const int started = [] {
+#ifdef IVALE_HAVE_QT
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ui::installQtFrontend();
+#endif
+        initSharedState();
+        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
+        if (ui::initRunTime(0, nullptr) != 0 || loadPanels() != 0) return -1;
+        formatTables();
+        return 0;
+    }();
+    if (started != 0) std::abort();
+}
+
+void emptyTheTextBox() { ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, ""); }
+
+void fiveStateFit(benchmark::State& state, void (*everyPass)()) {
+    startProgramOnce();
+    double evaluations = 0.0, lines = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        initSharedState();
+        resetWaveFitSettings();
+        testing::writeFiveStateScheme();
+        expmodel = 10;
+        FITRATE = 1;
+        FITSTIM = 0;
+        prepareWorkingStimulus();
+        testing::useRunSeeds(7);
+        double rates[testing::FIVE_STATE_RATES];
+        testing::fiveStateStart(7, rates);
+        testing::setFiveStateRates(rates);
+        emptyTheTextBox();
+        WAVEFORMFITTING = 1;
+        setWaveFitEventHook(everyPass);
+        state.ResumeTiming();
+        benchfit::waveFitRuns(evaluations);
+        state.PauseTiming();
+        setWaveFitEventHook(nullptr);
+        WAVEFORMFITTING = 0;
+        int n = 0;
+        ui::getNumTextBoxLines(panelHandleFitData, FITDATA_TEXTBOX, n);
+        lines += n;
+        state.ResumeTiming();
+    }
+    state.counters["evaluations"] = benchmark::Counter(evaluations, benchmark::Counter::kAvgIterations);
+    state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
+}
+
+void BM_FiveStateFitTextBoxKept(benchmark::State& state) { fiveStateFit(state, nullptr); }
+BENCHMARK(BM_FiveStateFitTextBoxKept)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FiveStateFitTextBoxEmptiedEveryPass(benchmark::State& state) { fiveStateFit(state, emptyTheTextBox); }
+BENCHMARK(BM_FiveStateFitTextBoxEmptiedEveryPass)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
