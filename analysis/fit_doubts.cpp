@@ -41,6 +41,11 @@ public:
     }
     ~LimitProbe() {
         for (int q = 0; q <= nvar; ++q) vertex[q][scratch()] = column_[q];
+    }
+    // The fit as it was before the probes (its model scored again, which may
+    // run out of memory: that ends the fit, whose command then leaves
+    // everything as it was before it).
+    void putFitBack() const {
         if (problem_.putFitBack) problem_.putFitBack();
     }
     LimitProbe(const LimitProbe&) = delete;
@@ -123,6 +128,7 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem) {
             const bool upper = nearerUpper(p, lo, hi);
             if (heldByLimit(probe, problem, best, p, upper ? hi : lo, hi - lo, upper)) hold(p, upper);
         }
+        probe.putFitBack();
     }
     // Where the check holds: the rows it found a limit holding, and a row
     // it found the data leave undetermined that ended on a limit (within a

@@ -47,13 +47,13 @@ int samplesInUse() { return traceLength(); }
 
 double sampleSeconds() { return static_cast<double>(traceInterval()) / 1000.0; }
 
+double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr) : 0.0; }
+
 // Weight of the newest sample in the one-pole low-pass of corner Fc (the lag
 // of the capacitive correction): the filtered value moves this fraction of
 // the way to each new sample, 1 - exp(-2 pi dt Fc), so a step reaches 63 %
 // after a time 1 / (2 pi Fc).
-double lagFactor(float Fc) { return 1.0 - std::exp(-TWO_PI * sampleSeconds() * Fc); }
-
-double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr) : 0.0; }
+double lagFactor(double dt, float Fc) { return 1.0 - std::exp(-TWO_PI * dt * Fc); }
 
 // The one pass shared by both corrections: the capacitive term, then the
 // voltage factor that `factor` gives for sample i at membrane potential vm
@@ -65,26 +65,31 @@ double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr)
 // the membrane potential); with Fc far above the sampling rate the whole
 // current is corrected at every sample.
 template <typename VoltageFactor>
-void correctTrace(float fracC, float Fc, int episodes, VoltageFactor factor) {
+void correctSamples(float* trace, int n, double dt, float fracC, float Fc, int episodes, VoltageFactor factor) {
     const double vh = f_RC_voltage, rs = f_Rs, cm = f_Cm;
-    const double dt = sampleSeconds(), k = lagFactor(Fc);
-    const int n = samplesInUse();
+    const double k = lagFactor(dt, Fc);
     const int episodeLength = std::max(1, n / std::max(episodes, 1));
     double previousVm = 0.0, lagged = 0.0;
-    writeTraceSamples([&](float* trace) {
-        for (int i = 0; i < n; ++i) {
-            double current = trace[i];
-            const double vm = vh - 1e-12 * current * rs;
-            const double f = factor(i, vm);
-            if (i % episodeLength == 0) {
-                lagged = 0.0;
-            } else {
-                lagged += k * (cm * (vm - previousVm) / dt - lagged);
-                current -= 1e12 * fracC * lagged;
-            }
-            trace[i] = static_cast<float>(current * f);
-            previousVm = vm;
+    for (int i = 0; i < n; ++i) {
+        double current = trace[i];
+        const double vm = vh - 1e-12 * current * rs;
+        const double f = factor(i, vm);
+        if (i % episodeLength == 0) {
+            lagged = 0.0;
+        } else {
+            lagged += k * (cm * (vm - previousVm) / dt - lagged);
+            current -= 1e12 * fracC * lagged;
         }
+        trace[i] = static_cast<float>(current * f);
+        previousVm = vm;
+    }
+}
+
+// The same on the trace held.
+template <typename VoltageFactor>
+void correctTrace(float fracC, float Fc, int episodes, VoltageFactor factor) {
+    writeTraceSamples([&](float* trace) {
+        correctSamples(trace, samplesInUse(), sampleSeconds(), fracC, Fc, episodes, factor);
     });
 }
 
@@ -259,6 +264,16 @@ void applyAutomaticCorrection() {
         RC_CORRECTED = 1;
     }
     RsCmCorrectedLabel();
+}
+
+void correctAutomatically(TraceRead& t) {
+    if (!AUTORSCM) return;
+    GetRCValues();
+    const double dt = double(t.intervalMs ? *t.intervalMs : adinterval) / 1000.0;
+    const float fracV = f_RC_volt_corr;
+    correctSamples(t.values.data(), int(t.values.size()), dt, f_RC_cap_corr, f_Fc_corr, 1,
+                   [fracV](int, double vm) { return linearFactor(fracV, vm); });
+    t.corrected = true;
 }
 
 void RsCmCorrectedLabel() {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "files/trace_read.h"
+
 namespace ivale {
 
 // Corrects samples 0 .. ul_length - 1 of fp_output in place for the
@@ -44,6 +46,9 @@ void RsCmCorrectedLabel();
 // After a new trace is read: when AUTORSCM is set, reads the panel's settings
 // and corrects fp_output (RC_CORRECTED set); then refreshes the labels.
 void applyAutomaticCorrection();
+// The same on a trace read aside, before it is put in place (t.corrected
+// set when it was corrected); the labels are the command's to show.
+void correctAutomatically(TraceRead& t);
 // Opens or refreshes the RC correction panel.
 void SetupRCPanel();
 // RC panel boxes -> the eight RC settings, and back (with the lag time

@@ -2,6 +2,7 @@
 #include "wavefit/slot_loading.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,8 @@
 #include "wavefit/wavefit_settings.h"
 #include "shared/wavefit_state.h"
 #include "shared/io_error.h"
+#include "shared/whole_command.h"
+#include "core/stimulus_file_commands.h"
 
 namespace ivale {
 
@@ -39,10 +42,14 @@ bool anySlotLoaded() {
     return false;
 }
 
+void showNormalisation() {
+    ui::setCtrlAttribute(panel(), FITDATA_NORMALIZE, ui::ATTR_DIMMED, WAVEFORM_NORMALIZED ? 1 : 0);
+    ui::setCtrlVal(panel(), FITDATA_NORMALIZE, WAVEFORM_NORMALIZED ? 1 : 0);
+}
+
 void resetNormalisation() {
     WAVEFORM_NORMALIZED = 0;
-    ui::setCtrlAttribute(panel(), FITDATA_NORMALIZE, ui::ATTR_DIMMED, 0);
-    ui::setCtrlVal(panel(), FITDATA_NORMALIZE, 0);
+    showNormalisation();
 }
 
 // Puts a stimulus chosen and read aside in place in slot n and shows it.
@@ -57,58 +64,113 @@ void takeStimulusIntoSlot(int n, const std::string& path, const StimulusRead& fi
     ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(path));
 }
 
-// Reads a waveform and then its stimulus into slot n, each file read aside
-// first. A cancel or a refused file of the waveform leaves the slots, the
-// trace settings and the file names as they were (false). The waveform read
-// is the slot's whatever becomes of the stimulus question that follows: a
-// cancel or a refused file there leaves the slot without a stimulus, which
-// its stimulus box reads.
-bool loadSlot(int n) {
-    std::string dataPath;
+// A waveform read aside for slot n, and its stimulus when one was read, with
+// the answer to the question about the stimulus's interval.
+struct SlotLoad {
+    std::string dataPath, stimPath;
     TraceRead trace;
-    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, dataPath, trace))) {
-        ui::setCtrlVal(panel(), dataToggle(n), 0);   // the toggle shows the slot as it was
-        return false;
-    }
-    if (n == 1 && !anySlotLoaded()) resetNormalisation();
+    bool stimulusRead = false;         // a cancel or a refused file leaves the slot without one
+    StimulusRead stimulus;
+    bool newInterval = false;
+    float dataInterval = 0.0f;         // the waveform's sample interval (ms)
+    bool normalisationReset = false;   // the first waveform loaded: the normalisation starts again
+    int textLines = 0;                 // the text box's lines before the slot's
+};
+
+std::optional<SlotLoad> readSlotAside(int n) {
+    SlotLoad s;
+    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, s.dataPath, s.trace))) return std::nullopt;
+    s.dataInterval = s.trace.intervalMs ? *s.trace.intervalMs : adinterval;
+    s.stimulusRead = showReadResult(chooseSlotStimulus(s.stimPath, s.stimulus));
+    if (s.stimulusRead) s.newInterval = askSlotStimulusInterval(s.stimulus, s.dataInterval);
+    s.normalisationReset = n == 1 && (!anySlotLoaded() || !WAVEFORM_NORMALIZED);
+    s.textLines = waveTextLines();
+    return s;
+}
+
+void placeSlot(int n, const SlotLoad& s) noexcept {
+    if (s.normalisationReset) WAVEFORM_NORMALIZED = 0;
     zeroSlotData(n);
     slotDataWritten[n] = true;
-    commitSlotTrace(trace, fp_output_fit[n]);
+    placeSlotTrace(s.trace, fp_output_fit[n]);
     i_numcurves_to_fit[n] = 1;
     i_fitwavedisplaylength = ul_length;
     FitDataLength[n] = ul_length;
-    ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(dataPath));
     FITDATATRACE[n] = 1;
     if (n == 1) fitdataadinterval = adinterval;
-    char line[400];
-    std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", dataPath.c_str(), FitDataLength[n],
-                  static_cast<double>(adinterval));
-    waveTextAppend(line);
-    if (WAVEFORM_NORMALIZED) {
-        // the others are normalised: this one joins them in the same units
-        normaliseNewRecording(n);
-        waveTextAppend("  normalised like the waveforms loaded before it");
-    } else if (n == 1) {
-        resetNormalisation();
+    // The others are normalised: this one joins them in the same units.
+    if (WAVEFORM_NORMALIZED) normaliseNewRecording(n);
+    // The stimulus an earlier recording left in the slot's rows is not this
+    // one's, whether or not a stimulus was read with it.
+    zeroSlotStim(n);
+    FitStimLength[n] = 0;
+    if (s.stimulusRead) {
+        slotStimWritten[n] = true;
+        FitStimLength[n] = placeSlotStimulus(s.stimulus, slotStim(n), s.newInterval);
     }
-    std::string stimPath;
-    StimulusRead stimulus;
-    if (showReadResult(chooseSlotStimulus(stimPath, stimulus))) {
-        takeStimulusIntoSlot(n, stimPath, stimulus);
+    countSlots();
+}
+
+void showSlot(int n, const SlotLoad& s) {
+    if (s.normalisationReset) showNormalisation();
+    showSlotTrace(s.trace);
+    ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(s.dataPath));
+    waveTextCutTo(s.textLines);
+    char line[400];
+    std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", s.dataPath.c_str(), FitDataLength[n],
+                  static_cast<double>(s.dataInterval));
+    waveTextAppend(line);
+    if (WAVEFORM_NORMALIZED) waveTextAppend("  normalised like the waveforms loaded before it");
+    if (s.newInterval) showStimulusInterval();
+    ui::setCtrlVal(panel(), stimToggle(n), s.stimulusRead ? 1 : 0);
+    ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, FitStimLength[n]);
+    if (s.stimulusRead) {
+        reportSlotStimulusFile(s.stimPath, s.stimulus);
+        ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(s.stimPath));
     } else {
-        // The recording is the slot's; the stimulus an earlier recording
-        // left in its rows is not its own.
-        zeroSlotStim(n);
-        FitStimLength[n] = 0;
-        ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, 0);
-        ui::setCtrlVal(panel(), stimToggle(n), 0);
         ui::setCtrlVal(panel(), stimLabel(n), "");
         char line[120];
         std::snprintf(line, sizeof line,
                       "  No stimulus read for slot %d: tick its stimulus box to read the stimulus file.", n);
         waveTextAppend(line);
     }
-    return true;
+    ui::setCtrlVal(panel(), dataToggle(n), 1);
+}
+
+// Reads a waveform and then its stimulus into slot n, both aside, and takes
+// them in one step. A cancel or a refused file of the waveform leaves the
+// slots, the trace settings and the file names as they were (false), and so
+// does memory running out on the way; the toggle then shows the slot as it
+// was. The waveform read is the slot's whatever becomes of the stimulus
+// question that follows: a cancel or a refused file there leaves the slot
+// without a stimulus, which its stimulus box reads.
+bool loadSlot(int n) {
+    std::string path;
+    auto asItWas = [n] { ui::setCtrlVal(panel(), dataToggle(n), 0); };
+    const bool loaded = runCommand(
+        [&]() -> std::optional<SlotLoad> {
+            std::optional<SlotLoad> s = readSlotAside(n);
+            if (s) path = s->dataPath;
+            return s;
+        },
+        [n](const SlotLoad& s) noexcept { placeSlot(n, s); },
+        [n](const SlotLoad& s) {
+            showSlot(n, s);
+            showSlotCount();
+            // The read set the grid: the graphs' axes follow it (the main
+            // graph's trace keeps the interval it holds).
+            showTraceAxes();
+            UpdateWaveFittingPanel();
+        },
+        [n, &path](MemoryEnd end) {
+            return wholeCommandWords(end, "load", "loaded",
+                                     path.empty() ? "a waveform into slot " + std::to_string(n)
+                                                  : path + " into slot " + std::to_string(n),
+                                     "the slots and the settings are as they were");
+        },
+        asItWas);
+    if (!loaded) asItWas();   // the toggle shows the slot as it was
+    return loaded;
 }
 
 void dataTrace(int n) {
@@ -135,22 +197,28 @@ void dataTrace(int n) {
         ui::setCtrlVal(panel(), stimLabel(n), "");
         ui::setCtrlVal(panel(), stimToggle(n), 0);
         FITDATATRACE[n] = 0;
-    } else if (!loadSlot(n)) {
-        return;
+        recountSlots();
+        showTraceAxes();
+        UpdateWaveFittingPanel();
+    } else {
+        loadSlot(n);
     }
-    recountSlots();
-    // The read set the grid: the graphs' axes follow it (the main graph's
-    // trace keeps the interval it holds).
-    showTraceAxes();
-    UpdateWaveFittingPanel();
 }
 
 }  // namespace
 
 void recountSlots() {
+    countSlots();
+    showSlotCount();
+}
+
+void countSlots() noexcept {
     i_totnumfitcurves = 0;
     for (int n = 1; n <= NUM_SLOTS; ++n) i_totnumfitcurves += i_numcurves_to_fit[n];
     i_showcurve = i_totnumfitcurves;
+}
+
+void showSlotCount() {
     ui::setCtrlVal(panel(), FITDATA_SHOWCURVE, i_totnumfitcurves);
     ui::setCtrlVal(panel(), FITDATA_NUMWAVES, i_totnumfitcurves);
 }

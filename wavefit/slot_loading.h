@@ -19,7 +19,10 @@ void FxnClearWaveforms();
 // holds how much of it the slot took.
 void reportSlotStimulusFile(const std::string& path, const StimulusRead& file);
 // i_totnumfitcurves and i_showcurve from the slots' data toggles, shown on
-// the two count controls.
+// the two count controls; and the same in two steps, counted (cannot fail)
+// and shown.
 void recountSlots();
+void countSlots() noexcept;
+void showSlotCount();
 
 }  // namespace ivale
