@@ -274,6 +274,87 @@ TEST_F(WholeCommands, SlotLoad) {
     checkEveryAllocation(c);
 }
 
+// A stimulus read into fitting slot 1 by its stimulus box, over the one a
+// slot load gave it: the slot, the grid and the panel as they were, or the
+// new stimulus taken at its own interval.
+TEST_F(WholeCommands, SlotStimulus) {
+    const std::string first = tmp.writeBytes("first.stm", testing::stimulusFileBytes(0.01f, 240, 240));
+    const std::string second = tmp.writeBytes("second.stm", testing::stimulusFileBytes(0.04f, 180, 180));
+    MemoryCase c;
+    c.name = "slot stimulus";
+    c.before = [&] {
+        oldRecording();
+        FxnClearWaveforms();
+        recountSlots();
+        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+        uit::queueFile(files.abf);
+        uit::queueFile(first);
+        uit::queueNo();   // the first stimulus's interval
+        uit::userSetValue(panelHandleFitData, FITDATA_DATA1, 1);
+        ASSERT_EQ(FitStimLength[1], 240);
+        uit::queueFile(second);
+        uit::queueYes();   // the second's interval
+    };
+    c.give = [] { uit::userSetValue(panelHandleFitData, FITDATA_STIM1, 1); };
+    c.notDone = {"it was not read"};
+    c.done = "it was read";
+    checkEveryAllocation(c);
+}
+
+// A fit list of two pairs (slots 1 and 3), with the parameter file it names
+// or without one: the slots, the model, the settings and the panel as they
+// were, or the whole list taken. (The reading of a parameter file, checked
+// allocation by allocation with Read Parameters, is the bulk of the list
+// that names one.)
+TEST_F(WholeCommands, FitList) {
+    testing::AbfSpec other;
+    other.mode = 3;
+    other.samplesPerChannel = 90;
+    other.intervalUs = 40.0f;
+    tmp.writeBytes("third.abf", testing::makeAbf(other));
+    tmp.writeBytes("one.stm", testing::stimulusFileBytes(0.01f, 120, 120));
+    tmp.writeBytes("three.stm", testing::stimulusFileBytes(0.05f, 90, 90));
+    // The list's parameter file is found in the list's folder.
+    std::filesystem::copy_file(programFile("AMPA-RT92.mod"), tmp.path("model.mod"));
+    for (const bool parameters : {false, true}) {
+        const std::string list =
+            tmp.writeText("slots.lst", "LIST\n" + std::string(parameters ? "model.mod" : "") +
+                                           "\n3\nnew.abf\none.stm\n\n\nthird.abf\nthree.stm\n");
+        MemoryCase c;
+        c.name = parameters ? "fit list, with its parameter file" : "fit list";
+        c.before = [&] {
+            if (parameters) {
+                ASSERT_TRUE(readNamedParameterFile(programFile("NMDA-LJ92.mod")));
+            }
+            oldRecording();
+            FxnClearWaveforms();
+            recountSlots();
+            ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+            uit::queueFile(files.abf);
+            uit::queueFile(tmp.path("three.stm"));
+            uit::queueNo();   // its interval
+            uit::userSetValue(panelHandleFitData, FITDATA_DATA1, 1);
+            ASSERT_EQ(FITDATATRACE[1], 1);
+            uit::queueFile(list);
+            uit::queueYes();   // the first stimulus's interval
+            uit::queueNo();    // the second's
+        };
+        c.give = [] { uit::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT); };
+        // Given whole: the list's slots and parameter file, every question asked.
+        c.before();
+        c.give();
+        EXPECT_EQ(uit::pendingAnswers(), 0);
+        EXPECT_EQ(FITDATATRACE[1] + FITDATATRACE[2] + FITDATATRACE[3], 2);
+        if (parameters) {
+            EXPECT_EQ(std::string(cfgfilename), tmp.path("model.mod"));
+        }
+        c.notDone = {"it was not loaded"};
+        c.done = "it was loaded";
+        c.spreadOverTheBuild = parameters;
+        checkEveryAllocation(c);
+    }
+}
+
 // The text of a file, or that there is none; an ABF file without the time
 // its header says it was written at.
 std::vector<std::string> fileText(const std::string& path) {
