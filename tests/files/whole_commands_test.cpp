@@ -355,6 +355,36 @@ TEST_F(WholeCommands, FitList) {
     }
 }
 
+// The two-column loads of the variance and spectrum panels, over the
+// points of another file: the points, their count and the panel as they
+// were, or the file's points.
+TEST_F(WholeCommands, VarianceAndSpectrumLoads) {
+    std::string older, newer;
+    for (int i = 1; i <= 12; ++i) older += std::to_string(0.5 * i) + ", " + std::to_string(0.02 * i * i) + "\n";
+    for (int i = 1; i <= 30; ++i) newer += std::to_string(0.25 * i) + ", " + std::to_string(1.0 / i) + "\n";
+    const std::string before = tmp.writeText("older.asc", older);
+    const std::string file = tmp.writeText("newer.asc", newer);
+    struct Load {
+        const char* name;
+        int panel, button;
+        const char* object;
+    } loads[] = {{"variance load", panelHandleVar, VAR_LOAD, "the variance file"},
+                 {"spectrum load", panelHandleSpec, SPEC_LOAD, "the spectrum file"}};
+    for (const Load& load : loads) {
+        MemoryCase c;
+        c.name = load.name;
+        c.before = [&] {
+            uit::queueFile(before);
+            uit::fireEvent(load.panel, load.button, ui::EVENT_COMMIT);
+            uit::queueFile(file);
+        };
+        c.give = [&] { uit::fireEvent(load.panel, load.button, ui::EVENT_COMMIT); };
+        c.notDone = {"it was not read"};
+        c.done = "it was read";
+        checkEveryAllocation(c);
+    }
+}
+
 // The text of a file, or that there is none; an ABF file without the time
 // its header says it was written at.
 std::vector<std::string> fileText(const std::string& path) {
