@@ -133,6 +133,11 @@ ProgramState programState() {
     put("results row 1", cell(panelHandleAn, ANALYSIS_RESULTS, 1, 2) + " " + cell(panelHandleAn, ANALYSIS_RESULTS, 1, 3));
     put("itableposition", itableposition);
     put("q_probabilities", hashOf(q_probabilities, 21));
+    put("IV table", hashOf(&f_RC_IV[0][0], RC_IV_CAPACITY, 2));
+    put("i_RC_numIVpts", i_RC_numIVpts);
+    put("RSCM_IV", RSCM_IV);
+    put("IVfilename", std::string(IVfilename));
+    put("totalnumdatapts", totalnumdatapts);
     return s;
 }
 

@@ -37,6 +37,7 @@
 #include "shared/file_command.h"
 #include "wavefit/slot_loading.h"
 #include "shared/traces.h"
+#include "singlechannel/rscm.h"
 #include "singlechannel/sc_state.h"
 #include "analysis/analysis_state.h"
 #include "analysis/results_table.h"
@@ -395,6 +396,53 @@ std::vector<std::string> fileText(const std::string& path) {
         text.replace(abf::START_TIME, 4, 4, '\0');
     }
     return {text};
+}
+
+// The correction panel's current-voltage table read over another: the
+// table, its file and the panel as they were, or the file's table.
+TEST_F(WholeCommands, IVTableRead) {
+    std::string older, newer;
+    for (int i = 0; i < 6; ++i) older += std::to_string(-0.1 + 0.04 * i) + ", " + std::to_string(i - 2) + "\n";
+    for (int i = 0; i < 40; ++i)
+        newer += std::to_string(-0.2 + 0.01 * i) + ", " + std::to_string(std::tanh(10.0 * (0.01 * i - 0.2))) + "\n";
+    const std::string before = tmp.writeText("older.iv", older);
+    const std::string file = tmp.writeText("newer.iv", newer);
+    MemoryCase c;
+    c.name = "IV table read";
+    c.before = [&] {
+        SetupRCPanel();
+        uit::queueFile(before);
+        uit::fireEvent(panelHandleRC, RC_LOADIV, ui::EVENT_COMMIT);
+        ASSERT_EQ(i_RC_numIVpts, 6);
+        uit::queueFile(file);
+    };
+    c.give = [] { uit::fireEvent(panelHandleRC, RC_LOADIV, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not read"};
+    c.done = "it was read";
+    checkEveryAllocation(c);
+}
+
+// Correct ABF File on a recording of two episodes, written to a new file:
+// the trace, its data file, the panels and the folder as they were (no
+// corrected file, no temporary), or the corrected recording held and
+// written whole.
+TEST_F(WholeCommands, CorrectABFFile) {
+    const std::string output = tmp.path("corrected.abf");
+    MemoryCase c;
+    c.name = "Correct ABF File";
+    c.before = [&] {
+        std::filesystem::remove(output);
+        oldRecording();
+        SetupRCPanel();
+        uit::queueFile(files.abf);
+        uit::queueFile(output, true);
+    };
+    c.give = [] { uit::fireEvent(panelHandleRC, RC_FILECORRECT, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not corrected"};
+    c.done = "it was corrected";
+    c.written = [output] { return fileText(output); };
+    c.folder = tmp.dir().string();
+    checkEveryAllocation(c);
 }
 
 // The saves and exports: the file and the program's names for it as they
