@@ -531,6 +531,45 @@ TEST_F(WholeCommands, Analyze) {
     checkEveryAllocation(c);
 }
 
+// The dose-response template analysis of the analysis panel, over the
+// curve of an analysis before: the points, the previous curve, the Hill
+// fit and its readouts as they were, or the template's points and their
+// fit.
+TEST_F(WholeCommands, DoseResponseTemplate) {
+    std::string lines;
+    for (int k = 0; k < 7; ++k)
+        lines += std::to_string(40 * k + 5) + ", " + std::to_string(40 * k + 35) + ", " + std::to_string(1e-6 * (k + 1)) +
+                 "\n";
+    tmp.writeText("proto.tmp", lines);
+    MemoryCase c;
+    c.name = "dose-response template analysis";
+    c.before = [&] {
+        copyToBuffer(currentpanel, "AN");
+        oldRecording();
+        copyToBuffer(stimulusfilename, tmp.path("proto.stm"));   // its template is proto.tmp
+        for (float* points : {doseresponse_conc, doseresponse_data, lastdoseresponse_conc, lastdoseresponse_data,
+                              fit_doseresponse_data})
+            std::fill_n(points, DOSE_RESPONSE_POINTS, 0.0f);
+        doseresponse_num = lastdoseresponse_num = 2;
+        for (int i = 0; i < 2; ++i) {
+            doseresponse_conc[i] = lastdoseresponse_conc[i] = 1e-5f * float(i + 1);
+            doseresponse_data[i] = 0.5f * float(i + 1);
+            lastdoseresponse_data[i] = 0.25f * float(i + 1);
+        }
+        DR_EC50 = 1e-5;
+        DR_Hill_Slope = 1.0;
+        DR_Maximum = 1.0;
+        DR_Minimum = 0.0;
+        seed1 = 1234.0;
+        seed2 = 2345.0;
+        seed3 = 3456.0;
+    };
+    c.give = [] { uit::fireEvent(panelHandleAn, ANALYSIS_DRANALYZE, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not analysed"};
+    c.done = "it was analysed";
+    checkEveryAllocation(c);
+}
+
 // A waveform fit of a two-state model to one slot, a short one: the model,
 // the settings, the trace and the slots as they were (a trial that memory
 // ends ends the fit), or the fit's result whole.
