@@ -19,6 +19,7 @@
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "shared/wavefit_state.h"
+#include "singlechannel/dwell_histograms_2d.h"
 #include "singlechannel/sc_state.h"
 #include "singlechannel/variance_state.h"
 
@@ -143,6 +144,9 @@ ProgramState programState() {
     put("Hill parameters", std::to_string(DR_EC50) + " " + std::to_string(DR_Hill_Slope) + " " +
                                std::to_string(DR_Maximum) + " " + std::to_string(DR_Minimum) + " " +
                                std::to_string(DR_num));
+    put("2-D histograms", hashOf(&ohistogram[0][0], DDD_DURATION_BINS, DDD_TIME_BINS) +
+                              hashOf(&chistogram[0][0], DDD_DURATION_BINS, DDD_TIME_BINS));
+    put("2-D counts", std::to_string(i_totopens) + " " + std::to_string(i_totcloses));
     put("IV table", hashOf(&f_RC_IV[0][0], RC_IV_CAPACITY, 2));
     put("i_RC_numIVpts", i_RC_numIVpts);
     put("RSCM_IV", RSCM_IV);

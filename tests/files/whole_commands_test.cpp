@@ -37,6 +37,8 @@
 #include "shared/file_command.h"
 #include "wavefit/slot_loading.h"
 #include "shared/traces.h"
+#include "singlechannel/dwell_histograms_2d.h"
+#include "singlechannel/dwell_imports.h"
 #include "singlechannel/rscm.h"
 #include "singlechannel/sc_state.h"
 #include "analysis/analysis_state.h"
@@ -441,6 +443,36 @@ TEST_F(WholeCommands, CorrectABFFile) {
     c.notDone = {"it was not corrected"};
     c.done = "it was corrected";
     c.written = [output] { return fileText(output); };
+    c.folder = tmp.dir().string();
+    checkEveryAllocation(c);
+}
+
+// The 3-D export fills the 2-D histograms from the last DWT file imported
+// and writes them: the histograms, their counts, the panel and the folder as
+// they were, or the histograms of the file and both files written whole.
+TEST_F(WholeCommands, ThreeDimensionalExport) {
+    std::string dwt = "Segment: 1 Dwells: 12\n";
+    for (int i = 0; i < 12; ++i) dwt += std::to_string(i % 2) + " " + std::to_string(0.5 + 0.75 * i) + "\n";
+    const std::string file = tmp.writeText("last.dwt", dwt);
+    const std::string output = tmp.path("histograms.3d");
+    MemoryCase c;
+    c.name = "3-D export";
+    c.before = [&] {
+        for (const char* ext : {".o3d", ".c3d"}) std::filesystem::remove(tmp.path(std::string("histograms") + ext));
+        std::memset(ohistogram, 0, sizeof ohistogram);
+        std::memset(chistogram, 0, sizeof chistogram);
+        i_totopens = i_totcloses = 0;
+        lastdwtimportpath = file;
+        uit::queueFile(output);
+    };
+    c.give = [] { uit::fireEvent(panelHandleSC, SC_EXPORT3D, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not exported"};
+    c.done = "it was exported";
+    c.written = [this] {
+        std::vector<std::string> both = fileText(tmp.path("histograms.o3d"));
+        both.push_back(fileText(tmp.path("histograms.c3d")).front());
+        return both;
+    };
     c.folder = tmp.dir().string();
     checkEveryAllocation(c);
 }
