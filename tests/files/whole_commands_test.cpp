@@ -100,6 +100,14 @@ protected:
         ASSERT_STREQ(datafilename, files.old.c_str());
     }
 
+    // The fitting slots empty, their text box too, beside the old recording.
+    void emptySlotsBeside() const {
+        oldRecording();
+        FxnClearWaveforms();
+        recountSlots();
+        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+    }
+
     struct {
         std::string old, abf, atf, text;
     } files;
@@ -263,10 +271,7 @@ TEST_F(WholeCommands, SlotLoad) {
     MemoryCase c;
     c.name = "slot load";
     c.before = [&] {
-        oldRecording();
-        FxnClearWaveforms();
-        recountSlots();
-        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+        emptySlotsBeside();
         uit::queueFile(files.abf);
         uit::queueFile(stimulus);
         uit::queueYes();   // the stimulus's interval
@@ -286,10 +291,7 @@ TEST_F(WholeCommands, SlotStimulus) {
     MemoryCase c;
     c.name = "slot stimulus";
     c.before = [&] {
-        oldRecording();
-        FxnClearWaveforms();
-        recountSlots();
-        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+        emptySlotsBeside();
         uit::queueFile(files.abf);
         uit::queueFile(first);
         uit::queueNo();   // the first stimulus's interval
@@ -329,10 +331,7 @@ TEST_F(WholeCommands, FitList) {
             if (parameters) {
                 ASSERT_TRUE(readNamedParameterFile(programFile("NMDA-LJ92.mod")));
             }
-            oldRecording();
-            FxnClearWaveforms();
-            recountSlots();
-            ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+            emptySlotsBeside();
             uit::queueFile(files.abf);
             uit::queueFile(tmp.path("three.stm"));
             uit::queueNo();   // its interval
