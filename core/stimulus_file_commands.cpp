@@ -38,9 +38,11 @@ void showStimulusInterval() {
     SetupModel();
 }
 
-void setStimulusInterval(float interval) noexcept {
-    setSampleInterval(std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS));
+float stimulusIntervalTaken(float interval) noexcept {
+    return std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS);
 }
+
+void setStimulusInterval(float interval) noexcept { setSampleInterval(stimulusIntervalTaken(interval)); }
 
 namespace {
 

@@ -76,5 +76,7 @@ void takeStimulusInterval(float interval);
 // The same in two steps: taken (cannot fail), then shown.
 void setStimulusInterval(float interval) noexcept;
 void showStimulusInterval();
+// The sample interval setStimulusInterval sets for `interval`.
+float stimulusIntervalTaken(float interval) noexcept;
 
 }  // namespace ivale

@@ -130,11 +130,6 @@ void fileProtocolTaken(const std::string& path) noexcept {
     STIMULUS_PRESENT = 1;
 }
 
-void fileProtocolWritten(const std::string& path) {
-    fileProtocolTaken(path);
-    showStimulusProtocol();
-}
-
 bool automaticStepRuns() { return STIM_MODE == STIM_MODE_AUTOMATIC && WAVEFORMFITTING == 0; }
 
 }  // namespace

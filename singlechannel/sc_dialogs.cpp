@@ -6,6 +6,7 @@
 // OK button is pressed (the histogram dialog has no other exit).
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "shared/traces.h"
 #include "singlechannel/sc_exports.h"
 #include "singlechannel/dwell_histograms_2d.h"
+#include "files/dwell_files.h"
 #include "singlechannel/dwell_imports.h"
 #include "shared/choose_file.h"
 #include "shared/file_command.h"
@@ -212,18 +214,39 @@ int FxnSCWriteResults(int, int, int event, void*, int, int) {
 }
 UI_CALLBACK(FxnSCWriteResults);
 
+// The 2-D histograms of the last DWT file imported, filled aside and written
+// from there, and taken with the export's name once the files were written.
 int Fxn3DPlot(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
-        chooseAndRunFileCommand(exportfilename, "*.3d", "*.3d", "Export time intervals for 3D plot", ui::FILE_SAVE,
-                                [](const std::string& path) {
-                                    if (lastdwtimportpath.empty()) {
-                                        ui::messagePopup("! Warning", "The 3-D histograms are built from the last "
-                                                                      "DWT file imported: import a DWT file first.");
-                                        return false;
-                                    }
-                                    return DDDdwtfile(lastdwtimportpath.c_str(), 1) == 0 &&
-                                           DDDdwtout(path.c_str()) == 0;
-                                });
+        std::optional<StateImage> filled;
+        runWholeFileCommand(
+            [](std::string& path) {
+                return chooseFile(exportfilename, "*.3d", "*.3d", "Export time intervals for 3D plot", ui::FILE_SAVE,
+                                  path);
+            },
+            PATH_BUFFER_SIZE,
+            [&filled](const std::string& path) {
+                if (lastdwtimportpath.empty()) {
+                    ui::messagePopup("! Warning", "The 3-D histograms are built from the last "
+                                                  "DWT file imported: import a DWT file first.");
+                    return false;
+                }
+                std::vector<DwtSegment> segments;
+                if (!showReadResult(readDwtSegments(lastdwtimportpath, segments))) return false;
+                StateImage before;
+                addHistograms2dTo(before);
+                filled = computedAside(before, [&segments] { return fill2dHistograms(segments, 1) == 0; });
+                if (!filled) return false;
+                return withStoresPutBack(before.now(), [&] {
+                    filled->put();
+                    return DDDdwtout(path.c_str()) == 0;
+                });
+            },
+            [&filled](const std::string& path) {
+                if (filled) filled->put();
+                commitFileName(exportfilename, path);
+            },
+            [] { show2dHistograms(); }, "export", "exported");
     });
 }
 UI_CALLBACK(Fxn3DPlot);

@@ -52,37 +52,64 @@ void resetNormalisation() {
     showNormalisation();
 }
 
-// Puts a stimulus chosen and read aside in place in slot n and shows it.
-void takeStimulusIntoSlot(int n, const std::string& path, const StimulusRead& file) {
-    zeroSlotStim(n);
-    slotStimWritten[n] = true;
-    const int r = takeSlotStimulus(file, slotStim(n));
-    FitStimLength[n] = r;
-    ui::setCtrlVal(panel(), stimToggle(n), 1);
-    ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
-    reportSlotStimulusFile(path, file);
-    ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(path));
+}  // namespace
+
+std::optional<SlotStimulus> chooseSlotStimulusAside(float interval) {
+    SlotStimulus s;
+    if (!showReadResult(chooseSlotStimulus(s.path, s.file))) return std::nullopt;
+    s.newInterval = askSlotStimulusInterval(s.file, interval);
+    return s;
 }
 
-// A waveform read aside for slot n, and its stimulus when one was read, with
-// the answer to the question about the stimulus's interval.
+void placeStimulusInSlot(int n, const SlotStimulus& s) noexcept {
+    zeroSlotStim(n);
+    slotStimWritten[n] = true;
+    FitStimLength[n] = placeSlotStimulus(s.file, slotStim(n), s.newInterval);
+}
+
+void showStimulusInSlot(int n, const SlotStimulus& s) {
+    if (s.newInterval) showStimulusInterval();
+    ui::setCtrlVal(panel(), stimToggle(n), 1);
+    reportSlotStimulusFile(s.path, s.file);
+    ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(s.path));
+}
+
+void placeWaveformInSlot(int n, const SlotWaveform& w) noexcept {
+    zeroSlotData(n);
+    slotDataWritten[n] = true;
+    placeSlotTrace(w.trace, fp_output_fit[n]);
+    i_numcurves_to_fit[n] = 1;
+    i_fitwavedisplaylength = ul_length;
+    FitDataLength[n] = ul_length;
+    FITDATATRACE[n] = 1;
+}
+
+void showWaveformInSlot(int n, const SlotWaveform& w) {
+    showSlotTrace(w.trace);
+    ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(w.path));
+    ui::setCtrlVal(panel(), dataToggle(n), 1);
+    char line[400];
+    std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", w.path.c_str(), FitDataLength[n],
+                  static_cast<double>(w.interval));
+    waveTextAppend(line);
+}
+
+namespace {
+
+// A waveform read aside for slot n, and its stimulus when one was read.
 struct SlotLoad {
-    std::string dataPath, stimPath;
-    TraceRead trace;
-    bool stimulusRead = false;         // a cancel or a refused file leaves the slot without one
-    StimulusRead stimulus;
-    bool newInterval = false;
-    float dataInterval = 0.0f;         // the waveform's sample interval (ms)
-    bool normalisationReset = false;   // the first waveform loaded: the normalisation starts again
-    int textLines = 0;                 // the text box's lines before the slot's
+    SlotWaveform waveform;
+    std::optional<SlotStimulus> stimulus;   // a cancel or a refused file leaves the slot without one
+    bool normalisationReset = false;        // the first waveform loaded: the normalisation starts again
+    int textLines = 0;                      // the text box's lines before the slot's
 };
 
 std::optional<SlotLoad> readSlotAside(int n) {
     SlotLoad s;
-    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, s.dataPath, s.trace))) return std::nullopt;
-    s.dataInterval = s.trace.intervalMs ? *s.trace.intervalMs : adinterval;
-    s.stimulusRead = showReadResult(chooseSlotStimulus(s.stimPath, s.stimulus));
-    if (s.stimulusRead) s.newInterval = askSlotStimulusInterval(s.stimulus, s.dataInterval);
+    SlotWaveform& w = s.waveform;
+    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, w.path, w.trace))) return std::nullopt;
+    w.interval = w.trace.intervalMs ? *w.trace.intervalMs : adinterval;
+    s.stimulus = chooseSlotStimulusAside(w.interval);
     s.normalisationReset = n == 1 && (!anySlotLoaded() || !WAVEFORM_NORMALIZED);
     s.textLines = waveTextLines();
     return s;
@@ -90,13 +117,7 @@ std::optional<SlotLoad> readSlotAside(int n) {
 
 void placeSlot(int n, const SlotLoad& s) noexcept {
     if (s.normalisationReset) WAVEFORM_NORMALIZED = 0;
-    zeroSlotData(n);
-    slotDataWritten[n] = true;
-    placeSlotTrace(s.trace, fp_output_fit[n]);
-    i_numcurves_to_fit[n] = 1;
-    i_fitwavedisplaylength = ul_length;
-    FitDataLength[n] = ul_length;
-    FITDATATRACE[n] = 1;
+    placeWaveformInSlot(n, s.waveform);
     if (n == 1) fitdataadinterval = adinterval;
     // The others are normalised: this one joins them in the same units.
     if (WAVEFORM_NORMALIZED) normaliseNewRecording(n);
@@ -104,37 +125,26 @@ void placeSlot(int n, const SlotLoad& s) noexcept {
     // one's, whether or not a stimulus was read with it.
     zeroSlotStim(n);
     FitStimLength[n] = 0;
-    if (s.stimulusRead) {
-        slotStimWritten[n] = true;
-        FitStimLength[n] = placeSlotStimulus(s.stimulus, slotStim(n), s.newInterval);
-    }
+    if (s.stimulus) placeStimulusInSlot(n, *s.stimulus);
     countSlots();
 }
 
 void showSlot(int n, const SlotLoad& s) {
     if (s.normalisationReset) showNormalisation();
-    showSlotTrace(s.trace);
-    ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(s.dataPath));
     waveTextCutTo(s.textLines);
-    char line[400];
-    std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", s.dataPath.c_str(), FitDataLength[n],
-                  static_cast<double>(s.dataInterval));
-    waveTextAppend(line);
+    showWaveformInSlot(n, s.waveform);
     if (WAVEFORM_NORMALIZED) waveTextAppend("  normalised like the waveforms loaded before it");
-    if (s.newInterval) showStimulusInterval();
-    ui::setCtrlVal(panel(), stimToggle(n), s.stimulusRead ? 1 : 0);
     ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, FitStimLength[n]);
-    if (s.stimulusRead) {
-        reportSlotStimulusFile(s.stimPath, s.stimulus);
-        ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(s.stimPath));
+    if (s.stimulus) {
+        showStimulusInSlot(n, *s.stimulus);
     } else {
+        ui::setCtrlVal(panel(), stimToggle(n), 0);
         ui::setCtrlVal(panel(), stimLabel(n), "");
         char line[120];
         std::snprintf(line, sizeof line,
                       "  No stimulus read for slot %d: tick its stimulus box to read the stimulus file.", n);
         waveTextAppend(line);
     }
-    ui::setCtrlVal(panel(), dataToggle(n), 1);
 }
 
 // Reads a waveform and then its stimulus into slot n, both aside, and takes
@@ -150,7 +160,7 @@ bool loadSlot(int n) {
     const bool loaded = runCommand(
         [&]() -> std::optional<SlotLoad> {
             std::optional<SlotLoad> s = readSlotAside(n);
-            if (s) path = s->dataPath;
+            if (s) path = s->waveform.path;
             return s;
         },
         [n](const SlotLoad& s) noexcept { placeSlot(n, s); },
@@ -226,7 +236,7 @@ void showSlotCount() {
 void reportSlotStimulusFile(const std::string& path, const StimulusRead& file) {
     char line[400];
     std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", path.c_str(), file.n,
-                  static_cast<double>(fitstimadinterval));
+                  static_cast<double>(file.interval));
     waveTextAppend(line);
     if (file.fileSamples > file.n) {
         std::snprintf(line, sizeof line,
@@ -239,40 +249,66 @@ void reportSlotStimulusFile(const std::string& path, const StimulusRead& file) {
 
 void LoadFitNStim(int n) {
     std::string path;
-    StimulusRead file;
-    if (showReadResult(chooseSlotStimulus(path, file))) {
-        takeStimulusIntoSlot(n, path, file);
-    } else {
-        // A cancelled or refused read changes nothing: the toggle shows again
-        // whether the slot shows a stimulus.
+    int textLines = 0;
+    // A cancelled or refused read changes nothing: the toggle shows again
+    // whether the slot shows a stimulus.
+    auto asItWas = [n] {
         std::string shown;
         ui::getCtrlVal(panel(), stimLabel(n), shown);
         ui::setCtrlVal(panel(), stimToggle(n), shown.empty() ? 0 : 1);
-    }
-    UpdateWaveFittingPanel();
+    };
+    const bool read = runCommand(
+        [&]() -> std::optional<SlotStimulus> {
+            std::optional<SlotStimulus> s = chooseSlotStimulusAside(adinterval);
+            if (s) path = s->path;
+            textLines = waveTextLines();
+            return s;
+        },
+        [n](const SlotStimulus& s) noexcept { placeStimulusInSlot(n, s); },
+        [n, &textLines](const SlotStimulus& s) {
+            waveTextCutTo(textLines);
+            showStimulusInSlot(n, s);
+            ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, FitStimLength[n]);
+            UpdateWaveFittingPanel();
+        },
+        [n, &path](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read",
+                                     (path.empty() ? "a stimulus file" : "the stimulus file " + path) + " into slot " +
+                                         std::to_string(n),
+                                     "the slot and the settings are as they were");
+        },
+        asItWas);
+    if (!read) asItWas();
 }
 
-void FxnClearWaveforms() {
+void clearSlots() noexcept {
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        FITDATATRACE[n] = 0;
+        zeroSlotData(n);
+        zeroSlotStim(n);
+        i_numcurves_to_fit[n] = 0;
+    }
+    WAVEFORM_NORMALIZED = 0;
+    i_totnumfitcurves = 0;
+}
+
+void showSlotsCleared() {
     for (int n = 1; n <= NUM_SLOTS; ++n) {
         ui::setCtrlVal(panel(), dataToggle(n), 0);
         ui::setCtrlVal(panel(), stimToggle(n), 0);
-    }
-    ui::setCtrlVal(panel(), FITDATA_LISTLED, 0);
-    for (int n = 1; n <= NUM_SLOTS; ++n) {
-        FITDATATRACE[n] = 0;
         ui::setCtrlVal(panel(), dataLabel(n), "");
         ui::setCtrlVal(panel(), stimLabel(n), "");
     }
-    resetNormalisation();
-    for (int n = 1; n <= NUM_SLOTS; ++n) {
-        zeroSlotData(n);
-        zeroSlotStim(n);
-    }
-    i_totnumfitcurves = 0;
-    for (int n = 1; n <= NUM_SLOTS; ++n) i_numcurves_to_fit[n] = 0;
+    ui::setCtrlVal(panel(), FITDATA_LISTLED, 0);
+    showNormalisation();
     // "Waveforms" counts the slots loaded: none now (the rows it enabled
     // stay enabled).
     ui::setCtrlVal(panel(), FITDATA_NUMWAVES, 0);
+}
+
+void FxnClearWaveforms() {
+    clearSlots();
+    showSlotsCleared();
 }
 
 // ---------------------------------------------------------------- callbacks

@@ -19,6 +19,7 @@
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "shared/wavefit_state.h"
+#include "singlechannel/dwell_histograms_2d.h"
 #include "singlechannel/sc_state.h"
 #include "singlechannel/variance_state.h"
 
@@ -133,6 +134,24 @@ ProgramState programState() {
     put("results row 1", cell(panelHandleAn, ANALYSIS_RESULTS, 1, 2) + " " + cell(panelHandleAn, ANALYSIS_RESULTS, 1, 3));
     put("itableposition", itableposition);
     put("q_probabilities", hashOf(q_probabilities, 21));
+    put("dose-response points", hashOf(doseresponse_conc, DOSE_RESPONSE_POINTS) +
+                                    hashOf(doseresponse_data, DOSE_RESPONSE_POINTS));
+    put("doseresponse_num", doseresponse_num);
+    put("previous dose-response points", hashOf(lastdoseresponse_conc, DOSE_RESPONSE_POINTS) +
+                                             hashOf(lastdoseresponse_data, DOSE_RESPONSE_POINTS));
+    put("lastdoseresponse_num", lastdoseresponse_num);
+    put("fitted dose-response points", hashOf(fit_doseresponse_data, DOSE_RESPONSE_POINTS));
+    put("Hill parameters", std::to_string(DR_EC50) + " " + std::to_string(DR_Hill_Slope) + " " +
+                               std::to_string(DR_Maximum) + " " + std::to_string(DR_Minimum) + " " +
+                               std::to_string(DR_num));
+    put("2-D histograms", hashOf(&ohistogram[0][0], DDD_DURATION_BINS, DDD_TIME_BINS) +
+                              hashOf(&chistogram[0][0], DDD_DURATION_BINS, DDD_TIME_BINS));
+    put("2-D counts", std::to_string(i_totopens) + " " + std::to_string(i_totcloses));
+    put("IV table", hashOf(&f_RC_IV[0][0], RC_IV_CAPACITY, 2));
+    put("i_RC_numIVpts", i_RC_numIVpts);
+    put("RSCM_IV", RSCM_IV);
+    put("IVfilename", std::string(IVfilename));
+    put("totalnumdatapts", totalnumdatapts);
     return s;
 }
 

@@ -1,6 +1,8 @@
 // What the commands that read, load and save change of the program, by name:
 // the trace and its grid, the data file, the stimulus, the slots, the dwell
-// lists, the variance and spectrum points, the results table and the file
+// lists and their 2-D histograms, the variance and spectrum points, the
+// dose-response points and
+// their fit, the current-voltage table, the results table and the file
 // names. A copy taken before a command is compared with one taken after it.
 #pragma once
 

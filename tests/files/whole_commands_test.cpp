@@ -37,6 +37,9 @@
 #include "shared/file_command.h"
 #include "wavefit/slot_loading.h"
 #include "shared/traces.h"
+#include "singlechannel/dwell_histograms_2d.h"
+#include "singlechannel/dwell_imports.h"
+#include "singlechannel/rscm.h"
 #include "singlechannel/sc_state.h"
 #include "analysis/analysis_state.h"
 #include "analysis/results_table.h"
@@ -95,6 +98,14 @@ protected:
         uit::queueFile(files.old);
         menu(MAINMENU_FILE_READDATA);
         ASSERT_STREQ(datafilename, files.old.c_str());
+    }
+
+    // The fitting slots empty, their text box too, beside the old recording.
+    void emptySlotsBeside() const {
+        oldRecording();
+        FxnClearWaveforms();
+        recountSlots();
+        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
     }
 
     struct {
@@ -260,10 +271,7 @@ TEST_F(WholeCommands, SlotLoad) {
     MemoryCase c;
     c.name = "slot load";
     c.before = [&] {
-        oldRecording();
-        FxnClearWaveforms();
-        recountSlots();
-        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
+        emptySlotsBeside();
         uit::queueFile(files.abf);
         uit::queueFile(stimulus);
         uit::queueYes();   // the stimulus's interval
@@ -272,6 +280,111 @@ TEST_F(WholeCommands, SlotLoad) {
     c.notDone = {"it was not loaded"};
     c.done = "it was loaded";
     checkEveryAllocation(c);
+}
+
+// A stimulus read into fitting slot 1 by its stimulus box, over the one a
+// slot load gave it: the slot, the grid and the panel as they were, or the
+// new stimulus taken at its own interval.
+TEST_F(WholeCommands, SlotStimulus) {
+    const std::string first = tmp.writeBytes("first.stm", testing::stimulusFileBytes(0.01f, 240, 240));
+    const std::string second = tmp.writeBytes("second.stm", testing::stimulusFileBytes(0.04f, 180, 180));
+    MemoryCase c;
+    c.name = "slot stimulus";
+    c.before = [&] {
+        emptySlotsBeside();
+        uit::queueFile(files.abf);
+        uit::queueFile(first);
+        uit::queueNo();   // the first stimulus's interval
+        uit::userSetValue(panelHandleFitData, FITDATA_DATA1, 1);
+        ASSERT_EQ(FitStimLength[1], 240);
+        uit::queueFile(second);
+        uit::queueYes();   // the second's interval
+    };
+    c.give = [] { uit::userSetValue(panelHandleFitData, FITDATA_STIM1, 1); };
+    c.notDone = {"it was not read"};
+    c.done = "it was read";
+    checkEveryAllocation(c);
+}
+
+// A fit list of two pairs (slots 1 and 3), with the parameter file it names
+// or without one: the slots, the model, the settings and the panel as they
+// were, or the whole list taken. (The reading of a parameter file, checked
+// allocation by allocation with Read Parameters, is the bulk of the list
+// that names one.)
+TEST_F(WholeCommands, FitList) {
+    testing::AbfSpec other;
+    other.mode = 3;
+    other.samplesPerChannel = 90;
+    other.intervalUs = 40.0f;
+    tmp.writeBytes("third.abf", testing::makeAbf(other));
+    tmp.writeBytes("one.stm", testing::stimulusFileBytes(0.01f, 120, 120));
+    tmp.writeBytes("three.stm", testing::stimulusFileBytes(0.05f, 90, 90));
+    // The list's parameter file is found in the list's folder.
+    std::filesystem::copy_file(programFile("AMPA-RT92.mod"), tmp.path("model.mod"));
+    for (const bool parameters : {false, true}) {
+        const std::string list =
+            tmp.writeText("slots.lst", "LIST\n" + std::string(parameters ? "model.mod" : "") +
+                                           "\n3\nnew.abf\none.stm\n\n\nthird.abf\nthree.stm\n");
+        MemoryCase c;
+        c.name = parameters ? "fit list, with its parameter file" : "fit list";
+        c.before = [&] {
+            if (parameters) {
+                ASSERT_TRUE(readNamedParameterFile(programFile("NMDA-LJ92.mod")));
+            }
+            emptySlotsBeside();
+            uit::queueFile(files.abf);
+            uit::queueFile(tmp.path("three.stm"));
+            uit::queueNo();   // its interval
+            uit::userSetValue(panelHandleFitData, FITDATA_DATA1, 1);
+            ASSERT_EQ(FITDATATRACE[1], 1);
+            uit::queueFile(list);
+            uit::queueYes();   // the first stimulus's interval
+            uit::queueNo();    // the second's
+        };
+        c.give = [] { uit::fireEvent(panelHandleFitData, FITDATA_LOADLIST, ui::EVENT_COMMIT); };
+        // Given whole: the list's slots and parameter file, every question asked.
+        c.before();
+        c.give();
+        EXPECT_EQ(uit::pendingAnswers(), 0);
+        EXPECT_EQ(FITDATATRACE[1] + FITDATATRACE[2] + FITDATATRACE[3], 2);
+        if (parameters) {
+            EXPECT_EQ(std::string(cfgfilename), tmp.path("model.mod"));
+        }
+        c.notDone = {"it was not loaded"};
+        c.done = "it was loaded";
+        c.spreadOverTheBuild = parameters;
+        checkEveryAllocation(c);
+    }
+}
+
+// The two-column loads of the variance and spectrum panels, over the
+// points of another file: the points, their count and the panel as they
+// were, or the file's points.
+TEST_F(WholeCommands, VarianceAndSpectrumLoads) {
+    std::string older, newer;
+    for (int i = 1; i <= 12; ++i) older += std::to_string(0.5 * i) + ", " + std::to_string(0.02 * i * i) + "\n";
+    for (int i = 1; i <= 30; ++i) newer += std::to_string(0.25 * i) + ", " + std::to_string(1.0 / i) + "\n";
+    const std::string before = tmp.writeText("older.asc", older);
+    const std::string file = tmp.writeText("newer.asc", newer);
+    struct Load {
+        const char* name;
+        int panel, button;
+        const char* object;
+    } loads[] = {{"variance load", panelHandleVar, VAR_LOAD, "the variance file"},
+                 {"spectrum load", panelHandleSpec, SPEC_LOAD, "the spectrum file"}};
+    for (const Load& load : loads) {
+        MemoryCase c;
+        c.name = load.name;
+        c.before = [&] {
+            uit::queueFile(before);
+            uit::fireEvent(load.panel, load.button, ui::EVENT_COMMIT);
+            uit::queueFile(file);
+        };
+        c.give = [&] { uit::fireEvent(load.panel, load.button, ui::EVENT_COMMIT); };
+        c.notDone = {"it was not read"};
+        c.done = "it was read";
+        checkEveryAllocation(c);
+    }
 }
 
 // The text of a file, or that there is none; an ABF file without the time
@@ -284,6 +397,83 @@ std::vector<std::string> fileText(const std::string& path) {
         text.replace(abf::START_TIME, 4, 4, '\0');
     }
     return {text};
+}
+
+// The correction panel's current-voltage table read over another: the
+// table, its file and the panel as they were, or the file's table.
+TEST_F(WholeCommands, IVTableRead) {
+    std::string older, newer;
+    for (int i = 0; i < 6; ++i) older += std::to_string(-0.1 + 0.04 * i) + ", " + std::to_string(i - 2) + "\n";
+    for (int i = 0; i < 40; ++i)
+        newer += std::to_string(-0.2 + 0.01 * i) + ", " + std::to_string(std::tanh(10.0 * (0.01 * i - 0.2))) + "\n";
+    const std::string before = tmp.writeText("older.iv", older);
+    const std::string file = tmp.writeText("newer.iv", newer);
+    MemoryCase c;
+    c.name = "IV table read";
+    c.before = [&] {
+        SetupRCPanel();
+        uit::queueFile(before);
+        uit::fireEvent(panelHandleRC, RC_LOADIV, ui::EVENT_COMMIT);
+        ASSERT_EQ(i_RC_numIVpts, 6);
+        uit::queueFile(file);
+    };
+    c.give = [] { uit::fireEvent(panelHandleRC, RC_LOADIV, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not read"};
+    c.done = "it was read";
+    checkEveryAllocation(c);
+}
+
+// Correct ABF File on a recording of two episodes, written to a new file:
+// the trace, its data file, the panels and the folder as they were (no
+// corrected file, no temporary), or the corrected recording held and
+// written whole.
+TEST_F(WholeCommands, CorrectABFFile) {
+    const std::string output = tmp.path("corrected.abf");
+    MemoryCase c;
+    c.name = "Correct ABF File";
+    c.before = [&] {
+        std::filesystem::remove(output);
+        oldRecording();
+        SetupRCPanel();
+        uit::queueFile(files.abf);
+        uit::queueFile(output, true);
+    };
+    c.give = [] { uit::fireEvent(panelHandleRC, RC_FILECORRECT, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not corrected"};
+    c.done = "it was corrected";
+    c.written = [output] { return fileText(output); };
+    c.folder = tmp.dir().string();
+    checkEveryAllocation(c);
+}
+
+// The 3-D export fills the 2-D histograms from the last DWT file imported
+// and writes them: the histograms, their counts, the panel and the folder as
+// they were, or the histograms of the file and both files written whole.
+TEST_F(WholeCommands, ThreeDimensionalExport) {
+    std::string dwt = "Segment: 1 Dwells: 12\n";
+    for (int i = 0; i < 12; ++i) dwt += std::to_string(i % 2) + " " + std::to_string(0.5 + 0.75 * i) + "\n";
+    const std::string file = tmp.writeText("last.dwt", dwt);
+    const std::string output = tmp.path("histograms.3d");
+    MemoryCase c;
+    c.name = "3-D export";
+    c.before = [&] {
+        for (const char* ext : {".o3d", ".c3d"}) std::filesystem::remove(tmp.path(std::string("histograms") + ext));
+        std::memset(ohistogram, 0, sizeof ohistogram);
+        std::memset(chistogram, 0, sizeof chistogram);
+        i_totopens = i_totcloses = 0;
+        lastdwtimportpath = file;
+        uit::queueFile(output);
+    };
+    c.give = [] { uit::fireEvent(panelHandleSC, SC_EXPORT3D, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not exported"};
+    c.done = "it was exported";
+    c.written = [this] {
+        std::vector<std::string> both = fileText(tmp.path("histograms.o3d"));
+        both.push_back(fileText(tmp.path("histograms.c3d")).front());
+        return both;
+    };
+    c.folder = tmp.dir().string();
+    checkEveryAllocation(c);
 }
 
 // The saves and exports: the file and the program's names for it as they
@@ -367,6 +557,45 @@ TEST_F(WholeCommands, Analyze) {
         oldRecording();
     };
     c.give = [] { uit::fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not analysed"};
+    c.done = "it was analysed";
+    checkEveryAllocation(c);
+}
+
+// The dose-response template analysis of the analysis panel, over the
+// curve of an analysis before: the points, the previous curve, the Hill
+// fit and its readouts as they were, or the template's points and their
+// fit.
+TEST_F(WholeCommands, DoseResponseTemplate) {
+    std::string lines;
+    for (int k = 0; k < 7; ++k)
+        lines += std::to_string(40 * k + 5) + ", " + std::to_string(40 * k + 35) + ", " + std::to_string(1e-6 * (k + 1)) +
+                 "\n";
+    tmp.writeText("proto.tmp", lines);
+    MemoryCase c;
+    c.name = "dose-response template analysis";
+    c.before = [&] {
+        copyToBuffer(currentpanel, "AN");
+        oldRecording();
+        copyToBuffer(stimulusfilename, tmp.path("proto.stm"));   // its template is proto.tmp
+        for (float* points : {doseresponse_conc, doseresponse_data, lastdoseresponse_conc, lastdoseresponse_data,
+                              fit_doseresponse_data})
+            std::fill_n(points, DOSE_RESPONSE_POINTS, 0.0f);
+        doseresponse_num = lastdoseresponse_num = 2;
+        for (int i = 0; i < 2; ++i) {
+            doseresponse_conc[i] = lastdoseresponse_conc[i] = 1e-5f * float(i + 1);
+            doseresponse_data[i] = 0.5f * float(i + 1);
+            lastdoseresponse_data[i] = 0.25f * float(i + 1);
+        }
+        DR_EC50 = 1e-5;
+        DR_Hill_Slope = 1.0;
+        DR_Maximum = 1.0;
+        DR_Minimum = 0.0;
+        seed1 = 1234.0;
+        seed2 = 2345.0;
+        seed3 = 3456.0;
+    };
+    c.give = [] { uit::fireEvent(panelHandleAn, ANALYSIS_DRANALYZE, ui::EVENT_COMMIT); };
     c.notDone = {"it was not analysed"};
     c.done = "it was analysed";
     checkEveryAllocation(c);
