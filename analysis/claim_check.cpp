@@ -111,6 +111,7 @@ bool checkClaim(SearchRun& run, int b, int steps) {
     found.minimumChecked = false;
     found.undeterminedRows.clear();
     found.boundRows.clear();
+    found.idleRows.clear();
     CONVERGE = 0;
     if (c.stopped) {
         run.stopped = true;
@@ -132,6 +133,7 @@ bool checkClaim(SearchRun& run, int b, int steps) {
     found.minimumChecked = true;
     for (int j : c.undetermined) found.undeterminedRows.push_back(j + 1);
     for (int j : c.bound) found.boundRows.push_back(j + 1);
+    for (int j : c.idle) found.idleRows.push_back(j + 1);
     CONVERGE = found.undeterminedRows.empty() ? 1 : 0;
     return true;
 }

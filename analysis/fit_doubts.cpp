@@ -41,6 +41,11 @@ public:
     }
     ~LimitProbe() {
         for (int q = 0; q <= nvar; ++q) vertex[q][scratch()] = column_[q];
+    }
+    // The fit as it was before the probes (its model scored again, which may
+    // run out of memory: that ends the fit, whose command then leaves
+    // everything as it was before it).
+    void putFitBack() const {
         if (problem_.putFitBack) problem_.putFitBack();
     }
     LimitProbe(const LimitProbe&) = delete;
@@ -66,9 +71,11 @@ private:
 // (the upper one when `upper`): it lies beyond the limit, within a thousandth
 // of the limit's size (or of its range, for a limit at 0), or so near that
 // the objective cannot tell it from the limit within the fit's tolerance; and
-// the objective, limits off, is lower a little beyond the limit. A limit the
-// fit merely touches (a minimum of 0 with data that end at 0) holds nothing,
-// nor does one below 0 for a rate, which the objective never takes.
+// the objective, limits off, is lower a little beyond the limit, by more than
+// the rounding of its model values (a curve gone flat, the same beyond the
+// limit but for its last bits, is held by nothing). A limit the fit merely
+// touches (a minimum of 0 with data that end at 0) holds nothing, nor does
+// one below 0 for a rate, which the objective never takes.
 bool heldByLimit(LimitProbe& probe, const FitProblem& problem, int best, int p, double limit, double range,
                  bool upper) {
     const double x = vertex[p][best];
@@ -81,7 +88,7 @@ bool heldByLimit(LimitProbe& probe, const FitProblem& problem, int best, int p, 
     const bool near = beyond || std::fabs(x - limit) <= 1e-3 * scale ||
                       simplexSpread(atLimit, probe.at(p, x), 0.0) <= fractolerance;
     if (!near) return false;
-    return probe.at(p, beyondLimit) < atLimit;
+    return probe.at(p, beyondLimit) < atLimit - 16.0 * problem.precision * std::fabs(atLimit);
 }
 
 std::string nameOf(const FitProblem& problem, int row) {
@@ -96,8 +103,18 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem) {
     auto isHeld = [&d](int p) {
         return std::any_of(d.held.begin(), d.held.end(), [p](const HeldParameter& h) { return h.row == p; });
     };
+    const FitOutcome& found = problem.outcome;
+    auto idle = [&found](int p) {
+        const std::vector<int>& rows = found.idleRows;
+        return found.minimumChecked && std::find(rows.begin(), rows.end(), p) != rows.end();
+    };
     auto hold = [&](int p, bool upper) {
-        if (!isHeld(p)) d.held.push_back({p, upper, nameOf(problem, p)});
+        if (isHeld(p)) return;
+        std::string note;
+        if (idle(p))
+            note = std::string(", where ") + problem.fitted +
+                   " no longer depend on it: the fit may have stopped in a local minimum";
+        d.held.push_back({p, upper, nameOf(problem, p), note});
     };
     auto nearerUpper = [best](int p, double lo, double hi) {
         return std::fabs(hi - vertex[p][best]) < std::fabs(vertex[p][best] - lo);
@@ -111,12 +128,12 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem) {
             const bool upper = nearerUpper(p, lo, hi);
             if (heldByLimit(probe, problem, best, p, upper ? hi : lo, hi - lo, upper)) hold(p, upper);
         }
+        probe.putFitBack();
     }
     // Where the check holds: the rows it found a limit holding, and a row
     // it found the data leave undetermined that ended on a limit (within a
     // thousandth of the limit's size, or of its range for a limit at 0): the
     // fit ended at a minimum that limit holds, which is no fault of the data.
-    const FitOutcome& found = problem.outcome;
     if (found.minimumChecked) {
         for (int p : found.boundRows) {
             double lo = 0.0, hi = 0.0;
@@ -175,9 +192,12 @@ void addCheckedUndetermined(FitDoubts& d, const FitProblem& problem) {
     auto held = [&d](int row) {
         return std::any_of(d.held.begin(), d.held.end(), [row](const HeldParameter& h) { return h.row == row; });
     };
+    auto byMethod = [&d](int row) {
+        return std::find(d.methodRows.begin(), d.methodRows.end(), row) != d.methodRows.end();
+    };
     std::vector<int> rows;
     for (int row : found.undeterminedRows)
-        if (row >= 1 && row <= nvar && row != d.undeterminedRow && !held(row)) rows.push_back(row);
+        if (row >= 1 && row <= nvar && row != d.undeterminedRow && !held(row) && !byMethod(row)) rows.push_back(row);
     if (rows.empty()) return;
     std::vector<int> taus;
     for (int row = 1; row <= nvar; ++row)
@@ -251,6 +271,8 @@ FitDoubts fitVerdict(const FitProblem& problem, int result) {
         d.end = endOfResult(result, problem.outcome.end);
         d.negativeGoodness = problem.goodness && worseThanTheMean();
         if (problem.limitsInForce) findHeldParameters(d, problem);
+        std::string method;
+        if (problem.methodDoubt) problem.methodDoubt(d.methodRows, method);
         if (d.end != SearchEnd::NoMinimum) {
             // The read-out of the fit is column 0.
             d.undeterminedRow = problem.undetermined ? problem.undetermined(0) : 0;
@@ -262,6 +284,7 @@ FitDoubts fitVerdict(const FitProblem& problem, int result) {
             addCheckedUndetermined(d, problem);
         }
         if (problem.ownDoubts) problem.ownDoubts(d.own);
+        if (!method.empty()) d.own.push_back(method);
     }
     lastFitDoubts = d;
     return d;
@@ -304,7 +327,7 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
         add(context == 6 ? "the data are flat (no dose-response to fit)" : "the data are flat (nothing to fit)");
     if (doubts.negativeGoodness) add("goodness of fit below 0");
     for (const HeldParameter& h : doubts.held)
-        add((h.name.empty() ? name(h.row) : h.name) + " at its " + (h.upper ? "upper" : "lower") + " limit");
+        add((h.name.empty() ? name(h.row) : h.name) + " at its " + (h.upper ? "upper" : "lower") + " limit" + h.note);
     if (!doubts.undeterminedText.empty()) {
         add(doubts.undeterminedText);
     } else if (doubts.undeterminedRow) {

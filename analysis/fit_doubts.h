@@ -25,6 +25,9 @@ struct HeldParameter {
     int row = 0;
     bool upper = false;   // at its upper limit (else its lower)
     std::string name;     // its name in the fit's messages (empty: the context's row name)
+    // Held where the fitted data no longer depend on it: what the fit then
+    // adds to its clause (the fit may have stopped in a local minimum).
+    std::string note;
 };
 
 struct FitDoubts {
@@ -46,8 +49,11 @@ struct FitDoubts {
     // unless another doubt names it (undetermined parameters).
     SearchEnd end = SearchEnd::Converged;
     // Doubts of the fit's own making, in words (an alignment at the edge of
-    // its search, the variance parabola's channel count below 0).
+    // its search, the variance parabola's channel count below 0, rates too
+    // fast for the integration step).
     std::vector<std::string> own;
+    // The rows a doubt of the fit's method names (not called undetermined).
+    std::vector<int> methodRows;
     bool any() const {
         return flatData || negativeGoodness || !held.empty() || undeterminedRow != 0 || !checkedUndetermined.empty() ||
                searchEndReason(end) != nullptr || !own.empty();

@@ -39,6 +39,10 @@ struct FitOutcome {
     // without any effect on the objective. A minimum held by a limit is a
     // minimum within the limits, which the verdict names by them.
     std::vector<int> boundRows;
+    // Of those, the rows a limit holds where the objective shows no effect
+    // of them (it rises only further into their range): a limit that holds a
+    // part of the model switched off, as a local minimum may.
+    std::vector<int> idleRows;
     // Evaluations of the objective the checks of the search made.
     int evaluations = 0;
     // Why the search ended.
@@ -121,6 +125,13 @@ struct FitProblem {
     // Null: the fit has none. A search tries it once before it calls such a
     // point undetermined.
     bool (*leave)(int column, double* start) = nullptr;
+    // The point of column `column` with the fit's two components in the
+    // other order, into start[1..nvar]; false where the limits do not allow
+    // that order. Null: the fit has no two components. Where a limit holds
+    // a row at a minimum the search claims, it goes on once from there too:
+    // limits that bind one component alone may leave the lower minimum to
+    // the other order.
+    bool (*otherOrder)(int column, double* start) = nullptr;
 
     // ------------------------------------------------------------ panel hooks
     // Polled before every pass; true ends the run with result 3.
@@ -162,6 +173,11 @@ struct FitProblem {
     // Doubts of the fit's own making, in words (an alignment that ended at
     // the edge of its search); null: none.
     void (*ownDoubts)(std::vector<std::string>& clauses) = nullptr;
+    // A doubt of the fit's numerical method about the rows it names (rates
+    // too fast for the integration step in use, which then shapes the
+    // fitted curve), in words; the verdict says it of them in place of
+    // calling them undetermined by the data. Null: none.
+    void (*methodDoubt)(std::vector<int>& rows, std::string& clause) = nullptr;
 
     // ------------------------------------------------------------ outcome
     // Written by the search.

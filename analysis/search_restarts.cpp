@@ -56,6 +56,16 @@ void keepClaim(SearchRun& run, int b) {
 
 }  // namespace
 
+void forgetCheck(SearchRun& run) {
+    FitOutcome& found = run.problem.outcome;
+    found.minimumChecked = false;
+    found.undeterminedRows.clear();
+    found.boundRows.clear();
+    found.idleRows.clear();
+    CONVERGE = 0;
+    run.ranOut = false;
+}
+
 void goOnFrom(SearchRun& run, const SearchPoint& point) {
     restartSimplex(run, point, run.startSize);
     run.limit = numeval + run.problem.iterations;
@@ -116,12 +126,27 @@ bool leaveDegenerate(SearchRun& run, int b) {
     takePoint(run.degenerate, b);
     keepClaim(run, b);
     // What the check found belongs to the point left behind.
-    FitOutcome& found = run.problem.outcome;
-    found.minimumChecked = false;
-    found.undeterminedRows.clear();
-    found.boundRows.clear();
-    CONVERGE = 0;
-    run.ranOut = false;
+    forgetCheck(run);
+    goOnFrom(run, start);
+    return true;
+}
+
+// Limits that bind one of two components and not the other (a time
+// constant or a G(0) limited alone) leave a search in the order its start
+// gave: where it claims a minimum with a row held by a limit, the other
+// order may reach a lower one inside every limit. It goes on, once, from the
+// claimed point with the components exchanged (within the limits), with a
+// fresh simplex of the full starting size. The lower of the two ends is
+// kept.
+bool tryOtherOrder(SearchRun& run, int b) {
+    const FitOutcome& found = run.problem.outcome;
+    if (run.reordered || !run.problem.otherOrder || !found.minimumChecked || found.boundRows.empty()) return false;
+    SearchPoint start;
+    if (!run.problem.otherOrder(b, start.x)) return false;
+    start.found = true;
+    run.reordered = true;
+    keepClaim(run, b);
+    forgetCheck(run);
     goOnFrom(run, start);
     return true;
 }

@@ -71,6 +71,7 @@ struct SearchRun {
     int restarts = 0;
     bool rescued = false;   // started again from the best determined point
     bool left = false;      // left a degenerate-looking point
+    bool reordered = false; // went on from a held point's other component order
     SearchPoint degenerate; // ... that point
 
     // Check policy.
@@ -90,6 +91,10 @@ SearchRun* activeRun();
 
 // ---------------------------------------------------------------- restarts
 void measureStartSize(SearchRun& run);
+// What the check found no longer holds (the search leaves the point, or
+// ends at one it did not check): the outcome's findings, CONVERGE and the
+// polish's state are cleared.
+void forgetCheck(SearchRun& run);
 // A fresh simplex of the full starting size at `point`, with an evaluation
 // budget of its own.
 void goOnFrom(SearchRun& run, const SearchPoint& point);
@@ -105,6 +110,10 @@ bool startFromDetermined(SearchRun& run, int b);
 // The start the fit gives to leave the degenerate-looking point of column b,
 // tried once; what the check found there is forgotten. True when it did.
 bool leaveDegenerate(SearchRun& run, int b);
+// A minimum claimed at column b where a limit holds a row goes on, once,
+// from the point with the fit's two components in the other order, where
+// that order frees what the limits hold. True when it did.
+bool tryOtherOrder(SearchRun& run, int b);
 
 // ---------------------------------------------------------------- check
 // The check of the claim at column b with `steps` polishing steps, its point

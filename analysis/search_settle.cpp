@@ -25,11 +25,7 @@ void keepEarlierClaim(SearchRun& run) {
     vertex[0][b] = claimed.objective;
     if (f.checksClaims() && !run.uncheckable && !run.stopped) {
         if (f.limitsInForce && run.outsideLimits(b)) {
-            CONVERGE = 0;
-            run.problem.outcome.minimumChecked = false;
-            run.problem.outcome.undeterminedRows.clear();
-            run.problem.outcome.boundRows.clear();
-            run.ranOut = false;
+            forgetCheck(run);
         } else {
             checkClaim(run, b, polishSteps(run));
         }

@@ -13,6 +13,7 @@
 #include "analysis/fit_readouts.h"
 #include "analysis/measures.h"
 #include "analysis/analysis_state.h"
+#include "analysis/component_order.h"
 #include "analysis/exponential_starts.h"
 #include "engine/random_numbers.h"
 #include "engine/run_progress.h"
@@ -272,7 +273,8 @@ const ExpModelEntry expModelTable[] = {
      "the fitted points", showFitResults, takeFixedOneExponential},
     {2, "two exponentials", seedTwoExponentials, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, func2,
      nullptr, readoutTwoExponentials, (1u << 2) | (1u << 4), (1u << 2) | (1u << 4), nullptr, nullptr,
-     exponentialLeavingStart, {"", ""}, "the fitted points", showFitResults, takeFixedTwoExponentials},
+     exponentialLeavingStart, {"", ""}, "the fitted points", showFitResults, takeFixedTwoExponentials,
+     otherComponentOrder},
     {3, "rising exponential", seedRisingExponential, 3, {2.5f, 1.0f, 0.5f}, funcassoc, nullptr,
      readoutOneExponential, 1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart, {"", ""},
      "the fitted points", showFitResults, takeFixedOneExponential},
@@ -292,7 +294,8 @@ const ExpModelEntry expModelTable[] = {
      readoutParabola, 0u, 1u << 2, undeterminedParabolaParameter, undeterminedParabolaText},
     {-8, "Lorentzian spectrum", seedLorentzian, 4, {4.0f, 4.0f, 4.0f, 4.0f}, Lorentzfunc,
      nullptr, readoutLorentzian, 0u, (1u << 1) | (1u << 3), undeterminedLorentzianParameter,
-     undeterminedLorentzianText, nullptr, {" kHz", ""}},
+     undeterminedLorentzianText, nullptr, {" kHz", ""}, "the fitted points", nullptr, nullptr,
+     otherComponentOrder},
     {8, "dwell-time likelihood", nullptr, 0, {}, nullptr, objectiveDwellTimes, nullptr, 0u, 0u, nullptr, nullptr,
      nullptr, {" ms", " %"}, "the fitted intervals"},
     {10, "waveform fit", nullptr, 0, {}, nullptr, objectiveWaveform, nullptr},
@@ -568,6 +571,7 @@ FitProblem engineProblem(bool checkClaims) {
     problem.undeterminedText = undeterminedRowText;
     if (entry) {
         problem.leave = entry->leave;
+        problem.otherOrder = entry->otherOrder;
         problem.fitted = entry->fitted;
         problem.timeConstantRows = entry->timeConstantRows;
     }

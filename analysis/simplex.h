@@ -100,6 +100,9 @@ struct ExpModelEntry {
     // globals after a read-out with FIXED on (null: none to take).
     void (*show)() = nullptr;
     void (*takeFixed)() = nullptr;
+    // The point in the other order of two components (FitProblem::
+    // otherOrder); null: none.
+    bool (*otherOrder)(int column, double* start) = nullptr;
 };
 // The objective of the dwell-time (8) or waveform (10) context: each of
 // those fits registers its own at start-up (the engine knows them only as

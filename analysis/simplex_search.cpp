@@ -162,14 +162,18 @@ namespace {
 // Convergence claimed at column b: true when the search ends here. A claim
 // where the fit's own measure finds a parameter undetermined first leaves
 // that point, or starts again from the best determined one; a point that
-// can be trusted is confirmed (then, where it looks degenerate, left once);
+// can be trusted is confirmed (then, where it looks degenerate, left once,
+// and where a limit holds a row, tried once in the other order of its
+// components);
 // one that cannot starts again, and a finite point outside limits that are
 // not in force is a minimum the fit was allowed to reach, while a capped or
 // penalised one is not converged.
 bool acceptConvergence(SearchRun& run, int b) {
     auto checkedEnd = [&] {
         if (confirmClaim(run, b)) return false;
-        return !(!run.stopped && looksDegenerate(run, b) && leaveDegenerate(run, b));
+        if (run.stopped) return true;
+        if (looksDegenerate(run, b) && leaveDegenerate(run, b)) return false;
+        return !tryOtherOrder(run, b);
     };
     if (run.undetermined(b) && (leaveDegenerate(run, b) || startFromDetermined(run, b))) return false;
     if (!run.untrusted(b) && !run.outsideLimits(b)) return checkedEnd();

@@ -25,6 +25,14 @@ constexpr double SINGULAR = 1e-12;
 constexpr double COLLINEAR = 1e-10;
 // Entries of the largest Jacobian the check holds (in float: 100 MB).
 constexpr std::size_t MAX_JACOBIAN_ENTRIES = 25'000'000;
+// Tenfold probes of a parameter from its bound into its range at most.
+constexpr int MAX_BOUND_PROBES = 12;
+// A value of a parameter that is no scale below this fraction of the size it
+// is typically moved by counts as 0 for the size of a probe.
+constexpr double NEGLIGIBLE_SIZE = 1e-9;
+// A parameter the data leave undetermined this near a bound (relative to
+// the bound) may be one that the bound holds.
+constexpr double NEXT_TO_BOUND = 0.1;
 
 class Checker {
 public:
@@ -59,8 +67,11 @@ public:
                 descending = !confirmed(confirmationLeft);
                 if (descending) continue;
             }
+            // A parameter at (or next to) a bound without an effect there
+            // may sit on a plateau that ends further in: the check goes on
+            // from the lower point it finds.
+            if (!measureDeterminacy()) continue;
             out_.holds = true;
-            measureDeterminacy();
             break;
         }
         out_.x = current_.x;
@@ -83,9 +94,16 @@ private:
     bool scale(int j) const { return j < static_cast<int>(p_.scale.size()) && p_.scale[j]; }
     double lower(int j) const { return j < static_cast<int>(p_.lower.size()) ? p_.lower[j] : -HUGE_VAL; }
     double upper(int j) const { return j < static_cast<int>(p_.upper.size()) ? p_.upper[j] : HUGE_VAL; }
+    // The size a parameter is probed and judged by: its value, or where that
+    // is 0, or (for a parameter that is no scale, judged absolutely) so small
+    // beside the size it is typically moved by that a step relative to it
+    // could show no effect (a minimum of 1e-19 that a limit at 0 left), that
+    // typical size.
     double size(int j, double x) const {
-        if (x != 0.0) return std::fabs(x);
-        if (j < static_cast<int>(p_.typical.size()) && p_.typical[j] > 0.0) return p_.typical[j];
+        const double typical = j < static_cast<int>(p_.typical.size()) ? p_.typical[j] : 0.0;
+        const bool negligible = !scale(j) && std::fabs(x) < NEGLIGIBLE_SIZE * typical;
+        if (x != 0.0 && !negligible) return std::fabs(x);
+        if (typical > 0.0) return typical;
         return 1.0;
     }
 
@@ -486,44 +504,145 @@ private:
         return x <= lower(j) || x >= upper(j) || near(lower(j)) || near(upper(j));
     }
 
-    void measureDeterminacy() {
+    // Whether parameter a of the local model lies on a bound with the descent
+    // of the objective leading beyond it: the bound holds it.
+    bool heldAtBound(int a) const {
+        const int j = moving_[a];
+        if (!atBound(j)) return false;
+        const double x = current_.x[j];
+        const bool lowerSide = std::fabs(x - lower(j)) <= std::fabs(upper(j) - x);
+        return lowerSide ? g_(a) > 0.0 : g_(a) < 0.0;
+    }
+
+    // The rise of the objective that one standard error of a parameter
+    // costs: the residual variance of a least-squares fit, or the
+    // objective's own rise for one standard error (0: none known).
+    double oneErrorCost(int parameters) const {
+        if (!p_.leastSquares) return p_.oneStandardError;
+        double squares = 0.0;
+        for (double r : current_.r) squares += r * r;
+        const int dof = static_cast<int>(current_.r.size()) - parameters;
+        return squares / std::max(dof, 1);
+    }
+
+    // Scale parameter j (positive), at or near its bound `bound` without an
+    // effect between the two that the fitted data could tell (the objective
+    // at the bound differs from the current one by less than one standard
+    // error costs), probed into its range by tenfold steps from the bound.
+    // The first change beyond the tolerance and the rounding decides: a rise
+    // means the objective pulls it onto the bound, which holds it (Held); a
+    // fall means it sits on a plateau the objective leaves further in, and
+    // the current point moves to that lower point (Lower); no change within
+    // the range, or a difference at the bound the data tell, leaves it as
+    // it is (Unknown).
+    enum class AtBound { Unknown, Held, Lower };
+    AtBound probeFromBound(int j, double bound, double cost) {
+        const double far = bound == lower(j) ? upper(j) : lower(j);
+        if (!(bound > 0.0) || !std::isfinite(bound)) return AtBound::Unknown;
+        CheckPoint& q = probe_;
+        double atBoundValue = current_.f;
+        if (current_.x[j] != bound) {
+            q.x = current_.x;
+            q.x[j] = bound;
+            atBoundValue = evaluate(q.x, q.r, q.model);
+            if (!(atBoundValue < HUGE_VAL) || std::fabs(atBoundValue - current_.f) > cost) return AtBound::Unknown;
+        }
+        const double inward = far > bound ? 10.0 : 0.1;
+        for (int m = 1; m <= MAX_BOUND_PROBES; ++m) {
+            const double v = bound * std::pow(inward, m);
+            if (far > bound ? v > far : v < far) break;
+            q.x = current_.x;
+            q.x[j] = v;
+            q.f = evaluate(q.x, q.r, q.model);
+            if (!(q.f < HUGE_VAL)) break;
+            if (lowerBeyond(current_.f, q.f)) {
+                std::swap(current_, probe_);
+                return AtBound::Lower;
+            }
+            if (lowerBeyond(q.f, atBoundValue)) return AtBound::Held;
+        }
+        return AtBound::Unknown;
+    }
+
+    // The bound of parameter j nearer to it (for a scale parameter, nearer
+    // by ratio).
+    double nearerBound(int j) const {
+        const double x = current_.x[j], lo = lower(j), hi = upper(j);
+        if (!std::isfinite(hi)) return lo;
+        if (!std::isfinite(lo) || !(lo > 0.0)) return hi;
+        if (scale(j) && x > 0.0) return std::log(x / lo) <= std::log(hi / x) ? lo : hi;
+        return x - lo <= hi - x ? lo : hi;
+    }
+
+    // What the objective determines at the point where the check holds;
+    // false where a parameter left on a plateau led to a lower point, from
+    // which the check goes on.
+    bool measureDeterminacy() {
         std::vector<int> undetermined = insensitive_;
         std::vector<int> bound = bound_;
         const int k = static_cast<int>(moving_.size());
+        // Rows a bound holds (on it, the descent leading beyond) take no part
+        // in what the objective determines of the others: the curvature along
+        // such a row, often negative where the objective pulls it on, says
+        // nothing of them.
+        std::vector<int> kept;
+        if (decomposed_) {
+            for (int a = 0; a < k; ++a) {
+                if (heldAtBound(a))
+                    bound.push_back(moving_[a]);
+                else
+                    kept.push_back(a);
+            }
+        }
+        const int n = static_cast<int>(kept.size());
+        Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> reduced;
+        Eigen::VectorXd s = s_;
+        bool decomposed = decomposed_ && n > 0;
+        if (decomposed && n < k) {
+            Eigen::MatrixXd A(n, n);
+            s.resize(n);
+            for (int a = 0; a < n; ++a) {
+                s(a) = s_(kept[a]);
+                for (int b = 0; b < n; ++b) A(a, b) = A_(kept[a], kept[b]);
+            }
+            reduced.compute(s.asDiagonal() * A * s.asDiagonal());
+            decomposed = reduced.info() == Eigen::Success;
+        }
+        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>& eigen = n < k ? reduced : eigen_;
         double unit = 0.0;
         if (p_.leastSquares) {
-            double squares = 0.0;
-            for (double r : current_.r) squares += r * r;
-            const int dof = static_cast<int>(current_.r.size()) - k;
-            unit = squares / std::max(dof, 1);
+            unit = oneErrorCost(k);
         } else {
             unit = 2.0 * p_.oneStandardError;
         }
-        if (decomposed_) {
+        if (decomposed) {
             // Directions the fitted points leave undetermined whatever their
             // scatter: the Jacobian (or Hessian) is singular along them to
             // within COLLINEAR; every parameter that takes a real part in one
             // is named.
-            const Eigen::VectorXd& mu = eigen_.eigenvalues();
+            const Eigen::VectorXd& mu = eigen.eigenvalues();
             const double largest = std::max(mu.cwiseAbs().maxCoeff(), 1e-300);
-            for (int b = 0; b < k; ++b) {
+            for (int b = 0; b < n; ++b) {
                 if (mu(b) > COLLINEAR * largest) continue;
-                for (int a = 0; a < k; ++a)
-                    if (std::fabs(eigen_.eigenvectors()(a, b)) >= 0.3) undetermined.push_back(moving_[a]);
+                for (int a = 0; a < n; ++a)
+                    if (std::fabs(eigen.eigenvectors()(a, b)) >= 0.3) undetermined.push_back(moving_[kept[a]]);
             }
         }
-        if (decomposed_ && unit > 0.0 && bound.empty()) {
-            const Eigen::VectorXd& mu = eigen_.eigenvalues();
+        // The residuals of a least-squares fit that a bound holds on it carry
+        // a misfit, no scatter of the data: their variance names no other
+        // parameter. An objective's own rise for one standard error stands.
+        if (decomposed && unit > 0.0 && (bound_.empty() || !p_.leastSquares)) {
+            const Eigen::VectorXd& mu = eigen.eigenvalues();
             const double largest = std::max(mu.cwiseAbs().maxCoeff(), 1e-300);
-            for (int a = 0; a < k; ++a) {
-                const int j = moving_[a];
+            for (int a = 0; a < n; ++a) {
+                const int j = moving_[kept[a]];
                 if (!scale(j)) continue;
                 double inverse = 0.0;   // (A^-1)_aa of the equilibrated matrix
-                for (int b = 0; b < k; ++b) {
-                    const double v = eigen_.eigenvectors()(a, b);
+                for (int b = 0; b < n; ++b) {
+                    const double v = eigen.eigenvectors()(a, b);
                     inverse += v * v / std::max(mu(b), SINGULAR * largest);
                 }
-                const double logError = std::sqrt(unit * inverse) * s_(a) / std::fabs(current_.x[j]);
+                const double logError = std::sqrt(unit * inverse) * s(a) / std::fabs(current_.x[j]);
                 if (!(logError <= UNDETERMINED_LOG_ERROR)) undetermined.push_back(j);
             }
         }
@@ -535,8 +654,41 @@ private:
             std::sort(list->begin(), list->end());
             list->erase(std::unique(list->begin(), list->end()), list->end());
         }
+        // A scale parameter without an effect at its bound (on it, or so near
+        // that the data cannot tell it from it): held there where the
+        // objective rises further in, on a plateau where it falls.
+        std::vector<int> idle;
+        const double cost = oneErrorCost(k);
+        auto withoutEffect = [&](int j) {
+            return std::find(insensitive_.begin(), insensitive_.end(), j) != insensitive_.end();
+        };
+        for (std::vector<int>* list : {&bound, &free}) {
+            for (auto it = list->begin(); it != list->end();) {
+                const int j = *it;
+                const bool onBound = list == &bound;
+                const double b = nearerBound(j);
+                const bool nextToBound = std::fabs(current_.x[j] - b) <= NEXT_TO_BOUND * std::fabs(b);
+                if (!scale(j) || (onBound ? !withoutEffect(j) : !nextToBound)) {
+                    ++it;
+                    continue;
+                }
+                const AtBound found = probeFromBound(j, b, cost);
+                if (found == AtBound::Lower) return false;
+                if (found == AtBound::Held) idle.push_back(j);
+                if (found == AtBound::Held && !onBound) {
+                    bound.push_back(j);
+                    it = list->erase(it);
+                    continue;
+                }
+                ++it;
+            }
+        }
+        std::sort(bound.begin(), bound.end());
+        std::sort(idle.begin(), idle.end());
         out_.undetermined = free;
         out_.bound = bound;
+        out_.idle = idle;
+        return true;
     }
 
     bool firstStep_ = true;

@@ -23,7 +23,10 @@
 // rise for one standard error. So are two time constants equal with opposite
 // amplitudes, a time constant far shorter than the spacing of the points or
 // far longer than their span, a rate pair in an equilibrium too fast for the
-// samples.
+// samples. A scale parameter without an effect at its bound is probed
+// further into its range: where the objective falls there, the claimed point
+// lay on a plateau (a curve gone flat) and the check goes on from the lower
+// point; where it rises, the bound holds the parameter.
 //
 // The check knows nothing of the fits: it sees a point x of `parameters`
 // values and the objective through a callback.
@@ -97,11 +100,20 @@ struct MinimumCheckResult {
     // order; measured where the check holds.
     std::vector<int> undetermined;
     // Parameters a bound holds at x (indices from 0), in order: at the bound
-    // with the descent leading beyond it, or at the bound without any effect
-    // the objective shows (no longer undetermined: the bound is where they
-    // end). Where a bound holds one, the misfit it leaves is no scatter of the
-    // data: the standard errors it would give name no other parameter.
+    // (within a thousandth of it) with the descent leading beyond it, or at
+    // the bound without any effect the objective shows (no longer
+    // undetermined: the bound is where they end), or a scale parameter the
+    // data cannot tell from its bound that the objective pulls onto it. They
+    // take no part in what the objective determines of the others; and where
+    // a bound holds one, the misfit it leaves in a least-squares fit is no
+    // scatter of the data: the standard errors it would give name no other
+    // parameter.
     std::vector<int> bound;
+    // Of those, the parameters held at a bound where the objective shows no
+    // effect of them (it rises only further into their range): the bound
+    // holds them where the model has lost what they do, which a local
+    // minimum elsewhere may not.
+    std::vector<int> idle;
 };
 
 // Checks the minimum claimed at x0 (objective f0).

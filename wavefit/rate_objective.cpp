@@ -143,7 +143,7 @@ void alignmentEdges(std::vector<std::string>& clauses) {
         std::snprintf(text, sizeof text,
                       "slot %d aligned at the edge of its alignment search (%.4g ms, searched %.4g to %.4g ms): the "
                       "fit may be held there; set Sim. align where the simulated response lines up with the "
-                      "recording, or widen Align range",
+                      "recording, or raise Align points to search further on each side of it",
                       n, offset * ms, first * ms, last * ms);
         clauses.push_back(text);
     }

@@ -25,6 +25,7 @@
 #include "platform/ui/ui.h"
 #include "shared/ratetable_state.h"
 #include "wavefit/fit_display.h"
+#include "wavefit/integration_step_doubt.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/stim_objective.h"
 #include "wavefit/wavefit_settings.h"
@@ -340,6 +341,7 @@ int wave_simplex() {
     problem.evaluateUnlimited = waveEvaluateUnlimited;
     problem.putFitBack = waveFitBack;
     problem.ownDoubts = alignmentEdges;
+    problem.methodDoubt = ratesFastForTheStep;
     const int result = simplexSearch(problem);
     fitEvaluations += numeval;
     return result;

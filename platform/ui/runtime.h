@@ -388,6 +388,14 @@ Value makeReal(int type, double v);
 double numericOf(const Value& v);
 // Coerces a user entry into [min, max] of a numeric control or cell.
 double coerce(double v, double min, double max, int dataType);
+// The value of a user entry as a numeric control or cell of the range and
+// data type takes it, telling the user (a "! Warning") when it is not the
+// value typed: one outside the range, a fraction where whole numbers go, a
+// number too small for the box to hold.
+// `written` is the number as the user wrote it, where it differs from
+// `typed` (a float box reads text in single precision).
+Value takeTyped(double typed, double min, double max, int dataType, int format, int precision);
+Value takeTyped(double typed, double written, double min, double max, int dataType, int format, int precision);
 // Text of a number as a control shows it (a value that is not zero never
 // as zero: in scientific notation where the decimals would show none of it).
 std::string formatNumber(double v, int dataType, int format, int precision);

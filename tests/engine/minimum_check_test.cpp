@@ -326,6 +326,68 @@ TEST(MinimumCheck, NewtonEndsAtABoundThatHoldsAParameterWithoutNamingIt) {
     }
 }
 
+// Parameters at a bound. (1) An objective whose curvature along x1 is
+// negative where its lower bound 2 holds it (the descent leads below 2),
+// x1 claimed a hair above it: with x1 in the Hessian the Hessian is
+// indefinite, without it x2 has a standard error of ln x2 of 0.1. The bound
+// holds x1 and x2 is determined; before, the negative eigenvalue named both.
+// (2) A Hill curve (slope 5) whose EC50 sits on its lower bound 1e-12, far
+// below every concentration: the curve is a flat line and EC50 has no effect
+// there, but further in the sum of squares falls to 0 (the data are exact).
+// The check leaves the plateau for the lower point it finds further in and
+// polishes on; before, it held on the flat line, naming EC50 held by the
+// bound.
+TEST(MinimumCheck, ARowABoundHoldsLeavesTheOthersAndAFlatLineOnABoundIsLeft) {
+    {
+        SCOPED_TRACE("held row with negative curvature");
+        auto f = [](const std::vector<double>& x) {
+            const double d = x[1] - 0.5 * x[0];
+            return -5.0 * x[0] * x[0] + 21.0 * x[0] + 50.0 * d * d;
+        };
+        MinimumCheckProblem p = newton(2, f);
+        p.scale = {1, 1};
+        p.oneStandardError = 0.5;
+        p.tolerance = 1e-4;
+        p.lower = {2.0, 0.0};
+        p.upper = {HUGE_VAL, HUGE_VAL};
+        const std::vector<double> claim = {2.0001, 1.00005};
+        const MinimumCheckResult r = checkMinimum(p, claim, f(claim));
+        EXPECT_TRUE(r.holds);
+        EXPECT_EQ(r.bound, std::vector<int>{0});
+        EXPECT_TRUE(r.undetermined.empty());
+    }
+    {
+        SCOPED_TRACE("flat line on a bound");
+        std::vector<double> conc, y;
+        for (int i = 0; i < 12; ++i) {
+            conc.push_back(1e-7 * std::pow(1e3, i / 11.0));
+            y.push_back(20.0 + 280.0 / (1.0 + std::pow(1e-5 / conc.back(), 5.0)));
+        }
+        auto residuals = [conc, y](const std::vector<double>& x) {
+            std::vector<double> r;
+            for (std::size_t i = 0; i < conc.size(); ++i)
+                r.push_back(x[1] + x[2] / (1.0 + std::pow(x[0] / conc[i], 5.0)) - y[i]);
+            return r;
+        };
+        MinimumCheckProblem p = leastSquares(3, residuals);
+        p.scale = {1, 0, 0};
+        p.tolerance = 1e-6;
+        p.iterations = 100;
+        p.lower = {1e-12, -HUGE_VAL, -HUGE_VAL};
+        p.upper = {0.01, HUGE_VAL, HUGE_VAL};
+        double mean = 0.0;
+        for (double v : y) mean += v / y.size();
+        const std::vector<double> flat = {1e-12, 0.0, mean};
+        double squares = 0.0;
+        for (double e : residuals(flat)) squares += e * e;
+        const MinimumCheckResult r = checkMinimum(p, flat, squares);
+        EXPECT_TRUE(r.moved);
+        EXPECT_LT(r.objective, 1e-6 * squares);
+        EXPECT_NEAR(r.x[0], 1e-5, 1e-3 * 1e-5);
+        EXPECT_TRUE(r.bound.empty());
+    }
+}
+
 // A stop asked during the check ends it at once, neither holding nor moved
 // beyond the point it stood at.
 TEST(MinimumCheck, StopEndsTheCheck) {

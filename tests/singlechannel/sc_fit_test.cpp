@@ -481,5 +481,76 @@ TEST_F(DwellFit, ATimeConstantHeldByItsLimitIsSaidToBeHeldNotUndetermined) {
     }
 }
 
+// Open times of 0.1 ms and slower components (40 % at 0.1 and 60 % at 2.5
+// ms; or 30 % each at 0.1 and 1 ms and 40 % at 10 ms), 5,000 to 8,000 of
+// them fitted from 0.05 to 100 ms with the fastest time constant kept by the
+// limit table to 0.4 ms or more: the fit ends with Tau1 on that limit, and
+// the verdict names it there and nothing else. The intervals determine the
+// other parameters well with Tau1 held (standard errors here from the
+// curvature of the likelihood computed apart from the fit, Tau1 fixed: ln
+// tau within 0.3, areas within 10 points). Without the mend each of these
+// fits also said that the fitted intervals do not determine them: the
+// curvature the check measured with the held row, indefinite, counted as a
+// flat direction.
+TEST_F(DwellFit, ATimeConstantHeldByItsLimitLeavesTheOthersDetermined) {
+    keep(sc_hiloparameter);
+    struct Case {
+        const char* what;
+        std::vector<double> taus, weights;
+        int intervals;
+        unsigned seed;
+        int start;
+    };
+    const Case cases[] = {
+        {"two components, 5,000 intervals", {0.1, 2.5}, {0.4, 0.6}, 5000, 300u, 0},
+        {"two components, 8,000 intervals", {0.1, 2.5}, {0.4, 0.6}, 8000, 303u, 3},
+        {"three components, 6,000 intervals", {0.1, 1.0, 10.0}, {0.3, 0.3, 0.4}, 6000, 301u, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSingleChannel();
+        const std::vector<float> dwells = exponentialDwells(c.intervals, c.taus, c.weights, c.seed);
+        setList(f_opentimes, f_numopens, dwells);
+        ui::setCtrlVal(panelHandleSC, SC_XMIN, 0.05f);
+        ui::setCtrlVal(panelHandleSC, SC_XMAX, 100.0f);
+        ui::test::userSetValue(panelHandleSC, SC_TAUON2, 1);
+        if (c.taus.size() == 3) ui::test::userSetValue(panelHandleSC, SC_TAUON3, 1);
+        sc_hiloparameter[1][0] = 0.4;
+        useRunSeeds(c.start);
+        ui::test::clearPopups();
+        runFitFromPanel();
+        ASSERT_NEAR(sc_tau1, 0.4, 1e-4) << "the case: Tau1 ends on its limit";
+        ASSERT_TRUE(saysNotToBeTrusted());
+        const std::string& said = ui::test::lastPopup().text;
+        EXPECT_EQ(said, "Fit result not to be trusted: Tau1 at its lower limit.");
+
+        // The others with Tau1 held: areas and the slower time constants.
+        const int k = static_cast<int>(c.taus.size());
+        const double xmin = sc_xmin, xmax = sc_xmax, tau1 = sc_tau1;
+        Eigen::VectorXd p(2 * k - 2);
+        const double fittedAreas[3] = {sc_area1, sc_area2, sc_area3}, fittedTaus[3] = {sc_tau1, sc_tau2, sc_tau3};
+        for (int i = 1; i < k; ++i) {
+            p(2 * i - 2) = fittedAreas[i - 1];
+            p(2 * i - 1) = fittedTaus[i];
+        }
+        auto L = [&](const Eigen::VectorXd& q) {
+            std::vector<double> taus{tau1}, areas;
+            double sum = 0.0;
+            for (int i = 1; i < k; ++i) {
+                areas.push_back(q(2 * i - 2));
+                sum += q(2 * i - 2);
+                taus.push_back(q(2 * i - 1));
+            }
+            areas.push_back(100.0 - sum);
+            return logLikelihood(dwells, taus, areas, xmin, xmax);
+        };
+        const Eigen::VectorXd se = standardErrors(L, p);
+        for (int i = 1; i < k; ++i) {
+            EXPECT_LT(se(2 * i - 2), 10.0) << "area " << i;
+            EXPECT_LT(se(2 * i - 1) / p(2 * i - 1), 0.3) << "tau " << i + 1;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ivale::testing

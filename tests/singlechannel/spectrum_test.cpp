@@ -18,6 +18,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "core/run_progress_panel.h"
+#include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "singlechannel/butterworth_filter.h"
 #include "singlechannel/spectrum.h"
@@ -577,6 +578,25 @@ void fitTwoLorentziansAsLoaded(int points, int seed) {
 }
 
 // Two Lorentzians, 0.05 / (1 + (f / 0.05 kHz)^2) + 0.002 / (1 + (f / 1 kHz)^2),
+// on `points` points from 0.01 kHz in steps of 0.01 kHz with the
+// Gamma-distributed scatter of a spectrum averaged over 50 segments (draw
+// `seed`), as the third spectrum (fit_spectrum3) and in f and y.
+void writeTwoLorentzianSpectrum(int points, unsigned seed, std::vector<double>& f, std::vector<double>& y) {
+    std::mt19937 generator(seed);
+    std::gamma_distribution<double> scatter(50.0, 1.0 / 50.0);
+    f.assign(points, 0.0);
+    y.assign(points, 0.0);
+    for (int j = 0; j < points; ++j) {
+        const double x = 0.01 * (j + 1);
+        fit_frequency[j] = static_cast<float>(x);
+        fit_spectrum3[j] = static_cast<float>(
+            (0.05 / (1.0 + (x / 0.05) * (x / 0.05)) + 0.002 / (1.0 + x * x)) * scatter(generator));
+        f[j] = fit_frequency[j];
+        y[j] = fit_spectrum3[j];
+    }
+}
+
+// Two Lorentzians, 0.05 / (1 + (f / 0.05 kHz)^2) + 0.002 / (1 + (f / 1 kHz)^2),
 // on 512 points from 0.01 to 5.12 kHz with the Gamma-distributed scatter of
 // a spectrum averaged over 50 segments, fitted from corners of 0.1 and 2 kHz,
 // 20 data sets and start simplices: every fit ends at the least-squares
@@ -589,17 +609,8 @@ TEST_F(SpectrumTest, TwoLorentzianFitEndsAtTheLeastSquaresMinimumOrSaysItCannot)
     const int sp = panelHandleSpec, M = 512;
     testing::FitSeries series;
     for (unsigned seed = 21; seed <= 40; ++seed) {
-        std::mt19937 generator(seed);
-        std::gamma_distribution<double> scatter(50.0, 1.0 / 50.0);
-        std::vector<double> f(M), y(M);
-        for (int j = 0; j < M; ++j) {
-            const double x = 0.01 * (j + 1);
-            fit_frequency[j] = static_cast<float>(x);
-            fit_spectrum3[j] = static_cast<float>(
-                (0.05 / (1.0 + (x / 0.05) * (x / 0.05)) + 0.002 / (1.0 + x * x)) * scatter(generator));
-            f[j] = fit_frequency[j];
-            y[j] = fit_spectrum3[j];
-        }
+        std::vector<double> f, y;
+        writeTwoLorentzianSpectrum(M, seed, f, y);
         const testing::TwoLorentzians minimum = testing::twoLorentzianMinimum(f, y);
 
         // The spectrum as a loaded one: every pair is a spectral point.
@@ -639,6 +650,45 @@ TEST_F(SpectrumTest, ASecondComponentTheSpectrumDoesNotHaveIsNamed) {
             << "seed " << seed << ": corners " << f_cutoff1 << ", " << f_cutoff2 << " G(0) " << f_gzero1 << ", "
             << f_gzero2;
     }
+}
+
+// The spectrum of the two-Lorentzian test above (draws 21 to 24) fitted with
+// G(0) 1 alone limited, to 0.01 (corners 0.001 to 10 kHz, G(0) 2 up to 1):
+// its least-squares minimum (variable projection over both corners,
+// lorentzian_minimum.h) puts the small component (G(0) 0.002 at 1 kHz)
+// first, inside every limit. Each fit ends there (within 0.1 % in the sum of
+// squares) without naming a limit, from the start the tests use (G(0) 1 of
+// 0.1 moved into its range). Without the mend draw 23 stayed in the order
+// its start gave and ended with G(0) 1 on its limit at twice the least sum
+// of squares.
+TEST_F(SpectrumTest, UnderALimitOfOneComponentTheFitTriesTheOtherOrder) {
+    testing::keep(spec_hiloparameter);
+    const int sp = panelHandleSpec, M = 512;
+    for (unsigned seed = 21; seed <= 24; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::vector<double> f, y;
+        writeTwoLorentzianSpectrum(M, seed, f, y);
+        const testing::TwoLorentzians minimum = testing::twoLorentzianMinimum(f, y);
+        const double limits[5][2] = {{0.0, 0.0}, {0.001, 10.0}, {1e-12, 0.01}, {0.001, 10.0}, {1e-12, 1.0}};
+        for (int p = 1; p <= 4; ++p) {
+            spec_hiloparameter[p][0] = limits[p][0];
+            spec_hiloparameter[p][1] = limits[p][1];
+        }
+        FITLIMITS = 1;
+        expmodel = -8;
+        SetFitLimitValues(spec_hiloparameter, fixedvar, fvparameters, 1);
+        fitTwoLorentziansAsLoaded(M, static_cast<int>(seed));
+        const double squares = testing::lorentzianSquares(f, y, f_cutoff1, f_gzero1, f_cutoff2, f_gzero2);
+        const double small = std::min(minimum.g1, minimum.g2);
+        ASSERT_LE(small, 0.01) << "the case: the least lies inside the limits in one order";
+        EXPECT_LE(f_gzero1, 0.01f);
+        EXPECT_LE(squares, 1.001 * minimum.squares)
+            << "the fit ends at corners " << f_cutoff1 << " and " << f_cutoff2 << " kHz, G(0) " << f_gzero1 << " and "
+            << f_gzero2 << "; the minimum at " << minimum.fc1 << " and " << minimum.fc2 << " kHz";
+        EXPECT_FALSE(testing::saysNotToBeTrusted()) << ui::test::lastPopup().text;
+        EXPECT_EQ(value<int>(sp, SPEC_RESULTCODE), 1);
+    }
+    FITLIMITS = 0;
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 // the generator, and every run ends with a result of its own.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "analysis/fit_doubts.h"
@@ -127,7 +129,37 @@ TEST_F(AlignmentEdge, AnAlignmentHeldAtTheEdgeOfItsSearchIsNoConvergedFit) {
         ASSERT_FALSE(lastFitDoubts.own.empty()) << "K6,7 " << fitted << ": " << said;
         EXPECT_NE(said.find("slot 1 aligned at the edge of its alignment search"), std::string::npos) << said;
         EXPECT_NE(said.find("Sim. align"), std::string::npos) << said;
+        // The advice names only what moves the search: Align range, which
+        // every reading of the panel sets back to one, does not.
+        EXPECT_NE(said.find("raise Align points"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Align range"), std::string::npos) << said;
     }
+}
+
+// Align range is set back to one whenever the panel is read, whatever its
+// box shows, so a fit searches the same offsets with a range of 1 or 5; the
+// help says so and says what widens the search. Without the mend the verdict
+// and the help advised widening Align range.
+TEST_F(AlignmentEdge, AlignRangeWidensNothingAndTheHelpSaysSo) {
+    long long first[2] = {}, last[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ui::setCtrlVal(panelHandleFitData, FITDATA_ALIGNRANGE, k == 0 ? 1 : 5);
+        GetWaveFitValues();
+        alignmentSearch(1, first[k], last[k]);
+    }
+    EXPECT_EQ(first[0], first[1]);
+    EXPECT_EQ(last[0], last[1]);
+    std::ifstream help(std::string(IVALE_SOURCE_DIR) + "/resources/Ivale.hlp");
+    ASSERT_TRUE(help.good());
+    std::string text((std::istreambuf_iterator<char>(help)), std::istreambuf_iterator<char>());
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    std::string words;   // the text with runs of blanks as one
+    for (char c : text)
+        if (!(c == ' ' && !words.empty() && words.back() == ' ')) words += c;
+    EXPECT_NE(words.find("Align range does not widen the search"), std::string::npos);
+    EXPECT_NE(words.find("raise Align points to search further"), std::string::npos);
+    EXPECT_EQ(words.find("with a wider range"), std::string::npos);
 }
 
 TEST_F(AlignmentEdge, WithSimAlignInsideTheSearchTheFitGivesBackTheModelsRate) {

@@ -4,11 +4,14 @@
 // undetermined for it); a bounded minimum is not blamed on the data; a claim
 // of convergence stands only at the truth or at a minimum this test's own
 // local check confirms.
+#include <Eigen/Dense>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "analysis/fit_doubts.h"
+#include "tests/analysis/least_squares.h"
 #include "tests/run_seeds.h"
 #include "tests/wavefit/five_state_scheme.h"
 #include "tests/wavefit/four_state_scheme.h"
@@ -32,13 +35,15 @@ protected:
     }
     // The five-state scheme (five_state_scheme.h) with K2,1 at 100 /s in
     // `truth`, its exact response in slot 1, fitted from start `start`
-    // (every rate 1/10 to 10 times the truth); the rates it ends at.
+    // (every rate 1/10 to 10 times the truth) at the fixed integration step
+    // `stepMs` (0: the scheme's, 0.05 ms); the rates it ends at.
     void fitFiveStatesFrom(int start, double truth[testing::FIVE_STATE_RATES],
-                           double rates[testing::FIVE_STATE_RATES]) {
+                           double rates[testing::FIVE_STATE_RATES], float stepMs = 0.0f) {
         setWindows(0.5f, testing::FIVE_STATE_LENGTH - 10, 0);
         std::copy(testing::FIVE_STATE_TRUTH, testing::FIVE_STATE_TRUTH + testing::FIVE_STATE_RATES, truth);
         truth[1] = 100.0;
         testing::writeFiveStateScheme(truth);
+        if (stepMs > 0.0f) f_integrationsteps = stepMs;
         ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
         ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
         recountSlots();
@@ -171,6 +176,143 @@ TEST_P(FiveStateVerdict, StatusOneOnlyAtTheTruthOrAtAMinimumAnIndependentCheckCo
 }
 
 INSTANTIATE_TEST_SUITE_P(NewStarts, FiveStateVerdict, ::testing::Values(205, 242, 251));
+
+// The four-state scheme (four_state_scheme.h) with K2,1 at 300 /s, exact
+// data under the 1 mM pulse, K1,2 fixed at its truth, from start 3 (the
+// other rates 1/10 to 10 times the truth): the fit ends in a local minimum
+// (a sum of squares of 0.014 against 1e-14 at the truth, computed here) with
+// K3,2 at 1.018e-3 /s, a hair above its default lower limit, where the
+// waveforms no longer depend on it: the sum of squares at the limit is the
+// same within the residual variance, and it rises further in (at ten times
+// the value). The verdict names K3,2 at its limit with the advice that the
+// fit may have stopped in a local minimum, and not that the waveforms do not
+// determine it; without the mend it said "K3,2 of 0.001018: the fitted
+// waveforms do not determine it".
+TEST_F(FitVerdict, ARateAHairAboveItsLimitInALocalMinimumIsNamedAtItsLimit) {
+    double truth[6];
+    std::copy(testing::FOUR_STATE_TRUTH, testing::FOUR_STATE_TRUTH + 6, truth);
+    truth[1] = 300.0;
+    const testing::FourStateProtocol& p = testing::FOUR_STATE_PROTOCOLS[1];
+    testing::useBindingScheme(0.1f);
+    testing::setFourStateRates(truth);
+    testing::loadPulseResponse(p.length, p.length - 10,
+                               [&p](int i) { return i >= 20 && i < p.pulseEnd ? p.concentration : 0.0f; });
+    fractolerance = 1e-10;
+    wave_numiterations = 1500;
+    wave_numrestarts = 4;
+    double rates[6];
+    testing::fourStateStart(3, rates);
+    rates[0] = truth[0];
+    rates[1] *= truth[1] / testing::FOUR_STATE_TRUTH[1];
+    testing::setFourStateRates(rates);
+    wave_fixedvar[1] = 1;
+    ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
+    recountSlots();
+    testing::useRunSeeds(3);
+    runRateFit();
+    testing::getFourStateRates(rates);
+    const std::string said = fitDoubtText(lastFitDoubts, 10);
+    ASSERT_GT(rates[3], 1e-3);
+    ASSERT_LT(rates[3], 1.05e-3) << "the case: K3,2 ends a hair above its lower limit";
+
+    // The objective of the free rates K2,1, K2,3, K3,2, K3,4 and K4,3.
+    auto at = [&](double k32) {
+        return objectiveAt(wave_sumofsquares, {rates[1], rates[2], k32, rates[4], rates[5]});
+    };
+    const double end = at(rates[3]);
+    const double variance = end / (p.length - 10 - 5);
+    EXPECT_LT(std::fabs(at(1e-3) - end), variance) << "the waveforms cannot tell K3,2 from its limit";
+    EXPECT_GT(at(10.0 * rates[3]), end) << "further in the sum of squares rises";
+    EXPECT_LT(objectiveAt(wave_sumofsquares, {truth[1], truth[2], truth[3], truth[4], truth[5]}), 1e-6 * end)
+        << "the truth lies far lower: a local minimum";
+
+    EXPECT_TRUE(namedHeld("K3,2", false)) << said;
+    EXPECT_NE(said.find("K3,2 at its lower limit, where the fitted waveforms no longer depend on it: the fit may "
+                        "have stopped in a local minimum"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("do not determine"), std::string::npos) << said;
+    EXPECT_NE(status(), 1) << said;
+    EXPECT_EQ(colour(), ui::COLOR_RED);
+}
+
+// The five-state scheme with K2,1 at 100 /s (exact data sampled every 0.1
+// ms) fitted at a fixed integration step of 0.025 ms. From start 276 the fit
+// ends at a sum of squares of 2.3 with K3,4 at 1.5e6 /s, its time constant
+// far below the step: the program's curve there is the step's. Levenberg-
+// Marquardt on the exact model (matrix exponentials, five_state_scheme.h)
+// from the fitted rates lowers the sum of squares twelvefold: the minimum
+// belongs to the step, not to the model. The verdict says the fast rates are
+// fast for the step, with the remedy, and does not say that the waveforms do
+// not determine them; without the mend it named K3,4 among the rates "the
+// fitted waveforms do not determine". From start 201 the fit ends at the
+// truth, its rates slow for the step, and says nothing.
+TEST_F(FitVerdict, RatesFastForTheIntegrationStepAreSaidToBeSo) {
+    struct Case {
+        int start;
+        bool fast;
+    };
+    for (const Case c : {Case{276, true}, Case{201, false}}) {
+        SCOPED_TRACE(::testing::Message() << "start " << c.start);
+        SetUp();
+        double truth[testing::FIVE_STATE_RATES], rates[testing::FIVE_STATE_RATES];
+        fitFiveStatesFrom(c.start, truth, rates, 0.025f);
+        const std::string said = fitDoubtText(lastFitDoubts, 10);
+        if (!c.fast) {
+            EXPECT_EQ(status(), 1) << said;
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        ASSERT_GT(rates[4] * 0.025e-3, 0.5) << "the case: K3,4 faster than two steps";
+        // The exact model (matrix exponentials) from the fitted rates, by
+        // Levenberg-Marquardt in the logarithms of the rates, against the
+        // recorded points (row 1, from 0.5 ms): it falls far below the fit's
+        // minimum, which therefore belongs to the step.
+        const int n = i_wavefitnumplotpts[1];
+        for (int i = 0; i < testing::FIVE_STATE_LENGTH; ++i) fp_stim[1][i] = testing::fiveStatePulse(i);
+        std::vector<double> sample(n), recorded(n);
+        double fitted = 0.0;
+        for (int i = 0; i < n; ++i) {
+            sample[i] = 5 + i;
+            recorded[i] = fp_fitarray[1][1][i];
+            const double r = static_cast<double>(fp_fitarray[1][2][i]) - recorded[i];
+            fitted += r * r;
+        }
+        // The exact response of the rates e^lnRates at sample t, computed
+        // once for each set of rates.
+        Eigen::VectorXd cachedAt;
+        std::vector<float> cached;
+        auto exact = [&](const Eigen::VectorXd& lnRates, double t) {
+            if (cachedAt.size() != lnRates.size() || cachedAt != lnRates) {
+                double k[testing::FIVE_STATE_RATES];
+                for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) k[r] = std::exp(lnRates(r));
+                cached = testing::fiveStateExactResponse(k);
+                cachedAt = lnRates;
+            }
+            return static_cast<double>(cached[static_cast<int>(t)]);
+        };
+        Eigen::VectorXd x(testing::FIVE_STATE_RATES);
+        for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) x(r) = std::log(rates[r]);
+        x = fittest::referenceLeastSquares(sample, recorded, x, exact);
+        double lowered = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double r = exact(x, sample[i]) - recorded[i];
+            lowered += r * r;
+        }
+        EXPECT_LT(lowered, 0.5 * fitted) << "the exact model lies far lower near the fitted rates";
+        const std::size_t fast = said.find("are fast for the integration step (0.025 ms)");
+        ASSERT_NE(fast, std::string::npos) << said;
+        const std::size_t named = said.rfind("K3,4 of ", fast);
+        EXPECT_NE(named, std::string::npos) << said;
+        EXPECT_NE(said.find("a smaller step or the adaptive method"), std::string::npos) << said;
+        const std::size_t undetermined = said.find("do not determine");
+        EXPECT_TRUE(undetermined == std::string::npos || undetermined < named) << said;
+        EXPECT_EQ(said.find("K3,4", named + 1), std::string::npos) << "K3,4 named once: " << said;
+        EXPECT_NE(status(), 1) << said;
+        EXPECT_EQ(colour(), ui::COLOR_RED);
+    }
+}
 
 }  // namespace
 }  // namespace ivale::wavefittest

@@ -38,6 +38,25 @@ void settle() {
 }
 }  // namespace
 
+// Qt hands the conversion of a large image to the threads of its global
+// pool and waits for them: the front end started them all when it started,
+// so painting starts no thread (one it could not start in the last
+// megabytes of memory would leave the window waiting for good).
+TEST_F(UiTest, PaintingStartsNoThread) {
+    auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    QImage image(2048, 1024, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_Grayscale8}) {
+        const QImage converted = image.convertToFormat(format);
+        EXPECT_EQ(converted.size(), image.size());
+    }
+    EXPECT_EQ(threads(), before);
+}
+
 // Iterates the panels each resource file declares, so the test grows with them.
 TEST_F(UiTest, EveryPanelOfTheProgramsResourceFilesBuilds) {
     int files = 0;
@@ -101,13 +120,22 @@ TEST_F(UiTest, NumericDoubleSurvivesTheWidgetExactly) {
     EXPECT_EQ(edit->text(), "-1.23");
     EXPECT_EQ(eventsOf(MAIN_DBL), (std::vector<int>{ui::EVENT_VAL_CHANGED, ui::EVENT_COMMIT}));
 
-    // Out of range: coerced to the maximum; not a number: the value stays.
+    // Out of range: coerced to the maximum, and said; not a number: the
+    // value stays.
+    std::string coerced;
+    ivale::testing::whenModalOf<QMessageBox>([&coerced](QMessageBox* box) {
+        coerced = box->text().toStdString();
+        box->accept();
+    });
     edit->selectAll();
     QTest::keyClicks(edit, "12");
     QTest::keyClick(edit, Qt::Key_Return);
+    settle();
     ui::getCtrlVal(p, MAIN_DBL, back);
     EXPECT_EQ(back, 5.0);
     EXPECT_EQ(edit->text(), "5.00");
+    EXPECT_NE(coerced.find("The value 12 is outside what this box takes"), std::string::npos) << coerced;
+    EXPECT_NE(coerced.find("it was taken as 5.00"), std::string::npos) << coerced;
     // Text that is no number: a message says why, and the value stays.
     for (const char* typed : {"abc", "0,5"}) {
         SCOPED_TRACE(typed);

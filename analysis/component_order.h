@@ -1,0 +1,19 @@
+// The other order of a fit's two components: the two-exponential response
+// fit (code 2: amplitude and time constant of each) and the two-Lorentzian
+// spectrum fit (code -8: corner and G(0) of each). Their models do not care
+// which component comes first, but limits that bind one component's rows
+// and not the other's do: a search that began in one order can end held by
+// such a limit where the other order reaches a lower minimum inside every
+// limit.
+#pragma once
+
+namespace ivale {
+
+// The point of column `column` with rows 1 and 2 exchanged with rows 3 and
+// 4 (the rest as they are), moved into the limits in force, into
+// start[1..nvar]: false for a fit of one component, with a component row
+// held fixed, without limits in force, or with limits alike for both
+// components (which hold the same in either order).
+bool otherComponentOrder(int column, double* start);
+
+}  // namespace ivale
