@@ -120,8 +120,29 @@ struct CursorState {
     int index = -1;    // point index in that plot
 };
 
+// A range of values along one axis, empty until a value is added.
+struct Span {
+    bool any = false;
+    double lo = 0, hi = 0;
+    void add(double l, double h) {
+        lo = any ? std::min(lo, l) : l;
+        hi = any ? std::max(hi, h) : h;
+        any = true;
+    }
+};
+
+// What the plots of a graph span on each axis, the traces (y and xy plots)
+// and the marks (points, lines) apart; text takes no room. Kept as plots
+// come and go, so that autoscaling costs the same with one plot or
+// thousands.
+struct PlotExtent {
+    bool current = true;   // false: a plot went, the spans are made again when next asked
+    Span tracesX, tracesY, marksX, marksY;
+};
+
 struct GraphState {
     std::vector<std::unique_ptr<Plot>> plots;
+    mutable PlotExtent extent;
     int nextPlot = 1;
     AxisState x, y;
     std::vector<CursorState> cursors;
@@ -267,6 +288,8 @@ public:
     virtual void quit(int code) = 0;
     virtual void processEvents() = 0;
     virtual void processDraw() = 0;
+    // The outermost busy level ended (long work is over).
+    virtual void busyEnded() {}
 
     virtual void panelCreated(Panel&) {}
     virtual void panelDestroyed(Panel&) {}

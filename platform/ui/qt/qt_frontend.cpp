@@ -211,7 +211,11 @@ public:
     }
 
     void processEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-    void processDraw() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    void processDraw() override {
+        showWaitingViews();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void busyEnded() override { showWaitingViewsSoon(); }
 
     // A panel's widgets are made when it is first shown (or asked for):
     // until then the run time's state is all there is, and the views made
@@ -236,7 +240,14 @@ public:
     }
 
     void controlChanged(Panel&, Control& c, Change what, int a, int b, int cc, int d) override {
-        if (ControlView* v = viewOf(c)) v->sync(c, what, a, b, cc, d);
+        ControlView* v = viewOf(c);
+        if (!v) return;
+        if (isBusy() && v->showsLater(what)) {
+            v->changedMeanwhile(c, what, a);
+            showLater(*v);
+            return;
+        }
+        v->sync(c, what, a, b, cc, d);
     }
 
     void menuChanged(detail::MenuBar& bar, int item) override {

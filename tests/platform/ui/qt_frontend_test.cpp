@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <string>
 
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/resource_parser.h"
@@ -157,6 +159,89 @@ TEST_F(UiTest, NumericDoubleSurvivesTheWidgetExactly) {
 
 // A dimmed check box looks dimmed: its text is drawn in the disabled
 // colour, lighter than the live text, whatever colour the control sets.
+// While long work runs, numbers, text boxes and graphs show their changes
+// when the views catch up (a redraw asked for, or the pace of the work),
+// all of them at once and each view then in line with its control: lines
+// put at the top and the end, lines replaced and deleted, a value. A graph
+// given more traces than it shows at once shows the newest of them during
+// the work and every one, in its order, once the work has ended. Outside
+// long work a change is shown at once.
+TEST_F(UiTest, DuringLongWorkViewsCatchUpWithTheirControlsTogether) {
+    const int p = load(MAIN), g = load(GRAPHS);
+    ui::displayPanel(p);
+    ui::displayPanel(g);
+    settle();
+    auto* log = qobject_cast<QPlainTextEdit*>(ui::qtControlWidget(p, MAIN_LOG));
+    auto* number = qobject_cast<QLineEdit*>(ui::qtControlWidget(p, MAIN_DBL));
+    auto* graph = qobject_cast<QCustomPlot*>(ui::qtControlWidget(g, GRAPHS_TRACE));
+    ASSERT_TRUE(log && number && graph);
+    auto lines = [&] {
+        int n = 0;
+        ui::getNumTextBoxLines(p, MAIN_LOG, n);
+        QString all;
+        for (int i = 0; i < n; ++i) {
+            std::string line;
+            ui::getTextBoxLine(p, MAIN_LOG, i, line);
+            all += (i ? "\n" : "") + QString::fromStdString(line);
+        }
+        return all;
+    };
+    for (const char* line : {"one", "two", "three"}) ui::insertTextBoxLine(p, MAIN_LOG, -1, line);
+    ASSERT_EQ(log->toPlainText(), lines());
+
+    ui::beginBusy(p, MAIN_STOP);
+    struct Step {
+        const char* name;
+        void (*change)(int panel);
+    };
+    const Step steps[] = {
+        {"lines at the top and the end",
+         [](int panel) {
+             for (int i = 0; i < 5; ++i) ui::insertTextBoxLine(panel, MAIN_LOG, 0, "top " + std::to_string(i));
+             for (int i = 0; i < 4; ++i) ui::insertTextBoxLine(panel, MAIN_LOG, -1, "end " + std::to_string(i));
+             ui::insertTextBoxLine(panel, MAIN_LOG, 0, "top again");
+         }},
+        {"a line replaced, one deleted, one put in the middle",
+         [](int panel) {
+             ui::replaceTextBoxLine(panel, MAIN_LOG, 2, "replaced");
+             ui::deleteTextBoxLine(panel, MAIN_LOG, 4);
+             ui::insertTextBoxLine(panel, MAIN_LOG, 3, "middle");
+         }},
+        {"the whole text", [](int panel) { ui::resetTextBox(panel, MAIN_LOG, "new\ntext"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QString before = log->toPlainText();
+        step.change(p);
+        settle();
+        EXPECT_EQ(log->toPlainText(), before) << "shown before the views caught up";
+        ui::processDrawEvents();
+        EXPECT_EQ(log->toPlainText(), lines());
+    }
+    ui::setCtrlVal(p, MAIN_DBL, 1.5);
+    ui::processDrawEvents();
+    EXPECT_EQ(number->text(), "1.50");
+
+    // Forty traces, each at its own level: the newest sixteen are shown.
+    for (int i = 0; i < 40; ++i) {
+        const double level[2] = {double(i), double(i)};
+        ASSERT_GT(ui::plotY(g, GRAPHS_TRACE, level, 2, ui::PLOT_THIN_LINE, ui::COLOR_BLUE), 0);
+    }
+    ui::processDrawEvents();
+    ASSERT_EQ(graph->plottableCount(), 16);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(graph->graph(k)->data()->at(0)->value, 24.0 + k) << k;
+
+    ui::endBusy();
+    settle();
+    ASSERT_EQ(graph->plottableCount(), 40);
+    for (int k = 0; k < 40; ++k) EXPECT_EQ(graph->graph(k)->data()->at(0)->value, double(k)) << k;
+    ui::setCtrlVal(p, MAIN_DBL, -2.25);
+    ui::insertTextBoxLine(p, MAIN_LOG, 0, "at once");
+    EXPECT_EQ(number->text(), "-2.25");
+    EXPECT_EQ(log->toPlainText(), lines());
+}
+
 TEST_F(UiTest, ADimmedCheckBoxShowsItsTextDimmed) {
     const int p = load(MAIN);
     ui::displayPanel(p);
