@@ -143,10 +143,10 @@ double windowLengthMs(int samples) {
     return static_cast<double>(samples) * interval;
 }
 
-void plotanalysis() {
-    if (!panelLoaded()) return;
+int plotanalysis() {
+    if (!panelLoaded()) return 0;
     const int n = traceLength();
-    if (n > 0) ui::plotY(panelHandleAn, ANALYSIS_GRAPH, fp_output, n, ui::PLOT_THIN_LINE, TRACE_GREY);
+    return n > 0 ? ui::plotY(panelHandleAn, ANALYSIS_GRAPH, fp_output, n, ui::PLOT_THIN_LINE, TRACE_GREY) : 0;
 }
 
 void showResultsFile(const char* name) {

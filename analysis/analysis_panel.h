@@ -14,7 +14,7 @@ void SetupAnalysisPanel();
 void UpdateAnalysisPanel();
 // Plots the samples of the trace held (fp_output) on the analysis graph as a
 // thin grey line; the plots already there stay.
-void plotanalysis();
+int plotanalysis();
 // Panel -> analysis settings (window lengths converted from ms to samples).
 void GetAnValues();
 // Analysis settings -> panel, with the data-file name.

@@ -14,12 +14,25 @@ namespace {
 
 bool panelLoaded() { return panelHandleAn > 0; }
 
+// Where the readouts go while an analysis computes aside (none: the panel).
+HeldReadouts* held = nullptr;
+
 // Whether a fit's readouts are shown (since they were last emptied): every
 // trace held empties them, and a run holds one for every trial of a fit.
 bool fitShown = false;
 
-void show(int control, double value) { ui::setCtrlVal(panelHandleAn, control, value); }
-void show(int control, int value) { ui::setCtrlVal(panelHandleAn, control, value); }
+void show(int control, double value) {
+    if (held)
+        held->values.push_back({control, value, false});
+    else
+        ui::setCtrlVal(panelHandleAn, control, value);
+}
+void show(int control, int value) {
+    if (held)
+        held->values.push_back({control, double(value), true});
+    else
+        ui::setCtrlVal(panelHandleAn, control, value);
+}
 
 }  // namespace
 
@@ -62,9 +75,17 @@ void showLatencyReadout() {
     if (panelLoaded()) show(ANALYSIS_RISELATENCY, static_cast<double>(riselatency));
 }
 
+// A fit's readouts are shown: held, or on the panel.
+void markFitShown() {
+    if (held)
+        held->fitWasShown = true;
+    else
+        fitShown = true;
+}
+
 void showFitResults() {
     if (!panelLoaded()) return;
-    fitShown = true;
+    markFitShown();
     show(ANALYSIS_AMP1, amplitude1);
     show(ANALYSIS_TAU1, tau1);
     if (expmodel == 2 || expmodel == 4) {
@@ -76,7 +97,7 @@ void showFitResults() {
 
 void showFitStatistics(bool withObjective) {
     if (!panelLoaded()) return;
-    fitShown = true;
+    markFitShown();
     show(ANALYSIS_EVALUATIONS, numeval);
     if (!withObjective) return;
     show(ANALYSIS_SSPERPOINT, numfitpts > 0 ? fitsumofsquares / numfitpts : 0.0);
@@ -92,10 +113,32 @@ int keptResultCode = 0;
 }  // namespace
 
 void showFitResultCode(int result, const FitDoubts* doubts) {
+    if (held) {
+        held->resultCodeShown = true;
+        held->resultCode = result;
+        held->withDoubts = doubts != nullptr;
+        if (doubts) held->doubts = *doubts;
+        return;
+    }
     keptResultCode = doubts ? shownFitResult(result, *doubts) : result;
     fitShown = true;
     showKeptFitResultCode();
     if (doubts) markFitResult(panelHandleAn, ANALYSIS_FITRESULT, *doubts);
+}
+
+ReadoutsHeld::ReadoutsHeld(HeldReadouts& into) : before_(held) { held = &into; }
+ReadoutsHeld::~ReadoutsHeld() { held = before_; }
+
+void HeldReadouts::show() const {
+    if (!panelLoaded()) return;
+    for (const Readout& r : values) {
+        if (r.whole)
+            ui::setCtrlVal(panelHandleAn, r.control, int(r.value));
+        else
+            ui::setCtrlVal(panelHandleAn, r.control, r.value);
+    }
+    if (fitWasShown) fitShown = true;
+    if (resultCodeShown) showFitResultCode(resultCode, withDoubts ? &doubts : nullptr);
 }
 
 void showKeptFitResultCode() {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "analysis/analysis_cursors.h"
@@ -45,6 +47,8 @@
 #include "platform/ui/ui.h"
 #include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
+#include "shared/simplex_work_area.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 
@@ -54,6 +58,14 @@ constexpr int GRAPH = ANALYSIS_GRAPH;
 constexpr int CYAN = 0x00FFFF;
 
 bool isResponseFit(int model) { return model >= 1 && model <= 3; }
+
+// The plots an analysis draws, kept while its result is shown so that it
+// is drawn once however often it is shown.
+std::vector<int>* drawnPlots = nullptr;
+int drawn(int plot) {
+    if (drawnPlots && plot > 0) drawnPlots->push_back(plot);
+    return plot;
+}
 
 // Span of the graph the markers and the curve must end within: with the axis
 // minimum for an analysis, without it for a re-display.
@@ -94,25 +106,24 @@ void drawZoomBox() {
     ui::plotLine(an, GRAPH, dzoomx1, dzoomy2, dzoomx1, dzoomy1, ui::COLOR_WHITE);
 }
 
-// Exponential fit of the event and its curve on the graph. A fit window that
-// holds no point leaves the simplex alone and the fit results at 0.
-void fitEvent(bool redisplay) {
-    const int an = panelHandleAn;
-    if (redisplay) drawZoomBox();
-    lastResponseFitDoubts = FitDoubts{};
+// Exponential fit of the event, its verdict in `doubts`. A fit window that
+// holds no point leaves the simplex alone and the fit results at 0 (false:
+// no curve to draw).
+bool fitEvent(bool redisplay, FitDoubts& doubts) {
+    doubts = FitDoubts{};
     CurveFit fit;
     if (loadfitarray(fit) < 0) {
         zeroFitResults();
         i_numfitplotpts = 0;
-        return;
+        return false;
     }
     int result = 0;
     {
         RunWork work(StopToggle::Analysis);
         result = simplexRuns(fit, 2, numrestarts + 2);
     }
-    lastResponseFitDoubts = curveFitDoubts(fit, result, hiloparameter);
-    showFitResultCode(result, &lastResponseFitDoubts);
+    doubts = curveFitDoubts(fit, result, hiloparameter);
+    showFitResultCode(result, &doubts);
     storeFitCurve();
 
     const double xmin = analysisXMin();
@@ -121,9 +132,15 @@ void fitEvent(bool redisplay) {
     const int step = std::max(parse, 1);
     if (start + static_cast<double>(i_numfitplotpts) * step > end)
         i_numfitplotpts = std::clamp(static_cast<int>((end - start) / step), 0, i_numfitplotpts);
-    if (i_numfitplotpts > 0) ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_FAT_LINE, CYAN);
-    plotanalysis();
-    if (i_numfitplotpts > 0) ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_THIN_LINE, CYAN);
+    return true;
+}
+
+// The fitted curve on the graph, over the trace.
+void drawFitCurve() {
+    const int an = panelHandleAn;
+    if (i_numfitplotpts > 0) drawn(ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_FAT_LINE, CYAN));
+    drawn(plotanalysis());
+    if (i_numfitplotpts > 0) drawn(ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_THIN_LINE, CYAN));
     UpdateAnalysisPanel();
 }
 
@@ -143,24 +160,26 @@ void drawMarkers(bool redisplay) {
     const double from = msToGraphX(analysispos);
     const double length = static_cast<double>(numfitpts) * std::max(parse, 1);
     const double to = std::trunc(from) + length + 1.0 < end ? from + length : lastShown;
-    ui::plotLine(an, GRAPH, from, y0, to, y0, windowColour);
+    drawn(ui::plotLine(an, GRAPH, from, y0, to, y0, windowColour));
 
-    ui::plotPoint(an, GRAPH, ipeakposition, traceAt(ipeakposition), ui::POINT_CIRCLE, ui::COLOR_BLUE);
-    ui::plotPoint(an, GRAPH, i_risestartposition, risestart, ui::POINT_CIRCLE, ui::COLOR_YELLOW);
-    ui::plotPoint(an, GRAPH, i_riseendposition, riseend, ui::POINT_CIRCLE, ui::COLOR_YELLOW);
+    drawn(ui::plotPoint(an, GRAPH, ipeakposition, traceAt(ipeakposition), ui::POINT_CIRCLE, ui::COLOR_BLUE));
+    drawn(ui::plotPoint(an, GRAPH, i_risestartposition, risestart, ui::POINT_CIRCLE, ui::COLOR_YELLOW));
+    drawn(ui::plotPoint(an, GRAPH, i_riseendposition, riseend, ui::POINT_CIRCLE, ui::COLOR_YELLOW));
 
     const double yd = (1.0 - fracdecaytime) * (fpeak - baseline) + baseline;
     // A negative end position counts as beyond the record.
     const double decayEnd = static_cast<std::uint32_t>(decayendposition) >= end ? lastShown : decayendposition;
-    ui::plotLine(an, GRAPH, decayriseposition, yd, decayEnd, yd, ui::COLOR_GREEN);
+    drawn(ui::plotLine(an, GRAPH, decayriseposition, yd, decayEnd, yd, ui::COLOR_GREEN));
 
     const double yl = latencyfrac * (fpeak - baseline) + baseline;
-    ui::plotLine(an, GRAPH, msToGraphX(latencypos), yl, latencystartposition, yl, cursorcolor9);
+    drawn(ui::plotLine(an, GRAPH, msToGraphX(latencypos), yl, latencystartposition, yl, cursorcolor9));
 }
 
-// The measures, the fit and the markers of AnalyzeEvent (redisplay false) or
-// ShowEvent (true). Returns false when the sample interval is 0.
-bool measureEvent(bool redisplay) {
+// The measures and the fit of AnalyzeEvent (redisplay false) or ShowEvent
+// (true), computed in their globals; the fit's verdict in `doubts`, and
+// whether there is a fitted curve to draw in `curve`. Returns false when
+// the sample interval is 0.
+bool measureEvent(bool redisplay, FitDoubts& doubts, bool& curve) {
     GetFitLimitValues(an_hiloparameter, fixedvar, fvparameters, 1);
     for (int p = 1; p <= 5; ++p) {
         hiloparameter[p][0] = an_hiloparameter[p][0];
@@ -168,6 +187,8 @@ bool measureEvent(bool redisplay) {
     }
     GetAnValues();
     fractolerance = anfractolerance;
+    curve = false;
+    doubts = FitDoubts{};
     if (traceInterval() == 0.0f) return false;
 
     // The baseline window starts where its cursor is drawn, at any fraction of a ms.
@@ -180,11 +201,90 @@ bool measureEvent(bool redisplay) {
     analyzefracdecay();
 
     if (isResponseFit(expmodel))
-        fitEvent(redisplay);
+        curve = fitEvent(redisplay, doubts);
     else if (!redisplay)
         zeroFitResults();
-    drawMarkers(redisplay);
     return true;
+}
+
+// The fitted curve and the markers of what was measured.
+void drawEvent(bool redisplay, bool curve) {
+    if (curve) drawFitCurve();
+    drawMarkers(redisplay);
+}
+
+// What an analysis of the event computed aside: the measures and the fit in
+// an image of their globals, the readouts that show them, the fit's verdict,
+// and the row of the results table it fills.
+struct EventAnalysis {
+    StateImage results;
+    HeldReadouts readouts;
+    FitDoubts doubts;
+    bool curve = false;
+    int row = 0;
+    mutable std::vector<int> plots;   // drawn by an attempt to show it
+};
+
+// The globals an analysis of an event writes.
+StateImage eventResults() {
+    StateImage im;
+    im.add(hiloparameter);
+    im.add(fractolerance);
+    for (float* v : {&baseline, &baselinevariance, &fpeak, &peaklatency, &integral, &f_coastline, &slope, &risestart,
+                     &riseend, &risetime, &decaystart, &decayend, &decayrise, &decay, &fdecay, &f_halfwidth,
+                     &riselatency, &goodnessoffit, &sumsquarestot})
+        im.add(*v);
+    for (int* v : {&ipeakposition, &slopecounter, &i_risestartposition, &i_riseendposition, &decayendposition,
+                   &decayriseposition, &latencystartposition, &numdecaytestpts, &numeval, &numfitpts,
+                   &i_numfitplotpts})
+        im.add(*v);
+    for (double* v : {&offset, &amplitude1, &amplitude2, &tau1, &tau2, &fitsumofsquares}) im.add(*v);
+    im.add(cursor);
+    im.addSamples(xarray, FIT_CURVE_CAPACITY);
+    im.addSamples(yarray, FIT_CURVE_CAPACITY);
+    return im;
+}
+
+std::optional<EventAnalysis> analyzeAside() {
+    EventAnalysis a;
+    a.row = itableposition;
+    ReadoutsHeld held(a.readouts);
+    std::optional<StateImage> results =
+        computedAside(eventResults(), [&a] { return measureEvent(false, a.doubts, a.curve); });
+    if (!results) return std::nullopt;
+    a.results = std::move(*results);
+    return a;
+}
+
+void takeEventAnalysis(EventAnalysis& a) noexcept {
+    a.results.put();
+    std::swap(lastResponseFitDoubts, a.doubts);
+    // A refused row keeps its place: once the table is full the next row is
+    // the refused one, free again after a clear or a deletion.
+    if (a.row < RESULTS_TABLE_ROWS) itableposition = a.row + 1;
+}
+
+void showEventAnalysis(const EventAnalysis& a) {
+    const int an = panelHandleAn;
+    for (int readout : {ANALYSIS_BASELINE, ANALYSIS_BASELINEVAR, ANALYSIS_PEAK, ANALYSIS_RISETIME, ANALYSIS_INTEGRAL})
+        ui::setCtrlVal(an, readout, 0.0);
+    a.readouts.show();
+    for (int plot : a.plots) ui::deleteGraphPlot(an, GRAPH, plot);
+    a.plots.clear();
+    a.plots.reserve(16);   // room for every plot drawn: a plot is never drawn and not kept
+    drawnPlots = &a.plots;
+    struct Done {
+        ~Done() { drawnPlots = nullptr; }
+    } done;
+    drawEvent(false, a.curve);
+    UpdateAnalysisPanel();
+    UpdateTable(a.row);
+}
+
+// The results file offered the measures once they were taken.
+void saveMeasuresAfterAnalysis() {
+    if (AUTOSAVEMEASURES && (!VERIFYMEASURES || ui::confirmPopup("?", "Save measurements to ascii file?") == 1))
+        saveanalysisresults();
 }
 
 void setStopToggle(int v) { ui::setCtrlVal(panelHandleAn, ANALYSIS_STOPAN, v); }
@@ -195,22 +295,21 @@ bool waveformFitContext() { return expmodel == 10; }
 
 void AnalyzeEvent() {
     if (panelHandleAn <= 0) return;
-    const int an = panelHandleAn;
-    for (int readout : {ANALYSIS_BASELINE, ANALYSIS_BASELINEVAR, ANALYSIS_PEAK, ANALYSIS_RISETIME, ANALYSIS_INTEGRAL})
-        ui::setCtrlVal(an, readout, 0.0);
-    if (!measureEvent(false)) return;
-    UpdateAnalysisPanel();
-    if (AUTOSAVEMEASURES && (!VERIFYMEASURES || ui::confirmPopup("?", "Save measurements to ascii file?") == 1))
-        saveanalysisresults();
-    UpdateTable(itableposition);
-    // A refused row keeps its place: once the table is full the next row is
-    // the refused one, free again after a clear or a deletion.
-    if (itableposition < RESULTS_TABLE_ROWS) itableposition += 1;
+    std::optional<EventAnalysis> a = analyzeAside();
+    if (!a) return;
+    takeEventAnalysis(*a);
+    showEventAnalysis(*a);
+    saveMeasuresAfterAnalysis();
 }
 
 void ShowEvent() {
     if (panelHandleAn <= 0) return;
-    measureEvent(true);
+    bool curve = false;
+    FitDoubts doubts;
+    if (!measureEvent(true, doubts, curve)) return;
+    lastResponseFitDoubts = std::move(doubts);
+    if (isResponseFit(expmodel)) drawZoomBox();
+    drawEvent(true, curve);
 }
 
 void saveanalysisresults() {
@@ -255,28 +354,54 @@ ReadResult readEpisodeTrace(int episode, TraceRead& out) {
     return r;
 }
 
-bool loadEpisode(int episode) {
-    TraceRead t;
-    if (!showReadResult(readEpisodeTrace(episode, t))) {
-        // The trace in place is still the episode shown before, corrected or
-        // not as it was.
-        showEpisodeBoxes();
-        return false;
-    }
-    currentsection = episode;
-    takeRecordedTrace(t);
-    applyAutomaticCorrection();
-    Update_Graph_Panels();
-    return true;
+bool loadEpisode(int episode, void (*alsoShow)()) {
+    // Read aside (corrected when the automatic correction is on) and taken
+    // in one step: memory running out leaves the episode shown as it was.
+    return runCommand(
+        [episode]() -> std::optional<TraceRead> {
+            TraceRead t;
+            if (!showReadResult(readEpisodeTrace(episode, t))) {
+                // The trace in place is still the episode shown before,
+                // corrected or not as it was.
+                showEpisodeBoxes();
+                return std::nullopt;
+            }
+            correctAutomatically(t);
+            return t;
+        },
+        [episode](const TraceRead& t) noexcept {
+            currentsection = episode;
+            placeRecordedTrace(t);
+        },
+        [alsoShow](const TraceRead& t) {
+            showRecordedTrace(t);
+            RsCmCorrectedLabel();
+            Update_Graph_Panels();
+            if (alsoShow) alsoShow();
+        },
+        [episode](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read", "episode " + std::to_string(episode) + " of the data file",
+                                     "the trace and the episode shown are as they were");
+        });
 }
 
 // ---------------------------------------------------------------- buttons
 namespace {
-// One event analysed at the user's command: a fit not to be trusted says so.
+// One event analysed at the user's command, as a command that commits
+// whole: a fit not to be trusted says so.
 void analyzeAndWarn() {
-    lastResponseFitDoubts = FitDoubts{};
-    AnalyzeEvent();
-    warnFitDoubts(lastResponseFitDoubts, expmodel);
+    if (panelHandleAn <= 0) return;
+    auto words = [](MemoryEnd end) {
+        return wholeCommandWords(end, "analyse", "analysed", "the event",
+                                 "the measures, the fit and the results table are as they were");
+    };
+    const bool analysed = runCommand(analyzeAside, takeEventAnalysis,
+                                     [](const EventAnalysis& a) {
+                                         showEventAnalysis(a);
+                                         warnFitDoubts(lastResponseFitDoubts, expmodel);
+                                     },
+                                     words);
+    if (analysed) runAfterCommand(saveMeasuresAfterAnalysis, words);
 }
 }  // namespace
 

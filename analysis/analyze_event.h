@@ -30,6 +30,9 @@ ReadResult readEpisodeTrace(int episode, TraceRead& out);
 // correction label and every trace graph. A refused read shows its message
 // and changes nothing: currentsection, the trace and its correction stay as
 // they were (false).
-bool loadEpisode(int episode);
+// `alsoShow` (when given) shows what follows from it on the panel in view.
+// It commits whole: memory running out leaves the episode shown as it was,
+// or the episode read whole, and says which.
+bool loadEpisode(int episode, void (*alsoShow)() = nullptr);
 
 }  // namespace ivale

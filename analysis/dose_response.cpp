@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "analysis/fit_doubts.h"
@@ -23,6 +26,8 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "fileio/text_fields.h"
+#include "files/state_image.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 
@@ -248,15 +253,15 @@ IVALE_DR_BOX_CALLBACK(FxnHillSlope);
 
 std::string doseResponseTemplateName() { return derivedFileName(stimulusfilename, ".tmp"); }
 
-int readDoseResponseTemplate(const std::string& path) {
-    if (!isRegularFile(path)) return -1;
+std::optional<DoseResponsePoints> readDoseResponseTemplateAside(const std::string& path) {
+    if (!isRegularFile(path)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
+    if (!in) return std::nullopt;
     const long long length = traceLength();
-    std::vector<float> conc, data;
+    DoseResponsePoints points;
     TextLines lines(in);
     std::string line;
-    while (int(conc.size()) < MAX_TEMPLATE_POINTS && lines.next(line)) {
+    while (int(points.conc.size()) < MAX_TEMPLATE_POINTS && lines.next(line)) {
         int start = 0, stop = 0;
         float c = 0.0f;
         // "start , stop , concentration", read as scanf reads "%d , %d , %f".
@@ -268,42 +273,70 @@ int readDoseResponseTemplate(const std::string& path) {
         const long long end = std::clamp<long long>(stop, 0, length);
         double sum = 0.0;
         for (long long i = first; i < end; ++i) sum += fp_output[i];
-        conc.push_back(c);
-        data.push_back(end > first ? static_cast<float>(sum / static_cast<double>(end - first)) : 0.0f);
+        points.conc.push_back(c);
+        points.data.push_back(end > first ? static_cast<float>(sum / static_cast<double>(end - first)) : 0.0f);
     }
     if (lines.refused()) {
         ui::messagePopup("! File error", path + "\n" + lines.whyRefused() + "; the template was not read.");
-        return -1;
+        return std::nullopt;
     }
-    std::copy(conc.begin(), conc.end(), doseresponse_conc);
-    std::copy(data.begin(), data.end(), doseresponse_data);
-    return int(conc.size());
+    return points;
 }
 
-int FxnAnalyzeDR(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_RIGHT_CLICK)
-        return helpPopup("Plots dose-response using ascii file of 3 comma delimited columns:\nstart, stop (integers, "
-                         "#pts) for calculating response amplitude and the corresponding concentration (real, "
-                         "M).\nCircles are data and line is fit (simplex).");
-    if (event != ui::EVENT_COMMIT) return 0;
-    const int an = panelHandleAn;
+int readDoseResponseTemplate(const std::string& path) {
+    const std::optional<DoseResponsePoints> points = readDoseResponseTemplateAside(path);
+    if (!points) return -1;
+    std::copy(points->conc.begin(), points->conc.end(), doseresponse_conc);
+    std::copy(points->data.begin(), points->data.end(), doseresponse_data);
+    return int(points->conc.size());
+}
+
+namespace {
+
+// What the template analysis computed aside: the points measured and the
+// Hill fit of them in an image of their globals, the readouts that show
+// them, and the fit's verdict (no fit when there was no point to fit).
+struct TemplateAnalysis {
+    StateImage results;
+    HeldReadouts readouts;
+    FitDoubts doubts;
+    bool fitted = false;
+};
+
+// The globals the template analysis writes.
+StateImage templateResults() {
+    StateImage im;
+    im.add(doseresponse_conc);
+    im.add(doseresponse_data);
+    im.add(doseresponse_num);
+    im.add(lastdoseresponse_conc);
+    im.add(lastdoseresponse_data);
+    im.add(lastdoseresponse_num);
+    im.add(fit_doseresponse_data);
+    for (double* v : {&DR_EC50, &DR_Hill_Slope, &DR_Maximum, &DR_Minimum, &DR_num}) im.add(*v);
+    im.add(DR_hiloparameter);
+    im.add(hiloparameter);
+    im.add(FITLIMITS);
+    im.add(expmodel);
+    im.add(fitsumofsquares);
+    im.add(sumsquarestot);
+    im.add(goodnessoffit);
+    im.add(numfitpts);
+    im.add(numeval);
+    return im;
+}
+
+// The points of the template in place of the curve, which becomes the
+// previous one, and their Hill fit under the Hill limits (the fit context
+// and the limits switch as they were after it).
+bool fitTemplatePoints(const DoseResponsePoints& points, TemplateAnalysis& a) {
     lastdoseresponse_num = doseresponse_num;
     const int keep = std::clamp(doseresponse_num + 1, 0, POINTS);
     std::copy(doseresponse_conc, doseresponse_conc + keep, lastdoseresponse_conc);
     std::copy(doseresponse_data, doseresponse_data + keep, lastdoseresponse_data);
-
-    int n = readDoseResponseTemplate(doseResponseTemplateName());
-    if (n < 0) {
-        std::string path;
-        if (ui::fileSelectPopup("", "*.tmp", "*.tmp", "Read Dose Response Analysis Template", ui::FILE_OPEN, path) ==
-            ui::FILE_CANCELLED)
-            return 0;
-        n = readDoseResponseTemplate(path);
-        if (n < 0) return 0;
-    }
-    doseresponse_num = n;
-    ui::deleteGraphPlot(an, ANALYSIS_DRGRAPH, -1);
-    plotPoints(an, ANALYSIS_DRGRAPH, doseresponse_conc, doseresponse_data, n, LIGHT_GREY);
+    std::copy(points.conc.begin(), points.conc.end(), doseresponse_conc);
+    std::copy(points.data.begin(), points.data.end(), doseresponse_data);
+    doseresponse_num = int(points.conc.size());
 
     const int savedLimits = FITLIMITS, savedModel = expmodel;
     FITLIMITS = 1;
@@ -313,31 +346,82 @@ int FxnAnalyzeDR(int, int, int event, void*, int, int) {
     copyLimitsToEngine();
     DR_num = doseresponse_num;
     CurveFit fit;
-    const int loaded = DRloadfitarray(fit);
+    a.fitted = DRloadfitarray(fit) >= 0;
+    if (a.fitted) {
+        const int result = hillRuns(fit, numrestarts + 1);
+        // Judged as the dose-response panel's fit is, under the Hill limits
+        // in force: the Result box shows 1 only without doubts, and red
+        // while in doubt.
+        a.doubts = curveFitDoubts(fit, result, DR_hiloparameter);
+        showFitResultCode(result, &a.doubts);
+        std::copy(fitarray[2], fitarray[2] + std::clamp(numfitpts, 0, POINTS), fit_doseresponse_data);
+    }
+    FITLIMITS = savedLimits;
+    expmodel = savedModel;
+    return true;
+}
+
+std::optional<TemplateAnalysis> analyseTemplateAside() {
+    std::optional<DoseResponsePoints> points = readDoseResponseTemplateAside(doseResponseTemplateName());
+    if (!points) {
+        std::string path;
+        if (ui::fileSelectPopup("", "*.tmp", "*.tmp", "Read Dose Response Analysis Template", ui::FILE_OPEN, path) ==
+            ui::FILE_CANCELLED)
+            return std::nullopt;
+        points = readDoseResponseTemplateAside(path);
+        if (!points) return std::nullopt;
+    }
+    TemplateAnalysis a;
+    ReadoutsHeld held(a.readouts);
+    std::optional<StateImage> results =
+        computedAside(templateResults(), [&] { return fitTemplatePoints(*points, a); });
+    if (!results) return std::nullopt;
+    a.results = std::move(*results);
+    return a;
+}
+
+void showTemplateAnalysis(const TemplateAnalysis& a) {
+    const int an = panelHandleAn;
+    ui::deleteGraphPlot(an, ANALYSIS_DRGRAPH, -1);
+    plotPoints(an, ANALYSIS_DRGRAPH, doseresponse_conc, doseresponse_data, doseresponse_num, LIGHT_GREY);
     ui::setCtrlVal(an, ANALYSIS_DRMAX, DR_Maximum);
     ui::setCtrlVal(an, ANALYSIS_DREC50, DR_EC50);
     ui::setCtrlVal(an, ANALYSIS_DRHILL, DR_Hill_Slope);
-    if (loaded < 0) {
-        FITLIMITS = savedLimits;
-        expmodel = savedModel;
-        return 0;
-    }
-    const int result = hillRuns(fit, numrestarts + 1);
-    // Judged as the dose-response panel's fit is, under the Hill limits in
-    // force: the Result box shows 1 only without doubts, and red while in
-    // doubt.
-    const FitDoubts doubts = curveFitDoubts(fit, result, DR_hiloparameter);
-    showFitResultCode(result, &doubts);
-    FITLIMITS = savedLimits;
-    expmodel = savedModel;
-
+    if (!a.fitted) return;
+    a.readouts.show();
     ui::setGraphCursor(an, ANALYSIS_DRGRAPH, 1, DR_EC50, DR_Maximum / 2.0);
     ui::setCtrlVal(an, ANALYSIS_DRXREADOUT, DR_EC50);
     ui::setCtrlVal(an, ANALYSIS_DRYREADOUT, DR_Maximum / 2.0);
-    std::copy(fitarray[2], fitarray[2] + std::clamp(numfitpts, 0, POINTS), fit_doseresponse_data);
     plotCurve(an, ANALYSIS_DRGRAPH, doseresponse_conc, fit_doseresponse_data, std::clamp(numfitpts, 0, POINTS),
               LIGHT_GREY);
-    warnFitDoubts(doubts, HILL_CODE);
+}
+
+}  // namespace
+
+// The template read (the one of the stimulus file's name, or one chosen),
+// its responses measured on the trace and fitted, all aside, and taken in
+// one step.
+int FxnAnalyzeDR(int, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK)
+        return helpPopup("Plots dose-response using ascii file of 3 comma delimited columns:\nstart, stop (integers, "
+                         "#pts) for calculating response amplitude and the corresponding concentration (real, "
+                         "M).\nCircles are data and line is fit (simplex).");
+    if (event != ui::EVENT_COMMIT) return 0;
+    FitDoubts doubts;
+    bool fitted = false;
+    auto words = [](MemoryEnd end) {
+        return wholeCommandWords(end, "analyse", "analysed", "the dose-response template",
+                                 "the dose-response points and their fit are as they were");
+    };
+    const bool taken = runCommand(analyseTemplateAside,
+                                  [&](TemplateAnalysis& a) noexcept {
+                                      a.results.put();
+                                      std::swap(doubts, a.doubts);
+                                      fitted = a.fitted;
+                                  },
+                                  showTemplateAnalysis, words);
+    // Why the fit is in doubt, said once.
+    if (taken && fitted) runAfterCommand([&] { warnFitDoubts(doubts, HILL_CODE); }, words);
     return 0;
 }
 UI_CALLBACK(FxnAnalyzeDR);

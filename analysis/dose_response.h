@@ -3,7 +3,9 @@
 // analysis of the analysis panel (responses measured on the current trace).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ivale {
 
@@ -22,6 +24,12 @@ void ShowDRPanel();
 // cannot be opened or holds a line too long (said; the points stay as they
 // were).
 int readDoseResponseTemplate(const std::string& path);
+// The same read aside: the points (nothing for a file that cannot be
+// opened or holds a line too long, said).
+struct DoseResponsePoints {
+    std::vector<float> conc, data;
+};
+std::optional<DoseResponsePoints> readDoseResponseTemplateAside(const std::string& path);
 // Name of the template that goes with the current stimulus file.
 std::string doseResponseTemplateName();
 

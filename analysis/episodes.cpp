@@ -43,11 +43,12 @@ void readEpisode(int episode) {
     if (episode < 1) episode = numepisodes;
     if (episode > numepisodes) episode = 1;
     // A failed read leaves the episode shown before, corrected once.
-    if (!loadEpisode(episode)) return;
-    if (std::strcmp(currentpanel, "WV") == 0)
-        SetupWaveAnalysisPanel();
-    else
-        SetupAnalysisPanel();
+    loadEpisode(episode, [] {
+        if (std::strcmp(currentpanel, "WV") == 0)
+            SetupWaveAnalysisPanel();
+        else
+            SetupAnalysisPanel();
+    });
 }
 
 int FxnLastSection(int panel, int, int event, void*, int, int) {

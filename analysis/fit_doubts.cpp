@@ -30,11 +30,14 @@ bool worseThanTheMean(const FitPoints& points, double sumOfSquares) {
 
 // The fit's objective with no limit applied, at the point the search ended
 // at with parameter p set to `value`; what the fit keeps outside its problem
-// (the waveform fit's traces and model) is put back afterwards.
+// (the waveform fit's traces and model) is put back by putFitBack.
 class LimitProbe {
 public:
     LimitProbe(const FitProblem& problem, const std::vector<double>& best) : problem_(problem), best_(best) {}
-    ~LimitProbe() {
+    // The fit as it was before the probes (its model scored again, which may
+    // run out of memory: that ends the fit, whose command then leaves
+    // everything as it was before it).
+    void putFitBack() const {
         if (problem_.putFitBack) problem_.putFitBack();
     }
     LimitProbe(const LimitProbe&) = delete;
@@ -112,6 +115,7 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitResult
             const bool upper = nearerUpper(p, lo, hi);
             if (heldByLimit(probe, problem, best, p, upper ? hi : lo, hi - lo, upper)) hold(p, upper);
         }
+        probe.putFitBack();
     }
     // Where the check holds: the rows it found a limit holding, and a row
     // it found the data leave undetermined that ended on a limit (within a

@@ -3,6 +3,8 @@
 // is not loaded, so the numerics run the same with or without it.
 #pragma once
 
+#include <vector>
+
 #include "analysis/fit_doubts.h"
 
 namespace ivale {
@@ -23,6 +25,33 @@ void showNumFitPoints();              // the fit-points box after a reduction
 // kept with the fit values: a redraw of the panel (zoom, refresh, a cursor
 // moved, another fit model) shows it again beside them.
 void showFitResultCode(int result, const FitDoubts* doubts = nullptr);
+// The readouts an analysis shows, held while it computes aside and shown
+// once its result was taken.
+struct HeldReadouts {
+    struct Readout {
+        int control;
+        double value;
+        bool whole;   // an int readout
+    };
+    std::vector<Readout> values;
+    bool fitWasShown = false;
+    bool resultCodeShown = false;
+    int resultCode = 0;
+    bool withDoubts = false;
+    FitDoubts doubts;
+    void show() const;
+};
+// While one lives, the readouts go into `into`, not onto the panel.
+class ReadoutsHeld {
+public:
+    explicit ReadoutsHeld(HeldReadouts& into);
+    ~ReadoutsHeld();
+    ReadoutsHeld(const ReadoutsHeld&) = delete;
+    ReadoutsHeld& operator=(const ReadoutsHeld&) = delete;
+
+private:
+    HeldReadouts* before_;
+};
 // The kept result code shown again.
 void showKeptFitResultCode();
 // The fit's readouts (amplitudes, time constants, offset, SS per point,

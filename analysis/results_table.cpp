@@ -110,6 +110,11 @@ bool UpdateTable(int row) {
 }
 
 void ClearTable() {
+    itableposition = 1;
+    showTableCleared();
+}
+
+void showTableCleared() {
     if (panelHandleAn <= 0) return;
     const int an = panelHandleAn;
     ui::setTableCellRangeAttribute(an, ANALYSIS_RESULTSHEADER, {1, 1, 1, COLUMNS}, ui::ATTR_CELL_FRAME_COLOR,
@@ -126,7 +131,6 @@ void ClearTable() {
             ui::setTableCellVal(an, table(), {row, 3}, 1);
         }
     }
-    itableposition = 1;
     ui::setCtrlAttribute(an, table(), ui::ATTR_VERT_SCROLL_OFFSET, 0);
 }
 

@@ -15,6 +15,8 @@ bool UpdateTable(int row);
 // Empties every row (row numbers in column 1, episode 1, measures 0) and
 // makes row 1 the next row.
 void ClearTable();
+// The table shown empty, the next row left as it is.
+void showTableCleared();
 
 // The data-file name as the table shows it: the part of datafilename after
 // its last backslash or slash (empty when it has neither).

@@ -37,6 +37,7 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "shared/whole_command.h"
+#include "core/data_file_read.h"
 #include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
 
@@ -69,10 +70,10 @@ void OpenParameterFile(int, int, void*, int) { chooseAndReadParameterFile(); }
 UI_MENU_CALLBACK(OpenParameterFile);
 
 void SaveParameters(int, int, void*, int) {
-    std::string path;
-    const std::string proposed = parameterFileProposal();
-    if (chooseFile(proposed.c_str(), "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path))
-        saveParameterFileAs(path);
+    saveParameterFileCommand([](std::string& path) {
+        const std::string proposed = parameterFileProposal();
+        return chooseFile(proposed.c_str(), "*.mod", "*.mod", "Save Parameters", ui::FILE_SAVE, path);
+    });
 }
 UI_MENU_CALLBACK(SaveParameters);
 
@@ -92,18 +93,12 @@ void showStimulusFileRead() {
 
 void OpenStimulus(int, int, void*, int) {
     // The file's protocol, mode 4 and the file's name, is the one in place
-    // (binarystimread commits it) and shown with the rest.
-    std::string path;
-    try {
-        if (!chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path)) return;
-    } catch (const std::bad_alloc&) {
-        ui::memoryMessage("! Error", [] {
-            return wholeCommandWords(MemoryEnd::NotDone, "read", "read", "a stimulus file",
-                                     "the stimulus, the sample interval and the number of points are as they were");
-        });
-        return;
-    }
-    binarystimread(path, showStimulusFileRead);
+    // and shown with the rest.
+    readStimulusFileCommand(
+        [](std::string& path) {
+            return chooseFile(nullptr, "*.stm", "*.stm", "Read Stimulus Profile", ui::FILE_OPEN, path);
+        },
+        showStimulusFileRead);
 }
 UI_MENU_CALLBACK(OpenStimulus);
 
@@ -113,49 +108,6 @@ void SaveStimulus(int, int, void*, int) {
 UI_MENU_CALLBACK(SaveStimulus);
 
 // ---------------------------------------------------------------- data files
-
-namespace {
-
-// Reads episode 1 of the data file at path into the trace (corrected at once
-// when AUTORSCM is set); the file's name becomes the data file's and the
-// episode 1 only then. A file that does not open ends the command at once:
-// nothing is refreshed.
-enum class DataRead { Read, NotRead, Unopened };
-DataRead readDataFileAt(const std::string& path) {
-    TraceRead t;
-    const ReadResult r =
-        readDataTrace(path, 1, MAXDATAPTS, "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?", t);
-    if (!showReadResult(r)) return r.ioErrorCode == 100 ? DataRead::Unopened : DataRead::NotRead;
-    takeDataFile(path);
-    currentsection = 1;
-    takeRecordedTrace(t);
-    applyAutomaticCorrection();
-    return DataRead::Read;
-}
-
-void refreshAfterDataRead();
-
-}  // namespace
-
-void ReadBinary() {
-    if (refusedForAutosave()) return;
-    char chosen[PATH_BUFFER_SIZE] = {};
-    if (chooseFileInto(chosen, "*.abf", "*.dat;*.atf;*.asc;*.abf;*.ave", "Read ASCII, ABF, ATF, or KDW Data File") &&
-        readDataFileAt(chosen) == DataRead::Unopened)
-        return;
-    refreshAfterDataRead();
-}
-
-bool readDataFile(const std::string& path) {
-    READANDPARSE = 0;
-    if (refusedForAutosave()) return false;
-    char checked[PATH_BUFFER_SIZE] = {};
-    if (!storePathOrComplain(checked, PATH_BUFFER_SIZE, path)) return false;
-    const DataRead result = readDataFileAt(path);
-    if (result == DataRead::Unopened) return false;
-    refreshAfterDataRead();
-    return result == DataRead::Read;
-}
 
 namespace {
 
@@ -176,7 +128,56 @@ void refreshAfterDataRead() {
     showReadFileBoxes();
 }
 
+// Reads episode 1 of the data file `choose` gives (false: none chosen) into
+// the trace (corrected at once when AUTORSCM is set); the file's name
+// becomes the data file's and the episode 1 only then. A file that does not
+// open ends the command at once: nothing is refreshed.
+enum class DataRead { Read, NotRead, Unopened };
+template <class Choose>
+DataRead readDataFileCommand(Choose&& choose) {
+    std::string path;
+    bool unopened = false;
+    const bool read = runCommand(
+        [&]() -> std::optional<RecordingAside> {
+            if (!choose(path)) return std::nullopt;
+            return readRecordingAside(path, 1, &unopened);
+        },
+        [](const RecordingAside& r) noexcept { placeRecording(r, 1); },
+        [](const RecordingAside& r) {
+            showRecording(r);
+            refreshAfterDataRead();
+        },
+        [&path](MemoryEnd end) { return recordingWords(end, path); });
+    return read ? DataRead::Read : unopened ? DataRead::Unopened : DataRead::NotRead;
+}
+
 }  // namespace
+
+void ReadBinary() {
+    if (refusedForAutosave()) return;
+    const DataRead r = readDataFileCommand([](std::string& path) {
+        char chosen[PATH_BUFFER_SIZE] = {};
+        if (!chooseFileInto(chosen, "*.abf", "*.dat;*.atf;*.asc;*.abf;*.ave", "Read ASCII, ABF, ATF, or KDW Data File"))
+            return false;
+        path = chosen;
+        return true;
+    });
+    // A cancelled dialog or a refused file still shows the panels afresh.
+    if (r == DataRead::NotRead) refreshAfterDataRead();
+}
+
+bool readDataFile(const std::string& path) {
+    READANDPARSE = 0;
+    if (refusedForAutosave()) return false;
+    char checked[PATH_BUFFER_SIZE] = {};
+    if (!storePathOrComplain(checked, PATH_BUFFER_SIZE, path)) return false;
+    const DataRead r = readDataFileCommand([&path](std::string& chosen) {
+        chosen = path;
+        return true;
+    });
+    if (r == DataRead::NotRead) refreshAfterDataRead();
+    return r == DataRead::Read;
+}
 
 void ReadBinaryData(int, int, void*, int) {
     READANDPARSE = 0;
@@ -223,24 +224,48 @@ int FxnWaveRead(int, int, int event, void*, int, int) {
 }
 UI_CALLBACK(FxnWaveRead);
 
-void ReadAsciiData(int, int, void*, int) {
-    if (refusedForAutosave()) return;
-    char chosen[PATH_BUFFER_SIZE] = {};
-    if (chooseFileInto(chosen, "*.asc;*.ATF;*.ave;*.nrm", "*.asc", "Read ASCII Data File")) {
-        TraceRead t;
-        if (!showReadResult(readTextTrace(chosen, MAXDATAPTS, t))) return;
-        takeDataFile(chosen);
-        // The trace is the file's now (the flags name what the graphs show);
-        // the automatic correction is not applied here.
-        takeRecordedTrace(t);
-        // The main graph shows the trace read, whatever panel is in view.
-        if (!panelInView("VR")) Update_Graph_Panels();
-    }
+namespace {
+
+// The panel in view after a text read.
+void refreshAfterTextRead() {
     if (panelInView("MN")) SetupModel();
     else if (panelInView("AN")) SetupAnalysisPanel();
     else if (panelInView("RC")) SetupRCPanel();
     else if (panelInView("VR")) Update_Graph_Panels();
     showTraceAxes();
+}
+
+}  // namespace
+
+void ReadAsciiData(int, int, void*, int) {
+    if (refusedForAutosave()) return;
+    std::string path;
+    const bool read = runCommand(
+        [&]() -> std::optional<RecordingAside> {
+            char chosen[PATH_BUFFER_SIZE] = {};
+            if (!chooseFileInto(chosen, "*.asc;*.ATF;*.ave;*.nrm", "*.asc", "Read ASCII Data File"))
+                return std::nullopt;
+            path = chosen;
+            RecordingAside r{path, {}, {}};
+            r.result = readTextTrace(path, MAXDATAPTS, r.trace);
+            if (!showReadResult(r.result)) return std::nullopt;
+            return r;
+        },
+        // The trace is the file's now (the flags name what the graphs show);
+        // the automatic correction is not applied here.
+        [](const RecordingAside& r) noexcept {
+            placeDataFile(r.path);
+            placeRecordedTrace(r.trace);
+        },
+        [](const RecordingAside& r) {
+            showDataFile();
+            showRecordedTrace(r.trace);
+            // The main graph shows the trace read, whatever panel is in view.
+            if (!panelInView("VR")) Update_Graph_Panels();
+            refreshAfterTextRead();
+        },
+        [&path](MemoryEnd end) { return recordingWords(end, path); });
+    if (!read) refreshAfterTextRead();
 }
 UI_MENU_CALLBACK(ReadAsciiData);
 
@@ -266,25 +291,33 @@ std::string chooseTraceFile(const char* spec, const char* types, const char* tit
 // only when it was written: one episode holding the trace, of the kind
 // written, so that episode navigation reads back what was saved rather than
 // an episode the file no longer holds.
-void saveTraceAs(const std::string& path, const FileCommand& writer, int dataType) {
-    if (path.empty() || !runDataFileCommand(path, writer)) return;
-    DATATYPE = dataType;
-    currentsection = 1;
-    takeEpisodeCount(1);
+void saveTraceAs(const char* spec, const char* types, const char* title, const FileCommand& writer, int dataType) {
+    runWholeFileCommand(
+        [&](std::string& path) {
+            path = chooseTraceFile(spec, types, title);
+            return !path.empty();
+        },
+        PATH_BUFFER_SIZE, writer,
+        [dataType](const std::string& path) {
+            placeDataFile(path);
+            DATATYPE = dataType;
+            currentsection = 1;
+        },
+        showDataFile);
 }
 
 }  // namespace
 
 void SaveAsciiData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    saveTraceAs(chooseTraceFile("*.asc", "*.asc; *.atf", "Save ASCII Data File"),
+    saveTraceAs("*.asc", "*.asc; *.atf", "Save ASCII Data File",
                 [](const std::string& path) { return asciidatawrite(path.c_str()); }, 1);
 }
 UI_MENU_CALLBACK(SaveAsciiData);
 
 void SaveBinaryData(int, int, void*, int) {
     if (refusedForAutosave()) return;
-    saveTraceAs(chooseTraceFile("*.abf", "*.abf", "Save Data as Binary File"), writeTraceAsAbf, 0);
+    saveTraceAs("*.abf", "*.abf", "Save Data as Binary File", writeTraceAsAbf, 0);
 }
 UI_MENU_CALLBACK(SaveBinaryData);
 

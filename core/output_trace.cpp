@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_panel.h"
@@ -238,9 +239,9 @@ void newRunOccupancies() {
     lastRun.voltage.clear();
 }
 
-MadeRun madeRun() { return lastRun; }
+MadeRunKept::MadeRunKept() : run_(lastRun) {}
 
-void putBackMadeRun(const MadeRun& run) { lastRun = run; }
+MadeRunKept::~MadeRunKept() { lastRun = std::move(run_); }
 
 void rebuildLastRun() {
     if (!lastRun.made) {

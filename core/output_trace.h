@@ -21,10 +21,20 @@ struct MadeRun {
     int rk5Data = 0;
     std::vector<float> voltage;
 };
-// A copy of it, and the copy put back, for work that runs the model for
-// itself (a waveform fit's trials) and leaves the user's run as it was.
-MadeRun madeRun();
-void putBackMadeRun(const MadeRun& run);
+// The run Refresh builds from, kept while this lives and put back as it was
+// when it ends, on every way out: for work that runs the model for itself
+// (a waveform fit's trials) and leaves the user's run as it was. Keeping it
+// asks for memory; putting it back asks for none.
+class MadeRunKept {
+public:
+    MadeRunKept();
+    ~MadeRunKept();
+    MadeRunKept(const MadeRunKept&) = delete;
+    MadeRunKept& operator=(const MadeRunKept&) = delete;
+
+private:
+    MadeRun run_;
+};
 
 // Factor that turns the occupancy of state s at sample t into the output
 // unit i_pApS (channels, pS, pA or probability).

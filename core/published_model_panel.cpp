@@ -66,25 +66,34 @@ bool currentModelMayGo(const std::string& replacement) {
 // asking when the model shown would be lost.
 void loadPublishedModel(int code) {
     if (code <= 0) return;   // a family heading
-
-    // The file is checked first, and becomes the current parameter file only
-    // once it was read: a refused entry changes nothing (not even the name).
-    std::string replacement = std::filesystem::path(cfgfilename).filename().string();
-    // A code without an entry reads the current parameter file again (and
-    // with none there is nothing to read).
-    std::string path = cfgfilename;
-    if (const PublishedModel* model = findPublishedModel(code)) {
-        path = modelFilePath(*model);
-        if (path.empty()) return;
-        replacement = model->file;
-    } else if (path.empty()) {
-        refuse("No model file belongs to list entry " + std::to_string(code) + ".");
-        return;
-    }
-    if (!currentModelMayGo(replacement)) return;
-    if (!readParameterFileAt(path)) return;
-    SetupStimulusModel();
-    ui::hidePanel(panelHandlePubMod);
+    std::string path;
+    runCommand(
+        [&]() -> std::optional<ParameterFileAside> {
+            // The file is checked first, and becomes the current parameter
+            // file only once it was read: a refused entry changes nothing
+            // (not even the name).
+            std::string replacement = std::filesystem::path(cfgfilename).filename().string();
+            // A code without an entry reads the current parameter file again
+            // (and with none there is nothing to read).
+            path = cfgfilename;
+            if (const PublishedModel* model = findPublishedModel(code)) {
+                path = modelFilePath(*model);
+                if (path.empty()) return std::nullopt;
+                replacement = model->file;
+            } else if (path.empty()) {
+                refuse("No model file belongs to list entry " + std::to_string(code) + ".");
+                return std::nullopt;
+            }
+            if (!currentModelMayGo(replacement)) return std::nullopt;
+            return readParameterFileAside(path, true);
+        },
+        takeParameterFile,
+        [](const ParameterFileAside& file) {
+            showParameterFile(file);
+            SetupStimulusModel();
+            ui::hidePanel(panelHandlePubMod);
+        },
+        [&path](MemoryEnd end) { return parameterReadWords(end, path); });
 }
 
 bool panelShown(int panel) {

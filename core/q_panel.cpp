@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "shared/panel_hooks.h"
 #include "shared/run_stimulus.h"
 #include "shared/shared_state.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 
@@ -127,36 +130,99 @@ void showSolvedSample(int t) {
     ui::setCtrlVal(panelHandleQ, QMATRIX_SAMPLE, t);
 }
 
+// A solve of the working set built aside: the solution, or why it was
+// refused, and the status bits.
+struct QSolved {
+    QSolution solution;
+    std::string refusal;   // why nothing was solved
+    int status = 0;
+};
+
 // Solves the working set of the active form, as the globals hold it, at
-// sample t of the stimulus a run would use; lists the results when `list`.
-int solveWorkingSet(bool list, int t) {
+// sample t of the stimulus a run would use.
+QSolved solveAside(int t) {
+    QSolved q;
     int from = 0, to = 0;
     double tiny = 0.0;
     if (!ratesHeldInWorkingSet(from, to, tiny)) {
-        const std::string why = rateTooSmallMessage(from, to, tiny);
-        if (list) listRefusal(why);
-        ui::messagePopup("! Error", why);
-        return SOLVEQ_RATE_TOO_SMALL;
+        q.refusal = rateTooSmallMessage(from, to, tiny);
+        q.status = SOLVEQ_RATE_TOO_SMALL;
+        return q;
     }
     loadWorkingSet();
-    QSolution& s = lastSolution();
+    QSolution& s = q.solution;
     s = solveQMatrix(workingRateSet(), runStimulus(), t, i_ModelInterface == 1 ? iSonoff : nullptr);
     if (s.rateNotFinite()) {
-        const std::string why = rateNotFiniteMessage(s.rateFrom, s.rateTo);
-        if (list) listRefusal(why);
-        ui::messagePopup("! Error", why);
-        return SOLVEQ_RATE_NOT_FINITE;
+        q.refusal = rateNotFiniteMessage(s.rateFrom, s.rateTo);
+        q.status = SOLVEQ_RATE_NOT_FINITE;
+        return q;
     }
+    if (!s.unique()) q.status |= SOLVEQ_NOT_UNIQUE;
+    else if (!s.rateMatrix()) q.status |= SOLVEQ_NOT_RATE_MATRIX;
+    if (s.eigenvaluesMissing > 0) q.status |= SOLVEQ_EIGENVALUES_MISSING;
+    return q;
+}
+
+// A solution taken: the states that take part and the equilibrium.
+void takeSolved(QSolved& q) noexcept {
+    if (!q.refusal.empty()) return;
+    std::swap(lastSolution(), q.solution);
+    const QSolution& s = lastSolution();
     for (int i = 1; i <= NUM_STATES; ++i) TkiSonoff[i] = s.takesPart[i];
     for (int i = 0; i <= NUM_STATES; ++i) q_probabilities[i] = s.probabilities[i];
+}
+
+// What was solved (listed when `list`), or why not.
+void showSolved(const QSolved& q, bool list) {
+    if (!q.refusal.empty()) {
+        if (list) listRefusal(q.refusal);
+        ui::messagePopup("! Error", q.refusal);
+        return;
+    }
+    const QSolution& s = lastSolution();
     // A model without a rate has no Q matrix to list: the panel says so.
     if (list && s.n == 0) listRefusal("No states connected: no rate above 0 joins two states of the model.");
     else if (list) listSolution(s);
-    int status = 0;
-    if (!s.unique()) status |= SOLVEQ_NOT_UNIQUE;
-    else if (!s.rateMatrix()) status |= SOLVEQ_NOT_RATE_MATRIX;
-    if (s.eigenvaluesMissing > 0) status |= SOLVEQ_EIGENVALUES_MISSING;
-    return status;
+}
+
+int solveWorkingSet(bool list, int t) {
+    QSolved q = solveAside(t);
+    takeSolved(q);
+    showSolved(q, list);
+    return q.status;
+}
+
+// The model read from its panels (unless a fit runs) and the stimulus a run
+// would have, for a solve.
+void prepareSolve() {
+    if (WAVEFORMFITTING) return;
+    if (i_ModelInterface == 1) {
+        GetKValues();
+        GetModValues();
+    } else {
+        GetTableKValues();
+    }
+    prepareRunStimulus();   // the stimulus at time t as a run would have it
+}
+
+// The Q panel's command: the solve at sample t, listed on the panel shown.
+void solveOnThePanel(int t) {
+    runCommand(
+        [t]() -> std::optional<QSolved> {
+            prepareSolve();
+            return solveAside(t);
+        },
+        takeSolved,
+        [t](const QSolved& q) {
+            showSolvedSample(t);
+            ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 1);
+            ui::displayPanel(panelHandleQ);
+            showSolved(q, true);
+        },
+        [](MemoryEnd end) {
+            return wholeCommandWords(end, "solve", "solved", "the Q matrix",
+                                     "the panel, the start occupancies it offers and the states in use are as they were");
+        });
 }
 
 }  // namespace
@@ -176,15 +242,7 @@ int SolveQ(int show, int t) {
     // A silent solve (a run's equilibrium start) leaves the time and sample
     // of a shown panel with the results listed for them.
     if (show != 0 || !qPanelShown()) showSolvedSample(t);
-    if (!WAVEFORMFITTING) {
-        if (i_ModelInterface == 1) {
-            GetKValues();
-            GetModValues();
-        } else {
-            GetTableKValues();
-        }
-        prepareRunStimulus();   // the stimulus at time t as a run would have it
-    }
+    prepareSolve();
     if (show) {
         ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 1);
         ui::displayPanel(panelHandleQ);
@@ -232,7 +290,7 @@ int qSampleOfTime(double timeMs) {
 }
 
 int FxnQMatrix(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) SolveQ(1, 1);
+    if (event == ui::EVENT_COMMIT) solveOnThePanel(1);
     if (event == ui::EVENT_RIGHT_CLICK)
         ui::messagePopup("? Help",
                          "Solve the Q matrix for all eigen vectors in the absence of any stimulation\nin order to "
@@ -242,7 +300,7 @@ int FxnQMatrix(int, int, int event, void*, int, int) {
 UI_CALLBACK(FxnQMatrix);
 
 int FxnRecalculateQ(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) SolveQ(1, qSampleShown());
+    if (event == ui::EVENT_COMMIT) solveOnThePanel(std::clamp(qSampleShown(), 0, MAXDATAPTS - 1));
     if (event == ui::EVENT_RIGHT_CLICK)
         ui::messagePopup("? Help",
                          "Recalculate equilibrium probabilities determined from q-matrix using the time entered "

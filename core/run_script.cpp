@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "analysis/analysis_panel.h"
@@ -57,6 +58,8 @@ void setDoseResponseFitStart(int p) {
 }
 
 // Runs one protocol of a script: reads it, simulates, measures, stores point i.
+// A run that did not end whole (stopped, failed, or ended by memory, which
+// it said) gives no point.
 void runScriptProtocol(int i, int profile, const std::string& stimFile) {
     if (stimFile.size() >= std::size_t(PATH_BUFFER_SIZE)) {
         ui::messagePopup("! File error",
@@ -68,7 +71,7 @@ void runScriptProtocol(int i, int profile, const std::string& stimFile) {
     // another one, and its response is no point of this file.
     if (!binarystimread(stimFile)) return;
     fourstate(ul_length);
-    if (runStopped()) return;   // a stopped run is no response
+    if (runStopped() || !lastRunComplete) return;   // no response
     GetAnValues();
     AnalyzeEvent();
     doseresponse_data[i] = fpeak - baseline;
@@ -80,7 +83,17 @@ void runScriptProtocol(int i, int profile, const std::string& stimFile) {
 
 int runStimScript(const std::string& scriptPath) {
     StimScript script;
-    switch (readStimScript(scriptPath, script)) {
+    ScriptRead read = ScriptRead::Ok;
+    try {
+        read = readStimScript(scriptPath, script);
+    } catch (const std::bad_alloc&) {
+        ui::memoryMessage("! Error", [&] {
+            return "Not enough memory to read the script " + scriptPath +
+                   ": it was not run; the dose-response points and the settings are as they were.";
+        });
+        return -1;
+    }
+    switch (read) {
     case ScriptRead::CannotOpen:
         io_error(100, scriptPath, openFailureReason(scriptPath));
         return -1;
@@ -98,15 +111,36 @@ int runStimScript(const std::string& scriptPath) {
         doseresponse_data[i] = 0.0f;
     }
     const int n = static_cast<int>(script.stimFiles.size());
-    {
-        // The whole list is one piece of long work: Stop ends the protocol
-        // running and the script with it; the points measured before stay.
-        RunWork work(StopToggle::Main);
-        for (int i = 0; i < n && !runStopped(); ++i) runScriptProtocol(i, script.profile, script.stimFiles[i]);
+    int i = 0;
+    try {
+        {
+            // The whole list is one piece of long work: Stop ends the
+            // protocol running and the script with it; the points measured
+            // before stay.
+            RunWork work(StopToggle::Main);
+            for (; i < n && !runStopped(); ++i) runScriptProtocol(i, script.profile, script.stimFiles[i]);
+        }
+        setDoseResponseFitStart(lastDoseResponsePoint());
+        FITLIMITS = 1;
+        ShowDRPanel();
+    } catch (const std::bad_alloc&) {
+        // Memory ran out measuring a protocol: the script ends there, with
+        // the points it measured before; or showing them, all measured.
+        const bool measured = i >= n;
+        if (!measured) doseresponse_data[i] = doseresponse_conc[i] = 0.0f;
+        setDoseResponseFitStart(lastDoseResponsePoint());
+        FITLIMITS = 1;
+        ui::memoryMessage("! Error", [&] {
+            if (measured)
+                return "Memory ran short while the dose-response points of the script " + scriptPath +
+                       " were shown: every protocol was run and measured, but the dose-response panel may still "
+                       "show points from before. Save your work.";
+            return "Not enough memory to run the script " + scriptPath + " to its end: it ended at protocol " +
+                   std::to_string(i + 1) + " of " + std::to_string(n) + " (" + script.stimFiles[std::size_t(i)] +
+                   "), which gave no dose-response point; the points of the protocols before it are kept. Save "
+                   "your work.";
+        });
     }
-    setDoseResponseFitStart(lastDoseResponsePoint());
-    FITLIMITS = 1;
-    ShowDRPanel();
     return n;
 }
 

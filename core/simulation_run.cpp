@@ -442,6 +442,26 @@ void simulate(int numberOfSamples) {
     // the step was built.
     if (!WAVEFORMFITTING) prepareRunStimulus();
 
+    if (!WAVEFORMFITTING) {
+        if (i_ModelInterface == 1)
+            GetKValues();
+        else
+            GetTableKValues();
+        // A rate the working matrix cannot hold would count as 0 without a
+        // word ("No states connected." for a model of such rates): refused,
+        // named, before anything changed.
+        int from = 0, to = 0;
+        double tiny = 0.0;
+        if (!ratesHeldInWorkingSet(from, to, tiny)) {
+            ui::messagePopup("! Error", rateTooSmallMessage(from, to, tiny));
+            return;
+        }
+        // A rate below 0 has no meaning for a channel: refused, named.
+        if (!noRateBelowZero(from, to, tiny)) {
+            ui::messagePopup("! Error", rateNegativeMessage(from, to, tiny));
+            return;
+        }
+    }
     // Start from the equilibrium of the Q matrix when asked.
     if (WAVEFORMFITTING ? WAVEEQUILPROB != 0 : CALCEQUILPROB != 0) {
         const int solved = SolveQ(0, 1);
@@ -463,21 +483,6 @@ void simulate(int numberOfSamples) {
                                                   "occupancies as set.");
         } else {
             for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = q_probabilities[s];
-        }
-    }
-    if (!WAVEFORMFITTING) {
-        if (i_ModelInterface == 1)
-            GetKValues();
-        else
-            GetTableKValues();
-        // A rate the working matrix cannot hold would count as 0 without a
-        // word ("No states connected." for a model of such rates): refused,
-        // named, before anything changed.
-        int from = 0, to = 0;
-        double tiny = 0.0;
-        if (!ratesHeldInWorkingSet(from, to, tiny)) {
-            ui::messagePopup("! Error", rateTooSmallMessage(from, to, tiny));
-            return;
         }
     }
     if (i_ModelInterface != 1) copyTableIntoWorkingSet();
@@ -559,12 +564,15 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     try {
         simulate(numberOfSamples);
     } catch (const std::bad_alloc& e) {
+        lastRunComplete = false;
+        // A fit's trial ends the fit (the fit command puts the model back
+        // and says so).
+        if (WAVEFORMFITTING) throw;
         // The integrators and the Monte Carlo channels end a run without
         // memory themselves; this ends the rest of it (the equilibrium
         // start, say) with the same message, and the program goes on. The
         // message is made with the memory kept for it let go of: the heap
         // may have nothing left.
-        lastRunComplete = false;
         ui::letGoOfMemoryReserve();
         showWarnings({outOfMemory(e)});
     }

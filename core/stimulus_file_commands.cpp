@@ -32,26 +32,21 @@ std::string stimulusMessage(const char* fmt, double a, double b) {
     return text;
 }
 
-namespace {
-
-// A new sample interval, shown.
 void showStimulusInterval() {
     ui::setCtrlAttribute(panelHandleStim, STIM_GRAPH, ui::ATTR_XAXIS_GAIN, double(adinterval));
     showSampleIntervalBoxes(true);
     SetupModel();
 }
 
-void setStimulusInterval(float interval) {
-    setSampleInterval(std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS));
+float stimulusIntervalTaken(float interval) noexcept {
+    return std::clamp(interval, MIN_STIM_INTERVAL_MS, MAX_STIM_INTERVAL_MS);
 }
+
+void setStimulusInterval(float interval) noexcept { setSampleInterval(stimulusIntervalTaken(interval)); }
+
+namespace {
 
 void setLength(int length) { setRecordLength(std::clamp(length, 1, MAXDATAPTS - 1)); }
-
-void takeLength(int length) {
-    setLength(length);
-    showPointCountBoxes();
-    SetupModel();
-}
 
 }  // namespace
 
@@ -88,54 +83,82 @@ int binarystimread() { return binarystimread(stimulusfilename); }
 
 int binarystimread(const std::string& path) { return binarystimread(path, nullptr); }
 
-int binarystimread(const std::string& path, void (*alsoShow)()) {
+namespace {
+
+// A stimulus file read aside, with the answers to the questions about its
+// interval and length.
+struct StimulusFileAside {
     StimulusRead file;
     bool newInterval = false, newLength = false;
-    const bool read = runWholeCommand(
-        [&] {
-            if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return false;
-            if (!showReadResult(readBinaryStimulus(
-                    path, MAXDATAPTS, "Stimulus file larger than current array size; cannot complete operation.", file)))
-                return false;
-            if (file.interval != adinterval) {
-                if (SCRIPT)
-                    ui::messagePopup("!", stimulusMessage("Current time interval (%f ms) does not match stimulus "
-                                                          "interval (%f ms); original time interval used?",
-                                                          adinterval, file.interval));
-                else
-                    newInterval = ui::confirmPopup("! New timeinterval specified",
-                                                   stimulusMessage("Replace current interval (%f ms) with new "
-                                                                   "stimulus interval (%f ms)?",
-                                                                   adinterval, file.interval)) == 1;
-            }
-            const int length = file.n - 1;
-            newLength = length != ul_length && length >= 1 && !SCRIPT &&
-                        ui::confirmPopup("! New number of points specified",
-                                         stimulusMessage("Replace current number of data pts (%.0f) with number "
-                                                         "specified in stimulus file (%.0f)?",
-                                                         ul_length, length)) == 1;
+};
+
+std::optional<StimulusFileAside> readStimulusFileAside(const std::string& path) {
+    if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return std::nullopt;
+    StimulusFileAside s;
+    StimulusRead& file = s.file;
+    if (!showReadResult(readBinaryStimulus(path, MAXDATAPTS,
+                                           "Stimulus file larger than current array size; cannot complete operation.",
+                                           file)))
+        return std::nullopt;
+    if (file.interval != adinterval) {
+        if (SCRIPT)
+            ui::messagePopup("!", stimulusMessage("Current time interval (%f ms) does not match stimulus "
+                                                  "interval (%f ms); original time interval used?",
+                                                  adinterval, file.interval));
+        else
+            s.newInterval = ui::confirmPopup("! New timeinterval specified",
+                                             stimulusMessage("Replace current interval (%f ms) with new "
+                                                             "stimulus interval (%f ms)?",
+                                                             adinterval, file.interval)) == 1;
+    }
+    const int length = file.n - 1;
+    s.newLength = length != ul_length && length >= 1 && !SCRIPT &&
+                  ui::confirmPopup("! New number of points specified",
+                                   stimulusMessage("Replace current number of data pts (%.0f) with number "
+                                                   "specified in stimulus file (%.0f)?",
+                                                   ul_length, length)) == 1;
+    return s;
+}
+
+}  // namespace
+
+int binarystimread(const std::string& path, void (*alsoShow)()) {
+    return readStimulusFileCommand([&path](std::string& chosen) {
+               chosen = path;
+               return true;
+           },
+                                   alsoShow)
+               ? 1
+               : 0;
+}
+
+bool readStimulusFileCommand(const std::function<bool(std::string& path)>& choose, void (*alsoShow)()) {
+    std::string path;
+    return runCommand(
+        [&]() -> std::optional<StimulusFileAside> {
+            if (!choose(path)) return std::nullopt;
+            return readStimulusFileAside(path);
+        },
+        [&path](const StimulusFileAside& s) noexcept {
             // Everything asked: the interval, the file's protocol (its mode,
             // name and flags) and the length, taken at once.
-            if (newInterval) setStimulusInterval(file.interval);
-            takeFileProtocol(path, file);
-            if (newLength) setLength(length);
-            return true;
+            if (s.newInterval) setStimulusInterval(s.file.interval);
+            takeFileProtocol(path, s.file);
+            if (s.newLength) setLength(s.file.n - 1);
         },
-        [] {},
-        [&] {
-            if (newInterval) showStimulusInterval();
+        [alsoShow](const StimulusFileAside& s) {
+            if (s.newInterval) showStimulusInterval();
             showStimulusProtocol();
-            if (newLength) {
+            if (s.newLength) {
                 showPointCountBoxes();
                 SetupModel();
             }
             if (alsoShow) alsoShow();
         },
         [&path](MemoryEnd end) {
-            return wholeCommandWords(end, "read", "read", "the stimulus file " + path,
+            return wholeCommandWords(end, "read", "read", path.empty() ? "a stimulus file" : "the stimulus file " + path,
                                      "the stimulus, the sample interval and the number of points are as they were");
         });
-    return read ? 1 : 0;
 }
 
 int stimasciiwrite(const char* path, int n) {
@@ -147,35 +170,76 @@ int stimasciiwrite(const char* path, int n) {
 
 namespace {
 
-// Puts the one-column stimulus of the file at path in place as profile
-// current_stim, asking about a new interval and a new length; returns the
-// number of values.
-int takeAsciiStimulus(const std::string& path, const AsciiStimulus& file) {
-    if (file.interval != adinterval &&
-        ui::confirmPopup("! New time interval specified",
-                         stimulusMessage("Replace time interval (%f ms) with new time interval (%f ms)?", adinterval,
-                                file.interval)) == 1)
-        takeStimulusInterval(file.interval);
-    // The profile was read and stored, however short it is: the protocol is
-    // the file's (before the length question, whose refresh must keep it).
-    commitImportedProfile(path, current_stim, file.values);
-    const int count = int(file.values.size());
-    if (count != ul_length &&
-        ui::confirmPopup("! New number of points specified",
-                         stimulusMessage("Replace current number of data pts (%.0f) with number specified in stimulus file "
-                                "(%.0f)?",
-                                ul_length, count)) == 1)
-        takeLength(count);
-    return count;
+// The one-column stimulus of a file read aside, with the answers about a
+// new interval and a new length.
+struct AsciiStimulusAside {
+    std::string path;
+    AsciiStimulus file;
+    bool newInterval = false, newLength = false;
+};
+
+// Reads the one-column stimulus of the file `choose` gives (false: none
+// chosen) as profile current_stim, asking about a new interval and a new
+// length, and takes it whole; `count` is its number of values (0 when
+// nothing was read).
+template <class Choose>
+bool readAsciiStimulusCommand(Choose&& choose, int capacity, int& count) {
+    std::string path;
+    count = 0;
+    return runCommand(
+        [&]() -> std::optional<AsciiStimulusAside> {
+            AsciiStimulusAside s;
+            if (!choose(s.path)) return std::nullopt;
+            path = s.path;
+            if (!showReadResult(readAsciiStimulus(s.path, capacity, s.file))) return std::nullopt;
+            const AsciiStimulus& file = s.file;
+            s.newInterval = file.interval != adinterval &&
+                            ui::confirmPopup("! New time interval specified",
+                                             stimulusMessage("Replace time interval (%f ms) with new time interval "
+                                                             "(%f ms)?",
+                                                             adinterval, file.interval)) == 1;
+            const int n = int(file.values.size());
+            s.newLength = n != ul_length &&
+                          ui::confirmPopup("! New number of points specified",
+                                           stimulusMessage("Replace current number of data pts (%.0f) with number "
+                                                           "specified in stimulus file (%.0f)?",
+                                                           ul_length, n)) == 1;
+            return s;
+        },
+        [&count](const AsciiStimulusAside& s) noexcept {
+            // The profile was read and stored, however short it is: the
+            // protocol is the file's.
+            if (s.newInterval) setStimulusInterval(s.file.interval);
+            takeImportedProfile(s.path, current_stim, s.file.values);
+            count = int(s.file.values.size());
+            if (s.newLength) setLength(count);
+        },
+        [](const AsciiStimulusAside& s) {
+            if (s.newInterval) showStimulusInterval();
+            showStimulusProtocol();
+            if (s.newLength) {
+                showPointCountBoxes();
+                SetupModel();
+            }
+        },
+        [&path](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read", path.empty() ? "a stimulus file" : "the stimulus file " + path,
+                                     "the stimulus, the sample interval and the number of points are as they were");
+        });
 }
 
 }  // namespace
 
 int stimasciiread(const char* path, int len) {
     if (!path || !pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return 0;
-    AsciiStimulus file;
-    if (!showReadResult(readAsciiStimulus(path, std::min(len, MAXDATAPTS), file))) return 0;
-    return takeAsciiStimulus(path, file) > 100 ? 1 : 0;
+    int count = 0;
+    readAsciiStimulusCommand(
+        [path](std::string& chosen) {
+            chosen = path;
+            return true;
+        },
+        std::min(len, MAXDATAPTS), count);
+    return count > 100 ? 1 : 0;
 }
 
 int loadstimulusfile() {
@@ -187,11 +251,11 @@ int loadstimulusfile() {
 }
 
 int importstimulusfile() {
-    std::string path;
-    if (!chooseStimulusFile("*.*", "Read Ascii Stimulus Profile", path)) return 0;
-    AsciiStimulus file;
-    if (!showReadResult(readAsciiStimulus(path, MAXDATAPTS - 1, file))) return 0;
-    takeAsciiStimulus(path, file);
+    int count = 0;
+    if (!readAsciiStimulusCommand(
+            [](std::string& path) { return chooseStimulusFile("*.*", "Read Ascii Stimulus Profile", path); },
+            MAXDATAPTS - 1, count))
+        return 0;
     callPanelHook(updateWaveFittingPanelHook);  // UpdateWaveFittingPanel
     return 1;
 }

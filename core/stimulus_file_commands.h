@@ -5,6 +5,7 @@
 // nothing: not the stimulus, the interval, the length or the file name.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "files/stimulus_files.h"
@@ -31,6 +32,9 @@ int binarystimread(const std::string& path);
 // stimulus, the interval and the length as they were, or all of the file's,
 // and a message says which.
 int binarystimread(const std::string& path, void (*alsoShow)());
+// The same read of the file `choose` gives (false: none chosen, nothing
+// read), memory running out while it is chosen told as in the read.
+bool readStimulusFileCommand(const std::function<bool(std::string& path)>& choose, void (*alsoShow)());
 // binarystimread of the current stimulus file (stimulusfilename).
 int binarystimread();
 
@@ -69,5 +73,10 @@ bool saveStimulusFile(const char* title, int n);
 // interval taken (kept within the limits) and shown.
 std::string stimulusMessage(const char* fmt, double a, double b);
 void takeStimulusInterval(float interval);
+// The same in two steps: taken (cannot fail), then shown.
+void setStimulusInterval(float interval) noexcept;
+void showStimulusInterval();
+// The sample interval setStimulusInterval sets for `interval`.
+float stimulusIntervalTaken(float interval) noexcept;
 
 }  // namespace ivale

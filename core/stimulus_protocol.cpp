@@ -130,11 +130,6 @@ void fileProtocolTaken(const std::string& path) noexcept {
     STIMULUS_PRESENT = 1;
 }
 
-void fileProtocolWritten(const std::string& path) {
-    fileProtocolTaken(path);
-    showStimulusProtocol();
-}
-
 bool automaticStepRuns() { return STIM_MODE == STIM_MODE_AUTOMATIC && WAVEFORMFITTING == 0; }
 
 }  // namespace
@@ -170,12 +165,17 @@ void commitFileProtocol(const std::string& path, const StimulusRead& file) {
 }
 
 void commitImportedProfile(const std::string& path, int profile, const std::vector<float>& values) {
+    takeImportedProfile(path, profile, values);
+    showStimulusProtocol();
+}
+
+void takeImportedProfile(const std::string& path, int profile, const std::vector<float>& values) noexcept {
     float* row = fp_stim[profileIndex(profile)];
     // The whole profile is the file's: nothing of the protocol before it
     // stays behind its values.
     fillProfile(row, 0.0f);
     std::copy_n(values.begin(), std::min<std::size_t>(values.size(), MAXDATAPTS), row);
-    fileProtocolWritten(path);
+    fileProtocolTaken(path);
 }
 
 bool resumeFileProtocol() {

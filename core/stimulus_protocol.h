@@ -64,6 +64,8 @@ void takeFileProtocol(const std::string& path, const StimulusRead& file) noexcep
 // `profile` (zero past its values; the other profiles as they are), the
 // file named as the protocol's, mode 4.
 void commitImportedProfile(const std::string& path, int profile, const std::vector<float>& values);
+// The same, not shown (showStimulusProtocol shows it): a command's commit.
+void takeImportedProfile(const std::string& path, int profile, const std::vector<float>& values) noexcept;
 // When the block still holds the protocol of the stimulus file as it was
 // read, that protocol is in place again, mode 4 naming the file,
 // and true; false, nothing changed, when it does not.

@@ -31,6 +31,9 @@
 #include "shared/trace_display.h"
 #include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
+#include "core/data_file_read.h"
+#include "shared/model_image.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 
@@ -71,7 +74,6 @@ void fillRows(const TableFile& t) {
         ui::setTableCellVal(panel, table, {r, 3}, row.episode);
         for (int m = 0; m < kMeasures; ++m) ui::setTableCellVal(panel, table, {r, 4 + m}, row.values[m]);
     }
-    itableposition = int(t.rows.size()) + 1;
     markNewestRow(int(t.rows.size()));
 }
 
@@ -121,10 +123,22 @@ void SaveTable(int nextrow) {
     });
 }
 
-void readTableFile(const char* pathText) {
-    const std::string path = pathText ? pathText : "";
-    TableFile t;
-    if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE) || !showReadResult(readTable(path, t))) return;
+namespace {
+
+// A table file read aside with what it names: the parameter file (when it
+// names one and it was read) and its data file's recording.
+struct TableAside {
+    std::string path;
+    TableFile table;
+    std::optional<ParameterFileAside> parameters;
+    RecordingAside recording;
+};
+
+std::optional<TableAside> readTableAside(const std::string& path) {
+    TableAside a;
+    a.path = path;
+    TableFile& t = a.table;
+    if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE) || !showReadResult(readTable(path, t))) return std::nullopt;
     // The data file must be there, and its kind known, before anything changes.
     // It is looked for as written, then, as older tables name it, cut three
     // characters after the first '.' of its name ("tdata.dat.old" -> "tdata.dat").
@@ -134,38 +148,77 @@ void readTableFile(const char* pathText) {
     const std::string parameterFile = t.parameterFile.empty() ? "" : derivedFileName(t.parameterFile, ".mod");
     if (dataFile.empty()) {
         refuse(path, "names no data file on line 3");
-        return;
+        return std::nullopt;
     }
     if (dataFile.size() >= std::size_t(PATH_BUFFER_SIZE) || parameterFile.size() >= std::size_t(PATH_BUFFER_SIZE)) {
         refuse(path, "names a file whose path is too long (at most 259 characters)");
-        return;
+        return std::nullopt;
     }
-    // The trace is read aside first: a data file that is refused, or a
-    // declined import, changes nothing (not the table, the parameters or the
-    // trace).
-    TraceRead trace;
-    if (!showReadResult(readDataTrace(dataFile, currentsection, MAXDATAPTS,
-                                      "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?", trace)))
-        return;
+    // The trace first: a data file that is refused, or a declined import,
+    // changes nothing (not the table, the parameters or the trace).
+    a.recording.path = dataFile;
+    a.recording.result = readDataTrace(dataFile, currentsection, MAXDATAPTS,
+                                       "Import ATF or Ascii File of Floating Point Numbers in pA or pS ?",
+                                       a.recording.trace);
+    if (!showReadResult(a.recording.result)) return std::nullopt;
+    // The parameter file named becomes the current one only when it is read;
+    // the automatic correction is the one it sets.
+    if (!parameterFile.empty()) a.parameters = readParameterFileAside(parameterFile, true);
+    if (a.parameters)
+        withStoresPutBack(modelImage(), [&a] {
+            a.parameters->read.values.put();
+            correctAutomatically(a.recording.trace);
+        });
+    else
+        correctAutomatically(a.recording.trace);
+    return a;
+}
 
-    commitFileName(tablefilename, path);
-    ClearTable();
-    // The parameter file named becomes the current one only when it is read.
-    if (!parameterFile.empty()) readParameterFileAt(parameterFile);
-    takeDataFile(dataFile);
-    takeRecordedTrace(trace);
-    applyAutomaticCorrection();
-    refreshWorkPanel();
-    showPointCountBoxes();
-    fillRows(t);
+// The read as a command, of the table file `choose` gives (false: none).
+template <class Choose>
+void readTableCommand(Choose&& choose) {
+    std::string path;
+    runCommand(
+        [&]() -> std::optional<TableAside> {
+            if (!choose(path)) return std::nullopt;
+            return readTableAside(path);
+        },
+               [](const TableAside& a) noexcept {
+                   commitFileName(tablefilename, a.path);
+                   if (a.parameters) takeParameterFile(*a.parameters);
+                   placeRecording(a.recording, currentsection);
+                   itableposition = int(a.table.rows.size()) + 1;
+               },
+               [](const TableAside& a) {
+                   if (a.parameters) showParameterFile(*a.parameters);
+                   showRecording(a.recording);
+                   refreshWorkPanel();
+                   showPointCountBoxes();
+                   showTableCleared();
+                   fillRows(a.table);
+               },
+               [&path](MemoryEnd end) {
+                   return wholeCommandWords(end, "read", "read",
+                                            path.empty() ? "a table file" : "the table file " + path,
+                                            "the table, the model, the settings, the trace and its data file are "
+                                            "as they were");
+               });
+}
+
+}  // namespace
+
+void readTableFile(const char* pathText) {
+    readTableCommand([pathText](std::string& path) {
+        path = pathText ? pathText : "";
+        return true;
+    });
 }
 
 void ReadTable() {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.tbl", "*.tbl;*.*", "Load Table of Analyzed Results.", ui::FILE_OPEN, path) ==
-        ui::FILE_CANCELLED)
-        return;
-    readTableFile(path.c_str());
+    readTableCommand([](std::string& path) {
+        return ui::fileSelectPopup("", "*.tbl", "*.tbl;*.*", "Load Table of Analyzed Results.", ui::FILE_OPEN, path) !=
+               ui::FILE_CANCELLED;
+    });
 }
 
 }  // namespace ivale

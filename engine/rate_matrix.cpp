@@ -256,6 +256,16 @@ std::string rateTooSmallMessage(int from, int to, double value) {
            number("%.2g", double(FLT_MIN)) + "); it would count as 0. Set it to 0, or to a larger rate.";
 }
 
+std::string rateNegativeMessage(int from, int to, double value) {
+    return "The rate from state " + std::to_string(from) + " to state " + std::to_string(to) + " is " +
+           number("%.3g", value) + " /s: a rate is never below 0. Set it to 0 or above.";
+}
+
+std::string rateNegativeMessage(int from, int to, double value, double kept) {
+    return "The rate from state " + std::to_string(from) + " to state " + std::to_string(to) + " cannot be " +
+           number("%.3g", value) + " /s: a rate is never below 0. It stays " + number("%.3g", kept) + ".";
+}
+
 std::string rateNotFiniteMessage(int from, int to) {
     return "The rate from state " + std::to_string(from) + " to state " + std::to_string(to) +
            " is not a finite number under this stimulus (check the rate, its concentration and voltage "

@@ -141,5 +141,9 @@ std::string tooFastForStepMessage(const FastestExit& f, bool adaptive, double st
 // What a run or a Q-matrix solve refused for a rate below the smallest rate
 // a float holds (it would count as 0) says.
 std::string rateTooSmallMessage(int from, int to, double value);
+// What a rate below 0 refused (typed into its box, or in a model a run is
+// given) says; `kept` (when given) is the value that stays.
+std::string rateNegativeMessage(int from, int to, double value);
+std::string rateNegativeMessage(int from, int to, double value, double kept);
 
 }  // namespace ivale

@@ -269,6 +269,12 @@ WriteTarget writeTarget(const std::string& given) {
     }
 }
 
+namespace {
+long filesWritten = 0;
+}  // namespace
+
+long filesWrittenWhole() noexcept { return filesWritten; }
+
 std::string temporaryNameBeside(const std::string& target) {
     const fs::path p(target);
     const std::string suffix = ".tmpXXXXXX";
@@ -304,7 +310,8 @@ ReplacingFile::ReplacingFile(const std::string& target, const char* mode) : show
         error_ = folderRefusal(target_, errno);
         return;
     }
-    temp_ = pattern;
+    // Named before anything else can fail: the destructor then takes it away.
+    temp_.swap(pattern);
     if (!stream_.open(mode[0] == 'w' && mode[1] == 'b' ? "wb" : "w")) {
         error_ = systemReason(errno);
         discardTemporary();
@@ -395,6 +402,7 @@ bool ReplacingFile::commit() {
         return false;
     }
     temp_.clear();
+    ++filesWritten;
     return true;
 }
 
@@ -503,6 +511,7 @@ bool AppendingFile::commit() {
     }
     stream_.fd = -1;
     if (!ok) error_ = systemReason(error);
+    if (ok) ++filesWritten;
     return ok;
 }
 

@@ -56,6 +56,11 @@ struct WriteTarget {
 };
 WriteTarget writeTarget(const std::string& path);
 
+// How many files were written whole (a replacing file renamed over its
+// target, an append kept) since the program started: a command that ran out
+// of memory knows from it whether its file was written before it did.
+long filesWrittenWhole() noexcept;
+
 // Name of a temporary file beside `target` that fits the file-name limit of
 // its folder however long the target's own name is. The six 'X' at its end
 // are for mkstemp.

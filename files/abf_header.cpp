@@ -177,16 +177,10 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
     }
 
     // Copy the first sampled channel of every step-th frame, block by block.
-    std::vector<float> taken;
-    std::vector<unsigned char> buffer;
     const long long frameBytes = (long long)channels * bytes;
     constexpr long long kBlockFrames = 65536;
-    try {
-        taken.resize(std::size_t(wanted));
-        buffer.resize(std::size_t(std::min(wanted * step, kBlockFrames) * frameBytes));
-    } catch (const std::bad_alloc&) {
-        return refuse("is too large to be read into memory");
-    }
+    std::vector<float> taken(static_cast<std::size_t>(wanted));
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(wanted * step, kBlockFrames) * frameBytes));
     {
         // Long work: the window stays live; Stop ends the read, which then
         // changes nothing (the samples go to `taken` until the commit).

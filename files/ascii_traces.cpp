@@ -326,13 +326,9 @@ ReadResult readTextTrace(const std::string& path, int count, const TraceQuestion
     if (isRegularFile(path)) in.open(path, std::ios::binary);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
     TextReader reader(in, path, ask);
-    try {
-        ReadResult r = reader.finish(readTextTraceFrom(reader, count));
-        if (r) out = std::move(reader.trace);
-        return r;
-    } catch (const std::bad_alloc&) {
-        return ReadResult::refused("Read Error!", path + " is too large to be read.");
-    }
+    ReadResult r = reader.finish(readTextTraceFrom(reader, count));
+    if (r) out = std::move(reader.trace);
+    return r;
 }
 
 WriteResult writeTextTrace(const std::string& path, const std::function<TextTraceData()>& whatToWrite) {

@@ -239,12 +239,8 @@ ReadResult readAbf(const std::string& path, int episode, int count, int format, 
     if (wanted > limit) result.notes.push_back(kTruncated);
     const std::size_t stored = std::min(wanted, limit);
     ScratchTrim trim;
-    try {
-        readerScratch.sweep.resize(std::max<std::size_t>(readerScratch.sweep.size(), maxSamples));
-        readerScratch.window.resize(std::max(readerScratch.window.size(), stored));
-    } catch (const std::bad_alloc&) {
-        return readError(formatText("%s is too large to be read into memory.", name));
-    }
+    readerScratch.sweep.resize(std::max<std::size_t>(readerScratch.sweep.size(), maxSamples));
+    readerScratch.window.resize(std::max(readerScratch.window.size(), stored));
     float* const sweep = readerScratch.sweep.data();
     float* const window = readerScratch.window.data();
     bool finite = true;
@@ -342,11 +338,7 @@ ReadResult readKdwTrace(const std::string& path, int count, bool announce, Trace
     if (total > limit) result.notes.push_back(kTruncated);
     const std::size_t n = std::size_t(std::min(total, limit));
     TraceRead t;
-    try {
-        t.values.resize(n);
-    } catch (const std::bad_alloc&) {
-        return refuse(formatText("%s is too large to be read into memory.", name));
-    }
+    t.values.resize(n);
     if (std::fseek(f, kdw::DATA_OFFSET, SEEK_SET) != 0 || std::fread(t.values.data(), sizeof(float), n, f) != n)
         return refuse(formatText("The samples of %s could not be read.", name));
     if (!std::all_of(t.values.begin(), t.values.end(), [](float v) { return std::isfinite(v); }))

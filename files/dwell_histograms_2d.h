@@ -24,9 +24,11 @@ struct Histogram2dTimeBins {
     bool logarithmic;
 };
 
-// Writes each histogram beside `name`, in place of any file there. The
-// results of the files tried, in order; the writing stops at the first that
-// failed.
+// Writes each histogram beside `name`, in place of any file there; none
+// replaces its file before every one was written whole. The results of the
+// files replaced, in order, and of the one that failed, where the writing
+// stopped (then the files before it were replaced only when it was the
+// replacing itself that failed).
 std::vector<WriteResult> writeHistograms2d(const std::string& name, const Histogram2dTimeBins& time,
                                            const std::vector<Histogram2dExport>& histograms);
 

@@ -27,12 +27,17 @@ struct ParameterFileRead {
     // One text for each damaged line ("line N (section ...): what"), and its number.
     std::vector<std::string> damaged;
     std::vector<long long> damagedLines;
+    // Every global the sections' lines reach, as the file sets them (put in
+    // place, the file is taken); empty when refused.
+    StateImage values;
 };
 
-// Reads the file at `path` into the globals the sections' lines reach. A
+// Reads the file at `path` aside: the globals the sections' lines reach are
+// as they were when it returns (or when memory runs out), and what the file
+// sets them to is the read's image of them. A
 // file that is not a parameter file, ends early, or has a section header
 // out of its place (or a header where a value or name belongs) is refused,
-// naming the line (the globals are then as before). A damaged item (a field
+// naming the line. A damaged item (a field
 // that is not one number as a whole, a number out of range, a name too long
 // for its slot) does not refuse the file: it keeps its value, or is cut to
 // fit, and its line is named. Names are taken without the blanks around them.

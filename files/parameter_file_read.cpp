@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,7 +102,7 @@ std::string takeField(const Value& v, const std::string& field) {
 // reason). The range tests of the line are made all the same; a value they
 // refuse puts the whole line back as it was before the scan.
 std::string scanLine(const Line& line, std::string_view text) {
-    const GlobalsSnapshot before(line);
+    const StateImage before = imageOf(line);
     if (line.preset) line.preset();
     std::string reason;
     std::size_t pos = 0, taken = 0;
@@ -115,12 +115,12 @@ std::string scanLine(const Line& line, std::string_view text) {
     }
     if (!reason.empty()) {
         // The line as it was, then the numbers before the damaged field again.
-        before.restore();
+        before.put();
         pos = 0;
         for (std::size_t k = 0; k < taken; ++k) takeField(line.values[k], std::string(nextField(text, pos)));
     }
     if (std::string range = line.afterScan ? line.afterScan() : std::string(); !range.empty()) {
-        before.restore();
+        before.put();
         return range;
     }
     return reason;
@@ -176,10 +176,9 @@ struct Refusal {
 };
 
 // Reads the file into the globals and `read`'s version, description and
-// damaged lines; returns the refusal when the file is refused (the globals
-// are then put back as they were, from `before`, a snapshot of `newest`).
+// damaged lines; returns the refusal when the file is refused.
 Refusal load(const std::string& path, const std::vector<Section>& sections, const std::vector<Line>& newest,
-             const GlobalsSnapshot& before, ParameterFileRead& read) {
+             ParameterFileRead& read) {
     std::vector<std::string>& damaged = read.damaged;
     std::ifstream in;
     if (isRegularFile(path)) in.open(path, std::ios::binary);
@@ -224,7 +223,6 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, cons
 
     std::string section = "at the top of the file";
     auto refuse = [&](const std::string& reason) {
-        before.restore();
         damaged.clear();
         return Refusal{reason, source.number()};
     };
@@ -291,20 +289,21 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, cons
 
 ParameterFileRead readParameterFile(const std::string& path, const std::vector<Section>& sections) {
     ParameterFileRead read;
-    // Memory running out half way puts back what was read (a file is taken
-    // whole or not at all), before the failure goes on to the command.
+    // The lines are read into the globals they reach, the newest layout
+    // reaching every global any layout does: the image of what the file
+    // left there is the read's, and the globals are as they were again
+    // however the read ends.
     const std::vector<Line> newest = buildLayout(sections, NEWEST_VERSION);
-    const GlobalsSnapshot before(newest);
     Refusal refusal;
-    try {
-        refusal = load(path, sections, newest, before, read);
-    } catch (const std::bad_alloc&) {
-        before.restore();
-        throw;
-    }
+    std::optional<StateImage> values = computedAside(imageOf(newest), [&] {
+        refusal = load(path, sections, newest, read);
+        return refusal.reason.empty();
+    });
     read.refusal = refusal.reason;
     read.refusedLine = refusal.line;
-    if (!read.refusal.empty()) {
+    if (values) {
+        read.values = std::move(*values);
+    } else {
         // A refused file has no damaged lines to name: nothing of it was taken.
         read.version = 0;
         read.description.clear();

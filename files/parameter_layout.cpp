@@ -1,6 +1,5 @@
 #include "files/parameter_layout.h"
 
-#include <cstring>
 #include <utility>
 
 namespace ivale::paramfile {
@@ -53,17 +52,9 @@ std::vector<Line> buildLayout(const std::vector<Section>& sections, int version)
     return lines;
 }
 
-GlobalsSnapshot::GlobalsSnapshot(const std::vector<Line>& layout) {
-    for (const Line& line : layout) keepLine(line);
-}
+namespace {
 
-GlobalsSnapshot::GlobalsSnapshot(const Line& line) { keepLine(line); }
-
-void GlobalsSnapshot::restore() const {
-    for (const Kept& k : kept_) std::memcpy(k.where, bytes_.data() + k.offset, k.size);
-}
-
-void GlobalsSnapshot::keepLine(const Line& line) {
+void addLine(StateImage& image, const Line& line) {
     auto sizeOf = [](ValueType type) -> std::size_t {
         switch (type) {
             case ValueType::Int: return sizeof(int);
@@ -74,16 +65,23 @@ void GlobalsSnapshot::keepLine(const Line& line) {
         }
         return 0;
     };
-    if (line.kind == LineKind::Name) keep(line.name, static_cast<std::size_t>(line.nameSize));
+    if (line.kind == LineKind::Name) image.add(line.name, static_cast<std::size_t>(line.nameSize));
     if (line.kind != LineKind::Values) return;
-    for (const Value& v : line.values) keep(v.global, sizeOf(v.type));
+    for (const Value& v : line.values) image.add(v.global, sizeOf(v.type));
 }
 
-void GlobalsSnapshot::keep(void* where, std::size_t size) {
-    if (size == 0) return;
-    const auto* bytes = static_cast<const unsigned char*>(where);
-    kept_.push_back({where, bytes_.size(), size});
-    bytes_.insert(bytes_.end(), bytes, bytes + size);
+}  // namespace
+
+StateImage imageOf(const std::vector<Line>& layout) {
+    StateImage image;
+    for (const Line& line : layout) addLine(image, line);
+    return image;
+}
+
+StateImage imageOf(const Line& line) {
+    StateImage image;
+    addLine(image, line);
+    return image;
 }
 
 }  // namespace ivale::paramfile

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "files/state_image.h"
+
 namespace ivale::paramfile {
 
 // Version numbers of the four tags, as `version` holds them.
@@ -102,27 +104,11 @@ struct Section {
 // sections, in their order.
 std::vector<Line> buildLayout(const std::vector<Section>& sections, int version);
 
-// The bytes of every global the lines of a layout reach (value lines and
-// name slots), kept so that they can be put back: a refused file, or work
-// that must leave the model and settings as they were, restores them.
-class GlobalsSnapshot {
-public:
-    explicit GlobalsSnapshot(const std::vector<Line>& layout);
-    explicit GlobalsSnapshot(const Line& line);
-    void restore() const;
-    // Keeps `size` bytes at `where` as well (a store no line reaches).
-    void keep(void* where, std::size_t size);
-
-private:
-    void keepLine(const Line& line);
-    // Where each kept value lives, and its bytes in one buffer.
-    struct Kept {
-        void* where;
-        std::size_t offset, size;
-    };
-    std::vector<Kept> kept_;
-    std::vector<unsigned char> bytes_;
-};
+// An image of every global the lines of a layout reach (value lines and
+// name slots): a refused line or file, or a command that must leave the
+// model and settings as they were, puts it in place again.
+StateImage imageOf(const std::vector<Line>& layout);
+StateImage imageOf(const Line& line);
 
 // Number of lines of a file in the newest layout, tag line included.
 constexpr int NEWEST_LINE_COUNT = 1298;

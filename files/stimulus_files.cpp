@@ -69,11 +69,7 @@ ReadResult readStimulusFile(const std::string& path, int capacity, const char* t
         return refusal(path, "is truncated: it holds " + std::to_string(size) + " bytes of the " +
                                  std::to_string(needed) + " its sample count of " + std::to_string(n) + " needs");
     const int taken = std::min<int>(n, capacity);
-    try {
-        out.values.resize(std::size_t(NUM_STIM_PROFILES) * std::size_t(taken));
-    } catch (const std::bad_alloc&) {
-        return refusal(path, "is too large to be read into memory");
-    }
+    out.values.resize(std::size_t(NUM_STIM_PROFILES) * std::size_t(taken));
     for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
         float* row = out.values.data() + std::size_t(p) * std::size_t(taken);
         const bool read = (taken == n || std::fseek(f, long(kHeaderBytes + 4LL * p * n), SEEK_SET) == 0) &&

@@ -27,6 +27,7 @@ struct TraceRead {
     bool currentOrConductance = false;
     std::optional<std::vector<std::string>> fileInformation;   // the file-information panel's lines
     bool announceDone = false;            // a KDW read prints "DONE"
+    bool corrected = false;               // the automatic series-resistance correction was applied to it
 };
 
 }  // namespace ivale

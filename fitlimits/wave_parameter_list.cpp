@@ -20,7 +20,7 @@
 #include "platform/ui/ui.h"
 #include "shared/ratetable_state.h"
 #include "shared/panel_hooks.h"
-#include "shared/state_kept.h"
+#include "shared/model_image.h"
 #include "shared/wavefit_state.h"
 
 namespace ivale {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/rate_matrix.h"
 #include "shared/shared_state.h"
 #include "shared/trace_axes.h"
 #include "platform/ui/callback_names.h"
@@ -205,6 +206,18 @@ int OnOff_State(int, int control, int event, void*, int, int) {
 int FxnKRate(int, int control, int event, void*, int, int) {
     const bool forward = control >= MAIN_K1ON && control < MAIN_K1ON + NUM_GRID_LINKS;
     if (event == ui::EVENT_COMMIT) {
+        // A rate below 0 is refused, naming it; the box shows the rate again.
+        const int n = control - (forward ? MAIN_K1ON : MAIN_K1OFF) + 1;
+        double typed = 0.0;
+        ui::getCtrlVal(panelHandle, control, typed);
+        if (n >= 1 && n <= NUM_GRID_LINKS && typed < 0.0) {
+            const double kept = forward ? *gridRateOn[n] : *gridRateOff[n];
+            const int a = gridLinks[n].lower, b = gridLinks[n].higher;
+            ui::setCtrlVal(panelHandle, control, kept);
+            ui::messagePopup("! Error", forward ? rateNegativeMessage(a, b, typed, kept)
+                                                : rateNegativeMessage(b, a, typed, kept));
+            return 0;
+        }
         GetKValues();
         SetupModel();
         tellGridEditWhileTableRuns();

@@ -74,6 +74,12 @@ void showModelForm() {
     if (panelHandleFitData > 0) ui::setCtrlVal(panelHandleFitData, FITDATA_MODEL2D, i_ModelInterface);
 }
 
+void takeTableForm() {
+    if (i_ModelInterface == GRID_FORM) GetKValues();
+    i_ModelInterface = TABLE_FORM;
+    wave_ModelInterface = TABLE_FORM;
+}
+
 void showTableEditor() {
     if (i_ModelInterface == GRID_FORM) {
         GetKValues();

@@ -21,6 +21,10 @@ constexpr int GRID_FORM = 1;
 // grid was active, the grid panel is read into the grid form first and the
 // table's panel shows the table (its rates, dependence indicators and names).
 void showTableEditor();
+// The rate table becomes the active form, the grid panel read into the grid
+// form first when the grid was active; nothing is shown (showTableEditor
+// shows it afterwards).
+void takeTableForm();
 // The grid becomes the active form with its editor in view (the rate-table
 // panel hidden). When the table was active, its cells are read into the table
 // first and the grid panel shows the grid form.

@@ -44,9 +44,14 @@ void tableload() {
         for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = Tk[i][j];
 }
 
-bool ratesHeldInWorkingSet(int& from, int& to, double& value) {
+namespace {
+
+// Whether `fine` holds for every rate of the active form between states
+// that take part; false names the first rate it does not hold for.
+template <class Fine>
+bool everyRate(Fine&& fine, int& from, int& to, double& value) {
     auto held = [&](int i, int j, double v) {
-        if (v == 0.0 || !(std::fabs(v) < double(FLT_MIN))) return true;
+        if (fine(v)) return true;
         from = i;
         to = j;
         value = v;
@@ -64,6 +69,16 @@ bool ratesHeldInWorkingSet(int& from, int& to, double& value) {
         for (int j = 1; j <= NUM_STATES; ++j)
             if (!held(i, j, Tk[i][j])) return false;
     return true;
+}
+
+}  // namespace
+
+bool ratesHeldInWorkingSet(int& from, int& to, double& value) {
+    return everyRate([](double v) { return v == 0.0 || !(std::fabs(v) < double(FLT_MIN)); }, from, to, value);
+}
+
+bool noRateBelowZero(int& from, int& to, double& value) {
+    return everyRate([](double v) { return !(v < 0.0); }, from, to, value);
 }
 
 RateSet workingRateSet() {

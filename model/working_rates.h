@@ -29,5 +29,9 @@ RateSet workingRateSet();
 // count as 0 (or lose its digits) without a word. false names the first
 // other one, from state `from` to state `to`, with its value.
 bool ratesHeldInWorkingSet(int& from, int& to, double& value);
+// Whether no rate of the active form between states that take part is
+// below 0; false names the first, from state `from` to state `to`, with
+// its value.
+bool noRateBelowZero(int& from, int& to, double& value);
 
 }  // namespace ivale

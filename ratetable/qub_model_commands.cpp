@@ -22,8 +22,9 @@
 #include "ratetable/state_renumbering.h"
 #include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
-#include "shared/state_kept.h"
+#include "shared/model_image.h"
 #include "shared/whole_command.h"
+#include "shared/file_command.h"
 
 namespace ivale {
 
@@ -96,21 +97,27 @@ void applyQubModel(const QubModel& m, const float g[NUM_STATES + 1]) {
     if (sum == 0.0f) f_initialconditions[1] = 1.0f;
 }
 
+// The imported model's form: the rate table active, the grid's states
+// switched off, the coordinates the file's.
+void takeImportedForm() {
+    MDL_FILE = 1;
+    takeTableForm();
+    for (int s = 1; s <= NUM_STATES; ++s) setStateSwitch(s, 0);
+}
+
 // Shows the imported model: rate table, occupancies, conductances, the rate
 // table as the active form on its panel, the grid states switched off.
 void showImportedModel() {
     SetTableKValues();
     SetupKTabkeConc();
+    SetTableStateNames();
     SetInitProbs();
     SetConductances();
-    MDL_FILE = 1;
     for (int panel : {panelHandleAn, panelHandleStim, panelHandleFitParam, panelHandleFitData, panelHandleVar,
                       panelHandleConc, panelHandleRC, panelHandleSC})
         if (panel > 0) ui::hidePanel(panel);
-    // The table the active form, its editor in view (the grid panel read
-    // into the grid form first when the grid was active).
     showTableEditor();
-    for (int s = 1; s <= NUM_STATES; ++s) setStateSwitch(s, 0);
+    SetKValues();
     SetupModel();
 }
 
@@ -218,123 +225,139 @@ std::vector<std::string> notInQubFile() {
 
 namespace {
 
-// The model as the globals hold it, on every panel an import writes: after
-// memory ran out half way through one and the model was put back. The form
-// is shown wherever it is (the editor in view, the waveform fit's switch).
-void showModelAsItIs() {
-    SetTableKValues();
-    SetupKTabkeConc();
-    SetInitProbs();
-    SetConductances();
-    SetKValues();
-    SetupModel();
-    showStateReferences();
-    showEditorOf(i_ModelInterface);
-}
-
-bool importQubModelWhole(const std::string& path);
-
-}  // namespace
-
-bool importQubModel(const std::string& path) {
-    // The model as it was (its form, switches and every store that goes
-    // with it), put back whole when memory runs out before the import is
-    // done (the states renumbered, the rates read, the panels shown and what
-    // was cleared told).
-    std::optional<StateKept> kept;
-    return runWholeCommand(
-        [&] {
-            kept.emplace();
-            kept->keep(QUB_MDL_xcoordinates);
-            kept->keep(QUB_MDL_ycoordinates);
-            kept->keep(MDL_FILE);
-            return importQubModelWhole(path);
-        },
-        [&] {
-            if (!kept) return;
-            kept->restore();
-            showModelAsItIs();
-        },
-        [] {},
-        [&path](MemoryEnd end) {
-            return wholeCommandWords(end, "import", "imported", "the QUB model file " + path, "the model is as it was");
-        });
-}
-
-namespace {
-
-bool importQubModelWhole(const std::string& path) {
-    QubModel m;
-    if (!showReadResult(readQubModel(path, m))) return false;
-    float g[NUM_STATES + 1];
+// What an import built aside: the model and everything that names a state
+// as the file makes them, and what is to be told of it.
+struct QubImport {
+    StateImage model;
+    QubStateMatch match;
+    StateRenumbering renumbering;
+    std::vector<std::string> cleared;
     bool amplitudesUnusable = false;
-    if (!conductancesOf(m, g, amplitudesUnusable)) {
+};
+
+std::optional<QubImport> importAside(const std::string& path) {
+    QubModel m;
+    if (!showReadResult(readQubModel(path, m))) return std::nullopt;
+    float g[NUM_STATES + 1];
+    QubImport im;
+    if (!conductancesOf(m, g, im.amplitudesUnusable)) {
         ui::messagePopup("! File error", "QUB model file " + path +
                                              "\nA class amplitude gives a state conductance beyond the range of the "
                                              "values the program holds at the drive of " +
                                              exactNumberText(double(f_voltage) - double(f_voltage_rev),
                                                              std::chars_format::general, 6) +
                                              " mV;\nthe model was not changed.");
-        return false;
+        return std::nullopt;
     }
     // Everything else that names a state follows the states to the file's
-    // numbers, as the rates do.
-    const QubModelOut replaced = tableAsQubModel();
-    const QubStateMatch match = matchQubStates(m, replaced);
-    const StateRenumbering r = renumberingOfImport(match);
-    readStateReferences();
-    const std::vector<std::string> cleared = renumberStateReferences(r);
-    applyQubModel(m, g);
-    showImportedModel();
-    showStateReferences();
-    tellWhatWasCleared(path, match, r, cleared);
-    if (amplitudesUnusable)
-        ui::messagePopup("! Warning", "The holding potential equals the reversal potential, so the class amplitudes "
-                                      "of the file give no conductances; the state conductances are set to 0 pS.");
-    return true;
+    // numbers, as the rates do: worked out in the model, which is put back
+    // as it was, its new image kept.
+    StateImage before = modelImage();
+    before.add(QUB_MDL_xcoordinates);
+    before.add(QUB_MDL_ycoordinates);
+    before.add(MDL_FILE);
+    std::optional<StateImage> model = computedAside(before, [&] {
+        const QubModelOut replaced = tableAsQubModel();
+        im.match = matchQubStates(m, replaced);
+        im.renumbering = renumberingOfImport(im.match);
+        readStateReferences();
+        im.cleared = renumberStateReferences(im.renumbering);
+        applyQubModel(m, g);
+        takeImportedForm();
+        return true;
+    });
+    im.model = std::move(*model);
+    return im;
+}
+
+// The import as a command, of the file `choose` gives (false: none chosen).
+template <class Choose>
+bool importQubModelCommand(Choose&& choose) {
+    std::string path;
+    return runCommand(
+        [&]() -> std::optional<QubImport> {
+            if (!choose(path)) return std::nullopt;
+            return importAside(path);
+        },
+        [](QubImport& im) noexcept { im.model.put(); },
+        [&path](const QubImport& im) {
+            showImportedModel();
+            showStateReferences();
+            tellWhatWasCleared(path, im.match, im.renumbering, im.cleared);
+            if (im.amplitudesUnusable)
+                ui::messagePopup("! Warning", "The holding potential equals the reversal potential, so the class "
+                                              "amplitudes of the file give no conductances; the state conductances "
+                                              "are set to 0 pS.");
+        },
+        [&path](MemoryEnd end) {
+            return wholeCommandWords(end, "import", "imported",
+                                     path.empty() ? "a QUB model file" : "the QUB model file " + path,
+                                     "the model is as it was");
+        });
+}
+
+}  // namespace
+
+bool importQubModel(const std::string& path) {
+    return importQubModelCommand([&path](std::string& chosen) {
+        chosen = path;
+        return true;
+    });
+}
+
+namespace {
+
+// The export as a command, to the file `choose` gives (false: none chosen).
+// A failed export changes nothing; a written one switches on the states it
+// wrote, those that take part.
+bool exportQubModelCommand(const FileChoice& choose) {
+    std::vector<int> part;
+    std::vector<std::string> lost;
+    std::string written;
+    return runWholeFileCommand(
+        choose, 1 << 30,   // no name of the program keeps the file
+        [&](const std::string& path) {
+            const QubModelOut m = tableAsQubModel();
+            part = qubStatesTakingPart(m);
+            lost = notInQubFile();
+            written = path;
+            return showWriteResult(writeQubModel(path, m));
+        },
+        [&part](const std::string&) {
+            for (int s = 1; s <= NUM_STATES; ++s) TkiSonoff[s] = part[std::size_t(s)];
+        },
+        [&] {
+            if (!lost.empty())
+                ui::messagePopup("! Warning", "A QUB model file holds the dependence of a rate on drug 1 and on the "
+                                              "voltage only, so " +
+                                                  written + " was written without " + listed(lost) + ".");
+        },
+        "export", "exported");
 }
 
 }  // namespace
 
 bool exportQubModel(const std::string& path) {
-    const QubModelOut m = tableAsQubModel();
-    const WriteResult r = writeQubModel(path, m);
-    // A failed export changes nothing; a written one switches on the states
-    // it wrote, those that take part.
-    if (!showWriteResult(r)) return false;
-    const std::vector<int> part = qubStatesTakingPart(m);
-    for (int s = 1; s <= NUM_STATES; ++s) TkiSonoff[s] = part[s];
-    const std::vector<std::string> lost = notInQubFile();
-    if (!lost.empty())
-        ui::messagePopup("! Warning", "A QUB model file holds the dependence of a rate on drug 1 and on the voltage "
-                                      "only, so " + path + " was written without " + listed(lost) + ".");
-    return true;
+    return exportQubModelCommand([&path](std::string& chosen) {
+        chosen = path;
+        return true;
+    });
 }
 
 void FxnImportQUB_MDL(int, int, void*, int) {
-    std::string path;
-    try {
-        if (ui::fileSelectPopup("", "*.mdl", "*.mdl",
-                                "Import rate constants from QUB model file (*.mdl) into 3D model", ui::FILE_OPEN,
-                                path) == ui::FILE_CANCELLED)
-            return;
-    } catch (const std::bad_alloc&) {
-        ui::memoryMessage("! Error", [] {
-            return wholeCommandWords(MemoryEnd::NotDone, "import", "imported", "a QUB model file",
-                                     "the model is as it was");
-        });
-        return;
-    }
-    importQubModel(path);
+    importQubModelCommand([](std::string& path) {
+        return ui::fileSelectPopup("", "*.mdl", "*.mdl",
+                                   "Import rate constants from QUB model file (*.mdl) into 3D model", ui::FILE_OPEN,
+                                   path) != ui::FILE_CANCELLED;
+    });
 }
 UI_MENU_CALLBACK(FxnImportQUB_MDL);
 
 void FxnExportQUB_MDL(int, int, void*, int) {
-    std::string path;
-    if (ui::fileSelectPopup("", "*.mdl", "*.mdl", "Export rate constants for 3-D model as QUB model file (*.mdl)",
-                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
-        return;
-    exportQubModel(path);
+    exportQubModelCommand([](std::string& path) {
+        return ui::fileSelectPopup("", "*.mdl", "*.mdl", "Export rate constants for 3-D model as QUB model file (*.mdl)",
+                                   ui::FILE_SAVE, path) != ui::FILE_CANCELLED;
+    });
 }
 UI_MENU_CALLBACK(FxnExportQUB_MDL);
 

@@ -5,6 +5,9 @@
 #include <deque>
 #include <string>
 
+#include "engine/rate_matrix.h"
+#include "shared/panels.h"
+#include "shared/ratetable_state.h"
 #include "shared/shared_state.h"
 #include "model/dependence.h"
 #include "model/grid_panel.h"
@@ -13,8 +16,21 @@
 
 namespace ivale {
 
-int fxnkRateCell(int, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) IlluminateTable();
+int fxnkRateCell(int, int control, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    // A rate below 0 is refused, naming it; the cell shows the table's rate
+    // again. One at 0 or above is the table's rate from here on.
+    int i = 0, j = 0;
+    float typed = 0.0f;
+    if (tablePairOfCell(control, i, j) && ui::getCtrlVal(panelHandleRates, control, typed) == ui::UI_OK) {
+        if (typed < 0.0f) {
+            ui::setCtrlVal(panelHandleRates, control, Tk[i][j]);
+            ui::messagePopup("! Error", rateNegativeMessage(i, j, typed, Tk[i][j]));
+            return 0;
+        }
+        setTableRate(i, j, typed);
+    }
+    IlluminateTable();
     return 0;
 }
 

@@ -19,16 +19,15 @@ namespace ivale {
 namespace {
 
 // The samples into values, ul_length and adinterval.
-void placeSamples(const TraceRead& t, float* values) {
+void placeSamples(const TraceRead& t, float* values) noexcept {
     std::copy(t.values.begin(), t.values.end(), values);
     setRecordLength(static_cast<int>(t.values.size()));
     if (t.intervalMs) setSampleInterval(*t.intervalMs);
 }
 
-// placeSamples and the descriptors of the data file the read gives.
-void placeTrace(const TraceRead& t, float* values) {
-    placeSamples(t, values);
-    if (t.episodes) takeEpisodeCount(*t.episodes);
+// The descriptors of the data file the read gives.
+void placeDescriptors(const TraceRead& t) noexcept {
+    if (t.episodes) placeEpisodeCount(*t.episodes);
     if (t.channels) numchannels = *t.channels;
     if (t.samples) numsamples = *t.samples;
     if (t.total) totalnumdatapts = *t.total;
@@ -59,6 +58,12 @@ void placeTrace(const TraceRead& t, float* values) {
     }
 }
 
+// placeSamples and the descriptors.
+void placeTrace(const TraceRead& t, float* values) noexcept {
+    placeSamples(t, values);
+    placeDescriptors(t);
+}
+
 // What placeTrace changed, in the boxes of the panels and the graphs' axes.
 void showPlacedTrace(const TraceRead& t) {
     showSampleIntervalBoxes(t.intervalOnMainPanelOnly);
@@ -78,26 +83,40 @@ void commitTrace(const TraceRead& t, float* values) {
 }
 
 void commitSlotTrace(const TraceRead& t, float* values) {
-    placeSamples(t, values);
+    placeSlotTrace(t, values);
+    showSlotTrace(t);
+}
+
+void placeSlotTrace(const TraceRead& t, float* values) noexcept { placeSamples(t, values); }
+
+void showSlotTrace(const TraceRead& t) {
     showSampleIntervalBoxes(t.intervalOnMainPanelOnly);
     showPointCountBoxes();
     showTraceAxes();
 }
 
 void takeRecordedTrace(const TraceRead& t) {
-    writeTraceSamples([&t](float* trace) {
-        placeTrace(t, trace);
-        std::fill(trace + std::clamp(ul_length, 0, MAXDATAPTS), trace + MAXDATAPTS, 0.0f);
-    });
+    placeRecordedTrace(t);
+    showRecordedTrace(t);
+}
+
+void placeRecordedTrace(const TraceRead& t) noexcept {
+    placeTraceSamples(t.values);
+    setRecordLength(static_cast<int>(t.values.size()));
+    if (t.intervalMs) setSampleInterval(*t.intervalMs);
+    placeDescriptors(t);
     DATATYPE = t.binary ? 0 : 1;
     SIMULATED = 0;
     setTracePresent(true);
-    RC_CORRECTED = 0;
+    RC_CORRECTED = t.corrected ? 1 : 0;
     PARSE = 0;
     RC_FILTERED = 0;
-    // The recording is the trace held, at the interval it was recorded at,
-    // before the boxes and axes show it.
-    holdTrace();
+    // The recording is the trace held, at the interval it was recorded at.
+    holdTraceUnshown();
+}
+
+void showRecordedTrace(const TraceRead& t) {
+    showHeldTrace();
     showPlacedTrace(t);
 }
 

@@ -14,6 +14,9 @@ void commitTrace(const TraceRead& t, float* values);
 // adinterval, shown. The slot's file is the slot's: the data file held, its
 // episodes and its descriptors stay as they were.
 void commitSlotTrace(const TraceRead& t, float* values);
+// The same in two steps: put in place (cannot fail), then shown.
+void placeSlotTrace(const TraceRead& t, float* values) noexcept;
+void showSlotTrace(const TraceRead& t);
 
 // A recorded trace for fp_output: commitTrace, the samples past it zero, and
 // the trace marked present, recorded (not simulated), uncorrected,
@@ -21,5 +24,9 @@ void commitSlotTrace(const TraceRead& t, float* values);
 // interval and length it was read with (holdTrace). The automatic
 // series-resistance correction is the caller's (applyAutomaticCorrection).
 void takeRecordedTrace(const TraceRead& t);
+// The same in two steps: the trace put in place (a command's commit, which
+// cannot fail), then shown.
+void placeRecordedTrace(const TraceRead& t) noexcept;
+void showRecordedTrace(const TraceRead& t);
 
 }  // namespace ivale

@@ -14,20 +14,28 @@ char datafilename[PATH_BUFFER_SIZE];
 int numepisodes = 1;
 
 bool takeDataFile(const std::string& path) {
-    if (!commitFileName(datafilename, path)) return false;
-    showDataFileName();
-    // A new data file holds one episode until its read counts more.
-    takeEpisodeCount(1);
+    if (!placeDataFile(path)) return false;
+    showDataFile();
     return true;
 }
 
 void takeEpisodeCount(int count) {
-    numepisodes = std::max(count, 1);
+    placeEpisodeCount(count);
     showEpisodeBoxes();
 }
 
-bool runDataFileCommand(const std::string& path, const FileCommand& command) {
-    return runFileCommand(datafilename, path, command, showDataFileName);
+bool placeDataFile(const std::string& path) noexcept {
+    if (!commitFileName(datafilename, path)) return false;
+    // A new data file holds one episode until its read counts more.
+    placeEpisodeCount(1);
+    return true;
+}
+
+void placeEpisodeCount(int count) noexcept { numepisodes = std::max(count, 1); }
+
+void showDataFile() {
+    showDataFileName();
+    showEpisodeBoxes();
 }
 
 void showDataFileName() {

@@ -17,8 +17,11 @@ bool takeDataFile(const std::string& path);
 // The data file holds `count` episodes (at least 1); shown in the episode
 // boxes.
 void takeEpisodeCount(int count);
-// Runs `command` on `path` (runFileCommand); when it succeeded, `path` is the
-// data file, shown.
-bool runDataFileCommand(const std::string& path, const FileCommand& command);
+// The same two without showing them: a command's commit, which shows them
+// with the rest (showDataFile).
+bool placeDataFile(const std::string& path) noexcept;
+void placeEpisodeCount(int count) noexcept;
+// The data file's name and its episodes in every box that shows them.
+void showDataFile();
 
 }  // namespace ivale

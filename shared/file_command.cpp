@@ -8,23 +8,29 @@
 
 namespace ivale {
 
-bool commitFileName(char* name, int size, const std::string& path) { return copyToBuffer(name, size, path); }
+bool commitFileName(char* name, int size, const std::string& path) noexcept { return copyToBuffer(name, size, path); }
+
+std::string fileCommandWords(MemoryEnd end, const char* verb, const char* done, const std::string& path) {
+    return wholeCommandWords(end, verb, done, path.empty() ? std::string("a file") : "the file " + path,
+                             "the file and the program's names are as they were");
+}
 
 bool runFileCommand(char* name, int size, const std::string& path, const FileCommand& command, void (*show)()) {
-    // Checked before the command runs: a file read or written under a name
-    // the program could not keep would be a file it cannot name afterwards.
-    if (!pathFitsOrComplain(path, size)) return false;
-    if (!command(path)) return false;
-    commitFileName(name, size, path);
-    if (show) show();
-    return true;
+    return runWholeFileCommand(
+        ThePath{path}, size, command, [name, size](const std::string& file) { commitFileName(name, size, file); },
+        [show] {
+            if (show) show();
+        });
 }
 
 bool chooseAndRunFileCommand(char* name, int size, const std::string& defaultSpec, const std::string& typeList,
                              const std::string& title, int mode, const FileCommand& command, void (*show)()) {
-    std::string path;
-    if (!chooseFile(name, defaultSpec, typeList, title, mode, path)) return false;
-    return runFileCommand(name, size, path, command, show);
+    return runWholeFileCommand(
+        [&](std::string& path) { return chooseFile(name, defaultSpec, typeList, title, mode, path); }, size, command,
+        [name, size](const std::string& file) { commitFileName(name, size, file); },
+        [show] {
+            if (show) show();
+        });
 }
 
 std::string mainWindowTitle(const std::string& path) {

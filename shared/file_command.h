@@ -10,9 +10,14 @@
 #pragma once
 
 #include <functional>
+#include <new>
+#include <optional>
 #include <string>
 
+#include "fileio/safe_write.h"
 #include "platform/ui/ui.h"
+#include "shared/choose_file.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 
@@ -22,16 +27,16 @@ using FileCommand = std::function<bool(const std::string& path)>;
 // Makes `path` the name held in `name` (room for size - 1 characters). The
 // one step by which a file command names a file, taken after it succeeded.
 // False, with nothing changed, when the path does not fit.
-bool commitFileName(char* name, int size, const std::string& path);
+bool commitFileName(char* name, int size, const std::string& path) noexcept;
 template <int N>
-bool commitFileName(char (&name)[N], const std::string& path) {
+bool commitFileName(char (&name)[N], const std::string& path) noexcept {
     return commitFileName(name, N, path);
 }
 
 // Runs `command` on `path`; when it succeeds, `path` becomes the name in
 // `name` and `show` (when given) shows it. A path too long for the name is
 // refused with a message before anything runs. Returns whether the command
-// succeeded.
+// succeeded. It commits whole (runWholeFileCommand).
 bool runFileCommand(char* name, int size, const std::string& path, const FileCommand& command,
                     void (*show)() = nullptr);
 template <int N>
@@ -52,6 +57,66 @@ bool chooseAndRunFileCommand(char (&name)[N], const std::string& defaultSpec, co
                              void (*show)() = nullptr) {
     return chooseAndRunFileCommand(name, N, defaultSpec, typeList, title, mode, command, show);
 }
+
+// A file command as a command that commits whole (shared/whole_command.h):
+// `choose` gives the path (asking the user; false: none chosen), `command`
+// writes (or reads) the file there and shows what it says of it; then
+// `take()` takes the file's name and what goes with it (it cannot
+// fail) and `show()` shows them. Memory running out before the file was
+// written whole leaves the file and every name as they were, and the message
+// says "it was not <done>"; once the file was written whole, its name is
+// taken all the same and the message says it was <done>.
+// What memory running out in a file command left.
+std::string fileCommandWords(MemoryEnd end, const char* verb, const char* done, const std::string& path);
+
+// A choice of a file: the path chosen (false: none).
+using FileChoice = std::function<bool(std::string& path)>;
+
+// `take` is given the path. (Steps are taken as they are given: nothing of
+// the command asks for memory before it runs.)
+template <class Choose, class Command, class Take, class Show>
+bool runWholeFileCommand(Choose&& choose, int size, Command&& command, Take&& take, Show&& show,
+                         const char* verb = "save", const char* done = "saved") {
+    std::string path;
+    auto words = [&](MemoryEnd end) { return fileCommandWords(end, verb, done, path); };
+    bool memoryAfterTheFile = false;
+    return runCommand(
+        [&]() -> std::optional<bool> {
+            if (!choose(path)) return std::nullopt;
+            // Checked before the command runs: a file read or written under
+            // a name the program could not keep would be a file it cannot
+            // name afterwards.
+            if (!pathFitsOrComplain(path, size)) return std::nullopt;
+            const long written = filesWrittenWhole();
+            try {
+                if (!command(path)) return std::nullopt;
+            } catch (const std::bad_alloc&) {
+                // Nothing written: the command was not done. Written whole
+                // (what memory then ended was a report of it): it was.
+                if (filesWrittenWhole() == written) throw;
+                memoryAfterTheFile = true;
+            }
+            return true;
+        },
+        [&](bool&) noexcept { take(path); },
+        [&] {
+            show();
+            if (memoryAfterTheFile) {
+                memoryAfterTheFile = false;
+                ui::memoryMessage("! Warning", [&] { return words(MemoryEnd::ShownAgain); });
+            }
+        },
+        words);
+}
+
+// A choice of the path `path`.
+struct ThePath {
+    const std::string& path;
+    bool operator()(std::string& chosen) const {
+        chosen = path;
+        return true;
+    }
+};
 
 // Where the names are shown. The parameter file: the main window's title,
 // the main panel's file box and the stimulus panel's. The stimulus file: the

@@ -38,6 +38,12 @@ void take(const HeldTrace& next) {
 
 void writeTraceSamples(const std::function<void(float* samples)>& write) { write(fp_output); }
 
+void placeTraceSamples(const std::vector<float>& samples) noexcept {
+    const std::size_t n = std::min<std::size_t>(samples.size(), MAXDATAPTS);
+    std::copy_n(samples.begin(), n, fp_output);
+    std::fill(fp_output + n, fp_output + MAXDATAPTS, 0.0f);
+}
+
 void clearTraceSamples() { clearWithoutTouching(fp_output, MAXDATAPTS); }
 
 void setTracePresent(bool present) { DATAPRESENT = present ? 1 : 0; }
@@ -52,6 +58,8 @@ paramfile::Value recordLengthInParameterFile() { return paramfile::I(ul_length);
 
 void holdTrace() { holdTrace(TraceGrid{adinterval, ul_length}); }
 
+void holdTraceUnshown() noexcept { current = HeldTrace{TraceGrid{adinterval, ul_length}, true, i_pApS}; }
+
 void holdTrace(const TraceGrid& grid) { take(HeldTrace{grid, true, i_pApS}); }
 
 void releaseTrace() { take(HeldTrace{}); }
@@ -61,6 +69,16 @@ TraceGrid heldTraceGrid() { return current.held ? current.grid : TraceGrid{adint
 HeldTrace heldTrace() { return current; }
 
 void putBackHeldTrace(const HeldTrace& kept) { take(kept); }
+
+void addHeldTraceTo(StateImage& image) {
+    image.addSamples(fp_output, MAXDATAPTS);
+    image.add(DATAPRESENT);
+    image.add(current);
+    image.add(adinterval);
+    image.add(ul_length);
+}
+
+void showHeldTrace() { callPanelHook(traceHeldHook); }
 
 float traceInterval() { return heldTraceGrid().interval; }
 

@@ -20,8 +20,10 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "files/parameter_layout.h"
+#include "files/state_image.h"
 
 namespace ivale {
 
@@ -30,6 +32,8 @@ namespace ivale {
 // Calls `write` with the samples of the trace, all MAXDATAPTS of them, to be
 // written in place.
 void writeTraceSamples(const std::function<void(float* samples)>& write);
+// The trace's samples are `samples`, every sample after them 0.
+void placeTraceSamples(const std::vector<float>& samples) noexcept;
 // Every sample of the trace 0, without bringing its pages into memory.
 void clearTraceSamples();
 // fp_output holds a trace that may be analysed (DATAPRESENT 1), or none (0).
@@ -50,6 +54,9 @@ struct TraceGrid {
 // fp_output now holds a trace on the current settings' grid (adinterval,
 // ul_length): a run's trace, or a recording whose read set them.
 void holdTrace();
+// The same, the panels' windows for it left to be shown (showHeldTrace): a
+// command's commit, which shows it with the rest.
+void holdTraceUnshown() noexcept;
 // fp_output now holds a trace on another grid: the last run's trace built
 // again from its occupancies (Refresh) after the settings changed.
 void holdTrace(const TraceGrid& grid);
@@ -70,6 +77,13 @@ struct HeldTrace {
 };
 HeldTrace heldTrace();
 void putBackHeldTrace(const HeldTrace& kept);
+
+// The trace held, whole (its samples, whether it is present, its grid and
+// the settings' grid), added to an image of what a command may change; once
+// such an image was put in place, showHeldTrace shows the panels' windows
+// for the trace it holds.
+void addHeldTraceTo(StateImage& image);
+void showHeldTrace();
 
 // The sample interval (ms) of the trace held.
 float traceInterval();

@@ -27,10 +27,6 @@ const char* codeText(int code) {
     }
 }
 
-void reportChangedOwnership(const std::string& path, const std::string& changes) {
-    if (!changes.empty()) ui::messagePopup("! Warning", "The file was saved, but " + changes + ":\n" + path);
-}
-
 void reportOpenFailure(bool refused, const std::string& path, const std::string& reason) {
     if (refused)
         reportRefusedTarget(path, reason);
@@ -39,6 +35,10 @@ void reportOpenFailure(bool refused, const std::string& path, const std::string&
 }
 
 }  // namespace
+
+void reportChangedOwnership(const std::string& path, const std::string& changes) {
+    if (!changes.empty()) ui::messagePopup("! Warning", "The file was saved, but " + changes + ":\n" + path);
+}
 
 void io_error(int code) {
     if (const char* text = codeText(code)) ui::messagePopup("! File error", text);

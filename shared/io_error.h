@@ -47,6 +47,7 @@ void reportOpenFailure(const AppendingFile& file);
 // After a save: "! Warning" naming what of the old file's owner, group and
 // extended attributes the saved file could not keep; nothing when all was kept.
 void reportChangedOwnership(const ReplacingFile& file);
+void reportChangedOwnership(const std::string& path, const std::string& changes);
 // Commits `file`; reports a failed write (reportWriteFailure) or a changed
 // owner (reportChangedOwnership). True when the file was saved.
 bool commitOrReport(ReplacingFile& file);

@@ -1,5 +1,5 @@
 #include "shared/model_state.h"
-#include "shared/state_kept.h"
+#include "shared/model_image.h"
 #include "shared/wavefit_state.h"
 
 namespace ivale {

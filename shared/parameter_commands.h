@@ -4,10 +4,13 @@
 // shared/parameter_file_parts.h.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/parameter_file.h"
+#include "shared/file_command.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 
@@ -41,12 +44,29 @@ std::string parameterFileProposal();
 // it does not open (the refusal message then says so).
 bool readNamedParameterFile(const std::string& path);
 
+// The pieces of that read, for a command that takes a parameter file with
+// more (a table file): the file read aside, asked for as readParameterFileAt
+// asks (nothing when none was read, refused files told), taken into place,
+// and shown on every panel.
+struct ParameterFileAside {
+    std::string path;
+    paramfile::ParameterFileRead read;
+    ReadResult result;   // the damaged lines, told when shown
+};
+std::optional<ParameterFileAside> readParameterFileAside(const std::string& path, bool offerAnother);
+void takeParameterFile(const ParameterFileAside& file) noexcept;
+void showParameterFile(const ParameterFileAside& file);
+// What memory running out in a read of a parameter file left.
+std::string parameterReadWords(MemoryEnd end, const std::string& path);
+
 // Reads the panels into the globals and saves them to `path` in the newest
 // layout, through a temporary file beside it that replaces the old file only
 // when everything was written; the file saved then is the current parameter
 // file. Failures are reported; the old file and the current file's name
 // then stay as they were. True when the file was saved.
 bool saveParameterFileAs(const std::string& path);
+// The same save of the file `choose` gives (false: none chosen).
+bool saveParameterFileCommand(const FileChoice& choose);
 // saveParameterFileAs of the current parameter file (cfgfilename).
 bool write_parameters();
 

@@ -1,5 +1,5 @@
 #include "shared/ratetable_state.h"
-#include "shared/state_kept.h"
+#include "shared/model_image.h"
 
 namespace ivale {
 

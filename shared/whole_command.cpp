@@ -2,6 +2,8 @@
 
 namespace ivale {
 
+void (*commandCommitted)() = nullptr;
+
 std::string wholeCommandWords(MemoryEnd end, const std::string& verb, const std::string& done,
                               const std::string& object, const std::string& kept) {
     switch (end) {

@@ -1,34 +1,39 @@
-// A command that changes the model and settings as a whole, and what memory
-// running out in it leaves: the state as it was, or the command's new state,
-// never a mix, and a message that says which.
+// How a command changes what the user has: the model and the settings, the
+// trace and its grid, the files it names, the dwell lists, the fitting
+// slots, what the panels' boxes show of a result.
 //
-// `take` does the command up to the point where the state is the new one:
-// it reads and asks aside and writes the state at its end, or writes as it
-// goes and puts it back itself when memory runs out. `undo`, called when
-// memory ran out in `take`, shows the state as it was again where `take`
-// may have shown some of the new one (nothing to do for a command that
-// shows nothing before its end). `show` puts the new state on the panels
-// and tells what is to be told of it.
+// It builds its result aside: it asks, reads and computes into values of its
+// own (work done in the globals a layout reaches computes an image of them
+// aside, files/state_image.h), and everything the user has stays as it was.
+// Then it commits the result in one step that cannot fail: the owners'
+// functions take it into place without asking for memory. Then it shows it
+// on the panels and tells what is to be told of it.
 //
-// Memory running out in `take`: the command was not done (the state as it
-// was, shown again by `undo` with the memory kept for messages let go of).
-// In `show`: the state is the new one; the panels show it again with that
-// memory let go of, and the command was done. `words` gives the message of
-// each end, made only once the memory kept for it was let go of.
+// What memory running out leaves, said in the command's own words (made
+// once the memory kept for messages was let go of):
+//   - while the result is built: the command was not done, and everything
+//     is as it was (panels that showed the work on the way show it as it
+//     was again);
+//   - while it is shown: the command was done; the panels show it again,
+//     shown with that memory let go of, or may still show a value from
+//     before.
 #pragma once
 
 #include <new>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "platform/ui/ui.h"
 
 namespace ivale {
 
 enum class MemoryEnd {
-    NotDone,          // the state as it was, shown as it was
-    NotDoneNotShown,  // the state as it was, but a panel may show some of the new one
-    ShownAgain,       // the new state, every panel showing it
-    NotShown,         // the new state, but a panel may show a value from before
+    NotDone,          // everything as it was, shown as it was
+    NotDoneNotShown,  // everything as it was, but a panel may show some of the work
+    ShownAgain,       // the command's result, every panel showing it
+    NotShown,         // the command's result, but a panel may show a value from before
 };
 
 // Runs `step`; where memory runs out in it, the memory kept for messages is
@@ -47,24 +52,60 @@ int runWithMemoryLetGo(Step&& step) {
     return 2;
 }
 
-// Returns what `take` returned (false: refused, or not done for memory).
-template <class Take, class Undo, class Show, class Words>
-bool runWholeCommand(Take&& take, Undo&& undo, Show&& show, Words&& words) {
-    bool taken = false;
+// Called as each command's result is committed, when set (the tests see
+// where a command's build ends).
+extern void (*commandCommitted)();
+
+// A command that shows nothing of its work before its result is committed.
+struct NothingShownOnTheWay {
+    void operator()() const {}
+};
+
+// The command: `build()` gives the result (an optional: nothing when the
+// command was refused or cancelled, which it told itself), `commit(result)`
+// takes it into place and cannot fail (it may move what it takes out of the
+// result), `show()` or `show(result)` shows it, `words(end)` says
+// what memory running out left. `showAsItWas()`, for a command whose build
+// shows its work on the way (a fit's trials), shows everything as it was
+// again when memory ended the build. Returns whether the result was taken.
+template <class Build, class Commit, class Show, class Words, class ShowAsItWas = NothingShownOnTheWay>
+bool runCommand(Build&& build, Commit&& commit, Show&& show, Words&& words, ShowAsItWas&& showAsItWas = {}) {
+    using Result = typename std::invoke_result_t<Build&>::value_type;
+    static_assert(std::is_nothrow_invocable_v<Commit&, Result&>, "a command's commit cannot fail");
+    std::optional<Result> result;
     try {
-        taken = take();
+        result = build();
     } catch (const std::bad_alloc&) {
         ui::letGoOfMemoryReserve();
-        const bool shown = runWithMemoryLetGo(undo) < 2;
+        const bool shown = runWithMemoryLetGo(showAsItWas) < 2;
         ui::memoryMessage("! Error", [&] { return words(shown ? MemoryEnd::NotDone : MemoryEnd::NotDoneNotShown); });
         return false;
     }
-    if (!taken) return false;
-    const int shown = runWithMemoryLetGo(show);
+    if (!result) return false;
+    if (commandCommitted) commandCommitted();
+    commit(*result);
+    const int shown = runWithMemoryLetGo([&] {
+        if constexpr (std::is_invocable_v<Show&, Result&>)
+            show(*result);
+        else
+            show();
+    });
     if (shown > 0)
         ui::memoryMessage("! Warning",
                           [&] { return words(shown == 1 ? MemoryEnd::ShownAgain : MemoryEnd::NotShown); });
     return true;
+}
+
+// What a command offers once its result was taken and shown (to save it,
+// to export it): run once, not again. Memory running out in it leaves the
+// result as it was taken, and is told so.
+template <class Step, class Words>
+void runAfterCommand(Step&& step, Words&& words) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        ui::memoryMessage("! Warning", [&] { return words(MemoryEnd::ShownAgain); });
+    }
 }
 
 // The usual words: "Not enough memory to <verb> <object>: it was not <done>;

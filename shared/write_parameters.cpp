@@ -85,14 +85,13 @@ namespace {
 // the panels' read moves into the settings is put back afterwards. Empty
 // when something could not be written.
 std::string textOfPanels() {
-    const paramfile::GlobalsSnapshot settings(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
-    char description[sizeof cfgdescription];
-    std::memcpy(description, cfgdescription, sizeof description);
-    std::string text, reason;
-    if (!paramfile::panelsAsParameterText(text, reason)) text.clear();
-    settings.restore();
-    std::memcpy(cfgdescription, description, sizeof description);
-    return text;
+    StateImage settings = paramfile::imageOf(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
+    settings.add(cfgdescription);
+    return withStoresPutBack(settings, [] {
+        std::string text, reason;
+        if (!paramfile::panelsAsParameterText(text, reason)) text.clear();
+        return text;
+    });
 }
 
 }  // namespace
@@ -105,39 +104,54 @@ bool modelDiffersFromFile() {
     return text.empty() || text != textOfCurrentFile();
 }
 
+bool saveParameterFileCommand(const FileChoice& choose) {
+    std::string text, changes;
+    return runWholeFileCommand(
+        choose, PATH_BUFFER_SIZE,
+        [&](const std::string& shown) {
+            // Through a link to the file it names; a device, a pipe or a
+            // read-only file is refused; the old file stays whole until the
+            // new one is.
+            ReplacingFile out(shown, "w");
+            if (!out.isOpen()) {
+                ui::messagePopup("!", out.refused() && !protectedFileReason(out.path()).empty()
+                                          ? shown + " " + out.error() + " and is never replaced."
+                                          : std::string(CANNOT_CREATE) + "\n" + shown + ": " + out.error());
+                return false;
+            }
+            for (void (*step)() : parameterFileParts().beforeSave) step();
+            std::string reason;
+            if (!paramfile::panelsAsParameterText(text, reason)) {
+                notSaved(shown, reason);
+                return false;
+            }
+            for (void (*step)() : parameterFileParts().afterSaveText) step();
+            if (!out.write(text.data(), 1, text.size()) || !out.commit()) {
+                notSaved(shown, out.error());
+                return false;
+            }
+            changes = out.changes();
+            return true;
+        },
+        // Saved: the file is the current parameter file from here on.
+        [&text](const std::string& shown) {
+            textOfCurrentFile().swap(text);
+            commitFileName(cfgfilename, shown);
+        },
+        [&] {
+            reportChangedOwnership(cfgfilename, changes);
+            changes.clear();
+            showAutosaveFile();
+            ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);
+            showParameterFileName();
+        });
+}
+
 bool saveParameterFileAs(const std::string& shown) {
-    if (!pathFitsOrComplain(shown, PATH_BUFFER_SIZE)) return false;
-    // Through a link to the file it names; a device, a pipe or a read-only
-    // file is refused; the old file stays whole until the new one is.
-    ReplacingFile out(shown, "w");
-    if (!out.isOpen()) {
-        ui::messagePopup("!", out.refused() && !protectedFileReason(out.path()).empty()
-                                  ? shown + " " + out.error() + " and is never replaced."
-                                  : std::string(CANNOT_CREATE) + "\n" + shown + ": " + out.error());
-        return false;
-    }
-
-    for (void (*step)() : parameterFileParts().beforeSave) step();
-    std::string text, reason;
-    if (!paramfile::panelsAsParameterText(text, reason)) {
-        notSaved(shown, reason);
-        return false;
-    }
-    for (void (*step)() : parameterFileParts().afterSaveText) step();
-
-    if (!out.write(text.data(), 1, text.size()) || !out.commit()) {
-        notSaved(shown, out.error());
-        return false;
-    }
-    reportChangedOwnership(out);
-    textOfCurrentFile() = text;
-
-    // Saved: the file is the current parameter file from here on.
-    commitFileName(cfgfilename, shown);
-    showAutosaveFile();
-    ui::resetTextBox(panelHandle, MAIN_CFGDESCRIPTION, cfgdescription);
-    showParameterFileName();
-    return true;
+    return saveParameterFileCommand([&shown](std::string& path) {
+        path = shown;
+        return true;
+    });
 }
 
 bool write_parameters() { return saveParameterFileAs(cfgfilename); }

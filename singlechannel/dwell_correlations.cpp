@@ -124,8 +124,7 @@ int FnxImportConditionalOpens(int, int, int event, void*, int, int) {
                                             "specified duration."))
                             return;
                         // The data file's name becomes the file's only when it was read.
-                        if (dwtcorrelationsfile(chosen, DWT_Append) == 0) takeDwellFileName(chosen);
-                        PlotHistogram();
+                        importConditionalOpenTimes(chosen);
                     });
 }
 UI_CALLBACK(FnxImportConditionalOpens);

@@ -26,6 +26,17 @@ int i_numobins = 20;
 float c_istart = 0.1f, c_istop = 1000.0f, c_ibin = 0.05f;
 int i_numcbins = 20;
 
+namespace {
+
+// The bin widths the panel shows: on the axes the user set, and on the
+// logarithmic axes (0 when the histograms are linear).
+struct BinWidthsShown {
+    float time = 0.0f, open = 0.0f, closed = 0.0f;
+    float logTime = 0.0f, logOpen = 0.0f, logClosed = 0.0f;
+} binWidthsShown;
+
+}  // namespace
+
 // ---------------------------------------------------------------- 2-D histograms
 namespace {
 
@@ -46,9 +57,19 @@ int upperClosedBin(float value, float start, float width, int bins) {
 
 }  // namespace
 
-int DDDdwtfile(const char* path, int reset) {
-    std::vector<DwtSegment> segments;
-    if (!showReadResult(readDwtSegments(path ? path : "", segments))) return -1;
+void addHistograms2dTo(StateImage& image) {
+    // Kept as far as their last count: the rest of them is 0.
+    image.addSamples(&ohistogram[0][0], std::size_t(DDD_TIME_BINS) * DDD_DURATION_BINS);
+    image.addSamples(&chistogram[0][0], std::size_t(DDD_TIME_BINS) * DDD_DURATION_BINS);
+    image.add(i_totopens);
+    image.add(i_totcloses);
+    for (float* v : {&tstart, &tbin, &max_activation, &o_istart, &o_istop, &o_ibin, &c_istart, &c_istop, &c_ibin})
+        image.add(*v);
+    for (int* v : {&i_numtimebins, &i_numobins, &i_numcbins}) image.add(*v);
+    image.add(binWidthsShown);
+}
+
+int fill2dHistograms(const std::vector<DwtSegment>& segments, int reset) {
     const int h = panelHandleSC;
     ui::getCtrlVal(h, SC_TSTART, tstart);
     ui::getCtrlVal(h, SC_MAXACT, max_activation);
@@ -75,10 +96,7 @@ int DDDdwtfile(const char* path, int reset) {
     tbin = max_activation / static_cast<float>(i_numtimebins);
     o_ibin = (o_istop - o_istart) / static_cast<float>(i_numobins);
     c_ibin = (c_istop - c_istart) / static_cast<float>(i_numcbins);
-    ui::setCtrlVal(h, SC_TBIN, tbin);
-    ui::setCtrlVal(h, SC_OBIN, o_ibin);
-    ui::setCtrlVal(h, SC_CBIN, c_ibin);
-    for (int id : {SC_LOGTBIN, SC_LOGOBIN, SC_LOGCBIN}) ui::setCtrlVal(h, id, 0.0f);
+    binWidthsShown = BinWidthsShown{tbin, o_ibin, c_ibin};
     if (LOGLIN) {
         max_activation = std::log10(max_activation);
         tstart = std::log10(tstart);
@@ -89,9 +107,9 @@ int DDDdwtfile(const char* path, int reset) {
         tbin = (max_activation - tstart) / static_cast<float>(i_numtimebins);
         o_ibin = (o_istop - o_istart) / static_cast<float>(i_numobins);
         c_ibin = (c_istop - c_istart) / static_cast<float>(i_numcbins);
-        ui::setCtrlVal(h, SC_LOGTBIN, tbin);
-        ui::setCtrlVal(h, SC_LOGOBIN, o_ibin);
-        ui::setCtrlVal(h, SC_LOGCBIN, c_ibin);
+        binWidthsShown.logTime = tbin;
+        binWidthsShown.logOpen = o_ibin;
+        binWidthsShown.logClosed = c_ibin;
     }
     for (const DwtSegment& seg : segments) {
         float T = 0.0f;
@@ -115,8 +133,27 @@ int DDDdwtfile(const char* path, int reset) {
             }
         }
     }
+    return 0;
+}
+
+void show2dHistograms() {
+    const int h = panelHandleSC;
+    const BinWidthsShown& w = binWidthsShown;
+    ui::setCtrlVal(h, SC_TBIN, w.time);
+    ui::setCtrlVal(h, SC_OBIN, w.open);
+    ui::setCtrlVal(h, SC_CBIN, w.closed);
+    ui::setCtrlVal(h, SC_LOGTBIN, w.logTime);
+    ui::setCtrlVal(h, SC_LOGOBIN, w.logOpen);
+    ui::setCtrlVal(h, SC_LOGCBIN, w.logClosed);
     ui::setCtrlVal(h, SC_TOTCLOSES, i_totcloses);
     ui::setCtrlVal(h, SC_TOTOPENS, i_totopens);
+}
+
+int DDDdwtfile(const char* path, int reset) {
+    std::vector<DwtSegment> segments;
+    if (!showReadResult(readDwtSegments(path ? path : "", segments))) return -1;
+    if (fill2dHistograms(segments, reset) != 0) return -1;
+    show2dHistograms();
     return 0;
 }
 

@@ -15,6 +15,9 @@
 #include "shared/traces.h"
 #include "singlechannel/dwell_histograms_2d.h"
 #include "singlechannel/sc_state.h"
+#include "shared/whole_command.h"
+#include "shared/choose_file.h"
+#include "singlechannel/dwell_histograms.h"
 
 namespace ivale {
 
@@ -58,11 +61,9 @@ void warnListLimit() {
 }
 
 // Appends d to a dwell list; false when the list is full.
-bool appendDwell(float* list, float& count, float d) {
-    const int n = static_cast<int>(count);
-    if (n > LIST_LIMIT) return false;
-    list[n] = d;
-    count = static_cast<float>(n + 1);
+bool appendDwell(std::vector<float>& list, float d) {
+    if (static_cast<int>(list.size()) > LIST_LIMIT) return false;
+    list.push_back(d);
     return true;
 }
 
@@ -72,92 +73,156 @@ void copyOpenTimesToAllClasses() {
     i_numrawopens0 = n;
 }
 
+// A list in place, from its first entry to its count.
+std::vector<float> listInPlace(const float* list, float count) {
+    return std::vector<float>(list, list + std::clamp(static_cast<int>(count), 0, MAX_DWELLS));
+}
+
+// A list taken into place: its entries, its count, and 0 after them when
+// the whole list is new.
+void placeList(const std::vector<float>& from, float* list, float& count, bool whole) noexcept {
+    std::copy(from.begin(), from.end(), list);
+    if (whole) std::fill(list + from.size(), list + MAX_DWELLS, 0.0f);
+    count = static_cast<float>(from.size());
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- DWT import
-int importDwtSegments(const std::vector<DwtSegment>& segments, const char* path, int reset) {
-    DwtDerivedFiles derived(derivedOptions());
-    if (derived.any()) {
+DwellListsAside::DwellListsAside(bool fromEmpty) : whole(fromEmpty) {
+    if (fromEmpty) return;
+    open = listInPlace(f_opentimes, f_numopens);
+    closed = listInPlace(f_closedtimes, f_numcloses);
+    previous = prev_transition;
+}
+
+DwellListsAside::~DwellListsAside() = default;
+
+bool importDwtSegmentsAside(const std::vector<DwtSegment>& segments, const char* path, DwellListsAside& lists) {
+    auto derived = std::make_unique<DwtDerivedFiles>(derivedOptions());
+    if (derived->any()) {
         std::string base;
         if (ui::fileSelectPopup("", "*.all", "*.all", "EXPORT selected measurements from QUB DWT file to:",
                                 ui::FILE_APPEND, base) <= ui::FILE_CANCELLED ||
             base.empty())
-            return 0;
+            return false;
         WriteResult failure;
-        switch (derived.open(base, path ? path : "", failure)) {
+        switch (derived->open(base, path ? path : "", failure)) {
             case DwtDerivedFiles::Opened::SameFile:
                 ui::messagePopup("! Warning", "You cannot write export intervals to the same file you are reading.");
-                return 0;
-            case DwtDerivedFiles::Opened::NotOpened: reportOpenFailure(failure); return 0;
+                return false;
+            case DwtDerivedFiles::Opened::NotOpened: reportOpenFailure(failure); return false;
             case DwtDerivedFiles::Opened::Yes: break;
         }
-        derived.writeSegments(segments);
+        derived->writeSegments(segments);
     }
     printProgress(segments);
 
     // Third pass: the lists, with the resolutions imposed.
-    for (int c = 0; c <= NUM_AMPLITUDE_CLASSES; ++c) *classOpenCounts[c] = 0;
-    if (reset) {
-        f_numopens = f_numcloses = 0.0f;
-        prev_transition = -1;
-        std::fill(f_opentimes, f_opentimes + MAX_DWELLS, 0.0f);
-        std::fill(f_closedtimes, f_closedtimes + MAX_DWELLS, 0.0f);
-    }
-    max_activation = 0.0f;
+    for (std::vector<float>& c : lists.classOpen) c.clear();
+    lists.classesTaken = true;
+    lists.maxActivation = 0.0f;
+    std::vector<float>& opens = lists.open;
+    std::vector<float>& closes = lists.closed;
+    int& previous = lists.previous;
     bool full = false;
     for (const DwtSegment& seg : segments) {
-        if (f_numopens > LIST_LIMIT || f_numcloses > LIST_LIMIT) {
+        if (int(opens.size()) > LIST_LIMIT || int(closes.size()) > LIST_LIMIT) {
             full = true;
             break;
         }
         // Segments are separate activations (a Monte Carlo export has one per
         // channel): a dwell is never joined to one of another segment.
-        prev_transition = -1;
+        previous = -1;
         double D = 0.0, A = 0.0;
         for (std::size_t s = 0; s < seg.dwells.size() && !full; ++s) {
             const int k = seg.dwells[s].cls;
             const float d = seg.dwells[s].duration;
             D += d;
             if (k < 1) {
-                if (prev_transition == 0) {
-                    f_closedtimes[static_cast<int>(f_numcloses) - 1] += d;
+                if (previous == 0) {
+                    closes.back() += d;
                 } else if (d >= f_closedres) {
-                    full = !appendDwell(f_closedtimes, f_numcloses, d);
-                    if (!full) prev_transition = 0;
-                } else if (prev_transition == 1 && s != 0) {
-                    f_opentimes[static_cast<int>(f_numopens) - 1] += d;
+                    full = !appendDwell(closes, d);
+                    if (!full) previous = 0;
+                } else if (previous == 1 && s != 0) {
+                    opens.back() += d;
                     A += d;
                 }
             } else {
-                if (k <= NUM_AMPLITUDE_CLASSES && *classOpenCounts[k] < INTERVAL_LIST_CAPACITY)
-                    classOpenTimes[k][(*classOpenCounts[k])++] = d;
-                if (prev_transition == 1) {
-                    f_opentimes[static_cast<int>(f_numopens) - 1] += d;
+                if (k <= NUM_AMPLITUDE_CLASSES && int(lists.classOpen[k].size()) < INTERVAL_LIST_CAPACITY)
+                    lists.classOpen[k].push_back(d);
+                if (previous == 1) {
+                    opens.back() += d;
                     A += d;
                 } else if (d >= f_openres) {
-                    full = !appendDwell(f_opentimes, f_numopens, d);
+                    full = !appendDwell(opens, d);
                     if (!full) {
                         A += d;
-                        prev_transition = 1;
+                        previous = 1;
                     }
-                } else if (prev_transition == 0 && s != 0) {
-                    f_closedtimes[static_cast<int>(f_numcloses) - 1] += d;
+                } else if (previous == 0 && s != 0) {
+                    closes.back() += d;
                 }
             }
         }
-        max_activation = std::max(max_activation, static_cast<float>(D));
-        derived.putActivation(D, A);
+        lists.maxActivation = std::max(lists.maxActivation, static_cast<float>(D));
+        derived->putActivation(D, A);
     }
+    lists.full = lists.full || full;
+    lists.lastPath = path ? path : "";
+    lists.derived.push_back(std::move(derived));
+    return true;
+}
+
+void takeDwellListsAside(DwellListsAside& lists) noexcept {
+    if (!lists.keepOpen) placeList(lists.open, f_opentimes, f_numopens, lists.whole);
+    if (!lists.keepClosed) {
+        placeList(lists.closed, f_closedtimes, f_numcloses, lists.whole);
+        prev_transition = lists.previous;
+    }
+    if (lists.classesTaken) {
+        for (int c = 1; c <= NUM_AMPLITUDE_CLASSES; ++c) {
+            std::copy(lists.classOpen[c].begin(), lists.classOpen[c].end(), classOpenTimes[c]);
+            *classOpenCounts[c] = static_cast<int>(lists.classOpen[c].size());
+        }
+        max_activation = lists.maxActivation;
+        lastdwtimportpath.swap(lists.lastPath);
+    }
+    if (!lists.keepOpen) copyOpenTimesToAllClasses();
+    if (!lists.dataFile.empty()) placeDataFile(lists.dataFile);
+}
+
+void showDwellListsAside(DwellListsAside& lists) {
+    if (!lists.dataFile.empty()) showDataFile();
     // A derived file that could not take this import's values whole is cut
     // back to what it held before.
-    for (const WriteResult& r : derived.commit())
-        ui::messagePopup("! File error", "Could not write " + r.path + " completely (" + r.reason +
-                                             "); it holds what it held before this import.");
-    if (full) warnListLimit();
-    copyOpenTimesToAllClasses();
-    lastdwtimportpath = path;
+    for (const std::unique_ptr<DwtDerivedFiles>& derived : lists.derived)
+        for (const WriteResult& r : derived->commit())
+            ui::messagePopup("! File error", "Could not write " + r.path + " completely (" + r.reason +
+                                                 "); it holds what it held before this import.");
+    if (lists.full) {
+        lists.full = false;
+        warnListLimit();
+    }
+    PlotHistogram();
+}
+
+int importDwtSegments(const std::vector<DwtSegment>& segments, const char* path, int reset) {
+    runCommand(
+        [&]() -> std::optional<DwellListsAside> {
+            DwellListsAside lists(reset != 0);
+            if (!importDwtSegmentsAside(segments, path, lists)) return std::nullopt;
+            return lists;
+        },
+        takeDwellListsAside, showDwellListsAside,
+        [path](MemoryEnd end) { return dwellImportWords(end, path ? path : ""); });
     return 0;
+}
+
+std::string dwellImportWords(MemoryEnd end, const std::string& path) {
+    return wholeCommandWords(end, "import", "imported", path.empty() ? "dwell times" : "the dwell times of " + path,
+                             "the dwell-time lists and the data file are as they were");
 }
 
 int importdwtfile(const char* path, int reset) {
@@ -167,41 +232,64 @@ int importdwtfile(const char* path, int reset) {
 }
 
 // ---------------------------------------------------------------- conditional
-int dwtcorrelationsfile(const char* path, int /*unused*/) {
+namespace {
+
+int conditionalOpenTimes(const char* path, bool takeName) {
     std::vector<DwtSegment> segments;
-    if (!showReadResult(readDwtSegments(path ? path : "", segments))) return -1;
-    f_numopens = 0.0f;
-    bool full = false;
-    for (const DwtSegment& seg : segments) {
-        if (f_numopens > LIST_LIMIT) {
-            full = true;
-            break;
-        }
-        float last = 0.0f;   // last closed (preceding mode) or open (following mode) duration
-        for (const DwtDwell& dw : seg.dwells) {
-            const bool open = dw.cls >= 1;
-            if (i_precedecorr) {
-                if (!open) {
-                    last = dw.duration;
-                } else if (f_minclosedcorr <= last && last < f_maxclosedcorr && dw.duration > f_corropenres) {
-                    full = !appendDwell(f_opentimes, f_numopens, dw.duration);
-                }
-            } else {
-                if (open) {
-                    last = dw.duration;
-                } else if (f_minclosedcorr <= dw.duration && dw.duration < f_maxclosedcorr &&
-                           last > f_corropenres) {
-                    full = !appendDwell(f_opentimes, f_numopens, last);
-                }
+    bool refused = false;
+    runCommand(
+        [&]() -> std::optional<DwellListsAside> {
+            if (!showReadResult(readDwtSegments(path ? path : "", segments))) {
+                refused = true;
+                return std::nullopt;
             }
-            if (full) break;
-        }
-        if (full) break;
-    }
-    if (full) warnListLimit();
-    copyOpenTimesToAllClasses();
-    return 0;
+            // The open times the correlation condition keeps, from the
+            // first entry of the open list on.
+            DwellListsAside lists(false);
+            lists.open.clear();
+            lists.closed = {};
+            lists.keepClosed = true;
+            bool full = false;
+            for (const DwtSegment& seg : segments) {
+                if (int(lists.open.size()) > LIST_LIMIT) {
+                    full = true;
+                    break;
+                }
+                float last = 0.0f;   // last closed (preceding mode) or open (following mode) duration
+                for (const DwtDwell& dw : seg.dwells) {
+                    const bool open = dw.cls >= 1;
+                    if (i_precedecorr) {
+                        if (!open) {
+                            last = dw.duration;
+                        } else if (f_minclosedcorr <= last && last < f_maxclosedcorr && dw.duration > f_corropenres) {
+                            full = !appendDwell(lists.open, dw.duration);
+                        }
+                    } else {
+                        if (open) {
+                            last = dw.duration;
+                        } else if (f_minclosedcorr <= dw.duration && dw.duration < f_maxclosedcorr &&
+                                   last > f_corropenres) {
+                            full = !appendDwell(lists.open, last);
+                        }
+                    }
+                    if (full) break;
+                }
+                if (full) break;
+            }
+            lists.full = full;
+            if (takeName) lists.dataFile = path;
+            return lists;
+        },
+        takeDwellListsAside, showDwellListsAside,
+        [path](MemoryEnd end) { return dwellImportWords(end, path ? path : ""); });
+    return refused ? -1 : 0;
 }
+
+}  // namespace
+
+int dwtcorrelationsfile(const char* path, int /*unused*/) { return conditionalOpenTimes(path, false); }
+
+int importConditionalOpenTimes(const char* path) { return conditionalOpenTimes(path, true); }
 
 // ---------------------------------------------------------------- ASCII lists
 int importascii(float* values, const char* path, int replace, float start, bool* wasRead) {
@@ -216,6 +304,31 @@ int importascii(float* values, const char* path, int replace, float start, bool*
     return last > 1 ? last : 0;
 }
 
-void takeDwellFileName(const std::string& path) { takeDataFile(path); }
+bool importIntervalList(const char* title, bool open, bool replace) {
+    std::string path;
+    return runCommand(
+        [&]() -> std::optional<DwellListsAside> {
+            char chosen[PATH_BUFFER_SIZE] = {};
+            if (!chooseFileInto(chosen, "*.*", "*.*", title)) return std::nullopt;
+            path = chosen;
+            DwellListsAside lists(false);
+            std::vector<float>& list = open ? lists.open : lists.closed;
+            const int first = replace ? 0 : std::clamp(int(list.size()), 0, INTERVAL_LIST_CAPACITY);
+            std::vector<float> read;
+            if (!showReadResult(readIntervalList(path, first, read))) return std::nullopt;
+            list.resize(std::size_t(first));
+            list.insert(list.end(), read.begin(), read.end());
+            // A list of one value counts none.
+            if (list.size() < 2) list.clear();
+            lists.keepClosed = open;
+            lists.dataFile = path;
+            if (!open) {
+                // Only the closed list is the file's.
+                lists.keepOpen = true;
+            }
+            return lists;
+        },
+        takeDwellListsAside, showDwellListsAside, [&path](MemoryEnd end) { return dwellImportWords(end, path); });
+}
 
 }  // namespace ivale

@@ -18,6 +18,8 @@
 #include "shared/io_error.h"
 #include "platform/ui/ui.h"
 #include "shared/interface_state.h"
+#include "shared/data_file.h"
+#include "shared/whole_command.h"
 #include "shared/traces.h"
 
 namespace ivale {
@@ -49,61 +51,79 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
         return 0;
     }
     if (event != ui::EVENT_COMMIT) return 0;
-    char chosen[PATH_BUFFER_SIZE] = {};
-    if (!chooseFileInto(chosen, "*.*", "*.*", "Import intervals (ms) from captured EKDIST output text file "))
-        return 0;
-    std::ifstream in;
-    if (isRegularFile(chosen)) in.open(chosen, std::ios::binary);
-    if (!in.is_open()) {
-        showReadResult(ReadResult::fileError(100, chosen, errno));
-        return 0;
-    }
-    const char* title = "? Import EKDIST open and closed durations";
-    bool bursts = true;
-    if (ui::confirmPopup(title, "Are the time intervals (in ms) separated into bursts ?") != 1) {
-        if (ui::confirmPopup(title, "Are the time intervals (in ms) in one continuous list ?") != 1) return 0;
-        bursts = false;
-    }
-    const EkdistCapture capture = readEkdistCapture(in, bursts, DWT_CAPACITY);
-    if (!capture.refusal.empty()) {
-        ui::messagePopup("! File error", std::string("EKDIST capture not imported:\n") + chosen + "\n" +
-                                             capture.refusal + ".\nNothing was changed.");
-        return 0;
-    }
-    const std::vector<DwtEntry>& entries = capture.entries;
-    bool anyDwell = false;
-    for (const DwtEntry& e : entries) anyDwell = anyDwell || e.tag > 0.0f;
-    if (!anyDwell) {
-        ui::messagePopup("! File error", std::string("No intervals found in\n") + chosen +
-                                             (bursts ? "\n(lines \"index duration amplitude flag\" after \"BURST\" headings)."
-                                                     : "\n(lines \"index duration amplitude\").") +
-                                             "\nNothing was changed.");
-        return 0;
-    }
-    takeDwellFileName(chosen);
-    std::fill(f_dwtfile[0], f_dwtfile[0] + DWT_CAPACITY, 0.0f);
-    std::fill(f_dwtfile[1], f_dwtfile[1] + DWT_CAPACITY, 0.0f);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        f_dwtfile[0][i] = entries[i].value;
-        f_dwtfile[1][i] = entries[i].tag;
-    }
-    i_numdwt = static_cast<int>(entries.size());
-    dwtSegmentEnd();
-    f_numopens = f_numcloses = 0.0f;
-    if (capture.unread > 0)
-        ui::messagePopup("! Warning", "The dwell list is full after " + std::to_string(entries.size()) +
-                                          " entries: the last " + std::to_string(capture.unread) +
-                                          " intervals of the capture, from " + "line " + std::to_string(capture.firstUnreadLine) +
-                                          " on, were not imported.");
-
-    const std::string offered = derivedFileName(datafilename, "dwt");
-    std::string path;
-    const std::filesystem::path offeredPath(offered);
-    if (ui::fileSelectPopup(offeredPath.parent_path().string(), offeredPath.filename().string(), "*.dwt",
-                            "Export open and shut intervals in QUB DWT ascii file", ui::FILE_SAVE,
-                            path) > ui::FILE_CANCELLED &&
-        !path.empty())
-        ExportDWTFile(path.c_str());
+    std::string chosen;
+    auto words = [&chosen](MemoryEnd end) { return dwellImportWords(end, chosen); };
+    const bool imported = runCommand(
+        [&]() -> std::optional<EkdistCapture> {
+            char path[PATH_BUFFER_SIZE] = {};
+            if (!chooseFileInto(path, "*.*", "*.*", "Import intervals (ms) from captured EKDIST output text file "))
+                return std::nullopt;
+            chosen = path;
+            std::ifstream in;
+            if (isRegularFile(chosen)) in.open(chosen, std::ios::binary);
+            if (!in.is_open()) {
+                showReadResult(ReadResult::fileError(100, chosen, errno));
+                return std::nullopt;
+            }
+            const char* title = "? Import EKDIST open and closed durations";
+            bool bursts = true;
+            if (ui::confirmPopup(title, "Are the time intervals (in ms) separated into bursts ?") != 1) {
+                if (ui::confirmPopup(title, "Are the time intervals (in ms) in one continuous list ?") != 1)
+                    return std::nullopt;
+                bursts = false;
+            }
+            EkdistCapture capture = readEkdistCapture(in, bursts, DWT_CAPACITY);
+            if (!capture.refusal.empty()) {
+                ui::messagePopup("! File error", "EKDIST capture not imported:\n" + chosen + "\n" + capture.refusal +
+                                                     ".\nNothing was changed.");
+                return std::nullopt;
+            }
+            bool anyDwell = false;
+            for (const DwtEntry& e : capture.entries) anyDwell = anyDwell || e.tag > 0.0f;
+            if (!anyDwell) {
+                ui::messagePopup("! File error",
+                                 "No intervals found in\n" + chosen +
+                                     (bursts ? "\n(lines \"index duration amplitude flag\" after \"BURST\" headings)."
+                                             : "\n(lines \"index duration amplitude\").") +
+                                     "\nNothing was changed.");
+                return std::nullopt;
+            }
+            return capture;
+        },
+        [&chosen](const EkdistCapture& capture) noexcept {
+            placeDataFile(chosen);
+            std::fill(f_dwtfile[0], f_dwtfile[0] + DWT_CAPACITY, 0.0f);
+            std::fill(f_dwtfile[1], f_dwtfile[1] + DWT_CAPACITY, 0.0f);
+            for (std::size_t i = 0; i < capture.entries.size(); ++i) {
+                f_dwtfile[0][i] = capture.entries[i].value;
+                f_dwtfile[1][i] = capture.entries[i].tag;
+            }
+            i_numdwt = static_cast<int>(capture.entries.size());
+            dwtSegmentEnd();
+            f_numopens = f_numcloses = 0.0f;
+        },
+        [](const EkdistCapture& capture) {
+            showDataFile();
+            if (capture.unread > 0)
+                ui::messagePopup("! Warning", "The dwell list is full after " + std::to_string(capture.entries.size()) +
+                                                  " entries: the last " + std::to_string(capture.unread) +
+                                                  " intervals of the capture, from line " +
+                                                  std::to_string(capture.firstUnreadLine) + " on, were not imported.");
+        },
+        words);
+    if (!imported) return 0;
+    runAfterCommand(
+        [] {
+            const std::string offered = derivedFileName(datafilename, "dwt");
+            std::string path;
+            const std::filesystem::path offeredPath(offered);
+            if (ui::fileSelectPopup(offeredPath.parent_path().string(), offeredPath.filename().string(), "*.dwt",
+                                    "Export open and shut intervals in QUB DWT ascii file", ui::FILE_SAVE,
+                                    path) > ui::FILE_CANCELLED &&
+                !path.empty())
+                ExportDWTFile(path.c_str());
+        },
+        words);
     return 0;
 }
 UI_CALLBACK(FxnSCImportEKDIST);

@@ -25,21 +25,31 @@ int twocolumnasciiread(float* x, float* y, const char* path, int len) {
     return n;
 }
 
-int loadPairsReplacing(float* x, float* y, const char* path, int capacity) {
-    if (capacity < 1 || !path) return 0;
-    std::vector<float> xs, ys;
-    ReadResult r = readPairs(path, capacity, xs, ys);
-    if (r && xs.empty())
+std::optional<PairsRead> readPairsAside(const std::string& path, int capacity) {
+    if (capacity < 1) return std::nullopt;
+    PairsRead p{path, {}, {}};
+    ReadResult r = readPairs(path, capacity, p.x, p.y);
+    if (r && p.x.empty())
         r = ReadResult::refused("! File error",
-                                std::string("No pairs of numbers \"x, y\" were found in\n") + path + "\nnothing was loaded.");
-    if (!showReadResult(r)) return 0;
-    const int n = static_cast<int>(xs.size());
+                                "No pairs of numbers \"x, y\" were found in\n" + path + "\nnothing was loaded.");
+    if (!showReadResult(r)) return std::nullopt;
+    return p;
+}
+
+int placePairs(const PairsRead& p, float* x, float* y, int capacity) noexcept {
+    const int n = static_cast<int>(std::min<std::size_t>(p.x.size(), std::size_t(capacity)));
     std::fill_n(x, capacity, 0.0f);
     std::fill_n(y, capacity, 0.0f);
-    std::copy_n(xs.data(), n, x);
-    std::copy_n(ys.data(), n, y);
+    std::copy_n(p.x.data(), n, x);
+    std::copy_n(p.y.data(), n, y);
     if (expmodel == 7) numdatapts = n;
     return n;
+}
+
+int loadPairsReplacing(float* x, float* y, const char* path, int capacity) {
+    if (!path) return 0;
+    const std::optional<PairsRead> p = readPairsAside(path, capacity);
+    return p ? placePairs(*p, x, y, capacity) : 0;
 }
 
 int twocolumnasciiwrite(const float* x, const float* y, const char* path, int count) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "shared/held_trace.h"
 #include "shared/trace_display.h"
 #include "shared/file_command.h"
+#include "shared/choose_file.h"
+#include "shared/whole_command.h"
 #include "shared/shared_state.h"
 #include "shared/trace_commands.h"
 #include "files/abf_layout.h"
@@ -47,13 +51,13 @@ int samplesInUse() { return traceLength(); }
 
 double sampleSeconds() { return static_cast<double>(traceInterval()) / 1000.0; }
 
+double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr) : 0.0; }
+
 // Weight of the newest sample in the one-pole low-pass of corner Fc (the lag
 // of the capacitive correction): the filtered value moves this fraction of
 // the way to each new sample, 1 - exp(-2 pi dt Fc), so a step reaches 63 %
 // after a time 1 / (2 pi Fc).
-double lagFactor(float Fc) { return 1.0 - std::exp(-TWO_PI * sampleSeconds() * Fc); }
-
-double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr) : 0.0; }
+double lagFactor(double dt, float Fc) { return 1.0 - std::exp(-TWO_PI * dt * Fc); }
 
 // The one pass shared by both corrections: the capacitive term, then the
 // voltage factor that `factor` gives for sample i at membrane potential vm
@@ -65,26 +69,31 @@ double lagTimeConstant() { return f_Fc_corr != 0.0f ? 1.0 / (TWO_PI * f_Fc_corr)
 // the membrane potential); with Fc far above the sampling rate the whole
 // current is corrected at every sample.
 template <typename VoltageFactor>
-void correctTrace(float fracC, float Fc, int episodes, VoltageFactor factor) {
+void correctSamples(float* trace, int n, double dt, float fracC, float Fc, int episodes, VoltageFactor factor) {
     const double vh = f_RC_voltage, rs = f_Rs, cm = f_Cm;
-    const double dt = sampleSeconds(), k = lagFactor(Fc);
-    const int n = samplesInUse();
+    const double k = lagFactor(dt, Fc);
     const int episodeLength = std::max(1, n / std::max(episodes, 1));
     double previousVm = 0.0, lagged = 0.0;
-    writeTraceSamples([&](float* trace) {
-        for (int i = 0; i < n; ++i) {
-            double current = trace[i];
-            const double vm = vh - 1e-12 * current * rs;
-            const double f = factor(i, vm);
-            if (i % episodeLength == 0) {
-                lagged = 0.0;
-            } else {
-                lagged += k * (cm * (vm - previousVm) / dt - lagged);
-                current -= 1e12 * fracC * lagged;
-            }
-            trace[i] = static_cast<float>(current * f);
-            previousVm = vm;
+    for (int i = 0; i < n; ++i) {
+        double current = trace[i];
+        const double vm = vh - 1e-12 * current * rs;
+        const double f = factor(i, vm);
+        if (i % episodeLength == 0) {
+            lagged = 0.0;
+        } else {
+            lagged += k * (cm * (vm - previousVm) / dt - lagged);
+            current -= 1e12 * fracC * lagged;
         }
+        trace[i] = static_cast<float>(current * f);
+        previousVm = vm;
+    }
+}
+
+// The same on the trace held.
+template <typename VoltageFactor>
+void correctTrace(float fracC, float Fc, int episodes, VoltageFactor factor) {
+    writeTraceSamples([&](float* trace) {
+        correctSamples(trace, samplesInUse(), sampleSeconds(), fracC, Fc, episodes, factor);
     });
 }
 
@@ -205,7 +214,11 @@ void loadDefaultIVTable() {
     i_RC_numIVpts = 3;
 }
 
-int readIVTable(const std::string& path) {
+namespace {
+
+// The points of a table file into t (-1: it could not be opened or holds a
+// line too long, said), their number; a table of too few points is said.
+int readIVPoints(const std::string& path, IVTableRead& t) {
     std::ifstream in;
     if (isRegularFile(path)) in.open(path);
     if (!in.is_open()) {
@@ -213,17 +226,17 @@ int readIVTable(const std::string& path) {
                                              "].\nThe current-voltage table in use is kept.");
         return -1;
     }
-    std::vector<float> volts, amps;
+    t.path = path;
     TextLines lines(in);
-    for (std::string line; volts.size() < std::size_t(RC_IV_CAPACITY) && lines.next(line);) {
+    for (std::string line; t.volts.size() < std::size_t(RC_IV_CAPACITY) && lines.next(line);) {
         float v = 0.0f, a = 0.0f;
         // "volts, amps", read as scanf reads "%f, %f".
         FieldScanner point(line.c_str());
         point.scanfFloat(v).literal(',').scanfFloat(a);
         const int fields = point.fields();
         if (fields == 2) {
-            volts.push_back(v);
-            amps.push_back(a);
+            t.volts.push_back(v);
+            t.amps.push_back(a);
             continue;
         }
         // A blank line or one holding a single number adds no point; a line
@@ -236,18 +249,34 @@ int readIVTable(const std::string& path) {
                                              ". The current-voltage table in use is kept.");
         return -1;
     }
-    const int n = static_cast<int>(volts.size());
-    if (n < MIN_IV_FILE_POINTS) {
+    const int n = static_cast<int>(t.volts.size());
+    if (n < MIN_IV_FILE_POINTS)
         ui::messagePopup("! File error", path + "\nholds " + std::to_string(n) +
                                              " current-voltage points; a table needs at least " +
                                              std::to_string(MIN_IV_FILE_POINTS) +
                                              ". The current-voltage table in use is kept.");
-        return n;
-    }
-    std::copy(volts.begin(), volts.end(), f_RC_IV[0]);
-    std::copy(amps.begin(), amps.end(), f_RC_IV[1]);
-    i_RC_numIVpts = n;
+    return n;
+}
+
+}  // namespace
+
+std::optional<IVTableRead> readIVTableAside(const std::string& path) {
+    IVTableRead t;
+    if (readIVPoints(path, t) < MIN_IV_FILE_POINTS) return std::nullopt;
+    return t;
+}
+
+void placeIVTable(const IVTableRead& t) noexcept {
+    std::copy(t.volts.begin(), t.volts.end(), f_RC_IV[0]);
+    std::copy(t.amps.begin(), t.amps.end(), f_RC_IV[1]);
+    i_RC_numIVpts = static_cast<int>(t.volts.size());
     RSCM_IV = 1;
+}
+
+int readIVTable(const std::string& path) {
+    IVTableRead t;
+    const int n = readIVPoints(path, t);
+    if (n >= MIN_IV_FILE_POINTS) placeIVTable(t);
     return n;
 }
 
@@ -259,6 +288,25 @@ void applyAutomaticCorrection() {
         RC_CORRECTED = 1;
     }
     RsCmCorrectedLabel();
+}
+
+namespace {
+
+// The linear correction of the panel's settings on a trace read aside, each
+// of its `episodes` episodes alone.
+void correctAside(TraceRead& t, int episodes) {
+    GetRCValues();
+    const double dt = double(t.intervalMs ? *t.intervalMs : adinterval) / 1000.0;
+    const float fracV = f_RC_volt_corr;
+    correctSamples(t.values.data(), int(t.values.size()), dt, f_RC_cap_corr, f_Fc_corr, episodes,
+                   [fracV](int, double vm) { return linearFactor(fracV, vm); });
+    t.corrected = true;
+}
+
+}  // namespace
+
+void correctAutomatically(TraceRead& t) {
+    if (AUTORSCM) correctAside(t, 1);
 }
 
 void RsCmCorrectedLabel() {
@@ -320,8 +368,9 @@ void putField(std::vector<unsigned char>& image, std::size_t offset, T value) {
 
 // The file is made in memory from the template and written through the
 // safe-write path, so a failed write leaves any old file of that name whole.
-bool writeCorrectedABF(const std::string& path, int episodes) {
+bool writeCorrectedABF(const std::string& path, const float* samples, int n, float intervalMs, int episodes) {
     episodes = std::max(episodes, 1);
+    n = std::max(n, 0);
     const std::string templ = ui::fullPathInProgramDirectory(correctedFileTemplate(episodes));
     std::vector<unsigned char> image;
     if (std::FILE* t = openRegularFile(templ, "rb")) {
@@ -334,22 +383,21 @@ bool writeCorrectedABF(const std::string& path, int episodes) {
         ui::messagePopup("!", "The template file " + templ + " could not be copied to " + path + ".");
         return false;
     }
-    const int n = samplesInUse();
     putField<std::int16_t>(image, 100, 1);
     putField<std::int16_t>(image, 8, episodes <= 1 ? 3 : 5);
     putField<std::int32_t>(image, 10, n);
     putField<std::int32_t>(image, 16, episodes);
     putField<std::int16_t>(image, 120, 1);
-    putField<float>(image, 122, 1000.0f * traceInterval());
+    putField<float>(image, 122, 1000.0f * intervalMs);
     putField<std::int32_t>(image, 138, n / episodes);
     std::int32_t block = 0;
     std::memcpy(&block, image.data() + 40, sizeof block);
     if (block < 0) return writeCorrectedFailed(path, "the template holds no data-section pointer");
     if (block == 0) block = 4;   // an unset pointer means the data follow the 2048-byte header
     const std::size_t dataStart = 512u * std::size_t(block);
-    const std::size_t dataBytes = sizeof(float) * std::size_t(std::max(n, 0));
+    const std::size_t dataBytes = sizeof(float) * std::size_t(n);
     if (image.size() < dataStart + dataBytes) image.resize(dataStart + dataBytes, 0);
-    std::memcpy(image.data() + dataStart, fp_output, dataBytes);
+    if (n > 0) std::memcpy(image.data() + dataStart, samples, dataBytes);
 
     ReplacingFile out(path, "wb");
     if (!out.isOpen()) {
@@ -359,7 +407,6 @@ bool writeCorrectedABF(const std::string& path, int episodes) {
     out.write(image.data(), 1, image.size());
     if (!out.commit()) return writeCorrectedFailed(path, out.error());
     reportChangedOwnership(out);
-    totalnumdatapts = n;
     return true;
 }
 
@@ -454,17 +501,31 @@ int RC_LoadIVButton(int, int, int event, void*, int, int) {
         return 0;
     }
     if (event != ui::EVENT_COMMIT) return 0;
-    std::string path;
-    if (ui::fileSelectPopup("", "*.iv", "*.iv;*.*", "Import model IV curve (V,relative current) for RsCm correction",
-                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
-        return 0;
     // A file that is not a table leaves the table, its name and the
     // nonlinear flag as they were.
-    if (!runFileCommand(IVfilename, path,
-                        [](const std::string& file) { return readIVTable(file) >= MIN_IV_FILE_POINTS; }))
-        return 0;
-    plotIVTable();
-    showTableBoxes();
+    std::string path;
+    runCommand(
+        [&path]() -> std::optional<IVTableRead> {
+            if (ui::fileSelectPopup("", "*.iv", "*.iv;*.*",
+                                    "Import model IV curve (V,relative current) for RsCm correction", ui::FILE_OPEN,
+                                    path) == ui::FILE_CANCELLED ||
+                !pathFitsOrComplain(path, PATH_BUFFER_SIZE))
+                return std::nullopt;
+            return readIVTableAside(path);
+        },
+        [](const IVTableRead& t) noexcept {
+            placeIVTable(t);
+            commitFileName(IVfilename, t.path);
+        },
+        [] {
+            plotIVTable();
+            showTableBoxes();
+        },
+        [&path](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read",
+                                     path.empty() ? "a current-voltage table" : "the current-voltage table " + path,
+                                     "the table in use and its file are as they were");
+        });
     return 0;
 }
 UI_CALLBACK(RC_LoadIVButton);
@@ -563,35 +624,82 @@ bool samePath(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-int FxnFileCorrect(int, int, int event, void*, int, int) {
-    if (event != ui::EVENT_COMMIT) return 0;
+namespace {
+
+// A recording read whole and corrected aside, and the file it was written
+// to (none when the question was cancelled or the file could not be
+// written, which was said).
+struct CorrectedRecording {
     std::string input;
+    TraceRead trace;
+    bool written = false;
+    bool memoryAfterTheFile = false;   // memory ran out once the file was written whole
+};
+
+std::optional<CorrectedRecording> correctFileAside(std::string& input) {
     if (ui::fileSelectPopup("", "*.abf", DATA_TYPES, "Select ABF Data File to apply Rs correction to", ui::FILE_OPEN,
                             input) == ui::FILE_CANCELLED)
-        return 0;
+        return std::nullopt;
     if (input.size() >= std::size_t(PATH_BUFFER_SIZE)) {
         ui::messagePopup("!", "The path of the data file is too long (at most 259 characters).");
-        return 0;
+        return std::nullopt;
     }
-    // The whole file goes into the trace; a file that cannot be read changes
-    // nothing (not the trace, its flags or the data file's name).
-    TraceRead trace;
-    if (!showReadResult(readWholeAbf(input, MAXDATAPTS, trace))) return 0;
-    takeDataFile(input);
-    takeRecordedTrace(trace);
-    GetRCValues();
-    RsCorrection3(f_RC_volt_corr, f_RC_cap_corr, f_Fc_corr, numepisodes);
-    RC_CORRECTED = 1;
+    // The whole file, every episode corrected alone; a file that cannot be
+    // read changes nothing (not the trace, its flags or the data file's name).
+    CorrectedRecording c{input, {}, false, false};
+    if (!showReadResult(readWholeAbf(input, MAXDATAPTS, c.trace))) return std::nullopt;
+    const int episodes = std::max(c.trace.episodes.value_or(1), 1);
+    correctAside(c.trace, episodes);
 
     std::string output;
     if (ui::fileSelectPopup("", "*.abf", DATA_TYPES, "Save Rs corrected data to which file", ui::FILE_SAVE, output) ==
         ui::FILE_CANCELLED)
-        return 0;
-    if (samePath(output, datafilename)) {
+        return c;
+    if (samePath(output, input)) {
         ui::messagePopup("!", "Cannot overwrite file; choose a different filename or location.");
-        return 0;
+        return c;
     }
-    writeCorrectedABF(output, numepisodes);
+    const long written = filesWrittenWhole();
+    try {
+        c.written = writeCorrectedABF(output, c.trace.values.data(), int(c.trace.values.size()),
+                                      c.trace.intervalMs.value_or(adinterval), episodes);
+    } catch (const std::bad_alloc&) {
+        // Nothing written: nothing was done. Written whole (what memory then
+        // ended was a report of it): the recording is taken with it.
+        if (filesWrittenWhole() == written) throw;
+        c.written = c.memoryAfterTheFile = true;
+    }
+    return c;
+}
+
+}  // namespace
+
+// The recording read whole, corrected and written to the file chosen is the
+// trace held, of that data file, from then on.
+int FxnFileCorrect(int, int, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    std::string input;
+    auto words = [&input](MemoryEnd end) {
+        return wholeCommandWords(end, "correct", "corrected", input.empty() ? "a data file" : "the data file " + input,
+                                 "the trace, its data file and the settings are as they were, and no corrected "
+                                 "file was written");
+    };
+    runCommand([&input] { return correctFileAside(input); },
+               [](const CorrectedRecording& c) noexcept {
+                   placeDataFile(c.input);
+                   placeRecordedTrace(c.trace);
+                   if (c.written) totalnumdatapts = int(c.trace.values.size());
+               },
+               [&words](CorrectedRecording& c) {
+                   showDataFile();
+                   showRecordedTrace(c.trace);
+                   RsCmCorrectedLabel();
+                   if (c.memoryAfterTheFile) {
+                       c.memoryAfterTheFile = false;
+                       ui::memoryMessage("! Warning", [&] { return words(MemoryEnd::ShownAgain); });
+                   }
+               },
+               words);
     return 0;
 }
 UI_CALLBACK(FxnFileCorrect);

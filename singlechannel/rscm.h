@@ -2,7 +2,11 @@
 // whole-cell RC filter simulation, and the RC correction panel.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "files/trace_read.h"
 
 namespace ivale {
 
@@ -37,6 +41,15 @@ constexpr int MIN_IV_FILE_POINTS = 5;
 // (-1) is reported in a
 // popup and changes nothing: the table in use and RSCM_IV stay as they were.
 int readIVTable(const std::string& path);
+// The same in steps, for a command that builds its result aside: the points
+// read (nothing for a file refused or of too few points, said), and put in
+// place (cannot fail: the table, its point count and RSCM_IV).
+struct IVTableRead {
+    std::string path;
+    std::vector<float> volts, amps;
+};
+std::optional<IVTableRead> readIVTableAside(const std::string& path);
+void placeIVTable(const IVTableRead& t) noexcept;
 
 // Shows "RsCm Corrected" (dark green) or "RsCm UnCorrected" (red) by
 // RC_CORRECTED on the RC, wave-average and analysis panels.
@@ -44,6 +57,9 @@ void RsCmCorrectedLabel();
 // After a new trace is read: when AUTORSCM is set, reads the panel's settings
 // and corrects fp_output (RC_CORRECTED set); then refreshes the labels.
 void applyAutomaticCorrection();
+// The same on a trace read aside, before it is put in place (t.corrected
+// set when it was corrected); the labels are the command's to show.
+void correctAutomatically(TraceRead& t);
 // Opens or refreshes the RC correction panel.
 void SetupRCPanel();
 // RC panel boxes -> the eight RC settings, and back (with the lag time
@@ -54,9 +70,9 @@ void SetRCValues();
 // Template beside the program that a corrected recording of `episodes`
 // episodes is written into: "GAPFREE.ABF" (one) or "EPISODE-10.ABF".
 const char* correctedFileTemplate(int episodes);
-// Writes the first ul_length samples of fp_output as an ABF 1.x file at
-// `path`, made from the template for `episodes` episodes. Returns true when
-// the whole file was written; otherwise the user has been told why.
-bool writeCorrectedABF(const std::string& path, int episodes);
+// Writes `n` samples taken every `intervalMs` as an ABF 1.x file at `path`,
+// made from the template for `episodes` episodes. Returns true when the
+// whole file was written; otherwise the user has been told why.
+bool writeCorrectedABF(const std::string& path, const float* samples, int n, float intervalMs, int episodes);
 
 }  // namespace ivale

@@ -6,6 +6,7 @@
 // OK button is pressed (the histogram dialog has no other exit).
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "shared/traces.h"
 #include "singlechannel/sc_exports.h"
 #include "singlechannel/dwell_histograms_2d.h"
+#include "files/dwell_files.h"
 #include "singlechannel/dwell_imports.h"
 #include "shared/choose_file.h"
 #include "shared/file_command.h"
@@ -45,30 +47,15 @@ const DwtOption dwtOptions[] = {{DWT_APPEND, &DWT_Append}, {DWT_FIRST, &DWT_Firs
 enum class HistoCommand { None, ImportAscii, ExportHistograms };
 HistoCommand pendingHistoCommand = HistoCommand::None;
 
-// Reads a chosen list into one dwell list; the data file's name becomes the
-// list's only when it was read.
-void importAsciiList(const char* title, float* list, float& count) {
-    char chosen[PATH_BUFFER_SIZE] = {};
-    if (!chooseFileInto(chosen, "*.*", "*.*", title)) return;
-    bool read = false;
-    count = static_cast<float>(importascii(list, chosen, his_destination, count, &read));
-    if (read) takeDwellFileName(chosen);
-}
-
 void importAsciiLists() {
     if (exportopenhisto + exportclosedhisto + exportmischisto > 1) {
         ui::messagePopup("! Warning", "You must import each array of channel open/closed/burst/etc times individually.");
         return;
     }
-    if (exportopenhisto) {
-        importAsciiList("Import Open Time Histograms from Single Column Ascii file ", f_opentimes, f_numopens);
-        const int n = std::clamp(static_cast<int>(f_numopens), 0, MAX_DWELLS);
-        std::copy(f_opentimes, f_opentimes + n, f_opentimes0);
-        i_numrawopens0 = n;
-    }
+    if (exportopenhisto)
+        importIntervalList("Import Open Time Histograms from Single Column Ascii file ", true, his_destination != 0);
     if (exportclosedhisto)
-        importAsciiList("Import Closed Time Histograms from Single Column Ascii file ", f_closedtimes, f_numcloses);
-    PlotHistogram();
+        importIntervalList("Import Closed Time Histograms from Single Column Ascii file ", false, his_destination != 0);
 }
 
 bool exportTo(const std::string& path, bool (*exporter)(const char*)) { return exporter(path.c_str()); }
@@ -95,6 +82,46 @@ int FxnCancelImportDWT(int, int, int event, void*, int, int) {
 }
 UI_CALLBACK(FxnCancelImportDWT);
 
+namespace {
+
+// The DWT files chosen into the dwell lists, one after the other (each
+// asked for its derived files), taken together, the first of them then the
+// data file. Every file is read before any is taken, so that a bad one
+// changes nothing (not the lists, nor the data file's name).
+void importDwtFiles() {
+    std::vector<std::string> paths;
+    runCommand(
+        [&]() -> std::optional<DwellListsAside> {
+            char first[PATH_BUFFER_SIZE] = {};
+            if (ui::multiFileSelectPopup("", "*.dwt;*.all", "*.dwt",
+                                         "Import time intervals from QUB analysis file (*.dwt)", paths) <=
+                    ui::FILE_CANCELLED ||
+                paths.empty() || !storePathOrComplain(first, PATH_BUFFER_SIZE, paths.front()))
+                return std::nullopt;
+            std::vector<std::vector<DwtSegment>> files(paths.size());
+            for (std::size_t f = 0; f < paths.size(); ++f)
+                if (!showReadResult(readDwtSegments(paths[f], files[f]))) return std::nullopt;
+            DwellListsAside lists(DWT_Append != 0);
+            importDwtSegmentsAside(files[0], first, lists);
+            // The files after the first add to it.
+            for (std::size_t f = 1; f < paths.size(); ++f) importDwtSegmentsAside(files[f], paths[f].c_str(), lists);
+            lists.dataFile = first;
+            return lists;
+        },
+        [&paths](DwellListsAside& lists) noexcept {
+            takeDwellListsAside(lists);
+            // Files imported together leave the next import adding to them.
+            if (paths.size() > 1) DWT_Append = 0;
+        },
+        [](DwellListsAside& lists) {
+            ui::setCtrlVal(panelHandleDWT, DWT_APPEND, DWT_Append);
+            showDwellListsAside(lists);
+        },
+        [&paths](MemoryEnd end) { return dwellImportWords(end, paths.empty() ? "" : paths.front()); });
+}
+
+}  // namespace
+
 int FxnExitImportDWT(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
         for (const DwtOption& o : dwtOptions) ui::getCtrlVal(panelHandleDWT, o.control, *o.flag);
@@ -103,28 +130,7 @@ int FxnExitImportDWT(int, int, int event, void*, int, int) {
         ui::getCtrlVal(panelHandleSC, SC_CLOSEDRES, f_closedres);
         ui::setCtrlVal(panelHandleSC, SC_WORKLIST, 0);
 
-        std::vector<std::string> paths;
-        char first[PATH_BUFFER_SIZE] = {};
-        if (ui::multiFileSelectPopup("", "*.dwt;*.all", "*.dwt", "Import time intervals from QUB analysis file (*.dwt)",
-                                     paths) > ui::FILE_CANCELLED &&
-            !paths.empty() && storePathOrComplain(first, PATH_BUFFER_SIZE, paths.front())) {
-            // Every file is checked before any is read, so that a bad one
-            // changes nothing (not the lists, nor the data file's name).
-            std::vector<std::vector<DwtSegment>> files(paths.size());
-            bool ok = true;
-            for (std::size_t f = 0; f < paths.size() && ok; ++f) ok = showReadResult(readDwtSegments(paths[f], files[f]));
-            if (ok) {
-                takeDwellFileName(first);
-                importDwtSegments(files[0], datafilename, DWT_Append);
-                if (paths.size() > 1) {
-                    DWT_Append = 0;
-                    ui::setCtrlVal(panelHandleDWT, DWT_APPEND, 0);
-                    for (std::size_t f = 1; f < paths.size(); ++f) importDwtSegments(files[f], paths[f].c_str(), 0);
-                    takeDwellFileName(paths.front());
-                }
-                PlotHistogram();
-            }
-        }
+        importDwtFiles();
         ui::removePopup(panelHandleDWT);
     });
 }
@@ -208,18 +214,39 @@ int FxnSCWriteResults(int, int, int event, void*, int, int) {
 }
 UI_CALLBACK(FxnSCWriteResults);
 
+// The 2-D histograms of the last DWT file imported, filled aside and written
+// from there, and taken with the export's name once the files were written.
 int Fxn3DPlot(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
-        chooseAndRunFileCommand(exportfilename, "*.3d", "*.3d", "Export time intervals for 3D plot", ui::FILE_SAVE,
-                                [](const std::string& path) {
-                                    if (lastdwtimportpath.empty()) {
-                                        ui::messagePopup("! Warning", "The 3-D histograms are built from the last "
-                                                                      "DWT file imported: import a DWT file first.");
-                                        return false;
-                                    }
-                                    return DDDdwtfile(lastdwtimportpath.c_str(), 1) == 0 &&
-                                           DDDdwtout(path.c_str()) == 0;
-                                });
+        std::optional<StateImage> filled;
+        runWholeFileCommand(
+            [](std::string& path) {
+                return chooseFile(exportfilename, "*.3d", "*.3d", "Export time intervals for 3D plot", ui::FILE_SAVE,
+                                  path);
+            },
+            PATH_BUFFER_SIZE,
+            [&filled](const std::string& path) {
+                if (lastdwtimportpath.empty()) {
+                    ui::messagePopup("! Warning", "The 3-D histograms are built from the last "
+                                                  "DWT file imported: import a DWT file first.");
+                    return false;
+                }
+                std::vector<DwtSegment> segments;
+                if (!showReadResult(readDwtSegments(lastdwtimportpath, segments))) return false;
+                StateImage before;
+                addHistograms2dTo(before);
+                filled = computedAside(before, [&segments] { return fill2dHistograms(segments, 1) == 0; });
+                if (!filled) return false;
+                return withStoresPutBack(before.now(), [&] {
+                    filled->put();
+                    return DDDdwtout(path.c_str()) == 0;
+                });
+            },
+            [&filled](const std::string& path) {
+                if (filled) filled->put();
+                commitFileName(exportfilename, path);
+            },
+            [] { show2dHistograms(); }, "export", "exported");
     });
 }
 UI_CALLBACK(Fxn3DPlot);

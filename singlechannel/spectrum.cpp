@@ -19,6 +19,7 @@
 #include "shared/file_command.h"
 #include "shared/shared_state.h"
 #include "singlechannel/pair_files.h"
+#include "shared/whole_command.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -307,18 +308,27 @@ int FxnSpecLoad(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     // The pairs are analysis results: the data file in use stays the current one.
     std::string path;
-    if (ui::fileSelectPopup("", "*.asc", "*.asc", "Read two columns comma delimted ASCII File", ui::FILE_OPEN, path) ==
-        ui::FILE_CANCELLED)
-        return 0;
-    const int n = loadPairsReplacing(fit_frequency, fit_spectrum3, path.c_str(), VARDATA_CAPACITY);
-    if (n == 0) return 0;
-    i_numspectralpts = n;
-    numspecdatapts = n;
-    firstspecfitentry = 0;   // every loaded pair is a spectral point
-    ui::setCtrlVal(panelHandleSpec, SPEC_FILENAME, path);
-    ui::deleteGraphPlot(panelHandleSpec, SPEC_FITGRAPH, -1);
-    plotSpectrum(SPEC_FITGRAPH, fit_spectrum3, n, ui::COLOR_BLACK);
-    SPECDATA = 2;
+    runCommand(
+        [&path]() -> std::optional<PairsRead> {
+            if (ui::fileSelectPopup("", "*.asc", "*.asc", "Read two columns comma delimted ASCII File", ui::FILE_OPEN,
+                                    path) == ui::FILE_CANCELLED)
+                return std::nullopt;
+            return readPairsAside(path, VARDATA_CAPACITY);
+        },
+        [](const PairsRead& p) noexcept {
+            numspecdatapts = i_numspectralpts = placePairs(p, fit_frequency, fit_spectrum3, VARDATA_CAPACITY);
+            firstspecfitentry = 0;   // every loaded pair is a spectral point
+            SPECDATA = 2;
+        },
+        [](const PairsRead& p) {
+            ui::setCtrlVal(panelHandleSpec, SPEC_FILENAME, p.path);
+            ui::deleteGraphPlot(panelHandleSpec, SPEC_FITGRAPH, -1);
+            plotSpectrum(SPEC_FITGRAPH, fit_spectrum3, numspecdatapts, ui::COLOR_BLACK);
+        },
+        [&path](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read", path.empty() ? "a spectrum file" : "the spectrum file " + path,
+                                     "the spectral points are as they were");
+        });
     return 0;
 }
 UI_CALLBACK(FxnSpecLoad);

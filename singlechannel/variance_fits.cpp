@@ -18,6 +18,7 @@
 #include "shared/shared_state.h"
 #include "singlechannel/linear_starts.h"
 #include "singlechannel/pair_files.h"
+#include "shared/whole_command.h"
 #include "shared/files_state.h"
 #include "fileio/regular_file.h"
 #include "singlechannel/sc_results_file.h"
@@ -312,14 +313,24 @@ int FxnVarLoad(int, int, int event, void*, int, int) {
     // one (the "Data file" box names it), and the "Variance file" box names
     // the pairs' file.
     std::string path;
-    if (!chooseFile("Read two columns comma delimted ASCII File", ui::FILE_OPEN, path)) return 0;
-    const int n = loadPairsReplacing(fit_current, fit_variance, path.c_str(), VARDATA_CAPACITY);
-    if (n == 0) return 0;
-    numvardatapts = n;
-    showVarianceFile(path);
-    ui::deleteGraphPlot(panelHandleVar, VAR_FITGRAPH, -1);
-    plotVarianceData();
-    VARDATA = 2;
+    runCommand(
+        [&path]() -> std::optional<PairsRead> {
+            if (!chooseFile("Read two columns comma delimted ASCII File", ui::FILE_OPEN, path)) return std::nullopt;
+            return readPairsAside(path, VARDATA_CAPACITY);
+        },
+        [](const PairsRead& p) noexcept {
+            numvardatapts = placePairs(p, fit_current, fit_variance, VARDATA_CAPACITY);
+            VARDATA = 2;
+        },
+        [](const PairsRead& p) {
+            showVarianceFile(p.path);
+            ui::deleteGraphPlot(panelHandleVar, VAR_FITGRAPH, -1);
+            plotVarianceData();
+        },
+        [&path](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read", path.empty() ? "a variance file" : "the variance file " + path,
+                                     "the variance points are as they were");
+        });
     return 0;
 }
 UI_CALLBACK(FxnVarLoad);

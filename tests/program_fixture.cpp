@@ -1,6 +1,6 @@
 #include "tests/program_fixture.h"
 
-#include <memory>
+#include <optional>
 
 #include "core/startup.h"
 #include "model_uir.h"
@@ -16,8 +16,8 @@ namespace ivale::testing {
 
 namespace {
 
-std::unique_ptr<paramfile::GlobalsSnapshot>& snapshot() {
-    static std::unique_ptr<paramfile::GlobalsSnapshot> kept;
+std::optional<StateImage>& snapshot() {
+    static std::optional<StateImage> kept;
     return kept;
 }
 
@@ -49,19 +49,19 @@ bool stateAllocated() {
 }  // namespace
 
 void keep(void* where, std::size_t size) {
-    if (!snapshot()) snapshot() = std::make_unique<paramfile::GlobalsSnapshot>(std::vector<paramfile::Line>());
-    snapshot()->keep(where, size);
+    if (!snapshot()) snapshot().emplace();
+    snapshot()->add(where, size);
 }
 
 void ProgramStateListener::OnTestStart(const ::testing::TestInfo&) {
     heldAtStart() = heldTrace();
     snapshot().reset();
     if (stateAllocated())
-        snapshot() = std::make_unique<paramfile::GlobalsSnapshot>(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
+        snapshot() = paramfile::imageOf(paramfile::parameterLayout(paramfile::NEWEST_VERSION));
 }
 
 void ProgramStateListener::OnTestEnd(const ::testing::TestInfo&) {
-    if (snapshot()) snapshot()->restore();
+    if (snapshot()) snapshot()->put();
     snapshot().reset();
     putBackHeldTrace(heldAtStart());
 }

@@ -1,6 +1,6 @@
 // The program fixture of every test program that links the system: before
 // each test the program state the parameter file carries (every global its
-// registered sections reach, as GlobalsSnapshot keeps them) and the grid of
+// registered sections reach, as their image keeps them) and the grid of
 // the trace held are kept, and after the test, whatever its outcome, they
 // are put back with whatever the test named through keep(). A test that fails half way therefore leaves no
 // state behind for the next one, and a test need not restore such globals

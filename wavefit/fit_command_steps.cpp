@@ -26,8 +26,8 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "wavefit/fit_arrays.h"
+#include "wavefit/fit_command.h"
 #include "wavefit/fit_display.h"
-#include "wavefit/fit_restore.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/unpack_rates.h"
 #include "wavefit/wave_simplex.h"
@@ -68,13 +68,16 @@ void offerLargerIntegrationStep() {
 }
 
 void prepareWorkingStimulus() {
-    for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::fill_n(fp_fitstim[r], SLOT_SAMPLES, 0.0f);
     i_numcurves = slotsInFit();
-    if (i_numcurves == 1)
+    // One slot's rows are copied whole; otherwise each trial puts its slot's in.
+    if (i_numcurves == 1) {
         for (int n = 1; n <= NUM_SLOTS; ++n)
             if (i_numcurves_to_fit[n])
                 for (int r = 0; r < NUM_STIM_PROFILES; ++r)
                     std::copy_n(fp_conc_fit[n][r], SLOT_SAMPLES, fp_fitstim[r]);
+    } else {
+        for (int r = 0; r < NUM_STIM_PROFILES; ++r) std::fill_n(fp_fitstim[r], SLOT_SAMPLES, 0.0f);
+    }
 }
 
 void setFittedLength() {
@@ -127,6 +130,11 @@ bool openFitLog() {
     return true;
 }
 
+void dropFitLog() noexcept {
+    logdatafile = nullptr;
+    fitLog.reset();
+}
+
 void closeFitLog(int result) {
     if (!logdatafile || !fitLog) return;
     if (PRINTLOG) fitLog->printf("Result Code = %d\n", result);
@@ -169,7 +177,7 @@ void offerExportCurves() {
     exportwavefit(rows);
 }
 
-void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int keptLength, WaveFitRestorePoint& before) {
+void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int keptLength) {
     ui::deleteGraphPlot(panelHandleFitData, FITDATA_FITGRAPH, -1);
     whitenFitCursors();
     const int keptDisplay = i_fitwavedisplaylength;
@@ -184,19 +192,16 @@ void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int kept
     // shown again, so that the next read of the main panel keeps it
     setRecordLength(keptLength);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
-    before.showTraceAgain();
 }
 
-bool runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength,
-                    WaveFitRestorePoint& before) {
+FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength) {
     whitenFitCursors();
     markIndicators(true);
     ui::setCtrlVal(panelHandleFitData, FITDATA_SSQ, 0.0);
     ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, 0);
     ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, 5);
 
-    int result = 2;
-    bool fitted = false;
+    FitEnd o;
     {
         WaveFittingScope fitting;
         // A fault met at every trial is told once in the fit.
@@ -217,59 +222,69 @@ bool runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*ext
                 nothingFree = true;
                 break;
             }
-            result = wave_simplex(fit);
-            if (result == 3) last = true;
+            o.result = wave_simplex(fit);
+            if (o.result == 3) last = true;
             extract(fit, 1);
             clearMainGraph();
             if (inumrestart >= wave_numrestarts + 2) last = true;
         }
         // Every trial failed when even the best point scores as a failure.
         const bool anyScored = !nothingFree && fit.result.objectives[fit.result.best] < WAVE_TRIAL_PENALTY;
-        fitted = result != 3 && anyScored;
+        o.fitted = o.result != 3 && anyScored;
         if (!nothingFree && !anyScored)
             ui::messagePopup("! Error",
                              "Nothing was fitted: no trial of the fit could be simulated and scored. The model and "
                              "its settings are as they were.");
-        // The verdict first (its probes of the limits run before the stop
-        // toggle is set at the end of the fit): the fitted traces, the
-        // status, the evaluations and, for a fit that ended without a
+        // The verdict (its probes of the limits run before the stop toggle
+        // is set at the end of the fit): for a fit that ended without a
         // confirmed minimum, held by a limit or by the edge of an alignment
         // search, or at a minimum where the waveforms leave parameters
-        // undetermined, the status in red and a line of the text box saying
-        // why; only then the offers to save and export what the user has
-        // seen.
-        const FitDoubts doubts = waveFitVerdict(fit, fitted ? result : 3);
-        if (fitted) ShowCurrentFittedTrace();
-        ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, result);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, waveFitEvaluations());
-        ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
-        markIndicators(false);
-        markFitResult(panelHandleFitData, FITDATA_STATUS, doubts);
-        if (doubts.any()) waveTextTop(fitDoubtText(doubts, expmodel));
-        // The main window shows the user's trace again, not the last trial.
-        if (fitted) before.showTraceAgain();
-        ui::processDrawEvents();
-        if (fitted) {
-            // The parameter file saved holds the user's record length, not
-            // the fitted window's: read again, it runs as the model did.
-            setRecordLength(keptLength);
-            ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
-            offerSaveParameters();
-            offerExportCurves();
-        }
+        // undetermined, what the status and the text box say of it.
+        o.doubts = waveFitVerdict(fit, o.fitted ? o.result : 3);
+        o.evaluations = waveFitEvaluations();
         i_fitwavedisplaylength = keptDisplay;
     }
-    closeFitLog(result);
-    if (!fitted) {
-        // A stopped fit, or one that fitted nothing, changes nothing.
-        before.restore();
-        return false;
-    }
+    // The parameter file a fit offers to save holds the user's record
+    // length, not the fitted window's: read again, it runs as the model did.
     setRecordLength(keptLength);
+    if (!o.fitted) {
+        // A stopped fit, or one that fitted nothing, changes nothing.
+        showFitVerdict(o);
+        closeFitLog(o.result);
+    }
+    return o;
+}
+
+void showFitVerdict(const FitEnd& o) {
+    ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, o.result);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, o.evaluations);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_STOP, 1);
+    markIndicators(false);
+    markFitResult(panelHandleFitData, FITDATA_STATUS, o.doubts);
+    if (o.doubts.any()) waveTextTop(fitDoubtText(o.doubts, expmodel));
+    ui::processDrawEvents();
+}
+
+void runWaveFit(const char* object, bool (*fit)(FitKept& kept, FitEnd& outcome)) {
+    FitEnd outcome;
+    runFitCommand(
+        "fit", "fitted", object, [&outcome, fit](FitKept& kept) { return fit(kept, outcome); },
+        [&outcome] { showFitted(outcome); });
+    closeFitLog(outcome.result);   // when memory kept the fitted model from being shown whole
+}
+
+void showFitted(const FitEnd& o) {
+    // The verdict first: the fitted traces, the status, the evaluations
+    // and why the fit is in doubt; only then the offers to save and export
+    // what the user has seen.
+    ShowCurrentFittedTrace();
+    showFitVerdict(o);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
+    offerSaveParameters();
+    offerExportCurves();
+    closeFitLog(o.result);
     // An open Q panel lists the fitted model.
     showQPanelAgain();
-    return true;
 }
 
 }  // namespace ivale

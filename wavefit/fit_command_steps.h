@@ -3,12 +3,14 @@
 // the fitting log, the progress indicators and the closing offers.
 #pragma once
 
+#include "analysis/fit_doubts.h"
 #include "engine/run_progress.h"
 
 namespace ivale {
 
-class WaveFitRestorePoint;
+class FitKept;
 struct WaveFit;
+
 
 // True when some slot holds a loaded recording and every slot in the fit
 // holds its stimulus; a slot in the fit without one is named in a message
@@ -35,6 +37,9 @@ bool openFitLog();
 // Writes the result line and closes the log; a log this fit could not write
 // whole is cut back to what it held before the fit, and the failure said.
 void closeFitLog(int result);
+// The fitting log, dropped with what this fit wrote to it (a fit that did
+// not end).
+void dropFitLog() noexcept;
 // Fit graph cursors white; indicator texts red (on) or black (off).
 void whitenFitCursors();
 void markIndicators(bool running);
@@ -46,20 +51,36 @@ void offerSaveParameters();
 void offerExportCurves();
 // Evaluates the model once at the start vertex (first vertex with -1) and
 // shows the fitted traces with status -1 and one evaluation; puts keptLength
-// back as the record length and the main window's trace as `before` kept it.
-void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int keptLength, WaveFitRestorePoint& before);
+// back as the record length.
+void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int keptLength);
+// How a fit ended: its result code (3: stopped), whether its result is to
+// be kept (not stopped, and some trial scored), its verdict and the count
+// of its evaluations.
+struct FitEnd {
+    int result = 2;
+    bool fitted = false;
+    FitDoubts doubts;
+    int evaluations = 0;
+};
 // Runs a fit to its end: restarts of the first vertex, the simplex and the
 // extraction of the best vertex until the simplex stops or the restarts are
 // used up (with the fit indicators, the stop control and the log; each
-// message shown once). A fit that ends normally shows the fitted traces
-// (and the main window the trace it showed before the fit, not the last
-// trial), puts keptLength back as the record length (the parameter file it offers
-// to save holds it), offers to save and export, lists the fitted model on
-// the Q panel when it is shown and returns true. A fit that is stopped or fits nothing (every trial failed,
-// which is said; or no free parameter) puts everything back as `before` kept
-// it and returns false.
-bool runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength,
-                    WaveFitRestorePoint& before);
+// message shown once), then the verdict; puts keptLength back as the record
+// length. A fit that is stopped or fits nothing (every trial failed, which
+// is said; or no free parameter) shows its verdict there; its result is
+// not to be kept.
+FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength);
+// The verdict on the panel: status, evaluations, the stop toggle, and why
+// the fit is in doubt.
+void showFitVerdict(const FitEnd& o);
+// A fit whose result was taken: the fitted traces and the verdict, then the
+// offers to save the parameter file and export the fitted curves, and the
+// fitted model on an open Q panel.
+void showFitted(const FitEnd& o);
+// A fit command (wavefit/fit_command.h) of `object` ("the model"): `fit`
+// runs the fit in what `kept` images and says how it ended; a fit whose
+// result was taken is shown (showFitted).
+void runWaveFit(const char* object, bool (*fit)(FitKept& kept, FitEnd& outcome));
 
 // Holds WAVEFORMFITTING at 1 while it lives and clears it on every way out.
 // The fit is long work for as long: the panel's Stop toggle ends it (with

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@
 #include "wavefit/fit_display.h"
 #include "wavefit/slot_loading.h"
 #include "wavefit/wavefit_settings.h"
+#include "shared/model_image.h"
+#include "shared/whole_command.h"
+#include "files/state_image.h"
+#include "core/stimulus_file_commands.h"
 #include "shared/wavefit_state.h"
 
 namespace ivale {
@@ -64,21 +69,6 @@ Found findFile(const std::vector<std::string>& names, const std::filesystem::pat
     return opens(chosen) && chosen.size() < std::size_t(PATH_BUFFER_SIZE) ? Found::Yes : Found::ChosenUnopenable;
 }
 
-void endOfRead() {
-    i_showcurve = i_totnumfitcurves;
-    ui::setCtrlVal(panel(), FITDATA_SHOWCURVE, i_showcurve);
-    ui::setCtrlVal(panel(), FITDATA_LISTLED, 1);
-}
-
-void slotNotRead(int n) {
-    FITDATATRACE[n] = 0;
-    i_numcurves_to_fit[n] = 0;
-    ui::setCtrlVal(panel(), FITDATA_DATA1 + n - 1, 0);
-    ui::setCtrlVal(panel(), FITDATA_STIM1 + n - 1, 0);
-    ui::setCtrlVal(panel(), FITDATA_DATAFILE1 + n - 1, "");
-    ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, "");
-}
-
 ReadResult nameTooLong(const char* what) {
     return ReadResult::refused("! File error",
                                std::string("The name of a ") + what + " in the list is too long (at most 259 characters).");
@@ -89,9 +79,8 @@ ReadResult nameTooLong(const char* what) {
 // its slot stays empty.
 struct PairRead {
     bool skipped = false;
-    std::string dataPath, stimPath;
-    TraceRead trace;
-    StimulusRead stimulus;
+    SlotWaveform waveform;
+    SlotStimulus stimulus;
 };
 
 // Read: a pair and more may follow; Last: a pair and the list ends after it;
@@ -114,20 +103,20 @@ PairEnd readPair(const FitListPair& pair, const std::filesystem::path& folder, P
     }
     std::vector<std::string> dataNames{dataName};
     if (fitListDataName(dataName) != dataName) dataNames.push_back(fitListDataName(dataName));
-    Found found = findFile(dataNames, folder, p.dataPath, "Read ASCII or Binary Data File to Fit", "*.abf",
+    Found found = findFile(dataNames, folder, p.waveform.path, "Read ASCII or Binary Data File to Fit", "*.abf",
                            "*.abf;*.dat;*.asc");
     if (found == Found::ChosenUnopenable) {
-        r = ReadResult::fileError(100, p.dataPath);
+        r = ReadResult::fileError(100, p.waveform.path);
         return PairEnd::Refused;
     }
     if (found == Found::Cancelled) {
         // The file is not there and the user did not say where: the slot is
         // left empty and the list goes on.
-        showReadResult(ReadResult::fileError(100, p.dataPath));
+        showReadResult(ReadResult::fileError(100, p.waveform.path));
         p.skipped = true;
         return stimLineRead ? PairEnd::Read : PairEnd::Last;
     }
-    r = readBinaryTrace(p.dataPath, currentsection, SLOT_SAMPLES, p.trace);
+    r = readBinaryTrace(p.waveform.path, currentsection, SLOT_SAMPLES, p.waveform.trace);
     if (!r) return PairEnd::Refused;
     if (!stimLineRead) {
         p.skipped = true;
@@ -138,44 +127,116 @@ PairEnd readPair(const FitListPair& pair, const std::filesystem::path& folder, P
         r = nameTooLong("stimulus file");
         return PairEnd::Refused;
     }
-    found = findFile({stimName}, folder, p.stimPath, "Read Binary Stimulus Profile for Fitting", "*.stm", "*.stm");
+    found = findFile({stimName}, folder, p.stimulus.path, "Read Binary Stimulus Profile for Fitting", "*.stm", "*.stm");
     if (found == Found::ChosenUnopenable) {
-        r = ReadResult::fileError(100, p.stimPath);
+        r = ReadResult::fileError(100, p.stimulus.path);
         return PairEnd::Refused;
     }
     if (found == Found::Cancelled) {
-        showReadResult(ReadResult::fileError(100, p.stimPath));
+        showReadResult(ReadResult::fileError(100, p.stimulus.path));
         p.skipped = true;
         return PairEnd::Read;
     }
     const std::vector<ReadMessage> notes = r.notes;
-    r = readSlotStimulus(p.stimPath, p.stimulus);
+    r = readSlotStimulus(p.stimulus.path, p.stimulus.file);
     r.withNotes(notes);
     return r ? PairEnd::Read : PairEnd::Refused;
 }
 
-// Fills slot n with a pair read.
-void takePair(int n, const PairRead& p) {
-    slotDataWritten[n] = true;
-    commitSlotTrace(p.trace, fp_output_fit[n]);
-    i_fitwavedisplaylength = ul_length;
-    FitDataLength[n] = ul_length;
-    char text[400];
-    std::snprintf(text, sizeof text, "  DATA File: %s length=%d adinterval=%f", p.dataPath.c_str(), FitDataLength[n],
-                  static_cast<double>(adinterval));
-    waveTextAppend(text);
-    i_numcurves_to_fit[n] = 1;
-    ui::setCtrlVal(panel(), FITDATA_DATAFILE1 + n - 1, fileNamePart(p.dataPath));
-    ui::setCtrlVal(panel(), FITDATA_DATA1 + n - 1, 1);
-    FITDATATRACE[n] = 1;
-    fitdataadinterval = adinterval;
+// A list read aside: the parameter file it names (when that was read) and
+// its pairs, pair N for slot N.
+struct ListRead {
+    std::string path;
+    std::optional<ParameterFileAside> parameters;
+    std::vector<PairRead> pairs;
+    int textLines = 0;   // the text box's lines before the list's
+};
 
-    slotStimWritten[n] = true;
-    FitStimLength[n] = takeSlotStimulus(p.stimulus, slotStim(n));
-    reportSlotStimulusFile(p.stimPath, p.stimulus);
-    ui::setCtrlVal(panel(), FITDATA_STIMFILE1 + n - 1, fileNamePart(p.stimPath));
-    ui::setCtrlVal(panel(), FITDATA_STIM1 + n - 1, 1);
-    i_totnumfitcurves = n;
+// Asks for a list and reads it, and every file it names, aside; asks the
+// questions of the stimuli's intervals in the order the pairs are taken.
+// Nothing when cancelled or refused (said).
+std::optional<ListRead> readListAside(std::string& path) {
+    if (ui::fileSelectPopup("", "*.lst", "*.lst;*.*",
+                            "Load File list from ascii file with \"stimfilename,datafilename\" on each row.",
+                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
+        return std::nullopt;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    FitList list;
+    if (!showReadResult(readFitList(path, NUM_SLOTS, list))) return std::nullopt;
+    // A slot whose files are not found stays empty and the read goes on with
+    // the next pair.
+    ListRead l;
+    l.path = path;
+    for (const FitListPair& pair : list.pairs) {
+        PairRead p;
+        ReadResult r;
+        const PairEnd end = readPair(pair, folder, p, r);
+        if (end == PairEnd::Refused) {
+            showReadResult(r);
+            return std::nullopt;
+        }
+        showReadResult(r);   // the notes of a pair read ("truncated to fit into memory")
+        l.pairs.push_back(std::move(p));
+        if (end == PairEnd::Last) break;
+    }
+    if (list.cut) {
+        showReadResult(list.cutResult);
+        return std::nullopt;
+    }
+    // A list saved while no parameter file was read or saved names none; the
+    // one it names becomes the current parameter file only when it is read.
+    if (list.parameterLine.find_first_not_of(" \t") != std::string::npos)
+        l.parameters = readParameterFileAside((folder / fitListParameterName(list.parameterLine)).string(), true);
+    // The interval each stimulus is asked about is the one in force when it
+    // is taken: the parameter file's, then each waveform's, or a stimulus's
+    // taken in its place.
+    float interval = adinterval;
+    if (l.parameters)
+        interval = withStoresPutBack(modelImage(), [&l] {
+            l.parameters->read.values.put();
+            return adinterval;
+        });
+    for (PairRead& p : l.pairs) {
+        if (p.skipped) continue;
+        if (p.waveform.trace.intervalMs) interval = *p.waveform.trace.intervalMs;
+        p.waveform.interval = interval;
+        p.stimulus.newInterval = askSlotStimulusInterval(p.stimulus.file, interval);
+        if (p.stimulus.newInterval) interval = stimulusIntervalTaken(p.stimulus.file.interval);
+    }
+    l.textLines = waveTextLines();
+    return l;
+}
+
+// Every slot emptied, the parameter file taken, pair N into slot N.
+void takeList(const ListRead& l) noexcept {
+    clearSlots();
+    if (l.parameters) takeParameterFile(*l.parameters);
+    for (std::size_t i = 0; i < l.pairs.size(); ++i) {
+        const PairRead& p = l.pairs[i];
+        if (p.skipped) continue;
+        const int n = int(i) + 1;
+        placeWaveformInSlot(n, p.waveform);
+        fitdataadinterval = adinterval;
+        placeStimulusInSlot(n, p.stimulus);
+        i_totnumfitcurves = n;
+    }
+    i_showcurve = i_totnumfitcurves;
+}
+
+void showList(const ListRead& l) {
+    showSlotsCleared();
+    ui::setCtrlVal(panel(), FITDATA_LISTPATH, l.path);
+    if (l.parameters) showParameterFile(*l.parameters);
+    waveTextCutTo(l.textLines);
+    for (std::size_t i = 0; i < l.pairs.size(); ++i) {
+        if (l.pairs[i].skipped) continue;
+        const int n = int(i) + 1;
+        showWaveformInSlot(n, l.pairs[i].waveform);
+        showStimulusInSlot(n, l.pairs[i].stimulus);
+    }
+    showSlotCount();
+    ui::setCtrlVal(panel(), FITDATA_LISTLED, 1);
+    UpdateWaveFittingPanel();
 }
 
 }  // namespace
@@ -183,51 +244,13 @@ void takePair(int n, const PairRead& p) {
 void LoadFileList() {
     // The whole list is read aside first: a list that cannot be used, or one
     // that names a file that is refused, changes nothing (not the slots, the
-    // parameters or the trace's settings).
+    // parameters or the trace's settings), and neither does memory running
+    // out before the list is taken.
     std::string path;
-    if (ui::fileSelectPopup("", "*.lst", "*.lst;*.*",
-                            "Load File list from ascii file with \"stimfilename,datafilename\" on each row.",
-                            ui::FILE_OPEN, path) == ui::FILE_CANCELLED)
-        return;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    FitList list;
-    if (!showReadResult(readFitList(path, NUM_SLOTS, list))) return;
-    // A list saved while no parameter file was read or saved names none.
-    const bool namesParameters = list.parameterLine.find_first_not_of(" \t") != std::string::npos;
-    const std::string parameters = (folder / fitListParameterName(list.parameterLine)).string();
-
-    // A slot whose files are not found stays empty and the read goes on with
-    // the next pair.
-    std::vector<PairRead> pairs;
-    for (const FitListPair& pair : list.pairs) {
-        PairRead p;
-        ReadResult r;
-        const PairEnd end = readPair(pair, folder, p, r);
-        if (end == PairEnd::Refused) {
-            showReadResult(r);
-            return;
-        }
-        showReadResult(r);   // the notes of a pair read ("truncated to fit into memory")
-        pairs.push_back(std::move(p));
-        if (end == PairEnd::Last) break;
-    }
-    if (list.cut) {
-        showReadResult(list.cutResult);
-        return;
-    }
-
-    FxnClearWaveforms();
-    ui::setCtrlVal(panel(), FITDATA_LISTPATH, path);
-    if (namesParameters) readParameterFileAt(parameters);   // the current parameter file only when it is read
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const int n = int(i) + 1;
-        if (pairs[i].skipped)
-            slotNotRead(n);
-        else
-            takePair(n, pairs[i]);
-    }
-    endOfRead();
-    UpdateWaveFittingPanel();
+    runCommand([&path] { return readListAside(path); }, takeList, showList, [&path](MemoryEnd end) {
+        return wholeCommandWords(end, "load", "loaded", path.empty() ? "a fit list" : "the fit list " + path,
+                                 "the slots, the model and the settings are as they were");
+    });
 }
 
 void ExportFittingListFile() {

@@ -28,7 +28,7 @@
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_command_steps.h"
 #include "wavefit/fit_display.h"
-#include "wavefit/fit_restore.h"
+#include "wavefit/fit_command.h"
 #include "wavefit/rate_fit_commands.h"
 #include "wavefit/wave_simplex.h"
 #include "wavefit/wavefit_settings.h"
@@ -134,9 +134,10 @@ std::string rateFitStartProblem() {
 
 namespace {
 
-int rateFit() {
-    if (!anySlotLoadedForFit()) return 0;
-    WaveFitRestorePoint before;
+// The fit of the rates in the model, `kept` imaging what it changes;
+// false when it is not to be kept (declined, refused, stopped, nothing
+// fitted).
+bool fitRates(FitKept& kept, FitEnd& outcome) {
     GetModValues();
     offerLargerIntegrationStep();
     GetWaveFitValues();
@@ -147,7 +148,7 @@ int rateFit() {
         SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
         SetupFitModel();
         ui::displayPanel(panelHandleFitParam);
-        return 0;
+        return false;
     }
     // The model and its limits first: a fit that cannot work is refused
     // before anything is changed.
@@ -156,38 +157,37 @@ int rateFit() {
     readWaveLimits();
     if (const std::string problem = rateFitStartProblem(); !problem.empty()) {
         ui::messagePopup("! Error", problem);
-        before.restore();
-        return 0;
+        return false;
     }
     const int keptLength = ul_length;
     prepareWorkingStimulus();
     GetWaveFitValues();
     setFittedLength();
-    if (!intervalsMatch("AD intervals for stimulus and fitted data file don't match. Do you want to proceed?")) {
-        before.restore();
-        return 0;
-    }
-    before.keepRecordings();
+    if (!intervalsMatch("AD intervals for stimulus and fitted data file don't match. Do you want to proceed?"))
+        return false;
+    kept.keepRecordings();
     askNormalisation();
     askForLog();
     GetModValues();
     clearTraceSamples();
     SetupFitWaveformLoad();
-    before.keepFitArrays();
+    kept.keepFitArrays();
     LoadWaveFitArrays();
-    if (!openFitLog()) {
-        before.restore();
-        return 0;
-    }
+    if (!openFitLog()) return false;
     WaveFit fit;
-    runFitRestarts(fit, wavefit_firstvertex, wave_extract, keptLength, before);
+    outcome = runFitRestarts(fit, wavefit_firstvertex, wave_extract, keptLength);
+    return outcome.fitted;
+}
+
+int rateFit() {
+    if (!anySlotLoadedForFit()) return 0;
+    runWaveFit("the model", fitRates);
     return 0;
 }
 
-int oneEvaluation() {
-    if (!anySlotLoadedForFit()) return 0;
-    if (!check_peakfit_order()) return 1;
-    WaveFitRestorePoint before;   // the main window's trace, shown again after the comparison
+// One evaluation of the model as it stands against the waveforms, its score
+// in `squares`.
+bool evaluateOnce(FitKept& kept, double& squares) {
     WaveFittingScope fitting;
     GetWaveFitValues();
     UpdateWaveFittingPanel();
@@ -198,7 +198,8 @@ int oneEvaluation() {
     char question[200];
     std::snprintf(question, sizeof question, "Time interval for stimulus (%f) and data (%f) don't match. Proceed?",
                   static_cast<double>(fitstimadinterval), static_cast<double>(fitdataadinterval));
-    if (!intervalsMatch(question)) return 0;
+    if (!intervalsMatch(question)) return false;
+    kept.keepRecordings();
     askNormalisation();
     GetKValues();
     GetTableKValues();
@@ -206,13 +207,26 @@ int oneEvaluation() {
     readWaveLimits();
     clearTraceSamples();
     SetupFitWaveformLoad();
+    kept.keepFitArrays();
     LoadWaveFitArrays();
     WaveFit fit;
-    runOneEvaluation(fit, wavefit_firstvertex, keptLength, before);
-    const long long points = pointsInFit();
-    const double squares = fit.start.objectives.empty() ? 0.0 : fit.start.objectives[0];
-    ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? squares / static_cast<double>(points) : 0.0);
-    offerExportCurves();
+    runOneEvaluation(fit, wavefit_firstvertex, keptLength);
+    squares = fit.start.objectives.empty() ? 0.0 : fit.start.objectives[0];
+    return true;
+}
+
+int oneEvaluation() {
+    if (!anySlotLoadedForFit()) return 0;
+    if (!check_peakfit_order()) return 1;
+    double squares = 0.0;
+    runFitCommand(
+        "compare", "compared", "the model with the waveforms",
+        [&squares](FitKept& kept) { return evaluateOnce(kept, squares); },
+        [&squares] {
+            const long long points = pointsInFit();
+            ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? squares / static_cast<double>(points) : 0.0);
+            offerExportCurves();
+        });
     return 0;
 }
 

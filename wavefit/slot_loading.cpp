@@ -2,6 +2,7 @@
 #include "wavefit/slot_loading.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,8 @@
 #include "wavefit/wavefit_settings.h"
 #include "shared/wavefit_state.h"
 #include "shared/io_error.h"
+#include "shared/whole_command.h"
+#include "core/stimulus_file_commands.h"
 
 namespace ivale {
 
@@ -39,68 +42,102 @@ bool anySlotLoaded() {
     return false;
 }
 
+void showNormalisation() {
+    ui::setCtrlAttribute(panel(), FITDATA_NORMALIZE, ui::ATTR_DIMMED, WAVEFORM_NORMALIZED ? 1 : 0);
+    ui::setCtrlVal(panel(), FITDATA_NORMALIZE, WAVEFORM_NORMALIZED ? 1 : 0);
+}
+
 void resetNormalisation() {
     WAVEFORM_NORMALIZED = 0;
-    ui::setCtrlAttribute(panel(), FITDATA_NORMALIZE, ui::ATTR_DIMMED, 0);
-    ui::setCtrlVal(panel(), FITDATA_NORMALIZE, 0);
+    showNormalisation();
 }
 
-// Puts a stimulus chosen and read aside in place in slot n and shows it.
-void takeStimulusIntoSlot(int n, const std::string& path, const StimulusRead& file) {
+}  // namespace
+
+std::optional<SlotStimulus> chooseSlotStimulusAside(float interval) {
+    SlotStimulus s;
+    if (!showReadResult(chooseSlotStimulus(s.path, s.file))) return std::nullopt;
+    s.newInterval = askSlotStimulusInterval(s.file, interval);
+    return s;
+}
+
+void placeStimulusInSlot(int n, const SlotStimulus& s) noexcept {
     zeroSlotStim(n);
     slotStimWritten[n] = true;
-    const int r = takeSlotStimulus(file, slotStim(n));
-    FitStimLength[n] = r;
-    ui::setCtrlVal(panel(), stimToggle(n), 1);
-    ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, r);
-    reportSlotStimulusFile(path, file);
-    ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(path));
+    FitStimLength[n] = placeSlotStimulus(s.file, slotStim(n), s.newInterval);
 }
 
-// Reads a waveform and then its stimulus into slot n, each file read aside
-// first. A cancel or a refused file of the waveform leaves the slots, the
-// trace settings and the file names as they were (false). The waveform read
-// is the slot's whatever becomes of the stimulus question that follows: a
-// cancel or a refused file there leaves the slot without a stimulus, which
-// its stimulus box reads.
-bool loadSlot(int n) {
-    std::string dataPath;
-    TraceRead trace;
-    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, dataPath, trace))) {
-        ui::setCtrlVal(panel(), dataToggle(n), 0);   // the toggle shows the slot as it was
-        return false;
-    }
-    if (n == 1 && !anySlotLoaded()) resetNormalisation();
+void showStimulusInSlot(int n, const SlotStimulus& s) {
+    if (s.newInterval) showStimulusInterval();
+    ui::setCtrlVal(panel(), stimToggle(n), 1);
+    reportSlotStimulusFile(s.path, s.file);
+    ui::setCtrlVal(panel(), stimLabel(n), fileNamePart(s.path));
+}
+
+void placeWaveformInSlot(int n, const SlotWaveform& w) noexcept {
     zeroSlotData(n);
     slotDataWritten[n] = true;
-    commitSlotTrace(trace, fp_output_fit[n]);
+    placeSlotTrace(w.trace, fp_output_fit[n]);
     i_numcurves_to_fit[n] = 1;
     i_fitwavedisplaylength = ul_length;
     FitDataLength[n] = ul_length;
-    ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(dataPath));
     FITDATATRACE[n] = 1;
-    if (n == 1) fitdataadinterval = adinterval;
+}
+
+void showWaveformInSlot(int n, const SlotWaveform& w) {
+    showSlotTrace(w.trace);
+    ui::setCtrlVal(panel(), dataLabel(n), fileNamePart(w.path));
+    ui::setCtrlVal(panel(), dataToggle(n), 1);
     char line[400];
-    std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", dataPath.c_str(), FitDataLength[n],
-                  static_cast<double>(adinterval));
+    std::snprintf(line, sizeof line, "  DATA File: %s length=%d adinterval=%f", w.path.c_str(), FitDataLength[n],
+                  static_cast<double>(w.interval));
     waveTextAppend(line);
-    if (WAVEFORM_NORMALIZED) {
-        // the others are normalised: this one joins them in the same units
-        normaliseNewRecording(n);
-        waveTextAppend("  normalised like the waveforms loaded before it");
-    } else if (n == 1) {
-        resetNormalisation();
-    }
-    std::string stimPath;
-    StimulusRead stimulus;
-    if (showReadResult(chooseSlotStimulus(stimPath, stimulus))) {
-        takeStimulusIntoSlot(n, stimPath, stimulus);
+}
+
+namespace {
+
+// A waveform read aside for slot n, and its stimulus when one was read.
+struct SlotLoad {
+    SlotWaveform waveform;
+    std::optional<SlotStimulus> stimulus;   // a cancel or a refused file leaves the slot without one
+    bool normalisationReset = false;        // the first waveform loaded: the normalisation starts again
+    int textLines = 0;                      // the text box's lines before the slot's
+};
+
+std::optional<SlotLoad> readSlotAside(int n) {
+    SlotLoad s;
+    SlotWaveform& w = s.waveform;
+    if (!showReadResult(chooseDataTrace(SLOT_SAMPLES, w.path, w.trace))) return std::nullopt;
+    w.interval = w.trace.intervalMs ? *w.trace.intervalMs : adinterval;
+    s.stimulus = chooseSlotStimulusAside(w.interval);
+    s.normalisationReset = n == 1 && (!anySlotLoaded() || !WAVEFORM_NORMALIZED);
+    s.textLines = waveTextLines();
+    return s;
+}
+
+void placeSlot(int n, const SlotLoad& s) noexcept {
+    if (s.normalisationReset) WAVEFORM_NORMALIZED = 0;
+    placeWaveformInSlot(n, s.waveform);
+    if (n == 1) fitdataadinterval = adinterval;
+    // The others are normalised: this one joins them in the same units.
+    if (WAVEFORM_NORMALIZED) normaliseNewRecording(n);
+    // The stimulus an earlier recording left in the slot's rows is not this
+    // one's, whether or not a stimulus was read with it.
+    zeroSlotStim(n);
+    FitStimLength[n] = 0;
+    if (s.stimulus) placeStimulusInSlot(n, *s.stimulus);
+    countSlots();
+}
+
+void showSlot(int n, const SlotLoad& s) {
+    if (s.normalisationReset) showNormalisation();
+    waveTextCutTo(s.textLines);
+    showWaveformInSlot(n, s.waveform);
+    if (WAVEFORM_NORMALIZED) waveTextAppend("  normalised like the waveforms loaded before it");
+    ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, FitStimLength[n]);
+    if (s.stimulus) {
+        showStimulusInSlot(n, *s.stimulus);
     } else {
-        // The recording is the slot's; the stimulus an earlier recording
-        // left in its rows is not its own.
-        zeroSlotStim(n);
-        FitStimLength[n] = 0;
-        ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, 0);
         ui::setCtrlVal(panel(), stimToggle(n), 0);
         ui::setCtrlVal(panel(), stimLabel(n), "");
         char line[120];
@@ -108,7 +145,42 @@ bool loadSlot(int n) {
                       "  No stimulus read for slot %d: tick its stimulus box to read the stimulus file.", n);
         waveTextAppend(line);
     }
-    return true;
+}
+
+// Reads a waveform and then its stimulus into slot n, both aside, and takes
+// them in one step. A cancel or a refused file of the waveform leaves the
+// slots, the trace settings and the file names as they were (false), and so
+// does memory running out on the way; the toggle then shows the slot as it
+// was. The waveform read is the slot's whatever becomes of the stimulus
+// question that follows: a cancel or a refused file there leaves the slot
+// without a stimulus, which its stimulus box reads.
+bool loadSlot(int n) {
+    std::string path;
+    auto asItWas = [n] { ui::setCtrlVal(panel(), dataToggle(n), 0); };
+    const bool loaded = runCommand(
+        [&]() -> std::optional<SlotLoad> {
+            std::optional<SlotLoad> s = readSlotAside(n);
+            if (s) path = s->waveform.path;
+            return s;
+        },
+        [n](const SlotLoad& s) noexcept { placeSlot(n, s); },
+        [n](const SlotLoad& s) {
+            showSlot(n, s);
+            showSlotCount();
+            // The read set the grid: the graphs' axes follow it (the main
+            // graph's trace keeps the interval it holds).
+            showTraceAxes();
+            UpdateWaveFittingPanel();
+        },
+        [n, &path](MemoryEnd end) {
+            return wholeCommandWords(end, "load", "loaded",
+                                     path.empty() ? "a waveform into slot " + std::to_string(n)
+                                                  : path + " into slot " + std::to_string(n),
+                                     "the slots and the settings are as they were");
+        },
+        asItWas);
+    if (!loaded) asItWas();   // the toggle shows the slot as it was
+    return loaded;
 }
 
 void dataTrace(int n) {
@@ -135,22 +207,28 @@ void dataTrace(int n) {
         ui::setCtrlVal(panel(), stimLabel(n), "");
         ui::setCtrlVal(panel(), stimToggle(n), 0);
         FITDATATRACE[n] = 0;
-    } else if (!loadSlot(n)) {
-        return;
+        recountSlots();
+        showTraceAxes();
+        UpdateWaveFittingPanel();
+    } else {
+        loadSlot(n);
     }
-    recountSlots();
-    // The read set the grid: the graphs' axes follow it (the main graph's
-    // trace keeps the interval it holds).
-    showTraceAxes();
-    UpdateWaveFittingPanel();
 }
 
 }  // namespace
 
 void recountSlots() {
+    countSlots();
+    showSlotCount();
+}
+
+void countSlots() noexcept {
     i_totnumfitcurves = 0;
     for (int n = 1; n <= NUM_SLOTS; ++n) i_totnumfitcurves += i_numcurves_to_fit[n];
     i_showcurve = i_totnumfitcurves;
+}
+
+void showSlotCount() {
     ui::setCtrlVal(panel(), FITDATA_SHOWCURVE, i_totnumfitcurves);
     ui::setCtrlVal(panel(), FITDATA_NUMWAVES, i_totnumfitcurves);
 }
@@ -158,7 +236,7 @@ void recountSlots() {
 void reportSlotStimulusFile(const std::string& path, const StimulusRead& file) {
     char line[400];
     std::snprintf(line, sizeof line, "  STM File: %s length=%d adinterval=%f", path.c_str(), file.n,
-                  static_cast<double>(fitstimadinterval));
+                  static_cast<double>(file.interval));
     waveTextAppend(line);
     if (file.fileSamples > file.n) {
         std::snprintf(line, sizeof line,
@@ -171,40 +249,66 @@ void reportSlotStimulusFile(const std::string& path, const StimulusRead& file) {
 
 void LoadFitNStim(int n) {
     std::string path;
-    StimulusRead file;
-    if (showReadResult(chooseSlotStimulus(path, file))) {
-        takeStimulusIntoSlot(n, path, file);
-    } else {
-        // A cancelled or refused read changes nothing: the toggle shows again
-        // whether the slot shows a stimulus.
+    int textLines = 0;
+    // A cancelled or refused read changes nothing: the toggle shows again
+    // whether the slot shows a stimulus.
+    auto asItWas = [n] {
         std::string shown;
         ui::getCtrlVal(panel(), stimLabel(n), shown);
         ui::setCtrlVal(panel(), stimToggle(n), shown.empty() ? 0 : 1);
-    }
-    UpdateWaveFittingPanel();
+    };
+    const bool read = runCommand(
+        [&]() -> std::optional<SlotStimulus> {
+            std::optional<SlotStimulus> s = chooseSlotStimulusAside(adinterval);
+            if (s) path = s->path;
+            textLines = waveTextLines();
+            return s;
+        },
+        [n](const SlotStimulus& s) noexcept { placeStimulusInSlot(n, s); },
+        [n, &textLines](const SlotStimulus& s) {
+            waveTextCutTo(textLines);
+            showStimulusInSlot(n, s);
+            ui::setCtrlVal(panel(), FITDATA_NUMSTIMPTS, FitStimLength[n]);
+            UpdateWaveFittingPanel();
+        },
+        [n, &path](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read",
+                                     (path.empty() ? "a stimulus file" : "the stimulus file " + path) + " into slot " +
+                                         std::to_string(n),
+                                     "the slot and the settings are as they were");
+        },
+        asItWas);
+    if (!read) asItWas();
 }
 
-void FxnClearWaveforms() {
+void clearSlots() noexcept {
+    for (int n = 1; n <= NUM_SLOTS; ++n) {
+        FITDATATRACE[n] = 0;
+        zeroSlotData(n);
+        zeroSlotStim(n);
+        i_numcurves_to_fit[n] = 0;
+    }
+    WAVEFORM_NORMALIZED = 0;
+    i_totnumfitcurves = 0;
+}
+
+void showSlotsCleared() {
     for (int n = 1; n <= NUM_SLOTS; ++n) {
         ui::setCtrlVal(panel(), dataToggle(n), 0);
         ui::setCtrlVal(panel(), stimToggle(n), 0);
-    }
-    ui::setCtrlVal(panel(), FITDATA_LISTLED, 0);
-    for (int n = 1; n <= NUM_SLOTS; ++n) {
-        FITDATATRACE[n] = 0;
         ui::setCtrlVal(panel(), dataLabel(n), "");
         ui::setCtrlVal(panel(), stimLabel(n), "");
     }
-    resetNormalisation();
-    for (int n = 1; n <= NUM_SLOTS; ++n) {
-        zeroSlotData(n);
-        zeroSlotStim(n);
-    }
-    i_totnumfitcurves = 0;
-    for (int n = 1; n <= NUM_SLOTS; ++n) i_numcurves_to_fit[n] = 0;
+    ui::setCtrlVal(panel(), FITDATA_LISTLED, 0);
+    showNormalisation();
     // "Waveforms" counts the slots loaded: none now (the rows it enabled
     // stay enabled).
     ui::setCtrlVal(panel(), FITDATA_NUMWAVES, 0);
+}
+
+void FxnClearWaveforms() {
+    clearSlots();
+    showSlotsCleared();
 }
 
 // ---------------------------------------------------------------- callbacks

@@ -17,17 +17,27 @@ ReadResult readSlotStimulus(const std::string& path, StimulusRead& out) {
     return readBinaryStimulusStart(path, SLOT_SAMPLES, out);
 }
 
-int takeSlotStimulus(const StimulusRead& file, float* stim) {
+bool askSlotStimulusInterval(const StimulusRead& file, float interval) {
+    return std::fabs(double(file.interval) - double(interval)) > 0.0001 &&
+           ui::confirmPopup("! New time interval specified",
+                            stimulusMessage("Replace current interval (%f ms) with new stimulus interval (%f ms)?",
+                                            interval, file.interval)) == 1;
+}
+
+int placeSlotStimulus(const StimulusRead& file, float* stim, bool newInterval) noexcept {
     fitstimadinterval = file.interval;
-    if (std::fabs(double(file.interval) - double(adinterval)) > 0.0001 &&
-        ui::confirmPopup("! New time interval specified",
-                         stimulusMessage("Replace current interval (%f ms) with new stimulus interval (%f ms)?", adinterval,
-                                file.interval)) == 1)
-        takeStimulusInterval(file.interval);
+    if (newInterval) setStimulusInterval(file.interval);
     for (int p = 0; p < NUM_STIM_PROFILES; ++p)
         std::copy_n(file.values.begin() + std::ptrdiff_t(p) * file.n, file.n,
                     stim + std::size_t(p) * std::size_t(SLOT_SAMPLES));
     return file.n;
+}
+
+int takeSlotStimulus(const StimulusRead& file, float* stim) {
+    const bool newInterval = askSlotStimulusInterval(file, adinterval);
+    const int n = placeSlotStimulus(file, stim, newInterval);
+    if (newInterval) showStimulusInterval();
+    return n;
 }
 
 int binaryfitstimread(float* stim, int /*n*/) {

@@ -21,6 +21,12 @@ ReadResult readSlotStimulus(const std::string& path, StimulusRead& out);
 // stimulus mode, the stimulus file and the boxes that name it) stays as it
 // was; the slot's row names the file.
 int takeSlotStimulus(const StimulusRead& file, float* stim);
+// The same in steps, for a command that builds its result aside: the
+// question about a new interval (the sample interval in force being
+// `interval`), the stimulus put in place (cannot fail), shown by
+// showStimulusInterval when the interval is new.
+bool askSlotStimulusInterval(const StimulusRead& file, float interval);
+int placeSlotStimulus(const StimulusRead& file, float* stim, bool newInterval) noexcept;
 
 // readSlotStimulus of stimulusfilename, its messages shown, then
 // takeSlotStimulus into stim (wavefit/wavefit_state.h). Returns the samples

@@ -22,7 +22,7 @@
 #include "wavefit/fit_arrays.h"
 #include "wavefit/fit_command_steps.h"
 #include "wavefit/fit_display.h"
-#include "wavefit/fit_restore.h"
+#include "wavefit/fit_command.h"
 #include "wavefit/stim_fit_commands.h"
 #include "wavefit/stim_objective.h"
 #include "wavefit/wave_simplex.h"
@@ -75,10 +75,7 @@ bool profileFormFits() {
     return true;
 }
 
-int oneProfileEvaluation() {
-    if (!check_peakfit_order()) return 1;
-    if (!profileFormFits()) return 1;
-    WaveFitRestorePoint before;   // the main window's trace, shown again after the comparison
+bool evaluateProfileOnce(FitKept& kept) {
     prepareWorkingStimulus();
     SetModValues();
     WaveFittingScope fitting;
@@ -91,6 +88,7 @@ int oneProfileEvaluation() {
     ui::setCtrlVal(panelHandle, MAIN_METHOD, i_IntegrateMonteCarlo);
     const int keptLength = ul_length;
     setFittedLength();
+    kept.keepRecordings();
     askNormalisation();
     for (int n = 1; n <= 5; ++n) f_wavefitstartpos[n] = f_wavefitalignpos[n];
     GetKValues();
@@ -98,16 +96,23 @@ int oneProfileEvaluation() {
     GetModValues();
     clearTraceSamples();
     SetupFitWaveformLoad();
+    kept.keepFitArrays();
     LoadWaveFitArrays();
     WaveFit fit;
-    runOneEvaluation(fit, wavestimfit_firstvertex, keptLength, before);
+    runOneEvaluation(fit, wavestimfit_firstvertex, keptLength);
+    return true;
+}
+
+int oneProfileEvaluation() {
+    if (!check_peakfit_order()) return 1;
+    if (!profileFormFits()) return 1;
+    runFitCommand("compare", "compared", "the drug-1 profile with the waveforms", evaluateProfileOnce, [] {});
     return 0;
 }
 
-int profileFit() {
-    if (!anySlotLoadedForFit()) return 0;
-    if (!profileFormFits()) return 0;
-    WaveFitRestorePoint before;
+// The fit of the drug-1 profile, `kept` imaging what it changes; false
+// when it is not to be kept (refused, declined, stopped, nothing fitted).
+bool fitProfile(FitKept& kept, FitEnd& outcome) {
     GetModValues();
     UpdateWaveFittingPanel();
     setProfileWindows();
@@ -118,19 +123,16 @@ int profileFit() {
     expmodel = 10;
     if (const std::string problem = profileFitStartProblem(); !problem.empty()) {
         ui::messagePopup("! Error", problem);
-        before.restore();
-        return 0;
+        return false;
     }
     const int keptLength = ul_length;
     prepareWorkingStimulus();
     setFittedLength();
     if (std::fabs(fitdataadinterval - fitstimadinterval) > 0.0001f &&
         ui::confirmPopup("! Warning",
-                         "AD intervals for stimulus and fitted data file don't match. Do you want to proceed?") != 1) {
-        before.restore();
-        return 0;
-    }
-    before.keepRecordings();
+                         "AD intervals for stimulus and fitted data file don't match. Do you want to proceed?") != 1)
+        return false;
+    kept.keepRecordings();
     askNormalisation();
     waveTextTop("Normalize...\n");
     askForLog();
@@ -140,15 +142,23 @@ int profileFit() {
     GetModValues();
     clearTraceSamples();
     SetupFitWaveformLoad();
-    before.keepFitArrays();
+    kept.keepFitArrays();
     LoadWaveFitArrays();
-    if (!openFitLog()) {
-        before.restore();
-        return 0;
-    }
+    if (!openFitLog()) return false;
     waveTextTop("Loaded...\n");
     WaveFit fit;
-    if (runFitRestarts(fit, wavestimfit_firstvertex, wave_stimextract, keptLength, before)) giveProfileToFittedSlots(fit);
+    outcome = runFitRestarts(fit, wavestimfit_firstvertex, wave_stimextract, keptLength);
+    if (!outcome.fitted) return false;
+    for (int n = 1; n <= NUM_SLOTS; ++n)
+        if (i_numcurves_to_fit[n]) kept.keepSlotStimulusRow(n, 1);
+    giveProfileToFittedSlots(fit);
+    return true;
+}
+
+int profileFit() {
+    if (!anySlotLoadedForFit()) return 0;
+    if (!profileFormFits()) return 0;
+    runWaveFit("the drug-1 profile", fitProfile);
     return 0;
 }
 

@@ -119,6 +119,17 @@ void waveTextAppend(const std::string& line) {
     ui::insertTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, -1, line);
 }
 
+int waveTextLines() {
+    int count = 0;
+    ui::getNumTextBoxLines(panelHandleFitData, FITDATA_TEXTBOX, count);
+    return count;
+}
+
+void waveTextCutTo(int count) {
+    for (int lines = waveTextLines(); lines > count; --lines)
+        ui::deleteTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, lines - 1);
+}
+
 void GetWaveFitValues() {
     for (const Setting& s : firstSettings) readSetting(s);
     const int slot = selectedSlot();

@@ -22,5 +22,10 @@ std::string fileNamePart(const std::string& path);
 // Inserts a line at the top of the panel's text box / appends one at its end.
 void waveTextTop(const std::string& line);
 void waveTextAppend(const std::string& line);
+// How many lines the text box holds, and the text box cut back to its first
+// `count` lines (what a command appends is appended once, however often it
+// is shown).
+int waveTextLines();
+void waveTextCutTo(int count);
 
 }  // namespace ivale

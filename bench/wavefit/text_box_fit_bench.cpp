@@ -9,8 +9,9 @@
 
 #include <cstdlib>
 
+#include "bench/five_state_fit.h"
+#include "bench/program_start.h"
 #include "bench/wave_fit_runs.h"
-#include "core/startup.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #ifdef IVALE_HAVE_QT
@@ -20,7 +21,6 @@
 #include "shared/wavefit_state.h"
 #include "tests/run_seeds.h"
 #include "tests/wavefit/five_state_scheme.h"
-#include "wavefit/fit_arrays.h"
 #include "wavefit/fit_command_steps.h"
 
 namespace {
@@ -32,18 +32,11 @@ using namespace ivale;
 // and the controls it changes, their mirrors in the front end's widgets
 // included, without the drawing of windows.
 void startProgramOnce() {
-    static const int started = [] {
 #ifdef IVALE_HAVE_QT
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ui::installQtFrontend();
+    benchstart::startProgramOnce(ui::installQtFrontend);
+#else
+    benchstart::startProgramOnce(nullptr);
 #endif
-        initSharedState();
-        ui::setProgramDirectory(IVALE_RUNTIME_DIR);
-        if (ui::initRunTime(0, nullptr) != 0 || loadPanels() != 0) return -1;
-        formatTables();
-        return 0;
-    }();
-    if (started != 0) std::abort();
 }
 
 void emptyTheTextBox() { ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, ""); }
@@ -53,13 +46,7 @@ void fiveStateFit(benchmark::State& state, void (*everyPass)()) {
     double evaluations = 0.0, lines = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        initSharedState();
-        resetWaveFitSettings();
-        testing::writeFiveStateScheme();
-        expmodel = 10;
-        FITRATE = 1;
-        FITSTIM = 0;
-        prepareWorkingStimulus();
+        benchfit::setFiveStateRateFit();
         testing::useRunSeeds(7);
         double rates[testing::FIVE_STATE_RATES];
         testing::fiveStateStart(7, rates);

@@ -262,15 +262,10 @@ int parseHeader(std::FILE* fp, std::uint64_t fileSize, Header& h) {
         const std::uint64_t synchBytes = std::uint64_t(synchSize) * 8;
         if (synchOffset < kOldHeaderSize || synchOffset + synchBytes > fileSize)
             return ABF_ERR_TRUNCATED;
-        std::vector<unsigned char> s;
-        try {
-            s.resize(static_cast<std::size_t>(synchBytes));
-            h.varLength.reserve(std::size_t(synchSize));
-            h.varFirstFrame.reserve(std::size_t(synchSize));
-            h.synchStartMs.reserve(std::size_t(synchSize));
-        } catch (const std::bad_alloc&) {
-            return ABF_ERR_NO_MEMORY;
-        }
+        std::vector<unsigned char> s(static_cast<std::size_t>(synchBytes));
+        h.varLength.reserve(std::size_t(synchSize));
+        h.varFirstFrame.reserve(std::size_t(synchSize));
+        h.synchStartMs.reserve(std::size_t(synchSize));
         if (!readAt(fp, synchOffset, s.data(), s.size())) return ABF_ERR_OPEN;
         const double unitUs = h.synchTimeUnit > 0.0f ? h.synchTimeUnit : h.sampleInterval;
         for (std::int32_t i = 0; i < synchSize; ++i) {
@@ -318,32 +313,27 @@ int parseHeader(std::FILE* fp, std::uint64_t fileSize, Header& h) {
 
 // Opens and parses a file; on success *out owns the open stream.
 int openAndParse(const char* name, std::unique_ptr<OpenFile>& out) {
-    // A damaged header can ask for more memory than there is: say so.
-    try {
-        if (!name || !*name) return ABF_ERR_OPEN;
-        auto f = std::make_unique<OpenFile>();
-        // Only a regular file: opened without blocking, so that a named pipe
-        // is refused at once instead of waiting for a writer.
-        const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return ABF_ERR_OPEN;
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return ABF_ERR_OPEN;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        f->fp = ::fdopen(fd, "rb");
-        if (!f->fp) {
-            ::close(fd);
-            return ABF_ERR_OPEN;
-        }
-        int code = parseHeader(f->fp, static_cast<std::uint64_t>(st.st_size), f->h);
-        if (code != ABF_OK) return code;
-        out = std::move(f);
-        return ABF_OK;
-    } catch (const std::bad_alloc&) {
-        return ABF_ERR_NO_MEMORY;
+    if (!name || !*name) return ABF_ERR_OPEN;
+    auto f = std::make_unique<OpenFile>();
+    // Only a regular file: opened without blocking, so that a named pipe
+    // is refused at once instead of waiting for a writer.
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ABF_ERR_OPEN;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ABF_ERR_OPEN;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    f->fp = ::fdopen(fd, "rb");
+    if (!f->fp) {
+        ::close(fd);
+        return ABF_ERR_OPEN;
+    }
+    int code = parseHeader(f->fp, static_cast<std::uint64_t>(st.st_size), f->h);
+    if (code != ABF_OK) return code;
+    out = std::move(f);
+    return ABF_OK;
 }
 
 OpenFile* find(int handle) {
@@ -447,7 +437,6 @@ const char* errorText(int code) {
     case ABF_ERR_BAD_SWEEP: return "No such sweep in this file.";
     case ABF_ERR_READ: return "The sweep could not be read from the file.";
     case ABF_ERR_TOO_MANY_FILES: return "Too many ABF files are open.";
-    case ABF_ERR_NO_MEMORY: return "Not enough memory to read the file.";
     case ABF_ERR_NULL_ARGUMENT: return "Missing argument.";
     default: return "Unknown ABF file error.";
     }
@@ -546,12 +535,7 @@ bool readChannel(int handle, const unsigned char* /*record*/, int channel, unsig
     const std::uint64_t offset = h.dataOffset + first * frameBytes;
     // Read in blocks of at most 64k frames to keep the scratch small.
     constexpr std::size_t kBlockFrames = 65536;
-    std::vector<unsigned char> block;
-    try {
-        block.resize(std::min<std::size_t>(length, kBlockFrames) * frameBytes);
-    } catch (const std::bad_alloc&) {
-        return fail(error, ABF_ERR_NO_MEMORY);
-    }
+    std::vector<unsigned char> block(std::min<std::size_t>(length, kBlockFrames) * frameBytes);
     float factor = 1.0f, shift = 0.0f;
     if (h.dataFormat == FORMAT_INT16) {
         const float total = uuFactorTotal(h.instrumentScale[channel], h.programmableGain[channel],

@@ -15,7 +15,8 @@
 // the file's data area. Callers own every buffer.
 //
 // Each operation takes an optional `error` word that receives an AbfError
-// (ABF_OK on success); the result is true on success.
+// (ABF_OK on success); the result is true on success. Memory running out
+// goes on to the caller as std::bad_alloc (a file is never blamed for it).
 #pragma once
 
 #include <cstddef>
@@ -38,7 +39,6 @@ enum AbfError : int {
     ABF_ERR_BAD_SWEEP,          // sweep number outside 1..sweeps
     ABF_ERR_READ,               // the data could not be read
     ABF_ERR_TOO_MANY_FILES,     // kMaxOpenFiles files are open already
-    ABF_ERR_NO_MEMORY,
     ABF_ERR_NULL_ARGUMENT,
 };
 

@@ -146,12 +146,16 @@ void tellNotANumber(const std::string& text, int dataType, double kept, int form
                                             ".");
 }
 
-int userSetNumeric(int panel, int ctrl, double typed) {
+namespace {
+
+// A number entered into a control: `written` is the number as written,
+// where the control read it otherwise (`typed`).
+int userSetNumber(int panel, int ctrl, double typed, double written) {
     auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     if (!userMayOperate(*p, *c)) return UI_ERR_WRONG_TYPE;
     if (c->kind == KIND_NUMERIC) {
-        c->value = makeReal(c->dataType, coerce(typed, c->min, c->max, c->dataType));
+        c->value = takeTyped(typed, written, c->min, c->max, c->dataType, c->format, c->precision);
     } else if (c->kind == KIND_TOGGLE) {
         c->value = makeInt(TYPE_INT, typed != 0.0 ? 1 : 0);
     } else if (isList(c->kind) && c->dataType != TYPE_STRING) {
@@ -165,18 +169,23 @@ int userSetNumeric(int panel, int ctrl, double typed) {
     return UI_OK;
 }
 
+}  // namespace
+
+int userSetNumeric(int panel, int ctrl, double typed) { return userSetNumber(panel, ctrl, typed, typed); }
+
 int userSetText(int panel, int ctrl, const std::string& text) {
     auto [r, p, c] = lookup(panel, ctrl);
     if (r < 0) return r;
     if (!userMayOperate(*p, *c)) return UI_ERR_WRONG_TYPE;
     switch (c->kind) {
         case KIND_NUMERIC: {
-            double v = 0;
+            double v = 0, written = 0;
             if (!parseNumber(text, c->dataType, v)) {
                 tellNotANumber(text, c->dataType, numericOf(c->value), c->format, c->precision);
                 return UI_ERR_WRONG_TYPE;
             }
-            return userSetNumeric(panel, ctrl, v);
+            if (!parseNumber(text, TYPE_DOUBLE, written)) written = v;
+            return userSetNumber(panel, ctrl, v, written);
         }
         case KIND_STRING:
             c->value.s = text;

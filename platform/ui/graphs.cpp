@@ -63,6 +63,40 @@ bool ascending(const T* v, int n) {
     return true;
 }
 
+// What one plot adds to the extent of its graph.
+void addToExtent(PlotExtent& e, const Plot& p) {
+    if (!p.hasBounds && p.kind != PlotKind::Point && p.kind != PlotKind::Line) return;
+    if (p.kind == PlotKind::Text) return;
+    double xlo, xhi, ylo, yhi;
+    if (p.kind == PlotKind::Point) {
+        xlo = xhi = p.x1;
+        ylo = yhi = p.y1;
+    } else if (p.kind == PlotKind::Line) {
+        xlo = std::min(p.x1, p.x2);
+        xhi = std::max(p.x1, p.x2);
+        ylo = std::min(p.y1, p.y2);
+        yhi = std::max(p.y1, p.y2);
+    } else {
+        xlo = p.xmin;
+        xhi = p.xmax;
+        ylo = p.ymin;
+        yhi = p.ymax;
+    }
+    const bool mark = p.kind == PlotKind::Point || p.kind == PlotKind::Line;
+    // Each axis takes what is finite on it.
+    if (std::isfinite(xlo) && std::isfinite(xhi)) (mark ? e.marksX : e.tracesX).add(xlo, xhi);
+    if (std::isfinite(ylo) && std::isfinite(yhi)) (mark ? e.marksY : e.tracesY).add(ylo, yhi);
+}
+
+// The extent of the graph's plots, made again from them after a plot went.
+const PlotExtent& extentOf(const GraphState& g) {
+    if (!g.extent.current) {
+        g.extent = PlotExtent{};
+        for (const auto& p : g.plots) addToExtent(g.extent, *p);
+    }
+    return g.extent;
+}
+
 int addPlot(int panel, int ctrl, std::unique_ptr<Plot> plot) {
     auto [r, p, c] = graphCtrl(panel, ctrl);
     if (r < 0) return r;
@@ -78,12 +112,14 @@ int addPlot(int panel, int ctrl, std::unique_ptr<Plot> plot) {
     plot->handle = g.nextPlot++;
     const int h = plot->handle;
     g.plots.push_back(std::move(plot));
+    if (g.extent.current) addToExtent(g.extent, *g.plots.back());
     // The front end makes its own copy; where it has no memory for it, it
     // adds nothing and the plot is taken back.
     try {
         notify(*p, *c, Change::PlotAdded, h);
     } catch (const std::bad_alloc&) {
         g.plots.pop_back();
+        g.extent.current = false;
         return plotLeftOut(points);
     }
     return h;
@@ -186,34 +222,9 @@ void axisRange(const GraphState& g, int axis, double& min, double& max) {
     // The traces' range and the marks' (points, lines) apart: on the y axis
     // the traces get the margin, and a mark drawn inside the range shown
     // (placed from it) leaves it as it is.
-    struct Span {
-        bool any = false;
-        double lo = 0, hi = 0;
-        void add(double l, double h) {
-            lo = any ? std::min(lo, l) : l;
-            hi = any ? std::max(hi, h) : h;
-            any = true;
-        }
-    } traces, marks;
-    for (const auto& p : g.plots) {
-        if (!p->hasBounds && p->kind != PlotKind::Point && p->kind != PlotKind::Line) continue;
-        double plo, phi;
-        switch (p->kind) {
-            case PlotKind::Point:
-            case PlotKind::Text:
-                plo = phi = axis == AXIS_X ? p->x1 : p->y1;
-                break;
-            case PlotKind::Line:
-                plo = axis == AXIS_X ? std::min(p->x1, p->x2) : std::min(p->y1, p->y2);
-                phi = axis == AXIS_X ? std::max(p->x1, p->x2) : std::max(p->y1, p->y2);
-                break;
-            default:
-                plo = axis == AXIS_X ? p->xmin : p->ymin;
-                phi = axis == AXIS_X ? p->xmax : p->ymax;
-        }
-        if (p->kind == PlotKind::Text || !std::isfinite(plo) || !std::isfinite(phi)) continue;
-        (p->kind == PlotKind::Point || p->kind == PlotKind::Line ? marks : traces).add(plo, phi);
-    }
+    const PlotExtent& e = extentOf(g);
+    const Span& traces = axis == AXIS_X ? e.tracesX : e.tracesY;
+    const Span& marks = axis == AXIS_X ? e.marksX : e.marksY;
     auto spread = [](Span& s) {   // an axis needs a span
         if (s.lo != s.hi) return;
         const double pad = s.lo == 0.0 ? 1.0 : std::fabs(s.lo) * 0.1;
@@ -429,11 +440,13 @@ int deleteGraphPlot(int panel, int ctrl, int plot) {
     GraphState& g = *c->graph;
     if (plot == -1) {
         g.plots.clear();
+        g.extent = PlotExtent{};
     } else {
         auto it = std::find_if(g.plots.begin(), g.plots.end(),
                                [&](const auto& pl) { return pl->handle == plot; });
         if (it == g.plots.end()) return UI_ERR_NO_SUCH_PLOT;
         g.plots.erase(it);
+        g.extent.current = false;
     }
     for (auto& cs : g.cursors)
         if (plot == -1 || cs.plot == plot) {

@@ -322,7 +322,10 @@ void endBusy() {
         rt().lastEvents = {};
         frontend()->processEvents();
     }
-    if (--rt().busyLevels == 0) rt().stopPanel = rt().stopCtrl = 0;
+    if (--rt().busyLevels == 0) {
+        rt().stopPanel = rt().stopCtrl = 0;
+        if (rt().started) frontend()->busyEnded();
+    }
 }
 
 bool isBusy() { return rt().busyLevels > 0; }

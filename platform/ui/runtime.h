@@ -120,8 +120,29 @@ struct CursorState {
     int index = -1;    // point index in that plot
 };
 
+// A range of values along one axis, empty until a value is added.
+struct Span {
+    bool any = false;
+    double lo = 0, hi = 0;
+    void add(double l, double h) {
+        lo = any ? std::min(lo, l) : l;
+        hi = any ? std::max(hi, h) : h;
+        any = true;
+    }
+};
+
+// What the plots of a graph span on each axis, the traces (y and xy plots)
+// and the marks (points, lines) apart; text takes no room. Kept as plots
+// come and go, so that autoscaling costs the same with one plot or
+// thousands.
+struct PlotExtent {
+    bool current = true;   // false: a plot went, the spans are made again when next asked
+    Span tracesX, tracesY, marksX, marksY;
+};
+
 struct GraphState {
     std::vector<std::unique_ptr<Plot>> plots;
+    mutable PlotExtent extent;
     int nextPlot = 1;
     AxisState x, y;
     std::vector<CursorState> cursors;
@@ -267,6 +288,8 @@ public:
     virtual void quit(int code) = 0;
     virtual void processEvents() = 0;
     virtual void processDraw() = 0;
+    // The outermost busy level ended (long work is over).
+    virtual void busyEnded() {}
 
     virtual void panelCreated(Panel&) {}
     virtual void panelDestroyed(Panel&) {}
@@ -365,6 +388,14 @@ Value makeReal(int type, double v);
 double numericOf(const Value& v);
 // Coerces a user entry into [min, max] of a numeric control or cell.
 double coerce(double v, double min, double max, int dataType);
+// The value of a user entry as a numeric control or cell of the range and
+// data type takes it, telling the user (a "! Warning") when it is not the
+// value typed: one outside the range, a fraction where whole numbers go, a
+// number too small for the box to hold.
+// `written` is the number as the user wrote it, where it differs from
+// `typed` (a float box reads text in single precision).
+Value takeTyped(double typed, double min, double max, int dataType, int format, int precision);
+Value takeTyped(double typed, double written, double min, double max, int dataType, int format, int precision);
 // Text of a number as a control shows it (a value that is not zero never
 // as zero: in scientific notation where the decimals would show none of it).
 std::string formatNumber(double v, int dataType, int format, int precision);

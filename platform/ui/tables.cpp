@@ -150,7 +150,7 @@ int userSetTableCell(int panel, int ctrl, int row, int column, double typed) {
     if (!validCell(t, cell)) return UI_ERR_OUT_OF_RANGE;
     TableCell& tc = cellAt(t, cell);
     if (tc.fmt.cellType != CELL_NUMERIC || !userMayEdit(*p, *c, tc)) return UI_ERR_WRONG_TYPE;
-    tc.value = makeReal(tc.fmt.dataType, coerce(typed, tc.fmt.min, tc.fmt.max, tc.fmt.dataType));
+    tc.value = takeTyped(typed, tc.fmt.min, tc.fmt.max, tc.fmt.dataType, tc.fmt.format, tc.fmt.precision);
     t.active = cell;
     notify(*p, *c, Change::TableCells, row, column, 1, 1);
     sendUserEvents(*p, *c, row, column);

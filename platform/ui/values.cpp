@@ -78,6 +78,36 @@ double coerce(double v, double min, double max, int dataType) {
     return v;
 }
 
+Value takeTyped(double typed, double min, double max, int dataType, int format, int precision) {
+    return takeTyped(typed, typed, min, max, dataType, format, precision);
+}
+
+Value takeTyped(double typed, double written, double min, double max, int dataType, int format, int precision) {
+    const Value taken = makeReal(dataType, coerce(typed, min, max, dataType));
+    const double value = numericOf(taken);
+    typed = written;
+    const bool whole = dataType == TYPE_INT || dataType == TYPE_UINT;
+    // A real box holds what is typed to its precision (a float's rounding
+    // is no change); anything else it changed is said.
+    const bool changed = whole ? value != typed
+                               : (std::isnan(typed) || (value == 0.0) != (typed == 0.0) ||
+                                  std::fabs(value - typed) > 1e-6 * std::fabs(typed));
+    if (!changed) return taken;
+    auto shown = [&](double v) { return formatNumber(v, whole ? TYPE_DOUBLE : dataType, format, precision); };
+    char typedText[64];
+    pointSnprintf(typedText, sizeof typedText, "%.10g", typed);
+    std::string why;
+    if (typed < min || typed > max)
+        why = "is outside what this box takes (" + shown(min) + " to " + shown(max) + ")";
+    else if (whole)
+        why = "is not a whole number, which this box takes";
+    else
+        why = "is too small for this box to hold";
+    frontend()->messagePopup("! Warning", std::string("The value ") + typedText + " " + why + ": it was taken as " +
+                                              formatNumber(value, dataType, format, precision) + ".");
+    return taken;
+}
+
 std::string formatNumber(double v, int dataType, int format, int precision) {
     char buf[64];
     if (dataType == TYPE_INT || dataType == TYPE_UINT) {

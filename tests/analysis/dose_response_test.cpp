@@ -423,15 +423,18 @@ TEST_F(DoseResponseTemplateTest, TemplateRulesForLinesAndWindows) {
     EXPECT_EQ(doseResponseTemplateName(), ".tmp");
 }
 
+// A cancelled question changes nothing: not the curve, nor the previous one.
 TEST_F(DoseResponseTemplateTest, MissingTemplateAsksForOneAndCancelKeepsTheCurve) {
     copyToBuffer(stimulusfilename, path("other.stm"));
     doseresponse_data[0] = 0.5f;
     doseresponse_num = 1;
+    lastdoseresponse_data[0] = 0.25f;
     ui::test::queueCancel();
     fireEvent(panelHandleAn, ANALYSIS_DRANALYZE, ui::EVENT_COMMIT);
     EXPECT_EQ(ui::test::lastPopup().title, "Read Dose Response Analysis Template");
     EXPECT_EQ(doseresponse_num, 1);
-    EXPECT_EQ(lastdoseresponse_data[0], 0.5f);
+    EXPECT_EQ(doseresponse_data[0], 0.5f);
+    EXPECT_EQ(lastdoseresponse_data[0], 0.25f) << "the previous curve as it was";
     // A chosen template is read.
     ui::test::queueFile(path("proto.tmp"));
     fireEvent(panelHandleAn, ANALYSIS_DRANALYZE, ui::EVENT_COMMIT);

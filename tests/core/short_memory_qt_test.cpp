@@ -98,6 +98,9 @@ protected:
 // graph widget's, is refused as an exhausted heap refuses it: one message
 // names the plot left out, the run's trace stays held, the graph shows in
 // the widget what the run time says it shows, and the next run is drawn.
+// The run time copies the trace during the run; the widget, whose changes
+// during long work wait for the window to show them, once the run has
+// ended (the first copy asked for then).
 TEST_F(ShortMemoryQt, ATraceTheGraphHasNoMemoryForIsToldAndTheProgramGoesOn) {
     ivale::testing::typeThreeStateChain();
     struct Method {
@@ -117,8 +120,9 @@ TEST_F(ShortMemoryQt, ATraceTheGraphHasNoMemoryForIsToldAndTheProgramGoesOn) {
             const int plotsBefore = runTimePlots();
             ASSERT_EQ(mainGraph()->plottableCount(), plotsBefore);
 
-            failAllocationAfter(copy);
+            if (copy == 0) failAllocationAfter(0);
             ui::test::fireEvent(panelHandle, MAIN_RUN, ui::EVENT_COMMIT);
+            if (copy == 1) failAllocationAfter(0);
             settle();
             failAllocationAfter(-1);
             ASSERT_EQ(boxes.seen.size(), 1u);

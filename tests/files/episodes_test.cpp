@@ -229,8 +229,13 @@ TEST_F(PartialReadPanelTest, WindowRuleOnEveryEdit) {
     EXPECT_DOUBLE_EQ(1.0, w.second);
 
     typeInt(PARTREAD_READAT, 0);
-    typeInt(PARTREAD_NUMPTSREAD, 3000000);   // coerced, then the rule
+    uit::clearPopups();
+    typeInt(PARTREAD_NUMPTSREAD, 3000000);   // coerced (and said), then the rule
     EXPECT_EQ(2000000, i_parsereadpts);
+    ASSERT_EQ(1u, uit::popups().size());
+    EXPECT_NE(std::string::npos, uit::popups()[0].text.find("The value 3000000 is outside what this box takes"))
+        << uit::popups()[0].text;
+    uit::clearPopups();
 
     typeInt(PARTREAD_PARSEREAD, 10);
     i_parsereadpts = 0;

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,6 +41,19 @@ inline std::vector<std::string> popupTexts() {
     std::vector<std::string> out;
     for (const auto& p : ui::test::popups()) out.push_back(p.title + ": " + p.text);
     return out;
+}
+
+// A binary stimulus file's bytes: the interval (ms), the sample count n it
+// claims, and `written` samples of each of the seven profiles.
+inline std::vector<unsigned char> stimulusFileBytes(float interval, std::int32_t n, int written) {
+    std::vector<unsigned char> b(8 + 4 * 7 * std::size_t(written), 0);
+    std::memcpy(b.data(), &interval, 4);
+    std::memcpy(b.data() + 4, &n, 4);
+    for (std::size_t i = 0; i < 7 * std::size_t(written); ++i) {
+        const float v = 1e-3f * float(i % 97);
+        std::memcpy(b.data() + 8 + 4 * i, &v, 4);
+    }
+    return b;
 }
 
 inline bool popupShown(const std::string& title, const std::string& text) {

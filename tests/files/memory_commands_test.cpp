@@ -313,26 +313,18 @@ TEST_F(MemoryCommands, ReadParametersLeavesTheOldModelOrTheNewOne) { checkAtEver
 // file into the globals and the moment the file is taken whole (every one
 // of them refused, none left out, as a sample of the whole command would):
 // the model and the settings are as they were, shown as they were, and the
-// message says the file was not read. The reading ends no sooner than the
-// allocations of the file's question, of a copy of every global a file
-// reaches and of the reading itself (each counted here alone) are made; the
-// window ends at the first allocation whose refusal leaves the file read.
+// message says the file was not read. The window starts no sooner than the
+// allocations of the file's question and of the reading of the file aside
+// (counted here alone) are made, and ends at the first allocation whose
+// refusal leaves the file read.
 TEST_F(MemoryCommands, ReadParametersPutsAllBackWhenMemoryRunsOutBetweenReadingAndTakingTheFile) {
     const Command c = readParameters();
-    auto allocations = [](const std::function<void()>& step) {
-        const long start = testing::newCalls();
-        step();
-        return testing::newCalls() - start;
-    };
     uit::clearAnswers();
     c.before();
-    const long reading = allocations([] {
-        ASSERT_TRUE(paramfile::readParameterFile(programFile("NMDA-LJ92.mod"), parameterFileParts().sections)
-                        .refusal.empty());
-    });
-    const long copy = allocations(
-        [] { const paramfile::GlobalsSnapshot all(paramfile::parameterLayout(paramfile::NEWEST_VERSION)); });
-
+    const long startOfReading = testing::newCalls();
+    ASSERT_TRUE(paramfile::readParameterFile(programFile("NMDA-LJ92.mod"), parameterFileParts().sections)
+                    .refusal.empty());
+    const long reading = testing::newCalls() - startOfReading;
     static long asked = -1;
     asked = -1;
     c.before();
@@ -349,7 +341,7 @@ TEST_F(MemoryCommands, ReadParametersPutsAllBackWhenMemoryRunsOutBetweenReadingA
     ASSERT_NE(firstDifference(programState(), oldState), "") << "the command changed nothing";
 
     long refused = 0;
-    for (long k = asked - start + copy + reading;; ++k) {
+    for (long k = asked - start + reading;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));
         const Outcome o = give(c, k);
         ASSERT_TRUE(o.failed) << "the command ended before the file was taken";
@@ -385,11 +377,12 @@ TEST_F(MemoryCommands, ImportQubLeavesTheOldModelOrTheNewOne) {
     checkAtEveryStep(c);
 }
 
-// Memory running out at the import's last message, after the table became
-// the active form with its editor in view: the grid form as it was, and
-// every panel that shows the form (the waveform fit's 2D/3D switch, the
-// rate table's panel) showing it again.
-TEST_F(MemoryCommands, AnImportThatMemoryEndsLateShowsTheOldFormOnEveryPanel) {
+// Memory running out at the import's last message, after the model was
+// taken with the table as the active form: the import was done, the message
+// says so, and every panel that shows the form (the waveform fit's 2D/3D
+// switch, the rate table's panel) shows the table, as after an import that
+// memory did not end.
+TEST_F(MemoryCommands, AnImportThatMemoryEndsLateShowsTheNewFormOnEveryPanel) {
     // Gives equal holding and reversal potentials a message after the model
     // was shown.
     const std::string path = tmp.writeText(
@@ -398,12 +391,19 @@ TEST_F(MemoryCommands, AnImportThatMemoryEndsLateShowsTheOldFormOnEveryPanel) {
         "1.200000 1.000000 1\n2 Number of States\nPr Color x y (state info)\n1.000000 0 10 20 \n0.000000 1 30 20 \n"
         "1 Number of Connections\n1 2 1000.000000 0.000000 0 500.000000 0.000000 0 \n"
         "0 Number of Constrain Parameters\n");
-    readModel("AMPA-RT92.mod");
-    f_voltage = -60.0f;
-    f_voltage_rev = -60.0f;
-    SetModValues();
-    ASSERT_EQ(i_ModelInterface, 1);
-    const std::vector<std::string> before = stateAsThePanelsShowIt();
+    auto before = [] {
+        readModel("AMPA-RT92.mod");
+        f_voltage = -60.0f;
+        f_voltage_rev = -60.0f;
+        SetModValues();
+        ASSERT_EQ(i_ModelInterface, 1);
+    };
+    before();
+    uit::queueFile(path);
+    uit::fireMenu(ui::getPanelMenuBar(panelHandle), MAINMENU_FILE_IMPORTQUB);
+    ASSERT_EQ(i_ModelInterface, 0);
+    const std::vector<std::string> imported = stateAsThePanelsShowIt();
+    before();
     static bool thrown = false;
     thrown = false;
     const auto previous = uit::observePopups([](const uit::PopupRecord& popup) {
@@ -418,9 +418,9 @@ TEST_F(MemoryCommands, AnImportThatMemoryEndsLateShowsTheOldFormOnEveryPanel) {
     uit::observePopups(previous);
     ASSERT_TRUE(thrown);
     ASSERT_FALSE(uit::popups().empty());
-    EXPECT_NE(uit::popups().back().text.find("it was not imported"), std::string::npos) << uit::popups().back().text;
-    EXPECT_EQ(i_ModelInterface, 1);
-    EXPECT_EQ(firstDifference(stateAsThePanelsShowIt(), before), "");
+    EXPECT_NE(uit::popups().back().text.find("it was imported"), std::string::npos) << uit::popups().back().text;
+    EXPECT_EQ(i_ModelInterface, 0);
+    EXPECT_EQ(firstDifference(stateAsThePanelsShowIt(), imported), "");
 }
 
 TEST_F(MemoryCommands, ReadStimulusLeavesTheOldProtocolOrTheNewOne) {

@@ -34,6 +34,7 @@
 #include "singlechannel/sc_state.h"
 #include "singlechannel/variance_state.h"
 #include "tests/files/panels_fixture.h"
+#include "tests/files/program_state.h"
 #include "tests/sweepio/abf_writer.h"
 #include "wavefit/slot_loading.h"
 #include "shared/wavefit_state.h"
@@ -42,132 +43,6 @@ namespace ivale {
 namespace {
 
 namespace uit = ui::test;
-
-// ---------------------------------------------------------------- files
-
-std::vector<unsigned char> stmBytes(float interval, std::int32_t n, int written) {
-    std::vector<unsigned char> b(8 + 4 * 7 * std::size_t(written), 0);
-    std::memcpy(b.data(), &interval, 4);
-    std::memcpy(b.data() + 4, &n, 4);
-    for (std::size_t i = 0; i < 7 * std::size_t(written); ++i) {
-        const float v = 1e-3f * float(i % 97);
-        std::memcpy(b.data() + 8 + 4 * i, &v, 4);
-    }
-    return b;
-}
-
-// ---------------------------------------------------------------- program state
-
-// A 64-bit hash of the first samples of each of `rows` rows of `length`
-// floats: a read writes its samples from the start of a row, so a read that
-// changed anything changed these.
-constexpr std::size_t kHashedSamples = 65536;
-std::string hashOf(const float* values, std::size_t length, std::size_t rows = 1) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (std::size_t r = 0; r < rows; ++r) {
-        const float* row = values + r * length;
-        const std::size_t n = std::min(length, kHashedSamples);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::uint32_t bits;
-            std::memcpy(&bits, row + i, 4);
-            h = (h ^ bits) * 1099511628211ULL;
-        }
-    }
-    return std::to_string(h);
-}
-
-std::string cell(int panel, int control, int row, int column) {
-    std::string text;
-    ui::getTableCellVal(panel, control, {row, column}, text);
-    return text;
-}
-
-template <typename T>
-std::string ctrl(int panel, int control) {
-    T value{};
-    ui::getCtrlVal(panel, control, value);
-    if constexpr (std::is_same_v<T, std::string>)
-        return value;
-    else
-        return std::to_string(value);
-}
-
-// What a read may replace, by name: a copy taken before a command is compared
-// with one taken after it.
-using ProgramState = std::map<std::string, std::string>;
-
-ProgramState snapshot() {
-    ProgramState s;
-    auto put = [&](const std::string& name, const auto& value) {
-        if constexpr (std::is_convertible_v<decltype(value), std::string>)
-            s[name] = value;
-        else
-            s[name] = std::to_string(value);
-    };
-    put("trace", hashOf(fp_output, MAXDATAPTS));
-    put("ul_length", ul_length);
-    put("adinterval", adinterval);
-    put("numepisodes", numepisodes);
-    put("currentsection", currentsection);
-    put("numchannels", numchannels);
-    put("numsamples", numsamples);
-    put("DATATYPE", DATATYPE);
-    put("DATAPRESENT", DATAPRESENT);
-    put("SIMULATED", int(SIMULATED));
-    put("RC_CORRECTED", int(RC_CORRECTED));
-    put("RC_FILTERED", int(RC_FILTERED));
-    put("PARSE", int(PARSE));
-    put("datafilename", std::string(datafilename));
-    put("stimulusfilename", std::string(stimulusfilename));
-    put("cfgfilename", std::string(cfgfilename));
-    put("tablefilename", std::string(tablefilename));
-    put("rate 1-2", Tk[1][2]);
-    put("stimulus", hashOf(&fp_stim[0][0], MAXDATAPTS, NUM_STIM_PROFILES));
-    put("STIM_MODE", STIM_MODE);
-    put("STIMULUS_PROFILE_LOADED", STIMULUS_PROFILE_LOADED);
-    for (int n = 1; n <= 2; ++n) {
-        const std::string slot = "slot " + std::to_string(n) + " ";
-        put(slot + "data", hashOf(fp_output_fit[n], SLOT_SAMPLES));
-        put(slot + "stimulus", hashOf(&fp_conc_fit[n][0][0], SLOT_SAMPLES, NUM_STIM_PROFILES));
-        put(slot + "loaded", FITDATATRACE[n]);
-        put(slot + "in fit", i_numcurves_to_fit[n]);
-        put(slot + "data length", FitDataLength[n]);
-        put(slot + "stimulus length", FitStimLength[n]);
-        put(slot + "data toggle", ctrl<int>(panelHandleFitData, FITDATA_DATA1 + n - 1));
-        put(slot + "stimulus toggle", ctrl<int>(panelHandleFitData, FITDATA_STIM1 + n - 1));
-        put(slot + "data label", ctrl<std::string>(panelHandleFitData, FITDATA_DATAFILE1 + n - 1));
-        put(slot + "stimulus label", ctrl<std::string>(panelHandleFitData, FITDATA_STIMFILE1 + n - 1));
-    }
-    put("slots in fit", i_totnumfitcurves);
-    put("slots shown", i_showcurve);
-    put("fitdataadinterval", fitdataadinterval);
-    put("fitstimadinterval", fitstimadinterval);
-    put("i_fitwavedisplaylength", i_fitwavedisplaylength);
-    put("WAVEFORM_NORMALIZED", WAVEFORM_NORMALIZED);
-    put("open times", hashOf(f_opentimes, MAX_DWELLS));
-    put("closed times", hashOf(f_closedtimes, MAX_DWELLS));
-    put("f_numopens", f_numopens);
-    put("f_numcloses", f_numcloses);
-    put("dwell list", hashOf(f_dwtfile[0], 1000) + hashOf(f_dwtfile[1], 1000));
-    put("i_numdwt", i_numdwt);
-    put("variance points", hashOf(fit_current, VARDATA_CAPACITY) + hashOf(fit_variance, VARDATA_CAPACITY));
-    put("numvardatapts", numvardatapts);
-    put("spectrum points", hashOf(fit_frequency, VARDATA_CAPACITY) + hashOf(fit_spectrum3, VARDATA_CAPACITY));
-    put("numspecdatapts", numspecdatapts);
-    put("results row 1", cell(panelHandleAn, ANALYSIS_RESULTS, 1, 2) + " " + cell(panelHandleAn, ANALYSIS_RESULTS, 1, 3));
-    put("itableposition", itableposition);
-    return s;
-}
-
-// Names of what differs, with both values.
-std::string differences(const ProgramState& before, const ProgramState& after) {
-    std::string out;
-    for (const auto& [name, value] : before) {
-        const auto it = after.find(name);
-        if (it != after.end() && it->second != value) out += "\n  " + name + ": " + value + " -> " + it->second;
-    }
-    return out;
-}
 
 int messagesShown() {
     int n = 0;
@@ -272,14 +147,14 @@ public:
         one.mode = 3;
         one.samplesPerChannel = 400;
         good.slotData = tmp.writeBytes("cell1.abf", testing::makeAbf(one));
-        good.slotStim = tmp.writeBytes("stim1.stm", stmBytes(s.intervalUs / 1000.0f, 400, 400));
+        good.slotStim = tmp.writeBytes("stim1.stm", testing::stimulusFileBytes(s.intervalUs / 1000.0f, 400, 400));
         std::string atf = "ATF 1.0\n0 3\n\"Time (s)\" \"a\" \"b\"\n";
         for (int i = 0; i < 300; ++i)
             atf += std::to_string(1e-5 * i) + " " + std::to_string(0.5 * i) + " " + std::to_string(-0.25 * i) + "\n";
         good.text = tmp.writeText("two.atf", atf);
 
         bad.abf = tmp.writeBytes("cut.abf", std::vector<unsigned char>(three.begin(), three.begin() + 3000));
-        bad.stm = tmp.writeBytes("cut.stm", stmBytes(0.01f, 500, 20));
+        bad.stm = tmp.writeBytes("cut.stm", testing::stimulusFileBytes(0.01f, 500, 20));
         bad.words = tmp.writeText("words.asc", "abc def\n");
         bad.huge = tmp.writeText("huge.asc", "1\n2\n1e400\n");
         bad.dwt = tmp.writeText("short.dwt", "Segment: 1 Dwells: 3\n0 1.0\n1 2.0\n");
@@ -456,11 +331,11 @@ TEST_P(RefusedFile, ChangesNothingAndSaysWhy) {
     const Kind kind = std::get<1>(GetParam());
     if (caller.dataFileDamaged) damageDataFile(kind);
     uit::clearPopups();
-    const ProgramState before = snapshot();
+    const ProgramState before = programState();
     caller.run(*this, kind);
     EXPECT_EQ(0, uit::pendingAnswers()) << "every question and file dialog came as expected";
     uit::clearAnswers();
-    EXPECT_EQ("", differences(before, snapshot()));
+    EXPECT_EQ("", differences(before, programState()));
     EXPECT_EQ(1, messagesShown()) << ::testing::PrintToString(testing::popupTexts());
 }
 
@@ -595,12 +470,12 @@ TEST_F(RefusedReadTest, AStimulusRefusedAfterItsWaveformKeepsTheRecordingAlone) 
         SCOPED_TRACE(k == Kind::Binary ? "binary" : "text");
         uit::userSetValue(panelHandleFitData, FITDATA_DATA2, 0);
         uit::clearPopups();
-        const ProgramState before = snapshot();
+        const ProgramState before = programState();
         uit::queueFile(good.slotData);
         uit::queueFile(stimulusFile(k));
         uit::userSetValue(panelHandleFitData, FITDATA_DATA2, 1);
         EXPECT_EQ(0, uit::pendingAnswers());
-        EXPECT_EQ("", differencesBeyond(before, snapshot(),
+        EXPECT_EQ("", differencesBeyond(before, programState(),
                                         {"slot 2 data", "slot 2 loaded", "slot 2 in fit", "slot 2 data length",
                                          "slot 2 data toggle", "slot 2 data label", "slots in fit", "slots shown",
                                          "ul_length"}));
@@ -623,11 +498,11 @@ TEST_F(RefusedReadTest, AStimulusLongerThanASlotGivesItsFirstSamples) {
     ASSERT_TRUE(std::filesystem::exists(stimulus));
     copyToBuffer(stimulusfilename, tmp.path("shown.stm"));
     uit::clearPopups();
-    const ProgramState before = snapshot();
+    const ProgramState before = programState();
     uit::queueFile(good.slotData);
     uit::queueFile(stimulus);
     uit::userSetValue(panelHandleFitData, FITDATA_DATA2, 1);
-    EXPECT_EQ("", differencesBeyond(before, snapshot(),
+    EXPECT_EQ("", differencesBeyond(before, programState(),
                                     {"slot 2 data", "slot 2 stimulus", "slot 2 loaded", "slot 2 in fit",
                                      "slot 2 data length", "slot 2 stimulus length", "slot 2 data toggle",
                                      "slot 2 stimulus toggle", "slot 2 data label", "slot 2 stimulus label",
@@ -660,10 +535,10 @@ TEST_F(RefusedReadTest, ALineLongerThanAnyTheProgramWritesIsRefused) {
         SCOPED_TRACE(r.name);
         const std::string file = tmp.writeText("endless.txt", std::string(r.firstLine) + "\n" + std::string(300000, '7'));
         uit::clearPopups();
-        const ProgramState before = snapshot();
+        const ProgramState before = programState();
         r.read(file);
         uit::clearAnswers();
-        EXPECT_EQ("", differences(before, snapshot()));
+        EXPECT_EQ("", differences(before, programState()));
         ASSERT_EQ(1, messagesShown()) << ::testing::PrintToString(testing::popupTexts());
         EXPECT_NE(std::string::npos, uit::lastPopup().text.find("line 2 is longer than 65536 characters"))
             << uit::lastPopup().text;

@@ -53,6 +53,66 @@ protected:
     }
 };
 
+// A rate below 0 typed into a rate box is refused, naming the rate, as a
+// rate a run cannot take is: the rate and its box stay as they were.
+TEST_F(GridPanel, ANegativeRateTypedIsRefusedNamingIt) {
+    for (int s : {1, 2}) toggleState(s);
+    ASSERT_EQ(userSetValue(panelHandle, MAIN_K1ON, 1000.0), 0);
+    ASSERT_EQ(userSetValue(panelHandle, MAIN_K1OFF, 50.0), 0);
+    ASSERT_EQ(*gridRateOn[1], 1000.0);
+    struct Typed {
+        int box;
+        const char* named;
+    };
+    for (const Typed& t : {Typed{MAIN_K1ON, "The rate from state 1 to state 2 cannot be -5 /s: a rate is never below "
+                                            "0. It stays 1e+03."},
+                           Typed{MAIN_K1OFF, "The rate from state 2 to state 1 cannot be -5 /s: a rate is never below "
+                                             "0. It stays 50."}}) {
+        ui::test::clearPopups();
+        userSetValue(panelHandle, t.box, -5.0);
+        ASSERT_EQ(ui::test::popups().size(), 1u);
+        EXPECT_EQ(ui::test::popups()[0].title, "! Error");
+        EXPECT_EQ(ui::test::popups()[0].text, t.named);
+        double shown = 0.0;
+        ui::getCtrlVal(panelHandle, t.box, shown);
+        EXPECT_EQ(shown, t.box == MAIN_K1ON ? 1000.0 : 50.0);
+    }
+    EXPECT_EQ(*gridRateOn[1], 1000.0);
+    EXPECT_EQ(*gridRateOff[1], 50.0);
+}
+
+// A value typed that a box's range or type changes is taken as the box
+// takes it, and the user is told what it was taken as.
+TEST_F(GridPanel, ATypedValueTheBoxChangesIsTold) {
+    struct Typed {
+        int panel, box;
+        const char* text;
+        double taken;
+        const char* said;
+    };
+    const Typed typed[] = {
+        {panelHandle, MAIN_INTSTEP, "1e-50", 0.0, "The value 1e-50 is too small for this box to hold: it was taken as"},
+        {panelHandle, MAIN_NUMPOINTS, "2.5", 2.0,
+         "The value 2.5 is not a whole number, which this box takes: it was taken as 2."},
+        {panelHandleNoise, NOISE_STD, "-5", 0.0, "The value -5 is outside what this box takes (0"},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.text);
+        ui::test::clearPopups();
+        ASSERT_EQ(userSetValue(t.panel, t.box, std::string(t.text)), 0);
+        double value = -1.0;
+        ui::getCtrlVal(t.panel, t.box, value);
+        EXPECT_EQ(value, t.taken);
+        ASSERT_FALSE(ui::test::popups().empty());
+        EXPECT_EQ(ui::test::popups()[0].title, "! Warning");
+        EXPECT_EQ(ui::test::popups()[0].text.rfind(t.said, 0), 0u) << ui::test::popups()[0].text;
+    }
+    // A value the box takes as typed says nothing.
+    ui::test::clearPopups();
+    userSetValue(panelHandleNoise, NOISE_STD, std::string("0.25"));
+    EXPECT_TRUE(ui::test::popups().empty());
+}
+
 TEST_F(GridPanel, SwitchingAStateHidesAndRestoresItsLinksAndKeepsTheirRates) {
     for (int s : {6, 11, 12, 16}) toggleState(s);
     EXPECT_EQ(iS11onoff, 1);

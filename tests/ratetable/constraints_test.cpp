@@ -697,8 +697,12 @@ TEST_F(Constraints, PanelMovesAllFieldsAndOpeningEmptiesTheReport) {
     EXPECT_EQ(v, 3);
     ui::getCtrlVal(panelHandleLoop, LOOP_VJ40, v);
     EXPECT_EQ(v, 20);
-    userSetValue(panelHandleLoop, LOOP_S7_3, 25);  // kept in 0..20
-    userSetValue(panelHandleLoop, LOOP_VI7, 0);    // kept in 1..20
+    userSetValue(panelHandleLoop, LOOP_S7_3, 25);  // kept in 0..20, and said
+    userSetValue(panelHandleLoop, LOOP_VI7, 0);    // kept in 1..20, and said
+    ASSERT_EQ(ui::test::popups().size(), 2u);
+    for (const auto& p : ui::test::popups())
+        EXPECT_NE(p.text.find("is outside what this box takes"), std::string::npos) << p.text;
+    ui::test::clearPopups();
     ui::insertTextBoxLine(panelHandleLoop, LOOP_REPORT, -1, "old line");
     pressLoopsReport();  // every loop is off: an empty report, records read
     EXPECT_TRUE(reportLines().empty());

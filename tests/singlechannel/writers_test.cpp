@@ -24,7 +24,7 @@ std::vector<Writer> singleChannelWriters() {
         {"two columns", [](const std::string& p) { twocolumnasciiwrite(fp_output, fp_output, p.c_str(), 600); }},
         {"DWT export", [](const std::string& p) { ExportDWTFile(p.c_str()); }},
         {"latency list", [](const std::string& p) { exportlatencies(p.c_str()); }},
-        {"corrected ABF", [](const std::string& p) { writeCorrectedABF(p, 1); }},
+        {"corrected ABF", [](const std::string& p) { writeCorrectedABF(p, fp_output, 600, 0.1f, 1); }},
     };
 }
 

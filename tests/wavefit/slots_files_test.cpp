@@ -293,6 +293,9 @@ TEST_F(SlotTest, FitListRoundTripRefillsEachSlotInItsPlace) {
     EXPECT_EQ(std::string(cfgfilename), (dir.dir() / "model.v2.mod").string());
     EXPECT_EQ(i_totnumfitcurves, 3);
     EXPECT_EQ(i_showcurve, 3);
+    int waveforms = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_NUMWAVES, waveforms);
+    EXPECT_EQ(waveforms, 3) << "the Waveforms box counts the slots the list filled";
     EXPECT_EQ(FITDATATRACE[1], 1);
     EXPECT_EQ(FITDATATRACE[2], 0);
     EXPECT_EQ(FITDATATRACE[3], 1);

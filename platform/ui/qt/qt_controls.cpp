@@ -95,7 +95,17 @@ public:
         sync(c, Change::Attr, 0, 0, 0, 0);
     }
     QWidget* widget() const override { return edit_; }
+
+    // A number long work shows all the time (the evaluations of a fit, its
+    // sum of squares) is shown as it stands when the views catch up.
+    bool showsLater(Change what) const override { return what == Change::Value; }
+    void changedMeanwhile(const Control&, Change, int) override { behind_ = true; }
+    void showNow(Control& c) override {
+        if (behind_) sync(c, Change::Value, 0, 0, 0, 0);
+    }
+
     void sync(Control& c, Change what, int, int, int, int) override {
+        behind_ = false;
         if (what == Change::Geometry || what == Change::Attr) {
             syncCommon(c);
             edit_->setReadOnly(c.mode == CTRL_INDICATOR);
@@ -152,6 +162,7 @@ private:
     QLineEdit* edit_;
     double baseSize_ = 0;
     bool narrow_ = false;
+    bool behind_ = false;
 };
 
 // ------------------------------------------------------------ text box
@@ -169,7 +180,64 @@ public:
         reset(c);
     }
     QWidget* widget() const override { return edit_; }
+
+    // Lines long work writes many times a second (a fit's line per
+    // evaluation) are shown together when the views catch up: the lines
+    // put at the top and at the end meanwhile in one insertion each, the
+    // whole text for any other change.
+    bool showsLater(Change what) const override {
+        return what == Change::TextInsert || what == Change::TextReplace || what == Change::TextDelete ||
+               what == Change::TextReset;
+    }
+    void changedMeanwhile(const Control& c, Change what, int a) override {
+        behind_ = true;
+        if (what == Change::TextInsert && a == 0)
+            ++atTop_;
+        else if (what == Change::TextInsert && a + 1 == static_cast<int>(c.lines.size()))
+            ++atEnd_;
+        else
+            whole_ = true;
+    }
+    void showNow(Control& c) override { catchUp(c); }
+
     void sync(Control& c, Change what, int a, int, int, int) override {
+        // A change to the lines is in what the box catches up with.
+        if (behind_ && showsLater(what)) {
+            catchUp(c);
+            return;
+        }
+        syncNow(c, what, a);
+    }
+
+private:
+    void catchUp(const Control& c) {
+        if (!behind_) return;
+        const int top = atTop_, end = atEnd_;
+        const bool whole = whole_;
+        behind_ = whole_ = false;
+        atTop_ = atEnd_ = 0;
+        const int lines = static_cast<int>(c.lines.size());
+        const int shown = shownEmpty() ? 0 : edit_->blockCount();
+        if (whole || shown == 0 || shown + top + end != lines) {
+            reset(c);
+            return;
+        }
+        QSignalBlocker block(edit_);
+        if (top > 0) {
+            QString text;
+            for (int i = 0; i < top; ++i) text += q(c.lines[i]) + '\n';
+            QTextCursor(edit_->document()).insertText(text);
+        }
+        if (end > 0) {
+            QString text;
+            for (int i = lines - end; i < lines; ++i) text += '\n' + q(c.lines[i]);
+            QTextCursor cur(edit_->document());
+            cur.movePosition(QTextCursor::End);
+            cur.insertText(text);
+        }
+    }
+
+    void syncNow(Control& c, Change what, int a) {
         QSignalBlocker block(edit_);
         switch (what) {
             case Change::Geometry:
@@ -214,7 +282,6 @@ public:
         }
     }
 
-private:
     class FocusOut : public QObject {
     public:
         FocusOut(QPlainTextEdit* e, int panel, int ctrl) : QObject(e), edit_(e), panel_(panel), ctrl_(ctrl) {}
@@ -234,6 +301,10 @@ private:
     };
 
     bool shownEmpty() const { return edit_->document()->isEmpty(); }
+    // Changes not shown yet: lines put at the top, lines put at the end,
+    // and any other change (the whole text is shown again).
+    bool behind_ = false, whole_ = false;
+    int atTop_ = 0, atEnd_ = 0;
     void reset(const Control& c) {
         QSignalBlocker block(edit_);
         QString all;

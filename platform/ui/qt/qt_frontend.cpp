@@ -10,7 +10,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSemaphore>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,6 +73,29 @@ std::vector<std::string> argumentsLeftByQt(int argc, char** argv) {
 // as its parent. The event is left undone, the failure written to standard
 // error and, for memory, told in one message once the event loop is back;
 // the dialog or window goes on.
+// Qt hands parts of its painting (the conversion of a large image) to the
+// threads of its global pool and waits for them. A thread the pool could not
+// start then (in the last megabytes of memory) would leave the window
+// waiting for good, whatever the work under way: every thread of the pool is
+// started now, while there is room, and kept for the life of the program.
+void keepPaintThreads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int threads = pool->maxThreadCount();
+    // Each task holds its thread until every one has started, so that each
+    // runs on a thread of its own.
+    static QSemaphore started, go, done;
+    for (int i = 0; i < threads; ++i)
+        pool->start([] {
+            started.release();
+            go.acquire();
+            done.release();
+        });
+    started.acquire(threads);
+    go.release(threads);
+    done.acquire(threads);
+}
+
 class Application : public QApplication {
 public:
     using QApplication::QApplication;
@@ -143,6 +168,7 @@ public:
         }
         app_ = std::make_unique<Application>(argcKeep, av);
         Application::prepareMessages();
+        keepPaintThreads();
         app_->setStyleSheet(QString::fromUtf8(kStyleSheet));
         installBusyFilter(*app_);
         // The product's name for the desktop (and for a window whose title is
@@ -185,7 +211,11 @@ public:
     }
 
     void processEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-    void processDraw() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    void processDraw() override {
+        showWaitingViews();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void busyEnded() override { showWaitingViewsSoon(); }
 
     // A panel's widgets are made when it is first shown (or asked for):
     // until then the run time's state is all there is, and the views made
@@ -210,7 +240,14 @@ public:
     }
 
     void controlChanged(Panel&, Control& c, Change what, int a, int b, int cc, int d) override {
-        if (ControlView* v = viewOf(c)) v->sync(c, what, a, b, cc, d);
+        ControlView* v = viewOf(c);
+        if (!v) return;
+        if (isBusy() && v->showsLater(what)) {
+            v->changedMeanwhile(c, what, a);
+            showLater(*v);
+            return;
+        }
+        v->sync(c, what, a, b, cc, d);
     }
 
     void menuChanged(detail::MenuBar& bar, int item) override {

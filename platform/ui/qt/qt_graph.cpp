@@ -5,11 +5,13 @@
 #include <qcustomplot.h>
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <map>
 #include <new>
+#include <set>
 
 #include "fileio/allocation_failure.h"
 #include "platform/ui/axis_labels.h"
@@ -79,6 +81,9 @@ public:
         setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
         setNoAntialiasingOnDrag(true);
         setPlottingHint(QCP::phFastPolylines, true);
+        // No legend is shown: a plot added is not entered in it either (an
+        // entry costs a search of all entries, thousands in a fit).
+        setAutoAddPlottableToLegend(false);
     }
 
     // ---------------------------------------------------------------- sync
@@ -225,11 +230,14 @@ private:
 public:
     void removePlot(int handle) {
         if (handle == -1) {
-            for (auto& [h, pl] : plottables_) removePlottable(pl);
+            // Every plottable is a plot's (the cursors are items): all go at
+            // once, not one search of the graph's list each.
+            clearPlottables();
             for (auto& [h, it] : items_) removeItem(it);
             plottables_.clear();
             items_.clear();
             curves_.clear();
+            passedOver_.clear();
             return;
         }
         if (auto it = plottables_.find(handle); it != plottables_.end()) {
@@ -241,6 +249,64 @@ public:
             removeItem(it->second);
             items_.erase(it);
         }
+    }
+
+    // Brings the plots, axes and cursors in line with the run time's graph
+    // at once, after changes that were not shown one by one: plots that went
+    // are taken away, new ones added in their order, and with `recolour`
+    // every plot shows its colour as it stands. Returns the plots the graph
+    // had no memory for (nothing of them is added). During long work a graph
+    // given more traces between two showings than a screen can take in (a
+    // fit draws every trial over the others) shows the newest
+    // kNewestTracesShown of them; the others are passed over until the work
+    // has ended, when the graph is made again with every plot in its order.
+    static constexpr std::size_t kNewestTracesShown = 16;
+    std::vector<const detail::Plot*> catchUpWith(detail::GraphState& g, bool recolour, bool duringWork) {
+        std::set<int> live;
+        for (const auto& p : g.plots) live.insert(p->handle);
+        std::erase_if(passedOver_, [&live](int h) { return !live.count(h); });
+        std::vector<int> gone;
+        for (const auto& [h, object] : plottables_)
+            if (!live.count(h)) gone.push_back(h);
+        for (const auto& [h, object] : items_)
+            if (!live.count(h)) gone.push_back(h);
+        if (gone.size() == plottables_.size() + items_.size() || (!duringWork && !passedOver_.empty())) {
+            removePlot(-1);
+        } else {
+            for (int h : gone) removePlot(h);
+        }
+        std::vector<const detail::Plot*> fresh;
+        std::size_t freshTraces = 0;
+        for (const auto& p : g.plots) {
+            if (plottables_.count(p->handle) || items_.count(p->handle)) {
+                if (recolour) recolor(*p);
+            } else if (!passedOver_.count(p->handle)) {
+                fresh.push_back(p.get());
+                freshTraces += isTrace(*p);
+            }
+        }
+        std::size_t toPass = duringWork && freshTraces > kNewestTracesShown ? freshTraces - kNewestTracesShown : 0;
+        std::vector<const detail::Plot*> leftOut;
+        for (const detail::Plot* p : fresh) {
+            if (toPass > 0 && isTrace(*p)) {
+                passedOver_.insert(p->handle);
+                --toPass;
+                continue;
+            }
+            try {
+                addPlot(*p);
+            } catch (const std::bad_alloc&) {
+                leftOut.push_back(p);
+            }
+        }
+        syncAxes(g);
+        for (int i = 1; i <= static_cast<int>(g.cursors.size()); ++i) syncCursor(g, i);
+        return leftOut;
+    }
+
+    bool passedOver() const { return !passedOver_.empty(); }
+    static bool isTrace(const detail::Plot& p) {
+        return p.kind == detail::PlotKind::Y || p.kind == detail::PlotKind::XY;
     }
 
     void recolor(const detail::Plot& p) {
@@ -309,7 +375,21 @@ public:
         item->setVisible(cs.visible && !isTransparent(cs.color));
     }
 
-    void queueReplot() { replot(QCustomPlot::rpQueuedReplot); }
+    // The view the graph is drawn for: it is drawn when the views show
+    // their changes (showLater).
+    void setOwner(ControlView* owner) { owner_ = owner; }
+    void queueReplot() {
+        drawWanted_ = true;
+        if (owner_) showLater(*owner_);
+    }
+    bool drawWanted() const { return drawWanted_; }
+
+    // Draws the graph now; one that is not shown is drawn once it is.
+    void replotShown() {
+        drawWanted_ = false;
+        stale_ = !isVisible();
+        if (!stale_) replot(QCustomPlot::rpRefreshHint);
+    }
 
 protected:
     // A window being laid out resizes its graphs several times before it is
@@ -318,6 +398,12 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         setViewport(rect());
         queueReplot();
+    }
+
+    // Changes made while the graph was hidden are drawn when it shows.
+    void showEvent(QShowEvent* ev) override {
+        QCustomPlot::showEvent(ev);
+        if (stale_) replotShown();
     }
 
     // ---------------------------------------------------------------- mouse
@@ -420,27 +506,65 @@ private:
     }
 
     int panel_, ctrl_;
+    ControlView* owner_ = nullptr;
     int dragging_ = 0;
+    bool stale_ = false;        // changed while hidden: not drawn since
+    bool drawWanted_ = false;   // a change waits to be drawn
     QSharedPointer<GainTicker> xTicker_, yTicker_;
     std::map<int, QCPAbstractPlottable*> plottables_;
     std::map<int, QCPAbstractItem*> items_;
     std::vector<QCPAbstractPlottable*> curves_;
     std::vector<QCPAbstractItem*> cursors_;
+    std::set<int> passedOver_;   // traces not shown during long work
 };
 
 class GraphView : public ControlView {
 public:
     GraphView(Panel& p, Control& c, QWidget* parent) : ControlView(p, c) {
         plot_ = new GraphWidget(parent, panel_, ctrl_);
+        plot_->setOwner(this);
         makeCaption(c, parent);
         installClickFilter(plot_, panel_, ctrl_);
         syncCommon(c);
         plot_->syncAll(*c.graph);
         plot_->queueReplot();
     }
+    ~GraphView() override {
+        if (plot_) plot_->setOwner(nullptr);
+    }
     QWidget* widget() const override { return plot_; }
+
+    // Plots, axes and cursors change many times a second in long work (a
+    // fit draws every trial): they are shown when the graph is drawn.
+    bool showsLater(Change what) const override {
+        return what == Change::PlotAdded || what == Change::PlotRemoved || what == Change::PlotAttr ||
+               what == Change::Axes || what == Change::Cursor;
+    }
+    void changedMeanwhile(const Control&, Change what, int) override {
+        behind_ = true;
+        recolour_ = recolour_ || what == Change::PlotAttr;
+    }
+    void showNow(Control& c) override {
+        if (!plot_) return;
+        // After the work, traces passed over during it are shown, every
+        // plot in its order.
+        if (passedOver_ && !isBusy()) behind_ = true;
+        const bool changed = behind_;
+        catchUp(c);
+        if (changed || plot_->drawWanted()) plot_->replotShown();
+        passedOver_ = plot_->passedOver();
+        if (passedOver_) showWhenWorkEnds(*this);
+    }
+
     void sync(Control& c, Change what, int a, int, int, int) override {
         detail::GraphState& g = *c.graph;
+        // A change to the plots, axes or cursors is in what the graph
+        // catches up with.
+        if (behind_ && showsLater(what)) {
+            catchUp(c);
+            plot_->queueReplot();
+            return;
+        }
         switch (what) {
             case Change::PlotAdded:
                 if (detail::Plot* p = g.find(a)) plot_->addPlot(*p);
@@ -467,7 +591,23 @@ public:
     }
 
 private:
-    GraphWidget* plot_;
+    void catchUp(Control& c) {
+        if (!plot_ || !behind_) return;
+        const std::vector<const detail::Plot*> leftOut = plot_->catchUpWith(*c.graph, recolour_, isBusy());
+        behind_ = recolour_ = false;
+        // A plot the graph has no memory for is told and taken out of the
+        // graph, as when it is drawn at once: the graph holds what it shows.
+        std::vector<int> handles;
+        for (const detail::Plot* p : leftOut) {
+            detail::plotLeftOut(p->n);
+            handles.push_back(p->handle);
+        }
+        for (int h : handles) deleteGraphPlot(panel_, ctrl_, h);
+    }
+
+    QPointer<GraphWidget> plot_;
+    bool behind_ = false, recolour_ = false;   // changes not shown yet
+    bool passedOver_ = false;                  // traces not shown during long work
 };
 
 }  // namespace

@@ -176,6 +176,8 @@ void installClickFilter(QWidget* w, int panel, int ctrl) {
     w->installEventFilter(new ClickFilter(w, panel, ctrl));
 }
 
+ControlView::~ControlView() { forgetWaitingView(*this); }
+
 void ControlView::makeCaption(const Control& c, QWidget* parent) {
     caption_ = new QLabel(parent);
     caption_->setText(plainText(c.label));

@@ -53,7 +53,7 @@ void installClickFilter(QWidget* w, int panel, int ctrl);
 class ControlView {
 public:
     ControlView(const Panel& p, const Control& c) : panel_(p.handle), ctrl_(c.id) {}
-    virtual ~ControlView() = default;
+    virtual ~ControlView();
     ControlView(const ControlView&) = delete;
     ControlView& operator=(const ControlView&) = delete;
 
@@ -61,6 +61,14 @@ public:
     virtual QWidget* widget() const = 0;
     // Brings the widget in line with the control after `what` changed.
     virtual void sync(Control& c, Change what, int a, int b, int cc, int d) = 0;
+    // Views that show changes later (below): whether the view shows a
+    // change of kind `what` later while long work runs, what it notes of
+    // such a change (its line index, say), and bringing the widget wholly
+    // in line with its control and showing it (a graph drawn). A change
+    // that sync shows at once finds the view caught up first.
+    virtual bool showsLater(Change /*what*/) const { return false; }
+    virtual void changedMeanwhile(const Control& /*c*/, Change /*what*/, int /*a*/) {}
+    virtual void showNow(Control& /*c*/) {}
     // Geometry, visibility, enabled state, tooltip and caption.
     void syncCommon(const Control& c);
     // Where the control sits: its own geometry, moved or stretched by the
@@ -72,6 +80,8 @@ public:
 
     int panel() const { return panel_; }
     int ctrl() const { return ctrl_; }
+    // In the list of views waiting to show their changes (qt_pacing.cpp).
+    bool waitsToShow = false;
 
 protected:
     int panel_, ctrl_;
@@ -135,6 +145,29 @@ void fitWindowToScreen(QWidget* window, QSize wanted, QPoint topLeft);
 // padding.
 inline constexpr const char* kNarrowProperty = "narrow";
 inline constexpr const char* kStyleSheet = "QLineEdit[narrow=\"true\"] { border: 1px solid #808080; padding: 0px; }";
+
+// Views that show changes later (qt_pacing.cpp). Long work changes numbers,
+// text boxes and graphs faster than a screen shows them, and showing every
+// change would cost more than the work itself (a fit writes a line and
+// draws a trial many times a second). While it runs, a change to a view
+// that can catch up is noted and the view waits; every waiting view is then
+// brought in line with its control (graphs drawn) together, at most every
+// kShowGapMs and never for more than a small share of the work's time:
+// after a showing that took d, the next one waits kShowShare x d at least.
+// The screen moves several times a second, Stop is seen as often as
+// before, and the work goes on at about its own speed whatever the views
+// hold. Outside long work a view shows a change at once; a graph is drawn
+// at the next turn of the event loop, once for all the changes made before
+// it. A redraw asked for (processDrawEvents) shows what waits at once, the
+// end of the work at the next turn of the event loop.
+inline constexpr qint64 kShowGapMs = 100;
+inline constexpr qint64 kShowShare = 8;
+void showLater(ControlView& v);
+void forgetWaitingView(const ControlView& v);
+void showWaitingViews();
+void showWaitingViewsSoon();
+// A view with changes it shows only once the long work has ended.
+void showWhenWorkEnds(ControlView& v);
 
 // Lets user input through only where it is live while long work runs
 // (qt_busy.cpp).

@@ -2,7 +2,10 @@
 // rate depends on drug 1, driven by two stored protocols of rising dose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
+#include <string>
 #include <fstream>
 
 #include "analysis/analysis_panel.h"
@@ -15,6 +18,7 @@
 #include "model/conductances.h"
 #include "model/grid_model.h"
 #include "tests/core/run/run_fixture.h"
+#include "tests/failing_heap.h"
 #include "tests/file_error_text.h"
 
 namespace ivale {
@@ -118,6 +122,54 @@ TEST_F(RunScript, TwoProtocolsGiveTwoDoseResponsePairs) {
     EXPECT_DOUBLE_EQ(hiloparameter[3][1], 7.0 * doseresponse_data[1]);
     // The script's interval rule ends with the script.
     EXPECT_EQ(SCRIPT, 0);
+}
+
+// Memory running out at allocations spread over a script of two protocols:
+// the script ends at the protocol it was measuring, saying so, or a run
+// that memory ended says what it kept and gives no point; each point is the
+// one the script gives with memory to spare or none, none after the
+// protocol the script ended at; and nothing is told "ended" by the program's
+// last resort.
+TEST_F(RunScript, MemoryRunningOutKeepsThePointsMeasuredBeforeAndSaysWhere) {
+    writeProtocol("low.stm", 1e-5f);
+    writeProtocol("high.stm", 1e-4f);
+    const std::string list = path("list.ms");
+    std::ofstream(list) << "MULTISTIM\n2 1\nlow.stm\nhigh.stm\n";
+    const long start = testing::newCalls();
+    ASSERT_EQ(runStimScript(list), 2);
+    const long steps = testing::newCalls() - start;
+    const float clean[2] = {doseresponse_data[0], doseresponse_data[1]};
+    ASSERT_GT(clean[0], 0.0f);
+    ASSERT_GT(clean[1], clean[0]);
+    int endedAt[3] = {};
+    for (long k = 0; k <= steps; k += std::max(1L, steps / 120)) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps));
+        ui::test::clearPopups();
+        testing::failNewAfter(k);
+        try {
+            runStimScript(list);
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "memory running out left the script";
+        }
+        testing::failNewAfter(-1);
+        std::string said;
+        for (const auto& p : ui::test::popups())
+            if (p.text.find("emory") != std::string::npos) said += p.text + "\n";
+        EXPECT_EQ(said.find("The command was ended"), std::string::npos) << said;
+        for (int j = 0; j < 2; ++j)
+            EXPECT_TRUE(doseresponse_data[j] == 0.0f || doseresponse_data[j] == clean[j])
+                << "point " << j << ": " << doseresponse_data[j] << "\n" << said;
+        for (int p = 1; p <= 2; ++p)
+            if (said.find("it ended at protocol " + std::to_string(p) + " of 2") != std::string::npos) {
+                ++endedAt[p];
+                for (int j = p - 1; j < 2; ++j) EXPECT_EQ(doseresponse_data[j], 0.0f) << "point " << j;
+            }
+        if (said.empty()) {
+            EXPECT_EQ(doseresponse_data[0], clean[0]);
+            EXPECT_EQ(doseresponse_data[1], clean[1]);
+        }
+    }
+    EXPECT_GT(endedAt[1] + endedAt[2], 0);
 }
 
 TEST_F(RunScript, VoltageDoseIsTheSampleOfLargestMagnitude) {

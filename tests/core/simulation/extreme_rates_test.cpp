@@ -25,6 +25,15 @@ protected:
         f_initialconditions[1] = 1.0f;
         monitoredstate[3] = 1;
     }
+    // A run of `method` (from the equilibrium when asked) over a trace of
+    // 7s held: the trace stays when the run is refused.
+    void runOverAHeldTrace(int method, int equilibrium) {
+        CALCEQUILPROB = equilibrium;
+        i_IntegrateMonteCarlo = method;
+        for (int t = 0; t < 1000; ++t) fp_output[t] = 7.0f;
+        DATAPRESENT = 1;
+        fourstate(1000);
+    }
     static std::string popupTexts() {
         std::string all;
         for (const auto& p : ui::test::popups()) all += "[" + p.title + "] " + p.text + "\n";
@@ -33,6 +42,27 @@ protected:
 };
 
 const char* const kMethods[] = {"fixed-step Runge-Kutta", "Monte Carlo", "adaptive Runge-Kutta"};
+
+// A rate below 0 (a parameter file or a table of the user's may hold one)
+// is refused by every method, from the start occupancies or the
+// equilibrium, naming it: nothing is drawn below 0, the trace stays.
+TEST_F(ExtremeRates, ARateBelowZeroIsRefusedNamingItByEveryMethod) {
+    for (int equilibrium : {0, 1})
+        for (int method : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(kMethods[method]) + (equilibrium ? ", equilibrium start" : ""));
+            SetUp();
+            chain(1.0);
+            *gridRateOff[gridLinkBetween(2, 3)] = -100.0;
+            runOverAHeldTrace(method, equilibrium);
+            ASSERT_EQ(ui::test::popups().size(), 1u) << popupTexts();
+            EXPECT_EQ(ui::test::popups()[0].title, "! Error");
+            EXPECT_EQ(ui::test::popups()[0].text,
+                      "The rate from state 3 to state 2 is -100 /s: a rate is never below 0. Set it to 0 or above.");
+            EXPECT_FALSE(lastRunComplete);
+            EXPECT_EQ(DATAPRESENT, 1);
+            EXPECT_EQ(fp_output[500], 7.0f);
+        }
+}
 
 // Every rate times 1e-300 (the grid holds 1e-297 /s, which a float holds
 // as 0): every method names the first such rate and changes nothing, as the
@@ -46,11 +76,7 @@ TEST_F(ExtremeRates, ARateTooSmallToHoldIsNamedByEveryMethodAndTheQPanel) {
             SCOPED_TRACE(std::string(kMethods[method]) + (equilibrium ? ", equilibrium start" : ""));
             SetUp();
             chain(1e-300);
-            CALCEQUILPROB = equilibrium;
-            i_IntegrateMonteCarlo = method;
-            for (int t = 0; t < 1000; ++t) fp_output[t] = 7.0f;
-            DATAPRESENT = 1;
-            fourstate(1000);
+            runOverAHeldTrace(method, equilibrium);
             ASSERT_EQ(ui::test::popups().size(), 1u) << popupTexts();
             EXPECT_EQ(ui::test::popups()[0].title, "! Error");
             EXPECT_EQ(ui::test::popups()[0].text, named);

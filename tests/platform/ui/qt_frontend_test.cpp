@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <string>
 
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/resource_parser.h"
@@ -35,6 +37,25 @@ void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 }  // namespace
+
+// Qt hands the conversion of a large image to the threads of its global
+// pool and waits for them: the front end started them all when it started,
+// so painting starts no thread (one it could not start in the last
+// megabytes of memory would leave the window waiting for good).
+TEST_F(UiTest, PaintingStartsNoThread) {
+    auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    QImage image(2048, 1024, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_Grayscale8}) {
+        const QImage converted = image.convertToFormat(format);
+        EXPECT_EQ(converted.size(), image.size());
+    }
+    EXPECT_EQ(threads(), before);
+}
 
 // Iterates the panels each resource file declares, so the test grows with them.
 TEST_F(UiTest, EveryPanelOfTheProgramsResourceFilesBuilds) {
@@ -99,13 +120,22 @@ TEST_F(UiTest, NumericDoubleSurvivesTheWidgetExactly) {
     EXPECT_EQ(edit->text(), "-1.23");
     EXPECT_EQ(eventsOf(MAIN_DBL), (std::vector<int>{ui::EVENT_VAL_CHANGED, ui::EVENT_COMMIT}));
 
-    // Out of range: coerced to the maximum; not a number: the value stays.
+    // Out of range: coerced to the maximum, and said; not a number: the
+    // value stays.
+    std::string coerced;
+    ivale::testing::whenModalOf<QMessageBox>([&coerced](QMessageBox* box) {
+        coerced = box->text().toStdString();
+        box->accept();
+    });
     edit->selectAll();
     QTest::keyClicks(edit, "12");
     QTest::keyClick(edit, Qt::Key_Return);
+    settle();
     ui::getCtrlVal(p, MAIN_DBL, back);
     EXPECT_EQ(back, 5.0);
     EXPECT_EQ(edit->text(), "5.00");
+    EXPECT_NE(coerced.find("The value 12 is outside what this box takes"), std::string::npos) << coerced;
+    EXPECT_NE(coerced.find("it was taken as 5.00"), std::string::npos) << coerced;
     // Text that is no number: a message says why, and the value stays.
     for (const char* typed : {"abc", "0,5"}) {
         SCOPED_TRACE(typed);
@@ -129,6 +159,89 @@ TEST_F(UiTest, NumericDoubleSurvivesTheWidgetExactly) {
 
 // A dimmed check box looks dimmed: its text is drawn in the disabled
 // colour, lighter than the live text, whatever colour the control sets.
+// While long work runs, numbers, text boxes and graphs show their changes
+// when the views catch up (a redraw asked for, or the pace of the work),
+// all of them at once and each view then in line with its control: lines
+// put at the top and the end, lines replaced and deleted, a value. A graph
+// given more traces than it shows at once shows the newest of them during
+// the work and every one, in its order, once the work has ended. Outside
+// long work a change is shown at once.
+TEST_F(UiTest, DuringLongWorkViewsCatchUpWithTheirControlsTogether) {
+    const int p = load(MAIN), g = load(GRAPHS);
+    ui::displayPanel(p);
+    ui::displayPanel(g);
+    settle();
+    auto* log = qobject_cast<QPlainTextEdit*>(ui::qtControlWidget(p, MAIN_LOG));
+    auto* number = qobject_cast<QLineEdit*>(ui::qtControlWidget(p, MAIN_DBL));
+    auto* graph = qobject_cast<QCustomPlot*>(ui::qtControlWidget(g, GRAPHS_TRACE));
+    ASSERT_TRUE(log && number && graph);
+    auto lines = [&] {
+        int n = 0;
+        ui::getNumTextBoxLines(p, MAIN_LOG, n);
+        QString all;
+        for (int i = 0; i < n; ++i) {
+            std::string line;
+            ui::getTextBoxLine(p, MAIN_LOG, i, line);
+            all += (i ? "\n" : "") + QString::fromStdString(line);
+        }
+        return all;
+    };
+    for (const char* line : {"one", "two", "three"}) ui::insertTextBoxLine(p, MAIN_LOG, -1, line);
+    ASSERT_EQ(log->toPlainText(), lines());
+
+    ui::beginBusy(p, MAIN_STOP);
+    struct Step {
+        const char* name;
+        void (*change)(int panel);
+    };
+    const Step steps[] = {
+        {"lines at the top and the end",
+         [](int panel) {
+             for (int i = 0; i < 5; ++i) ui::insertTextBoxLine(panel, MAIN_LOG, 0, "top " + std::to_string(i));
+             for (int i = 0; i < 4; ++i) ui::insertTextBoxLine(panel, MAIN_LOG, -1, "end " + std::to_string(i));
+             ui::insertTextBoxLine(panel, MAIN_LOG, 0, "top again");
+         }},
+        {"a line replaced, one deleted, one put in the middle",
+         [](int panel) {
+             ui::replaceTextBoxLine(panel, MAIN_LOG, 2, "replaced");
+             ui::deleteTextBoxLine(panel, MAIN_LOG, 4);
+             ui::insertTextBoxLine(panel, MAIN_LOG, 3, "middle");
+         }},
+        {"the whole text", [](int panel) { ui::resetTextBox(panel, MAIN_LOG, "new\ntext"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QString before = log->toPlainText();
+        step.change(p);
+        settle();
+        EXPECT_EQ(log->toPlainText(), before) << "shown before the views caught up";
+        ui::processDrawEvents();
+        EXPECT_EQ(log->toPlainText(), lines());
+    }
+    ui::setCtrlVal(p, MAIN_DBL, 1.5);
+    ui::processDrawEvents();
+    EXPECT_EQ(number->text(), "1.50");
+
+    // Forty traces, each at its own level: the newest sixteen are shown.
+    for (int i = 0; i < 40; ++i) {
+        const double level[2] = {double(i), double(i)};
+        ASSERT_GT(ui::plotY(g, GRAPHS_TRACE, level, 2, ui::PLOT_THIN_LINE, ui::COLOR_BLUE), 0);
+    }
+    ui::processDrawEvents();
+    ASSERT_EQ(graph->plottableCount(), 16);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(graph->graph(k)->data()->at(0)->value, 24.0 + k) << k;
+
+    ui::endBusy();
+    settle();
+    ASSERT_EQ(graph->plottableCount(), 40);
+    for (int k = 0; k < 40; ++k) EXPECT_EQ(graph->graph(k)->data()->at(0)->value, double(k)) << k;
+    ui::setCtrlVal(p, MAIN_DBL, -2.25);
+    ui::insertTextBoxLine(p, MAIN_LOG, 0, "at once");
+    EXPECT_EQ(number->text(), "-2.25");
+    EXPECT_EQ(log->toPlainText(), lines());
+}
+
 TEST_F(UiTest, ADimmedCheckBoxShowsItsTextDimmed) {
     const int p = load(MAIN);
     ui::displayPanel(p);

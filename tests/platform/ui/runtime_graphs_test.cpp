@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "fileio/allocation_failure.h"
 #include "platform/ui/runtime.h"
@@ -151,6 +153,66 @@ TEST_F(UiTest, AutoscaledYAxisLeavesAMarginAroundTheTraces) {
     ui::getAxisRange(p, GRAPHS_TRACE, ui::AXIS_Y, lo, hi);
     EXPECT_NEAR(std::log10(lo), -3.15, 1e-9);
     EXPECT_NEAR(std::log10(hi), 0.15, 1e-9);
+}
+
+// Autoscaling follows the plots as they come and go: a graph that had
+// plots added and deleted in any order (one by one, all at once) shows the
+// range of a graph that holds only the plots left, on both axes.
+TEST_F(UiTest, AutoscaleFollowsThePlotsAsTheyComeAndGo) {
+    const int p = load(GRAPHS), fresh = load(GRAPHS);
+    std::mt19937 random(61);
+    std::uniform_real_distribution<double> value(-50.0, 50.0);
+    struct Kept {
+        int kind;
+        std::vector<double> x, y;
+        int handle;
+    };
+    std::vector<Kept> kept;
+    auto draw = [](int panel, const Kept& k) {
+        const int n = static_cast<int>(k.y.size());
+        switch (k.kind) {
+            case 0: return ui::plotY(panel, GRAPHS_TRACE, k.y.data(), n, ui::PLOT_THIN_LINE, ui::COLOR_BLUE);
+            case 1: return ui::plotXY(panel, GRAPHS_TRACE, k.x.data(), k.y.data(), n, ui::PLOT_POINTS, ui::COLOR_RED);
+            case 2: return ui::plotPoint(panel, GRAPHS_TRACE, k.x[0], k.y[0], ui::POINT_CIRCLE, ui::COLOR_RED);
+            case 3: return ui::plotLine(panel, GRAPHS_TRACE, k.x[0], k.y[0], k.x[1], k.y[1], ui::COLOR_GRAY);
+            default: return ui::plotText(panel, GRAPHS_TRACE, k.x[0], k.y[0], "t", ui::COLOR_BLACK);
+        }
+    };
+    auto expectSameRanges = [&](int step) {
+        ui::deleteGraphPlot(fresh, GRAPHS_TRACE, -1);
+        for (const Kept& k : kept) draw(fresh, k);
+        for (int axis : {ui::AXIS_X, ui::AXIS_Y}) {
+            double lo = 0, hi = 0, freshLo = 0, freshHi = 0;
+            ui::getAxisRange(p, GRAPHS_TRACE, axis, lo, hi);
+            ui::getAxisRange(fresh, GRAPHS_TRACE, axis, freshLo, freshHi);
+            EXPECT_EQ(lo, freshLo) << "step " << step << " axis " << axis;
+            EXPECT_EQ(hi, freshHi) << "step " << step << " axis " << axis;
+        }
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int action = static_cast<int>(random() % 10);
+        if (action < 6 || kept.empty()) {
+            Kept k;
+            k.kind = static_cast<int>(random() % 5);
+            const int n = k.kind <= 1 ? 1 + static_cast<int>(random() % 20) : 2;
+            for (int i = 0; i < n; ++i) {
+                k.x.push_back(value(random));
+                // now and then a sample that is no number
+                k.y.push_back(random() % 17 == 0 ? std::numeric_limits<double>::quiet_NaN() : value(random));
+            }
+            k.handle = draw(p, k);
+            ASSERT_GT(k.handle, 0);
+            kept.push_back(k);
+        } else if (action < 9) {
+            const std::size_t i = random() % kept.size();
+            ASSERT_EQ(ui::deleteGraphPlot(p, GRAPHS_TRACE, kept[i].handle), 0);
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ui::deleteGraphPlot(p, GRAPHS_TRACE, -1);
+            kept.clear();
+        }
+        expectSameRanges(step);
+    }
 }
 
 TEST_F(UiTest, AxisAttributes) {

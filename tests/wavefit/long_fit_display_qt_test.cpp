@@ -1,0 +1,226 @@
+// A long waveform fit as a user watches it under the Qt front end
+// (offscreen): the five-state scheme's recording in slot 1, the main window
+// and the fitting panel shown, Fit rates pressed. While the fit runs, every
+// trial is drawn over the others on the main graph and the fitted traces on
+// the fit graph at every pass; the screen still moves (the fit graph is
+// drawn again and again with the evaluations indicator going up), but at a
+// bounded rate, not at every pass, and the main graph's widget never takes
+// in thousands of trials. At the end each widget shows what its control
+// holds: the fit graph the two fitted traces, the main graph the trace it
+// showed before the fit, the text box every line the fit wrote, in order,
+// and the indicators the fit's result.
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model_uir.h"
+#include "platform/ui/qt/ui_qt.h"
+#include "platform/ui/ui.h"
+#include "shared/panels.h"
+#include "shared/simplex_work_area.h"
+#include "shared/wavefit_state.h"
+#include "tests/qt_program.h"
+#include "tests/wavefit/five_state_on_panels.h"
+
+namespace ivale {
+namespace {
+
+void settle(int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QCustomPlot* graphWidget(int panel, int control) {
+    return qobject_cast<QCustomPlot*>(ui::qtControlWidget(panel, control));
+}
+
+std::string shownText(int panel, int control) {
+    auto* edit = qobject_cast<QLineEdit*>(ui::qtControlWidget(panel, control));
+    return edit ? edit->text().toStdString() : std::string("(no line edit)");
+}
+
+// Answers the fit's questions as a user who fits the recording as it is
+// and declines the log, the save and the export.
+struct Answers {
+    QTimer timer;
+    Answers() {
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            const std::string text = box->text().toStdString();
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            QAbstractButton* no = box->button(QMessageBox::No);
+            if (yes && text.find("proceed without normalizing") != std::string::npos)
+                yes->click();
+            else if (no)
+                no->click();
+            else
+                box->accept();
+        });
+        timer.start(10);
+    }
+};
+
+// What the fit graph's widget showed each time it was drawn while the fit
+// ran.
+struct Drawing {
+    qint64 ms;
+    std::string evaluations;
+    int mainGraphPlottables;
+};
+
+class LongFitDisplayQt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(testing::showMainWindowUnderQt()); }
+
+    // The scheme, its settings and its start rates on the panels, as a user
+    // leaves them before pressing Fit rates; the fitting panel shown.
+    void SetUp() override {
+        testing::writeFiveStateScheme();
+        wave_numiterations = 1500;
+        wave_numrestarts = 2;
+        testing::showFiveStateStart(7);
+        settle();
+    }
+};
+
+TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheControlsHold) {
+    int mainPlotsBefore = 0;
+    ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, mainPlotsBefore);
+
+    QCustomPlot* fitGraph = graphWidget(panelHandleFitData, FITDATA_FITGRAPH);
+    QCustomPlot* mainGraph = graphWidget(panelHandle, MAIN_GRAPH);
+    ASSERT_NE(fitGraph, nullptr);
+    ASSERT_NE(mainGraph, nullptr);
+    std::vector<Drawing> during;
+    int mostMainPlottables = 0;
+    QElapsedTimer clock;
+    QObject watching;   // the connections below end with the test
+    QObject::connect(fitGraph, &QCustomPlot::afterReplot, &watching, [&] {
+        if (ui::isBusy())
+            during.push_back({clock.elapsed(), shownText(panelHandleFitData, FITDATA_EVALUATIONS),
+                              mainGraph->plottableCount()});
+    });
+    QObject::connect(mainGraph, &QCustomPlot::afterReplot, &watching, [&] {
+        if (ui::isBusy()) mostMainPlottables = std::max(mostMainPlottables, mainGraph->plottableCount());
+    });
+
+    Answers answers;
+    clock.start();
+    QTest::mouseClick(ui::qtControlWidget(panelHandleFitData, FITDATA_START), Qt::LeftButton);
+    const qint64 fitMs = clock.elapsed();
+    settle();
+    int evaluations = 0, status = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, evaluations);
+    ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
+    ASSERT_TRUE(status == 1 || status == 2) << status;
+    ASSERT_GT(evaluations, 1000) << "a long fit";
+
+    // The screen moved while the fit ran: the fit graph was drawn several
+    // times, the evaluations going up...
+    std::set<std::string> counts;
+    for (const Drawing& d : during) counts.insert(d.evaluations);
+    EXPECT_GE(during.size(), 3u);
+    EXPECT_GE(counts.size(), 3u);
+    // ...but not at every pass: at most once in 100 ms (and once more when
+    // the fit asks for the screen to be brought up to date at its end).
+    EXPECT_LE(static_cast<qint64>(during.size()), fitMs / 100 + 2) << fitMs << " ms";
+    // The main graph's widget took in only the newest trials at each drawing.
+    EXPECT_LT(mostMainPlottables, 16 * (static_cast<int>(during.size()) + 2));
+    EXPECT_LT(mostMainPlottables, evaluations / 4);
+
+    // At the end every widget shows what its control holds.
+    int fitPlots = 0, mainPlots = 0;
+    ui::getNumGraphPlots(panelHandleFitData, FITDATA_FITGRAPH, fitPlots);
+    ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, mainPlots);
+    EXPECT_EQ(fitPlots, 2);
+    ASSERT_EQ(fitGraph->plottableCount(), fitPlots);
+    EXPECT_EQ(mainPlots, mainPlotsBefore);
+    EXPECT_EQ(mainGraph->plottableCount(), mainPlots);
+    // The fitted traces as the fit left them (the handles in drawing order).
+    std::vector<int> handles;
+    for (int h = 1; static_cast<int>(handles.size()) < fitPlots && h < 1000000; ++h) {
+        std::vector<double> x, y;
+        if (ui::getPlotData(panelHandleFitData, FITDATA_FITGRAPH, h, x, y) == ui::UI_OK) handles.push_back(h);
+    }
+    ASSERT_EQ(static_cast<int>(handles.size()), fitPlots);
+    for (int i = 0; i < fitPlots; ++i) {
+        std::vector<double> x, y;
+        ui::getPlotData(panelHandleFitData, FITDATA_FITGRAPH, handles[i], x, y);
+        auto* shown = qobject_cast<QCPGraph*>(fitGraph->plottable(i));
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->dataCount(), static_cast<int>(y.size()));
+        for (int k = 0; k < shown->dataCount(); ++k) {
+            EXPECT_EQ(shown->data()->at(k)->key, x[k]) << "trace " << i << " point " << k;
+            EXPECT_EQ(shown->data()->at(k)->value, y[k]) << "trace " << i << " point " << k;
+        }
+    }
+    // Every line of the text box, in order.
+    int lines = 0;
+    ui::getNumTextBoxLines(panelHandleFitData, FITDATA_TEXTBOX, lines);
+    ASSERT_GT(lines, 1000);
+    QString all;
+    for (int i = 0; i < lines; ++i) {
+        std::string line;
+        ui::getTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, i, line);
+        if (i) all += '\n';
+        all += QString::fromStdString(line);
+    }
+    auto* box = qobject_cast<QPlainTextEdit*>(ui::qtControlWidget(panelHandleFitData, FITDATA_TEXTBOX));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->toPlainText() == all);
+    EXPECT_EQ(box->document()->blockCount(), lines);
+    // The result.
+    EXPECT_EQ(shownText(panelHandleFitData, FITDATA_EVALUATIONS), std::to_string(evaluations));
+    EXPECT_EQ(shownText(panelHandleFitData, FITDATA_STATUS), std::to_string(status));
+}
+
+// Stop, clicked while the long fit runs with the panels shown, ends it
+// within half a second, and before that the evaluations indicator the user
+// sees went up.
+TEST_F(LongFitDisplayQt, StopEndsTheFitAtOnceAndTheProgressShownMovedBefore) {
+    using Clock = std::chrono::steady_clock;
+    std::set<std::string> shownBeforeStop;
+    bool clicked = false;
+    Clock::time_point stopClicked;
+    QTimer sampler, stopper;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (ui::isBusy() && !clicked) shownBeforeStop.insert(shownText(panelHandleFitData, FITDATA_EVALUATIONS));
+    });
+    stopper.setSingleShot(true);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!ui::isBusy()) return;
+        clicked = true;
+        stopClicked = Clock::now();
+        QTest::mouseClick(ui::qtControlWidget(panelHandleFitData, FITDATA_STOP), Qt::LeftButton);
+    });
+    Answers answers;
+    sampler.start(20);
+    stopper.start(700);
+    QTest::mouseClick(ui::qtControlWidget(panelHandleFitData, FITDATA_START), Qt::LeftButton);
+    const Clock::time_point end = Clock::now();
+    sampler.stop();
+    settle();
+    ASSERT_TRUE(clicked) << "the fit ended before Stop was clicked";
+    EXPECT_LT(std::chrono::duration<double>(end - stopClicked).count(), 0.5);
+    int status = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(shownText(panelHandleFitData, FITDATA_STATUS), "3");
+    EXPECT_GE(shownBeforeStop.size(), 3u);
+}
+
+}  // namespace
+}  // namespace ivale
