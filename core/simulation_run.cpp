@@ -204,11 +204,14 @@ void simavevar() {
 namespace {
 
 void copyTableIntoWorkingSet() {
+    // The table the run takes: the model's, or a waveform fit's trial's.
+    const TrialRates* trial = trialRatesInForce();
+    auto rate = [trial](int i, int j) { return trial ? trial->table[i][j] : Tk[i][j]; };
     for (int s = 1; s <= NUM_STATES; ++s) {
         // A state takes part when some rate of the table leads into it or out of it.
         int part = 0;
         for (int c = 1; c <= NUM_STATES; ++c)
-            if (Tk[c][s] > 0.0f || Tk[s][c] > 0.0f) part = 1;
+            if (rate(c, s) > 0.0f || rate(s, c) > 0.0f) part = 1;
         TkiSonoff[s] = part;
     }
     tableload();

@@ -184,12 +184,27 @@ bool evaluateFittedSlots(unsigned copyRows) {
 }
 
 bool wave_func(const FreeRates& free, std::span<const double> x) {
+    TrialRates trial;
+    const bool usable = trialRates(free.codes, x, trial);
+    // The panel shows the rates tried (the model's where the trial was
+    // refused); the model keeps its own.
+    if (!usable) trial = TrialRates::ofModel();
+    if (wave_ModelInterface == 1)
+        showGridRates(trial.on, trial.off);
+    else if (wave_ModelInterface == 0)
+        showTableRates(trial.table);
+    if (!usable) return false;
+    const TrialRatesInForce inForce(trial);
+    return evaluateFittedSlots(0x0Fu);  // voltage and drugs 1 to 3
+}
+
+bool wave_fitted(const FreeRates& free, std::span<const double> x) {
     const bool usable = wave_unpack_Kvalues(free.codes, x);
     if (wave_ModelInterface == 1)
         SetKValues();
     else if (wave_ModelInterface == 0)
         SetTableKValues();
-    return usable && evaluateFittedSlots(0x0Fu);  // voltage and drugs 1 to 3
+    return usable && evaluateFittedSlots(0x0Fu);
 }
 
 double slotSumOfSquares() {

@@ -23,11 +23,17 @@ struct FreeRates {
 // simulation of it did not run to its end. No fitted trial scores more.
 constexpr double WAVE_TRIAL_PENALTY = 1e300;
 
-// Unpacks the point x of the free rates into the model, shows the rates and
-// evaluates every slot in the fit (row 2 of its fit array, its alignment
-// offset). False when the trial's rates were refused or a simulation did not
-// run to its end.
+// The trial of the point x of the free rates: its rates (with the
+// constraints) in a model of its own, shown on the panel, every slot in the
+// fit evaluated with them (row 2 of its fit array, its alignment offset);
+// the model keeps its rates. False when the trial's rates were refused or a
+// simulation did not run to its end.
 bool wave_func(const FreeRates& free, std::span<const double> x);
+// The same for the point the fit ends a run at: its rates go into the model
+// (which the next run starts from), shown on the panel, and every slot is
+// evaluated with them. False when refused (the model keeps its rates) or a
+// simulation did not run to its end.
+bool wave_fitted(const FreeRates& free, std::span<const double> x);
 // wave_func, then the sum of squares of x with its limit penalty
 // (WAVE_TRIAL_PENALTY for a failed trial).
 double wave_sumofsquares(const FreeRates& free, std::span<const double> x);

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "model/working_rates.h"
+
 namespace ivale {
 
 // Writes the point x, the rates of the rate codes `codes` (one per
@@ -19,6 +21,9 @@ namespace ivale {
 // had, the user is told once per fit (resetTrialNotice; a fit shows each
 // message once) and the result is false.
 bool wave_unpack_Kvalues(const std::vector<int>& codes, std::span<const double> x);
+// The same rates in a model of the trial's own (`trial`), the model form in
+// use left as it is: what a waveform fit's trial runs with.
+bool trialRates(const std::vector<int>& codes, std::span<const double> x, TrialRates& trial);
 
 // Lets the next refused trial be reported again; the fit commands call it as
 // they start.

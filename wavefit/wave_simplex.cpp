@@ -86,8 +86,16 @@ double waveEvaluate(const WaveFit& fit, std::span<const double> x) {
 }
 
 bool waveClosingEvaluation(const WaveFit& fit, std::span<const double> x) {
+    return FITSTIM ? wave_stimfunc(x) : wave_fitted(fit.free, x);
+}
+
+namespace {
+// A point scored aside (the verdict's probes): the slots evaluated with its
+// rates, the model left as it is.
+bool waveTrialEvaluation(const WaveFit& fit, std::span<const double> x) {
     return FITSTIM ? wave_stimfunc(x) : wave_func(fit.free, x);
 }
+}  // namespace
 
 void startProgress(WaveFit& fit, const std::vector<double>& objectives, int column) {
     const int ndim = static_cast<int>(objectives.size());
@@ -354,7 +362,7 @@ FitProblem waveProblem(const WaveFit& fit) {
     // over: a stop asks nothing of these evaluations, which run to their end.
     problem.objectiveUnlimited = [&fit](std::span<double> x) {
         RunStopHold hold;
-        return waveClosingEvaluation(fit, x) ? slotSumOfSquares() : WAVE_TRIAL_PENALTY;
+        return waveTrialEvaluation(fit, x) ? slotSumOfSquares() : WAVE_TRIAL_PENALTY;
     };
     // After those probes: the model, the compared traces and their squared
     // residuals those of the best point again.

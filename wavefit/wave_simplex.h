@@ -54,8 +54,9 @@ std::vector<double> closeRun(const WaveFit& fit);
 // `result` (analysis/fit_doubts.h).
 FitDoubts waveFitVerdict(const WaveFit& fit, int result);
 
-// Scores x with the objective of the fit in progress / puts x into the model
-// without scoring it.
+// Scores x with the objective of the fit in progress (a trial, the model
+// left as it is) / puts x into the model and evaluates it without scoring
+// it (the end of a run).
 double waveEvaluate(const WaveFit& fit, std::span<const double> x);
 bool waveClosingEvaluation(const WaveFit& fit, std::span<const double> x);
 // Inserts a line at the top of the text box and keeps it as the last line
