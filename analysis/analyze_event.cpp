@@ -47,7 +47,7 @@
 #include "platform/ui/ui.h"
 #include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/whole_command.h"
 
 namespace ivale {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "shared/main_graph.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/wavefit_state.h"
 #include "wavefit/wave_simplex.h"
 

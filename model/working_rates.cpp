@@ -17,6 +17,22 @@ void loadTrial(const TrialRates& t) {
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = t.k[i][j];
 }
+
+// The working matrix of the grid form: the link rates on(n) and off(n)
+// between two switched-on states, 0 elsewhere.
+template <class Matrix, class On, class Off>
+void loadGridInto(Matrix&& into, On&& on, Off&& off) {
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) into[i][j] = 0.0f;
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+        const int a = gridLinks[n].lower;
+        const int b = gridLinks[n].higher;
+        if (*stateSwitch[a] != 0 && *stateSwitch[b] != 0) {
+            into[a][b] = static_cast<float>(on(n));
+            into[b][a] = static_cast<float>(off(n));
+        }
+    }
+}
 }  // namespace
 
 TrialRatesInForce::TrialRatesInForce(const TrialRates& rates) : before_(inForce) { inForce = &rates; }
@@ -24,16 +40,7 @@ TrialRatesInForce::~TrialRatesInForce() { inForce = before_; }
 const TrialRates* trialRatesInForce() { return inForce; }
 
 void TrialRates::loadGrid() {
-    for (int i = 1; i <= NUM_STATES; ++i)
-        for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = 0.0f;
-    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
-        const int a = gridLinks[n].lower;
-        const int b = gridLinks[n].higher;
-        if (*stateSwitch[a] != 0 && *stateSwitch[b] != 0) {
-            k[a][b] = static_cast<float>(on[n]);
-            k[b][a] = static_cast<float>(off[n]);
-        }
-    }
+    loadGridInto(k, [&](int n) { return on[n]; }, [&](int n) { return off[n]; });
 }
 
 TrialRates TrialRates::ofModel() {
@@ -58,16 +65,7 @@ void kload() {
         loadTrial(*inForce);
         return;
     }
-    for (int i = 1; i <= NUM_STATES; ++i)
-        for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = 0.0f;
-    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
-        const int a = gridLinks[n].lower;
-        const int b = gridLinks[n].higher;
-        if (*stateSwitch[a] != 0 && *stateSwitch[b] != 0) {
-            k[a][b] = static_cast<float>(*gridRateOn[n]);
-            k[b][a] = static_cast<float>(*gridRateOff[n]);
-        }
-    }
+    loadGridInto(k, [](int n) { return *gridRateOn[n]; }, [](int n) { return *gridRateOff[n]; });
 }
 
 void kunload() {

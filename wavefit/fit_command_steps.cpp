@@ -182,6 +182,8 @@ void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int kept
     whitenFitCursors();
     const int keptDisplay = i_fitwavedisplaylength;
     resetTrialNotice();
+    // One evaluation, no search: the count the panels show starts again.
+    numeval = 0;
     ui::displayPanel(panelHandleMessage);
     firstVertex(fit, -1);
     ui::hidePanel(panelHandleMessage);

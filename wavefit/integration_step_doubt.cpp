@@ -95,7 +95,7 @@ std::string format(const char* pattern, double value) {
 void ratesFastForTheStep(const FreeRates& free, std::span<const double> best, std::vector<int>& rows,
                          std::string& clause) {
     const int nvar = std::min(free.size(), static_cast<int>(best.size()));
-    if (FITSTIM || i_IntegrateMonteCarlo != 0 || nvar < 1) return;
+    if (i_IntegrateMonteCarlo != 0 || nvar < 1) return;
     const double stepSeconds = 1e-3 * f_integrationsteps;
     const RateSet dependence = workingRateSet();
     std::vector<int> fast;

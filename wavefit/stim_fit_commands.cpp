@@ -226,8 +226,7 @@ std::string profileFitStartProblem() {
 }
 
 void wavestimfit_firstvertex(WaveFit& fit, int R) {
-    if (expmodel != 10) return;
-    numeval = 0;
+    fit.profile = true;
     fit.low = 0;
     std::vector<double> x0;
     profileStart(x0, fit.steps);

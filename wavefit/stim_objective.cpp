@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/panels.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "shared/sim_settings.h"

@@ -23,7 +23,7 @@
 #include "shared/panels.h"
 #include "shared/ratetable_state.h"
 #include "shared/sim_settings.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/wavefit_state.h"
 #include "wavefit/fit_display.h"
 #include "wavefit/integration_step_doubt.h"
@@ -61,7 +61,7 @@ void addFree(FreeRates& free, int p, double value, int code) {
 // The limit row of free parameter d of the fit in progress: the rate fit's
 // row of the parameter list, the profile fit's own row d.
 const double* limitRow(const WaveFit& fit, int d) {
-    return FITSTIM ? stim_hiloparameter[d] : wave_hiloparameter[fit.free.rows[d - 1]];
+    return fit.profile ? stim_hiloparameter[d] : wave_hiloparameter[fit.free.rows[d - 1]];
 }
 
 }  // namespace
@@ -82,18 +82,18 @@ void waveLog(const char* format, ...) {
 }
 
 double waveEvaluate(const WaveFit& fit, std::span<const double> x) {
-    return FITSTIM ? wave_stimsumofsquares(x) : wave_sumofsquares(fit.free, x);
+    return fit.profile ? wave_stimsumofsquares(x) : wave_sumofsquares(fit.free, x);
 }
 
 bool waveClosingEvaluation(const WaveFit& fit, std::span<const double> x) {
-    return FITSTIM ? wave_stimfunc(x) : wave_fitted(fit.free, x);
+    return fit.profile ? wave_stimfunc(x) : wave_fitted(fit.free, x);
 }
 
 namespace {
 // A point scored aside (the verdict's probes): the slots evaluated with its
 // rates, the model left as it is.
 bool waveTrialEvaluation(const WaveFit& fit, std::span<const double> x) {
-    return FITSTIM ? wave_stimfunc(x) : wave_func(fit.free, x);
+    return fit.profile ? wave_stimfunc(x) : wave_func(fit.free, x);
 }
 }  // namespace
 
@@ -125,8 +125,7 @@ FreeRates collectFreeRates() {
 }
 
 void wavefit_firstvertex(WaveFit& fit, int R) {
-    if (expmodel != 10) return;
-    numeval = 0;
+    fit.profile = false;
     fit.low = 0;
     fit.free = collectFreeRates();
     const int nvar = fit.free.size();
@@ -285,29 +284,30 @@ void finishRun(const WaveFit& fit) {
 // A free parameter of the waveform fit as the fit-limits panel names it (a
 // rate by its states, a stimulus-profile parameter by its role), and the
 // unit of its value.
-std::string waveRowName(const FreeRates& free, int row) {
+std::string waveRowName(const WaveFit& fit, int row) {
     int from = 0, to = 0;
-    if (FITSTIM && row >= 1 && row <= 4) {
+    const FreeRates& free = fit.free;
+    if (fit.profile && row >= 1 && row <= 4) {
         const char* names[5] = {"", "Amplitude 1", "Tau 1", exponential_rise ? "Rise tau" : "Amplitude 2", "Tau 2"};
         return names[row];
     }
-    if (!FITSTIM && row >= 1 && row <= free.size() && rateOfCode(free.codes[row - 1], from, to))
+    if (!fit.profile && row >= 1 && row <= free.size() && rateOfCode(free.codes[row - 1], from, to))
         return "K" + std::to_string(from) + "," + std::to_string(to);
     return "parameter " + std::to_string(row);
 }
 
-const char* waveRowUnit(int row) {
-    if (!FITSTIM || row < 1 || row > 4) return "";
+const char* waveRowUnit(bool profile, int row) {
+    if (!profile || row < 1 || row > 4) return "";
     return row == 1 || (row == 3 && !exponential_rise) ? " M" : " ms";
 }
 
 // Every rate is a scale, as is each time constant of a stimulus profile.
-bool waveScale(int p) {
-    if (!FITSTIM) return true;
+bool waveScale(bool profile, int p) {
+    if (!profile) return true;
     return p == 2 || (p == 3 && exponential_rise) || (p == 4 && num_exponentials == 2);
 }
 
-// The problem of the fit in progress: the objective that FITSTIM chooses,
+// The problem of the fit in progress: the objective its kind chooses,
 // every point it scores within the limits in force and a rate at 0 or above
 // (a trial beyond a limit is moved onto it before the objective unpacks it
 // into the model: the objective's penalty grows with the distance in the
@@ -325,7 +325,7 @@ FitProblem waveProblem(const WaveFit& fit) {
     SimplexProblem& search = problem.search;
     search.objective = [&fit](std::span<double> x) {
         for (int p = 1; p <= static_cast<int>(x.size()); ++p) {
-            double lo = FITSTIM ? -HUGE_VAL : 0.0, hi = HUGE_VAL;
+            double lo = fit.profile ? -HUGE_VAL : 0.0, hi = HUGE_VAL;
             if (WAVE_FITLIMITS) {
                 const double* row = limitRow(fit, p);
                 lo = std::max(lo, row[0]);
@@ -349,13 +349,13 @@ FitProblem waveProblem(const WaveFit& fit) {
         const double* row = limitRow(fit, p);
         search.lower.push_back(row[0]);
         search.upper.push_back(row[1]);
-        search.scale.push_back(waveScale(p));
+        search.scale.push_back(waveScale(fit.profile, p));
     }
     search.stop = [](const SimplexState&) { return stopAsked(); };
     search.stopAfterStep = search.stop;
     const FreeRates& free = fit.free;
-    problem.rowName = [&free](int row) { return waveRowName(free, row); };
-    problem.rowUnit = waveRowUnit;
+    problem.rowName = [&fit](int row) { return waveRowName(fit, row); };
+    problem.rowUnit = [profile = fit.profile](int row) { return waveRowUnit(profile, row); };
     problem.fitted = "the fitted waveforms";
     // The objective with no limit applied: the slots' sum of squares of the
     // point as its trial unpacks it, without a line of progress. The fit is
@@ -372,9 +372,10 @@ FitProblem waveProblem(const WaveFit& fit) {
         if (waveClosingEvaluation(fit, fit.result.vertices[fit.result.best])) slotSumOfSquares();
     };
     problem.ownDoubts = alignmentEdges;
-    problem.methodDoubt = [&free](std::span<const double> best, std::vector<int>& rows, std::string& clause) {
-        ratesFastForTheStep(free, best, rows, clause);
-    };
+    if (!fit.profile)
+        problem.methodDoubt = [&free](std::span<const double> best, std::vector<int>& rows, std::string& clause) {
+            ratesFastForTheStep(free, best, rows, clause);
+        };
     return problem;
 }
 

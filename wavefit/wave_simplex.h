@@ -1,5 +1,5 @@
 // The restartable downhill simplex of the waveform fit, shared by the rate
-// fit and the stimulus-profile fit (FITRATE / FITSTIM choose the objective):
+// fit and the stimulus-profile fit (WaveFit::profile chooses the objective):
 // one fit on a value of its own (WaveFit), its start simplex, its runs of
 // the engine's search (engine/simplex_search.h) and the closing of each run.
 #pragma once
@@ -14,11 +14,12 @@ namespace ivale {
 
 struct FitDoubts;
 
-// One waveform fit, of the rates or of the stimulus profile: its free rates
-// (the rate fit), the local-search steps (index 0 always 0.0, then one per
-// parameter), the start simplex of its run, the run's result, and the vertex
-// its progress lines name best.
+// One waveform fit, of the rates or of the stimulus profile (which its
+// start sets): its free rates (the rate fit), the local-search steps (index 0
+// always 0.0, then one per parameter), the start simplex of its run, the
+// run's result, and the vertex its progress lines name best.
 struct WaveFit {
+    bool profile = false;
     FreeRates free;
     std::vector<double> steps;
     SimplexStart start;

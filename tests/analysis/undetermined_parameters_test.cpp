@@ -10,7 +10,7 @@
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "analysis/undetermined_parameters.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 
 namespace ivale {
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 
 namespace ivale {
 

@@ -6,8 +6,6 @@
 // writes these from its result.
 #pragma once
 
-#include "engine/simplex_search.h"
-
 namespace ivale {
 
 constexpr int MAXFITPTS = 17000;    // capacity of each row of fitarray
