@@ -157,6 +157,19 @@ TEST_F(UiTest, TableUserEditsAndClicks) {
                                                0),
               0u)
         << ui::test::popups()[0].text;
+    // A number a single-precision cell cannot hold is taken as the cell
+    // takes it, and said, as a number box says it.
+    ui::setTableCellAttribute(p, TABLES_RESULTS, {4, 2}, ui::ATTR_CELL_DATA_TYPE, ui::TYPE_FLOAT);
+    ui::test::clearPopups();
+    EXPECT_EQ(ui::detail::userSetTableCellText(p, TABLES_RESULTS, 4, 2, "1e-50"), ui::UI_OK);
+    float f = -1.0f;
+    ui::getTableCellVal(p, TABLES_RESULTS, {4, 2}, f);
+    EXPECT_EQ(f, 0.0f);
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::popups()[0].title, "! Warning");
+    EXPECT_EQ(ui::test::popups()[0].text.rfind("The value 1e-50 is too small for this box to hold: it was taken as", 0),
+              0u)
+        << ui::test::popups()[0].text;
 
     calls().clear();
     ui::test::fireEvent(p, TABLES_RESULTS, ui::EVENT_LEFT_DOUBLE_CLICK, 7, 3);
