@@ -9,6 +9,7 @@
 #include "platform/ui/callback_names.h"
 #include "model/grid_model.h"
 #include "model/grid_panel.h"
+#include "model/model_form.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -168,8 +169,14 @@ void openTableDependence(int i, int j) {
 int FxnExitConc(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
         ui::hidePanel(panelHandleConc);
+        // A grid rate's dependence changed while the rate table runs is
+        // kept in the grid but does not run: said at once.
+        const int from = currenttransition / 100, to = currenttransition % 100;
+        const bool grid = currenttransitionform == 1 && validPair(from, to);
+        const RateDependence before = grid ? gridDependence(from, to) : RateDependence{};
         GetAllConcValues();
         SetupModel();
+        if (grid && !(gridDependence(from, to) == before)) tellGridEditWhileTableRuns();
     } else if (event == ui::EVENT_RIGHT_CLICK) {
         ui::messagePopup("? Help", "Return to Main Modelling Panel.");
     }

@@ -19,6 +19,7 @@ struct RateDependence {
     int volt = 0;
     float valence = 0.0f;
     float second = 0.0f;
+    bool operator==(const RateDependence&) const = default;
 };
 
 // Panel to globals: the 31 forward rate boxes into K1on .. K31on, the 31

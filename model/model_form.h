@@ -41,8 +41,9 @@ void keepActiveEditorInView();
 // shown, whichever way the parameter file came (command line, start-up
 // dialog), so the form that runs is the one in front.
 void bringActiveEditorToFront();
-// A change typed into the grid while the rate table is the active form: the
-// grid keeps it, but it does not run. Says so at once, and brings the
+// A change made to the grid (a rate, a state switch, a rate's dependence)
+// while the rate table is the active form: the grid keeps it, but it does
+// not run. Says so at once, and brings the
 // table's window to the front.
 void tellGridEditWhileTableRuns();
 // The active form on the waveform-fitting panel's 2D/3D switch, and as the

@@ -10,6 +10,7 @@
 #include "shared/io_error.h"
 #include "shared/shared_state.h"
 #include "shared/wavefit_state.h"
+#include "wavefit/slot_loading.h"
 
 namespace ivale {
 
@@ -33,10 +34,11 @@ int placeSlotStimulus(const StimulusRead& file, float* stim, bool newInterval) n
     return file.n;
 }
 
-int takeSlotStimulus(const StimulusRead& file, float* stim) {
+int takeSlotStimulus(const std::string& path, const StimulusRead& file, float* stim) {
     const bool newInterval = askSlotStimulusInterval(file, adinterval);
     const int n = placeSlotStimulus(file, stim, newInterval);
     if (newInterval) showStimulusInterval();
+    reportSlotStimulusFile(path, file);
     return n;
 }
 
@@ -44,7 +46,7 @@ int binaryfitstimread(float* stim, int /*n*/) {
     if (!stim) return 0;
     StimulusRead file;
     if (!showReadResult(readSlotStimulus(stimulusfilename, file))) return 0;
-    return takeSlotStimulus(file, stim);
+    return takeSlotStimulus(stimulusfilename, file, stim);
 }
 
 ReadResult chooseSlotStimulus(std::string& path, StimulusRead& out) {
@@ -60,7 +62,7 @@ int loadfitstimulusfile(float* stim, int /*n*/) {
     std::string path;
     StimulusRead file;
     if (!showReadResult(chooseSlotStimulus(path, file))) return 0;
-    return takeSlotStimulus(file, stim);
+    return takeSlotStimulus(path, file, stim);
 }
 
 }  // namespace ivale

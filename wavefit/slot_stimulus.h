@@ -19,8 +19,10 @@ ReadResult readSlotStimulus(const std::string& path, StimulusRead& out);
 // stim (samples past them as they were). Returns the samples per profile.
 // A slot has its own stimulus: the main protocol (the stimulus block, the
 // stimulus mode, the stimulus file and the boxes that name it) stays as it
-// was; the slot's row names the file.
-int takeSlotStimulus(const StimulusRead& file, float* stim);
+// was; the slot's row names the file. The file's line (and, for a file
+// longer than a slot holds, how much of it the slot took) goes into the
+// fitting panel's text box (reportSlotStimulusFile).
+int takeSlotStimulus(const std::string& path, const StimulusRead& file, float* stim);
 // The same in steps, for a command that builds its result aside: the
 // question about a new interval (the sample interval in force being
 // `interval`), the stimulus put in place (cannot fail), shown by
@@ -31,7 +33,6 @@ int placeSlotStimulus(const StimulusRead& file, float* stim, bool newInterval) n
 // readSlotStimulus of stimulusfilename, its messages shown, then
 // takeSlotStimulus into stim (wavefit/wavefit_state.h). Returns the samples
 // per profile taken, 0 when it was refused (nothing changed).
-// (The slot loaders write the file's line in the fitting panel's text box.)
 int binaryfitstimread(float* stim, int n);
 
 // Asks for a binary stimulus file ("Read Binary Stimulus Profile") into path

@@ -1,6 +1,11 @@
 // Text boxes (lines) and the items of rings and list boxes.
 #include "platform/ui/runtime.h"
 
+#include <algorithm>
+#include <deque>
+#include <iterator>
+#include <type_traits>
+
 namespace ivale::ui {
 
 using namespace detail;
@@ -21,24 +26,33 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
 }
 
+// `pieces` put into `lines` at `at`, whole or not at all: a deque that runs
+// out of memory while it makes room is left as it was, and moving a string
+// never fails. At either end no line already there is moved.
+void insertLines(std::deque<std::string>& lines, std::size_t at, std::vector<std::string>&& pieces) {
+    static_assert(std::is_nothrow_move_constructible_v<std::string> && std::is_nothrow_move_assignable_v<std::string>);
+    lines.insert(lines.begin() + std::ptrdiff_t(std::min(at, lines.size())), std::make_move_iterator(pieces.begin()),
+                 std::make_move_iterator(pieces.end()));
+}
+
 // `text` put after `lines`, whole or not at all: its first line joins an
 // open last line, its last line stays open when no newline ends it.
-void appendText(std::vector<std::string>& lines, bool& lastOpen, const std::string& text) {
+void appendText(std::deque<std::string>& lines, bool& lastOpen, const std::string& text) {
     if (text.empty()) return;
     auto pieces = splitLines(text);
     const bool open = !pieces.back().empty();
     if (!open) pieces.pop_back();
     // Room for the first line in the open last line, then for the others.
     const bool join = lastOpen && !lines.empty();
+    const std::size_t last = lines.size() - 1;
     std::string first;
     if (join) {
         lines.back().reserve(lines.back().size() + pieces.front().size());
         first.swap(pieces.front());
         pieces.erase(pieces.begin());
     }
-    Grown<std::string> more(lines, std::move(pieces));
-    if (join) lines.back() += first;
-    more.takeInto(lines, lines.size());
+    insertLines(lines, lines.size(), std::move(pieces));
+    if (join) lines[last] += first;
     lastOpen = open;
 }
 
@@ -86,7 +100,7 @@ namespace detail {
 void textBoxAppend(Control& c, const std::string& text) { appendText(c.lines, c.lastOpen, text); }
 
 void textBoxReplace(Control& c, const std::string& text) {
-    std::vector<std::string> lines;
+    std::deque<std::string> lines;
     bool lastOpen = false;
     appendText(lines, lastOpen, text);
     c.lines.swap(lines);
@@ -104,7 +118,7 @@ int insertTextBoxLine(int panel, int ctrl, int index, const std::string& text) {
     const std::size_t count = pieces.size();
     if (index == -1) index = n;
     // All the lines or none.
-    Grown<std::string>(c->lines, std::move(pieces)).takeInto(c->lines, std::size_t(index));
+    insertLines(c->lines, std::size_t(index), std::move(pieces));
     if (index == n) c->lastOpen = false;
     if (count == 1) notify(*p, *c, Change::TextInsert, index);
     else notify(*p, *c, Change::TextReset);
@@ -117,12 +131,12 @@ int replaceTextBoxLine(int panel, int ctrl, int index, const std::string& text) 
     if (index < 0 || index >= static_cast<int>(c->lines.size())) return UI_ERR_OUT_OF_RANGE;
     auto pieces = splitLines(text);
     if (pieces.size() > 1) {
-        // All the lines or none.
+        // All the lines or none: the others put in after it, then the
+        // line itself replaced (which cannot fail).
         std::string first = std::move(pieces[0]);
         pieces.erase(pieces.begin());
-        Grown<std::string> more(c->lines, std::move(pieces));
-        c->lines[index].swap(first);
-        more.takeInto(c->lines, std::size_t(index) + 1);
+        insertLines(c->lines, std::size_t(index) + 1, std::move(pieces));
+        c->lines[std::size_t(index)].swap(first);
         notify(*p, *c, Change::TextReset);
     } else {
         c->lines[index].swap(pieces[0]);

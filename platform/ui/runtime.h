@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -190,8 +191,10 @@ struct Control {
     int maxLength = 0;     // string: 0 = unlimited
     int onColor = COLOR_GREEN, offColor = COLOR_GRAY;
 
-    // text box: lines; the last line is open (no newline yet) when lastOpen
-    std::vector<std::string> lines;
+    // text box: lines; the last line is open (no newline yet) when lastOpen.
+    // A line put at either end (a fit's log puts one at the top at every
+    // evaluation) moves none of the others.
+    std::deque<std::string> lines;
     bool lastOpen = false;
 
     // ring, list box
@@ -439,8 +442,9 @@ private:
     std::vector<T> added_;
 };
 
-// Text box contents. Appending or replacing them changes them whole or,
-// when memory runs out, not at all.
+// Text box contents. Putting lines in (at either end or between), appending
+// or replacing them changes them whole or, when memory runs out, not at all;
+// lines put at either end cost what they add, however long the box.
 std::string textBoxText(const Control& c);
 void textBoxAppend(Control& c, const std::string& text);
 void textBoxReplace(Control& c, const std::string& text);

@@ -140,9 +140,10 @@ bool userMayEdit(const Panel& p, const Control& c, const TableCell& tc) {
     return userMayOperate(p, c) && tc.fmt.mode != CTRL_INDICATOR;
 }
 
-}  // namespace
-
-int userSetTableCell(int panel, int ctrl, int row, int column, double typed) {
+// A number entered into a cell: `written` is the number as written, where
+// the cell read it otherwise (`typed`: a float cell reads text in single
+// precision).
+int userSetCellNumber(int panel, int ctrl, int row, int column, double typed, double written) {
     auto [r, p, c] = tableCtrl(panel, ctrl);
     if (r < 0) return r;
     TableState& t = *c->table;
@@ -150,11 +151,17 @@ int userSetTableCell(int panel, int ctrl, int row, int column, double typed) {
     if (!validCell(t, cell)) return UI_ERR_OUT_OF_RANGE;
     TableCell& tc = cellAt(t, cell);
     if (tc.fmt.cellType != CELL_NUMERIC || !userMayEdit(*p, *c, tc)) return UI_ERR_WRONG_TYPE;
-    tc.value = takeTyped(typed, tc.fmt.min, tc.fmt.max, tc.fmt.dataType, tc.fmt.format, tc.fmt.precision);
+    tc.value = takeTyped(typed, written, tc.fmt.min, tc.fmt.max, tc.fmt.dataType, tc.fmt.format, tc.fmt.precision);
     t.active = cell;
     notify(*p, *c, Change::TableCells, row, column, 1, 1);
     sendUserEvents(*p, *c, row, column);
     return UI_OK;
+}
+
+}  // namespace
+
+int userSetTableCell(int panel, int ctrl, int row, int column, double typed) {
+    return userSetCellNumber(panel, ctrl, row, column, typed, typed);
 }
 
 int userSetTableCellText(int panel, int ctrl, int row, int column, const std::string& text) {
@@ -166,12 +173,13 @@ int userSetTableCellText(int panel, int ctrl, int row, int column, const std::st
     TableCell& tc = cellAt(t, cell);
     if (!userMayEdit(*p, *c, tc)) return UI_ERR_WRONG_TYPE;
     if (tc.fmt.cellType == CELL_NUMERIC) {
-        double v = 0;
+        double v = 0, written = 0;
         if (!parseNumber(text, tc.fmt.dataType, v)) {
             tellNotANumber(text, tc.fmt.dataType, numericOf(tc.value), tc.fmt.format, tc.fmt.precision);
             return UI_ERR_WRONG_TYPE;
         }
-        return userSetTableCell(panel, ctrl, row, column, v);
+        if (!parseNumber(text, TYPE_DOUBLE, written)) written = v;
+        return userSetCellNumber(panel, ctrl, row, column, v, written);
     }
     tc.value.s = text;
     t.active = cell;

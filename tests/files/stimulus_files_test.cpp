@@ -12,6 +12,7 @@
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "core/stimulus_file_commands.h"
+#include "shared/panels.h"
 #include "shared/wavefit_state.h"
 #include "model_uir.h"
 #include "tests/files/panels_fixture.h"
@@ -187,9 +188,11 @@ TEST_F(StimulusFileTest, SlotReaderKeepsTheRestOfItsRowsAndItsOwnInterval) {
         EXPECT_EQ(7.0f, slot[std::size_t(p) * SLOT_SAMPLES + 50]);
     }
     // A file longer than a slot (as saved with the default number of points)
-    // gives each profile's first SLOT_SAMPLES samples; one whose samples
-    // end early is refused whole.
+    // gives each profile's first SLOT_SAMPLES samples, and the fitting
+    // panel's text box says how many of the file's; one whose samples end
+    // early is refused whole.
     ui::test::clearPopups();
+    ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
     const std::int32_t n = SLOT_SAMPLES + 3;
     std::vector<unsigned char> big = stimBytes(0.02f, n, 0);
     big.resize(8 + 4 * std::size_t(NUM_STIM_PROFILES) * std::size_t(n));
@@ -201,6 +204,10 @@ TEST_F(StimulusFileTest, SlotReaderKeepsTheRestOfItsRowsAndItsOwnInterval) {
     setPath(tmp.writeBytes("slotbig.stm", big));
     EXPECT_EQ(SLOT_SAMPLES, binaryfitstimread(slot.data(), SLOT_SAMPLES - 1));
     EXPECT_TRUE(ui::test::popups().empty());
+    std::string told;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_TEXTBOX, told);
+    EXPECT_NE(told.find("STM File: " + std::string(stimulusfilename) + " length=1000001"), std::string::npos) << told;
+    EXPECT_NE(told.find("the first 1000001 of the file's 1000004 points per profile"), std::string::npos) << told;
     for (int p = 0; p < NUM_STIM_PROFILES; ++p) {
         EXPECT_EQ(float(p) + 0.25f, slot[std::size_t(p) * SLOT_SAMPLES]) << p;
         EXPECT_EQ(float(p) + 0.25f, slot[std::size_t(p) * SLOT_SAMPLES + SLOT_SAMPLES - 1]) << p;

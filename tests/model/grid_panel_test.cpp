@@ -319,6 +319,36 @@ TEST_F(GridPanel, DependenceButtonWritesBackIntoTheFormItWasOpenedFrom) {
     Tkc3[3][4] = 0;
 }
 
+// A grid rate's dependence changed while the rate table runs is kept in
+// the grid and does not run, and the user is told at once, as for a rate or
+// a state switch; the dependence panel closed without a change, or a change
+// while the grid runs, says nothing.
+TEST_F(GridPanel, AGridDependenceChangedWhileTheTableRunsIsTold) {
+    auto told = [] {
+        for (const auto& p : ui::test::popups())
+            if (p.text.find("does not run") != std::string::npos) return true;
+        return false;
+    };
+    struct Case {
+        int form;
+        bool change;
+        bool said;
+    };
+    for (const Case c : {Case{0, true, true}, Case{0, false, false}, Case{1, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.form) + (c.change ? " changed" : " unchanged"));
+        i_ModelInterface = c.form;
+        ui::test::clearPopups();
+        fireEvent(panelHandle, MAIN_DEP1ON, ui::EVENT_COMMIT);  // link 1: 1 -> 2
+        if (c.change) ui::setCtrlVal(panelHandleConc, CONC_DRUG1 + 3, 1);
+        fireEvent(panelHandleConc, CONC_EXIT, ui::EVENT_COMMIT);
+        EXPECT_EQ(kconc4[1][2], c.change ? 1 : 0);
+        EXPECT_EQ(Tkc4[1][2], 0);
+        EXPECT_EQ(told(), c.said);
+        kconc4[1][2] = 0;
+    }
+    i_ModelInterface = 1;
+}
+
 TEST_F(GridPanel, TheExitWritesOnlyTheLastOpenedValidRate) {
     // a second opener replaces the first: its edits are dropped
     fireEvent(panelHandle, MAIN_DEP1ON + 4, ui::EVENT_COMMIT);  // link 5: 1 -> 6

@@ -2,6 +2,8 @@
 // scrolling a 1000-row table, user edits and clicks.
 #include "ui_fixture.h"
 
+#include <cstdint>
+
 #include "platform/ui/runtime.h"
 #include "tests/failing_heap.h"
 
@@ -155,6 +157,19 @@ TEST_F(UiTest, TableUserEditsAndClicks) {
     EXPECT_EQ(ui::test::popups()[0].text.rfind("\"0,5\" was not taken: numbers are typed with a decimal point, not a "
                                                "comma (0.5). The value stays 10",
                                                0),
+              0u)
+        << ui::test::popups()[0].text;
+    // A number a single-precision cell cannot hold is taken as the cell
+    // takes it, and said, as a number box says it.
+    ui::setTableCellAttribute(p, TABLES_RESULTS, {4, 2}, ui::ATTR_CELL_DATA_TYPE, ui::TYPE_FLOAT);
+    ui::test::clearPopups();
+    EXPECT_EQ(ui::detail::userSetTableCellText(p, TABLES_RESULTS, 4, 2, "1e-50"), ui::UI_OK);
+    float f = -1.0f;
+    ui::getTableCellVal(p, TABLES_RESULTS, {4, 2}, f);
+    EXPECT_EQ(f, 0.0f);
+    ASSERT_EQ(ui::test::popups().size(), 1u);
+    EXPECT_EQ(ui::test::popups()[0].title, "! Warning");
+    EXPECT_EQ(ui::test::popups()[0].text.rfind("The value 1e-50 is too small for this box to hold: it was taken as", 0),
               0u)
         << ui::test::popups()[0].text;
 
@@ -362,4 +377,32 @@ TEST_F(UiTest, MemoryRunningOutLeavesATextBoxTableOrListAsItWasOrChangedWhole) {
         EXPECT_TRUE(whole);
         EXPECT_GT(failures, 0);
     }
+}
+
+// A line put at the top or at the end of a text box (a fit's log puts one at
+// the top at every evaluation) moves none of the lines already there, so
+// that a line costs what it adds however long the box has grown
+// (ui_control_growth_bench measures it).
+TEST_F(UiTest, ALineAtEitherEndOfATextBoxMovesNoOtherLine) {
+    const int m = load(MAIN);
+    ui::resetTextBox(m, MAIN_LOG, "");
+    for (int i = 0; i < 1000; ++i) ui::insertTextBoxLine(m, MAIN_LOG, -1, "line " + std::to_string(i));
+    ui::detail::Panel* panel = nullptr;
+    ui::detail::Control* box = nullptr;
+    ASSERT_EQ(ui::detail::lookup(m, MAIN_LOG, panel, box), ui::UI_OK);
+    std::vector<std::uintptr_t> where;
+    for (const std::string& line : box->lines) where.push_back(reinterpret_cast<std::uintptr_t>(&line));
+    for (int k = 0; k < 100; ++k) {
+        ASSERT_EQ(ui::insertTextBoxLine(m, MAIN_LOG, 0, "top " + std::to_string(k)), ui::UI_OK);
+        ASSERT_EQ(ui::insertTextBoxLine(m, MAIN_LOG, -1, "end " + std::to_string(k)), ui::UI_OK);
+    }
+    ASSERT_EQ(box->lines.size(), 1200u);
+    EXPECT_EQ(box->lines.front(), "top 99");
+    EXPECT_EQ(box->lines.back(), "end 99");
+    int moved = 0;
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        ASSERT_EQ(box->lines[100 + i], "line " + std::to_string(i));
+        moved += reinterpret_cast<std::uintptr_t>(&box->lines[100 + i]) != where[i];
+    }
+    EXPECT_EQ(moved, 0) << "lines moved to make room at the ends";
 }
