@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/simplex.h"
+#include "analysis/sums_of_squares.h"
+#include "analysis/undetermined_parameters.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "platform/ui/ui.h"

@@ -20,6 +20,7 @@
 
 #include "analysis/fit_models.h"
 #include "analysis/fit_problem.h"
+#include "analysis/sums_of_squares.h"
 #include "analysis/undetermined_parameters.h"
 #include "shared/fit_state.h"
 
@@ -92,20 +93,6 @@ double sumofsquares(const CurveFit& fit, std::span<double> x);
 FitDoubts curveFitDoubts(const CurveFit& fit, int result, const double limits[][2],
                          std::function<void(FitDoubts&)> judge = nullptr);
 
-// Floor of a least-squares objective on `n` data values: the sum of squares
-// of their own rounding, (FLT_EPSILON y)^2 summed, below which single
-// precision data tell no fit from another. It scales with the data, and an
-// offset raises it only as far as it coarsens the data themselves (at 1e7
-// times the noise to about the noise's own sum of squares).
-double dataSumOfSquaresFloor(const float* data, int n);
-// Sum of squares of `n` data values about their own mean (in double).
-double dataSumOfSquaresAboutMean(const float* data, int n);
-// Goodness of fit 1 - fitSquares / total of a fit whose points have the sum
-// of squares `total` about their mean. Flat points (total 0) leave it
-// undefined: it is then 0, as it is for an undefined sum of squares; a fit
-// far worse than the mean gets the lowest float, never -inf.
-float goodnessOfFit(double fitSquares, double total);
-
 // Fit-context table: one entry per code of the curve fits.
 struct ExpModelEntry {
     int code;
@@ -145,13 +132,6 @@ struct ExpModelEntry {
     // (SimplexProblem::otherOrder); null: none.
     bool (*otherOrder)(const FitSettings& settings, std::span<const double> x, std::span<double> start) = nullptr;
 };
-
-// A time constant this many times the span of the fitted points is beyond
-// what the points can determine: over the span the exponential falls by a
-// hundredth of its amplitude and bends from a straight line by half a
-// hundredth of that fall, which an amplitude and offset running off together
-// take up.
-constexpr double UNDETERMINED_SPAN_RATIO = 100.0;
 
 // Entry for a code, or null for a code the table does not hold (no fit).
 const ExpModelEntry* findExpModel(int code);

@@ -20,6 +20,13 @@ struct UndeterminedParameter {
     explicit operator bool() const { return row != 0; }
 };
 
+// A time constant this many times the span of the fitted points is beyond
+// what the points can determine: over the span the exponential falls by a
+// hundredth of its amplitude and bends from a straight line by half a
+// hundredth of that fall, which an amplitude and offset running off together
+// take up.
+constexpr double UNDETERMINED_SPAN_RATIO = 100.0;
+
 // The parabola's bend over the fitted currents, (span of I)^2 / (4 |N|), is
 // below this fraction of the spread of the fitted variances: a straight line,
 // whose N (with i and the baseline running off with it) the points do not
