@@ -113,7 +113,7 @@ inline double expSmall(double u) { return 1.0 - u * (1.0 - u * (0.5 - u * (1.0 /
 // carried products in registers.
 template <int TERMS>
 void carriedSum(const DecayGrid& grid, const double* a, const double* tau, double c, int n, const float* x,
-                double* values) {
+                double* __restrict values) {
     static_assert(TERMS == 1 || TERMS == 2);
     const double x0 = x[0];
     const double a1 = a[0], rate1 = 1.0 / tau[0];
@@ -125,8 +125,8 @@ void carriedSum(const DecayGrid& grid, const double* a, const double* tau, doubl
         power1[j] = std::exp(-span * rate1);
         power2[j] = TERMS == 2 ? std::exp(-span * rate2) : 1.0;
     }
-    const std::uint8_t* stepOf = grid.stepOf.data();
-    const double* offset = grid.offset.data();
+    const std::uint8_t* __restrict stepOf = grid.stepOf.data();
+    const double* __restrict offset = grid.offset.data();
     double carried1 = 1.0, carried2 = 1.0;
     int outside = 0;
     for (int i = 0; i < n; i++) {
