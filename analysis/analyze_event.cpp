@@ -47,7 +47,7 @@
 #include "platform/ui/ui.h"
 #include "shared/rc_state.h"
 #include "singlechannel/rscm.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/whole_command.h"
 
 namespace ivale {
@@ -111,7 +111,8 @@ void drawZoomBox() {
 // no curve to draw).
 bool fitEvent(bool redisplay, FitDoubts& doubts) {
     doubts = FitDoubts{};
-    if (loadfitarray() < 0) {
+    CurveFit fit;
+    if (loadfitarray(fit) < 0) {
         zeroFitResults();
         i_numfitplotpts = 0;
         return false;
@@ -119,9 +120,9 @@ bool fitEvent(bool redisplay, FitDoubts& doubts) {
     int result = 0;
     {
         RunWork work(StopToggle::Analysis);
-        result = simplexRuns(2, numrestarts + 2);
+        result = simplexRuns(fit, 2, numrestarts + 2);
     }
-    doubts = engineFitDoubts(result, true, hiloparameter);
+    doubts = curveFitDoubts(fit, result, hiloparameter);
     showFitResultCode(result, &doubts);
     storeFitCurve();
 

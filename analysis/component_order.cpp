@@ -3,30 +3,27 @@
 
 #include <algorithm>
 
-#include "analysis/fit_models.h"
-#include "analysis/simplex.h"
-#include "fitlimits/fit_limit_tables.h"
+#include "analysis/fit_settings.h"
 
 namespace ivale {
 
-bool otherComponentOrder(int column, double* start) {
-    const bool two = (expmodel == 2 && nvar == 5) || (expmodel == -8 && TWOCOMPONENTLORENTZIAN && nvar == 4);
-    if (!two || !FITLIMITS) return false;
+bool otherComponentOrder(const FitSettings& settings, std::span<const double> x, std::span<double> start) {
+    if (!settings.limitsOn || x.size() < 4) return false;
     for (int p = 1; p <= 4; ++p)
-        if (FIXED && fixedvar[p]) return false;
+        if (settings.held(p)) return false;
     // Limits alike for both components hold the same in either order.
     bool alike = true;
     for (int p = 1; p <= 2; ++p)
-        for (int side = 0; side < 2; ++side) alike = alike && hiloparameter[p][side] == hiloparameter[p + 2][side];
+        for (int side = 0; side < 2; ++side) alike = alike && settings.limits[p][side] == settings.limits[p + 2][side];
     if (alike) return false;
-    for (int p = 1; p <= nvar; ++p) start[p] = vertex[p][column];
-    for (int p = 1; p <= 2; ++p) {
-        start[p] = vertex[p + 2][column];
-        start[p + 2] = vertex[p][column];
+    std::copy(x.begin(), x.end(), start.begin());
+    for (int p = 0; p < 2; ++p) {
+        start[p] = x[p + 2];
+        start[p + 2] = x[p];
     }
     for (int p = 1; p <= 4; ++p) {
-        const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
-        if (lo <= hi) start[p] = std::clamp(start[p], lo, hi);
+        const double lo = settings.limits[p][0], hi = settings.limits[p][1];
+        if (lo <= hi) start[p - 1] = std::clamp(start[p - 1], lo, hi);
     }
     return true;
 }

@@ -7,13 +7,17 @@
 // limit.
 #pragma once
 
+#include <span>
+
 namespace ivale {
 
-// The point of column `column` with rows 1 and 2 exchanged with rows 3 and
-// 4 (the rest as they are), moved into the limits in force, into
-// start[1..nvar]: false for a fit of one component, with a component row
-// held fixed, without limits in force, or with limits alike for both
-// components (which hold the same in either order).
-bool otherComponentOrder(int column, double* start);
+struct FitSettings;
+
+// The point x of a fit of two components (rows 1 and 2 the first, 3 and 4
+// the second) with the components exchanged (the rest as they are), moved
+// into the limits in force, into `start`: false without limits in force,
+// with a component row held fixed, or with limits alike for both components
+// (which hold the same in either order).
+bool otherComponentOrder(const FitSettings& settings, std::span<const double> x, std::span<double> start);
 
 }  // namespace ivale

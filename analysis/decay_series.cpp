@@ -21,12 +21,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "analysis/fit_models.h"
-#include "analysis/simplex.h"
-#include "shared/held_trace.h"
-#include "shared/sim_settings.h"
 
 namespace ivale {
 
@@ -41,8 +39,10 @@ inline double decayFactor(double dx, double tau) {
     return std::exp(e);
 }
 
+}  // namespace
+
 // The grid of one set of fit points.
-struct PointGrid {
+struct DecayGrid {
     std::vector<float> x;             // the points the grid was worked out for
     float h = 0.0f;                   // sample interval used
     bool usable = false;              // every point moves forward on the grid
@@ -51,14 +51,14 @@ struct PointGrid {
     std::vector<long long> steps;     // distinct m_i - m_(i-1), m_(-1) = 0
 };
 
-PointGrid grid;
+namespace {
 
-bool sameGrid(const float* x, int n, float h) {
+bool sameGrid(const DecayGrid& grid, const float* x, int n, float h) {
     return h == grid.h && static_cast<int>(grid.x.size()) == n &&
            std::memcmp(grid.x.data(), x, sizeof(float) * static_cast<std::size_t>(n)) == 0;
 }
 
-void buildGrid(const float* x, int n, float h) {
+void buildGrid(DecayGrid& grid, const float* x, int n, float h) {
     grid.x.assign(x, x + n);
     grid.h = h;
     grid.stepOf.assign(static_cast<std::size_t>(n), 0);
@@ -112,9 +112,9 @@ inline double expSmall(double u) { return 1.0 - u * (1.0 - u * (0.5 - u * (1.0 /
 // exact factors. Keeping the exact form out of the first loop keeps its
 // carried products in registers.
 template <int TERMS>
-void carriedSum(const double* a, const double* tau, double c, int n) {
+void carriedSum(const DecayGrid& grid, const double* a, const double* tau, double c, int n, const float* x,
+                double* __restrict values) {
     static_assert(TERMS == 1 || TERMS == 2);
-    const float* x = fitarray[0];
     const double x0 = x[0];
     const double a1 = a[0], rate1 = 1.0 / tau[0];
     const double a2 = TERMS == 2 ? a[1] : 0.0, rate2 = TERMS == 2 ? 1.0 / tau[1] : 0.0;
@@ -125,8 +125,8 @@ void carriedSum(const double* a, const double* tau, double c, int n) {
         power1[j] = std::exp(-span * rate1);
         power2[j] = TERMS == 2 ? std::exp(-span * rate2) : 1.0;
     }
-    const std::uint8_t* stepOf = grid.stepOf.data();
-    const double* offset = grid.offset.data();
+    const std::uint8_t* __restrict stepOf = grid.stepOf.data();
+    const double* __restrict offset = grid.offset.data();
     double carried1 = 1.0, carried2 = 1.0;
     int outside = 0;
     for (int i = 0; i < n; i++) {
@@ -137,7 +137,7 @@ void carriedSum(const double* a, const double* tau, double c, int n) {
         outside |= !(std::fabs(d) < limit);
         double value = c + a1 * carried1 * expSmall(d * rate1);
         if constexpr (TERMS == 2) value += a2 * carried2 * expSmall(d * rate2);
-        setFitModel(i, value);
+        values[i] = value;
     }
     if (!outside) return;
     for (int i = 0; i < n; i++) {
@@ -145,24 +145,30 @@ void carriedSum(const double* a, const double* tau, double c, int n) {
         const double dx = x[i] - x0;
         double value = c + a1 * decayFactor(dx, tau[0]);
         if constexpr (TERMS == 2) value += a2 * decayFactor(dx, tau[1]);
-        setFitModel(i, value);
+        values[i] = value;
     }
 }
 
 }  // namespace
 
-void exponentialSum(int terms, const double* a, const double* tau, double c, int n) {
+std::shared_ptr<DecayGrid> newDecayGrid() { return std::make_shared<DecayGrid>(); }
+
+void exponentialSum(int terms, const double* a, const double* tau, double c, CurveModel& m) {
+    const int n = m.size();
     if (n <= 0) return;
-    const float* x = fitarray[0];
+    const float* x = m.x.data();
+    double* values = m.values.data();
     bool carriedForm = terms >= 1 && terms <= 2;
     for (int k = 0; k < terms; k++) carriedForm = carriedForm && tau[k] > 0.0 && std::isfinite(tau[k]);
     if (carriedForm) {
-        if (!sameGrid(x, n, traceInterval())) buildGrid(x, n, traceInterval());
+        if (!m.decay) m.decay = std::make_shared<DecayGrid>();
+        DecayGrid& grid = *m.decay;
+        if (!sameGrid(grid, x, n, m.interval)) buildGrid(grid, x, n, m.interval);
         if (grid.usable) {
             if (terms == 1)
-                carriedSum<1>(a, tau, c, n);
+                carriedSum<1>(grid, a, tau, c, n, x, values);
             else
-                carriedSum<2>(a, tau, c, n);
+                carriedSum<2>(grid, a, tau, c, n, x, values);
             return;
         }
     }
@@ -170,7 +176,7 @@ void exponentialSum(int terms, const double* a, const double* tau, double c, int
     for (int i = 0; i < n; i++) {
         double value = c;
         for (int k = 0; k < terms; k++) value += a[k] * decayFactor(x[i] - x0, tau[k]);
-        setFitModel(i, value);
+        values[i] = value;
     }
 }
 

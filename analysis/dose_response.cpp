@@ -72,7 +72,7 @@ void plotCurve(int panel, int graph, const float* x, const float* y, int n, int 
 }
 
 // Runs of the Hill fit on the loaded points; returns the last result.
-int hillRuns(int runs) { return simplexRuns(1, runs); }
+int hillRuns(CurveFit& fit, int runs) { return simplexRuns(fit, 1, runs); }
 
 // The fit of the dose-response panel: Plot (the count from the table, the
 // points drawn first, 4 runs) or Fit (the count from the box, numrestarts + 3
@@ -104,16 +104,17 @@ void fitPanelPoints(bool plot) {
     // Plot fits under the Hill limits as Fit does, not under whatever limits
     // the fit made last (an exponential's) left in force.
     copyLimitsToEngine();
-    if (DRloadfitarray() < 0) return;
+    CurveFit fit;
+    if (DRloadfitarray(fit) < 0) return;
     if (plot && FIXED) {
         fvparameters[1] = DR_EC50;
         fvparameters[2] = DR_Hill_Slope;
         fvparameters[3] = DR_Maximum;
         fvparameters[4] = DR_Minimum;
     }
-    const int result = hillRuns(plot ? 4 : numrestarts + 3);
-    extract(result);
-    const FitDoubts doubts = engineFitDoubts(result, true, DR_hiloparameter);
+    const int result = hillRuns(fit, plot ? 4 : numrestarts + 3);
+    extract(fit, result);
+    const FitDoubts doubts = curveFitDoubts(fit, result, DR_hiloparameter);
 
     const int n = pointCount();
     plotPoints(dr, DR_GRAPH, doseresponse_conc, doseresponse_data, n, ui::COLOR_BLACK);
@@ -344,13 +345,14 @@ bool fitTemplatePoints(const DoseResponsePoints& points, TemplateAnalysis& a) {
     if (!limitsSetUp()) setDefaultLimits();
     copyLimitsToEngine();
     DR_num = doseresponse_num;
-    a.fitted = DRloadfitarray() >= 0;
+    CurveFit fit;
+    a.fitted = DRloadfitarray(fit) >= 0;
     if (a.fitted) {
-        const int result = hillRuns(numrestarts + 1);
+        const int result = hillRuns(fit, numrestarts + 1);
         // Judged as the dose-response panel's fit is, under the Hill limits
         // in force: the Result box shows 1 only without doubts, and red
         // while in doubt.
-        a.doubts = engineFitDoubts(result, true, DR_hiloparameter);
+        a.doubts = curveFitDoubts(fit, result, DR_hiloparameter);
         showFitResultCode(result, &a.doubts);
         std::copy(fitarray[2], fitarray[2] + std::clamp(numfitpts, 0, POINTS), fit_doseresponse_data);
     }

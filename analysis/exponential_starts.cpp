@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/simplex.h"
-#include "fitlimits/fit_limit_tables.h"
+#include "analysis/fit_problem.h"
+#include "analysis/fit_settings.h"
 
 namespace ivale {
 
@@ -24,9 +24,10 @@ struct ExponentialGrid {
     double dataMean = 0.0;
     double dataSquares = 0.0;
 
-    ExponentialGrid(int n, double spacing, double span) {
-        const float* x = fitarray[0];
-        const float* y = fitarray[1];
+    ExponentialGrid(const FitPoints& points, double spacing, double span) {
+        const int n = points.size();
+        const float* x = points.x.data();
+        const float* y = points.y.data();
         const double lo = spacing / 4.0, hi = 4.0 * span;
         for (int i = 0; i < n; ++i) dataMean += y[i];
         dataMean /= n;
@@ -61,22 +62,22 @@ struct Candidate {
     double row[6] = {};
 };
 
-bool withinLimits(const Candidate& c, int rows) {
-    if (!FITLIMITS) return true;
+bool withinLimits(const FitSettings& settings, const Candidate& c, int rows) {
+    if (!settings.limitsOn) return true;
     for (int p = 1; p <= rows; ++p) {
-        const double lo = hiloparameter[p][0], hi = hiloparameter[p][1];
-        if (lo < hi && (c.row[p] < lo || c.row[p] > hi)) return false;
+        double lo = 0.0, hi = 0.0;
+        if (settings.range(p, lo, hi) && (c.row[p] < lo || c.row[p] > hi)) return false;
     }
     return true;
 }
 
-void keepLower(Candidate& best, const Candidate& c, int rows) {
-    if (std::isfinite(c.squares) && c.squares < best.squares && withinLimits(c, rows)) best = c;
+void keepLower(const FitSettings& settings, Candidate& best, const Candidate& c, int rows) {
+    if (std::isfinite(c.squares) && c.squares < best.squares && withinLimits(settings, c, rows)) best = c;
 }
 
 // One exponential: A e + C (code 1), or A (1 - e) + C = -A e + (A + C)
 // (code 3).
-Candidate bestSingle(const ExponentialGrid& grid, bool rising) {
+Candidate bestSingle(const FitSettings& settings, const ExponentialGrid& grid, bool rising) {
     Candidate best;
     for (int g = 0; g < EXPONENTIAL_START_GRID; ++g) {
         const double G = grid.gram[g][g];
@@ -88,13 +89,13 @@ Candidate bestSingle(const ExponentialGrid& grid, bool rising) {
         k.row[1] = rising ? -a : a;
         k.row[2] = grid.tau[g];
         k.row[3] = rising ? c + a : c;
-        keepLower(best, k, 3);
+        keepLower(settings, best, k, 3);
     }
     return best;
 }
 
 // Two exponentials A1 e1 + A2 e2 + C, their time constants apart.
-Candidate bestPair(const ExponentialGrid& grid) {
+Candidate bestPair(const FitSettings& settings, const ExponentialGrid& grid) {
     Candidate best;
     for (int g = 0; g < EXPONENTIAL_START_GRID; ++g)
         for (int h = g + 1; h < EXPONENTIAL_START_GRID; ++h) {
@@ -110,29 +111,27 @@ Candidate bestPair(const ExponentialGrid& grid) {
             k.row[3] = ah;
             k.row[4] = grid.tau[h];
             k.row[5] = grid.dataMean - ag * grid.mean[g] - ah * grid.mean[h];
-            keepLower(best, k, 5);
+            keepLower(settings, best, k, 5);
         }
     return best;
 }
 
 }  // namespace
 
-bool exponentialLeavingStart(int /*column*/, double* start) {
-    const int code = expmodel;
+bool exponentialLeavingStart(int code, const FitPoints& points, const FitSettings& settings, std::span<double> start) {
     if (code < 1 || code > 3) return false;
     const int rows = code == 2 ? 5 : 3;
-    if (nvar != rows) return false;
-    if (FIXED)
-        for (int p = 1; p <= rows; ++p)
-            if (fixedvar[p]) return false;
-    const int n = fitPointsInUse();
+    if (static_cast<int>(start.size()) != rows) return false;
+    for (int p = 1; p <= rows; ++p)
+        if (settings.held(p)) return false;
+    const int n = points.size();
     if (n < rows + 1) return false;
-    const double span = fitSpan();
+    const double span = points.span();
     if (!(span > 0.0)) return false;
-    const ExponentialGrid grid(n, span / (n - 1), span);
-    const Candidate best = code == 2 ? bestPair(grid) : bestSingle(grid, code == 3);
+    const ExponentialGrid grid(points, span / (n - 1), span);
+    const Candidate best = code == 2 ? bestPair(settings, grid) : bestSingle(settings, grid, code == 3);
     if (!std::isfinite(best.squares)) return false;
-    for (int p = 1; p <= rows; ++p) start[p] = best.row[p];
+    for (int p = 1; p <= rows; ++p) start[p - 1] = best.row[p];
     return true;
 }
 

@@ -7,15 +7,15 @@
 // fit, or a doubt of the fit's own (an alignment held at the edge of its
 // search). Its values stay shown; the result display is marked (and never
 // shows 1, converged) and the command that ran the fit says why in one line.
-// One verdict reads them all from the fit's problem (analysis/fit_problem.h).
+// One verdict reads them all from the fit's problem and how it ended
+// (analysis/fit_problem.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "analysis/fit_problem.h"
-#include "analysis/search_end.h"
-#include "analysis/simplex.h"
+#include "engine/search_end.h"
 
 namespace ivale {
 
@@ -54,6 +54,9 @@ struct FitDoubts {
     std::vector<std::string> own;
     // The rows a doubt of the fit's method names (not called undetermined).
     std::vector<int> methodRows;
+    // The result the fit shows for itself, after its own judgement (the
+    // display marks it further, shownFitResult).
+    int result = 0;
     bool any() const {
         return flatData || negativeGoodness || !held.empty() || undeterminedRow != 0 || !checkedUndetermined.empty() ||
                searchEndReason(end) != nullptr || !own.empty();
@@ -64,33 +67,23 @@ struct FitDoubts {
 // converged search whose result is in doubt shows 2.
 int shownFitResult(int result, const FitDoubts& doubts);
 
-// The one verdict on a fit: the doubts of the fit `problem` describes (its
-// search's outcome recorded there), which reports `result` (2: not
-// converged, for the reason its search recorded; 3: stopped by the user, who
-// knows it: no doubt). A fit on flat points (a least-squares fit of loaded
-// points whose sum of squares about their mean is at their rounding) has
-// that one doubt. Otherwise: a goodness of fit below 0; every free
-// parameter a limit in force holds (at the limit, or so near that the fit's
-// tolerance cannot tell it from the limit, with the objective, limits off,
-// lower just beyond it; or where the check of the minimum found the limit
-// holding it), by name, none of them then called undetermined; the
-// parameter the fit's own measure finds undetermined; the rows the check of
-// the minimum found the fitted data do not determine; the fit's own doubts;
-// and for a result 2 the reason that ended it (one that reached no minimum
-// says so instead of naming what the data do not determine). The probes of
-// a limit leave the fit as it ended. The doubts are also kept in
-// lastFitDoubts.
-FitDoubts fitVerdict(const FitProblem& problem, int result);
-
-// The verdict on the fit the engine ended last: with `withGoodness` whether
-// the objective is a sum of squares with a goodness of fit, `limits` the
-// limit table the search ran under (used while FITLIMITS is on), `objective`
-// the fit's objective of one vertex column (scored with the limits off to
-// probe them), `problem` what the fit's problem says of its measures (null:
-// the context's in the engine's table, engineFitProblem); the outcome is
-// that of the engine's last search.
-FitDoubts engineFitDoubts(int result, bool withGoodness, const double limits[][2],
-                          void (*objective)(int) = sumofsquares, const FitProblem* problem = nullptr);
+// The one verdict on a fit: the doubts of the fit `problem` describes, which
+// ended as `end` says (result 2: not converged, for the reason its search
+// recorded; 3: stopped by the user, who knows it: no doubt). A fit on flat
+// points (least squares on points whose sum of squares about their mean is
+// at their rounding) has that one doubt. Otherwise: a goodness of fit below
+// 0; every free parameter a limit in force holds at the point the search
+// ended at (at the limit, or so near that the fit's tolerance cannot tell it
+// from the limit, with the objective, limits off, lower just beyond it; or
+// where the check of the minimum found the limit holding it), by name, none
+// of them then called undetermined; the parameter the fit's own measure
+// finds undetermined at the read-out; the rows the check of the minimum
+// found the fitted data do not determine; the fit's own doubts; and for a
+// result 2 the reason that ended it (one that reached no minimum says so
+// instead of naming what the data do not determine). Then the fit's own
+// judgement. The probes of a limit leave the fit as it ended. The doubts are
+// also kept in lastFitDoubts.
+FitDoubts fitVerdict(const FitProblem& problem, const FitResult& end);
 
 // One line naming every doubt, the parameter by its row name in fit context
 // `context`; empty when there is none.

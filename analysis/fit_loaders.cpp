@@ -29,10 +29,11 @@ void reportNoPoints(const char* text) { ui::messagePopup("! Analysis Error", tex
 
 }  // namespace
 
-int loadfitarray() {
+int loadfitarray(CurveFit& fit) {
+    const int code = expmodel;
     const long long length = traceLength();
     const int stride = std::max(parse, 1);
-    int s0 = (expmodel == 1 || expmodel == 2) ? ipeakposition : i_risestartposition;
+    int s0 = (code == 1 || code == 2) ? ipeakposition : i_risestartposition;
     if (s0 < 0) s0 = 0;
     cursor[1] = s0;
 
@@ -69,10 +70,10 @@ int loadfitarray() {
 
     if (AUTOFITPARMS) {
         const double amplitude = fpeak - baseline;
-        if (expmodel == 1) {
+        if (code == 1) {
             amplitude1 = amplitude - offset;
             tau1 = decayend - decaystart;
-        } else if (expmodel == 2) {
+        } else if (code == 2) {
             amplitude1 = 0.4 * amplitude - offset;
             amplitude2 = 0.6 * amplitude - offset;
             tau1 = (decayend - decaystart) / 4.0;
@@ -84,7 +85,7 @@ int loadfitarray() {
         if (FIXED) {
             if (fixedvar[1]) amplitude1 = fvparameters[1];
             if (fixedvar[2]) tau1 = fvparameters[2];
-            if (expmodel == 2) {
+            if (code == 2) {
                 if (fixedvar[3]) amplitude2 = fvparameters[3];
                 if (fixedvar[4]) tau2 = fvparameters[4];
                 if (fixedvar[5]) offset = fvparameters[5];
@@ -95,7 +96,7 @@ int loadfitarray() {
     } else {
         amplitude1 = fvparameters[1];
         tau1 = fvparameters[2];
-        if (expmodel == 2) {
+        if (code == 2) {
             amplitude2 = fvparameters[3];
             tau2 = fvparameters[4];
             offset = fvparameters[5];
@@ -103,11 +104,12 @@ int loadfitarray() {
             offset = fvparameters[3];
         }
     }
-    firstvertex(1);
+    takeFitPoints(fit, code);
+    firstvertex(fit, 1);
     return 0;
 }
 
-int DRloadfitarray() {
+int DRloadfitarray(CurveFit& fit) {
     int count = static_cast<int>(DR_num);
     if (count > DOSE_RESPONSE_POINTS) {
         count = DOSE_RESPONSE_POINTS;
@@ -129,7 +131,8 @@ int DRloadfitarray() {
         DR_Maximum = fvparameters[3];
         DR_Minimum = fvparameters[4];
     }
-    firstvertex(1);
+    takeFitPoints(fit, 6);
+    firstvertex(fit, 1);
     return 0;
 }
 

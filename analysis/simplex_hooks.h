@@ -1,4 +1,4 @@
-// Routines of other fits and panels that the simplex engine calls.
+// Routines of other fits and panels that the curve fits call.
 #pragma once
 
 namespace ivale {

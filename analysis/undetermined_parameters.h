@@ -5,9 +5,12 @@
 // go on from, and the fit's doubts name the parameter.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace ivale {
+
+struct FitPoints;
 
 // A parameter that a column leaves undetermined, and the row it cannot be
 // told from (0: none).
@@ -16,6 +19,13 @@ struct UndeterminedParameter {
     int sameAs = 0;
     explicit operator bool() const { return row != 0; }
 };
+
+// A time constant this many times the span of the fitted points is beyond
+// what the points can determine: over the span the exponential falls by a
+// hundredth of its amplitude and bends from a straight line by half a
+// hundredth of that fall, which an amplitude and offset running off together
+// take up.
+constexpr double UNDETERMINED_SPAN_RATIO = 100.0;
 
 // The parabola's bend over the fitted currents, (span of I)^2 / (4 |N|), is
 // below this fraction of the spread of the fitted variances: a straight line,
@@ -32,15 +42,14 @@ constexpr double PARABOLA_FLAT_FRACTION = 0.005;
 constexpr double CORNER_BEYOND_FACTOR = 10.0;
 constexpr double CORNERS_EQUAL_FRACTION = 0.01;
 
-// Column `column` of the work area against the loaded points (fitarray rows 0
-// and 1, numfitpts), for the switches in force (BASEVARFIT,
-// TWOCOMPONENTLORENTZIAN).
-UndeterminedParameter undeterminedParabolaParameter(int column);
-UndeterminedParameter undeterminedLorentzianParameter(int column);
+// The point x of a fit against its fitted points, with or without the
+// parabola's baseline term or the second Lorentzian.
+UndeterminedParameter undeterminedParabolaParameter(const FitPoints& points, std::span<const double> x);
+UndeterminedParameter undeterminedLorentzianParameter(const FitPoints& points, bool two, std::span<const double> x);
 
-// Why the parameter is undetermined, in words naming it by its row name in
-// `context`, for the column's values; empty when none is.
-std::string undeterminedParabolaText(int column);
-std::string undeterminedLorentzianText(int column);
+// Why the parameter is undetermined, in words naming it by its row name,
+// for the point's values; empty when none is.
+std::string undeterminedParabolaText(const FitPoints& points, std::span<const double> x);
+std::string undeterminedLorentzianText(const FitPoints& points, bool two, std::span<const double> x);
 
 }  // namespace ivale

@@ -23,7 +23,6 @@
 #include "analysis/fit_models.h"
 #include "analysis/measures.h"
 #include "analysis/simplex.h"
-#include "analysis/simplex_search.h"
 #include "core/simulation_run.h"
 #include "core/startup.h"
 #include "engine/random_numbers.h"
@@ -86,9 +85,9 @@ void prepareDoubleExponential() {
 
 // numrestarts + 1 runs from the loaded points, as the analysis panel makes
 // them; numeval summed over the runs into `evaluations`.
-int fitRuns(double& evaluations) {
+int fitRuns(CurveFit& fit, double& evaluations) {
     int count = 0;
-    const int result = simplexRuns(2, numrestarts + 2, &count);
+    const int result = simplexRuns(fit, 2, numrestarts + 2, &count);
     evaluations += count;
     return result;
 }
@@ -102,8 +101,9 @@ void BM_DoubleExponentialFit17000(benchmark::State& state) {
         seed2 = 5678.0;
         seed3 = 9012.0;
         state.ResumeTiming();
-        loadfitarray();
-        fitRuns(evaluations);
+        CurveFit fit;
+        loadfitarray(fit);
+        fitRuns(fit, evaluations);
         benchmark::DoNotOptimize(tau2);
     }
     state.counters["tau1"] = tau1;
@@ -115,10 +115,13 @@ BENCHMARK(BM_DoubleExponentialFit17000)->Unit(benchmark::kMillisecond);
 
 void BM_DoubleExponentialObjective17000(benchmark::State& state) {
     prepareDoubleExponential();
-    loadfitarray();
+    CurveFit fit;
+    loadfitarray(fit);
+    const auto objective = curveObjective(fit);
+    std::vector<double> point = fit.start.points[0];
     for (auto _ : state) {
-        sumofsquares(0);
-        benchmark::DoNotOptimize(vertex[0][0]);
+        double value = objective(point);
+        benchmark::DoNotOptimize(value);
     }
 }
 BENCHMARK(BM_DoubleExponentialObjective17000)->Unit(benchmark::kMicrosecond);
@@ -155,8 +158,9 @@ void longDecayFits(benchmark::State& state, int fitParse, int points) {
             offset = 0.0;
             parse = fitParse;
             numfitpts = points;
-            loadfitarray();
-            converged += fitRuns(evaluations) == 1;
+            CurveFit fit;
+            loadfitarray(fit);
+            converged += fitRuns(fit, evaluations) == 1;
             atTheMinimum += std::fabs(tau1 / 200.0 - 1.0) < 0.01;
         }
     }
@@ -209,9 +213,11 @@ void BM_HillFitHeldAtItsUpperLimit(benchmark::State& state) {
     for (auto _ : state) {
         useHillFitSettings();
         testing::useRunSeeds(0);
-        firstvertex(1);
+        CurveFit fit;
+        takeFitPoints(fit, 6);
+        firstvertex(fit, 1);
         int count = 0;
-        simplexRuns(1, numrestarts + 3, &count);
+        simplexRuns(fit, 1, numrestarts + 3, &count);
         evaluations += count;
         benchmark::DoNotOptimize(DR_Maximum);
     }
@@ -249,17 +255,19 @@ void BM_HillFitBindingEc50LimitFortyEightDraws(benchmark::State& state) {
             useHillFitSettings();
             hiloparameter[1][0] = LOWER;
             testing::useRunSeeds(draw);
-            firstvertex(1);
+            CurveFit fit;
+            takeFitPoints(fit, 6);
+            firstvertex(fit, 1);
             int count = 0;
-            const int result = simplexRuns(1, numrestarts + 3, &count);
+            const int result = simplexRuns(fit, 1, numrestarts + 3, &count);
             evaluations += count;
-            extract(result);
+            extract(fit, result);
             const int lastRun = numeval;
-            const std::string warning = fitDoubtText(engineFitDoubts(result, true, hiloparameter), 6);
+            const std::string warning = fitDoubtText(curveFitDoubts(fit, result, hiloparameter), 6);
             const double shown[4] = {DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum};
             bool same = true;
             for (int p = 1; p <= 4; ++p)
-                same = same && shown[p - 1] == vertex[p][0] && shown[p - 1] >= hiloparameter[p][0] &&
+                same = same && shown[p - 1] == fit.readOut()[p - 1] && shown[p - 1] >= hiloparameter[p][0] &&
                        shown[p - 1] <= hiloparameter[p][1];
             onePoint += same;
             double squares = 0.0;
@@ -322,7 +330,8 @@ void BM_FreeWaveformFitOfThreeStatesTenStarts(benchmark::State& state) {
         for (int k = 0; k < 10; ++k) {
             testing::useRunSeeds(k);
             setThreeStates(2.5e6, 20.0, 150.0, 500.0);
-            converged += waveFitRuns(evaluations) == 1;
+            WaveFit fit;
+            converged += waveFitRuns(fit, evaluations) == 1;
             atTheTruth += std::fabs(K1on / 1e6 - 1.0) < 0.01 && std::fabs(K2off / 200.0 - 1.0) < 0.01;
         }
     }
@@ -350,10 +359,11 @@ void BM_TwoExponentialRecordTwentyStarts(benchmark::State& state) {
             testing::useRunSeeds(k);
             testing::useTwoExponentialSettings();
             offset = 0.0;
-            loadfitarray();
-            const int result = fitRuns(evaluations);
+            CurveFit fit;
+            loadfitarray(fit);
+            const int result = fitRuns(fit, evaluations);
             const bool atMinimum = fitsumofsquares < 1.001 * least;
-            const bool doubted = engineFitDoubts(result, true, hiloparameter).any();
+            const bool doubted = curveFitDoubts(fit, result, hiloparameter).any();
             converged += result == 1;
             atTheMinimum += atMinimum;
             marked += doubted;
@@ -383,12 +393,14 @@ void BM_FlatDoseResponseFortyStarts(benchmark::State& state) {
         for (int k = 0; k < 40; ++k) {
             useHillFitSettings();
             testing::useRunSeeds(k);
-            firstvertex(1);
+            CurveFit fit;
+            takeFitPoints(fit, 6);
+            firstvertex(fit, 1);
             int count = 0;
-            const int result = simplexRuns(1, numrestarts + 3, &count);
+            const int result = simplexRuns(fit, 1, numrestarts + 3, &count);
             evaluations += count;
-            extract(result);
-            const FitDoubts doubts = engineFitDoubts(result, true, HILL_LIMITS);
+            extract(fit, result);
+            const FitDoubts doubts = curveFitDoubts(fit, result, HILL_LIMITS);
             held += !doubts.held.empty();
             marked += doubts.any();
         }
@@ -423,7 +435,8 @@ void BM_FreeWaveformFitOfFourStatesSevenStarts(benchmark::State& state) {
             double rates[6];
             testing::fourStateStart(start.k, rates);
             testing::setFourStateRates(rates);
-            const int result = waveFitRuns(evaluations);
+            WaveFit fit;
+            const int result = waveFitRuns(fit, evaluations);
             testing::getFourStateRates(rates);
             bool truth = true, plateau = false;
             for (int r = 0; r < 6; ++r) {
@@ -433,7 +446,7 @@ void BM_FreeWaveformFitOfFourStatesSevenStarts(benchmark::State& state) {
             converged += result == 1;
             atTheTruth += truth;
             plateaus += plateau;
-            unmarked += plateau && !fitVerdict(lastFitProblem(), result).any();
+            unmarked += plateau && !waveFitVerdict(fit, result).any();
             WAVEFORMFITTING = 0;
         }
     }

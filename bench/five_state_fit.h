@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/startup.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/wavefit_state.h"
 #include "tests/wavefit/five_state_scheme.h"
 #include "wavefit/fit_command_steps.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "shared/main_graph.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/wavefit_state.h"
 #include "wavefit/wave_simplex.h"
 
@@ -12,13 +12,13 @@ namespace ivale::benchfit {
 // The runs of a waveform fit as the Start button makes them (wave_numrestarts
 // of them, the main graph cleared of the run's traces after each); numeval
 // of every run summed into `evaluations`.
-inline int waveFitRuns(double& evaluations) {
+inline int waveFitRuns(WaveFit& fit, double& evaluations) {
     int result = 0;
     for (inumrestart = 2; inumrestart < wave_numrestarts + 2;) {
-        wavefit_firstvertex(inumrestart++);
-        result = wave_simplex();
+        wavefit_firstvertex(fit, inumrestart++);
+        result = wave_simplex(fit);
         evaluations += numeval;
-        wave_extract(1);
+        wave_extract(fit, 1);
         clearMainGraph();
     }
     return result;

@@ -204,11 +204,14 @@ void simavevar() {
 namespace {
 
 void copyTableIntoWorkingSet() {
+    // The table the run takes: the model's, or a waveform fit's trial's.
+    const TrialRates* trial = trialRatesInForce();
+    auto rate = [trial](int i, int j) { return trial ? trial->table[i][j] : Tk[i][j]; };
     for (int s = 1; s <= NUM_STATES; ++s) {
         // A state takes part when some rate of the table leads into it or out of it.
         int part = 0;
         for (int c = 1; c <= NUM_STATES; ++c)
-            if (Tk[c][s] > 0.0f || Tk[s][c] > 0.0f) part = 1;
+            if (rate(c, s) > 0.0f || rate(s, c) > 0.0f) part = 1;
         TkiSonoff[s] = part;
     }
     tableload();
@@ -282,10 +285,9 @@ void autoAnalyzeSegment(RunState& run) {
         integral = analyzeintegral(fp_output, a, traceLength(), baseline);
         analyzerisetime();
         analyzefracdecay();
-        if (expmodel != 0) {
-            loadfitarray();
-            simplexRuns(2, numrestarts + 2);
-        }
+        // A fit window that holds no point fits nothing.
+        CurveFit fit;
+        if (expmodel != 0 && loadfitarray(fit) == 0) simplexRuns(fit, 2, numrestarts + 2);
     }
     // An event counts, and joins the series' mean and variance, only when its
     // row reached the results file, which is named only then.

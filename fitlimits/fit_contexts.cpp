@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "shared/panel_hooks.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"

@@ -1,7 +1,7 @@
 // The fit-limits panel rows and switches.
 #include "fitlimits/fit_limit_panel.h"
 
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/panels.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"

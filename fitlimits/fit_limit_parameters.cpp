@@ -6,7 +6,7 @@
 #include "fitlimits/wave_parameter_list.h"
 #include "shared/parameter_file_parts.h"
 // The simplex's working table is one of the limit tables the file carries.
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 
 namespace ivale::paramfile {
 

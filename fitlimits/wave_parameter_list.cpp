@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
 #include "model/working_rates.h"

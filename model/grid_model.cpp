@@ -110,6 +110,11 @@ void GetKValues() {
     }
 }
 
+void showGridRates(const double* on, const double* off) {
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) ui::setCtrlVal(panelHandle, MAIN_K1ON + n - 1, on[n]);
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) ui::setCtrlVal(panelHandle, MAIN_K1OFF + n - 1, off[n]);
+}
+
 void SetKValues() {
     for (int n = 1; n <= NUM_GRID_LINKS; ++n)
         ui::setCtrlVal(panelHandle, MAIN_K1ON + n - 1, *gridRateOn[n]);

@@ -28,6 +28,9 @@ struct RateDependence {
 void GetKValues();
 // Globals to panel, the exact inverse of GetKValues.
 void SetKValues();
+// The rates on[1..31] and off[1..31] (a waveform fit's trial's) into the
+// rate boxes, the model left as it is.
+void showGridRates(const double* on, const double* off);
 
 // Sets the switch of state s (1..20) and its copy iSonoff[s] together.
 void setStateSwitch(int s, int on);

@@ -10,17 +10,62 @@
 
 namespace ivale {
 
-void kload() {
+namespace {
+const TrialRates* inForce = nullptr;
+
+void loadTrial(const TrialRates& t) {
     for (int i = 1; i <= NUM_STATES; ++i)
-        for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = 0.0f;
+        for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = t.k[i][j];
+}
+
+// The working matrix of the grid form: the link rates on(n) and off(n)
+// between two switched-on states, 0 elsewhere.
+template <class Matrix, class On, class Off>
+void loadGridInto(Matrix&& into, On&& on, Off&& off) {
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) into[i][j] = 0.0f;
     for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
         const int a = gridLinks[n].lower;
         const int b = gridLinks[n].higher;
         if (*stateSwitch[a] != 0 && *stateSwitch[b] != 0) {
-            k[a][b] = static_cast<float>(*gridRateOn[n]);
-            k[b][a] = static_cast<float>(*gridRateOff[n]);
+            into[a][b] = static_cast<float>(on(n));
+            into[b][a] = static_cast<float>(off(n));
         }
     }
+}
+}  // namespace
+
+TrialRatesInForce::TrialRatesInForce(const TrialRates& rates) : before_(inForce) { inForce = &rates; }
+TrialRatesInForce::~TrialRatesInForce() { inForce = before_; }
+const TrialRates* trialRatesInForce() { return inForce; }
+
+void TrialRates::loadGrid() {
+    loadGridInto(k, [&](int n) { return on[n]; }, [&](int n) { return off[n]; });
+}
+
+TrialRates TrialRates::ofModel() {
+    TrialRates t;
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+        t.on[n] = *gridRateOn[n];
+        t.off[n] = *gridRateOff[n];
+    }
+    for (int i = 1; i <= NUM_STATES; ++i)
+        for (int j = 1; j <= NUM_STATES; ++j) t.table[i][j] = Tk[i][j];
+    if (i_ModelInterface == 1) {
+        t.loadGrid();
+    } else {
+        for (int i = 1; i <= NUM_STATES; ++i)
+            for (int j = 1; j <= NUM_STATES; ++j) t.k[i][j] = t.table[i][j];
+    }
+    return t;
+}
+
+void kload() {
+    if (inForce) {
+        loadTrial(*inForce);
+        return;
+    }
+    loadGridInto(k, [](int n) { return *gridRateOn[n]; }, [](int n) { return *gridRateOff[n]; });
 }
 
 void kunload() {
@@ -40,6 +85,10 @@ void tableload() {
     // Only the matrix: a run may change k (a Monte Carlo run takes the agonist
     // rates out of it), never its dependence, which the working set reads
     // from the table itself. The grid form's dependence stays as it was.
+    if (inForce) {
+        loadTrial(*inForce);
+        return;
+    }
     for (int i = 1; i <= NUM_STATES; ++i)
         for (int j = 1; j <= NUM_STATES; ++j) k[i][j] = Tk[i][j];
 }

@@ -134,6 +134,10 @@ void SetTableKValues() {
     });
 }
 
+void showTableRates(const float (*M)[NUM_STATES + 1]) {
+    forEachPair([M](int i, int j) { ui::setCtrlVal(panelHandleRates, tableRateCell(i, j), static_cast<double>(M[i][j])); });
+}
+
 void GetTableStateNames() {
     for (int s = 1; s <= NUM_STATES; ++s) {
         std::string name;

@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "engine/dimensions.h"
 #include "model/grid_model.h"
 
 namespace ivale {
@@ -45,6 +46,9 @@ constexpr int TABLE_RATE_COLOR = 0xFF0000;
 void GetTableKValues();
 // Tk[i][j] (i != j) into the rate cells; indicators and colours stay.
 void SetTableKValues();
+// The rates M[i][j] (i != j; a waveform fit's trial's) into the rate cells,
+// the table left as it is.
+void showTableRates(const float (*M)[NUM_STATES + 1]);
 // Name boxes into TState1Label .. TState20Label (at most 19 characters).
 void GetTableStateNames();
 // Name boxes from TState1Label .. TState20Label when the last parameter file

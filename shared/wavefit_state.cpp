@@ -66,7 +66,6 @@ char textboxstring[TEXTBOX_STRING_SIZE];
 
 int packvertices[101];
 int colorvertices[100];
-int freevertices[100];
 float vectorfraction;
 
 float wave_expand;
@@ -127,7 +126,6 @@ void resetWaveFitSettings() {
     textboxstring[0] = '\0';
     std::fill_n(packvertices, 101, 0);
     std::fill_n(colorvertices, 100, 0);
-    std::fill_n(freevertices, 100, 0);
     vectorfraction = 1.0f;
 
     wave_expand = 1.0f;

@@ -83,16 +83,17 @@ extern int PRINTLOG;               // write the fitting log, 0
 extern char fitlogfilename[260];   // path of the fitting log, empty
 
 // ---- a running fit
-extern int FITRATE;                // the simplex scores rate constants, 1
-extern int FITSTIM;                // the simplex scores the drug-1 profile, 0
+// The fit button last pressed: of the rates (FITRATE, 1) or of the drug-1
+// profile (FITSTIM, 0). A fit holds its own kind (wavefit/wave_simplex.h).
+extern int FITRATE;
+extern int FITSTIM;
 extern int inumrestart;            // run number of the fit
 extern std::FILE* logdatafile;     // the fitting log while a fit writes it
 extern char textboxstring[TEXTBOX_STRING_SIZE];  // last progress line
 
 // ---- parameter list and free variables
-extern int packvertices[101];      // rate code of list row v, later of free variable d
+extern int packvertices[101];      // rate code of list row v
 extern int colorvertices[100];     // name colour of list row v
-extern int freevertices[100];      // list row of free variable d
 extern float vectorfraction;       // 1.0
 
 // ---- display

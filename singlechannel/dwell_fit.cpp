@@ -7,8 +7,8 @@
 #include <string>
 
 #include "analysis/fit_doubts.h"
+#include "analysis/fit_problem.h"
 #include "analysis/simplex.h"
-#include "analysis/simplex_search.h"
 #include "fitlimits/fit_contexts.h"
 #include "platform/ui/help_callbacks.h"
 #include "shared/panels.h"
@@ -82,15 +82,15 @@ void dimFitControls(int dim) {
 
 namespace {
 
-// The k used components of column j: time constants and areas (percent),
+// The k used components of point x: time constants and areas (percent),
 // the variables taken as their absolute values, areas summing past 100
 // scaled to 99, the last area 100 less the others.
-int componentsOf(int j, double* a, double* tau) {
+int componentsOf(std::span<const double> x, double* a, double* tau) {
     const int k = scNumComponents();
-    tau[1] = std::fabs(vertex[1][j]);
+    tau[1] = std::fabs(x[0]);
     for (int i = 2; i <= k; ++i) {
-        a[i - 1] = std::fabs(vertex[areaRow(i - 1)][j]);
-        tau[i] = std::fabs(vertex[tauRow(i)][j]);
+        a[i - 1] = std::fabs(x[areaRow(i - 1) - 1]);
+        tau[i] = std::fabs(x[tauRow(i) - 1]);
     }
     double A = 0.0;
     for (int i = 1; i < k; ++i) A += a[i];
@@ -103,15 +103,15 @@ int componentsOf(int j, double* a, double* tau) {
     return k;
 }
 
-}  // namespace
-
-double exp_maxlik(int j) {
+// Minus the log-likelihood of x (normalised in place), the fitted intervals
+// inside the range and the count the mixture predicts.
+double likelihood(std::span<double> x, int& fitted, float& predicted) {
     double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
-    const int k = componentsOf(j, a, tau);
-    for (int r = 1; r <= nvar && r < MAXVERTEX; ++r) vertex[r][j] = std::fabs(vertex[r][j]);
-    for (int i = 1; i < k; ++i) vertex[areaRow(i)][j] = a[i];
+    const int k = componentsOf(x, a, tau);
+    for (double& v : x) v = std::fabs(v);
+    for (int i = 1; i < k; ++i) x[areaRow(i) - 1] = a[i];
 
-    i_scnumfitevents = 0;
+    fitted = 0;
     double L = 0.0;
     const double P = rangeFraction(a, tau, k);
     const double threshold = i_workinghistogram == 1 ? CLOSED_THRESHOLD : OPEN_THRESHOLD;
@@ -131,22 +131,72 @@ double exp_maxlik(int j) {
         // must never score better than a small one.
         if (P > 0.0) W /= P;
         L += (P > 0.0 && W > threshold) ? std::log(W) : floorTerm;
-        ++i_scnumfitevents;
+        ++fitted;
     }
-    sc_predictedevents = P > 0.0 ? static_cast<float>(i_scnumfitevents / P) : 0.0f;
+    predicted = P > 0.0 ? static_cast<float>(fitted / P) : 0.0f;
     return -L;
 }
 
-UndeterminedParameter undeterminedDwellParameter(int column) {
+// The fitted intervals inside the range.
+int fittedInRange() {
+    int count = 0, fitted = 0;
+    const float* list = fittedDwells(count);
+    for (int n = 0; n < count; ++n) fitted += sc_xmin <= list[n] && list[n] <= sc_xmax;
+    return fitted;
+}
+
+// The objective at x, with the limits in force when `limitsOn`.
+double dwellObjective(std::span<double> x, bool limitsOn) {
+    // A trial time constant that left its range in the limit table is drawn
+    // again just inside it: near the upper limit within a fifth of it, near
+    // the lower within a fiftieth. The limits are the only bounds: the data
+    // determine time constants below the fit range's start (a component
+    // whose tail reaches into the range) and beyond its end, and with the
+    // limits off nothing but the sign is held (negative values are reflected).
+    const int nvar = static_cast<int>(x.size());
+    if (limitsOn) {
+        const int k = scNumComponents();
+        for (int i = 1; i <= k; ++i) {
+            double& tau = x[tauRow(i) - 1];
+            const double lo = sc_hiloparameter[tauRow(i)][0], hi = sc_hiloparameter[tauRow(i)][1];
+            if (!(lo < hi)) continue;   // no range to keep it in
+            if (std::fabs(tau) > hi) tau = (1.0 - strandom(1) / 5.0) * hi;
+            if (std::fabs(tau) < lo) tau = (1.0 + strandom(1) / 50.0) * lo;
+        }
+    }
+    int fitted = 0;
+    float predicted = 0.0f;
+    double objective = likelihood(x, fitted, predicted);
+    if (limitsOn) {
+        for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v) {
+            const double value = x[v - 1];
+            if (value > sc_hiloparameter[v][1]) objective += 100000.0;
+            if (value < sc_hiloparameter[v][0]) objective += 1000000.0;
+        }
+    }
+    if (FIXED) {
+        for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v)
+            if (fixedvar[v] && std::fabs(static_cast<float>(x[v - 1] - fvparameters[v])) > 0.0005 * fvparameters[v])
+                objective += 10000.0;
+    }
+    if (!(objective <= 1e80)) objective = 1e40;
+    return objective;
+}
+
+}  // namespace
+
+double exp_maxlik(std::span<double> x) { return likelihood(x, i_scnumfitevents, sc_predictedevents); }
+
+UndeterminedParameter undeterminedDwellParameter(std::span<const double> x, int fitted) {
     double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
-    const int k = componentsOf(column, a, tau);
+    const int k = componentsOf(x, a, tau);
     for (int i = 1; i <= k; ++i)
         for (int other = 1; other < i; ++other)
             if (std::fabs(tau[i] - tau[other]) <= TAUS_EQUAL_FRACTION * std::max(tau[i], tau[other]))
                 return {tauRow(i), tauRow(other)};
     const double P = rangeFraction(a, tau, k);
     if (!(P > 0.0)) return {tauRow(1), 0};
-    const double total = i_scnumfitevents / P;   // intervals of the whole mixture
+    const double total = fitted / P;   // intervals of the whole mixture
     for (int i = 1; i <= k; ++i) {
         if (!(tau[i] <= UNDETERMINED_SPAN_RATIO * sc_xmax)) return {tauRow(i), 0};
         const double inside = 0.01 * a[i] * (std::exp(-sc_xmin / tau[i]) - std::exp(-sc_xmax / tau[i]));
@@ -155,15 +205,15 @@ UndeterminedParameter undeterminedDwellParameter(int column) {
     return {};
 }
 
-std::string undeterminedDwellText(int column) {
-    const UndeterminedParameter u = undeterminedDwellParameter(column);
+std::string undeterminedDwellText(std::span<const double> x, int fitted) {
+    const UndeterminedParameter u = undeterminedDwellParameter(x, fitted);
     if (!u) return "";
     const std::string name = fitRowName(8, u.row);
-    const double tau = std::fabs(vertex[u.row][column]);
+    const double tau = std::fabs(x[u.row - 1]);
     char text[300];
     if (u.sameAs)
         std::snprintf(text, sizeof text, " equal (%.4g and %.4g ms): the two components cannot be told apart",
-                      std::fabs(vertex[u.sameAs][column]), tau);
+                      std::fabs(x[u.sameAs - 1]), tau);
     else if (tau > sc_xmax)
         std::snprintf(text, sizeof text,
                       " of %.4g ms is more than %g times the fit range's end (%.4g ms), beyond what the fitted "
@@ -177,80 +227,72 @@ std::string undeterminedDwellText(int column) {
     return (u.sameAs ? fitRowName(8, u.sameAs) + std::string(" and ") : std::string()) + name + text;
 }
 
-void sc_sumofsquares(int column) {
-    // A trial time constant that left its range in the limit table is drawn
-    // again just inside it: near the upper limit within a fifth of it, near
-    // the lower within a fiftieth. The limits are the only bounds: the data
-    // determine time constants below the fit range's start (a component
-    // whose tail reaches into the range) and beyond its end, and with the
-    // limits off nothing but the sign is held (negative values are reflected).
-    if (FITLIMITS) {
-        const int k = scNumComponents();
-        for (int i = 1; i <= k; ++i) {
-            double& tau = vertex[tauRow(i)][column];
-            const double lo = sc_hiloparameter[tauRow(i)][0], hi = sc_hiloparameter[tauRow(i)][1];
-            if (!(lo < hi)) continue;   // no range to keep it in
-            if (std::fabs(tau) > hi) tau = (1.0 - strandom(1) / 5.0) * hi;
-            if (std::fabs(tau) < lo) tau = (1.0 + strandom(1) / 50.0) * lo;
-        }
-    }
-    double objective = exp_maxlik(column);
-    if (FITLIMITS) {
-        for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v) {
-            const double x = vertex[v][column];
-            if (x > sc_hiloparameter[v][1]) objective += 100000.0;
-            if (x < sc_hiloparameter[v][0]) objective += 1000000.0;
-        }
-    }
-    if (FIXED) {
-        for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v)
-            if (fixedvar[v] && std::fabs(static_cast<float>(vertex[v][column] - fvparameters[v])) >
-                                   0.0005 * fvparameters[v])
-                objective += 10000.0;
-    }
-    if (!(objective <= 1e80)) objective = 1e40;
-    vertex[0][column] = objective;
-}
+double sc_sumofsquares(std::span<double> x) { return dwellObjective(x, FITLIMITS != 0); }
 
 namespace {
 // The time constants (odd rows): sizes, judged relative to their value.
 bool isTimeConstantRow(int p) { return p % 2 == 1 && p <= 2 * MAX_SC_COMPONENTS - 1; }
 
-int undeterminedDwellRow(int column) { return undeterminedDwellParameter(column).row; }
+// A parameter held fixed starts at its fixed value in every point of the
+// start simplex, so the search never leaves it (the penalty of a fixed
+// parameter is a plateau: a search started off the value cannot find it).
+void holdFixedParameters(std::vector<double>& x) {
+    if (!FIXED) return;
+    for (int v = 1; v <= static_cast<int>(x.size()) && v < FIT_LIMIT_ROWS; ++v)
+        if (fixedvar[v]) x[v - 1] = fvparameters[v];
+}
 
-// The fit's problem as the engine's search runs it (context 8): a minimum
-// its search claims is checked by a Newton step on the objective (minus the
-// log-likelihood: one standard error where it rises by 0.5), within the
-// limit table while the limits are in force, and the time constants its
-// intervals leave undetermined are the fit's own measure's.
-FitProblem dwellFitProblem() {
-    FitProblem problem = engineFitProblem();
-    problem.newton = true;
-    problem.oneStandardError = 0.5;
-    problem.scale = isTimeConstantRow;
-    problem.limitTable = FITLIMITS ? sc_hiloparameter : nullptr;
-    problem.limitsInForce = FITLIMITS != 0;
-    problem.undetermined = undeterminedDwellRow;
-    problem.undeterminedText = undeterminedDwellText;
+// The fit's problem: minus the log-likelihood, within the limit table while
+// the limits are in force (the search knows the table only then; the
+// verdict reads it); a minimum its search claims is checked by a Newton step
+// on the objective (one standard error where it rises by 0.5); the time
+// constants the intervals leave undetermined are the fit's own measure's.
+// The window stays live and a stop ends the run, the panel's evaluations box
+// moving with it.
+int shownEvaluations = 0;
+
+FitProblem dwellFitProblem(int nvar, bool reading = false) {
+    FitProblem problem;
+    SimplexProblem& search = problem.search;
+    search.objective = sc_sumofsquares;
+    search.newton = true;
+    search.oneStandardError = 0.5;
+    search.tolerance = fractolerance;
+    search.iterations = numiterations;
+    search.steps.assign(nvar, 10.0);
+    search.limitsInForce = FITLIMITS != 0;
+    const bool table = reading || FITLIMITS;
+    for (int p = 1; p <= nvar; ++p) {
+        search.lower.push_back(table ? sc_hiloparameter[p][0] : 0.0);
+        search.upper.push_back(table ? sc_hiloparameter[p][1] : 0.0);
+        search.fixed.push_back(FIXED && fixedvar[p]);
+        search.scale.push_back(isTimeConstantRow(p));
+    }
+    const int iterations = numiterations;
+    auto tick = [iterations](const SimplexState& s) {
+        shownEvaluations = s.numeval;
+        return runProgressTick(static_cast<double>(s.numeval) / std::max(1, iterations));
+    };
+    search.stop = tick;
+    // A likelihood over many dwell times takes a while: a stop seen before
+    // an evaluation skips it, and the point scores nothing.
+    search.skipEvaluation = tick;
+    const int fitted = fittedInRange();
+    search.undetermined = [fitted](std::span<const double> x) { return undeterminedDwellParameter(x, fitted).row != 0; };
+    problem.rowName = [](int row) {
+        const std::string name = fitRowName(8, row);
+        return name.empty() ? "parameter " + std::to_string(row) : name;
+    };
+    problem.rowUnit = [](int row) { return row % 2 ? " ms" : " %"; };
+    problem.fitted = "the fitted intervals";
+    problem.undeterminedRow = [fitted](std::span<const double> x) { return undeterminedDwellParameter(x, fitted).row; };
+    problem.undeterminedText = [fitted](std::span<const double> x) { return undeterminedDwellText(x, fitted); };
+    problem.objectiveUnlimited = [](std::span<double> x) { return dwellObjective(x, false); };
     return problem;
 }
 }  // namespace
 
-// The engine scores the dwell-time context (code 8) with this objective.
-[[maybe_unused]] static const bool dwellObjectiveRegistered = (registerObjective(8, sc_sumofsquares), true);
-
-namespace {
-// A parameter held fixed starts at its fixed value in every column of the
-// start simplex, so the search never leaves it (the penalty of a fixed
-// parameter is a plateau: a search started off the value cannot find it).
-void holdFixedParameters(int column) {
-    if (!FIXED) return;
-    for (int v = 1; v <= nvar && v < FIT_LIMIT_ROWS; ++v)
-        if (fixedvar[v]) vertex[v][column] = fvparameters[v];
-}
-}  // namespace
-
-void sc_firstvertex(int /*run*/) {
+SimplexStart sc_firstvertex(int /*run*/) {
     static const float defaultAreas[MAX_SC_COMPONENTS + 1] = {0.0f, 10.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f};
     ui::setCtrlVal(panelHandleSC, SC_FITSTATUS, 5);
     const int k = scNumComponents();
@@ -260,73 +302,70 @@ void sc_firstvertex(int /*run*/) {
     }
     if (sc_xmax < sc_xmin) std::swap(sc_xmin, sc_xmax);
 
-    bestvertex = 0;
-    vertex[1][0] = sc_tau1;
-    nvar = 1;
+    std::vector<double> x0 = {sc_tau1};
     for (int i = 2; i <= k; ++i) {
-        vertex[areaRow(i - 1)][0] = *sc_areas[i - 1];
-        vertex[tauRow(i)][0] = *sc_taus[i];
-        nvar = 2 * i - 1;
+        x0.push_back(*sc_areas[i - 1]);
+        x0.push_back(*sc_taus[i]);
     }
-    for (int v = 1; v <= nvar; ++v) step[v] = 10.0f;
-    ndim = nvar + 1;
+    const int nvar = static_cast<int>(x0.size());
     if (FITLIMITS) {
         for (int v = 1; v <= nvar; ++v) {
             const double lo = sc_hiloparameter[v][0], hi = sc_hiloparameter[v][1];
-            if (vertex[v][0] > hi) vertex[v][0] = lo + (hi - lo) / 2.0 + strandom(1) / 10.0;
-            if (vertex[v][0] < lo) vertex[v][0] = lo + (hi - lo) / 10.0 + strandom(1) / 100.0;
+            double& x = x0[v - 1];
+            if (x > hi) x = lo + (hi - lo) / 2.0 + strandom(1) / 10.0;
+            if (x < lo) x = lo + (hi - lo) / 10.0 + strandom(1) / 100.0;
         }
     }
-    holdFixedParameters(0);
-    sc_sumofsquares(0);
+    holdFixedParameters(x0);
+    SimplexStart start;
+    start.objectives.push_back(sc_sumofsquares(x0));
+    start.points.push_back(x0);
 
-    for (int j = 1; j < ndim; ++j) {
+    for (int j = 1; j <= nvar; ++j) {
+        std::vector<double> point(nvar, 0.0);
         for (int v = 1; v <= nvar; v += 2) {
-            const double x0 = vertex[v][0];
+            const double x = x0[v - 1];
             const double r1 = strandom(1), r2 = strandom(1), r3 = strandom(1);
-            double x = r1 < 0.5 ? x0 / r2 + r3 / 10.0 : r2 * x0 + r3 / 10.0;
+            double value = r1 < 0.5 ? x / r2 + r3 / 10.0 : r2 * x + r3 / 10.0;
             if (FITLIMITS) {
                 const double lo = sc_hiloparameter[v][0], hi = sc_hiloparameter[v][1];
-                if (x > hi)
-                    x = x0 + strandom(1) * (hi - x0);
-                else if (x < lo)
-                    x = lo + strandom(1) * (x0 - lo) / 10.0;
+                if (value > hi)
+                    value = x + strandom(1) * (hi - x);
+                else if (value < lo)
+                    value = lo + strandom(1) * (x - lo) / 10.0;
             }
-            vertex[v][j] = x;
+            point[v - 1] = value;
         }
-        double weights[MAXVERTEX] = {};
+        std::vector<double> weights(nvar + 1, 0.0);
         double U = 0.0;
         for (int v = 2; v < nvar; v += 2) U += (weights[v] = strandom(1));
         U += strandom(1);
-        for (int v = 2; v < nvar; v += 2) vertex[v][j] = 100.0 * weights[v] / U;
-        holdFixedParameters(j);
-        sc_sumofsquares(j);
+        for (int v = 2; v < nvar; v += 2) point[v - 1] = 100.0 * weights[v] / U;
+        holdFixedParameters(point);
+        start.objectives.push_back(sc_sumofsquares(point));
+        start.points.push_back(std::move(point));
     }
-    sc_extract(0);
-    int best = 0;
-    for (int v = 1; v < ndim; ++v)
-        if (vertex[0][v] < vertex[0][best]) best = v;
-    bestvertex = best;
+    sc_extract(start.points[0], start.objectives[0]);
+    return start;
 }
 
-void sc_extract(int copy) {
-    if (copy)
-        for (int r = 0; r <= nvar; ++r) vertex[r][0] = vertex[r][bestvertex];
-    exp_maxlik(0);
+void sc_extract(std::span<double> x, double objective) {
+    exp_maxlik(x);
     const int k = scNumComponents();
-    sc_tau1 = static_cast<float>(vertex[1][0]);
+    sc_tau1 = static_cast<float>(x[0]);
     sc_area1 = 100.0f;
     for (int i = 2; i <= k; ++i) {
-        *sc_areas[i - 1] = static_cast<float>(vertex[areaRow(i - 1)][0]);
-        *sc_taus[i] = static_cast<float>(vertex[tauRow(i)][0]);
+        *sc_areas[i - 1] = static_cast<float>(x[areaRow(i - 1) - 1]);
+        *sc_taus[i] = static_cast<float>(x[tauRow(i) - 1]);
     }
     if (k > 1) {
         float others = 0.0f;
         for (int i = 1; i < k; ++i) others += *sc_areas[i];
         *sc_areas[k] = 100.0f - others;
     }
+    sc_likelihood = objective;
     SetSCFitValues();
-    ui::setCtrlVal(panelHandleSC, SC_MAXLIK, -vertex[0][0]);
+    ui::setCtrlVal(panelHandleSC, SC_MAXLIK, -objective);
 }
 
 void PlotExponentialFit(int color) {
@@ -441,13 +480,12 @@ void runFit() {
     ui::setCtrlVal(h, SC_MAXLIK, 0.0);
     ui::setCtrlVal(h, SC_EVALS, 0);
     ui::setCtrlVal(h, SC_FITSTATUS, 5);
-    const int savedModel = expmodel;
-    expmodel = 8;
     numiterations = sc_numiterations;
     fractolerance = sc_tolerance;
     // Long work: the panel's Stop toggle ends it; the evaluations box moves.
+    shownEvaluations = 0;
     RunWork work(StopToggle::SingleChannel, kFittingInterrupted,
-                 [](double) { ui::setCtrlVal(panelHandleSC, SC_EVALS, numeval); });
+                 [](double) { ui::setCtrlVal(panelHandleSC, SC_EVALS, shownEvaluations); });
     setDisplayColour(ui::COLOR_RED);
     runProgressPoint(-1.0);
 
@@ -455,51 +493,69 @@ void runFit() {
     // runs asked for is kept here so that re-reading the panel cannot change it.
     const int requested = sc_numrestarts;
     int status = 0;
+    // The last run as it ended, and its point read out with its objective.
+    SimplexResult last;
+    std::vector<double> readOut;
+    double objective = 0.0;
     // One run from the panel's components; true when the fit ends after it
     // (a stop, or the last run asked for).
     auto run = [&](int r, int lastRun) {
-        bool last = false;
-        sc_firstvertex(r);
+        bool ends = false;
+        const SimplexStart start = sc_firstvertex(r);
         ui::setCtrlVal(h, SC_RESTARTS, r + 1);
         ui::setCtrlVal(h, SC_FITSTATUS, 4);
-        status = simplex(dwellFitProblem());
+        const FitProblem problem = dwellFitProblem(static_cast<int>(start.points[0].size()));
+        last = simplexSearch(problem.search, start);
+        numeval = last.evaluations;
+        // The best vertex scored once more: the point the fit holds.
+        last.objectives[last.best] = sc_sumofsquares(last.vertices[last.best]);
+        status = last.code();
         ui::setCtrlVal(h, SC_FITSTATUS, status);
-        if (status == 3) last = true;
-        sc_extract(1);
+        if (status == 3) ends = true;
+        readOut = last.vertices[last.best];
+        objective = last.objectives[last.best];
+        sc_extract(readOut, objective);
         ui::setCtrlVal(h, SC_NUMFITTED, static_cast<float>(i_scnumfitevents));
         ui::setCtrlVal(h, SC_EVALS, numeval);
         setDisplayColour(ui::COLOR_RED);
-        if (r + 1 > lastRun) last = true;
+        if (r + 1 > lastRun) ends = true;
         if (runProgressPoint(-1.0)) {
             status = 3;
-            last = true;
+            ends = true;
         }
         PlotHistogram();
         PlotExponentialFit(GREY);
-        return last;
+        return ends;
     };
     int r = 1;
     while (!run(r, requested)) ++r;
     // A maximum claimed below a set of time constants with its best shares
     // lies in another basin: two more runs go on from that set, and the
-    // higher of the two ends stands.
+    // higher of the two ends stands, with no search's findings to it.
+    bool claimKept = false;
     if (status != 3) {
         const int claimedStatus = status;
-        double claimed[MAXVERTEX];
-        for (int row = 0; row <= nvar; ++row) claimed[row] = vertex[row][0];
+        const std::vector<double> claimed = readOut;
+        const double claimedObjective = objective;
         if (betterDwellStart()) {
             const int from = ++r;
             while (!run(r, from + 1)) ++r;
-            if (status != 3 && vertex[0][0] > claimed[0]) {
-                for (int row = 0; row <= nvar; ++row) vertex[row][0] = claimed[row];
-                sc_extract(0);
-                forgetLastFit();
+            if (status != 3 && objective > claimedObjective) {
+                readOut = claimed;
+                objective = claimedObjective;
+                sc_extract(readOut, objective);
+                claimKept = true;
                 status = claimedStatus;
             }
         }
     }
-    const FitProblem reading = dwellFitProblem();
-    const FitDoubts doubts = engineFitDoubts(status, false, sc_hiloparameter, sc_sumofsquares, &reading);
+    FitResult end = fitResultOf(status, last, readOut);
+    if (claimKept) {
+        end = FitResult(status);
+        end.best = end.readOut = readOut;
+    }
+    const FitProblem reading = dwellFitProblem(static_cast<int>(readOut.size()), true);
+    const FitDoubts doubts = fitVerdict(reading, end);
     sc_numrestarts = requested;
     ui::setCtrlVal(h, SC_RESTARTS, sc_numrestarts);
     ui::setCtrlVal(h, SC_NUMFITTED, static_cast<float>(i_scnumfitevents));
@@ -509,7 +565,6 @@ void runFit() {
     ui::setCtrlVal(h, SC_EVALS, numeval);
     setDisplayColour(ui::COLOR_BLACK);
     markFitResult(h, SC_FITSTATUS, doubts);
-    expmodel = savedModel;
     warnFitDoubts(doubts, 8);
 }
 

@@ -236,9 +236,9 @@ bool lorentzianStart(double squares) {
 
 }  // namespace
 
-bool betterLinearStart(double squares) {
-    if (expmodel == -7) return parabolaStart(squares);
-    if (expmodel == -8) return lorentzianStart(squares);
+bool betterLinearStart(int code, double squares) {
+    if (code == -7) return parabolaStart(squares);
+    if (code == -8) return lorentzianStart(squares);
     return false;
 }
 

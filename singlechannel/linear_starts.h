@@ -15,14 +15,14 @@
 
 namespace ivale {
 
-// For the loaded points and the context in force: when the linear part's
+// For the loaded points and the context `code` (-7 or -8): when the linear part's
 // point lies below `squares` (the claimed minimum's sum of squares) by more
 // than the fit's tolerance and inside the limits in force (for the parabola,
 // with the parameters held fixed at their fixed values; for the Lorentzians,
 // with none held), its parameters become the context's seeds (var_current,
 // var_number, var_baseline or f_cutoff1, f_gzero1, f_cutoff2, f_gzero2) and
 // true is returned; otherwise nothing changes.
-bool betterLinearStart(double squares);
+bool betterLinearStart(int code, double squares);
 
 // The least-squares point of the parabola's linear part (i, 1/N and, with
 // BASEVARFIT, the baseline) at the loaded points, whatever the seeds and

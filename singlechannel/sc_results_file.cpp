@@ -40,7 +40,7 @@ bool scfitbackup(const std::string& path) {
     }
     fit.fittedEvents = i_scnumfitevents;
     fit.predictedEvents = sc_predictedevents;
-    fit.likelihood = vertex[0][0];
+    fit.likelihood = sc_likelihood;
     return showWriteResult(appendDwellFitSummary(path, fit));
 }
 

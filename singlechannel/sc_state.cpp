@@ -50,6 +50,7 @@ int sc_numrestarts = 5;
 float sc_tolerance = 1e-6f;
 int i_workinghistogram = 0;
 int i_scnumfitevents = 0;
+double sc_likelihood = 0.0;
 
 int scNumComponents() {
     int k = 1;

@@ -66,6 +66,9 @@ extern int sc_numrestarts;            // simplex runs of one fit, 5
 extern float sc_tolerance;            // simplex tolerance, 1e-6 (stored in parameter files)
 extern int i_workinghistogram;        // fitted list: 0 open times, 1 closed times
 extern int i_scnumfitevents;          // intervals inside the fit range at the last evaluation, 0
+// Minus the log-likelihood (with any limit or fixed-value penalty) of the
+// fit read out last: the panel shows minus it, the results file keeps it; 0.
+extern double sc_likelihood;
 
 // Number of used components: 1 plus the run of switched-on components 2..6.
 int scNumComponents();

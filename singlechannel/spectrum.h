@@ -3,6 +3,8 @@
 
 namespace ivale {
 
+struct CurveFit;
+
 // Power-of-two test of a point count: returns 1.0 when value is a power of
 // two of at least 2 (value is then left at 1.0); otherwise value and the
 // result become the largest power of two not above it (1 below 2), after the
@@ -25,10 +27,11 @@ void spectrum(const float* data, int start, float* p, int M, int K, int overlap)
 // Number of samples the estimator reads for M points and K segments.
 inline long long spectrumSamples(int M, int K) { return (2LL * K + 1) * M; }
 
-// Fills fitarray from the spectrum chosen on the display selector (points 2
-// to M - 1, or those strictly between the fit graph's cursors), takes the
-// seeds and builds the starting simplex; nothing without spectral data.
-void specloadfitarray();
+// Fills fitarray and `fit` (context -8) from the spectrum chosen on the
+// display selector (points 2 to M - 1, or those strictly between the fit
+// graph's cursors), takes the seeds and builds the starting simplex;
+// nothing without spectral data.
+void specloadfitarray(CurveFit& fit);
 
 // Redraws the spectrum of the display selector on the fit graph.
 void plotSelectedSpectrum();

@@ -40,16 +40,16 @@ void plotModel() {
                ui::PLOT_THIN_LINE, ui::COLOR_BLUE);
 }
 
-void showStatus(int panel, int evaluations, int squares, int code, int result) {
+void showStatus(const CurveFit& fit, int panel, int evaluations, int squares, int code, int result) {
     if (panel <= 0) return;
     ui::setCtrlVal(panel, evaluations, numeval);
-    ui::setCtrlVal(panel, squares, numfitpts > 0 ? vertex[0][0] / numfitpts : 0.0);
+    ui::setCtrlVal(panel, squares, numfitpts > 0 ? fit.result.objectives.at(0) / numfitpts : 0.0);
     ui::setCtrlVal(panel, code, result);
 }
 
 }  // namespace
 
-void specloadfitarray() {
+void specloadfitarray(CurveFit& fit) {
     if (SPECDATA == 0) return;
     for (int row = 0; row <= 2; ++row) std::fill_n(fitarray[row], MAXFITPTS, 0.0f);
     const float* spectrumValues = selectedSpectrum();
@@ -78,7 +78,8 @@ void specloadfitarray() {
         f_cutoff2 = static_cast<float>(fvparameters[3]);
         f_gzero2 = static_cast<float>(fvparameters[4]);
     }
-    firstvertex(1);
+    takeFitPoints(fit, -8);
+    firstvertex(fit, 1);
 }
 
 int FxnSpecFit1(int, int, int event, void*, int, int) {
@@ -104,16 +105,17 @@ int FxnSpecFit1(int, int, int event, void*, int, int) {
         hiloparameter[p][0] = spec_hiloparameter[p][0];
         hiloparameter[p][1] = spec_hiloparameter[p][1];
     }
-    specloadfitarray();
+    CurveFit fit;
+    specloadfitarray(fit);
     if (numfitpts == 0) {
         ui::messagePopup("!", "There is no spectral point to fit: with the fit range on, no point lies between the "
                               "green cursors.");
         return 0;
     }
-    const int result = runVarianceFitLoop(SPECTRUM_FIT_RUNS);
-    const FitDoubts doubts = engineFitDoubts(result, true, spec_hiloparameter);
-    showStatus(panelHandleVar, VAR_EVALUATIONS, VAR_SSPERPOINT, VAR_RESULTCODE, result);
-    showStatus(panelHandleSpec, SPEC_EVALUATIONS, SPEC_SSPERPOINT, SPEC_RESULTCODE, result);
+    const int result = runVarianceFitLoop(fit, SPECTRUM_FIT_RUNS);
+    const FitDoubts doubts = curveFitDoubts(fit, result, spec_hiloparameter);
+    showStatus(fit, panelHandleVar, VAR_EVALUATIONS, VAR_SSPERPOINT, VAR_RESULTCODE, result);
+    showStatus(fit, panelHandleSpec, SPEC_EVALUATIONS, SPEC_SSPERPOINT, SPEC_RESULTCODE, result);
     markFitResult(panelHandleVar, VAR_RESULTCODE, doubts);
     markFitResult(panelHandleSpec, SPEC_RESULTCODE, doubts);
     SetVarianceFitValues();
@@ -142,10 +144,10 @@ int FxnSpecCurve(int, int, int event, void*, int, int) {
         SPECDATA = 1;
     }
     // The curve shows the panel's parameters, whatever seeds the loader takes.
-    const double parameters[4] = {f_cutoff1, f_gzero1, f_cutoff2, f_gzero2};
-    specloadfitarray();
-    for (int p = 1; p <= 4; ++p) vertex[p][0] = parameters[p - 1];
-    Lorentzfunc(0);
+    const std::vector<double> parameters = {f_cutoff1, f_gzero1, f_cutoff2, f_gzero2};
+    CurveFit fit;
+    specloadfitarray(fit);
+    showModel(-8, parameters);
     plotModel();
     return 0;
 }

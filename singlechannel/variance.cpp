@@ -138,12 +138,6 @@ long writePopenMesh(ReplacingFile& out) {
         fitarray[0][i] = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
         fitarray[1][i] = fit_variance[i];
     }
-    vertex[1][0] = vertex[2][0] = vertex[3][0] = 0.0;
-    vertex[4][0] = var_popen_tot;
-    vertex[5][0] = var_conductance1;
-    vertex[6][0] = var_conductance2;
-    vertex[7][0] = var_conductance3;
-    vertex[8][0] = var_numchannels;
 
     // With c = N V^2, A = sum p g^2 and B = sum p g the model at x is
     // c (x A - x^2 B^2), so the sum of squares is a polynomial in A and B^2

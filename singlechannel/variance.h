@@ -5,6 +5,8 @@
 
 namespace ivale {
 
+struct CurveFit;
+
 class ReplacingFile;
 
 // Divides the `length` samples of fp_output from `start` into `fractions`
@@ -54,13 +56,14 @@ double maximumPopenVariance();
 long writePopenMesh(ReplacingFile& out);
 
 
-// Fills fitarray from the variance data, takes the seeds, builds the
-// starting simplex (nothing without variance data).
-void varloadfitarray();
-// `runs` simplex runs, and two more from the least-squares point of the
-// model's linear part where that lies below the minimum they claim
+// Fills fitarray and `fit` (of context `code`, 7 or -7) from the variance
+// data, takes the seeds, builds the starting simplex (nothing without
+// variance data).
+void varloadfitarray(CurveFit& fit, int code);
+// `runs` simplex runs of `fit`, and two more from the least-squares point of
+// the model's linear part where that lies below the minimum they claim
 // (singlechannel/linear_starts.h); the last result code.
-int runVarianceFitLoop(int runs);
+int runVarianceFitLoop(CurveFit& fit, int runs);
 
 // Redraws the variance data on the fit graph as points.
 void plotVarianceData();

@@ -10,7 +10,7 @@
 
 #include "analysis/fit_readouts.h"
 #include "analysis/fit_doubts.h"
-#include "analysis/search_end.h"
+#include "engine/search_end.h"
 #include "analysis/fit_models.h"
 #include "analysis/simplex.h"
 #include "platform/ui/help_callbacks.h"
@@ -66,10 +66,10 @@ void plotFit() {
     plotVarianceData();
 }
 
-void showFitStatus(int result) {
+void showFitStatus(const CurveFit& fit, int result) {
     const int p = panelHandleVar;
     ui::setCtrlVal(p, VAR_EVALUATIONS, numeval);
-    ui::setCtrlVal(p, VAR_SSPERPOINT, numfitpts > 0 ? vertex[0][0] / numfitpts : 0.0);
+    ui::setCtrlVal(p, VAR_SSPERPOINT, numfitpts > 0 ? fit.result.objectives.at(0) / numfitpts : 0.0);
     ui::setCtrlVal(p, VAR_RESULTCODE, result);
 }
 
@@ -84,18 +84,19 @@ bool chooseFile(const char* title, int mode, std::string& path) {
     return ui::fileSelectPopup("", "*.asc", "*.asc", title, mode, path) != ui::FILE_CANCELLED;
 }
 
-// The parabola's own judgement of the fit that just ended with `result`,
-// made on the engine's doubts; returns the result to show. The model is
-// linear in i, 1/N and the baseline, so what the points determine is read
-// from the least-squares point of that linear part (linear_starts.h). Where
-// its design is determined, the engine's claims that the points do not
-// determine a parameter give way: either N is determined (1/N at least one
-// standard error from 0), or within one standard error the points lie on a
-// straight line, which is said with the channel counts they allow. A
-// determined channel count below 0 bends the parabola upward, which no
-// ensemble of channels does: the parabola does not describe the points.
-int judgeParabola(int result, FitDoubts& doubts) {
-    if (result == 3 || doubts.flatData) return result;
+// The parabola's own judgement of its fit, part of its problem: made on the
+// verdict's doubts, it may change the result shown (doubts.result). The
+// model is linear in i, 1/N and the baseline, so what the points determine
+// is read from the least-squares point of that linear part
+// (linear_starts.h). Where its design is determined, the verdict's claims
+// that the points do not determine a parameter give way: either N is
+// determined (1/N at least one standard error from 0), or within one
+// standard error the points lie on a straight line, which is said with the
+// channel counts they allow. A determined channel count below 0 bends the
+// parabola upward, which no ensemble of channels does: the parabola does not
+// describe the points.
+void judgeParabola(FitDoubts& doubts) {
+    if (doubts.result == 3 || doubts.flatData) return;
     // Held parameters keep their values in the least-squares point: 1/N is
     // judged by its own least squares whatever else is held.
     const ParabolaPoint point = parabolaLeastSquares();
@@ -114,7 +115,7 @@ int judgeParabola(int result, FitDoubts& doubts) {
         if (point.numberDetermined()) {
             if (doubts.end == SearchEnd::Undetermined) {   // at a minimum the check confirmed
                 doubts.end = SearchEnd::Converged;
-                result = 1;
+                doubts.result = 1;
             }
             if (number < 0.0) belowZero();
         } else {
@@ -132,13 +133,11 @@ int judgeParabola(int result, FitDoubts& doubts) {
         belowZero();
     }
     if (text[0]) doubts.own.push_back(text);
-    lastFitDoubts = doubts;
-    return result;
 }
 
 }  // namespace
 
-void varloadfitarray() {
+void varloadfitarray(CurveFit& fit, int code) {
     if (VARDATA == 0) return;
     numfitpts = std::clamp(numvardatapts, 0, MAXFITPTS);
     for (int i = 0; i < numfitpts; ++i) {
@@ -146,7 +145,7 @@ void varloadfitarray() {
         fitarray[1][i] = fit_variance[i];
     }
     if (AUTOFITPARMS == 0 || FIXED) {
-        if (expmodel == 7) {
+        if (code == 7) {
             double* const seeds[8] = {&var_popen1,       &var_popen2,       &var_popen3,       &var_popen_tot,
                                       &var_conductance1, &var_conductance2, &var_conductance3, &var_numchannels};
             for (int p = 1; p <= 8; ++p) *seeds[p - 1] = fvparameters[p];
@@ -156,14 +155,15 @@ void varloadfitarray() {
             var_baseline = static_cast<float>(fvparameters[3]);
         }
     }
-    firstvertex(1);
+    takeFitPoints(fit, code);
+    firstvertex(fit, 1);
 }
 
-int runVarianceFitLoop(int runs) {
-    int result = simplexRuns(2, runs + 1);
+int runVarianceFitLoop(CurveFit& fit, int runs) {
+    int result = simplexRuns(fit, 2, runs + 1);
     // A minimum claimed above the least-squares point of the model's linear
     // part lies in another basin: two more runs go on from that point.
-    if (result != 3 && betterLinearStart(fitsumofsquares)) result = simplexRuns(2, 3);
+    if (result != 3 && betterLinearStart(fit.code, fit.sumOfSquares)) result = simplexRuns(fit, 2, 3);
     return result;
 }
 
@@ -187,12 +187,13 @@ int FxnVarFit(int, int, int event, void*, int, int) {
     SetFitLimitValues(varsub_hiloparameter, fixedvar, fvparameters, 1);
     GetFitLimitValues(varsub_hiloparameter, fixedvar, fvparameters, 1);
     useLimits(varsub_hiloparameter, 8);
-    varloadfitarray();
+    CurveFit fit;
+    varloadfitarray(fit, 7);
     // The total open probability stays 1.0 while the fit runs.
     fixedvar[4] = 1;
     fvparameters[4] = 1.0;
-    const int result = runVarianceFitLoop(numrestarts + 1);
-    const FitDoubts doubts = engineFitDoubts(result, true, varsub_hiloparameter);
+    const int result = runVarianceFitLoop(fit, numrestarts + 1);
+    const FitDoubts doubts = curveFitDoubts(fit, result, varsub_hiloparameter);
     showFitResultCode(result, &doubts);
     SetVarianceFitValues();
     plotFit();
@@ -220,10 +221,11 @@ int FxnVarFit1(int, int, int event, void*, int, int) {
     SetupFitModel();
     GetFitLimitValues(var1_hiloparameter, fixedvar, fvparameters, 1);
     useLimits(var1_hiloparameter, 3);
-    varloadfitarray();
-    const int result = runVarianceFitLoop(numrestarts + 1);
-    FitDoubts doubts = engineFitDoubts(result, true, var1_hiloparameter);
-    showFitStatus(judgeParabola(result, doubts));
+    CurveFit fit;
+    varloadfitarray(fit, -7);
+    const int result = runVarianceFitLoop(fit, numrestarts + 1);
+    const FitDoubts doubts = curveFitDoubts(fit, result, var1_hiloparameter, judgeParabola);
+    showFitStatus(fit, doubts.result);
     markFitResult(panelHandleVar, VAR_RESULTCODE, doubts);
     SetVarianceFitValues();
     plotFit();
@@ -253,12 +255,11 @@ int FxnVarCurve(int, int, int event, void*, int, int) {
     ui::deleteGraphPlot(p, VAR_FITGRAPH, -1);
     expmodel = 7;
     GetVarianceFitValues();
-    const double parameters[8] = {var_popen1,       var_popen2,       var_popen3,       var_popen_tot,
-                                  var_conductance1, var_conductance2, var_conductance3, var_numchannels};
-    for (int r = 1; r <= 8; ++r) vertex[r][0] = parameters[r - 1];
+    const std::vector<double> parameters = {var_popen1,       var_popen2,       var_popen3,       var_popen_tot,
+                                            var_conductance1, var_conductance2, var_conductance3, var_numchannels};
     numvardatapts = numfitpts = CURVE_POINTS;
     for (int c = 0; c < CURVE_POINTS; ++c) fit_current[c] = fitarray[0][c] = static_cast<float>(c) / 20.0f;
-    varfunc(0);
+    showModel(7, parameters);
     const bool popenMode = panelSwitch(VAR_POPENMODE) != 0;
     const float scale =
         popenMode ? static_cast<float>(var_popen1 + var_popen2 + var_popen3)

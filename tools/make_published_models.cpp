@@ -31,7 +31,7 @@
 #include "core/stimulus_panel.h"
 #include "shared/parameter_commands.h"
 #include "shared/files_state.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/wavefit_state.h"
 #include "analysis/analysis_state.h"
 #include "analysis/fit_models.h"

@@ -9,7 +9,6 @@
 
 #include "analysis/fit_doubts.h"
 #include "analysis/simplex.h"
-#include "analysis/simplex_search.h"
 #include "core/q_panel.h"
 #include "shared/held_trace.h"
 #include "shared/interface_state.h"
@@ -178,13 +177,15 @@ void offerExportCurves() {
     exportwavefit(rows);
 }
 
-void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
+void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int keptLength) {
     ui::deleteGraphPlot(panelHandleFitData, FITDATA_FITGRAPH, -1);
     whitenFitCursors();
     const int keptDisplay = i_fitwavedisplaylength;
     resetTrialNotice();
+    // One evaluation, no search: the count the panels show starts again.
+    numeval = 0;
     ui::displayPanel(panelHandleMessage);
-    firstVertex(-1);
+    firstVertex(fit, -1);
     ui::hidePanel(panelHandleMessage);
     ShowCurrentFittedTrace();
     ui::setCtrlVal(panelHandleFitData, FITDATA_STATUS, -1);
@@ -195,7 +196,7 @@ void runOneEvaluation(void (*firstVertex)(int), int keptLength) {
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
 }
 
-FitEnd runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength) {
+FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength) {
     whitenFitCursors();
     markIndicators(true);
     ui::setCtrlVal(panelHandleFitData, FITDATA_SSQ, 0.0);
@@ -217,20 +218,20 @@ FitEnd runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLe
         bool nothingFree = false;
         for (bool last = false; !last;) {
             const int R = inumrestart++;
-            firstVertex(R);
-            if (nvar < 1) {
+            firstVertex(fit, R);
+            if (fit.nvar() < 1) {
                 ui::messagePopup("! Error", "Every rate of the model is held fixed: there is nothing to fit.");
                 nothingFree = true;
                 break;
             }
-            o.result = wave_simplex();
+            o.result = wave_simplex(fit);
             if (o.result == 3) last = true;
-            extract(1);
+            extract(fit, 1);
             clearMainGraph();
             if (inumrestart >= wave_numrestarts + 2) last = true;
         }
         // Every trial failed when even the best point scores as a failure.
-        const bool anyScored = !nothingFree && vertex[0][bestvertex] < WAVE_TRIAL_PENALTY;
+        const bool anyScored = !nothingFree && fit.result.objectives[fit.result.best] < WAVE_TRIAL_PENALTY;
         o.fitted = o.result != 3 && anyScored;
         if (!nothingFree && !anyScored)
             ui::messagePopup("! Error",
@@ -241,7 +242,7 @@ FitEnd runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLe
         // confirmed minimum, held by a limit or by the edge of an alignment
         // search, or at a minimum where the waveforms leave parameters
         // undetermined, what the status and the text box say of it.
-        o.doubts = fitVerdict(lastFitProblem(), o.fitted ? o.result : 3);
+        o.doubts = waveFitVerdict(fit, o.fitted ? o.result : 3);
         o.evaluations = waveFitEvaluations();
         i_fitwavedisplaylength = keptDisplay;
     }

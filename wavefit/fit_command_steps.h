@@ -9,6 +9,7 @@
 namespace ivale {
 
 class FitKept;
+struct WaveFit;
 
 
 // True when some slot holds a loaded recording and every slot in the fit
@@ -51,7 +52,7 @@ void offerExportCurves();
 // Evaluates the model once at the start vertex (first vertex with -1) and
 // shows the fitted traces with status -1 and one evaluation; puts keptLength
 // back as the record length.
-void runOneEvaluation(void (*firstVertex)(int), int keptLength);
+void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int keptLength);
 // How a fit ended: its result code (3: stopped), whether its result is to
 // be kept (not stopped, and some trial scored), its verdict and the count
 // of its evaluations.
@@ -68,7 +69,7 @@ struct FitEnd {
 // length. A fit that is stopped or fits nothing (every trial failed, which
 // is said; or no free parameter) shows its verdict there; its result is
 // not to be kept.
-FitEnd runFitRestarts(void (*firstVertex)(int), void (*extract)(int), int keptLength);
+FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength);
 // The verdict on the panel: status, evaluations, the stop toggle, and why
 // the fit is in doubt.
 void showFitVerdict(const FitEnd& o);

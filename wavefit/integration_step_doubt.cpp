@@ -30,12 +30,13 @@ double largestInFittedSlots(int row) {
     return largest;
 }
 
-// The effective rate of free row p of column c: its value times the largest
-// concentration of every drug it depends on (voltage dependence aside).
-double effectiveRate(const RateSet& dependence, int p, int c) {
+// The effective rate of free row p of the point x: its value times the
+// largest concentration of every drug it depends on (voltage dependence
+// aside).
+double effectiveRate(const RateSet& dependence, const FreeRates& free, int p, std::span<const double> x) {
     int from = 0, to = 0;
-    if (!rateOfCode(packvertices[p], from, to)) return 0.0;
-    double rate = std::fabs(vertex[p][c]);
+    if (!rateOfCode(free.codes[p - 1], from, to)) return 0.0;
+    double rate = std::fabs(x[p - 1]);
     for (int drug = 1; drug <= 6; ++drug)
         if (dependence.conc[drug] && dependence.conc[drug][from][to]) rate *= largestInFittedSlots(drug);
     return rate;
@@ -62,23 +63,23 @@ double fastestExits(const RateSet& dependence) {
     return fastest;
 }
 
-// The slots' sum of squares of column c simulated at the fixed step
+// The slots' sum of squares of the point x simulated at the fixed step
 // `stepMs`, the step setting put back afterwards.
-double squaresAtStep(int c, float stepMs) {
+double squaresAtStep(const FreeRates& free, std::span<const double> x, float stepMs) {
     const float kept = f_integrationsteps;
     f_integrationsteps = stepMs;
-    const bool evaluated = wave_func(c);
+    const bool evaluated = wave_func(free, x);
     const double squares = evaluated ? slotSumOfSquares() : HUGE_VAL;
     f_integrationsteps = kept;
     return squares;
 }
 
-// Free row p of column c lies on one of its limits (a limit holds it, which
-// the verdict says).
-bool onALimit(int p, int c) {
+// Free row p of the point lies on one of its limits (a limit holds it,
+// which the verdict says).
+bool onALimit(const FreeRates& free, int p, std::span<const double> point) {
     if (!WAVE_FITLIMITS) return false;
-    const double* limits = wave_hiloparameter[freevertices[p]];
-    const double x = vertex[p][c];
+    const double* limits = wave_hiloparameter[free.rows[p - 1]];
+    const double x = point[p - 1];
     return std::fabs(x - limits[0]) <= 1e-3 * std::fabs(limits[0]) ||
            std::fabs(x - limits[1]) <= 1e-3 * std::fabs(limits[1]);
 }
@@ -91,32 +92,35 @@ std::string format(const char* pattern, double value) {
 
 }  // namespace
 
-void ratesFastForTheStep(std::vector<int>& rows, std::string& clause) {
-    if (FITSTIM || i_IntegrateMonteCarlo != 0 || nvar < 1) return;
-    const int best = bestvertex;
+void ratesFastForTheStep(const FreeRates& free, std::span<const double> best, std::vector<int>& rows,
+                         std::string& clause) {
+    const int nvar = std::min(free.size(), static_cast<int>(best.size()));
+    if (i_IntegrateMonteCarlo != 0 || nvar < 1) return;
     const double stepSeconds = 1e-3 * f_integrationsteps;
     const RateSet dependence = workingRateSet();
     std::vector<int> fast;
     for (int p = 1; p <= nvar; ++p)
-        if (!onALimit(p, best) && effectiveRate(dependence, p, best) * stepSeconds > FAST_FOR_STEP) fast.push_back(p);
+        if (!onALimit(free, p, best) && effectiveRate(dependence, free, p, best) * stepSeconds > FAST_FOR_STEP)
+            fast.push_back(p);
     if (fast.empty()) return;
     // The fit is over: these evaluations run to their end.
     RunStopHold hold;
-    const double atStep = squaresAtStep(best, f_integrationsteps);   // the model now holds the best point
+    const double atStep = squaresAtStep(free, best, f_integrationsteps);   // the model now holds the best point
     const double fine = std::max(1e3 * ACCURATE_STEP / fastestExits(dependence), f_integrationsteps / FINEST_STEP);
-    const double reference = squaresAtStep(best, static_cast<float>(std::min<double>(fine, f_integrationsteps)));
+    const double reference =
+        squaresAtStep(free, best, static_cast<float>(std::min<double>(fine, f_integrationsteps)));
     // The model and the fitted curves of the best point again.
-    squaresAtStep(best, f_integrationsteps);
+    squaresAtStep(free, best, f_integrationsteps);
     const double change = std::fabs(reference - atStep);
     if (!(change > STEP_SHAPES_FIT * atStep && change > slotSumOfSquaresFloor())) return;
     rows = fast;
     std::string names;
     for (std::size_t a = 0; a < fast.size(); ++a) {
         int from = 0, to = 0;
-        rateOfCode(packvertices[fast[a]], from, to);
+        rateOfCode(free.codes[fast[a] - 1], from, to);
         if (a > 0) names += a + 1 == fast.size() ? " and " : ", ";
         char name[80];
-        std::snprintf(name, sizeof name, "K%d,%d of %.4g", from, to, std::fabs(vertex[fast[a]][best]));
+        std::snprintf(name, sizeof name, "K%d,%d of %.4g", from, to, std::fabs(best[fast[a] - 1]));
         names += name;
     }
     clause = names + (fast.size() > 1 ? " are" : " is") + " fast for the integration step (" +

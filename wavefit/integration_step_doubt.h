@@ -7,10 +7,13 @@
 // saying that the waveforms do not determine them.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 namespace ivale {
+
+struct FreeRates;
 
 // An effective rate (times the largest concentration of each drug it depends
 // on in the fitted stimuli) times the fixed step beyond this fraction makes
@@ -32,13 +35,13 @@ constexpr double ACCURATE_STEP = 0.5;
 constexpr double FINEST_STEP = 64.0;
 constexpr double STEP_SHAPES_FIT = 0.1;
 
-// For the rate fit that ended last (its best point in column bestvertex), with
-// fixed-step integration: the free rows whose rates are fast for the step,
-// not on a limit, and the clause that says so, where simulating the fitted
-// point at that accurate step changes its sum of squares by more than
-// STEP_SHAPES_FIT; nothing
-// otherwise. The model and the slots' fitted curves are put back as they
-// were.
-void ratesFastForTheStep(std::vector<int>& rows, std::string& clause);
+// For a rate fit of the free rates `free` that ended at the point `best`,
+// with fixed-step integration: the free rows whose rates are fast for the
+// step, not on a limit, and the clause that says so, where simulating the
+// fitted point at that accurate step changes its sum of squares by more than
+// STEP_SHAPES_FIT; nothing otherwise. The model and the slots' fitted curves
+// are put back as they were.
+void ratesFastForTheStep(const FreeRates& free, std::span<const double> best, std::vector<int>& rows,
+                         std::string& clause);
 
 }  // namespace ivale

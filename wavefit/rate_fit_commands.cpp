@@ -80,14 +80,14 @@ struct RatesAside {
 }  // namespace
 
 std::string rateFitStartProblem() {
-    collectFreeRates();
+    const FreeRates free = collectFreeRates();
     char text[400];
-    if (nvar < 1) return "Every rate of the model is held fixed: there is nothing to fit.";
+    if (free.size() < 1) return "Every rate of the model is held fixed: there is nothing to fit.";
     if (WAVE_FITLIMITS) {
-        for (int d = 1; d <= nvar; ++d) {
-            const double lo = wave_hiloparameter[freevertices[d]][0], hi = wave_hiloparameter[freevertices[d]][1];
-            const double x = vertex[d][0];
-            const std::string name = rateName(packvertices[d]);
+        for (int d = 1; d <= free.size(); ++d) {
+            const double lo = wave_hiloparameter[free.rows[d - 1]][0], hi = wave_hiloparameter[free.rows[d - 1]][1];
+            const double x = free.values[d - 1];
+            const std::string name = rateName(free.codes[d - 1]);
             if (lo > hi) {
                 std::snprintf(text, sizeof text,
                               "The limits of %s are the wrong way round (lower %g, upper %g). Correct them on the "
@@ -174,7 +174,8 @@ bool fitRates(FitKept& kept, FitEnd& outcome) {
     kept.keepFitArrays();
     LoadWaveFitArrays();
     if (!openFitLog()) return false;
-    outcome = runFitRestarts(wavefit_firstvertex, wave_extract, keptLength);
+    WaveFit fit;
+    outcome = runFitRestarts(fit, wavefit_firstvertex, wave_extract, keptLength);
     return outcome.fitted;
 }
 
@@ -184,8 +185,9 @@ int rateFit() {
     return 0;
 }
 
-// One evaluation of the model as it stands against the waveforms.
-bool evaluateOnce(FitKept& kept) {
+// One evaluation of the model as it stands against the waveforms, its score
+// in `squares`.
+bool evaluateOnce(FitKept& kept, double& squares) {
     WaveFittingScope fitting;
     GetWaveFitValues();
     UpdateWaveFittingPanel();
@@ -207,18 +209,24 @@ bool evaluateOnce(FitKept& kept) {
     SetupFitWaveformLoad();
     kept.keepFitArrays();
     LoadWaveFitArrays();
-    runOneEvaluation(wavefit_firstvertex, keptLength);
+    WaveFit fit;
+    runOneEvaluation(fit, wavefit_firstvertex, keptLength);
+    squares = fit.start.objectives.empty() ? 0.0 : fit.start.objectives[0];
     return true;
 }
 
 int oneEvaluation() {
     if (!anySlotLoadedForFit()) return 0;
     if (!check_peakfit_order()) return 1;
-    runFitCommand("compare", "compared", "the model with the waveforms", evaluateOnce, [] {
-        const long long points = pointsInFit();
-        ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? vertex[0][0] / static_cast<double>(points) : 0.0);
-        offerExportCurves();
-    });
+    double squares = 0.0;
+    runFitCommand(
+        "compare", "compared", "the model with the waveforms",
+        [&squares](FitKept& kept) { return evaluateOnce(kept, squares); },
+        [&squares] {
+            const long long points = pointsInFit();
+            ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? squares / static_cast<double>(points) : 0.0);
+            offerExportCurves();
+        });
     return 0;
 }
 

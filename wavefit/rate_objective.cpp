@@ -183,13 +183,28 @@ bool evaluateFittedSlots(unsigned copyRows) {
     return true;
 }
 
-bool wave_func(int v) {
-    const bool usable = wave_unpack_Kvalues(v);
+bool wave_func(const FreeRates& free, std::span<const double> x) {
+    TrialRates trial;
+    const bool usable = trialRates(free.codes, x, trial);
+    // The panel shows the rates tried (the model's where the trial was
+    // refused); the model keeps its own.
+    if (!usable) trial = TrialRates::ofModel();
+    if (wave_ModelInterface == 1)
+        showGridRates(trial.on, trial.off);
+    else if (wave_ModelInterface == 0)
+        showTableRates(trial.table);
+    if (!usable) return false;
+    const TrialRatesInForce inForce(trial);
+    return evaluateFittedSlots(0x0Fu);  // voltage and drugs 1 to 3
+}
+
+bool wave_fitted(const FreeRates& free, std::span<const double> x) {
+    const bool usable = wave_unpack_Kvalues(free.codes, x);
     if (wave_ModelInterface == 1)
         SetKValues();
     else if (wave_ModelInterface == 0)
         SetTableKValues();
-    return usable && evaluateFittedSlots(0x0Fu);  // voltage and drugs 1 to 3
+    return usable && evaluateFittedSlots(0x0Fu);
 }
 
 double slotSumOfSquares() {
@@ -241,39 +256,27 @@ double limitPenalty(double s, double x, double lo, double hi) {
     return s;
 }
 
-void pickBestVertex() {
-    for (int i = 0; i < ndim; ++i)
-        if (vertex[0][i] < vertex[0][bestvertex] && vertex[0][i] != 0.0) bestvertex = i;
-}
-
-void progressLine(int v) {
+void progressLine(int count, int low, double lowObjective, double objective) {
     std::snprintf(textboxstring, sizeof textboxstring,
-                  "eval#%d, low(%d): ssq=%.2e current-ssq=%.2e align=%d pk=%f", numeval, bestvertex,
-                  vertex[0][bestvertex], vertex[0][v], i_wavefitalignarray[1], static_cast<double>(fpeak));
+                  "eval#%d, low(%d): ssq=%.2e current-ssq=%.2e align=%d pk=%f", count, low, lowObjective, objective,
+                  i_wavefitalignarray[1], static_cast<double>(fpeak));
     waveTextTop(textboxstring);
 }
 
-void scoreColumn(int v, bool evaluated, const double limits[][2], const int* rows) {
-    double s = WAVE_TRIAL_PENALTY;
-    if (evaluated) {
-        s = slotSumOfSquares();
-        if (WAVE_FITLIMITS)
-            for (int j = 1; j <= nvar; ++j) {
-                const int p = rows ? rows[j] : j;
-                s = limitPenalty(s, vertex[j][v], limits[p][0], limits[p][1]);
-            }
-    }
-    vertex[0][v] = s;
-    pickBestVertex();
-    progressLine(v);
+double scorePoint(bool evaluated, std::span<const double> x, const double limits[][2], const std::vector<int>* rows) {
+    if (!evaluated) return WAVE_TRIAL_PENALTY;
+    double s = slotSumOfSquares();
+    if (WAVE_FITLIMITS)
+        for (int j = 1; j <= static_cast<int>(x.size()); ++j) {
+            const int p = rows ? (*rows)[j - 1] : j;
+            s = limitPenalty(s, x[j - 1], limits[p][0], limits[p][1]);
+        }
+    return s;
 }
 
-void wave_sumofsquares(int v) {
-    const bool evaluated = wave_func(v);
-    scoreColumn(v, evaluated, wave_hiloparameter, freevertices);
+double wave_sumofsquares(const FreeRates& free, std::span<const double> x) {
+    const bool evaluated = wave_func(free, x);
+    return scorePoint(evaluated, x, wave_hiloparameter, &free.rows);
 }
-
-// The engine scores the waveform context (code 10) with this objective.
-[[maybe_unused]] static const bool waveObjectiveRegistered = (registerObjective(10, wave_sumofsquares), true);
 
 }  // namespace ivale

@@ -1,24 +1,42 @@
 // The objective of the rate fit: simulate every slot in the fit with the
-// trial rates of one vertex, align and compare with the recordings.
+// trial rates of one point, align and compare with the recordings.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 namespace ivale {
 
+// The free parameters of a rate fit, free parameter d at index d - 1: its row
+// of the waveform-fit parameter list (which indexes wave_fixedvar and
+// wave_hiloparameter), its rate code (+n / -n the forward / backward rate of
+// grid link n, 10000 + 100 i + j the table rate from state i to j) and its
+// value in the model.
+struct FreeRates {
+    std::vector<int> rows, codes;
+    std::vector<double> values;
+    int size() const { return static_cast<int>(codes.size()); }
+};
+
 // Score of a trial that cannot be scored: its rates were refused, or a
 // simulation of it did not run to its end. No fitted trial scores more.
 constexpr double WAVE_TRIAL_PENALTY = 1e300;
 
-// Unpacks column v into the model, shows the rates and evaluates every slot
-// in the fit (row 2 of its fit array, its alignment offset). False when the
-// trial's rates were refused or a simulation did not run to its end.
-bool wave_func(int v);
-// wave_func(v), then the sum of squares of column v with its limit penalty
-// (WAVE_TRIAL_PENALTY for a failed trial) in vertex[0][v]; moves bestvertex;
-// inserts the progress line.
-void wave_sumofsquares(int v);
+// The trial of the point x of the free rates: its rates (with the
+// constraints) in a model of its own, shown on the panel, every slot in the
+// fit evaluated with them (row 2 of its fit array, its alignment offset);
+// the model keeps its rates. False when the trial's rates were refused or a
+// simulation did not run to its end.
+bool wave_func(const FreeRates& free, std::span<const double> x);
+// The same for the point the fit ends a run at: its rates go into the model
+// (which the next run starts from), shown on the panel, and every slot is
+// evaluated with them. False when refused (the model keeps its rates) or a
+// simulation did not run to its end.
+bool wave_fitted(const FreeRates& free, std::span<const double> x);
+// wave_func, then the sum of squares of x with its limit penalty
+// (WAVE_TRIAL_PENALTY for a failed trial).
+double wave_sumofsquares(const FreeRates& free, std::span<const double> x);
 // Alignment offset of the simulated trace `model` against slot N's
 // recording `data` (least squares over the alignment window).
 int valign(const float data[], const float model[], int n, float peak);
@@ -47,14 +65,20 @@ void slotResiduals(std::vector<double>& r, std::vector<double>& model);
 double slotSumOfSquaresFloor();
 // Applies the limit penalty of variable j = 1..nvar, limits (lo, hi), to s.
 double limitPenalty(double s, double x, double lo, double hi);
-// Stores the score of column v: WAVE_TRIAL_PENALTY when it was not
-// evaluated, else the slots' sum of squares with the limit penalty of each
-// variable j (limits row rows[j], or row j without rows); then moves
-// bestvertex and inserts the progress line.
-void scoreColumn(int v, bool evaluated, const double limits[][2], const int* rows);
-// Moves bestvertex to the lowest non-zero score among the vertices.
-void pickBestVertex();
-// Formats and inserts the progress line of an evaluation of column v.
-void progressLine(int v);
+// The score of the point x: WAVE_TRIAL_PENALTY when it was not evaluated,
+// else the slots' sum of squares with the limit penalty of each variable j
+// (limits row rows[j - 1], or row j without rows).
+double scorePoint(bool evaluated, std::span<const double> x, const double limits[][2], const std::vector<int>* rows);
+// Moves `low` to the lowest non-zero score among the ndim vertices'
+// `objectives`, scanning in column order from `low`.
+template <typename Objective>
+void pickBestVertex(Objective objectives, int ndim, int& low) {
+    for (int i = 0; i < ndim; ++i)
+        if (objectives(i) < objectives(low) && objectives(i) != 0.0) low = i;
+}
+// Formats and inserts the progress line of an evaluation scoring
+// `objective`, `count` the run's evaluations so far and `low` the vertex the
+// lines name best (scoring `lowObjective`).
+void progressLine(int count, int low, double lowObjective, double objective);
 
 }  // namespace ivale

@@ -35,9 +35,9 @@ namespace {
 
 double U() { return strandom(1); }
 
-void logStartValues() {
-    for (int j = 1; j <= nvar; ++j)
-        waveLog("i=%d vertex[%2d][0]=%.2e lo%.2e hi%.2e \n", j, j, vertex[j][0], stim_hiloparameter[j][0],
+void logStartValues(const std::vector<double>& x0) {
+    for (int j = 1; j <= static_cast<int>(x0.size()); ++j)
+        waveLog("i=%d vertex[%2d][0]=%.2e lo%.2e hi%.2e \n", j, j, x0[j - 1], stim_hiloparameter[j][0],
                 stim_hiloparameter[j][1]);
 }
 
@@ -48,14 +48,15 @@ void setProfileWindows() {
     for (int n = 1; n <= NUM_SLOTS; ++n) i_wavefitnumbaselinepts[n] = 10;
 }
 
-// The fitted profile (column 0 after the extraction) becomes the drug-1
+// The fitted profile (the best point of the last run) becomes the drug-1
 // profile of every slot in the fit; the other slots keep theirs.
-void giveProfileToFittedSlots() {
+void giveProfileToFittedSlots(const WaveFit& fit) {
+    const std::vector<double> best = closeRun(fit);
     std::string slots;
     for (int n = 1; n <= NUM_SLOTS; ++n) {
         if (!i_numcurves_to_fit[n]) continue;
         slotStimWritten[n] = true;
-        buildStimProfile(0, fp_conc_fit[n][1]);
+        buildStimProfile(best, fp_conc_fit[n][1]);
         slots += (slots.empty() ? "" : ", ") + std::to_string(n);
     }
     if (slots.empty()) return;
@@ -97,7 +98,8 @@ bool evaluateProfileOnce(FitKept& kept) {
     SetupFitWaveformLoad();
     kept.keepFitArrays();
     LoadWaveFitArrays();
-    runOneEvaluation(wavestimfit_firstvertex, keptLength);
+    WaveFit fit;
+    runOneEvaluation(fit, wavestimfit_firstvertex, keptLength);
     return true;
 }
 
@@ -144,11 +146,12 @@ bool fitProfile(FitKept& kept, FitEnd& outcome) {
     LoadWaveFitArrays();
     if (!openFitLog()) return false;
     waveTextTop("Loaded...\n");
-    outcome = runFitRestarts(wavestimfit_firstvertex, wave_stimextract, keptLength);
+    WaveFit fit;
+    outcome = runFitRestarts(fit, wavestimfit_firstvertex, wave_stimextract, keptLength);
     if (!outcome.fitted) return false;
     for (int n = 1; n <= NUM_SLOTS; ++n)
         if (i_numcurves_to_fit[n]) kept.keepSlotStimulusRow(n, 1);
-    giveProfileToFittedSlots();
+    giveProfileToFittedSlots(fit);
     return true;
 }
 
@@ -161,7 +164,7 @@ int profileFit() {
 
 }  // namespace
 
-void profileStart() {
+void profileStart(std::vector<double>& x0, std::vector<double>& step) {
     GetModValues();
     for (float* value : {&ExpAmplitude1, &ExpAmplitude2, &ExpTau1, &ExpTau2})
         if (*value == 0.0f) *value = 1.0f;
@@ -172,21 +175,17 @@ void profileStart() {
     if (num_exponentials == 2) {
         const double start[5] = {0.0, ExpAmplitude1, ExpTau1, ExpAmplitude2, ExpTau2};
         const float steps[5] = {0.0f, 0.001f, 0.1f, 0.001f, 0.1f};
-        nvar = 4;
+        x0.assign(start + 1, start + 5);
+        step.assign(steps, steps + 5);
         for (int j = 1; j <= 4; ++j) {
-            vertex[j][0] = start[j];
-            step[j] = steps[j];
             stim_hiloparameter[j][0] = fromTable[j - 1][0];
             stim_hiloparameter[j][1] = fromTable[j - 1][1];
         }
     } else {
         const double start[4] = {0.0, ExpAmplitude1, ExpTau1, ExpTauRise};
         const float steps[4] = {0.0f, 0.001f, 0.1f, 0.02f};
-        nvar = exponential_rise ? 3 : 2;
-        for (int j = 1; j <= 3; ++j) {
-            vertex[j][0] = start[j];
-            step[j] = steps[j];
-        }
+        x0.assign(start + 1, start + (exponential_rise ? 4 : 3));
+        step.assign(steps, steps + 4);
         stim_hiloparameter[1][0] = MinAmp1;
         stim_hiloparameter[1][1] = MaxAmp1;
         stim_hiloparameter[2][0] = MinTau1;
@@ -194,11 +193,11 @@ void profileStart() {
         stim_hiloparameter[3][0] = MinTauRise;
         stim_hiloparameter[3][1] = MaxTauRise;
     }
-    ndim = nvar + 1;
 }
 
 std::string profileFitStartProblem() {
-    profileStart();
+    std::vector<double> x0, steps;
+    profileStart(x0, steps);
     static const char* const names[3][5] = {
         {"", "amplitude 1", "decay tau 1", "", ""},
         {"", "amplitude 1", "decay tau 1", "rise tau", ""},
@@ -206,8 +205,8 @@ std::string profileFitStartProblem() {
     const int form = num_exponentials == 2 ? 2 : (exponential_rise ? 1 : 0);
     if (!WAVE_FITLIMITS) return std::string();
     char text[400];
-    for (int j = 1; j <= nvar; ++j) {
-        const double lo = stim_hiloparameter[j][0], hi = stim_hiloparameter[j][1], x = vertex[j][0];
+    for (int j = 1; j <= static_cast<int>(x0.size()); ++j) {
+        const double lo = stim_hiloparameter[j][0], hi = stim_hiloparameter[j][1], x = x0[j - 1];
         if (lo > hi) {
             std::snprintf(text, sizeof text,
                           "The limits of the profile's %s are the wrong way round (lower %g, upper %g). Correct them "
@@ -226,54 +225,64 @@ std::string profileFitStartProblem() {
     return std::string();
 }
 
-void wavestimfit_firstvertex(int R) {
-    if (expmodel != 10) return;
-    numeval = 0;
-    bestvertex = 0;
-    profileStart();
+void wavestimfit_firstvertex(WaveFit& fit, int R) {
+    fit.profile = true;
+    fit.low = 0;
+    std::vector<double> x0;
+    profileStart(x0, fit.steps);
+    const std::vector<double>& step = fit.steps;
+    const int nvar = static_cast<int>(x0.size());
+    const int ndim = nvar + 1;
 
     if (WAVE_FITLIMITS && R != -1) {
         for (int j = 1; j <= nvar; ++j) {
             const double lo = stim_hiloparameter[j][0], hi = stim_hiloparameter[j][1];
-            if (vertex[j][0] > hi || vertex[j][0] < lo) vertex[j][0] = lo + (hi - lo) / 2.0;
+            if (x0[j - 1] > hi || x0[j - 1] < lo) x0[j - 1] = lo + (hi - lo) / 2.0;
         }
     }
     waveLog("FIRSTVERTEX\n");
-    logStartValues();
-    for (int c = 0; c < MAXVERTEX; ++c) vertex[0][c] = 0.0;
+    logStartValues(x0);
+    std::vector<double> objectives(ndim, 0.0);
+    std::vector<std::vector<double>> points(1, x0);
     waveComposeLine("fv0...");
-    wave_stimsumofsquares(0);
+    objectives[0] = wave_stimsumofsquares(points[0]);
+    startProgress(fit, objectives, 0);
+    fit.start.points = points;
+    fit.start.objectives.assign(1, objectives[0]);
     if (R == -1) return;
     waveLog("FIRST FUNC -- IN FIRST VERTEX\n");
-    logStartValues();
-    waveLog("FV ssq=%.4e\n", vertex[0][0]);
+    logStartValues(x0);
+    waveLog("FV ssq=%.4e\n", objectives[0]);
 
     for (int i = 1; i < ndim; ++i) {
+        std::vector<double> point(nvar);
         for (int j = 1; j <= nvar; ++j) {
-            const double x0 = vertex[j][0];
-            const double M = x0 * f_wave_stepsize * (ndim / 2 - i) / (100.0 * R);
+            const double x = x0[j - 1];
+            const double M = x * f_wave_stepsize * (ndim / 2 - i) / (100.0 * R);
             const double r = U();
             double v;
             if (r < 0.2) {
-                v = std::sqrt(i) / 1000.0 + x0 + M + step[j];
+                v = std::sqrt(i) / 1000.0 + x + M + step[j];
                 v += step[static_cast<int>(U() * nvar)];
             } else if (r <= 0.75) {
-                v = U() * x0 / f_wave_stepsize + std::sqrt(i) / 10000.0;
+                v = U() * x / f_wave_stepsize + std::sqrt(i) / 10000.0;
             } else {
-                v = x0 / U() + M;
+                v = x / U() + M;
                 v += step[j] / (U() + 0.1) + std::sqrt(i) / 1000.0;
             }
             v = std::fabs(v);
             if (WAVE_FITLIMITS) {
                 const double lo = stim_hiloparameter[j][0], hi = stim_hiloparameter[j][1];
                 if (v > hi)
-                    v = x0 + U() * (hi - x0);
+                    v = x + U() * (hi - x);
                 else if (v < lo)
-                    v = x0 + U() * (lo - x0);
+                    v = x + U() * (lo - x);
             }
-            vertex[j][i] = v;
+            point[j - 1] = v;
         }
-        wave_stimsumofsquares(i);
+        points.push_back(point);
+        objectives[i] = wave_stimsumofsquares(points[i]);
+        startProgress(fit, objectives, i);
         ShowCurrentFittedTrace();
     }
     char line[80];
@@ -282,26 +291,29 @@ void wavestimfit_firstvertex(int R) {
     if (PRINTLOG) {
         waveLog("REST OF VERTEX FUNCS -- IN FIRST VERTEX\n");
         for (int i = 0; i < ndim; ++i) {
-            for (int j = 1; j <= nvar; ++j) waveLog("FV vertex[%2d][%2d]=%.3e, ", j, i, vertex[j][i]);
-            waveLog("ssq=%.4e\n", vertex[0][i]);
+            for (int j = 1; j <= nvar; ++j) waveLog("FV vertex[%2d][%2d]=%.3e, ", j, i, points[i][j - 1]);
+            waveLog("ssq=%.4e\n", objectives[i]);
         }
     } else {
         for (int i = 0; i < ndim; ++i) {
             for (int j = 1; j <= nvar; ++j) {
-                std::snprintf(line, sizeof line, "vertex[%2d][%2d]=%.3e ", j, i, vertex[j][i]);
+                std::snprintf(line, sizeof line, "vertex[%2d][%2d]=%.3e ", j, i, points[i][j - 1]);
                 waveTextTop(line);
             }
             waveTextTop("");
         }
     }
-    bestvertex = 0;
+    int best = 0;
     for (int i = 1; i < ndim; ++i)
-        if (vertex[0][i] < vertex[0][bestvertex]) bestvertex = i;
-    std::snprintf(line, sizeof line, "fv done...best in fv is %d", bestvertex);
+        if (objectives[i] < objectives[best]) best = i;
+    fit.low = best;
+    std::snprintf(line, sizeof line, "fv done...best in fv is %d", best);
     waveComposeLine(line);
-    wave_stimsumofsquares(bestvertex);
-    waveLog("FV DONE IN FIRST VERTEX: bestvertex=%d ssq=%.4e\n", bestvertex, vertex[0][bestvertex]);
-    numeval = 0;
+    objectives[best] = wave_stimsumofsquares(points[best]);
+    startProgress(fit, objectives, best);
+    waveLog("FV DONE IN FIRST VERTEX: bestvertex=%d ssq=%.4e\n", fit.low, objectives[fit.low]);
+    fit.start.points = std::move(points);
+    fit.start.objectives = std::move(objectives);
 }
 
 int FxnFitStimModelButton(int, int, int event, void*, int, int) {

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "analysis/analysis_state.h"
-#include "analysis/simplex.h"
+#include "shared/fit_state.h"
 #include "shared/panels.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "shared/sim_settings.h"
@@ -36,8 +37,9 @@ const Limit limits[] = {
 
 }  // namespace
 
-double stimProfileValue(int v, double s) {
-    const double a1 = vertex[1][v], t1 = vertex[2][v];
+double stimProfileValue(std::span<const double> x, double s) {
+    auto at = [&x](int row) { return row <= static_cast<int>(x.size()) ? x[row - 1] : 0.0; };
+    const double a1 = at(1), t1 = at(2);
     double c = 0.0;
     if (num_exponentials == 1 && !exponential_rise) {
         if (t1 != 0.0) c = a1 * std::exp(-s / t1);
@@ -45,23 +47,24 @@ double stimProfileValue(int v, double s) {
         // Rise and decay are the faster and the slower of the two time
         // constants, whichever variable holds which: the profile never turns
         // negative when the rise tau passes the decay tau.
-        const double tr = vertex[3][v];
+        const double tr = at(3);
         if (t1 != 0.0 && tr != 0.0) c = a1 * std::fabs(std::exp(-s / t1) - std::exp(-s / tr));
     } else if (num_exponentials == 2 && !exponential_rise) {
-        const double a2 = vertex[3][v], t2 = vertex[4][v];
+        const double a2 = at(3), t2 = at(4);
         if (t1 != 0.0 && t2 != 0.0) c = a1 * std::exp(-s / t1) + a2 * std::exp(-s / t2);
     }
     return std::max(c, 0.0);  // a concentration
 }
 
-void buildStimProfile(int v, float* row) {
+void buildStimProfile(std::span<const double> x, float* row) {
     std::fill_n(row, SLOT_SAMPLES, 0.0f);
     const int t0 = static_cast<int>(f_wavefitconcalignpos[1] / adinterval + 0.5f * i_wavefitnumalignpts[1]);
     const bool twoTerms = num_exponentials == 2 || exponential_rise;
-    const double tau1 = vertex[2][v], tau2 = num_exponentials == 2 ? vertex[4][v] : vertex[3][v];
+    auto at = [&x](int r) { return r <= static_cast<int>(x.size()) ? x[r - 1] : 0.0; };
+    const double tau1 = at(2), tau2 = num_exponentials == 2 ? at(4) : at(3);
     float s = 0.0f;
     for (int t = std::max(t0, 0); t < SLOT_SAMPLES; ++t) {
-        const float value = static_cast<float>(stimProfileValue(v, s));
+        const float value = static_cast<float>(stimProfileValue(x, s));
         row[t] = value;
         // once every component has decayed below the double range the rest stays 0
         if (value == 0.0f && s > 0.0f && std::exp(-s / tau1) == 0.0 && (!twoTerms || std::exp(-s / tau2) == 0.0))
@@ -70,10 +73,10 @@ void buildStimProfile(int v, float* row) {
     }
 }
 
-bool wave_stimfunc(int v) {
+bool wave_stimfunc(std::span<const double> x) {
     // The profile goes into the working stimulus only: the slots keep the
     // drug-1 profiles read from their files while the fit tries profiles.
-    buildStimProfile(v, fp_fitstim[1]);
+    buildStimProfile(x, fp_fitstim[1]);
     if (selectedSlot() == 1) {
         ui::deleteGraphPlot(panelHandleFitData, FITDATA_STIMGRAPH, -1);
         const int points = std::clamp(static_cast<int>(slotStimulusShown(1) * wave_expand), 0, SLOT_SAMPLES);
@@ -84,20 +87,21 @@ bool wave_stimfunc(int v) {
     return evaluateFittedSlots(0x0Du);  // voltage and drugs 2 and 3; drug 1 is the profile
 }
 
-void wave_stimsumofsquares(int v) {
-    const bool evaluated = wave_stimfunc(v);
-    scoreColumn(v, evaluated, stim_hiloparameter, nullptr);
+double wave_stimsumofsquares(std::span<const double> x) {
+    const bool evaluated = wave_stimfunc(x);
+    return scorePoint(evaluated, x, stim_hiloparameter, nullptr);
 }
 
-void wave_stimextract(int a) {
-    for (int j = 1; j <= nvar; ++j) vertex[j][0] = vertex[j][bestvertex];
-    ExpAmplitude1 = static_cast<float>(vertex[1][0]);
-    ExpTau1 = static_cast<float>(vertex[2][0]);
+void wave_stimextract(WaveFit& fit, int a) {
+    const std::vector<double> best = closeRun(fit);
+    auto at = [&best](int r) { return r <= static_cast<int>(best.size()) ? best[r - 1] : 0.0; };
+    ExpAmplitude1 = static_cast<float>(at(1));
+    ExpTau1 = static_cast<float>(at(2));
     if (num_exponentials == 2) {
-        ExpAmplitude2 = static_cast<float>(vertex[3][0]);
-        ExpTau2 = static_cast<float>(vertex[4][0]);
+        ExpAmplitude2 = static_cast<float>(at(3));
+        ExpTau2 = static_cast<float>(at(4));
     }
-    if (exponential_rise) ExpTauRise = static_cast<float>(vertex[3][0]);
+    if (exponential_rise) ExpTauRise = static_cast<float>(at(3));
     const int stim = panelHandleStim;
     ui::setCtrlVal(stim, STIM_EXPAMP1, ExpAmplitude1);
     ui::setCtrlVal(stim, STIM_EXPAMP2, ExpAmplitude2);
@@ -106,11 +110,11 @@ void wave_stimextract(int a) {
     ui::setCtrlVal(stim, STIM_EXPTAURISE, ExpTauRise);
 
     const long long points = pointsInFit();
-    const double best = vertex[0][bestvertex];
-    const double normalised = points > 0 ? best / static_cast<double>(points) : 0.0;
+    const double squares = fit.result.objectives[fit.result.best];
+    const double normalised = points > 0 ? squares / static_cast<double>(points) : 0.0;
     waveLog("numevals=%d normresids=%.2e numrestarts=%d\n", numeval, normalised, numrestarts);
     char line[200];
-    std::snprintf(line, sizeof line, "numevals=%d resids=%.2e normresids=%.2e numrestarts=%d", numeval, best,
+    std::snprintf(line, sizeof line, "numevals=%d resids=%.2e normresids=%.2e numrestarts=%d", numeval, squares,
                   normalised, inumrestart);
     waveTextTop(line);
     waveTextTop("");

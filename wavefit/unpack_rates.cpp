@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "analysis/simplex.h"
 #include "shared/model_state.h"
 #include "model/grid_model.h"
 #include "model/working_rates.h"
@@ -66,46 +65,57 @@ bool constrain(float** M) {
 
 void resetTrialNotice() { trialNoticeShown = false; }
 
-bool wave_unpack_Kvalues(int v) {
+bool trialRates(const std::vector<int>& codes, std::span<const double> x, TrialRates& trial) {
+    const int nvar = static_cast<int>(std::min(codes.size(), x.size()));
+    trial = TrialRates::ofModel();
     if (i_ModelInterface == 1) {
-        double kept[2][NUM_GRID_LINKS + 1];
-        for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
-            kept[0][n] = *gridRateOn[n];
-            kept[1][n] = *gridRateOff[n];
-        }
         for (int d = 1; d <= nvar; ++d) {
-            const int c = packvertices[d];
+            const int c = codes[d - 1];
             if (c == 0 || c < -NUM_GRID_LINKS || c > NUM_GRID_LINKS) continue;
-            setGridRate(c > 0 ? c : -c, c > 0, std::fabs(vertex[d][v]));
+            (c > 0 ? trial.on : trial.off)[c > 0 ? c : -c] = std::fabs(x[d - 1]);
         }
-        kload();
-        if (!constrain(k)) {
-            for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
-                setGridRate(n, true, kept[0][n]);
-                setGridRate(n, false, kept[1][n]);
-            }
-            kload();
-            return false;
+        trial.loadGrid();
+        float* M[NUM_STATES + 1] = {};
+        for (int i = 1; i <= NUM_STATES; ++i) M[i] = trial.k[i];
+        if (!constrain(M)) return false;
+        // The rates the constraints changed, as the model would take them;
+        // the working matrix as a run loads it from them.
+        for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+            const int a = gridLinks[n].lower, b = gridLinks[n].higher;
+            if (*stateSwitch[a] == 0 || *stateSwitch[b] == 0) continue;
+            if (trial.k[a][b] != static_cast<float>(trial.on[n])) trial.on[n] = trial.k[a][b];
+            if (trial.k[b][a] != static_cast<float>(trial.off[n])) trial.off[n] = trial.k[b][a];
         }
-        kunload();
+        trial.loadGrid();
     } else if (i_ModelInterface == 0) {
-        // The trial on a copy of the table, which takes it once its
-        // constraints hold.
-        float rows[NUM_STATES + 1][NUM_STATES + 1] = {};
-        float* trial[NUM_STATES + 1] = {};
-        for (int i = 1; i <= NUM_STATES; ++i) {
-            std::copy_n(Tk[i] + 1, NUM_STATES, rows[i] + 1);
-            trial[i] = rows[i];
-        }
+        float* rows[NUM_STATES + 1] = {};
+        for (int i = 1; i <= NUM_STATES; ++i) rows[i] = trial.table[i];
         for (int d = 1; d <= nvar; ++d) {
-            const int c = packvertices[d];
+            const int c = codes[d - 1];
             const int i = (c - 10000) / 100, j = c - 10000 - 100 * i;
             // a code that names no table entry is never written
             if (c < 10000 || !isState(i) || !isState(j)) continue;
-            trial[i][j] = std::fabs(static_cast<float>(vertex[d][v]));
+            rows[i][j] = std::fabs(static_cast<float>(x[d - 1]));
         }
-        if (!constrain(trial)) return false;
-        setTableRates(trial);
+        if (!constrain(rows)) return false;
+        for (int i = 1; i <= NUM_STATES; ++i)
+            for (int j = 1; j <= NUM_STATES; ++j) trial.k[i][j] = trial.table[i][j];
+    }
+    return true;
+}
+
+bool wave_unpack_Kvalues(const std::vector<int>& codes, std::span<const double> x) {
+    TrialRates trial;
+    if (!trialRates(codes, x, trial)) return false;
+    if (i_ModelInterface == 1) {
+        for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+            setGridRate(n, true, trial.on[n]);
+            setGridRate(n, false, trial.off[n]);
+        }
+    } else if (i_ModelInterface == 0) {
+        const float* rows[NUM_STATES + 1] = {};
+        for (int i = 1; i <= NUM_STATES; ++i) rows[i] = trial.table[i];
+        setTableRates(rows);
     }
     return true;
 }

@@ -52,24 +52,21 @@ void prepare(int states) {
     LoadWaveFitArrays();
     expmodel = 10;
     WAVE_FITLIMITS = 1;
-    nvar = 2;
-    ndim = 3;
-    packvertices[1] = 1;
-    packvertices[2] = -1;
-    freevertices[1] = 1;
-    freevertices[2] = 2;
     wave_hiloparameter[1][0] = wave_hiloparameter[2][0] = 1.0;
     wave_hiloparameter[1][1] = wave_hiloparameter[2][1] = 1e9;
-    vertex[1][0] = 3e6;
-    vertex[2][0] = 120.0;
     WAVEFORMFITTING = 1;
 }
 
 void BM_RateObjectiveFifteenSlots(benchmark::State& state) {
     prepare(static_cast<int>(state.range(0)));
+    // The binding link's two rates, rows 1 and 2 of the parameter list.
+    FreeRates free;
+    free.rows = {1, 2};
+    free.codes = {1, -1};
+    free.values = {3e6, 120.0};
     for (auto _ : state) {
-        wave_sumofsquares(0);
-        benchmark::DoNotOptimize(vertex[0][0]);
+        double squares = wave_sumofsquares(free, free.values);
+        benchmark::DoNotOptimize(squares);
     }
     WAVEFORMFITTING = 0;
     state.counters["slots"] = NUM_SLOTS;

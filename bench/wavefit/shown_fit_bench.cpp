@@ -66,7 +66,8 @@ void BM_LongFiveStateFit(benchmark::State& state) {
         {
             WaveFittingScope fitting;
             ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
-            benchfit::waveFitRuns(evaluations);
+            WaveFit fit;
+            benchfit::waveFitRuns(fit, evaluations);
             ShowCurrentFittedTrace();
         }
         ui::processDrawEvents();

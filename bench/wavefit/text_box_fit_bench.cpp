@@ -55,7 +55,8 @@ void fiveStateFit(benchmark::State& state, void (*everyPass)()) {
         WAVEFORMFITTING = 1;
         setWaveFitEventHook(everyPass);
         state.ResumeTiming();
-        benchfit::waveFitRuns(evaluations);
+        WaveFit fit;
+        benchfit::waveFitRuns(fit, evaluations);
         state.PauseTiming();
         setWaveFitEventHook(nullptr);
         WAVEFORMFITTING = 0;

@@ -13,7 +13,6 @@
 #include "analysis/analyze_event.h"
 #include "analysis/fit_doubts.h"
 #include "analysis/results_table.h"
-#include "analysis/simplex_search.h"
 #include "core/file_menu.h"
 #include "shared/trace_commands.h"
 #include "tests/sweepio/abf_writer.h"
@@ -389,17 +388,17 @@ TEST_F(AnalyzeEventTest, TwoExponentialFitsStoppedAtTheLimitBesideTheMinimumRepo
         int result = 0, evaluations = 0;
         ui::getCtrlVal(panelHandleAn, ANALYSIS_FITRESULT, result);
         ui::getCtrlVal(panelHandleAn, ANALYSIS_EVALUATIONS, evaluations);
-        const FitOutcome& found = lastFitProblem().outcome;
+        const SearchEnd end = lastResponseFitDoubts.end;
         EXPECT_GT(numeval, numiterations) << "the limit was reached";
         EXPECT_EQ(evaluations, numeval);
-        EXPECT_GT(found.evaluations, 0) << "the check ran at the limit";
         if (c.beside) {
             EXPECT_EQ(result, 1);
-            EXPECT_EQ(found.end, SearchEnd::ConvergedAtLimit);
+            EXPECT_EQ(end, SearchEnd::ConvergedAtLimit) << "the check ran at the limit and reached the minimum";
             EXPECT_LE(fitsumofsquares, 1.001 * least);
             EXPECT_EQ(popupsTitled("! Warning"), 0);
         } else {
             EXPECT_EQ(result, 2);
+            EXPECT_EQ(end, SearchEnd::EvaluationLimit);
             EXPECT_GT(fitsumofsquares, 1.001 * least);
             ASSERT_EQ(popupsTitled("! Warning"), 1);
             EXPECT_NE(ui::test::lastPopup().text.find("iteration limit reached"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/fit_doubts.h"
+#include "fitlimits/fit_contexts.h"
 #include "tests/analysis/fit_fixture.h"
 
 namespace ivale {
@@ -19,10 +20,9 @@ protected:
 };
 
 // 1 + (x1 - m1)^2 + (x2 - 3)^2: along parameter 1 the minimum lies at m1.
-double minimumAlongFirst = 0.0;
-void quadratic(int column) {
-    const double d1 = vertex[1][column] - minimumAlongFirst, d2 = vertex[2][column] - 3.0;
-    vertex[0][column] = 1.0 + d1 * d1 + d2 * d2;
+double quadratic(std::span<const double> x, double minimumAlongFirst) {
+    const double d1 = x[0] - minimumAlongFirst, d2 = x[1] - 3.0;
+    return 1.0 + d1 * d1 + d2 * d2;
 }
 
 // Parameter 1 limited to [0, 2] (parameter 2 to [-10, 10]) ends at x1; the
@@ -51,17 +51,20 @@ TEST_F(FitDoubtsTest, ParameterAtOrWithinTheToleranceOfALimitThatPullsItIsHeld) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetFitState();
-        expmodel = 6;
-        FITLIMITS = 1;
-        fractolerance = 1e-6;
-        nvar = 2;
-        ndim = 3;
-        minimumAlongFirst = c.minimum;
-        bestvertex = 0;
-        vertex[1][0] = c.x1;
-        vertex[2][0] = 3.0;
-        quadratic(0);
-        const FitDoubts d = engineFitDoubts(1, false, limits, quadratic);
+        // The Hill fit's rows, limits in force, tolerance 1e-6; no points.
+        FitProblem problem;
+        problem.search.limitsInForce = true;
+        problem.search.tolerance = 1e-6;
+        for (int p = 1; p <= 2; ++p) {
+            problem.search.lower.push_back(limits[p][0]);
+            problem.search.upper.push_back(limits[p][1]);
+        }
+        problem.rowName = [](int row) { return std::string(fitRowName(6, row)); };
+        const double minimum = c.minimum;
+        problem.objectiveUnlimited = [minimum](std::span<double> x) { return quadratic(x, minimum); };
+        FitResult end(1);
+        end.best = end.readOut = {c.x1, 3.0};
+        const FitDoubts d = fitVerdict(problem, end);
         EXPECT_EQ(d.held.size(), c.held ? 1u : 0u);
         if (c.held && !d.held.empty()) {
             EXPECT_EQ(d.held[0].row, 1);
@@ -72,7 +75,7 @@ TEST_F(FitDoubtsTest, ParameterAtOrWithinTheToleranceOfALimitThatPullsItIsHeld) 
                 << line;
         }
         EXPECT_EQ(lastFitDoubts.held.size(), d.held.size());
-        EXPECT_EQ(vertex[1][0], c.x1) << "the fit's point is left as it was";
+        EXPECT_EQ(end.best[0], c.x1) << "the fit's point is left as it was";
     }
 }
 
@@ -95,15 +98,14 @@ TEST_F(FitDoubtsTest, TimeConstantFarBeyondTheFittedSpanIsUndetermined) {
             fitarray[0][i] = static_cast<float>(10.0 * i);
             fitarray[1][i] = static_cast<float>(-100.0 * std::exp(-10.0 * i / 200.0));
         }
-        expmodel = c.model;
-        nvar = c.model == 2 ? 5 : 3;
-        ndim = nvar + 1;
-        vertex[1][0] = -100.0;
-        vertex[2][0] = c.tau1;
-        vertex[3][0] = c.model == 2 ? -10.0 : 0.0;
-        vertex[4][0] = c.tau2;
-        vertex[5][0] = 0.0;
-        const FitDoubts d = engineFitDoubts(1, true, nullptr);
+        CurveFit fit;
+        takeFitPoints(fit, c.model);
+        fit.nvar = c.model == 2 ? 5 : 3;
+        std::vector<double> point = {-100.0, c.tau1, c.model == 2 ? -10.0 : 0.0, c.tau2, 0.0};
+        point.resize(fit.nvar);
+        fit.result.vertices = {point};
+        fit.result.objectives = {0.0};
+        const FitDoubts d = curveFitDoubts(fit, 1, nullptr);
         EXPECT_EQ(d.undeterminedRow, c.row);
         EXPECT_EQ(d.any(), c.row != 0);
         if (c.row == 0) continue;

@@ -54,8 +54,6 @@ inline void resetFitState() {
     seed1 = 1234.0;
     seed2 = 5678.0;
     seed3 = 9012.0;
-    plugObjective(8, nullptr);
-    plugObjective(10, nullptr);
 }
 
 // Fills samples 0..length-1 of fp_output with f(t), t in ms, plus Gaussian
@@ -72,12 +70,12 @@ inline void fillTrace(long length, float dt, const std::function<double(double)>
 }
 
 // Runs of the response and variance fits: numrestarts + 1 runs.
-inline int runFit(int runs) {
+inline int runFit(CurveFit& fit, int runs) {
     int result = 0;
     for (int k = 2; k < runs + 2; k++) {
-        firstvertex(k);
-        result = simplex();
-        extract(1);
+        firstvertex(fit, k);
+        result = simplex(fit);
+        extract(fit, 1);
     }
     return result;
 }

@@ -25,28 +25,44 @@ protected:
 };
 
 // ---------------------------------------------------------------- models
+// A model over the points of fitarray row 0 (numfitpts of them), with the
+// switches in force.
+CurveModel modelOverPoints() {
+    CurveModel m;
+    m.x = std::span<const float>(fitarray[0], numfitpts);
+    m.values.assign(numfitpts, 0.0);
+    m.switches = ModelSwitches::current();
+    m.interval = traceInterval();
+    m.decay = newDecayGrid();
+    return m;
+}
+
+float at(const CurveModel& m, int i) { return static_cast<float>(m.values[i]); }
+
 TEST_F(FitModels, NegativeTimeConstantIsMadePositiveInTheVertex) {
     numfitpts = 3;
     for (int i = 0; i < 3; i++) fitarray[0][i] = static_cast<float>(i);
-    struct Case { void (*model)(int); int nv; double params[6]; int tauRows[2]; };
+    struct Case { void (*model)(std::span<double>, CurveModel&); int nv; double params[6]; int tauRows[2]; };
     const Case cases[] = {
         {func1, 3, {0, 2.0, -4.0, 1.0}, {2, 0}},
         {funcassoc, 3, {0, 2.0, -4.0, 1.0}, {2, 0}},
         {func2, 5, {0, 2.0, -4.0, 1.0, -8.0, 0.5}, {2, 4}},
     };
     for (const Case& c : cases) {
-        for (int p = 1; p <= c.nv; p++) vertex[p][1] = c.params[p];
-        c.model(1);
+        std::vector<double> p(c.params + 1, c.params + 1 + c.nv);
+        CurveModel m = modelOverPoints();
+        c.model(p, m);
         for (int row : c.tauRows) {
             if (row) {
-                EXPECT_EQ(vertex[row][1], std::fabs(c.params[row]));
+                EXPECT_EQ(p[row - 1], std::fabs(c.params[row]));
             }
         }
     }
     // func1 with tau 4 at x = 2: 2 exp(-0.5) + 1
-    for (int p = 1; p <= 3; p++) vertex[p][1] = cases[0].params[p];
-    func1(1);
-    EXPECT_NEAR(fitarray[2][2], 2.0 * std::exp(-0.5) + 1.0, 1e-6);
+    std::vector<double> p(cases[0].params + 1, cases[0].params + 4);
+    CurveModel m = modelOverPoints();
+    func1(p, m);
+    EXPECT_NEAR(at(m, 2), 2.0 * std::exp(-0.5) + 1.0, 1e-6);
 }
 
 // The sums of exponentials match exp at every point, on the sample grid (as
@@ -63,19 +79,15 @@ TEST_F(FitModels, ExponentialSumsMatchExpAtEveryPoint) {
                                          : static_cast<float>(k * adinterval);
             k += (layout == 1 && i < 30) ? 1 : 7;
         }
+        CurveModel m = modelOverPoints();
         for (double tau : {0.003, 0.7, 5.0, 20.0, 3000.0}) {
-            for (int p = 1; p <= 5; p++) vertex[p][0] = 0.0;
-            vertex[1][0] = -30.0;
-            vertex[2][0] = tau;
-            vertex[3][0] = -20.0;
-            vertex[4][0] = 2.5 * tau;
-            vertex[5][0] = 2.0;
-            func2(0);
+            std::vector<double> p = {-30.0, tau, -20.0, 2.5 * tau, 2.0};
+            func2(p, m);
             const double x0 = fitarray[0][0];
             for (int i = 0; i < numfitpts; i++) {
                 const double dx = fitarray[0][i] - x0;
                 const double expected = -30.0 * std::exp(-dx / tau) - 20.0 * std::exp(-dx / (2.5 * tau)) + 2.0;
-                ASSERT_FLOAT_EQ(fitarray[2][i], static_cast<float>(expected)) << layout << " " << tau << " " << i;
+                ASSERT_FLOAT_EQ(at(m, i), static_cast<float>(expected)) << layout << " " << tau << " " << i;
             }
         }
     }
@@ -85,23 +97,21 @@ TEST_F(FitModels, ExponentIsCappedAt150) {
     numfitpts = 2;
     fitarray[0][0] = 0.0f;
     fitarray[0][1] = 1.0f;
-    vertex[1][0] = 1.0;
-    vertex[2][0] = 0.0;   // zero time constant: undefined exponent at x0
-    vertex[3][0] = 0.0;
-    func1(0);
-    EXPECT_FLOAT_EQ(fitarray[2][0], static_cast<float>(std::exp(150.0)));
+    std::vector<double> p = {1.0, 0.0, 0.0};   // zero time constant: undefined exponent at x0
+    CurveModel m = modelOverPoints();
+    func1(p, m);
+    EXPECT_FLOAT_EQ(at(m, 0), static_cast<float>(std::exp(150.0)));
 }
 
 TEST_F(FitModels, HillCurveAtEc50IsHalfwayForAnySlope) {
     numfitpts = 1;
     fitarray[0][0] = 3e-6f;
     for (double slope : {0.5, 1.0, 1.4, 3.0}) {
-        vertex[1][0] = fitarray[0][0];
-        vertex[2][0] = slope;
-        vertex[3][0] = 0.2;   // Max below Min: still rises by |Max - Min|
-        vertex[4][0] = 1.0;
-        DR_func(0);
-        EXPECT_NEAR(fitarray[2][0], 1.0 + 0.8 / 2.0, 1e-6) << slope;
+        // Max below Min: still rises by |Max - Min|
+        std::vector<double> p = {fitarray[0][0], slope, 0.2, 1.0};
+        CurveModel m = modelOverPoints();
+        DR_func(p, m);
+        EXPECT_NEAR(at(m, 0), 1.0 + 0.8 / 2.0, 1e-6) << slope;
     }
 }
 
@@ -110,58 +120,55 @@ TEST_F(FitModels, HillCurveAtZeroConcentration) {
     fitarray[0][0] = 0.0f;
     fitarray[0][1] = 1e-6f;
     fitarray[0][2] = 0.0f;
-    vertex[1][0] = 1e-6;
-    vertex[2][0] = 1.0;
-    vertex[3][0] = 1.0;
-    vertex[4][0] = 0.0;
-    DR_func(0);
-    EXPECT_FLOAT_EQ(fitarray[2][0], 0.0f);   // the limit at zero concentration
-    EXPECT_FLOAT_EQ(fitarray[2][1], 0.5f);
-    EXPECT_FLOAT_EQ(fitarray[2][2], 0.5f);   // reuses the ratio of the point before
+    std::vector<double> p = {1e-6, 1.0, 1.0, 0.0};
+    CurveModel m = modelOverPoints();
+    DR_func(p, m);
+    EXPECT_FLOAT_EQ(at(m, 0), 0.0f);   // the limit at zero concentration
+    EXPECT_FLOAT_EQ(at(m, 1), 0.5f);
+    EXPECT_FLOAT_EQ(at(m, 2), 0.5f);   // reuses the ratio of the point before
 }
 
 TEST_F(FitModels, VarianceModelsGuardTheirParameters) {
     numfitpts = 1;
     fitarray[0][0] = 2.0f;
     BASEVARFIT = 0;
-    vertex[1][0] = 1.5;
-    vertex[2][0] = 0.0;
-    varfunc1(0);
-    EXPECT_EQ(vertex[2][0], 1.0);
-    EXPECT_FLOAT_EQ(fitarray[2][0], 2.0f * 1.5f - 4.0f);
+    std::vector<double> parabola = {1.5, 0.0};
+    CurveModel m = modelOverPoints();
+    varfunc1(parabola, m);
+    EXPECT_EQ(parabola[1], 1.0);
+    EXPECT_FLOAT_EQ(at(m, 0), 2.0f * 1.5f - 4.0f);
 
     VAR_POPEN_CONTROL = 2;
-    for (int p = 1; p <= 3; p++) vertex[p][0] = 0.5;
-    for (int p = 5; p <= 7; p++) vertex[p][0] = 10.0;
-    vertex[8][0] = 100.0;
-    varfunc(0);
-    for (int p = 1; p <= 3; p++) EXPECT_NEAR(vertex[p][0], 0.5 / 1.5, 1e-15);
+    std::vector<double> sublevel = {0.5, 0.5, 0.5, 0.0, 10.0, 10.0, 10.0, 100.0};
+    CurveModel rescaled = modelOverPoints();
+    varfunc(sublevel, rescaled);
+    for (int p = 0; p < 3; p++) EXPECT_NEAR(sublevel[p], 0.5 / 1.5, 1e-15);
     VAR_POPEN_CONTROL = 0;
 }
 
 TEST_F(FitModels, LorentzianOneAndTwoComponents) {
     numfitpts = 1;
     fitarray[0][0] = 2.0f;
-    vertex[1][0] = 2.0;
-    vertex[2][0] = 0.4;
-    vertex[3][0] = 1.0;
-    vertex[4][0] = 0.1;
+    std::vector<double> p = {2.0, 0.4, 1.0, 0.1};
     TWOCOMPONENTLORENTZIAN = 0;
-    Lorentzfunc(0);
-    EXPECT_FLOAT_EQ(fitarray[2][0], 0.2f);
+    CurveModel one = modelOverPoints();
+    Lorentzfunc(p, one);
+    EXPECT_FLOAT_EQ(at(one, 0), 0.2f);
     TWOCOMPONENTLORENTZIAN = 1;
-    Lorentzfunc(0);
-    EXPECT_FLOAT_EQ(fitarray[2][0], 0.2f + 0.02f);
+    CurveModel two = modelOverPoints();
+    Lorentzfunc(p, two);
+    EXPECT_FLOAT_EQ(at(two, 0), 0.2f + 0.02f);
     TWOCOMPONENTLORENTZIAN = 0;
 }
 
 // ---------------------------------------------------------------- loaders
 TEST_F(FitModels, LoaderReducesPointsThatRunPastTheRecord) {
+    CurveFit fit;
     fillTrace(10240, 0.01f, [](double) { return 1.0; });
     ipeakposition = 10140;
     numfitpts = 210;
     parse = 20;
-    ASSERT_EQ(loadfitarray(), 0);
+    ASSERT_EQ(loadfitarray(fit), 0);
     EXPECT_EQ(numfitpts, 5);
     ASSERT_FALSE(ui::test::popups().empty());
     EXPECT_EQ(ui::test::lastPopup().title, "! ");
@@ -171,12 +178,13 @@ TEST_F(FitModels, LoaderReducesPointsThatRunPastTheRecord) {
 }
 
 TEST_F(FitModels, LoaderRefusesAWindowWithoutPoints) {
+    CurveFit fit;
     fillTrace(10240, 0.01f, [](double) { return 1.0; });
     for (int start : {10240, 10239, 20000}) {
         ui::test::clearPopups();
         ipeakposition = start;
         numfitpts = 210;
-        EXPECT_EQ(loadfitarray(), -1) << start;
+        EXPECT_EQ(loadfitarray(fit), -1) << start;
         EXPECT_EQ(numfitpts, 210);
         ASSERT_EQ(ui::test::popups().size(), 1u);
         EXPECT_EQ(ui::test::lastPopup().title, "! Analysis Error");
@@ -184,52 +192,56 @@ TEST_F(FitModels, LoaderRefusesAWindowWithoutPoints) {
 }
 
 TEST_F(FitModels, LoaderClampsToTheCapacityOfTheFitArray) {
+    CurveFit fit;
     fillTrace(100000, 0.01f, [](double t) { return t; });
     ipeakposition = 0;
     numfitpts = 20000;
     parse = 1;
-    ASSERT_EQ(loadfitarray(), 0);
+    ASSERT_EQ(loadfitarray(fit), 0);
     EXPECT_EQ(numfitpts, MAXFITPTS);
     EXPECT_EQ(ui::test::lastPopup().text, "Number of fit points has been reduced.");
 }
 
 TEST_F(FitModels, OffsetSeedWithFewerThanFivePoints) {
+    CurveFit fit;
     fillTrace(100, 0.01f, [](double t) { return 10.0 + t; });
     ipeakposition = 50;
     parse = 10;
     numfitpts = 3;
-    ASSERT_EQ(loadfitarray(), 0);
+    ASSERT_EQ(loadfitarray(fit), 0);
     EXPECT_EQ(numfitpts, 3);
     EXPECT_FLOAT_EQ(static_cast<float>(offset), fitarray[1][0]);
     numfitpts = 8;   // 8 points fit: 50 + 8 * 10 <= 100... reduced to 5
-    ASSERT_EQ(loadfitarray(), 0);
+    ASSERT_EQ(loadfitarray(fit), 0);
     EXPECT_FLOAT_EQ(static_cast<float>(offset), fitarray[1][numfitpts - 5]);
 }
 
 TEST_F(FitModels, DualSpeedPointsComeFirst) {
+    CurveFit fit;
     fillTrace(10240, 0.01f, [](double) { return 0.0; });
     ipeakposition = 100;
     DUALFIT = 1;
     numdualfitpts = 30;
     numfitpts = 50;
     parse = 20;
-    ASSERT_EQ(loadfitarray(), 0);
+    ASSERT_EQ(loadfitarray(fit), 0);
     for (int i = 0; i <= 30; i++) EXPECT_FLOAT_EQ(fitarray[0][i], static_cast<float>((100 + i) * 0.01)) << i;
     EXPECT_FLOAT_EQ(fitarray[0][31], static_cast<float>((130 + 20) * 0.01));
 }
 
 TEST_F(FitModels, DoseResponseLoaderClampsToItsArrays) {
+    CurveFit fit;
     expmodel = 6;
     for (int i = 0; i < 100; i++) {
         doseresponse_conc[i] = static_cast<float>(1e-6 * (i + 1));
         doseresponse_data[i] = 0.5f;
     }
     DR_num = 150.0;
-    ASSERT_EQ(DRloadfitarray(), 0);
+    ASSERT_EQ(DRloadfitarray(fit), 0);
     EXPECT_EQ(numfitpts, 100);
     EXPECT_EQ(ui::test::lastPopup().text, "Number of fit points has been reduced.");
     DR_num = 0.0;
-    EXPECT_EQ(DRloadfitarray(), -1);
+    EXPECT_EQ(DRloadfitarray(fit), -1);
 }
 
 // ---------------------------------------------------------------- recovery
@@ -242,6 +254,7 @@ class SingleExponential : public FitModels, public ::testing::WithParamInterface
 
 // Amplitude -50, tau 5 ms, offset 2, from seeds off by a factor of 2.
 TEST_P(SingleExponential, RecoversItsParameters) {
+    CurveFit fit;
     const double A = -50.0, tau = 5.0, C = 2.0, t0 = 1.0;
     fillTrace(10240, 0.01f, [&](double t) { return t < t0 - 1e-6 ? 0.0 : A * std::exp(-(t - t0) / tau) + C; },
               GetParam().noise);
@@ -251,8 +264,8 @@ TEST_P(SingleExponential, RecoversItsParameters) {
     fvparameters[1] = 2.0 * A;
     fvparameters[2] = 2.0 * tau;
     fvparameters[3] = 2.0 * C;
-    ASSERT_EQ(loadfitarray(), 0);
-    runFit(numrestarts + 1);
+    ASSERT_EQ(loadfitarray(fit), 0);
+    runFit(fit, numrestarts + 1);
 
     if (GetParam().noise == 0.0) {
         EXPECT_LT(relativeError(amplitude1, A), 1e-3);
@@ -283,6 +296,7 @@ class DoubleExponential : public FitModels, public ::testing::WithParamInterface
 
 // Taus 1 and 20 ms, amplitudes -30 and -20, offset 2.
 TEST_P(DoubleExponential, RecoversItsParameters) {
+    CurveFit fit;
     const double A1 = -30.0, T1 = 1.0, A2 = -20.0, T2 = 20.0, C = 2.0, t0 = 1.0;
     fillTrace(20480, 0.01f,
               [&](double t) {
@@ -301,8 +315,8 @@ TEST_P(DoubleExponential, RecoversItsParameters) {
     fvparameters[3] = 2.0 * A2;
     fvparameters[4] = 2.0 * T2;
     fvparameters[5] = 2.0 * C;
-    ASSERT_EQ(loadfitarray(), 0);
-    runFit(numrestarts + 1);
+    ASSERT_EQ(loadfitarray(fit), 0);
+    runFit(fit, numrestarts + 1);
 
     if (GetParam().noise == 0.0) {
         EXPECT_LT(relativeError(amplitude1, A1), 1e-3);
@@ -334,6 +348,7 @@ class RisingExponential : public FitModels, public ::testing::WithParamInterface
 // A (1 - exp(-(t - t0) / k)) + C with A 40, k 3 ms, C 2; the rise constant
 // starts from the measured rise time.
 TEST_P(RisingExponential, RecoversItsParameters) {
+    CurveFit fit;
     const double A = 40.0, k = 3.0, C = 2.0, t0 = 1.0;
     fillTrace(10240, 0.01f, [&](double t) { return t < t0 - 1e-6 ? C : A * (1.0 - std::exp(-(t - t0) / k)) + C; },
               GetParam().noise);
@@ -343,8 +358,8 @@ TEST_P(RisingExponential, RecoversItsParameters) {
     fvparameters[1] = 2.0 * A;
     fvparameters[3] = 2.0 * C;
     risetime = static_cast<float>(2.0 * k);
-    ASSERT_EQ(loadfitarray(), 0);
-    runFit(numrestarts + 1);
+    ASSERT_EQ(loadfitarray(fit), 0);
+    runFit(fit, numrestarts + 1);
     const double tol = GetParam().noise == 0.0 ? 1e-3 : 0.02;
     EXPECT_LT(relativeError(amplitude1, A), tol);
     EXPECT_LT(relativeError(tau1, k), tol);
@@ -359,6 +374,7 @@ class HillCurve : public FitModels, public ::testing::WithParamInterface<ExpCase
 
 // EC50 3 uM, slope 1.4, max 1, min 0, from seeds off by a factor of 2.
 TEST_P(HillCurve, RecoversItsParameters) {
+    CurveFit fit;
     const double ec50 = 3e-6, n = 1.4, top = 1.0, bottom = 0.0;
     std::mt19937 generator(77);
     std::normal_distribution<double> noise(0.0, 1.0);
@@ -376,8 +392,8 @@ TEST_P(HillCurve, RecoversItsParameters) {
     fvparameters[2] = 2.0 * n;
     fvparameters[3] = 2.0 * top;
     fvparameters[4] = bottom;
-    ASSERT_EQ(DRloadfitarray(), 0);
-    runFit(10);
+    ASSERT_EQ(DRloadfitarray(fit), 0);
+    runFit(fit, 10);
     if (GetParam().noise == 0.0) {
         EXPECT_LT(relativeError(DR_EC50, ec50), 1e-3);
         EXPECT_LT(relativeError(DR_Hill_Slope, n), 1e-3);

@@ -48,7 +48,7 @@ struct HillCase {
     double maxLimit, ec50Lower;
 };
 
-void loadHill(const HillCase& c, std::vector<double>& x, std::vector<double>& y) {
+void loadHill(const HillCase& c, CurveFit& fit, std::vector<double>& x, std::vector<double>& y) {
     std::mt19937 generator(500 + c.draw);
     std::normal_distribution<double> noise(0.0, 5.0);
     numfitpts = 12;
@@ -76,7 +76,8 @@ void loadHill(const HillCase& c, std::vector<double>& x, std::vector<double>& y)
     DR_Maximum = 1.0;
     DR_Minimum = 0.0;
     testing::useRunSeeds(c.draw);
-    firstvertex(1);
+    takeFitPoints(fit, 6);
+    firstvertex(fit, 1);
 }
 
 TEST_F(FitVerdictEdges, AHillFitLeavesAFlatLineAtItsEc50LimitAndNamesNoLimitThatHoldsNothing) {
@@ -96,10 +97,11 @@ TEST_F(FitVerdictEdges, AHillFitLeavesAFlatLineAtItsEc50LimitAndNamesNoLimitThat
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> x, y;
-        loadHill(c.hill, x, y);
-        const int result = simplexRuns(1, numrestarts + 3);
-        extract(result);
-        const std::string said = fitDoubtText(engineFitDoubts(result, true, hiloparameter), 6);
+        CurveFit fit;
+        loadHill(c.hill, fit, x, y);
+        const int result = simplexRuns(fit, 1, numrestarts + 3);
+        extract(fit, result);
+        const std::string said = fitDoubtText(curveFitDoubts(fit, result, hiloparameter), 6);
         EXPECT_EQ(said.find("goodness of fit below 0"), std::string::npos) << said;
         if (c.says) {
             EXPECT_NE(said.find(c.says), std::string::npos) << said;
@@ -151,9 +153,10 @@ TEST_F(FitVerdictEdges, TwoExponentialsTryTheOtherOrderUnderALimitOfOneTimeConst
         hiloparameter[2][1] = c.tau1Upper;
         hiloparameter[4][1] = c.tau2Upper;
         offset = 0.0;
-        loadfitarray();
-        const int result = simplexRuns(2, numrestarts + 2);
-        const std::string said = fitDoubtText(engineFitDoubts(result, true, hiloparameter), 2);
+        CurveFit fit;
+        loadfitarray(fit);
+        const int result = simplexRuns(fit, 2, numrestarts + 2);
+        const std::string said = fitDoubtText(curveFitDoubts(fit, result, hiloparameter), 2);
         EXPECT_LE(tau1, c.tau1Upper);
         EXPECT_LE(tau2, c.tau2Upper);
         if (c.says) {

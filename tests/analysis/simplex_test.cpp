@@ -1,12 +1,12 @@
-// The simplex engine: known minima, convergence rules, limits, fixed
-// parameters and the spread guard.
+// The curve fits' simplex: the start simplex, known minima, limits, fixed
+// parameters, capped objectives, the goodness of fit and the reason a run
+// ended.
 #include <cmath>
 #include <limits>
 #include <random>
 
 #include "analysis/fit_doubts.h"
-#include "analysis/simplex_search.h"
-#include "engine/run_progress.h"
+#include "engine/random_numbers.h"
 #include "tests/analysis/fit_fixture.h"
 #include "tests/run_seeds.h"
 
@@ -24,157 +24,53 @@ protected:
     void TearDown() override { resetFitState(); }
 };
 
-void rosenbrock(int column) {
-    const double x = vertex[1][column], y = vertex[2][column];
-    vertex[0][column] = (1.0 - x) * (1.0 - x) + 100.0 * (y - x * x) * (y - x * x);
-}
-
-int constantCalls = 0;
-void constantObjective(int column) {
-    constantCalls++;
-    vertex[0][column] = -0.5;   // fw + fb + 1 is exactly 0
-}
-
-// Starts the engine on a plugged objective at (x, y).
-void startPlugged(void (*objective)(int), double x, double y) {
-    expmodel = 8;
-    plugObjective(8, objective);
-    nvar = 2;
-    vertex[1][0] = x;
-    vertex[2][0] = y;
-    step[1] = step[2] = 0.1f;
-}
-
-TEST_F(Simplex, ReachesTheRosenbrockMinimum) {
-    startPlugged(rosenbrock, -1.2, 1.0);
-    fractolerance = 1e-14;
-    numiterations = 3000;
-    for (int run = 0; run < 30; run++) {
-        firstvertex(run);
-        simplex();
-        for (int p = 1; p <= nvar; p++) vertex[p][0] = vertex[p][bestvertex];
+// A response fit on points loaded for context 1 (amplitude, time constant,
+// offset): numfitpts points of a decay from the analysis start.
+void loadDecayPoints() {
+    expmodel = 1;
+    numfitpts = 50;
+    for (int i = 0; i < numfitpts; ++i) {
+        fitarray[0][i] = static_cast<float>(0.1 * i);
+        fitarray[1][i] = static_cast<float>(-5.0 * std::exp(-0.1 * i));
     }
-    EXPECT_NEAR(vertex[1][0], 1.0, 1e-3);
-    EXPECT_NEAR(vertex[2][0], 1.0, 2e-3);
-    rosenbrock(0);
-    EXPECT_LT(vertex[0][0], 1e-6);
 }
 
-TEST_F(Simplex, EqualObjectivesConvergeAtOnceEvenWhenTheyAddUpToMinusOne) {
-    startPlugged(constantObjective, 1.0, 2.0);
-    firstvertex(1);
-    constantCalls = 0;
-    EXPECT_EQ(simplex(), 1);
-    EXPECT_EQ(fracresidual, 0.0);
-    EXPECT_TRUE(std::isfinite(fracresidual));
-    EXPECT_LT(constantCalls, 10);   // one pass and its reflection step
-}
-
-// Finite only near the origin: every start simplex far out scores the cap.
-int cappedCalls = 0;
-void cappedFarOut(int column) {
-    cappedCalls++;
-    const double x = vertex[1][column], y = vertex[2][column];
-    vertex[0][column] = std::fabs(x) < 10.0 ? (x - 1.0) * (x - 1.0) + (y - 1.0) * (y - 1.0) : 1e40;
-}
-
-// Vertices that all score the cap have no spread, but they are no minimum:
-// the search reports no convergence (it used to return 1 at once).
-TEST_F(Simplex, ASimplexAllAtTheCapIsNotConverged) {
-    startPlugged(cappedFarOut, 1000.0, 1.0);
-    firstvertex(1);
-    for (int v = 0; v < ndim; v++) ASSERT_EQ(vertex[0][v], 1e40) << v;
-    EXPECT_EQ(simplex(), 2);
-    EXPECT_EQ(CONVERGE, 0);
-}
-
-TEST_F(Simplex, NoIterationsEndsInTheFirstPass) {
-    startPlugged(rosenbrock, -1.2, 1.0);
-    numiterations = 0;
-    firstvertex(1);
-    EXPECT_EQ(simplex(), 2);
-    EXPECT_LE(numeval, 3);
-}
-
-// A stop asked during the search (long work, every tick a progress point
-// here) ends the run at once with result 3; points the stop cut short score
-// nothing, and the best point found is evaluated for real at the end.
-int servedPoints = 0;
-
-TEST_F(Simplex, StopEndsTheSearchWithTheBestPointFound) {
-    startPlugged(rosenbrock, -1.2, 1.0);
-    fractolerance = 1e-14;
-    numiterations = 100000;
-    RunProgressHooks hooks;
-    hooks.pointInterval = 0.0;
-    hooks.processEvents = [] { ++servedPoints; };
-    hooks.readStopToggle = [] { return servedPoints >= 20 ? 1 : 0; };
-    const RunProgressHooks kept = setRunProgressHooks(hooks);
-    servedPoints = 0;
-    int result = 0;
-    {
-        RunWork work;
-        firstvertex(1);
-        result = simplex();
-    }
-    setRunProgressHooks(kept);
-    EXPECT_EQ(result, 3);
-    EXPECT_EQ(servedPoints, 20);   // nothing more is served once stopped
-    EXPECT_LT(numeval, 20);
-    const double found = vertex[0][bestvertex];
-    rosenbrock(bestvertex);
-    EXPECT_EQ(found, vertex[0][bestvertex]);
-    for (int v = 0; v < ndim; v++) EXPECT_LE(found, vertex[0][v]) << v;
-}
-
-// 1 + Rosenbrock's valley, an objective of its own (context 8) with a Newton
-// check registered: the minimum the simplex claims at an everyday tolerance,
-// still in the valley, is checked and polished by Newton steps to the
-// minimum at (1, 1), and the check's evaluations count in numeval.
-void rosenbrockPlusOne(int column) {
-    rosenbrock(column);
-    vertex[0][column] += 1.0;
-}
-
-TEST_F(Simplex, NewtonCheckOfAFitsOwnProblemPolishesAClaimedMinimumOfAnObjectiveOfItsOwn) {
-    startPlugged(rosenbrockPlusOne, -1.2, 1.0);
-    fractolerance = 1e-7;
-    numiterations = 3000;
-    firstvertex(1);
-    FitProblem problem = engineFitProblem();
-    problem.newton = true;
-    const int result = simplex(problem);
-    EXPECT_EQ(result, 1);
-    EXPECT_TRUE(lastFitProblem().outcome.minimumChecked);
-    EXPECT_TRUE(lastFitProblem().outcome.undeterminedRows.empty());
-    EXPECT_GT(lastFitProblem().outcome.evaluations, 0);
-    EXPECT_GE(numeval, lastFitProblem().outcome.evaluations);
-    EXPECT_NEAR(vertex[1][bestvertex], 1.0, 1e-3);
-    EXPECT_NEAR(vertex[2][bestvertex], 1.0, 2e-3);
-    EXPECT_LT(vertex[0][bestvertex] - 1.0, 2e-7);
-}
-
+// A parameter whose start value is exactly 0 is 0 in every vertex of the
+// start simplex (the random vertices scale vertex 0).
 TEST_F(Simplex, ZeroStartValueStaysZeroInEveryVertex) {
-    startPlugged(rosenbrock, 0.0, 1.0);
-    firstvertex(1);
-    for (int v = 0; v < ndim; v++) EXPECT_EQ(vertex[1][v], 0.0);
+    loadDecayPoints();
+    amplitude1 = -3.0;
+    tau1 = 2.0;
+    offset = 0.0;
+    CurveFit fit;
+    takeFitPoints(fit, 1);
+    firstvertex(fit, 1);
+    ASSERT_EQ(fit.start.points.size(), 4u);
+    for (const std::vector<double>& v : fit.start.points) EXPECT_EQ(v[2], 0.0);
 }
 
+// With the limits in force a start value outside its range moves to the
+// middle of the range, and every random vertex stays inside.
 TEST_F(Simplex, StartValuesOutsideTheirLimitsMoveIntoRange) {
-    startPlugged(rosenbrock, 5.0, 1.0);
+    loadDecayPoints();
+    amplitude1 = 5.0;
+    tau1 = 1.0;
+    offset = 0.2;
     FITLIMITS = 1;
-    hiloparameter[1][0] = -2.0;
-    hiloparameter[1][1] = 2.0;
-    hiloparameter[2][0] = 0.5;
-    hiloparameter[2][1] = 1.5;
-    firstvertex(1);
-    EXPECT_EQ(vertex[1][0], 0.0);   // middle of the range
-    for (int v = 0; v < ndim; v++) {
-        EXPECT_GE(vertex[1][v], -2.0);
-        EXPECT_LE(vertex[1][v], 2.0);
-        EXPECT_GE(vertex[2][v], 0.5);
-        EXPECT_LE(vertex[2][v], 1.5);
+    const double limits[4][2] = {{0.0, 0.0}, {-2.0, 2.0}, {0.5, 1.5}, {-1.0, 1.0}};
+    for (int p = 1; p <= 3; p++) {
+        hiloparameter[p][0] = limits[p][0];
+        hiloparameter[p][1] = limits[p][1];
     }
+    CurveFit fit;
+    takeFitPoints(fit, 1);
+    firstvertex(fit, 1);
+    EXPECT_EQ(fit.start.points[0][0], 0.0);   // middle of the range
+    for (const std::vector<double>& v : fit.start.points)
+        for (int p = 1; p <= 3; p++) {
+            EXPECT_GE(v[p - 1], limits[p][0]);
+            EXPECT_LE(v[p - 1], limits[p][1]);
+        }
 }
 
 // A response fit on a clean decay (amplitude -50, tau 5 ms, offset 2).
@@ -192,8 +88,9 @@ TEST_F(Simplex, ReportedParametersNeverExceedTheirLimits) {
         hiloparameter[p][0] = limits[p][0];
         hiloparameter[p][1] = limits[p][1];
     }
-    ASSERT_EQ(loadfitarray(), 0);
-    runFit(3);
+    CurveFit fit;
+    ASSERT_EQ(loadfitarray(fit), 0);
+    runFit(fit, 3);
     EXPECT_LE(tau1, 4.0);
     EXPECT_GE(tau1, 0.1);
     EXPECT_GT(tau1, 3.5);   // pressed against the limit the data pull it to
@@ -201,15 +98,41 @@ TEST_F(Simplex, ReportedParametersNeverExceedTheirLimits) {
     EXPECT_LE(amplitude1, -1.0);
 }
 
+// A parameter held fixed keeps its value exactly: in every vertex of the
+// search, and in the read-out of a fit that reads out its best vertex (the
+// Hill curve's EC50 held at 20 uM, off its least-squares value of 10 uM).
+// Before, the search moved it within the 0.05 % its penalty leaves free.
 TEST_F(Simplex, FixedParameterStaysAtItsSeed) {
     loadCleanDecay();
     FIXED = 1;
     fixedvar[2] = 1;
     fvparameters[2] = 6.0;
-    ASSERT_EQ(loadfitarray(), 0);
-    runFit(3);
+    CurveFit fit;
+    ASSERT_EQ(loadfitarray(fit), 0);
+    runFit(fit, 3);
     EXPECT_EQ(tau1, 6.0);
-    for (int v = 0; v < ndim; v++) EXPECT_NEAR(vertex[2][v], 6.0, 0.1);
+    for (const std::vector<double>& v : fit.result.vertices) EXPECT_EQ(v[1], 6.0);
+
+    resetFitState();
+    for (int i = 0; i < 12; ++i) {
+        const double x = 1e-7 * std::pow(1e3, i / 11.0);
+        doseresponse_conc[i] = static_cast<float>(x);
+        doseresponse_data[i] = static_cast<float>(0.1 + 0.8 / (1.0 + 1e-5 / x));
+    }
+    DR_num = 12;
+    expmodel = 6;
+    FIXED = 1;
+    fixedvar[1] = 1;
+    fvparameters[1] = 2e-5;
+    DR_EC50 = 3e-5;
+    DR_Hill_Slope = 1.0;
+    DR_Maximum = 0.8;
+    DR_Minimum = 0.1;
+    CurveFit hill;
+    ASSERT_EQ(DRloadfitarray(hill), 0);
+    runFit(hill, 3);
+    EXPECT_EQ(DR_EC50, 2e-5);
+    for (const std::vector<double>& v : hill.result.vertices) EXPECT_EQ(v[0], 2e-5);
 }
 
 // A fixed negative seed held at its true value: the fit is perfect, and what
@@ -222,29 +145,25 @@ TEST_F(Simplex, FixedNegativeSeedPaysNoPenaltyAtItsValue) {
     AUTOFITPARMS = 0;
     fvparameters[2] = 10.0;
     fvparameters[3] = 4.0;
-    ASSERT_EQ(loadfitarray(), 0);
-    runFit(3);
+    CurveFit fit;
+    ASSERT_EQ(loadfitarray(fit), 0);
+    runFit(fit, 3);
     EXPECT_EQ(amplitude1, -50.0);
     EXPECT_LT(relativeError(tau1, 5.0), 1e-3);
     EXPECT_LT(fitsumofsquares, 1e-3);
     EXPECT_GT(goodnessoffit, 0.99999f);
 
-    // A vertex exactly at the seed pays nothing.
-    vertex[1][0] = -50.0;
-    vertex[2][0] = 5.0;
-    vertex[3][0] = 2.0;
-    sumofsquares(0);
-    EXPECT_LT(vertex[0][0], 1e-3);
+    // A point exactly at the seed pays nothing.
+    std::vector<double> atSeed = {-50.0, 5.0, 2.0};
+    EXPECT_LT(sumofsquares(fit, atSeed), 1e-3);
 }
 
 TEST_F(Simplex, ObjectiveIsCappedWhenUndefined) {
     loadCleanDecay();
-    ASSERT_EQ(loadfitarray(), 0);
-    vertex[1][0] = std::nan("");
-    vertex[2][0] = 5.0;
-    vertex[3][0] = 2.0;
-    sumofsquares(0);
-    EXPECT_EQ(vertex[0][0], 1e40);
+    CurveFit fit;
+    ASSERT_EQ(loadfitarray(fit), 0);
+    std::vector<double> undefined = {std::nan(""), 5.0, 2.0};
+    EXPECT_EQ(sumofsquares(fit, undefined), 1e40);
 }
 
 // Flat points (every value 5, so no spread about their mean) fitted by the
@@ -267,8 +186,10 @@ TEST_F(Simplex, FlatDataGiveAGoodnessOfFitOfZeroInEveryFit) {
         DR_Maximum = 3.0;
         f_cutoff1 = 1.0f;
         f_gzero1 = 2.0f;
-        firstvertex(1);
-        runFit(1);
+        CurveFit fit;
+        takeFitPoints(fit, model);
+        firstvertex(fit, 1);
+        runFit(fit, 1);
         EXPECT_TRUE(std::isfinite(goodnessoffit)) << goodnessoffit;
         EXPECT_EQ(goodnessoffit, 0.0f);
         EXPECT_EQ(sumsquarestot, 0.0f);
@@ -301,8 +222,9 @@ TEST_F(Simplex, ExtrapolatesAmplitudeToTheAnalysisStart) {
     fvparameters[1] = -20.0;
     fvparameters[2] = 5.0;
     fvparameters[3] = 2.0;
-    ASSERT_EQ(loadfitarray(), 0);
-    runFit(3);
+    CurveFit fit;
+    ASSERT_EQ(loadfitarray(fit), 0);
+    runFit(fit, 3);
     // The data at the first point have amplitude -50 e^-1 relative to x0.
     EXPECT_NEAR(amplitude1 / extrapamp1, 1.0, 1e-12);
     EXPECT_NEAR(amplitude1, -50.0 * std::exp(-1.0) * std::exp(1.0), 0.05);
@@ -326,7 +248,9 @@ TEST_F(Simplex, ATinyObjectiveMovesFromItsSeedToTheMinimum) {
     tau1 = 6.0;
     offset = 3e-6;   // a zero seed would keep every vertex at zero
     fractolerance = 1e-5;
-    const int result = runFit(3);
+    CurveFit fit;
+    takeFitPoints(fit, 1);
+    const int result = runFit(fit, 3);
 
     std::vector<double> x, y;
     fittest::fitPoints(x, y);
@@ -383,8 +307,9 @@ TEST_F(Simplex, HillFitReachesTheLeastSquaresMinimumWhateverItsFloorAndScale) {
         DR_Hill_Slope = 1.0;
         DR_Maximum = c.floor + 0.8 * c.height;
         DR_Minimum = c.floor + 0.1 * c.height;
-        ASSERT_EQ(DRloadfitarray(), 0);
-        runFit(3);
+        CurveFit fit;
+        ASSERT_EQ(DRloadfitarray(fit), 0);
+        runFit(fit, 3);
 
         std::vector<double> x, y;
         fittest::fitPoints(x, y);
@@ -443,16 +368,17 @@ TEST_F(Simplex, AFitNeverEndsOutsideALimitInForce) {
                 hiloparameter[p][0] = limits[p][0];
                 hiloparameter[p][1] = limits[p][1];
             }
-            ASSERT_EQ(DRloadfitarray(), 0);
-            simplexRuns(1, 3);
-            for (int v = 0; v < ndim; v++)
+            CurveFit fit;
+            ASSERT_EQ(DRloadfitarray(fit), 0);
+            simplexRuns(fit, 1, 3);
+            for (std::size_t v = 0; v < fit.result.vertices.size(); v++)
                 for (int p = 1; p <= 4; p++) {
-                    EXPECT_GE(vertex[p][v], limits[p][0]) << "vertex " << v << ", parameter " << p;
-                    EXPECT_LE(vertex[p][v], limits[p][1]) << "vertex " << v << ", parameter " << p;
+                    EXPECT_GE(fit.result.vertices[v][p - 1], limits[p][0]) << "vertex " << v << ", parameter " << p;
+                    EXPECT_LE(fit.result.vertices[v][p - 1], limits[p][1]) << "vertex " << v << ", parameter " << p;
                 }
             EXPECT_LT(DR_EC50 / lowest - 1.0, 1e-2) << "the limit binds";
             const double readOut[5] = {0.0, DR_EC50, DR_Hill_Slope, DR_Maximum, DR_Minimum};
-            for (int p = 1; p <= 4; p++) EXPECT_EQ(vertex[p][0], readOut[p]) << "parameter " << p;
+            for (int p = 1; p <= 4; p++) EXPECT_EQ(fit.readOut()[p - 1], readOut[p]) << "parameter " << p;
         }
 }
 
@@ -461,9 +387,15 @@ TEST_F(Simplex, AFitNeverEndsOutsideALimitInForce) {
 // simplex whose every point scores the cap, which ends long before the
 // limit. Before the mend every result 2 said "iteration limit reached".
 TEST_F(Simplex, AResultTwoSaysTheReasonThatEndedIt) {
+    auto rosenbrock = [](std::span<double> x) {
+        return (1.0 - x[0]) * (1.0 - x[0]) + 100.0 * (x[1] - x[0] * x[0]) * (x[1] - x[0] * x[0]);
+    };
+    auto cappedFarOut = [](std::span<double> x) {
+        return std::fabs(x[0]) < 10.0 ? (x[0] - 1.0) * (x[0] - 1.0) + (x[1] - 1.0) * (x[1] - 1.0) : 1e40;
+    };
     struct Case {
         const char* what;
-        void (*objective)(int);
+        std::function<double(std::span<double>)> objective;
         double x;
         int iterations;
         SearchEnd end;
@@ -476,14 +408,26 @@ TEST_F(Simplex, AResultTwoSaysTheReasonThatEndedIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetFitState();
-        startPlugged(c.objective, c.x, 1.0);
-        numiterations = c.iterations;
-        firstvertex(1);
-        ASSERT_EQ(simplex(), 2);
-        EXPECT_EQ(lastFitProblem().outcome.end, c.end);
-        const std::string text = fitDoubtText(engineFitDoubts(2, false, nullptr), 8);
+        FitProblem problem;
+        problem.search.objective = c.objective;
+        problem.search.steps = {0.1, 0.1};
+        problem.search.iterations = c.iterations;
+        SimplexStart start;
+        for (int v = 0; v <= 2; ++v) {
+            std::vector<double> x = {c.x, 1.0};
+            if (v > 0) {
+                const double u = strandom(1), r = strandom(1);
+                x[v - 1] = u < 0.5 ? x[v - 1] / r : x[v - 1] * r;
+            }
+            start.objectives.push_back(c.objective(x));
+            start.points.push_back(x);
+        }
+        const SimplexResult r = simplexSearch(problem.search, start);
+        ASSERT_EQ(r.code(), 2);
+        EXPECT_EQ(r.end, c.end);
+        const std::string text = fitDoubtText(fitVerdict(problem, fitResultOf(2, r, r.point)), 8);
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
-        EXPECT_EQ(text.find("iteration limit reached") != std::string::npos, numeval > numiterations) << text;
+        EXPECT_EQ(text.find("iteration limit reached") != std::string::npos, r.evaluations > c.iterations) << text;
     }
 }
 

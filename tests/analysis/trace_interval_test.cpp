@@ -35,7 +35,7 @@
 #include "shared/held_trace.h"
 #include "shared/parameter_commands.h"
 #include "shared/shared_state.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "tests/core/run/three_state_chain.h"
 #include "tests/analysis/response_windows.h"
 #include "tests/program_fixture.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/exponential_starts.h"
+#include "analysis/fit_settings.h"
 #include "analysis/fit_doubts.h"
 #include "tests/analysis/fit_fixture.h"
 #include "tests/analysis/two_exponential_minimum.h"
@@ -72,9 +73,10 @@ TEST_F(TwoExponentialEnds, DegenerateLookingStartsEndAtTheMinimumOrSayItWasNotRe
                 AUTOFITPARMS = 0;
                 const double seeds[6] = {0.0, start.a1, start.tau1, start.a2, start.tau2, start.offset};
                 for (int p = 1; p <= 5; ++p) fvparameters[p] = seeds[p];
-                loadfitarray();
-                const int result = simplexRuns(2, numrestarts + 2);
-                const FitDoubts doubts = engineFitDoubts(result, true, hiloparameter);
+                CurveFit fit;
+                loadfitarray(fit);
+                const int result = simplexRuns(fit, 2, numrestarts + 2);
+                const FitDoubts doubts = curveFitDoubts(fit, result, hiloparameter);
                 const std::string said = fitDoubtText(doubts, 2);
                 ++fits;
                 if (fitsumofsquares <= 1.001 * minimum.squares) {
@@ -100,16 +102,19 @@ TEST_F(TwoExponentialEnds, LeavingStartLiesNearTheMinimumOfTheRecord) {
         SCOPED_TRACE(shape.what);
         std::vector<double> x, y;
         const double least = loadRecord(shape, x, y);
-        double start[6] = {};
-        ASSERT_TRUE(exponentialLeavingStart(0, start));
+        CurveFit fit;
+        takeFitPoints(fit, 2);
+        double row[6] = {};
+        std::span<double> start(row + 1, 5);
+        ASSERT_TRUE(exponentialLeavingStart(2, *fit.points, FitSettings::current(5, hiloparameter), start));
         const double span = x.back() - x.front(), spacing = span / (x.size() - 1);
-        EXPECT_NE(start[2], start[4]);
-        for (const double tau : {start[2], start[4]}) {
+        EXPECT_NE(row[2], row[4]);
+        for (const double tau : {row[2], row[4]}) {
             EXPECT_GE(tau, spacing / 4.0 * (1.0 - 1e-9));
             EXPECT_LE(tau, 4.0 * span * (1.0 + 1e-9));
         }
         Eigen::VectorXd p(5);
-        p << start[1], start[2], start[3], start[4], start[5];
+        p << row[1], row[2], row[3], row[4], row[5];
         double squares = 0.0;
         for (std::size_t i = 0; i < x.size(); ++i) {
             const double r = fittest::twoExponentials(p, x[i], x[0]) - y[i];
@@ -118,7 +123,7 @@ TEST_F(TwoExponentialEnds, LeavingStartLiesNearTheMinimumOfTheRecord) {
         EXPECT_LT(squares, 2.0 * least);
         FIXED = 1;
         fixedvar[4] = 1;
-        EXPECT_FALSE(exponentialLeavingStart(0, start));
+        EXPECT_FALSE(exponentialLeavingStart(2, *fit.points, FitSettings::current(5, hiloparameter), start));
         FIXED = 0;
         fixedvar[4] = 0;
     }
@@ -138,8 +143,9 @@ TEST_F(TwoExponentialEnds, FitsAtTheMinimumOfAWellDeterminedRecordAreConfirmed) 
             testing::useRunSeeds(run);
             testing::useTwoExponentialSettings();
             offset = 0.0;
-            loadfitarray();
-            const int result = simplexRuns(2, numrestarts + 2);
+            CurveFit fit;
+            loadfitarray(fit);
+            const int result = simplexRuns(fit, 2, numrestarts + 2);
             if (fitsumofsquares < 1.001 * least) {
                 ++atTheMinimum;
                 confirmed += result == 1;

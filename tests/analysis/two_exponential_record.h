@@ -86,7 +86,8 @@ inline void loadTwoExponentialRecord(const TwoExponentialShape& shape) {
     analyzepeak(fp_output, 500, 900, baseline, 1.0f);
     analyzerisetime();
     analyzefracdecay();
-    loadfitarray();
+    CurveFit fit;
+    loadfitarray(fit);
 }
 
 }  // namespace ivale::testing

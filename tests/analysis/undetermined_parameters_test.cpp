@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "analysis/fit_models.h"
+#include "analysis/simplex.h"
 #include "analysis/undetermined_parameters.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 
 namespace ivale {
 namespace {
@@ -66,12 +67,17 @@ TEST(UndeterminedParameters, EachCaseIsNamedOrNot) {
     for (const Case& c : cases) {
         loadPoints(c.context);
         (c.context == -7 ? BASEVARFIT : TWOCOMPONENTLORENTZIAN) = c.switchOn;
-        for (std::size_t r = 0; r < c.column.size(); ++r) vertex[r + 1][5] = c.column[r];
-        const UndeterminedParameter u =
-            c.context == -7 ? undeterminedParabolaParameter(5) : undeterminedLorentzianParameter(5);
+        CurveFit fit;
+        takeFitPoints(fit, c.context);
+        const FitPoints& points = *fit.points;
+        const std::vector<double> x(c.column.begin(), c.column.end());
+        const bool two = c.switchOn != 0;
+        const UndeterminedParameter u = c.context == -7 ? undeterminedParabolaParameter(points, x)
+                                                        : undeterminedLorentzianParameter(points, two, x);
         EXPECT_EQ(u.row, c.row) << c.what;
         EXPECT_EQ(u.sameAs, c.sameAs) << c.what;
-        const std::string text = c.context == -7 ? undeterminedParabolaText(5) : undeterminedLorentzianText(5);
+        const std::string text =
+            c.context == -7 ? undeterminedParabolaText(points, x) : undeterminedLorentzianText(points, two, x);
         if (*c.words)
             EXPECT_NE(text.find(c.words), std::string::npos) << c.what << ": " << text;
         else

@@ -143,7 +143,7 @@ TEST_F(ResultsFileTest, DwellTimeFitBlock) {
     sc_area3 = 40.0f;
     i_scnumfitevents = 812;
     sc_predictedevents = 12.9f;
-    vertex[0][0] = -1234.5;
+    sc_likelihood = -1234.5;
     SetSCFitValues();   // the writer reads the fit back from the single-channel panel
     scfitbackup();
     sc_tau3onoff = 0;

@@ -44,7 +44,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/results_table.h"
 #include "analysis/analysis_panel.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "engine/random_numbers.h"
 #include "core/table_commands.h"
 #include "shared/parameter_commands.h"

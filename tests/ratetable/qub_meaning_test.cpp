@@ -20,7 +20,7 @@
 #include "fitlimits/wave_parameter_list.h"
 #include "model/conductances.h"
 #include "ratetable/qub_model_commands.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "shared/wavefit_state.h"

@@ -35,7 +35,7 @@
 #include "shared/rc_state.h"
 #include "shared/shared_state.h"
 #include "shared/sim_settings.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "singlechannel/variance_state.h"
 #include "tests/core/run/three_state_chain.h"
 #include "tests/files/panels_fixture.h"

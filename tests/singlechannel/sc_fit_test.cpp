@@ -235,23 +235,19 @@ TEST_F(DwellFit, ExpMaxlikOfAColumnMatchesTheIndependentLikelihood) {
     sc_tau2onoff = sc_tau3onoff = 1;
     sc_xmin = 0.1f;
     sc_xmax = 200.0f;
-    nvar = 5;
-    const double column[6] = {0.0, 0.25, 25.0, 2.5, 45.0, 40.0};   // tau1, a1, tau2, a2, tau3
-    for (int r = 1; r <= 5; ++r) vertex[r][7] = -column[r];          // negative values are reflected
-    const double L = -exp_maxlik(7);
+    // tau1, a1, tau2, a2, tau3; negative values are reflected
+    std::vector<double> point = {-0.25, -25.0, -2.5, -45.0, -40.0};
+    const double L = -exp_maxlik(point);
     EXPECT_NEAR(L, logLikelihood(dwells, {0.25, 2.5, 40.0}, {25.0, 45.0, 30.0}, 0.1, 200.0), 1e-9 * std::fabs(L));
-    EXPECT_EQ(vertex[2][7], 25.0);
-    EXPECT_EQ(vertex[4][7], 45.0);
+    EXPECT_EQ(point[1], 25.0);
+    EXPECT_EQ(point[3], 45.0);
     EXPECT_EQ(i_scnumfitevents, countInside(dwells, 0.1, 200.0));
 
     // Areas summing past 100 are scaled to 99 and the last takes the rest.
     sc_tau3onoff = 0;
-    nvar = 3;
-    vertex[1][8] = 1.0;
-    vertex[2][8] = 130.0;
-    vertex[3][8] = 5.0;
-    exp_maxlik(8);
-    EXPECT_NEAR(vertex[2][8], 99.0, 1e-12);
+    std::vector<double> two = {1.0, 130.0, 5.0};
+    exp_maxlik(two);
+    EXPECT_NEAR(two[1], 99.0, 1e-12);
 }
 
 TEST_F(DwellFit, AVanishingDensityNeverScoresBetterThanAFit) {
@@ -264,10 +260,8 @@ TEST_F(DwellFit, AVanishingDensityNeverScoresBetterThanAFit) {
     i_workinghistogram = 1;
     sc_xmin = 0.05f;
     sc_xmax = 100000.0f;
-    nvar = 1;
-    vertex[1][1] = 5000.0;
-    vertex[1][2] = 0.03;
-    const double good = exp_maxlik(1), degenerate = exp_maxlik(2);
+    std::vector<double> fitting = {5000.0}, vanishing = {0.03};
+    const double good = exp_maxlik(fitting), degenerate = exp_maxlik(vanishing);
     EXPECT_LT(good, degenerate);
     EXPECT_NEAR(degenerate, -std::log(1e-12) * countInside(dwells, 0.05, 100000.0), 1e-6 * degenerate);
 }
@@ -397,20 +391,18 @@ TEST_F(DwellFit, ATimeConstantBelowHalfTheRangeStartIsReached) {
     // The redraw keeps trials inside the limits, and only there.
     ASSERT_EQ(sc_hiloparameter[1][0], 0.01);
     ASSERT_EQ(FITLIMITS, 1);
-    nvar = 5;
-    const double inside[6] = {0.0, 0.03, 20.0, 1.0, 30.0, 10.0};
-    for (int r = 1; r <= 5; ++r) vertex[r][9] = inside[r];
-    sc_sumofsquares(9);
-    for (int r = 1; r <= 5; r += 2) EXPECT_EQ(vertex[r][9], inside[r]) << "row " << r;
-    const double outside[6] = {0.0, 0.001, 20.0, 1.0, 30.0, 1e6};
-    for (int r = 1; r <= 5; ++r) vertex[r][9] = outside[r];
-    sc_sumofsquares(9);
-    EXPECT_GE(vertex[1][9], 0.01);
-    EXPECT_LE(vertex[1][9], 0.01 * 1.02);
-    EXPECT_EQ(vertex[3][9], 1.0);
-    EXPECT_LE(vertex[5][9], 100000.0);
-    EXPECT_GE(vertex[5][9], 0.8 * 100000.0);
-    EXPECT_LT(vertex[0][9], 1e5) << "no limit penalty: the trial is inside";
+    const std::vector<double> inside = {0.03, 20.0, 1.0, 30.0, 10.0};
+    std::vector<double> point = inside;
+    sc_sumofsquares(point);
+    for (int r = 1; r <= 5; r += 2) EXPECT_EQ(point[r - 1], inside[r - 1]) << "row " << r;
+    point = {0.001, 20.0, 1.0, 30.0, 1e6};
+    const double objective = sc_sumofsquares(point);
+    EXPECT_GE(point[0], 0.01);
+    EXPECT_LE(point[0], 0.01 * 1.02);
+    EXPECT_EQ(point[2], 1.0);
+    EXPECT_LE(point[4], 100000.0);
+    EXPECT_GE(point[4], 0.8 * 100000.0);
+    EXPECT_LT(objective, 1e5) << "no limit penalty: the trial is inside";
 }
 
 // What the fitted intervals leave undetermined, case by case, for three
@@ -422,7 +414,6 @@ TEST_F(DwellFit, UndeterminedTimeConstantsAreNamed) {
     sc_tau2onoff = sc_tau3onoff = 1;
     sc_xmin = 0.2f;
     sc_xmax = 50.0f;
-    nvar = 5;
     struct Case {
         const char* what;
         double column[6];   // rows 1..5: tau1, area1, tau2, area2, tau3
@@ -440,12 +431,12 @@ TEST_F(DwellFit, UndeterminedTimeConstantsAreNamed) {
         {"one with no area", {0, 0.1, 0.0, 1.0, 30.0, 10.0}, 1, 0, "less than one of the fitted intervals"},
     };
     for (const Case& c : cases) {
-        for (int r = 1; r <= 5; ++r) vertex[r][9] = c.column[r];
-        exp_maxlik(9);   // counts the fitted intervals
-        const UndeterminedParameter u = undeterminedDwellParameter(9);
+        std::vector<double> point(c.column + 1, c.column + 6);
+        exp_maxlik(point);   // counts the fitted intervals
+        const UndeterminedParameter u = undeterminedDwellParameter(point, i_scnumfitevents);
         EXPECT_EQ(u.row, c.row) << c.what;
         EXPECT_EQ(u.sameAs, c.sameAs) << c.what;
-        const std::string text = undeterminedDwellText(9);
+        const std::string text = undeterminedDwellText(point, i_scnumfitevents);
         if (*c.words)
             EXPECT_NE(text.find(c.words), std::string::npos) << c.what << ": " << text;
         else

@@ -424,6 +424,7 @@ TEST_F(SpectrumTest, StoppedComputationLeavesTheSpectraAsTheyWere) {
 }
 
 TEST_F(SpectrumTest, LorentzianFitRangeCurveAndExports) {
+    CurveFit loaded;
     const int sp = panelHandleSpec;
     // a curve before any spectrum: the model over frequencies 2 to M - 1
     commit(sp, SPEC_CURVE);
@@ -443,7 +444,7 @@ TEST_F(SpectrumTest, LorentzianFitRangeCurveAndExports) {
     baselineRegion(0, 1000);
     commit(sp, SPEC_SPECTRUM);
     // range off: entries 2 to 255
-    specloadfitarray();
+    specloadfitarray(loaded);
     EXPECT_EQ(numfitpts, 254);
     // range on, both cursors on one frequency: nothing to fit, and no fit
     ui::setCtrlVal(sp, SPEC_RANGE, 1);
@@ -488,6 +489,7 @@ TEST_F(SpectrumTest, LorentzianFitRangeCurveAndExports) {
 // A loaded spectrum is fitted over all its pairs, the first two too: a
 // Lorentzian given as six pairs gives back its corner and G(0).
 TEST_F(SpectrumTest, LoadedSpectrumIsFittedOverEveryPair) {
+    CurveFit fit;
     const int sp = panelHandleSpec;
     const double corner = 1.5, g0 = 0.2;
     const double f[6] = {0.25, 0.5, 1.0, 2.0, 4.0, 8.0};
@@ -516,7 +518,7 @@ TEST_F(SpectrumTest, LoadedSpectrumIsFittedOverEveryPair) {
     // With the range on, the pairs strictly between the cursors.
     ui::setCtrlVal(sp, SPEC_RANGE, 1);
     cursors(sp, SPEC_FITGRAPH, 1, 0.1, 1.5);
-    specloadfitarray();
+    specloadfitarray(fit);
     EXPECT_EQ(numfitpts, 3);
     EXPECT_FLOAT_EQ(fitarray[0][0], 0.25f);
 
@@ -530,7 +532,7 @@ TEST_F(SpectrumTest, LoadedSpectrumIsFittedOverEveryPair) {
     signalRegion(0, 19000);
     baselineRegion(0, 1000);
     commit(sp, SPEC_SPECTRUM);
-    specloadfitarray();
+    specloadfitarray(fit);
     EXPECT_EQ(numfitpts, 254);
     EXPECT_FLOAT_EQ(fitarray[0][0], fit_frequency[2]);
     ui::getCtrlVal(sp, SPEC_FILENAME, named);

@@ -154,7 +154,7 @@ TEST_F(VarianceTest, ParabolaOfAChannelEnsembleGivesBackIAndN) {
     ui::getCtrlAttribute(p, VAR_BASEVAR, ui::ATTR_DIMMED, dimmed);
     EXPECT_EQ(dimmed, 1);
     EXPECT_EQ(value<float>(p, VAR_BASEVAR), 0.0f);
-    EXPECT_EQ(nvar, 2);
+    EXPECT_EQ(BASEVARFIT, 0) << "the parabola fitted without its baseline term";
 }
 
 TEST_F(VarianceTest, FitRefusalsAndTheIterationWarning) {

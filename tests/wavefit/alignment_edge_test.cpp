@@ -18,6 +18,7 @@
 #include <string>
 
 #include "analysis/fit_doubts.h"
+#include "shared/fit_state.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "fitlimits/wave_parameter_list.h"

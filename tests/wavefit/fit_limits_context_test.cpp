@@ -313,21 +313,17 @@ TEST_F(ContextTest, ReturnStoresThePanelIntoTheContextsOwnTable) {
 
 TEST_F(ContextTest, TrialRatesTakeTheirAbsoluteValueInEitherForm) {
     gridLink(3, 4, 1.0, 1.0);
-    nvar = 2;
-    packvertices[1] = 3;
-    packvertices[2] = 10305;  // not a grid code: nothing written
-    vertex[1][0] = -2.5;
-    vertex[2][0] = 9.0;
+    std::vector<int> codes = {3, 10305};  // 10305: not a grid code, nothing written
+    std::vector<double> trial = {-2.5, 9.0};
     i_ModelInterface = 1;
-    wave_unpack_Kvalues(0);
+    wave_unpack_Kvalues(codes, trial);
     EXPECT_EQ(K3on, 2.5);
-    EXPECT_EQ(vertex[1][0], -2.5);
+    EXPECT_EQ(trial[0], -2.5);
 
     i_ModelInterface = 0;
-    packvertices[1] = 10305;
-    packvertices[2] = 11520;
-    vertex[1][0] = -4.0;
-    wave_unpack_Kvalues(0);
+    codes = {10305, 11520};
+    trial[0] = -4.0;
+    wave_unpack_Kvalues(codes, trial);
     EXPECT_EQ(Tk[3][5], 4.0f);
     EXPECT_EQ(Tk[15][20], 9.0f);
 
@@ -339,8 +335,7 @@ TEST_F(ContextTest, TrialRatesTakeTheirAbsoluteValueInEitherForm) {
     for (int p = 0; p < 4; ++p) iloopconstraints[1][1 + p] = loop[p];
     iloopconstraints[1][9] = 6;
     iloopconstraints[1][10] = 1;
-    nvar = 0;
-    wave_unpack_Kvalues(0);
+    wave_unpack_Kvalues({}, {});
     EXPECT_FLOAT_EQ(Tk[6][1], 8.0f);
 }
 
@@ -407,7 +402,13 @@ TEST_F(RunTest, OneEvaluationShowsItsScorePerComparedPoint) {
     EXPECT_EQ(status, -1);
     EXPECT_EQ(evaluations, 1);
     EXPECT_EQ(i_wavefitnumplotpts[1], 400);
-    EXPECT_DOUBLE_EQ(ssq, vertex[0][0] / 400.0);
+    // the one evaluation's score, per compared point
+    const double squares = [] {
+        double s = 0.0;
+        for (int i = 0; i < 400; ++i) s += static_cast<double>(fp_fitarray[1][3][i]);
+        return s;
+    }();
+    EXPECT_DOUBLE_EQ(ssq, squares / 400.0);
     EXPECT_GT(ssq, 0.0);
     EXPECT_EQ(K1on, 400.0);  // the model is not moved
     EXPECT_EQ(WAVEFORMFITTING, 0);
@@ -523,8 +524,7 @@ TEST_F(RunTest, SimulationCoversTheWholeAlignmentSearch) {
     WAVEFORMALIGN = 1;
     i_alignrange = 1;
     i_numcurves = 1;
-    nvar = 0;
-    wave_func(0);
+    wave_func(FreeRates{}, {});
     EXPECT_EQ(ul_length, 901);  // offsets up to 899 plus the 100 fitted samples
 }
 

@@ -20,6 +20,7 @@
 #include "shared/model_state.h"
 #include "shared/shared_state.h"
 #include "shared/sim_settings.h"
+#include "shared/fit_state.h"
 #include "shared/traces.h"
 #include "shared/wavefit_state.h"
 #include "wavefit/fit_arrays.h"

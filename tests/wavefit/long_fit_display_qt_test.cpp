@@ -30,7 +30,7 @@
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "shared/panels.h"
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 #include "shared/wavefit_state.h"
 #include "tests/qt_program.h"
 #include "tests/wavefit/five_state_on_panels.h"

@@ -40,15 +40,15 @@ struct NearbyCheck {
 inline NearbyMinimum nearbyMinimum(const NearbyCheck& c) {
     const int keptFitting = WAVEFORMFITTING;
     WAVEFORMFITTING = 1;
-    collectFreeRates();
-    const int m = nvar;
-    constexpr int column = 1;
+    const FreeRates free = collectFreeRates();
+    const int m = free.size();
     NearbyMinimum found;
     auto rateOf = [&c](double p) { return c.logRates ? std::exp(p) : p; };
     auto residuals = [&](const Eigen::VectorXd& p) {
         ++found.evaluations;
-        for (int d = 1; d <= m; ++d) vertex[d][column] = rateOf(p(d - 1));
-        wave_func(column);
+        std::vector<double> x(m);
+        for (int d = 1; d <= m; ++d) x[d - 1] = rateOf(p(d - 1));
+        wave_func(free, x);
         std::vector<double> r;
         for (int n = 1; n <= NUM_SLOTS; ++n)
             if (i_numcurves_to_fit[n])
@@ -58,10 +58,11 @@ inline NearbyMinimum nearbyMinimum(const NearbyCheck& c) {
     };
     Eigen::VectorXd start(m), lower(m), upper(m);
     for (int d = 1; d <= m; ++d) {
-        start(d - 1) = c.logRates ? std::log(vertex[d][0]) : vertex[d][0];
+        const double rate = free.values[d - 1];
+        start(d - 1) = c.logRates ? std::log(rate) : rate;
         const bool bounded = !c.logRates && WAVE_FITLIMITS;
-        lower(d - 1) = bounded ? wave_hiloparameter[freevertices[d]][0] : -HUGE_VAL;
-        upper(d - 1) = bounded ? wave_hiloparameter[freevertices[d]][1] : HUGE_VAL;
+        lower(d - 1) = bounded ? wave_hiloparameter[free.rows[d - 1]][0] : -HUGE_VAL;
+        upper(d - 1) = bounded ? wave_hiloparameter[free.rows[d - 1]][1] : HUGE_VAL;
     }
     auto spent = [&] { return c.evaluations > 0 && found.evaluations >= c.evaluations; };
     // The difference of parameter j: a fixed step in the logarithm, or a

@@ -89,6 +89,34 @@ TEST_F(RateFitTest, TinyWaveformObjectiveStillReachesTheLeastSquaresRates) {
     EXPECT_LT(relative(K1off, best(1)), 2e-3) << K1off << " vs " << best(1);
 }
 
+// Every trial of a fit runs with rates of its own: the model's rates stay
+// as they were through a run's trials and change only where a run ends, at
+// its best point, which the next run starts from. Watched at every pass of
+// the three runs: the model holds at most three sets of rates, the start's
+// and those of the first two runs' ends. Before, every trial wrote its
+// rates into the model and the fit read them back.
+std::vector<std::pair<double, double>> modelRatesSeen;
+void watchModel() { modelRatesSeen.emplace_back(K1on, K1off); }
+
+TEST_F(RateFitTest, TrialsLeaveTheModelAsItIsUntilARunEnds) {
+    loadSlot(1, LENGTH, [](double t) { return twoState(KON, KOFF, t); });
+    gridLink(1, 2, 2.0 * KON, 0.5 * KOFF);
+    modelRatesSeen.clear();
+    setWaveFitEventHook(watchModel);
+    runRateFit();
+    setWaveFitEventHook(nullptr);
+    ASSERT_FALSE(modelRatesSeen.empty());
+    EXPECT_EQ(modelRatesSeen.front(), std::make_pair(2.0 * KON, 0.5 * KOFF)) << "the first run starts from the model";
+    auto distinct = [](std::vector<std::pair<double, double>> seen) {
+        std::sort(seen.begin(), seen.end());
+        return std::unique(seen.begin(), seen.end()) - seen.begin();
+    };
+    EXPECT_GT(modelRatesSeen.size(), 30u);
+    EXPECT_LE(distinct(modelRatesSeen), 3);
+    EXPECT_LT(relative(K1on, KON), 1e-3) << K1on;
+    EXPECT_LT(relative(K1off, KOFF), 1e-3) << K1off;
+}
+
 // Responses with little noise riding on a plateau far from 0, and responses
 // whose sums of squares are of order 1e-10 and 1e10: the rate fit ends at the
 // least-squares rates of an independent solver, its sum of squares (the
@@ -115,7 +143,7 @@ TEST_F(RateFitTest, RateFitReachesTheLeastSquaresMinimumWhateverItsPlateauAndSca
         loadSlot(1, LENGTH, [&](double t) { return c.plateau + c.scale * twoState(KON, KOFF, t); }, 0.0f, c.noise);
         gridLink(1, 2, 2.0 * KON, 0.5 * KOFF);
         runRateFit();
-        ASSERT_EQ(nvar, 2);
+        ASSERT_EQ(collectFreeRates().size(), 2);
 
         std::vector<double> x, y;
         for (int i = 0; i < i_wavefitnumplotpts[1]; ++i) {
@@ -371,7 +399,9 @@ TEST_F(RateFitTest, RefusedOrFailedSimulationScoresAsTheWorstFit) {
         gridLink(1, 2, c.on, c.off);
         showSettings();
         pressOneStep();
-        EXPECT_EQ(vertex[0][0], WAVE_TRIAL_PENALTY);
+        double ssq = 0.0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_SSQ, ssq);
+        EXPECT_DOUBLE_EQ(ssq, WAVE_TRIAL_PENALTY / static_cast<double>(pointsInFit()));
     }
 }
 

@@ -613,7 +613,9 @@ TEST_F(SlotTest, CancelledListOrStimulusReReadKeepsEverySlot) {
     ASSERT_GT(i_wavefitnumplotpts[1], 0);
     const int first = static_cast<int>(f_wavefitalignpos[1] / adinterval);
     EXPECT_FLOAT_EQ(fp_fitarray[1][1][0], fp_output_fit[1][first] - slotBaseline(1));
-    EXPECT_LT(vertex[0][0], 1e10);
+    double ssq = 0.0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_SSQ, ssq);
+    EXPECT_LT(ssq * static_cast<double>(pointsInFit()), 1e10);
 }
 
 TEST_F(SlotTest, UnreadableWaveformLeavesTheSlotEmptyAndOutOfTheFit) {

@@ -46,11 +46,8 @@ TEST_F(StimFitTest, ProfileStartsAtItsSampleInTheWorkingStimulusAndLeavesTheSlot
         slotStimWritten[n] = true;
         std::fill_n(fp_conc_fit[n][1], 1000, 5e-6f * n);  // each slot's own drug-1 profile
     }
-    nvar = 2;
-    ndim = 3;
-    vertex[1][0] = 1e-3;
-    vertex[2][0] = 2.0;
-    wave_stimfunc(0);
+    std::vector<double> profile = {1e-3, 2.0};
+    wave_stimfunc(profile);
     EXPECT_EQ(fp_fitstim[1][469], 0.0f);
     EXPECT_FLOAT_EQ(fp_fitstim[1][470], 1e-3f);
     EXPECT_NEAR(fp_fitstim[1][570], 1e-3 * std::exp(-0.5), 1e-8);
@@ -58,9 +55,8 @@ TEST_F(StimFitTest, ProfileStartsAtItsSampleInTheWorkingStimulusAndLeavesTheSlot
 
     // A rise tau equal to the decay tau gives no profile at all.
     exponential_rise = 1;
-    nvar = 3;
-    vertex[3][0] = 2.0;
-    wave_stimfunc(0);
+    profile.push_back(2.0);
+    wave_stimfunc(profile);
     for (int t : {470, 500, 900}) EXPECT_EQ(fp_fitstim[1][t], 0.0f) << t;
 }
 
@@ -72,16 +68,13 @@ TEST_F(StimFitTest, ProfileStaysAConcentrationAndRunsToTheRecordsEnd) {
     f_wavefitconcalignpos[1] = 4.5f;
     i_wavefitnumalignpts[1] = 40;
     const int t0 = 470;
-    nvar = 3;
     exponential_rise = 1;
-    vertex[1][0] = 1e-3;
     struct Case {
         double decay, rise;
     } cases[] = {{2.0, 0.5}, {0.5, 2.0}};  // rise tau below, then above the decay tau
     for (const Case& c : cases) {
-        vertex[2][0] = c.decay;
-        vertex[3][0] = c.rise;
-        wave_stimfunc(0);
+        const std::vector<double> profile = {1e-3, c.decay, c.rise};
+        wave_stimfunc(profile);
         const double slow = std::max(c.decay, c.rise), fast = std::min(c.decay, c.rise);
         for (int t : {t0 + 1, t0 + 50, t0 + 300, t0 + 2000}) {
             const double s = (t - t0) * 0.01;
@@ -93,9 +86,8 @@ TEST_F(StimFitTest, ProfileStaysAConcentrationAndRunsToTheRecordsEnd) {
     }
     // A slow decay still reaches the last sample of the record.
     exponential_rise = 0;
-    nvar = 2;
-    vertex[2][0] = 1e6;
-    wave_stimfunc(0);
+    const std::vector<double> slow = {1e-3, 1e6};
+    wave_stimfunc(slow);
     EXPECT_GT(fp_fitstim[1][1000000 - t0 + 10], 0.0f);
     EXPECT_GT(fp_fitstim[1][SLOT_SAMPLES - 1], 0.0f);
 }
@@ -105,28 +97,20 @@ TEST_F(StimFitTest, PenaltyDoublesTheScoreOfAVariableJustAboveItsLimit) {
     gridLink(1, 2, 1e5, 100.0);
     kconc1[1][2] = 1;
     i_numcurves = 1;
-    nvar = 2;
-    ndim = 3;
     stim_hiloparameter[1][0] = 0.0;
     stim_hiloparameter[1][1] = 2e-3;
     stim_hiloparameter[2][0] = 0.05;
     stim_hiloparameter[2][1] = 1000.0;
     LoadWaveFitArrays();
-    vertex[1][0] = 2e-3;
-    vertex[2][0] = 5.0;
     WAVE_FITLIMITS = 1;
-    wave_stimsumofsquares(0);
-    const double plain = vertex[0][0];
+    const double plain = wave_stimsumofsquares(std::vector<double>{2e-3, 5.0});
     ASSERT_GT(plain, 0.0);
-    vertex[1][1] = 2e-3 + 0.001;
-    vertex[2][1] = 5.0;
-    wave_stimsumofsquares(1);
-    // the profile itself changed too, so compare with the plain score of column 1
+    const std::vector<double> beyond = {2e-3 + 0.001, 5.0};
+    const double penalised = wave_stimsumofsquares(beyond);
+    // the profile itself changed too, so compare with the plain score of that point
     WAVE_FITLIMITS = 0;
-    vertex[1][2] = vertex[1][1];
-    vertex[2][2] = vertex[2][1];
-    wave_stimsumofsquares(2);
-    EXPECT_NEAR(vertex[0][1], 2.0 * vertex[0][2], 1e-6 * vertex[0][2]);  // the distance is rounded to float
+    const double unpenalised = wave_stimsumofsquares(beyond);
+    EXPECT_NEAR(penalised, 2.0 * unpenalised, 1e-6 * unpenalised);  // the distance is rounded to float
 }
 
 TEST_F(StimFitTest, FitGivesBackAKnownExponentialDrugProfile) {

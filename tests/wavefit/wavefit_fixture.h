@@ -209,14 +209,16 @@ protected:
         return false;
     }
     static double relative(double value, double truth) { return std::fabs(value - truth) / std::fabs(truth); }
-    // The fit's own objective (rate or profile) at the point `values`,
-    // scored in the spare column after the simplex's.
-    static double objectiveAt(void (*objective)(int), std::initializer_list<double> values) {
-        const int spare = ndim + 1;
-        int row = 1;
-        for (double v : values) vertex[row++][spare] = v;
-        objective(spare);
-        return vertex[0][spare];
+    // The fit's own objective (the rate fit's, of the free rates of the
+    // model as it stands, or the profile's) at the point `values`.
+    static double objectiveAt(double (*objective)(const FreeRates&, std::span<const double>),
+                              std::initializer_list<double> values) {
+        const std::vector<double> x(values);
+        return objective(collectFreeRates(), x);
+    }
+    static double objectiveAt(double (*objective)(std::span<const double>), std::initializer_list<double> values) {
+        const std::vector<double> x(values);
+        return objective(x);
     }
 };
 

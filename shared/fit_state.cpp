@@ -1,16 +1,10 @@
-#include "shared/simplex_work_area.h"
+#include "shared/fit_state.h"
 
 namespace ivale {
 
-// ---------------------------------------------------------------- work area
-double vertex[MAXVERTEX][MAXVERTEX];
-int nvar = 3;
-int ndim = 4;
-float step[MAXVERTEX];
+// ---------------------------------------------------------------- settings and shown counts
 int numeval = 0;
 int bestvertex = 0;
-char CONVERGE = 0;
-double fracresidual = 0.0;
 double fractolerance = 1e-5;
 int numiterations = 300;
 int numrestarts = 2;
@@ -18,7 +12,6 @@ int expmodel = 1;
 
 float fitarray[5][MAXFITPTS];
 int numfitpts = 210;
-double fitmodel[MAXFITPTS];
 float sumsquarestot = 0.0f;
 float goodnessoffit = 0.0f;
 double fitsumofsquares = 0.0;

@@ -1,5 +1,5 @@
 // Why a fit's search ended: the table of ends, result codes and reasons.
-#include "analysis/search_end.h"
+#include "engine/search_end.h"
 
 namespace ivale {
 
