@@ -185,7 +185,10 @@ void buildSampleOutput(const RunBuild& b, float* trace) {
 // Builds fp_output from the occupancies as run b made them, holds it on b's
 // grid and draws it (replace nonzero: the main graph afresh).
 void buildAndDraw(const RunBuild& b, int replace) {
-    writeTraceSamples([](float* trace) { std::fill(trace, trace + MAXDATAPTS, 0.0f); });
+    // Every sample 0 before the run's are added in; the pages past the
+    // run's samples are given back rather than written, which keeps a fit
+    // of short sweeps from clearing the whole trace at every evaluation.
+    clearTraceSamples();
     std::fill(fp_y, fp_y + adaptiveValuesUpTo + 1, 0.0f);
     std::fill(fp_spline, fp_spline + adaptiveValuesUpTo + 1, 0.0f);
     adaptiveValuesUpTo = 0;

@@ -2,6 +2,7 @@
 // the unit rings and the noise/filter mirrors, driven headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/settings_panels.h"
 #include "shared/shared_state.h"
 #include "shared/files_state.h"
+#include "shared/held_trace.h"
 #include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
@@ -322,6 +324,25 @@ TEST_F(OutputTrace, FourOutputUnitsOfAHandSetOccupancy) {
     PlotMainPanel(0);
     ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, plots);
     EXPECT_EQ(plots, 2);
+}
+
+// A run's trace replaces a longer one held before it (a recording filling
+// the whole array): its own samples are what a run into a cleared trace
+// gives, every sample after them is 0, for both methods that build on the
+// sample grid.
+TEST_F(OutputTrace, ARunAfterALongerTraceLeavesNothingOfItBehind) {
+    for (int method : {0, 1}) {
+        i_IntegrateMonteCarlo = method;
+        clearTraceSamples();
+        build(1);
+        const std::vector<float> afresh(fp_output, fp_output + ul_length);
+        writeTraceSamples([](float* trace) { std::fill(trace, trace + MAXDATAPTS, 7.5f); });
+        build(1);
+        EXPECT_EQ(std::vector<float>(fp_output, fp_output + ul_length), afresh) << method;
+        int left = 0;
+        for (int t = ul_length; t < MAXDATAPTS; ++t) left += fp_output[t] != 0.0f;
+        EXPECT_EQ(left, 0) << method;
+    }
 }
 
 TEST_F(OutputTrace, CurrentUsesTheVoltageOfItsOwnSample) {
