@@ -191,6 +191,10 @@ TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheContro
 // within half a second, and before that the evaluations indicator the user
 // sees went up.
 TEST_F(LongFitDisplayQt, StopEndsTheFitAtOnceAndTheProgressShownMovedBefore) {
+    // A fit allowed far more evaluations than it can make before Stop.
+    wave_numiterations = 100000;
+    testing::showFiveStateStart(7);
+    settle();
     using Clock = std::chrono::steady_clock;
     std::set<std::string> shownBeforeStop;
     bool clicked = false;
