@@ -50,6 +50,7 @@
 #include "shared/parameter_commands.h"
 #include "shared/rc_state.h"
 #include "shared/shared_state.h"
+#include "tests/wavefit/slot_one.h"
 #include "tests/files/command_memory.h"
 #include "tests/files/panels_fixture.h"
 #include "tests/sweepio/abf_writer.h"
@@ -638,18 +639,11 @@ TEST_F(WholeCommands, WaveformFit) {
         SetModValues();
         // The recording of slot 1: the open probability of rates 1000 and 100 /s.
         // (Its stimulus and the rest of its samples stay 0 from run to run.)
-        slotDataWritten[1] = slotStimWritten[1] = true;
         for (int i = 0; i < samples; ++i) {
             const double t = i * 0.05 / 1000.0;
             fp_output_fit[1][i] = float(1000.0 / 1100.0 * (1.0 - std::exp(-1100.0 * t)));
         }
-        FitDataLength[1] = FitStimLength[1] = samples;
-        FITDATATRACE[1] = 1;
-        i_numcurves_to_fit[1] = 1;
-        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
-        recountSlots();
-        fitdataadinterval = fitstimadinterval = adinterval;
+        testing::takeSlotOne(samples);
         for (int n = 1; n <= NUM_SLOTS; ++n) {
             f_wavefitbaselinepos[n] = 0.0f;
             i_wavefitnumbaselinepts[n] = 1;

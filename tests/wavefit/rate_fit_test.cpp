@@ -5,6 +5,7 @@
 #include <Eigen/Dense>
 
 #include "analysis/fit_doubts.h"
+#include "tests/wavefit/slot_one.h"
 #include "tests/analysis/fit_fixture.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit/unpack_rates.h"
@@ -456,18 +457,11 @@ void loadBindingScheme(double kon, double koff, double beta, double alpha) {
     for (int i = 0; i < PULSE_LENGTH; ++i) fp_stim[1][i] = drugPulse(i);
     fourstate(PULSE_LENGTH);
     std::vector<float> truth(fp_output, fp_output + PULSE_LENGTH);
-    slotDataWritten[1] = slotStimWritten[1] = true;
     for (int i = 0; i < PULSE_LENGTH; ++i) {
         fp_output_fit[1][i] = truth[i];
         fp_conc_fit[1][1][i] = drugPulse(i);
     }
-    FitDataLength[1] = FitStimLength[1] = PULSE_LENGTH;
-    FITDATATRACE[1] = 1;
-    i_numcurves_to_fit[1] = 1;
-    ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
-    ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
-    recountSlots();
-    fitdataadinterval = fitstimadinterval = adinterval;
+    testing::takeSlotOne(PULSE_LENGTH);
     link(1, 2, kon, koff);
     link(2, 3, beta, alpha);
 }
