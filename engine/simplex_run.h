@@ -44,9 +44,10 @@ struct SimplexRun {
     std::vector<double> lower, upper;
     std::vector<char> ranged;
 
-    // Scores column c (its point moved where the objective moves it), the
-    // point weighed as a restart point.
+    // Scores column c (its point moved onto the limits in force, then where
+    // the objective moves it), the point weighed as a restart point.
     void evaluate(int column);
+    void keepWithinLimits(int column);
     void takePoint(SimplexPoint& point, int column) const;
     // The columns' sums of each parameter row, afresh.
     void computeColumnSums();

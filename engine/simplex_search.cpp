@@ -50,9 +50,16 @@ void SimplexRun::evaluate(int column) {
         s.vertex(0, column) = HUGE_VAL;
         return;
     }
+    keepWithinLimits(column);
     s.vertex(0, column) = problem.objective(s.point(column));
     if (problem.evaluated) problem.evaluated(s, column);
     noteAdmissible(column);
+}
+
+void SimplexRun::keepWithinLimits(int column) {
+    if (!problem.limitsInForce) return;
+    for (int p = 1; p <= s.nvar; p++)
+        if (ranged[p] && !fixed(p)) s.vertex(p, column) = std::clamp(s.vertex(p, column), lower[p], upper[p]);
 }
 
 void SimplexRun::takePoint(SimplexPoint& point, int column) const {
@@ -280,6 +287,14 @@ SimplexResult simplexSearch(const SimplexProblem& problem, const SimplexStart& s
     for (int v = 0; v < s.ndim && v < static_cast<int>(start.points.size()); v++) {
         s.vertex(0, v) = v < static_cast<int>(start.objectives.size()) ? start.objectives[v] : CAPPEDOBJECTIVE;
         for (int p = 1; p <= n; p++) s.vertex(p, v) = start.points[v][p - 1];
+    }
+    // A start point outside the limits in force is moved onto them and
+    // scored there.
+    for (int v = 0; v < s.ndim && problem.limitsInForce; v++) {
+        if (!run.outsideLimits(v)) continue;
+        run.ending = true;   // scored whatever a stop says: the start must hold scores
+        run.evaluate(v);
+        run.ending = false;
     }
     s.numeval = 1;
     s.converged = false;

@@ -92,8 +92,12 @@ struct SimplexProblem {
     // squares sum to its objective without penalties (weighted and
     // normalised as the objective is), and the model values they come from.
     std::function<void(std::vector<double>& r, std::vector<double>& model)> residuals;
-    // The objective's own zero for the spread test.
-    double floor = 0.0;
+    // The objective's own zero for the spread test: differences of
+    // objectives below it are rounding, not progress. 1 by default, for an
+    // objective of order 1 or more, so that a minimum of exactly 0 (exact
+    // data, a test function) converges; a fit sets the rounding of its own
+    // sum of squares.
+    double floor = 1.0;
     // Relative precision of the model values (FLT_EPSILON for a model
     // stored in single precision): changes of the objective below their
     // rounding prove nothing to the check.
@@ -119,9 +123,11 @@ struct SimplexProblem {
     std::vector<double> lower, upper;
     std::vector<char> fixed, scale;
     std::vector<double> steps;
-    // The limits are in force: the search trusts no end outside a range, and
-    // its check keeps to them. Off, a range still tells where an end cannot
-    // be trusted.
+    // The limits are in force: the search scores no point outside a range
+    // (a start, trial, probe or check point beyond a limit is moved onto it
+    // before the objective sees it; a fixed parameter excepted), and trusts
+    // no end outside one. Off, a range still tells where an end cannot be
+    // trusted.
     bool limitsInForce = false;
     // The parameters are rates, which stay positive: a negative trial value
     // becomes a tenth of its size, and no check moves one below 0.

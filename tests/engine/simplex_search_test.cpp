@@ -39,6 +39,9 @@ SimplexProblem leastSquares(int n, Residuals residuals) {
     p.steps.assign(n, 0.1);
     p.tolerance = 1e-10;
     p.iterations = 2000;
+    // Residuals computed exactly: the sum of squares is judged relative to
+    // itself down to its minimum of 0, which the check reaches.
+    p.floor = 0.0;
     return p;
 }
 
@@ -376,6 +379,101 @@ TEST(SimplexSearch, AStopOfLongWorkEndsTheSearchWithTheBestPointFound) {
     EXPECT_LT(r.evaluations, 20);
     EXPECT_EQ(r.objective, rosenbrockValue(r.point));
     for (double f : r.objectives) EXPECT_LE(r.objective, f);
+}
+
+
+// ---------------------------------------------------------------- the search alone, its defaults
+// A problem as a caller of the engine alone writes it: an objective, a step
+// per parameter, every other setting at its default.
+SimplexProblem byDefault(int n, std::function<double(std::span<const double>)> f) {
+    SimplexProblem p;
+    p.objective = [f](std::span<double> x) { return f(x); };
+    p.steps.assign(n, 0.1);
+    return p;
+}
+
+// With the limits in force the search keeps every point it scores inside
+// them itself, whatever the objective does with a point outside: an
+// objective that clamps nothing, its minimum at x = 3 beyond the upper
+// limit 2, is never asked for x above 2 (nor below the lower limit 0), and
+// the search ends on the limit, converged there. Every kind of check: Levenberg-
+// Marquardt, Newton and fresh simplexes, from a start simplex that itself
+// reaches beyond the limit.
+TEST(SimplexSearch, TheLimitsInForceHoldEveryPointTheSearchScoresWhateverTheObjective) {
+    enum Check { LM, NEWTON, NONE };
+    for (Check check : {LM, NEWTON, NONE}) {
+        SCOPED_TRACE(check == LM ? "Levenberg-Marquardt" : check == NEWTON ? "Newton" : "fresh simplexes");
+        auto lowest = std::make_shared<double>(HUGE_VAL), highest = std::make_shared<double>(-HUGE_VAL);
+        const Residuals beyond = [](std::span<const double> x) {
+            return std::vector<double>{x[0] - 3.0, x[1] - 1.0, 0.5 * (x[0] + x[1] - 2.0)};
+        };
+        SimplexProblem p = check == LM ? leastSquares(2, beyond) : objectiveOnly(2, beyond, check == NEWTON);
+        p.lower = {0.0, -10.0};
+        p.upper = {2.0, 10.0};
+        p.limitsInForce = true;
+        const auto plain = p.objective;
+        p.objective = [plain, lowest, highest](std::span<double> x) {
+            *lowest = std::min(*lowest, x[0]);
+            *highest = std::max(*highest, x[0]);
+            return plain(x);
+        };
+        SimplexStart start = startAround(p, {1.5, 0.0}, 1.0);   // vertex 1 at x = 2.5
+        *lowest = HUGE_VAL;
+        *highest = -HUGE_VAL;
+        const SimplexResult r = simplexSearch(p, start);
+        EXPECT_GE(*lowest, 0.0);
+        EXPECT_LE(*highest, 2.0);
+        EXPECT_EQ(r.code(), 1);
+        EXPECT_EQ(r.point[0], 2.0);
+        // with x[0] on its limit the residuals are x[1] - 1 and x[1] / 2:
+        // the least along x[1] lies at 0.8
+        EXPECT_NEAR(r.point[1], 0.8, 1e-4);
+        for (const std::vector<double>& v : r.vertices) {
+            EXPECT_GE(v[0], 0.0);
+            EXPECT_LE(v[0], 2.0);
+        }
+    }
+}
+
+// A minimum of exactly 0, as every least-squares problem with exact data
+// has: with the search's default settings (no floor set, no second method)
+// Rosenbrock's valley in five dimensions and Powell's singular quartic
+// converge at their minima within the default evaluation limit.
+TEST(SimplexSearch, ItsDefaultsConvergeOnAMinimumOfZero) {
+    struct Case {
+        const char* name;
+        std::function<double(std::span<const double>)> f;
+        std::vector<double> start, minimum;
+        double within;
+        int iterations;
+        double tolerance;
+    };
+    auto rosenbrock5 = [](std::span<const double> x) {
+        double s = 0.0;
+        for (int i = 0; i + 1 < 5; ++i)
+            s += 100.0 * (x[i + 1] - x[i] * x[i]) * (x[i + 1] - x[i] * x[i]) + (1.0 - x[i]) * (1.0 - x[i]);
+        return s;
+    };
+    auto powell = [](std::span<const double> x) {
+        const double a = x[0] + 10.0 * x[1], b = x[2] - x[3], c = x[1] - 2.0 * x[2], d = x[0] - x[3];
+        return a * a + 5.0 * b * b + c * c * c * c + 10.0 * d * d * d * d;
+    };
+    const Case cases[] = {
+        {"Rosenbrock, five dimensions", rosenbrock5, {-1.2, 1.0, -1.2, 1.0, -1.2}, {1, 1, 1, 1, 1}, 0.05, 20000, 1e-5},
+        {"Powell's quartic", powell, {3.0, -1.0, 0.0, 1.0}, {0, 0, 0, 0}, 0.05, 300, 1e-5},
+        {"Powell's quartic, a tight tolerance", powell, {3.0, -1.0, 0.0, 1.0}, {0, 0, 0, 0}, 0.05, 20000, 1e-8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimplexProblem p = byDefault(static_cast<int>(c.start.size()), c.f);
+        p.iterations = c.iterations;
+        p.tolerance = c.tolerance;
+        const SimplexResult r = simplexSearch(p, randomStart(p, c.start));
+        EXPECT_EQ(r.code(), 1) << "ended " << static_cast<int>(r.end) << " after " << r.evaluations;
+        EXPECT_LT(r.evaluations, p.iterations);
+        EXPECT_LT(r.objective, 1e-4);
+        for (std::size_t i = 0; i < c.minimum.size(); ++i) EXPECT_NEAR(r.point[i], c.minimum[i], c.within);
+    }
 }
 
 }  // namespace
