@@ -55,89 +55,107 @@ private:
     const std::vector<double>& best_;
 };
 
-// True when the data hold parameter p of the best point against `limit`
-// (the upper one when `upper`): it lies beyond the limit, within a thousandth
-// of the limit's size (or of its range, for a limit at 0), or so near that
-// the objective cannot tell it from the limit within the fit's tolerance; and
-// the objective, limits off, is lower a little beyond the limit, by more than
-// the rounding of its model values (a curve gone flat, the same beyond the
-// limit but for its last bits, is held by nothing). A limit the fit merely
-// touches (a minimum of 0 with data that end at 0) holds nothing, nor does
-// one below 0 for a rate, which the objective never takes.
-bool heldByLimit(LimitProbe& probe, const FitProblem& problem, const std::vector<double>& best, int p, double limit,
-                 double range, bool upper) {
-    const double x = best[p - 1];
-    const double scale = limit != 0.0 ? std::fabs(limit) : range;
-    const double reach = 1e-4 * scale;
-    const double beyondLimit = upper ? limit + reach : limit - reach;
-    if (problem.search.positive && beyondLimit < 0.0) return false;
+// Parameter p of the point the search ended at (x, its objective `end`,
+// limits off) on `limit`: at or beyond it (the search moves every point onto
+// the limits in force), or so near that the objective cannot tell it from
+// the limit within the fit's tolerance (a search that converged against the
+// limit). One merely close to it, where the objective at the limit lies
+// higher, is not: a hair is not the limit.
+bool onLimitItself(double x, double limit, bool upper) {
+    return (upper ? x >= limit : x <= limit) || std::fabs(x - limit) <= 1e-12 * std::fabs(limit);
+}
+bool onLimit(LimitProbe& probe, const FitProblem& problem, int p, double x, double end, double limit, bool upper) {
+    return onLimitItself(x, limit, upper) ||
+           simplexSpread(probe.at(p, limit), end, problem.search.floor) <= problem.search.tolerance;
+}
+
+// How the objective, limits off, pulls parameter p lying on `limit` (the
+// upper one when `upper`; `range` the width of its range): beyond the limit
+// (Out: a little beyond it lies lower, by more than the rounding of its
+// model values), into the range (In: somewhere between the limit and the
+// far end of the range, tried tenfold further in from a ten-thousandth of
+// the limit's size, it lies lower by more than the fit's tolerance), or
+// neither (a curve gone flat, the same beyond the limit but for its last
+// bits, is pulled by nothing). A rate is never pulled below 0, which the
+// objective never takes.
+enum class Pull { None, Out, In };
+Pull pullOnLimit(LimitProbe& probe, const FitProblem& problem, int p, double limit, double range, bool upper) {
+    const double size = limit != 0.0 ? std::fabs(limit) : range;
+    const double reach = 1e-4 * size;
     const double atLimit = probe.at(p, limit);
-    const bool beyond = upper ? x >= limit : x <= limit;
-    const bool near = beyond || std::fabs(x - limit) <= 1e-3 * scale ||
-                      simplexSpread(atLimit, probe.at(p, x), 0.0) <= problem.search.tolerance;
-    if (!near) return false;
-    return probe.at(p, beyondLimit) < atLimit - 16.0 * problem.search.precision * std::fabs(atLimit);
+    if (!(atLimit < HUGE_VAL)) return Pull::None;
+    const double noise = 16.0 * problem.search.precision * std::fabs(atLimit);
+    const double beyond = upper ? limit + reach : limit - reach;
+    if (!(problem.search.positive && beyond < 0.0) && probe.at(p, beyond) < atLimit - noise) return Pull::Out;
+    const double floor = problem.search.floor;
+    for (double in = reach; in < range; in *= 10.0) {
+        const double lower = probe.at(p, upper ? limit - in : limit + in);
+        if (lower < atLimit - noise && simplexSpread(atLimit, lower, floor) > problem.search.tolerance) return Pull::In;
+    }
+    return Pull::None;
 }
 
 std::string nameOf(const FitProblem& problem, int row) {
     return problem.rowName ? problem.rowName(row) : "parameter " + std::to_string(row);
 }
 
-// The free parameters that the limits in force hold at the best point:
-// those the objective pulls beyond their limit, and those the check of the
-// minimum found held there.
+// The free parameters on a limit in force at the point the search ended
+// at, and what that says. Where the end is the least within the limits (the
+// search converged there, or the check of the minimum holds there, with no
+// lower point seen), a parameter the objective pulls beyond its limit is
+// held by it, and one the check found without effect there (the objective
+// rising only further in) is named with the advice that the fit may have
+// stopped in a local minimum; no other parameter is named. Where a lower
+// point was seen, or the objective pulls a parameter on a limit into the
+// range, the fit stopped short of the least within its limits: every
+// parameter on a limit is named, to be freed or the fit restarted. An end
+// not at a minimum (the evaluation limit, say) names none: its reason says
+// what ended it.
 void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitResult& fit) {
     const std::vector<double>& best = fit.best;
     const int nvar = static_cast<int>(best.size());
-    auto isHeld = [&d](int p) {
-        return std::any_of(d.held.begin(), d.held.end(), [p](const HeldParameter& h) { return h.row == p; });
-    };
     auto idle = [&fit](int p) {
         const std::vector<int>& rows = fit.idleRows;
         return fit.minimumChecked && std::find(rows.begin(), rows.end(), p) != rows.end();
     };
-    auto hold = [&](int p, bool upper) {
-        if (isHeld(p)) return;
-        std::string note;
-        if (idle(p))
-            note = std::string(", where ") + problem.fitted +
-                   " no longer depend on it: the fit may have stopped in a local minimum";
-        d.held.push_back({p, upper, nameOf(problem, p), note});
-    };
-    auto nearerUpper = [&best](int p, double lo, double hi) {
-        return std::fabs(hi - best[p - 1]) < std::fabs(best[p - 1] - lo);
-    };
+    std::vector<HeldParameter> onLimits, held;
+    bool pulledIn = false;
     if (problem.objectiveUnlimited) {
         LimitProbe probe(problem, best);
+        std::vector<double> x0 = best;
+        const double end = problem.objectiveUnlimited(x0);
         for (int p = 1; p <= nvar && p < FIT_LIMIT_ROWS; ++p) {
-            if (problem.fixed(p)) continue;
             double lo = 0.0, hi = 0.0;
-            if (!problem.range(p, lo, hi)) continue;   // no range: nothing to be held against
-            const bool upper = nearerUpper(p, lo, hi);
-            if (heldByLimit(probe, problem, best, p, upper ? hi : lo, hi - lo, upper)) hold(p, upper);
+            if (problem.fixed(p) || !problem.range(p, lo, hi)) continue;   // nothing to be held against
+            const double x = best[p - 1];
+            const bool upper = std::fabs(hi - x) < std::fabs(x - lo);
+            const double limit = upper ? hi : lo;
+            if (!onLimit(probe, problem, p, x, end, limit, upper)) continue;
+            // Only a parameter on the limit itself can be pulled into the
+            // range from it or be held there without effect; one the
+            // objective merely cannot tell from the limit is held where the
+            // objective pulls it beyond.
+            const bool itself = onLimitItself(x, limit, upper);
+            const std::string name = nameOf(problem, p);
+            const Pull pull = pullOnLimit(probe, problem, p, limit, hi - lo, upper);
+            if (itself || pull == Pull::Out) onLimits.push_back({p, upper, name, ""});
+            pulledIn = pulledIn || (itself && pull == Pull::In);
+            if (pull == Pull::Out) held.push_back({p, upper, name, ""});
+            if (pull == Pull::None && idle(p) && itself)
+                held.push_back({p, upper, name,
+                                std::string(", where ") + problem.fitted +
+                                    " no longer depend on it: the fit may have stopped in a local minimum"});
         }
         probe.putFitBack();
     }
-    // Where the check holds: the rows it found a limit holding, and a row
-    // it found the data leave undetermined that ended on a limit (within a
-    // thousandth of the limit's size, or of its range for a limit at 0): the
-    // fit ended at a minimum that limit holds, which is no fault of the data.
-    if (fit.minimumChecked) {
-        for (int p : fit.boundRows) {
-            double lo = 0.0, hi = 0.0;
-            if (p >= 1 && p <= nvar && problem.range(p, lo, hi)) hold(p, nearerUpper(p, lo, hi));
-        }
-        for (int p : fit.undeterminedRows) {
-            double lo = 0.0, hi = 0.0;
-            if (p < 1 || p > nvar || !problem.range(p, lo, hi) || problem.fixed(p)) continue;
-            const bool upper = nearerUpper(p, lo, hi);
-            const double limit = upper ? hi : lo;
-            const double x = best[p - 1];
-            const double scale = limit != 0.0 ? std::fabs(limit) : hi - lo;
-            if ((upper ? x >= limit : x <= limit) || std::fabs(x - limit) <= 1e-3 * scale) hold(p, upper);
-        }
+    if (onLimits.empty()) return;
+    const bool lowerSeen = fit.lowestSeen < fit.objective &&
+                           simplexSpread(fit.objective, fit.lowestSeen, problem.search.floor) > problem.search.tolerance;
+    if (pulledIn || lowerSeen) {
+        d.stoppedShort = onLimits;
+        return;
     }
-    std::sort(d.held.begin(), d.held.end(), [](const HeldParameter& a, const HeldParameter& b) { return a.row < b.row; });
+    if (fit.result == 1 || fit.minimumChecked) d.held = held;
 }
 
 // The fitted data have no spread beyond their own rounding: there is no
@@ -179,7 +197,9 @@ void addCheckedUndetermined(FitDoubts& d, const FitProblem& problem, const FitRe
     const unsigned tauRows = problem.timeConstantRows;
     auto isTau = [tauRows](int row) { return row < 32 && (tauRows >> row & 1u); };
     auto held = [&d](int row) {
-        return std::any_of(d.held.begin(), d.held.end(), [row](const HeldParameter& h) { return h.row == row; });
+        auto is = [row](const HeldParameter& h) { return h.row == row; };
+        return std::any_of(d.held.begin(), d.held.end(), is) ||
+               std::any_of(d.stoppedShort.begin(), d.stoppedShort.end(), is);
     };
     auto byMethod = [&d](int row) {
         return std::find(d.methodRows.begin(), d.methodRows.end(), row) != d.methodRows.end();
@@ -260,6 +280,8 @@ FitResult fitResultOf(int result, const SimplexResult& r, std::vector<double> re
     for (int j : r.bound) fit.boundRows.push_back(j + 1);
     for (int j : r.idle) fit.idleRows.push_back(j + 1);
     fit.best = r.vertices.empty() ? r.point : r.vertices[r.best];
+    fit.objective = r.objectives.empty() ? r.objective : r.objectives[r.best];
+    fit.lowestSeen = r.lowestSeen;
     fit.readOut = std::move(readOut);
     fit.sumOfSquares = sumOfSquares;
     return fit;
@@ -309,6 +331,16 @@ std::string fitDoubtText(const FitDoubts& doubts, int context) {
     if (doubts.negativeGoodness) add("goodness of fit below 0");
     for (const HeldParameter& h : doubts.held)
         add((h.name.empty() ? name(h.row) : h.name) + " at its " + (h.upper ? "upper" : "lower") + " limit" + h.note);
+    if (!doubts.stoppedShort.empty()) {
+        std::string rows;
+        for (std::size_t a = 0; a < doubts.stoppedShort.size(); ++a) {
+            const HeldParameter& h = doubts.stoppedShort[a];
+            rows += (a == 0 ? "" : ", ") + (h.name.empty() ? name(h.row) : h.name) + " on its " +
+                    (h.upper ? "upper" : "lower") + " limit";
+        }
+        add("the fit may have stopped short of the minimum within its limits (" + rows + "): free " +
+            (doubts.stoppedShort.size() > 1 ? "them" : "it") + " or start the fit again from other values");
+    }
     if (!doubts.undeterminedText.empty()) {
         add(doubts.undeterminedText);
     } else if (doubts.undeterminedRow) {

@@ -36,6 +36,11 @@ struct FitDoubts {
     bool flatData = false;
     bool negativeGoodness = false;
     std::vector<HeldParameter> held;   // in row order
+    // The fit ended on limits short of the least within them (a lower point
+    // seen, or a parameter on a limit the objective pulls into the range):
+    // the parameters on a limit, in row order, to be freed or the fit
+    // started again elsewhere (none then counts as held).
+    std::vector<HeldParameter> stoppedShort;
     int undeterminedRow = 0;           // parameter beyond what the data determine (0 none)
     double undeterminedValue = 0.0;    // its value
     double span = 0.0;                 // span of the fitted points it is measured against
@@ -58,7 +63,8 @@ struct FitDoubts {
     // display marks it further, shownFitResult).
     int result = 0;
     bool any() const {
-        return flatData || negativeGoodness || !held.empty() || undeterminedRow != 0 || !checkedUndetermined.empty() ||
+        return flatData || negativeGoodness || !held.empty() || !stoppedShort.empty() || undeterminedRow != 0 ||
+               !checkedUndetermined.empty() ||
                searchEndReason(end) != nullptr || !own.empty();
     }
 };
@@ -73,10 +79,13 @@ int shownFitResult(int result, const FitDoubts& doubts);
 // points (least squares on points whose sum of squares about their mean is
 // at their rounding) has that one doubt. Otherwise: a goodness of fit below
 // 0; every free parameter a limit in force holds at the point the search
-// ended at (at the limit, or so near that the fit's tolerance cannot tell it
-// from the limit, with the objective, limits off, lower just beyond it; or
-// where the check of the minimum found the limit holding it), by name, none
-// of them then called undetermined; the parameter the fit's own measure
+// ended at, by name, none of them then called undetermined: one on its limit
+// that the objective, limits off, pulls beyond it, where the end is the
+// least within the limits (the search converged there, or the check of the
+// minimum holds there, and no lower point was seen), or one on its limit the
+// check found without effect there (a local minimum, perhaps); or, where the
+// fit ended on limits short of the least within them, the parameters on its
+// limits, with the advice to free them or start again; the parameter the fit's own measure
 // finds undetermined at the read-out; the rows the check of the minimum
 // found the fitted data do not determine; the fit's own doubts; and for a
 // result 2 the reason that ended it (one that reached no minimum says so

@@ -11,6 +11,7 @@
 // point.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <span>
@@ -95,6 +96,10 @@ struct FitResult {
     std::vector<double> best, readOut;
     // The read-out's sum of squares without penalties (least squares).
     double sumOfSquares = 0.0;
+    // The objective at `best`, and the lowest the search scored within the
+    // limits in force (HUGE_VAL: none known).
+    double objective = HUGE_VAL;
+    double lowestSeen = HUGE_VAL;
 };
 
 // The end of a fit that reports `result` from its last search's result `r`:

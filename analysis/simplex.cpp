@@ -15,6 +15,7 @@
 #include "analysis/fit_doubts.h"
 #include "analysis/fit_readouts.h"
 #include "analysis/fit_settings.h"
+#include "analysis/hill_start.h"
 #include "analysis/measures.h"
 #include "analysis/simplex_hooks.h"
 #include "engine/random_numbers.h"
@@ -222,17 +223,20 @@ std::string lorentzianUndeterminedText(const FitPoints& points, const ModelSwitc
 // their objective compares the data with the model values as loaded.
 const ExpModelEntry expModelTable[] = {
     {1, "one exponential", seedOneExponential, 3, {2.5f, 1.0f, 0.5f}, func1, readoutOneExponential, 1u << 2, 1u << 2,
-     nullptr, nullptr, exponentialLeavingStart, {"", ""}, showFitResults, takeFixedOneExponential},
+     nullptr, nullptr, exponentialLeavingStart, {"", ""}, showFitResults, takeFixedOneExponential, nullptr,
+     exponentialLeavingStart},
     {2, "two exponentials", seedTwoExponentials, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, func2, readoutTwoExponentials,
      (1u << 2) | (1u << 4), (1u << 2) | (1u << 4), nullptr, nullptr, exponentialLeavingStart, {"", ""},
-     showFitResults, takeFixedTwoExponentials, otherComponentOrder},
+     showFitResults, takeFixedTwoExponentials, otherComponentOrder, exponentialLeavingStart},
     {3, "rising exponential", seedRisingExponential, 3, {2.5f, 1.0f, 0.5f}, funcassoc, readoutOneExponential,
-     1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart, {"", ""}, showFitResults, takeFixedOneExponential},
+     1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart, {"", ""}, showFitResults, takeFixedOneExponential,
+     nullptr, exponentialLeavingStart},
     {4, "exponentials (8 parameters)", seedCode4, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, nullptr, readoutTwoExponentials,
      0u, 0u, nullptr, nullptr, nullptr, {"", ""}, showFitResults, takeFixedTwoExponentials},
     {5, "exponential (unit amplitude)", seedCode5, 3, {0.1f, 1.0f, 0.5f}, nullptr, readoutOneExponential, 0u, 0u,
      nullptr, nullptr, nullptr, {"", ""}, showFitResults, takeFixedOneExponential},
-    {6, "Hill dose-response", seedHill, 4, {2.5f, 1.0f, 0.5f, 0.5f}, DR_func, readoutHill, 0, 1u << 1},
+    {6, "Hill dose-response", seedHill, 4, {2.5f, 1.0f, 0.5f, 0.5f}, DR_func, readoutHill, 0, 1u << 1, nullptr,
+     nullptr, nullptr, {"", ""}, nullptr, nullptr, nullptr, hillDataStart},
     {7, "sublevel variance", seedSublevelVariance, 8, {0.5f, 0.5f, 0.5f, 0.5f, 10.0f, 10.0f, 10.0f, 20.0f}, varfunc,
      readoutSublevelVariance, 0u, 0u, nullptr, nullptr, nullptr, {"", ""}, SetVarianceFitValues},
     {-7, "variance parabola", seedParabola, 3, {4.0f, 4.0f, 4.0f}, varfunc1, readoutParabola, 0u, 1u << 2,
@@ -439,11 +443,21 @@ FitProblem curveProblem(const CurveFit& fit, bool checkClaims) {
             return entry->leave(code, *shared, settings, start);
         };
     }
+    // An end on a limit goes on from the fit's other starts: its two
+    // components in the other order, a start from its points, and its own
+    // start pulled inside the limits.
     const bool twoComponents = (fit.code == 2 && nvar == 5) || (fit.code == -8 && switches.twoLorentzians && nvar == 4);
-    if (entry && entry->otherOrder && twoComponents)
-        search.otherOrder = [entry, settings](std::span<const double> x, std::span<double> start) {
-            return entry->otherOrder(settings, x, start);
+    if (entry && settings.limitsOn) {
+        const int code = fit.code;
+        search.otherStarts = [entry, code, shared, settings, twoComponents, seeds = fit.seeds](
+                                 std::span<const double> x, std::vector<std::vector<double>>& starts) {
+            std::vector<double> start(x.begin(), x.end());
+            if (twoComponents && entry->otherOrder && entry->otherOrder(settings, x, start)) starts.push_back(start);
+            start.assign(x.begin(), x.end());
+            if (entry->dataStart && entry->dataStart(code, *shared, settings, start)) starts.push_back(start);
+            if (seeds.size() == x.size()) starts.push_back(seeds);
         };
+    }
 
     problem.points = fit.points;
     const int code = fit.code;
@@ -525,6 +539,7 @@ void firstvertex(CurveFit& fit, int /*run*/) {
     if (entry)
         for (int p = 1; p <= entry->numsteps && p <= nvar; p++) fit.steps[p - 1] = entry->steps[p - 1];
 
+    if (fit.seeds.empty()) fit.seeds = x0;
     const FitSettings settings = readOutSettings(fit);
     if (settings.limitsOn) {
         for (int p = 1; p <= nvar; p++) {
@@ -580,8 +595,10 @@ void firstvertex(CurveFit& fit, int /*run*/) {
 namespace {
 
 int curveSearch(CurveFit& fit, bool checkClaims) {
-    const FitProblem problem = curveProblem(fit, checkClaims);
+    FitProblem problem = curveProblem(fit, checkClaims);
+    problem.search.tryOtherStarts = !fit.othersTried;
     fit.result = simplexSearch(problem.search, fit.start);
+    fit.othersTried = fit.othersTried || fit.result.otherStartsTried > 0;
     // The evaluations box shows the run's.
     numeval = fit.result.evaluations;
     holdBest(fit);

@@ -42,8 +42,13 @@ struct CurveFit {
     std::shared_ptr<DecayGrid> decay;
     // Local-search steps of the context.
     std::vector<double> steps;
-    // The start simplex of the run.
+    // The start simplex of the run, and the fit's own start: the seeds of
+    // its first run as its context gave them, before the limits moved them.
     SimplexStart start;
+    std::vector<double> seeds;
+    // A run of the fit went on from the other starts of an end on a limit:
+    // its later runs, each from the last one's end, do not again.
+    bool othersTried = false;
     // The simplex as it stands: the start simplex until the run's search
     // ends, then the search's result. Vertex 0 takes the read-out, and
     // `best` is the best vertex as the read-out last named it.
@@ -128,9 +133,11 @@ struct ExpModelEntry {
     // globals after a read-out with FIXED on (null: none to take).
     void (*show)() = nullptr;
     void (*takeFixed)() = nullptr;
-    // The point in the other order of its two components
-    // (SimplexProblem::otherOrder); null: none.
+    // The point in the other order of its two components, and a start from
+    // the fitted points themselves: two of the other starts of an end on a
+    // limit (SimplexProblem::otherStarts); null: none.
     bool (*otherOrder)(const FitSettings& settings, std::span<const double> x, std::span<double> start) = nullptr;
+    bool (*dataStart)(int code, const FitPoints& points, const FitSettings& settings, std::span<double> start) = nullptr;
 };
 
 // Entry for a code, or null for a code the table does not hold (no fit).

@@ -1,6 +1,7 @@
 // The search's restarts: a fresh simplex from a point it can trust.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <span>
 
 #include "engine/simplex_run.h"
@@ -114,7 +115,7 @@ bool startFromDetermined(SimplexRun& run, int b) {
 
 namespace {
 
-// A start the problem gives from column b (leave or otherOrder), or none.
+// A start the problem gives from column b (leave), or none.
 template <typename Start>
 bool startFrom(const SimplexRun& run, int b, const Start& give, SimplexPoint& start) {
     start.x.assign(run.s.nvar + 1, 0.0);
@@ -147,23 +148,89 @@ bool leaveDegenerate(SimplexRun& run, int b) {
     return true;
 }
 
-// Limits that bind one of two components and not the other (a time
-// constant or a G(0) limited alone) leave a search in the order its start
-// gave: where it claims a minimum with a parameter held by a limit, the
-// other order may reach a lower one inside every limit. It goes on, once,
-// from the claimed point with the components exchanged (within the limits),
-// with a fresh simplex of the full starting size. The lower of the two ends
-// is kept.
-bool tryOtherOrder(SimplexRun& run, int b) {
-    const SimplexResult& found = run.found;
-    if (run.reordered || !run.problem.otherOrder || !found.minimumChecked || found.bound.empty()) return false;
-    SimplexPoint start;
-    if (!startFrom(run, b, run.problem.otherOrder, start)) return false;
-    run.reordered = true;
-    keepClaim(run, b);
-    forgetCheck(run);
-    goOnFrom(run, start);
-    return true;
+namespace {
+
+// Parameter p of x on a limit of its range (moved onto it by the search).
+bool onLimitAt(const SimplexRun& run, int p, double x) {
+    double lo = 0.0, hi = 0.0;
+    if (run.fixed(p) || !run.range(p, lo, hi)) return false;
+    auto at = [](double v, double limit) { return v == limit || std::fabs(v - limit) <= 1e-12 * std::fabs(limit); };
+    return x <= lo || x >= hi || at(x, lo) || at(x, hi);
+}
+
+// The end at column b with every parameter on a limit pulled back into its
+// range: to where the start had it, when that lies inside; otherwise a tenth
+// of the way across the range (by ratio for a scale with positive limits).
+std::vector<double> pulledInside(const SimplexRun& run, int b) {
+    std::vector<double> x(run.s.point(b).begin(), run.s.point(b).end());
+    for (int p = 1; p <= run.s.nvar; p++) {
+        const double v = x[p - 1];
+        if (!onLimitAt(run, p, v)) continue;
+        double lo = 0.0, hi = 0.0;
+        run.range(p, lo, hi);
+        const double started = run.startPoint[p];
+        if (started > lo && started < hi && !onLimitAt(run, p, started)) {
+            x[p - 1] = started;
+            continue;
+        }
+        const bool fromLower = std::fabs(v - lo) <= std::fabs(hi - v);
+        const bool scale = !run.problem.scale.empty() && run.problem.scale[p - 1] && lo > 0.0 && std::isfinite(hi);
+        if (scale)
+            x[p - 1] = fromLower ? lo * std::pow(hi / lo, 0.1) : hi / std::pow(hi / lo, 0.1);
+        else if (std::isfinite(hi - lo))
+            x[p - 1] = fromLower ? lo + 0.1 * (hi - lo) : hi - 0.1 * (hi - lo);
+    }
+    return x;
+}
+
+}  // namespace
+
+bool onLimit(const SimplexRun& run, int b) {
+    if (!run.problem.limitsInForce) return false;
+    for (int p = 1; p <= run.s.nvar; p++)
+        if (onLimitAt(run, p, run.s.vertex(p, b))) return true;
+    return false;
+}
+
+// An end on a limit in force is the minimum within the limits only where no
+// other start leads lower: limits that bind one component and not another
+// leave a search in the order its start gave, a start far from the data in
+// a basin of its own, and a simplex pressed onto a limit can collapse there
+// while the others make up for it. Where the search first ends on a limit it
+// lists the fit's other starts and the end pulled back inside, and goes on
+// from each in turn (whether or not the ends they lead to lie on a limit),
+// with a fresh simplex of the full starting size and a budget of its own;
+// the lowest end is kept. A start that is the end itself is passed over.
+bool tryOtherStart(SimplexRun& run, int b) {
+    SimplexState& s = run.s;
+    if (!run.othersListed) {
+        if (!run.problem.tryOtherStarts || !onLimit(run, b)) return false;
+        run.othersListed = true;
+        if (run.problem.otherStarts) run.problem.otherStarts(s.point(b), run.others);
+        run.others.push_back(pulledInside(run, b));
+    }
+    while (run.nextOther < run.others.size()) {
+        const std::vector<double>& given = run.others[run.nextOther++];
+        if (given.size() != static_cast<std::size_t>(s.nvar)) continue;
+        SimplexPoint start;
+        start.found = true;
+        start.x.assign(s.nvar + 1, 0.0);
+        bool same = true;
+        for (int p = 1; p <= s.nvar; p++) {
+            double x = run.fixed(p) ? s.vertex(p, b) : given[p - 1];
+            double lo = 0.0, hi = 0.0;
+            if (!run.fixed(p) && run.range(p, lo, hi)) x = std::clamp(x, lo, hi);
+            start.x[p] = x;
+            same = same && x == s.vertex(p, b);
+        }
+        if (same || !std::isfinite(std::accumulate(start.x.begin(), start.x.end(), 0.0))) continue;
+        keepClaim(run, b);
+        forgetCheck(run);
+        run.found.otherStartsTried++;
+        goOnFrom(run, start);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace ivale

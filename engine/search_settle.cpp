@@ -6,7 +6,9 @@ namespace ivale {
 namespace {
 
 // An earlier claim that lies below where the search ended is kept (with a
-// check of the fit, only below beyond the tolerance). A claim kept over the
+// check of the fit, only below beyond the tolerance); where the search went
+// on from the other starts of an end on a limit, that end is kept unless
+// they led lower beyond the tolerance. A claim kept over the
 // end the search went on to is checked where it stands; one outside the
 // limits in force is a penalised point, never converged, and nothing the
 // check found elsewhere holds for it.
@@ -15,8 +17,16 @@ void keepEarlierClaim(SimplexRun& run) {
     SimplexState& s = run.s;
     const SimplexPoint& claimed = run.claimed;
     const int b = s.bestvertex;
-    if (!(claimed.found && claimed.objective < s.vertex(0, b))) return;
-    if (f.checksClaims() && !(simplexSpread(claimed.objective, s.vertex(0, b), f.floor) > f.tolerance)) return;
+    if (!claimed.found) return;
+    const bool apart = simplexSpread(claimed.objective, s.vertex(0, b), f.floor) > f.tolerance;
+    if (run.othersListed) {
+        // The other starts of an end on a limit replace it only where they
+        // lead lower by more than the tolerance.
+        if (apart && s.vertex(0, b) < claimed.objective) return;
+    } else {
+        if (!(claimed.objective < s.vertex(0, b))) return;
+        if (f.checksClaims() && !apart) return;
+    }
     for (int p = 1; p <= s.nvar; p++) {
         s.vertex(p, s.ndim) += claimed.x[p] - s.vertex(p, b);
         s.vertex(p, b) = claimed.x[p];

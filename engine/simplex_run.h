@@ -101,7 +101,12 @@ struct SimplexRun {
     int restarts = 0;
     bool rescued = false;   // started again from the best determined point
     bool left = false;      // left a degenerate-looking point
-    bool reordered = false; // went on from a held point's other component order
+    // The other starts of an end on a limit, listed where the search first
+    // ends on one, and the next to go on from.
+    bool othersListed = false;
+    std::vector<std::vector<double>> others;
+    std::size_t nextOther = 0;
+    std::vector<double> startPoint;   // vertex 0 of the start simplex (index p from 1)
     SimplexPoint degenerate; // ... that point
 
     // Check policy.
@@ -142,10 +147,11 @@ bool startFromDetermined(SimplexRun& run, int b);
 // The start the fit gives to leave the degenerate-looking point of column b,
 // tried once; what the check found there is forgotten. True when it did.
 bool leaveDegenerate(SimplexRun& run, int b);
-// A minimum claimed at column b where a limit holds a parameter goes on,
-// once, from the point with the fit's two components in the other order.
-// True when it did.
-bool tryOtherOrder(SimplexRun& run, int b);
+// Column b has a free parameter on a limit in force.
+bool onLimit(const SimplexRun& run, int b);
+// An end at column b on a limit goes on from the next of the other starts
+// (listed at the first such end). True when it did.
+bool tryOtherStart(SimplexRun& run, int b);
 
 // ---------------------------------------------------------------- claims
 // The check of the claim at column b with `steps` polishing steps, its point

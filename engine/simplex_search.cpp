@@ -162,8 +162,8 @@ namespace {
 // where the fit's own measure finds a parameter undetermined first leaves
 // that point, or starts again from the best determined one; a point that
 // can be trusted is confirmed (then, where it looks degenerate, left once,
-// and where a limit holds a parameter, tried once in the other order of its
-// components); one that cannot starts again, and a finite point outside
+// and where a parameter lies on a limit, gone on from the fit's other
+// starts); one that cannot starts again, and a finite point outside
 // limits that are not in force is a minimum the fit was allowed to reach,
 // while a capped or penalised one is not converged.
 bool acceptConvergence(SimplexRun& run, int b) {
@@ -171,7 +171,7 @@ bool acceptConvergence(SimplexRun& run, int b) {
         if (confirmClaim(run, b)) return false;
         if (run.stopped) return true;
         if (looksDegenerate(run, b) && leaveDegenerate(run, b)) return false;
-        return !tryOtherOrder(run, b);
+        return !tryOtherStart(run, b);
     };
     if (run.undetermined(b) && (leaveDegenerate(run, b) || startFromDetermined(run, b))) return false;
     if (!run.untrusted(b) && !run.outsideLimits(b)) return checkedEnd();
@@ -182,17 +182,18 @@ bool acceptConvergence(SimplexRun& run, int b) {
 
 // The evaluation limit reached with column b best: true when the search
 // ends there (the check at the limit, where it runs, may instead leave a
-// degenerate-looking point, and the search goes on).
+// degenerate-looking point, or an end on a limit go on from the fit's other
+// starts, and the search goes on).
 bool endAtLimit(SimplexRun& run, int b) {
     run.endedAtLimit = true;
     if (run.confirmations > 0 && standsConfirmation(run, b)) run.s.converged = true;
-    if (!checkAtLimit(run, b)) return true;
+    const bool checked = checkAtLimit(run, b);
     if (run.stopped) return true;
-    if (looksDegenerate(run, b) && leaveDegenerate(run, b)) {
+    if ((checked && looksDegenerate(run, b) && leaveDegenerate(run, b)) || tryOtherStart(run, b)) {
         run.endedAtLimit = false;
         return false;
     }
-    run.limitChecked = true;
+    run.limitChecked = checked;
     return true;
 }
 
@@ -304,6 +305,7 @@ SimplexResult simplexSearch(const SimplexProblem& problem, const SimplexStart& s
     for (int v = 0; v < s.ndim; v++) run.noteAdmissible(v);
     measureStartSize(run);
     run.takePoint(run.confirmedFrom, 0);
+    run.startPoint = run.confirmedFrom.x;
 
     if (n > 0) searchPasses(run);
 
@@ -321,6 +323,7 @@ SimplexResult simplexSearch(const SimplexProblem& problem, const SimplexStart& s
     }
     r.evaluations = s.numeval;
     r.fracresidual = s.fracresidual;
+    r.lowestSeen = run.bestAdmissible.found ? run.bestAdmissible.objective : HUGE_VAL;
     return r;
 }
 

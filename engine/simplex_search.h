@@ -20,13 +20,15 @@
 // trusted (no objective, a collapsed simplex, outside the limits) starts a
 // fresh simplex from the best point that can; a point that looks degenerate
 // is left once, from a start the problem gives, before the search calls its
-// parameters undetermined.
+// parameters undetermined; an end with a parameter on a limit goes on from
+// the problem's other starts, and the lowest end is kept.
 //
 // The search knows nothing of the fits: parameters are indices 0 to n - 1
 // of a point, and the objective is a function of the point.
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <span>
 #include <vector>
@@ -153,11 +155,17 @@ struct SimplexProblem {
     // false: none. The search tries it once before it calls such a point
     // undetermined. Null: the fit has none.
     std::function<bool(std::span<const double> x, std::span<double> start)> leave;
-    // x with the fit's two components in the other order, into `start`;
-    // false where the limits do not allow it. Where a limit holds a
-    // parameter at a minimum the search claims, it goes on once from there
-    // too. Null: the fit has no two components.
-    std::function<bool(std::span<const double> x, std::span<double> start)> otherOrder;
+    // The fit's other starts, for an end x where a parameter lies on a limit
+    // in force: its components in their other orders, a start from its own
+    // data, its start pulled inside the range. Such an end is a minimum
+    // within the limits only where no other start leads lower: the search
+    // goes on from each of these, and from x with the parameters on a limit
+    // pulled back into their range, and keeps the lowest end. Ends inside
+    // the limits cost nothing of it. Null: the search's own start only.
+    std::function<void(std::span<const double> x, std::vector<std::vector<double>>& starts)> otherStarts;
+    // False: an end on a limit stands as it is (a caller's later run from a
+    // point whose other starts an earlier run tried).
+    bool tryOtherStarts = true;
 
     // ------------------------------------------------------------ hooks
     // Polled before every pass; true ends the run, stopped.
@@ -206,6 +214,12 @@ struct SimplexResult {
     // objective shows no effect of.
     bool minimumChecked = false;
     std::vector<int> undetermined, bound, idle;
+    // The lowest objective of a point within the limits in force (and
+    // determined, where the fit measures that) the search scored: a point
+    // lower than where it ended was seen where this lies below its end.
+    double lowestSeen = HUGE_VAL;
+    // Other starts the search went on from, its end having been on a limit.
+    int otherStartsTried = 0;
     // The mean of the vertices' parameters.
     std::vector<double> mean() const;
 };

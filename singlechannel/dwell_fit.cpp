@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/fit_doubts.h"
 #include "analysis/fit_problem.h"
@@ -242,6 +244,61 @@ void holdFixedParameters(std::vector<double>& x) {
         if (fixedvar[v]) x[v - 1] = fvparameters[v];
 }
 
+// The point x with its components in the order `order` (component j of the
+// result is component order[j] of x), into `out`.
+void reorderComponents(std::span<const double> x, const std::vector<int>& order, std::vector<double>& out) {
+    double tau[MAX_SC_COMPONENTS + 1] = {}, a[MAX_SC_COMPONENTS + 1] = {};
+    const int k = componentsOf(x, a, tau);
+    out.assign(x.begin(), x.end());
+    for (int j = 1; j <= k; ++j) {
+        out[tauRow(j) - 1] = tau[order[j - 1]];
+        if (j < k) out[areaRow(j) - 1] = a[order[j - 1]];
+    }
+}
+
+// The other starts of an end x on a limit: its components in their other
+// orders (those whose time constants all lie within their rows' limits
+// first, at most MAX_OTHER_ORDERS of them), the start the fitted intervals
+// give (dwell_start.h) and, for each time constant on a limit, the one they
+// give with it on the other side of its range, and the fit's own start. A
+// component's time constant and area go together; which row holds which
+// component is all that differs, and limits set on one row and not on the
+// others make that matter.
+constexpr int MAX_OTHER_ORDERS = 23;
+void dwellOtherStarts(std::span<const double> x, const std::vector<double>& seeds,
+                      std::vector<std::vector<double>>& starts) {
+    const int k = scNumComponents();
+    if (static_cast<int>(x.size()) != 2 * k - 1) return;
+    std::vector<int> order(k);
+    for (int j = 0; j < k; ++j) order[j] = j + 1;
+    std::vector<std::pair<int, std::vector<double>>> orders;   // rows it leaves outside their limits, point
+    std::vector<double> point;
+    while (std::next_permutation(order.begin(), order.end())) {
+        reorderComponents(x, order, point);
+        int outside = 0;
+        for (int j = 1; j <= k; ++j) {
+            const double lo = sc_hiloparameter[tauRow(j)][0], hi = sc_hiloparameter[tauRow(j)][1];
+            const double tau = point[tauRow(j) - 1];
+            outside += lo < hi && (tau < lo || tau > hi);
+        }
+        orders.emplace_back(outside, point);
+    }
+    std::stable_sort(orders.begin(), orders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t o = 0; o < orders.size() && static_cast<int>(o) < MAX_OTHER_ORDERS; ++o)
+        starts.push_back(orders[o].second);
+    if (dwellGridStart(point) && point.size() == x.size()) starts.push_back(point);
+    // A time constant on a limit: the best grid set with it on the other side
+    // of its range.
+    for (int j = 1; j <= k; ++j) {
+        const double lo = sc_hiloparameter[tauRow(j)][0], hi = sc_hiloparameter[tauRow(j)][1];
+        const double tau = x[tauRow(j) - 1];
+        if (!(lo < hi) || (tau > lo && tau < hi)) continue;
+        const DwellGridAway away{j, tau <= lo};
+        if (dwellGridStart(point, &away) && point.size() == x.size()) starts.push_back(point);
+    }
+    if (seeds.size() == x.size()) starts.push_back(seeds);
+}
+
 // The fit's problem: minus the log-likelihood, within the limit table while
 // the limits are in force (the search knows the table only then; the
 // verdict reads it); a minimum its search claims is checked by a Newton step
@@ -251,7 +308,7 @@ void holdFixedParameters(std::vector<double>& x) {
 // moving with it.
 int shownEvaluations = 0;
 
-FitProblem dwellFitProblem(int nvar, bool reading = false) {
+FitProblem dwellFitProblem(int nvar, bool reading = false, std::vector<double> seeds = {}) {
     FitProblem problem;
     SimplexProblem& search = problem.search;
     search.objective = sc_sumofsquares;
@@ -261,6 +318,11 @@ FitProblem dwellFitProblem(int nvar, bool reading = false) {
     search.iterations = numiterations;
     search.steps.assign(nvar, 10.0);
     search.limitsInForce = FITLIMITS != 0;
+    if (search.limitsInForce)
+        search.otherStarts = [seeds = std::move(seeds)](std::span<const double> x,
+                                                        std::vector<std::vector<double>>& starts) {
+            dwellOtherStarts(x, seeds, starts);
+        };
     const bool table = reading || FITLIMITS;
     for (int p = 1; p <= nvar; ++p) {
         search.lower.push_back(table ? sc_hiloparameter[p][0] : 0.0);
@@ -292,6 +354,19 @@ FitProblem dwellFitProblem(int nvar, bool reading = false) {
 }
 }  // namespace
 
+namespace {
+// The panel's components as a point: tau1, then the area of each component
+// before the next one's time constant.
+std::vector<double> panelPoint() {
+    std::vector<double> x = {sc_tau1};
+    for (int i = 2; i <= scNumComponents(); ++i) {
+        x.push_back(*sc_areas[i - 1]);
+        x.push_back(*sc_taus[i]);
+    }
+    return x;
+}
+}  // namespace
+
 SimplexStart sc_firstvertex(int /*run*/) {
     static const float defaultAreas[MAX_SC_COMPONENTS + 1] = {0.0f, 10.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f};
     ui::setCtrlVal(panelHandleSC, SC_FITSTATUS, 5);
@@ -302,11 +377,7 @@ SimplexStart sc_firstvertex(int /*run*/) {
     }
     if (sc_xmax < sc_xmin) std::swap(sc_xmin, sc_xmax);
 
-    std::vector<double> x0 = {sc_tau1};
-    for (int i = 2; i <= k; ++i) {
-        x0.push_back(*sc_areas[i - 1]);
-        x0.push_back(*sc_taus[i]);
-    }
+    std::vector<double> x0 = panelPoint();
     const int nvar = static_cast<int>(x0.size());
     if (FITLIMITS) {
         for (int v = 1; v <= nvar; ++v) {
@@ -497,15 +568,23 @@ void runFit() {
     SimplexResult last;
     std::vector<double> readOut;
     double objective = 0.0;
+    // The fit's own start: the panel's components as its first run found them.
+    std::vector<double> seeds;
+    bool othersTried = false;
     // One run from the panel's components; true when the fit ends after it
     // (a stop, or the last run asked for).
     auto run = [&](int r, int lastRun) {
         bool ends = false;
         const SimplexStart start = sc_firstvertex(r);
+        if (seeds.empty()) seeds = panelPoint();
         ui::setCtrlVal(h, SC_RESTARTS, r + 1);
         ui::setCtrlVal(h, SC_FITSTATUS, 4);
-        const FitProblem problem = dwellFitProblem(static_cast<int>(start.points[0].size()));
+        FitProblem problem = dwellFitProblem(static_cast<int>(start.points[0].size()), false, seeds);
+        // Each run starts from the last one's end: the other starts of an
+        // end on a limit are tried once in a fit.
+        problem.search.tryOtherStarts = !othersTried;
         last = simplexSearch(problem.search, start);
+        othersTried = othersTried || last.otherStartsTried > 0;
         numeval = last.evaluations;
         // The best vertex scored once more: the point the fit holds.
         last.objectives[last.best] = sc_sumofsquares(last.vertices[last.best]);

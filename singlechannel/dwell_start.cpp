@@ -89,20 +89,74 @@ double bestShares(const Counts& c, const std::vector<const std::vector<double>*>
     return L;
 }
 
+// The limits of component i's time constant (none: 0 to infinity).
+void tauLimits(int i, double& lo, double& hi) {
+    const int row = 2 * i - 1;
+    lo = 0.0;
+    hi = HUGE_VAL;
+    if (FITLIMITS && sc_hiloparameter[row][0] < sc_hiloparameter[row][1]) {
+        lo = sc_hiloparameter[row][0];
+        hi = sc_hiloparameter[row][1];
+    }
+}
+
 // The range of time constants the grid covers: a tenth of the range's start
-// to ten times its end, within the limits in force.
+// to ten times its end, within what the limits in force allow any
+// component (limits set on one component leave the others their range).
 bool tauRange(int k, double& lo, double& hi) {
-    lo = (sc_xmin > 0.0 ? sc_xmin : sc_xmax * 1e-6) / 10.0;
-    hi = 10.0 * sc_xmax;
-    if (FITLIMITS)
+    double lowest = HUGE_VAL, highest = 0.0;
+    for (int i = 1; i <= k; i++) {
+        double a = 0.0, b = 0.0;
+        tauLimits(i, a, b);
+        lowest = std::min(lowest, a);
+        highest = std::max(highest, b);
+    }
+    lo = std::max((sc_xmin > 0.0 ? sc_xmin : sc_xmax * 1e-6) / 10.0, lowest);
+    hi = std::min(10.0 * sc_xmax, highest);
+    return lo > 0.0 && hi > lo;
+}
+
+// Component `away.component`'s range narrowed to the part away from its
+// limit (the lower when `away.fromLower`): from the geometric middle of the
+// range on, or twice (half) the limit where that is nearer.
+void awayFromLimit(const DwellGridAway& away, double& lo, double& hi) {
+    if (!(lo > 0.0)) return;
+    if (away.fromLower) {
+        lo = std::isfinite(hi) ? std::min(2.0 * lo, std::sqrt(lo * hi)) : 2.0 * lo;
+    } else if (std::isfinite(hi)) {
+        hi = std::max(0.5 * hi, std::sqrt(lo * hi));
+    }
+}
+
+// The components that take the time constants taus (ascending) within their
+// limits: component[j] takes taus[j]; false where no assignment keeps every
+// one within its limits. Each time constant in turn goes to the component,
+// of those whose range it lies in and that have none yet, whose range ends
+// first (the first in order among equals): that finds an assignment
+// wherever one exists, and with the same limits for all it is the order of
+// the time constants.
+bool assignWithinLimits(const std::vector<double>& taus, std::vector<int>& component, const DwellGridAway* away) {
+    const int k = static_cast<int>(taus.size());
+    std::vector<char> taken(k + 1, 0);
+    component.assign(k, 0);
+    for (int j = 0; j < k; j++) {
+        int chosen = 0;
+        double end = HUGE_VAL;
         for (int i = 1; i <= k; i++) {
-            const int row = 2 * i - 1;
-            if (sc_hiloparameter[row][0] < sc_hiloparameter[row][1]) {
-                lo = std::max(lo, sc_hiloparameter[row][0]);
-                hi = std::min(hi, sc_hiloparameter[row][1]);
+            double lo = 0.0, hi = 0.0;
+            tauLimits(i, lo, hi);
+            if (away && away->component == i) awayFromLimit(*away, lo, hi);
+            if (taken[i] || taus[j] < lo || taus[j] > hi) continue;
+            if (!chosen || hi < end) {
+                chosen = i;
+                end = hi;
             }
         }
-    return lo > 0.0 && hi > lo;
+        if (!chosen) return false;
+        taken[chosen] = 1;
+        component[j] = chosen;
+    }
+    return true;
 }
 
 double choose(int n, int k) {
@@ -120,14 +174,88 @@ bool anyFixed(int k) {
 
 }  // namespace
 
-bool betterDwellStart() {
-    const int k = scNumComponents();
+namespace {
+
+// The fitted list counted in bins and the grid's range, for the components
+// in use; false where there is no grid to try (a fixed parameter, no range,
+// too few intervals).
+bool gridCounts(int k, Counts& c, double& lo, double& hi) {
     int count = 0;
     const float* list = fittedDwells(count);
-    double lo = 0.0, hi = 0.0;
     if (!list || anyFixed(k) || !tauRange(k, lo, hi)) return false;
-    const Counts c = countIntervals(list, count);
-    if (c.total < 10.0 * k) return false;
+    c = countIntervals(list, count);
+    return c.total >= 10.0 * k;
+}
+
+// The grid set of k time constants, each within its component's limits,
+// whose best shares give the highest binned log-likelihood above `above`:
+// its time constants and areas (percent of the whole distribution) by
+// component, from 1. False where no set lies above.
+bool bestGridSet(const Counts& c, int k, double lo, double hi, double above, std::vector<double>& tausOut,
+                 std::vector<double>& areasOut, const DwellGridAway* away = nullptr) {
+    // The grid: as many time constants as keep the sets within MOST_SETS.
+    int n = std::max(k, static_cast<int>(std::ceil(std::log10(hi / lo) * TAUS_PER_DECADE)) + 1);
+    while (n > k && choose(n, k) > MOST_SETS) n--;
+    std::vector<double> grid;
+    std::vector<std::vector<double>> gridQ;
+    for (int g = 0; g < n; g++) {
+        const double tau = n > 1 ? lo * std::pow(hi / lo, static_cast<double>(g) / (n - 1)) : lo;
+        std::vector<double> probabilities = binProbabilities(c, tau);
+        if (probabilities.empty()) continue;
+        grid.push_back(tau);
+        gridQ.push_back(std::move(probabilities));
+    }
+    const int m = static_cast<int>(grid.size());
+    if (m < k) return false;
+
+    double best = above;
+    std::vector<const std::vector<double>*> q(k);
+    std::vector<int> bestSet, set(k), components, bestComponents;
+    std::vector<double> v(k), bestV, taus(k);
+    for (int i = 0; i < k; i++) set[i] = i;
+    for (;;) {
+        for (int i = 0; i < k; i++) taus[i] = grid[set[i]];
+        if (assignWithinLimits(taus, components, away)) {
+            for (int i = 0; i < k; i++) q[i] = &gridQ[set[i]];
+            std::fill(v.begin(), v.end(), 1.0 / k);
+            const double L = bestShares(c, q, v, SHARE_STEPS);
+            // A set that leaves a component almost nothing is one of fewer components.
+            if (L > best && *std::min_element(v.begin(), v.end()) > 1e-3) {
+                best = L;
+                bestSet = set;
+                bestV = v;
+                bestComponents = components;
+            }
+        }
+        int i = k - 1;   // the next set of k indices in increasing order
+        while (i >= 0 && set[i] == m - k + i) i--;
+        if (i < 0) break;
+        set[i]++;
+        for (int j = i + 1; j < k; j++) set[j] = set[j - 1] + 1;
+    }
+    if (bestSet.empty()) return false;
+
+    // Shares of the fitted intervals back to areas of the whole distribution,
+    // each time constant to the component the limits allow it.
+    tausOut.assign(k + 1, 0.0);
+    areasOut.assign(k + 1, 0.0);
+    double total = 0.0;
+    for (int j = 0; j < k; j++) total += bestV[j] / insideRange(grid[bestSet[j]]);
+    for (int j = 0; j < k; j++) {
+        const int i = bestComponents[j];
+        tausOut[i] = grid[bestSet[j]];
+        areasOut[i] = 100.0 * bestV[j] / insideRange(grid[bestSet[j]]) / total;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool betterDwellStart() {
+    const int k = scNumComponents();
+    Counts c;
+    double lo = 0.0, hi = 0.0;
+    if (!gridCounts(k, c, lo, hi)) return false;
 
     // The panel's components: time constants and shares of the fitted intervals.
     std::vector<std::vector<double>> claimedQ(k);
@@ -149,53 +277,28 @@ bool betterDwellStart() {
     for (double& x : v) x /= shares;
     const double claimed = bestShares(c, q, v, 0);
 
-    // The grid: as many time constants as keep the sets within MOST_SETS.
-    int n = std::max(k, static_cast<int>(std::ceil(std::log10(hi / lo) * TAUS_PER_DECADE)) + 1);
-    while (n > k && choose(n, k) > MOST_SETS) n--;
-    std::vector<double> grid;
-    std::vector<std::vector<double>> gridQ;
-    for (int g = 0; g < n; g++) {
-        const double tau = n > 1 ? lo * std::pow(hi / lo, static_cast<double>(g) / (n - 1)) : lo;
-        std::vector<double> probabilities = binProbabilities(c, tau);
-        if (probabilities.empty()) continue;
-        grid.push_back(tau);
-        gridQ.push_back(std::move(probabilities));
-    }
-    const int m = static_cast<int>(grid.size());
-    if (m < k) return false;
-
-    double best = claimed + ONE_STANDARD_ERROR;
-    std::vector<int> bestSet, set(k);
-    std::vector<double> bestV;
-    for (int i = 0; i < k; i++) set[i] = i;
-    for (;;) {
-        for (int i = 0; i < k; i++) q[i] = &gridQ[set[i]];
-        std::fill(v.begin(), v.end(), 1.0 / k);
-        const double L = bestShares(c, q, v, SHARE_STEPS);
-        // A set that leaves a component almost nothing is one of fewer components.
-        if (L > best && *std::min_element(v.begin(), v.end()) > 1e-3) {
-            best = L;
-            bestSet = set;
-            bestV = v;
-        }
-        int i = k - 1;   // the next set of k indices in increasing order
-        while (i >= 0 && set[i] == m - k + i) i--;
-        if (i < 0) break;
-        set[i]++;
-        for (int j = i + 1; j < k; j++) set[j] = set[j - 1] + 1;
-    }
-    if (bestSet.empty()) return false;
-
-    // Shares of the fitted intervals back to areas of the whole distribution.
-    std::vector<double> area(k);
-    double total = 0.0;
-    for (int i = 0; i < k; i++) total += (area[i] = bestV[i] / insideRange(grid[bestSet[i]]));
+    std::vector<double> taus, areas;
+    if (!bestGridSet(c, k, lo, hi, claimed + ONE_STANDARD_ERROR, taus, areas)) return false;
     others = 0.0;
     for (int i = 1; i <= k; i++) {
-        *sc_taus[i] = static_cast<float>(grid[bestSet[i - 1]]);
-        if (i < k) others += (*sc_areas[i] = static_cast<float>(100.0 * area[i - 1] / total));
+        *sc_taus[i] = static_cast<float>(taus[i]);
+        if (i < k) others += (*sc_areas[i] = static_cast<float>(areas[i]));
     }
     *sc_areas[k] = 100.0f - static_cast<float>(others);
+    return true;
+}
+
+bool dwellGridStart(std::vector<double>& point, const DwellGridAway* away) {
+    const int k = scNumComponents();
+    Counts c;
+    double lo = 0.0, hi = 0.0;
+    std::vector<double> taus, areas;
+    if (!gridCounts(k, c, lo, hi) || !bestGridSet(c, k, lo, hi, -HUGE_VAL, taus, areas, away)) return false;
+    point.assign(1, taus[1]);
+    for (int i = 2; i <= k; i++) {
+        point.push_back(areas[i - 1]);
+        point.push_back(taus[i]);
+    }
     return true;
 }
 

@@ -12,6 +12,8 @@
 // leave.
 #pragma once
 
+#include <vector>
+
 namespace ivale {
 
 // For the fitted list and range and the components in use: when a grid set
@@ -20,5 +22,21 @@ namespace ivale {
 // its time constants and areas become the panel's components and true is
 // returned; otherwise nothing changes. A fixed parameter leaves it alone.
 bool betterDwellStart();
+
+// A component kept away from one of its time constant's limits: the part
+// of its range from the geometric middle on, or from twice the limit (half
+// of it, for the upper) where that is nearer.
+struct DwellGridAway {
+    int component = 0;
+    bool fromLower = true;
+};
+
+// The best grid set within the limits, whatever the panel's components, as
+// a point of the fit (tau1, then the area of each component before the next
+// one's time constant): the start the fitted intervals themselves give;
+// with `away`, the best set that keeps that component away from that limit
+// (where a fit ended on it, the other side of its range). False where there
+// is none (a fixed parameter, too few intervals).
+bool dwellGridStart(std::vector<double>& point, const DwellGridAway* away = nullptr);
 
 }  // namespace ivale

@@ -42,8 +42,13 @@ public:
     }
 
     // EM for truncated data from `start`, until an iteration gains less than
-    // `gain` in log-likelihood (at most `iterations`).
-    Mixture em(Mixture m, double gain = 1e-7, int iterations = 5000) const {
+    // `gain` in log-likelihood (at most `iterations`). With `lower` and
+    // `upper` (per component) each time constant's M-step is kept within
+    // them: the expected log-likelihood of a component, -n ln tau - s / tau,
+    // rises to s / n and falls beyond, so its maximum within the limits is
+    // s / n moved onto them, and every step still gains (a generalised EM).
+    Mixture em(Mixture m, double gain = 1e-7, int iterations = 5000, const std::vector<double>* lower = nullptr,
+               const std::vector<double>* upper = nullptr) const {
         const std::size_t K = m.taus.size();
         const double N = static_cast<double>(t_.size());
         double last = -HUGE_VAL;
@@ -79,6 +84,7 @@ public:
             for (std::size_t k = 0; k < K; ++k) {
                 m.weights[k] = n[k] / total;
                 m.taus[k] = s[k] / n[k];
+                if (lower && upper) m.taus[k] = std::clamp(m.taus[k], (*lower)[k], (*upper)[k]);
             }
         }
         return m;
@@ -136,6 +142,32 @@ public:
         };
         m.byEm = consider(newton(em(starts.front(), 1e-2, 2000)));
         for (const Mixture& s : starts) m.byNewton = std::max(m.byNewton, consider(newton(s)));
+        return m;
+    }
+
+    // The maximum with time constant k kept within [lower k, upper k]: EM
+    // within the limits from each start, and from each start with its time
+    // constants in every order (moved into the limits), the highest end.
+    Maximum boundedMaximum(const std::vector<Mixture>& starts, const std::vector<double>& lower,
+                           const std::vector<double>& upper) const {
+        Maximum m;
+        for (Mixture start : starts) {
+            std::vector<std::size_t> order(start.taus.size());
+            for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+            do {
+                Mixture s = start;
+                for (std::size_t k = 0; k < order.size(); ++k) {
+                    s.taus[k] = std::clamp(start.taus[order[k]], lower[k], upper[k]);
+                    s.weights[k] = start.weights[order[k]];
+                }
+                const Mixture end = em(s, 1e-6, 3000, &lower, &upper);
+                const double L = logLikelihood(end);
+                if (L > m.logLikelihood) {
+                    m.logLikelihood = L;
+                    m.best = end;
+                }
+            } while (std::next_permutation(order.begin(), order.end()));
+        }
         return m;
     }
 

@@ -474,8 +474,9 @@ TEST_F(DwellFit, ATimeConstantHeldByItsLimitIsSaidToBeHeldNotUndetermined) {
 
 // Open times of 0.1 ms and slower components (40 % at 0.1 and 60 % at 2.5
 // ms; or 30 % each at 0.1 and 1 ms and 40 % at 10 ms), 5,000 to 8,000 of
-// them fitted from 0.05 to 100 ms with the fastest time constant kept by the
-// limit table to 0.4 ms or more: the fit ends with Tau1 on that limit, and
+// them fitted from 0.05 to 100 ms with every time constant kept by the limit
+// table to 0.4 ms or more (so that the limit holds the fastest component in
+// whichever row it ends): the fit ends with Tau1 on that limit, and
 // the verdict names it there and nothing else. The intervals determine the
 // other parameters well with Tau1 held (standard errors here from the
 // curvature of the likelihood computed apart from the fit, Tau1 fixed: ln
@@ -506,7 +507,7 @@ TEST_F(DwellFit, ATimeConstantHeldByItsLimitLeavesTheOthersDetermined) {
         ui::setCtrlVal(panelHandleSC, SC_XMAX, 100.0f);
         ui::test::userSetValue(panelHandleSC, SC_TAUON2, 1);
         if (c.taus.size() == 3) ui::test::userSetValue(panelHandleSC, SC_TAUON3, 1);
-        sc_hiloparameter[1][0] = 0.4;
+        for (int row = 1; row <= 5; row += 2) sc_hiloparameter[row][0] = 0.4;
         useRunSeeds(c.start);
         ui::test::clearPopups();
         runFitFromPanel();
