@@ -3,8 +3,11 @@
 // cross half-way between them, slope 1. A search started from seeds far
 // from the points (a Max of 1 against responses in pA, a Min a limit keeps
 // above the lowest response) can end on limits in a basin of its own, the
-// curve turned upside down; from the points' own start it reaches the least
-// sum of squares within the limits.
+// curve turned upside down, or on a plateau where EC50 has run below every
+// concentration and the curve has gone flat; from the points' own start it
+// reaches the least sum of squares within the limits. It is the start that
+// leaves a point where the fit looks degenerate (SimplexProblem::leave) and
+// one of the other starts of an end on a limit.
 #pragma once
 
 #include <span>

@@ -236,7 +236,7 @@ const ExpModelEntry expModelTable[] = {
     {5, "exponential (unit amplitude)", seedCode5, 3, {0.1f, 1.0f, 0.5f}, nullptr, readoutOneExponential, 0u, 0u,
      nullptr, nullptr, nullptr, {"", ""}, showFitResults, takeFixedOneExponential},
     {6, "Hill dose-response", seedHill, 4, {2.5f, 1.0f, 0.5f, 0.5f}, DR_func, readoutHill, 0, 1u << 1, nullptr,
-     nullptr, nullptr, {"", ""}, nullptr, nullptr, nullptr, hillDataStart},
+     nullptr, hillDataStart, {"", ""}, nullptr, nullptr, nullptr, hillDataStart},
     {7, "sublevel variance", seedSublevelVariance, 8, {0.5f, 0.5f, 0.5f, 0.5f, 10.0f, 10.0f, 10.0f, 20.0f}, varfunc,
      readoutSublevelVariance, 0u, 0u, nullptr, nullptr, nullptr, {"", ""}, SetVarianceFitValues},
     {-7, "variance parabola", seedParabola, 3, {4.0f, 4.0f, 4.0f}, varfunc1, readoutParabola, 0u, 1u << 2,

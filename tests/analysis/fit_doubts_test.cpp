@@ -79,6 +79,59 @@ TEST_F(FitDoubtsTest, ParameterAtOrWithinTheToleranceOfALimitThatPullsItIsHeld) 
     }
 }
 
+// Parameter 1 of the quadratic above, limited to [0, 2], at the end of fits
+// that ended in different ways. On its limit with the objective pulling it
+// into the range, or with a point lower than the end seen, the fit stopped
+// short of the least within its limits: it says so, naming the parameter on
+// the limit, and calls nothing held. One the objective pulls beyond its
+// limit is held only at a minimum (a converged search or a check that
+// holds): where the evaluation limit ended the search, its reason is said
+// and no limit is named. A fit at its free minimum a hair (0.1 %) inside the
+// limit names nothing. Without the mend the first two said nothing of the
+// limit and the third named the parameter held.
+TEST_F(FitDoubtsTest, AFitOnALimitShortOfTheLeastWithinItsLimitsSaysSo) {
+    struct Case {
+        const char* what;
+        double x1, minimum;
+        int result;
+        bool checked;
+        double lowestSeen;
+        const char* says;
+    };
+    const char* shortOfIt = "Fit result not to be trusted: the fit may have stopped short of the minimum within its "
+                            "limits (EC50 on its upper limit): free it or start the fit again from other values.";
+    const Case cases[] = {
+        {"on the limit, pulled into the range", 2.0, 1.0, 1, true, HUGE_VAL, shortOfIt},
+        {"on the limit, pulled beyond, a lower point seen", 2.0, 2.5, 1, true, 1.0, shortOfIt},
+        {"on the limit, pulled beyond, the evaluations used up", 2.0, 2.5, 2, false, HUGE_VAL,
+         "Fit result not to be trusted: iteration limit reached."},
+        {"on the limit, pulled beyond, at a minimum", 2.0, 2.5, 1, true, HUGE_VAL,
+         "Fit result not to be trusted: EC50 at its upper limit."},
+        {"a hair inside, at its free minimum", 1.998, 1.998, 1, true, HUGE_VAL, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FitProblem problem;
+        problem.search.limitsInForce = true;
+        problem.search.tolerance = 1e-6;
+        problem.search.lower = {0.0, -10.0};
+        problem.search.upper = {2.0, 10.0};
+        problem.rowName = [](int row) { return std::string(fitRowName(6, row)); };
+        const double minimum = c.minimum;
+        problem.objectiveUnlimited = [minimum](std::span<double> x) { return quadratic(x, minimum); };
+        FitResult end(c.result);
+        end.end = c.result == 1 ? SearchEnd::Converged : SearchEnd::EvaluationLimit;
+        end.minimumChecked = c.checked;
+        end.best = end.readOut = {c.x1, 3.0};
+        std::vector<double> x = end.best;
+        end.objective = quadratic(x, minimum);
+        end.lowestSeen = c.lowestSeen;
+        const FitDoubts d = fitVerdict(problem, end);
+        EXPECT_EQ(fitDoubtText(d, 6), c.says);
+        EXPECT_EQ(shownFitResult(c.result, d), *c.says ? 2 : 1);
+    }
+}
+
 // A one- or two-exponential fit to points 0 to 1000 ms: a time constant more
 // than 100 times that span is beyond what they determine and says so; one of
 // 50 times is not.

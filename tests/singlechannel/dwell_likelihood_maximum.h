@@ -146,8 +146,9 @@ public:
     }
 
     // The maximum with time constant k kept within [lower k, upper k]: EM
-    // within the limits from each start, and from each start with its time
-    // constants in every order (moved into the limits), the highest end.
+    // within the limits (to a gain below 1e-6 a step, 2000 steps at most)
+    // from each start with its time constants in every order (moved into
+    // the limits), the highest end.
     Maximum boundedMaximum(const std::vector<Mixture>& starts, const std::vector<double>& lower,
                            const std::vector<double>& upper) const {
         Maximum m;
@@ -160,7 +161,7 @@ public:
                     s.taus[k] = std::clamp(start.taus[order[k]], lower[k], upper[k]);
                     s.weights[k] = start.weights[order[k]];
                 }
-                const Mixture end = em(s, 1e-6, 3000, &lower, &upper);
+                const Mixture end = em(s, 1e-6, 2000, &lower, &upper);
                 const double L = logLikelihood(end);
                 if (L > m.logLikelihood) {
                     m.logLikelihood = L;
