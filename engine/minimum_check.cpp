@@ -143,6 +143,9 @@ private:
     // eigen-decomposition.
     std::vector<int> moving_;
     std::vector<std::vector<float>> jacobian_;
+    // (Each is given a new value by a move, never resized in place: memory
+    // running out while a matrix is resized in place leaves it holding the
+    // block it let go of.)
     Eigen::MatrixXd A_;
     Eigen::VectorXd g_, s_;
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen_;
@@ -203,15 +206,16 @@ private:
                 for (int b = 0; b < k; ++b) A(a, b) = A_(index[a], index[b]);
                 if (p_.leastSquares) columns[a] = std::move(jacobian_[index[a]]);
             }
-            A_ = A;
-            g_ = g;
+            A_ = std::move(A);
+            g_ = std::move(g);
             moving_ = moving;
             jacobian_ = std::move(columns);
         }
         if (k == 0) return false;
-        s_.resize(k);
-        for (int a = 0; a < k; ++a) s_(a) = 1.0 / std::sqrt(std::fabs(A_(a, a)));
-        eigen_.compute(s_.asDiagonal() * A_ * s_.asDiagonal());
+        Eigen::VectorXd s(k);
+        for (int a = 0; a < k; ++a) s(a) = 1.0 / std::sqrt(std::fabs(A_(a, a)));
+        s_ = std::move(s);
+        eigen_ = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(s_.asDiagonal() * A_ * s_.asDiagonal());
         decomposed_ = eigen_.info() == Eigen::Success;
         return decomposed_;
     }
@@ -262,8 +266,8 @@ private:
                 if (column[i] != 0.0f) sensitive_[a] = 1;
             }
         }
-        A_ = Eigen::MatrixXd::Zero(k, k);
-        g_ = Eigen::VectorXd::Zero(k);
+        A_ = Eigen::MatrixXd(Eigen::MatrixXd::Zero(k, k));
+        g_ = Eigen::VectorXd(Eigen::VectorXd::Zero(k));
         for (int a = 0; a < k; ++a) {
             for (std::size_t i = 0; i < n; ++i) g_(a) += static_cast<double>(jacobian_[a][i]) * current_.r[i];
             for (int b = 0; b <= a; ++b) {
@@ -281,8 +285,8 @@ private:
     // seen as held there, not as one without effect.
     void newtonModel() {
         const int k = static_cast<int>(moving_.size());
-        A_ = Eigen::MatrixXd::Zero(k, k);
-        g_ = Eigen::VectorXd::Zero(k);
+        A_ = Eigen::MatrixXd(Eigen::MatrixXd::Zero(k, k));
+        g_ = Eigen::VectorXd(Eigen::VectorXd::Zero(k));
         sensitive_.assign(k, 0);
         std::vector<double> h(k, 0.0), up(k, 0.0);
         for (int a = 0; a < k; ++a) {
@@ -596,11 +600,10 @@ private:
         }
         const int n = static_cast<int>(kept.size());
         Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> reduced;
-        Eigen::VectorXd s = s_;
+        Eigen::VectorXd s = n < k ? Eigen::VectorXd(n) : s_;
         bool decomposed = decomposed_ && n > 0;
         if (decomposed && n < k) {
             Eigen::MatrixXd A(n, n);
-            s.resize(n);
             for (int a = 0; a < n; ++a) {
                 s(a) = s_(kept[a]);
                 for (int b = 0; b < n; ++b) A(a, b) = A_(kept[a], kept[b]);
