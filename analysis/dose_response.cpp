@@ -254,8 +254,8 @@ IVALE_DR_BOX_CALLBACK(FxnHillSlope);
 std::string doseResponseTemplateName() { return derivedFileName(stimulusfilename, ".tmp"); }
 
 std::optional<DoseResponsePoints> readDoseResponseTemplateAside(const std::string& path) {
-    if (!isRegularFile(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    openForReading(in, path);
     if (!in) return std::nullopt;
     const long long length = traceLength();
     DoseResponsePoints points;

@@ -2,7 +2,6 @@
 #include "core/published_model_panel.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/stimulus_panel.h"
@@ -39,7 +38,7 @@ std::string modelFilePath(const PublishedModel& model) {
                " characters and cannot be used:\n" + path);
         return std::string();
     }
-    if (!isRegularFile(path) || !std::ifstream(path)) {
+    if (!opensForReading(path)) {
         refuse("The model file " + std::string(model.file) +
                " is missing or cannot be read in the program folder\n" + ui::programDirectory() +
                "\nCopy the model's parameter file there to use it.");

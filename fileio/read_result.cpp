@@ -1,6 +1,8 @@
 #include "fileio/read_result.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "fileio/regular_file.h"
 
@@ -15,6 +17,9 @@ ReadResult ReadResult::refused(const std::string& title, const std::string& text
 }
 
 ReadResult ReadResult::fileError(int code, const std::string& path, int systemError) {
+    // A file that did not open because the C library had no memory for it
+    // is no fault of the file: memory ran out.
+    if (systemError == ENOMEM) throw std::bad_alloc();
     ReadResult r;
     r.ok = false;
     r.ioErrorCode = code;

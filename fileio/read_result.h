@@ -39,7 +39,9 @@ struct ReadResult {
 
     // A refusal shown as a popup; `line` (when above 0) is the damaged line.
     static ReadResult refused(const std::string& title, const std::string& text, long long line = 0);
-    // A refusal shown through io_error(code), for the file at path.
+    // A refusal shown through io_error(code), for the file at path. A
+    // system error ENOMEM (the C library had no memory to open the file) is
+    // no refusal: it throws std::bad_alloc, as memory running out does.
     static ReadResult fileError(int code, const std::string& path, int systemError = 0);
     // The user cancelled: nothing was read and there is nothing to say.
     static ReadResult cancelled();

@@ -323,7 +323,7 @@ int getwords(char* line, char** words, int max) {
 ReadResult readTextTrace(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out) {
     out = TraceRead();
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    openForReading(in, path);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
     TextReader reader(in, path, ask);
     ReadResult r = reader.finish(readTextTraceFrom(reader, count));
@@ -363,7 +363,7 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
     xs.clear();
     ys.clear();
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    openForReading(in, path);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
     const std::size_t limit = std::size_t(std::max(std::min(len - 1, MAXDATAPTS), 0));
     TextLines lines(in);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,7 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
 std::optional<ParameterFileAside> readParameterFileAside(const std::string& first, bool offerAnother) {
     std::string path = first;
     for (int attempt = 1; offerAnother; ++attempt) {
-        if (isRegularFile(path) && std::ifstream(path)) break;   // a pipe is never opened
+        if (opensForReading(path)) break;   // a pipe is never opened
         if (attempt == 3) return std::nullopt;                  // nothing read, nothing changed
         std::string chosen;
         if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, chosen) !=

@@ -60,7 +60,7 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
                 return std::nullopt;
             chosen = path;
             std::ifstream in;
-            if (isRegularFile(chosen)) in.open(chosen, std::ios::binary);
+            openForReading(in, chosen);
             if (!in.is_open()) {
                 showReadResult(ReadResult::fileError(100, chosen, errno));
                 return std::nullopt;

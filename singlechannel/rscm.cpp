@@ -220,7 +220,7 @@ namespace {
 // line too long, said), their number; a table of too few points is said.
 int readIVPoints(const std::string& path, IVTableRead& t) {
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path);
+    openForReading(in, path, std::ios::in);
     if (!in.is_open()) {
         ui::messagePopup("! File error", "Error Reading Raw Data IV curve [" + path +
                                              "].\nThe current-voltage table in use is kept.");

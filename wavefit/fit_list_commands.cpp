@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,9 +39,7 @@ namespace {
 
 int panel() { return panelHandleFitData; }
 
-bool opens(const std::string& path) {
-    return isRegularFile(path) && std::ifstream(path, std::ios::binary).is_open();
-}
+bool opens(const std::string& path) { return opensForReading(path); }
 
 enum class Found { Yes, Cancelled, ChosenUnopenable };
 
