@@ -448,8 +448,9 @@ TEST_F(WholeCommands, CorrectABFFile) {
 }
 
 // The 3-D export fills the 2-D histograms from the last DWT file imported
-// and writes them: the histograms, their counts, the panel and the folder as
-// they were, or the histograms of the file and both files written whole.
+// and writes them over an earlier export: the histograms, their counts, the
+// panel and both files as they were, or the histograms of the file and both
+// files written whole (never one file of the pair new and the other old).
 TEST_F(WholeCommands, ThreeDimensionalExport) {
     std::string dwt = "Segment: 1 Dwells: 12\n";
     for (int i = 0; i < 12; ++i) dwt += std::to_string(i % 2) + " " + std::to_string(0.5 + 0.75 * i) + "\n";
@@ -458,7 +459,8 @@ TEST_F(WholeCommands, ThreeDimensionalExport) {
     MemoryCase c;
     c.name = "3-D export";
     c.before = [&] {
-        for (const char* ext : {".o3d", ".c3d"}) std::filesystem::remove(tmp.path(std::string("histograms") + ext));
+        for (const char* ext : {".o3d", ".c3d"})
+            tmp.writeText(std::string("histograms") + ext, std::string("an earlier export ") + ext + "\n");
         std::memset(ohistogram, 0, sizeof ohistogram);
         std::memset(chistogram, 0, sizeof chistogram);
         i_totopens = i_totcloses = 0;
