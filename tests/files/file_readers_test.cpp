@@ -324,7 +324,7 @@ TEST_F(FileReaders, CountsAreCheckedBeforeTheyAreUsed) {
     EXPECT_EQ(42, importascii(list.data(), tmp.writeText("l.atf", "ATF 1.0\n4294967297 1\n\"t\"\n1\n2\n").c_str(), 1, 42.0f));
 }
 
-TEST_F(FileReaders, IntervalListsRefuseNegativeDurations) {
+TEST_F(FileReaders, DwellListsRefuseNegativeDurations) {
     std::vector<float> list(10, 3.0f);
     ui::test::clearPopups();
     EXPECT_EQ(42, importascii(list.data(), tmp.writeText("l.txt", "1.0\n-2.5\n3.0\n").c_str(), 1, 42.0f));
@@ -342,6 +342,26 @@ TEST_F(FileReaders, IntervalListsRefuseNegativeDurations) {
     EXPECT_EQ(9.0f, f_dwtfile[0][0]);
     EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("line 2 holds a negative duration"))
         << ui::test::lastPopup().text;
+
+    // A DWT file with a dwell of a negative duration (the program's own
+    // export with one line changed): refused naming the line, the dwell
+    // lists as they were.
+    DWT_All = DWT_Po = DWT_Act = DWT_IO = DWT_LO = 0;
+    for (const char* dwell : {"0\t-2147483648", "1 -1"}) {
+        SCOPED_TRACE(dwell);
+        f_numopens = 2.0f;
+        f_numcloses = 1.0f;
+        f_opentimes[0] = f_opentimes[1] = f_closedtimes[0] = 7.0f;
+        ui::test::clearPopups();
+        const std::string dwt = tmp.writeText(
+            "n.dwt", std::string("Segment: 1 Dwells: 4\n0\t1.5\n1\t2.0\n") + dwell + "\n1\t3.0\n");
+        EXPECT_EQ(-1, importdwtfile(dwt.c_str(), 1));
+        EXPECT_EQ(2.0f, f_numopens);
+        EXPECT_EQ(1.0f, f_numcloses);
+        EXPECT_EQ(7.0f, f_opentimes[0]);
+        EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("line 4: a negative duration"))
+            << ui::test::lastPopup().text;
+    }
 }
 
 // The dwell list holds 2,999,999 entries; a longer capture is imported up to
