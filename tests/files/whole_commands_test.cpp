@@ -114,6 +114,18 @@ protected:
     } files;
 };
 
+// The text of a file, or that there is none; an ABF file without the time
+// its header says it was written at.
+std::vector<std::string> fileText(const std::string& path) {
+    if (!std::filesystem::exists(path)) return {"<no file>"};
+    std::string text = testing::readText(path);
+    if (text.rfind("ABF", 0) == 0 && text.size() >= abf::START_TIME + 4) {
+        text.replace(abf::START_DATE, 4, 4, '\0');
+        text.replace(abf::START_TIME, 4, 4, '\0');
+    }
+    return {text};
+}
+
 const std::vector<std::string> kDataNotRead = {"it was not read"};
 
 TEST_F(WholeCommands, ReadDataOfEachKind) {
@@ -265,6 +277,43 @@ TEST_F(WholeCommands, IntervalListImport) {
 }
 
 
+// An EKDIST capture imported over a dwell list, then its export over an
+// earlier one, which the user chose: the dwell list, the data file's name
+// and the earlier export as they were; or the capture imported and its
+// export as it was, told that it was not exported; or both done.
+TEST_F(WholeCommands, EkdistImportAndItsExport) {
+    std::string text;
+    for (int i = 1; i <= 24; ++i)
+        text += std::to_string(i) + " " + std::to_string(0.25 + 0.5 * i) + " " + (i % 2 ? "0.0" : "1.5") + "\n";
+    const std::string capture = tmp.writeText("capture.txt", text);
+    const std::string exported = tmp.path("capture.dwt");
+    auto before = [&](bool exportChosen) {
+        oldDwellLists(files.old);
+        std::fill(f_dwtfile[0], f_dwtfile[0] + 3, 2.5f);
+        std::fill(f_dwtfile[1], f_dwtfile[1] + 3, 1.0f);
+        i_numdwt = 3;
+        tmp.writeText("capture.dwt", "an earlier export\n");
+        uit::queueFile(capture);
+        uit::queueNo();    // not in bursts
+        uit::queueYes();   // one continuous list
+        if (exportChosen) {
+            uit::queueFile(exported);   // the earlier export,
+            uit::queueYes();            // replaced
+        } else
+            uit::queueCancel();
+    };
+    MemoryCase c;
+    c.name = "EKDIST import and its export";
+    c.before = [before] { before(true); };
+    c.give = [] { uit::fireEvent(panelHandleSC, SC_IMPORTEKDIST, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not imported"};
+    c.done = "it was";
+    c.partly = {{{"it was not exported"}, [before] { before(false); }}};
+    c.written = [exported] { return fileText(exported); };
+    c.folder = tmp.dir().string();
+    checkEveryAllocation(c);
+}
+
 // A waveform and its stimulus into fitting slot 1: the slots, the grid and
 // the panel as they were, or both files loaded.
 TEST_F(WholeCommands, SlotLoad) {
@@ -388,17 +437,6 @@ TEST_F(WholeCommands, VarianceAndSpectrumLoads) {
     }
 }
 
-// The text of a file, or that there is none; an ABF file without the time
-// its header says it was written at.
-std::vector<std::string> fileText(const std::string& path) {
-    if (!std::filesystem::exists(path)) return {"<no file>"};
-    std::string text = testing::readText(path);
-    if (text.rfind("ABF", 0) == 0 && text.size() >= abf::START_TIME + 4) {
-        text.replace(abf::START_DATE, 4, 4, '\0');
-        text.replace(abf::START_TIME, 4, 4, '\0');
-    }
-    return {text};
-}
 
 // The correction panel's current-voltage table read over another: the
 // table, its file and the panel as they were, or the file's table.
