@@ -556,6 +556,87 @@ TEST_F(WholeCommands, Saves) {
     }
 }
 
+// The stimulus panel's Save (the binary file of 300 points, which then
+// names the stimulus file) and its ASCII export of one profile, over files
+// there before: the file and the stimulus file's name as they were, or the
+// file written whole (and named, for Save).
+TEST_F(WholeCommands, StimulusPanelSaves) {
+    struct Save {
+        const char* name;
+        int control;
+        const char* file;
+    };
+    const Save saves[] = {{"stimulus panel Save", STIM_SAVE, "saved.stm"},
+                          {"stimulus panel ASCII export", STIM_EXPORT, "saved.asc"}};
+    for (const Save& save : saves) {
+        const std::string path = tmp.path(save.file);
+        MemoryCase c;
+        c.name = save.name;
+        c.before = [&] {
+            oldRecording();
+            ui::setCtrlVal(panelHandleStim, STIM_NUMWRITEPTS, 300);
+            tmp.writeText(save.file, "the file before the save\n");
+            uit::queueFile(path);
+            uit::queueYes();   // replace it
+        };
+        c.give = [&save] { uit::fireEvent(panelHandleStim, save.control, ui::EVENT_COMMIT); };
+        c.notDone = {"it was not saved", "it was not exported"};
+        c.done = "it was";
+        c.written = [path] { return fileText(path); };
+        c.folder = tmp.dir().string();
+        checkEveryAllocation(c);
+    }
+}
+
+// Save table on the analysis panel: the table file named after the data
+// file, there before, replaced when the user says so: the file and the
+// table file's name as they were, or the table written whole and named.
+TEST_F(WholeCommands, SaveTable) {
+    const std::string table = tmp.path("old.tbl");
+    MemoryCase c;
+    c.name = "Save table";
+    c.before = [&] {
+        copyToBuffer(currentpanel, "AN");
+        tablefilename[0] = '\0';
+        ClearTable();
+        itableposition = 1;
+        i_analysislength = MAXDATAPTS;
+        AUTOSAVEMEASURES = 0;
+        expmodel = 0;
+        SetAnValues();
+        oldRecording();
+        uit::fireEvent(panelHandleAn, ANALYSIS_ANALYZE, ui::EVENT_COMMIT);
+        ASSERT_EQ(itableposition, 2);
+        tmp.writeText("old.tbl", "the table before the save\n");
+        uit::queueYes();   // replace it
+    };
+    c.give = [] { uit::fireEvent(panelHandleAn, ANALYSIS_SAVETABLE, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not saved"};
+    c.done = "it was saved";
+    c.written = [table] { return fileText(table); };
+    c.folder = tmp.dir().string();
+    checkEveryAllocation(c);
+}
+
+// The conditional open times of the correlations panel from a DWT file: the
+// open lists and the data file's name as they were, or the file's openings
+// that a closed time of 0.1 to 1 ms precedes.
+TEST_F(WholeCommands, ConditionalImport) {
+    std::string dwt = "Segment: 1 Dwells: 16\n";
+    for (int i = 0; i < 16; ++i) dwt += std::to_string(i % 2) + " " + std::to_string(0.2 + 0.15 * i) + "\n";
+    const std::string file = tmp.writeText("cond.dwt", dwt);
+    MemoryCase c;
+    c.name = "conditional import";
+    c.before = [&] {
+        oldDwellLists(files.old);
+        uit::queueFile(file);
+    };
+    c.give = [] { uit::fireEvent(panelHandleCorr, CORR_IMPORT, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not imported"};
+    c.done = "it was imported";
+    checkEveryAllocation(c);
+}
+
 // A published model read from the list: the model and settings as they
 // were, or the published file's.
 TEST_F(WholeCommands, PublishedModel) {
