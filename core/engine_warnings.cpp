@@ -13,6 +13,11 @@ void showWarnings(const Warnings& warnings) {
         // A fit's trial that memory ended ends the fit, which leaves the
         // model as it was before it and says so.
         if (w.memory && WAVEFORMFITTING) throw std::bad_alloc();
+        if (w.memory) {
+            lastRunOutOfMemory = true;
+            // The command that ran it tells it.
+            if (runMemoryToldByCaller) continue;
+        }
         // Memory that ended the run may still be short: the message is made
         // and shown with the memory kept for it let go of.
         if (w.memory)

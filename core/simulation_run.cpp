@@ -52,6 +52,8 @@ int i_newstart = 0;
 int i_newnumevents = 0;
 float f_numopens_once = 0.0f;
 bool lastRunComplete = false;
+bool lastRunOutOfMemory = false;
+bool runMemoryToldByCaller = false;
 
 void computeAmplitudeClasses() {
     for (int s = 1; s <= NUM_STATES; ++s) i_class_amp[s] = 1;
@@ -560,6 +562,7 @@ void simulate(int numberOfSamples) {
 
 void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     lastRunComplete = false;
+    lastRunOutOfMemory = false;
     runTrace = RunTrace::Untouched;
     // The whole run is long work: the window stays live, the Stop toggle
     // ends it, other commands wait for its end.

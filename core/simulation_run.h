@@ -18,6 +18,12 @@ extern float f_numopens_once;  // channels of the pass that opened at least once
 // every Monte Carlo pass ran. A refused model and a declined, stopped or
 // failed integration leave it false.
 extern bool lastRunComplete;
+// True when memory ended the last fourstate. Its message is shown unless
+// runMemoryToldByCaller is set: a command that runs the model in turn (the
+// script) tells that memory ended a run itself, with what the run kept
+// (whatTheRunKept).
+extern bool lastRunOutOfMemory;
+extern bool runMemoryToldByCaller;
 
 // The one entry into the engine. numberOfSamples becomes ul_length (the
 // panels are then read again unless a waveform fit drives the run). The two
