@@ -258,6 +258,8 @@ protected:
                 << firstDifference(now, before) << " (after a run: " << firstDifference(now, afterRun) << ")\n"
                 << o.memoryMessage;
             EXPECT_EQ(o.memoryMessage.find("The command was ended"), std::string::npos) << o.memoryMessage;
+            // Memory, not a rate, ended the run.
+            EXPECT_EQ(o.memoryMessage.find("too fast"), std::string::npos) << o.memoryMessage;
             if (says(o.memoryMessage, c.notDone)) {
                 EXPECT_EQ(trace(), traceBefore) << o.memoryMessage;
                 EXPECT_NE(o.memoryMessage.find("the model, the settings and the trace are as they were"),
@@ -276,6 +278,16 @@ protected:
             }
         }
         EXPECT_GT(notDone + ended, 0);
+    }
+
+    // The same with operator new failing, then malloc as well.
+    void checkRunBothWays(const Command& c) {
+        for (const bool mallocToo : {false, true}) {
+            SCOPED_TRACE(mallocToo ? "malloc failing too" : "operator new failing");
+            testing::failMallocToo(mallocToo);
+            checkRunAtEveryStep(c);
+            testing::failMallocToo(false);
+        }
     }
 
     testing::TempFolder tmp;
@@ -479,9 +491,9 @@ Command runOf(int method) {
             "The run was ended"};
 }
 
-TEST_F(MemoryCommands, AFixedStepRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(0)); }
-TEST_F(MemoryCommands, AnAdaptiveRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(2)); }
-TEST_F(MemoryCommands, AMonteCarloRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(1)); }
+TEST_F(MemoryCommands, AFixedStepRunLeavesTheModelAndSaysWhatItKept) { checkRunBothWays(runOf(0)); }
+TEST_F(MemoryCommands, AnAdaptiveRunLeavesTheModelAndSaysWhatItKept) { checkRunBothWays(runOf(2)); }
+TEST_F(MemoryCommands, AMonteCarloRunLeavesTheModelAndSaysWhatItKept) { checkRunBothWays(runOf(1)); }
 
 // A run that memory ends on a heap that stays exhausted from there on, by
 // each method: the message is the run's own and says what it kept (made
