@@ -32,6 +32,7 @@ std::string ReadResult::reason() const {
     // A file that did not open says why (what the path names instead of a
     // regular file, or the system's reason); other codes give the system's
     // reason where there is one.
+    if (!why.empty()) return why;
     if (ioErrorCode == 100) return openFailureReason(path);
     return systemError != 0 ? std::strerror(systemError) : std::string();
 }

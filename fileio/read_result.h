@@ -25,6 +25,7 @@ struct ReadResult {
     int ioErrorCode = 0;
     std::string path;            // the file the result is about
     int systemError = 0;         // errno of a failed open, 0 when none
+    std::string why;             // what is wrong with the file, when it is said (the reason shown)
     // Lines of the file found damaged (from 1), where the format has lines.
     std::vector<long long> damagedLines;
     // Messages about a read that went ahead ("truncated to fit into memory"),

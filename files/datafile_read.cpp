@@ -28,6 +28,7 @@
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
 #include "files/abf_channels.h"
+#include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/ascii_traces.h"
 #include "files/trace_questions.h"
@@ -312,7 +313,8 @@ ReadResult readKdwTrace(const std::string& path, int count, bool announce, Trace
     } closer{f};
     const char* name = path.c_str();
     char tag[3] = {};
-    if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0) return ReadResult::fileError(103, path);
+    if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0)
+        return hasAbf2Tag(f) ? abf2Refused(path) : ReadResult::fileError(103, path);
     ReadResult result;
     if (announce)
         result.note("Read Binary", formatText("%s is not a valid ABF file\nProceeding to read binary (NOT ABF)", name));

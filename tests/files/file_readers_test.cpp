@@ -24,6 +24,8 @@
 #include "files/abf_write.h"
 #include "shared/trace_commands.h"
 #include "files/datafile_read.h"
+#include "files/trace_questions.h"
+#include "shared/io_error.h"
 #include "shared/parameter_commands.h"
 #include "singlechannel/dwell_imports.h"
 #include "singlechannel/dwell_list_files.h"
@@ -277,6 +279,33 @@ TEST_F(FileReaders, ATextWithoutANumberIsNoTrace) {
     EXPECT_EQ(3, ul_length);
     EXPECT_EQ(0.0f, trace[0]);
     EXPECT_EQ(2.5f, trace[2]);
+}
+
+// An ABF 2 file (tag "ABF2", version 2.0) read as a data file, as a
+// fitting slot's recording and through the whole-file reader: refused with
+// the message of a file of a wrong format, which says that the program
+// reads ABF 1 files; nothing of it is taken.
+TEST_F(FileReaders, AnAbf2FileIsRefusedSayingTheProgramReadsAbf1Files) {
+    std::vector<unsigned char> bytes(8192, 0);
+    std::memcpy(bytes.data(), "ABF2", 4);
+    bytes[7] = 2;   // version 2.0.0.0, as ABF 2 files store it
+    const std::string path = tmp.writeBytes("two.abf", bytes);
+    auto saysAbf1 = [] {
+        const std::string& text = ui::test::lastPopup().text;
+        return text.find("IO Error 103: Wrong File Format") != std::string::npos &&
+               text.find("an ABF 2 file") != std::string::npos &&
+               text.find("reads ABF 1 files") != std::string::npos;
+    };
+    ui::test::clearPopups();
+    EXPECT_FALSE(readData(path));
+    EXPECT_TRUE(saysAbf1()) << ui::test::lastPopup().text;
+    TraceRead out;
+    ui::test::clearPopups();
+    EXPECT_FALSE(showReadResult(readBinaryTrace(path, 1, MAXDATAPTS, TraceQuestions(), out)));
+    EXPECT_TRUE(saysAbf1()) << ui::test::lastPopup().text;
+    ui::test::clearPopups();
+    EXPECT_FALSE(showReadResult(readWholeAbf(path, MAXDATAPTS, TraceQuestions(), out)));
+    EXPECT_TRUE(saysAbf1()) << ui::test::lastPopup().text;
 }
 
 // ---------------------------------------------------------------- counts
