@@ -269,7 +269,11 @@ int qSampleShown() {
 void showQPanelAgain() {
     static bool solving = false;   // a solve that builds the stimulus again shows it once
     if (solving || WAVEFORMFITTING != 0 || !qPanelShown()) return;
-    solving = true;
+    // Over on every way out (memory running out in the solve included).
+    struct Solving {
+        Solving() { solving = true; }
+        ~Solving() { solving = false; }
+    } within;
     // The panel stays at the time it shows, at that time's sample on the
     // grid in place (the stimulus keeps its times).
     const int t = qSampleShown();
@@ -278,7 +282,6 @@ void showQPanelAgain() {
     // other commands are still writing them (a parameter file read, a new
     // grid), so reading the panels could undo what was just set.
     solveWorkingSet(true, t);
-    solving = false;
 }
 [[maybe_unused]] static const bool qPanelGridHookBound = (qPanelGridHook = showQPanelAgain, true);
 

@@ -19,6 +19,7 @@
 #include "shared/interface_state.h"
 #include "shared/model_image.h"
 #include "shared/model_state.h"
+#include "shared/ratetable_state.h"
 #include "shared/panels.h"
 #include "shared/rc_state.h"
 #include "shared/sim_settings.h"
@@ -93,6 +94,10 @@ FitKept::FitKept() : image_(modelImage()) {
     im.add(PRINTLOG);
     im.add(fitlogfilename);
     im.add(slotStimWritten);
+    // What the trials' equilibrium starts solve: the states taking part and
+    // the equilibrium the Q panel offers.
+    im.add(q_probabilities);
+    im.add(TkiSonoff);
     // The working rate matrix.
     for (int i = 1; i <= NUM_STATES; ++i) im.add(k[i] + 1, sizeof(float) * NUM_STATES);
     // The trace held, the occupancies of the states switched on and what

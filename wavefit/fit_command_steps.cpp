@@ -275,15 +275,19 @@ void runWaveFit(const char* object, bool (*fit)(FitKept& kept, FitEnd& outcome))
     closeFitLog(outcome.result);   // when memory kept the fitted model from being shown whole
 }
 
-void showFitted(const FitEnd& o) {
+void showFitted(FitEnd& o) {
     // The verdict first: the fitted traces, the status, the evaluations
     // and why the fit is in doubt; only then the offers to save and export
-    // what the user has seen.
+    // what the user has seen. Shown again where memory ran short, the
+    // result is not offered again.
     ShowCurrentFittedTrace();
     showFitVerdict(o);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
-    offerSaveParameters();
-    offerExportCurves();
+    if (!o.offered) {
+        o.offered = true;
+        offerSaveParameters();
+        offerExportCurves();
+    }
     closeFitLog(o.result);
     // An open Q panel lists the fitted model.
     showQPanelAgain();

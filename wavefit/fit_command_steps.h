@@ -61,6 +61,7 @@ struct FitEnd {
     bool fitted = false;
     FitDoubts doubts;
     int evaluations = 0;
+    bool offered = false;   // the offers to save and export were made
 };
 // Runs a fit to its end: restarts of the first vertex, the simplex and the
 // extraction of the best vertex until the simplex stops or the restarts are
@@ -74,9 +75,10 @@ FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*e
 // the fit is in doubt.
 void showFitVerdict(const FitEnd& o);
 // A fit whose result was taken: the fitted traces and the verdict, then the
-// offers to save the parameter file and export the fitted curves, and the
-// fitted model on an open Q panel.
-void showFitted(const FitEnd& o);
+// offers to save the parameter file and export the fitted curves (once,
+// however often the result is shown), and the fitted model on an open Q
+// panel.
+void showFitted(FitEnd& o);
 // A fit command (wavefit/fit_command.h) of `object` ("the model"): `fit`
 // runs the fit in what `kept` images and says how it ended; a fit whose
 // result was taken is shown (showFitted).

@@ -219,13 +219,17 @@ int oneEvaluation() {
     if (!anySlotLoadedForFit()) return 0;
     if (!check_peakfit_order()) return 1;
     double squares = 0.0;
+    bool offered = false;   // once, however often the result is shown
     runFitCommand(
         "compare", "compared", "the model with the waveforms",
         [&squares](FitKept& kept) { return evaluateOnce(kept, squares); },
-        [&squares] {
+        [&squares, &offered] {
             const long long points = pointsInFit();
             ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? squares / static_cast<double>(points) : 0.0);
-            offerExportCurves();
+            if (!offered) {
+                offered = true;
+                offerExportCurves();
+            }
         });
     return 0;
 }

@@ -296,10 +296,16 @@ void checkEveryAllocation(const MemoryCase& c) {
                        << g.memoryMessage;
             }
             EXPECT_EQ(g.memoryMessage.find("The command was ended"), std::string::npos) << g.memoryMessage;
-            for (const std::string& other : g.others)
-                EXPECT_NE(std::find(clean.others.begin(), clean.others.end(), other), clean.others.end())
-                    << "a message the command does not give when memory is there: " << other << "\n"
-                    << g.memoryMessage;
+            // No message or question but the command's own, none more often
+            // than the command gives it (a result shown again is not
+            // offered again).
+            for (const std::string& other : g.others) {
+                const auto given = std::count(g.others.begin(), g.others.end(), other);
+                const auto own = std::count(clean.others.begin(), clean.others.end(), other);
+                EXPECT_NE(own, 0) << "a message the command does not give when memory is there: " << other << "\n"
+                                  << g.memoryMessage;
+                EXPECT_LE(given, own) << "given again: " << other << "\n" << g.memoryMessage;
+            }
             EXPECT_EQ(temporaryFiles(c.folder), std::vector<std::string>());
             // A plot a graph had no memory for is left out of it, and told so;
             // the rest is as the command left it.

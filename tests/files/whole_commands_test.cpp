@@ -723,8 +723,9 @@ TEST_F(WholeCommands, DoseResponseTemplate) {
     checkEveryAllocation(c);
 }
 
-// A waveform fit of a two-state model to one slot, a short one: the model,
-// the settings, the trace and the slots as they were (a trial that memory
+// A waveform fit of a two-state model to one slot, a short one of another
+// interval than the settings': the model, the settings, the trace and the
+// slots as they were, and every panel showing them so (a trial that memory
 // ends ends the fit), or the fit's result whole.
 TEST_F(WholeCommands, WaveformFit) {
     const int samples = 120;
@@ -765,6 +766,12 @@ TEST_F(WholeCommands, WaveformFit) {
             fp_output_fit[1][i] = float(1000.0 / 1100.0 * (1.0 - std::exp(-1100.0 * t)));
         }
         testing::takeSlotOne(samples);
+        // The settings' own interval is another than the slot's, and the
+        // trials start from the equilibrium of the Q matrix (which they
+        // solve at the slot's interval).
+        adinterval = 0.01f;
+        SetModValues();
+        WAVEEQUILPROB = 1;
         for (int n = 1; n <= NUM_SLOTS; ++n) {
             f_wavefitbaselinepos[n] = 0.0f;
             i_wavefitnumbaselinepts[n] = 1;
@@ -797,6 +804,10 @@ TEST_F(WholeCommands, WaveformFit) {
         SetWaveFitValues();
         SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
         UpdateWaveFittingPanel();
+        // The Q panel in view, solved for the model at the settings' interval.
+        ui::hidePanel(panelHandleQ);
+        ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 0);
+        uit::fireEvent(panelHandle, MAIN_QMATRIX, ui::EVENT_COMMIT);
         uit::queueNo();   // normalise now?
         uit::queueNo();   // log?
         uit::queueNo();   // save the parameter file?
@@ -807,6 +818,7 @@ TEST_F(WholeCommands, WaveformFit) {
     c.done = "it was fitted";
     // The analysis panel's readouts show the peaks the fit searches on its way.
     c.panelsLeftOut = {panelHandleAn};
+    c.mallocPoints = 40;   // each point a whole fit
     checkEveryAllocation(c);
 }
 
