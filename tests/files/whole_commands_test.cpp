@@ -37,6 +37,7 @@
 #include "shared/file_command.h"
 #include "wavefit/slot_loading.h"
 #include "shared/traces.h"
+#include "singlechannel/dwell_histograms.h"
 #include "singlechannel/dwell_histograms_2d.h"
 #include "singlechannel/dwell_imports.h"
 #include "singlechannel/rscm.h"
@@ -515,6 +516,54 @@ TEST_F(WholeCommands, ThreeDimensionalExport) {
     };
     c.folder = tmp.dir().string();
     checkEveryAllocation(c);
+}
+
+// The exports of several files, over files of the same names there before:
+// the open, closed and latency lists (File > Export Open Times), and the
+// open and closed histograms with their outlines (the single-channel
+// panel): every file as it was, or every file written whole, never some.
+TEST_F(WholeCommands, ExportsOfSeveralFiles) {
+    struct Export {
+        const char* name;
+        std::vector<const char*> extensions;
+        std::function<void()> give;
+    };
+    const Export exports[] = {
+        {"open, closed and latency lists", {".ops", ".sht", ".lat"},
+         [] { menu(MAINMENU_FILE_EXPORTOPEN); }},
+        {"histograms and their outlines", {".f-o", ".h-o", ".f-c", ".h-c"},
+         [] {
+             uit::fireEvent(panelHandleSC, SC_EXPORTHISTO, ui::EVENT_COMMIT);
+             ui::setCtrlVal(panelHandleHisto, HISTO_OPEN, 1);
+             ui::setCtrlVal(panelHandleHisto, HISTO_CLOSED, 1);
+             uit::fireEvent(panelHandleHisto, HISTO_OK, ui::EVENT_COMMIT);
+         }},
+    };
+    for (const Export& e : exports) {
+        MemoryCase c;
+        c.name = e.name;
+        c.before = [&] {
+            oldDwellLists(files.old);
+            for (int i = 0; i < 4; ++i) f_latencies[i] = 0.25f * float(i + 1);
+            f_numlatencies = 4;
+            PlotHistogram();
+            for (const char* ext : e.extensions)
+                tmp.writeText(std::string("lists") + ext, std::string("an earlier export ") + ext + "\n");
+            uit::queueFile(tmp.path("lists.ops"));
+            uit::queueYes();   // replace it
+        };
+        c.give = e.give;
+        c.notDone = {"it was not exported", "it was not saved"};
+        c.done = "it was";
+        c.written = [&] {
+            std::vector<std::string> texts;
+            for (const char* ext : e.extensions) texts.push_back(fileText(tmp.path(std::string("lists") + ext)).front());
+            return texts;
+        };
+        c.folder = tmp.dir().string();
+        c.panelsLeftOut = {panelHandleHisto};   // the dialog the export is given in
+        checkEveryAllocation(c);
+    }
 }
 
 // The saves and exports: the file and the program's names for it as they
