@@ -256,7 +256,7 @@ std::string doseResponseTemplateName() { return derivedFileName(stimulusfilename
 std::optional<DoseResponsePoints> readDoseResponseTemplateAside(const std::string& path) {
     std::ifstream in;
     openForReading(in, path);
-    if (!in) return std::nullopt;
+    if (!in.is_open()) return std::nullopt;
     const long long length = traceLength();
     DoseResponsePoints points;
     TextLines lines(in);
