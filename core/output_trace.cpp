@@ -11,6 +11,7 @@
 #include "core/noise_filter.h"
 #include "engine/gaussian_filter.h"
 #include "core/settings_panels.h"
+#include "core/simulation_run.h"
 #include "engine/runge_kutta.h"
 #include "shared/held_trace.h"
 #include "shared/main_graph.h"
@@ -30,6 +31,13 @@ constexpr int COLOR_MONTE_CARLO = 0x000000;
 constexpr int COLOR_FIXED_STEP = 0x000080;
 constexpr int COLOR_ADAPTIVE = 0x800000;
 constexpr int SLOW_TABLE_ROWS = 5100;
+
+// A run's trace is drawn in the colour of its method.
+int methodColour(int method) {
+    if (method == 0) return COLOR_FIXED_STEP;
+    if (method == 2) return COLOR_ADAPTIVE;
+    return COLOR_MONTE_CARLO;
+}
 }  // namespace
 
 namespace {
@@ -198,15 +206,13 @@ void buildAndDraw(const RunBuild& b, int replace) {
 
     const int length = buildLength(b);
     bool plot = true;
-    int color = COLOR_MONTE_CARLO;
+    const int color = methodColour(b.method);
     if (b.method == 2 && b.rk5Data) {
         writeTraceSamples([&b](float* trace) { buildAdaptiveOutput(b, trace); });
         addNoiseAndFilter(b);
-        color = COLOR_ADAPTIVE;
     } else {
         writeTraceSamples([&b](float* trace) { buildSampleOutput(b, trace); });
         addNoiseAndFilter(b);
-        if (b.method == 0) color = COLOR_FIXED_STEP;
         if (b.method == 2) plot = false;  // no adaptive points to show
     }
     // Drawn over the traces shown only when asked and only on axes of its
@@ -224,7 +230,7 @@ void buildAndDraw(const RunBuild& b, int replace) {
 }  // namespace
 
 void PlotMainPanel(int replace) {
-    if (!WAVEFORMFITTING) GetModValues();
+    if (runReadsPanels()) GetModValues();
     // The occupancies in y are this run's, on the settings' grid.
     lastRun.made = true;
     lastRun.grid = TraceGrid{adinterval, ul_length};
@@ -244,7 +250,14 @@ void newRunOccupancies() {
 
 MadeRunKept::MadeRunKept() : run_(lastRun) {}
 
-MadeRunKept::~MadeRunKept() { lastRun = std::move(run_); }
+MadeRunKept::~MadeRunKept() {
+    if (!newRunTaken_) lastRun = std::move(run_);
+}
+
+int lastRunColour() {
+    if (!lastRun.made) return COLOR_MONTE_CARLO;
+    return methodColour(lastRun.method);
+}
 
 void rebuildLastRun() {
     if (!lastRun.made) {

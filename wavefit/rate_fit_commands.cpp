@@ -176,6 +176,8 @@ bool fitRates(FitKept& kept, FitEnd& outcome) {
     if (!openFitLog()) return false;
     WaveFit fit;
     outcome = runFitRestarts(fit, wavefit_firstvertex, wave_extract, keptLength);
+    // The fitted rates are the model in force: the main window shows their run.
+    if (outcome.fitted) kept.resultRunsTheModel();
     return outcome.fitted;
 }
 

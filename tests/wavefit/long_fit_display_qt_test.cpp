@@ -6,9 +6,9 @@
 // drawn again and again with the evaluations indicator going up), but at a
 // bounded rate, not at every pass, and the main graph's widget never takes
 // in thousands of trials. At the end each widget shows what its control
-// holds: the fit graph the two fitted traces, the main graph the trace it
-// showed before the fit, the text box every line the fit wrote, in order,
-// and the indicators the fit's result.
+// holds: the fit graph the two fitted traces, the main graph the one run of
+// the fitted model, the text box every line the fit wrote, in order, and
+// the indicators the fit's result.
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
@@ -97,9 +97,6 @@ protected:
 };
 
 TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheControlsHold) {
-    int mainPlotsBefore = 0;
-    ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, mainPlotsBefore);
-
     QCustomPlot* fitGraph = graphWidget(panelHandleFitData, FITDATA_FITGRAPH);
     QCustomPlot* mainGraph = graphWidget(panelHandle, MAIN_GRAPH);
     ASSERT_NE(fitGraph, nullptr);
@@ -147,7 +144,7 @@ TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheContro
     ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, mainPlots);
     EXPECT_EQ(fitPlots, 2);
     ASSERT_EQ(fitGraph->plottableCount(), fitPlots);
-    EXPECT_EQ(mainPlots, mainPlotsBefore);
+    EXPECT_EQ(mainPlots, 1);
     EXPECT_EQ(mainGraph->plottableCount(), mainPlots);
     // The fitted traces as the fit left them (the handles in drawing order).
     std::vector<int> handles;
