@@ -675,10 +675,16 @@ TEST_F(FileMenuTest, ParametersSavedAndReadBackThroughTheMenu) {
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_STREQ(path.c_str(), cfgfilename);
 
+    // The rate changed since the save: asked first, yes reads the file.
     ui::setCtrlVal(panelHandle, MAIN_K1ON, 1.0);
     K1on = 1.0;
+    ui::test::clearPopups();
     ui::test::queueFile(path);
+    ui::test::queueYes();
     fire(MAINMENU_FILE_OPENPARAMS);
+    EXPECT_EQ(ui::test::pendingAnswers(), 0);
+    EXPECT_TRUE(ui::test::lastPopup().text.find("differ from saved.mod") != std::string::npos)
+        << ui::test::lastPopup().text;
     EXPECT_DOUBLE_EQ(4321.0, K1on);
     double shownRate = 0;
     ui::getCtrlVal(panelHandle, MAIN_K1ON, shownRate);
