@@ -129,6 +129,7 @@ TEST_F(FitResultQt, TheMainGraphDrawsTheFittedModelsRunAndTheKdLabelsFollowTheRa
         const std::vector<double> before = mainGraphSamples();
         ASSERT_EQ(before.empty(), !runBefore);
         const std::string kdBefore = shownText(panelHandle, MAIN_KD1);
+        click(panelHandleFitData, FITDATA_FITLIMITS);
         {
             Answers answers;
             click(panelHandleFitData, FITDATA_START);
@@ -148,6 +149,12 @@ TEST_F(FitResultQt, TheMainGraphDrawsTheFittedModelsRunAndTheKdLabelsFollowTheRa
             EXPECT_EQ(shownText(panelHandle, MAIN_KD1 + n - 1), kd) << "link " << n;
         }
         EXPECT_NE(shownText(panelHandle, MAIN_KD1), kdBefore) << "the fit moved the binding rates";
+        // The Rate limits panel's seeds: the model's rates as they stand.
+        for (int row : {1, 2}) {
+            double seed = 0.0;
+            ui::getCtrlVal(panelHandleFitParam, FITPARAM_SEED1 + row - 1, seed);
+            EXPECT_EQ(seed, static_cast<float>(boxValue(row == 1 ? MAIN_K1ON : MAIN_K1OFF))) << "row " << row;
+        }
 
         // Refresh builds the same run again, and so does Run.
         click(panelHandle, MAIN_REFRESH);
