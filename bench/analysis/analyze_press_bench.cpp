@@ -1,12 +1,18 @@
 // The Analyze button against the fit it runs: a press of the analysis
 // panel's Analyze button on a noisy one-exponential decay (the measures, the
-// fit of `points` points with its restarts, the markers and curve drawn,
-// the results table's row), and the same fit run directly on a fit value of
-// its own (loader, then numrestarts + 1 simplex runs). Both start from the
-// same seeds and make the same evaluations (`evaluations`); the press costs
-// what the fit costs and little more: the measures, the row and the curve,
-// not an image of the program's state. Headless panels, loaded as start-up
-// loads them.
+// fit of `points` points with its restarts and its verdict, the markers and
+// curve drawn, the results table's row, all committed whole), and the same
+// fit run directly on a fit value of its own (loader, then numrestarts + 1
+// simplex runs). Both start from the same seeds and end with the same
+// evaluations (`last_run_evaluations`) and time constant. Arguments: the
+// fit's points, the trace's samples and, for the press, whether the fit's
+// arrays are backed by large pages (bench/process_usage.h); the press
+// reports its user and kernel seconds and page faults. Keeping the press
+// whole costs what the fit writes: on a trace of 20,000 samples the press
+// takes little more than the fit. On a trace of 1.2 million the press also
+// plots the trace again between the fitted curve's two lines, which costs
+// what the trace's length costs. Headless panels, loaded as start-up loads
+// them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -110,8 +116,7 @@ void fitDirectly(benchmark::State& state) {
         startFrom();
         CurveFit fit;
         loadfitarray(fit);
-        int count = 0;
-        simplexRuns(fit, 2, numrestarts + 2, &count);
+        simplexRuns(fit, 2, numrestarts + 2);
         evaluations += numeval;
         benchmark::DoNotOptimize(tau1);
     }
@@ -120,9 +125,18 @@ void fitDirectly(benchmark::State& state) {
 }
 
 void BM_AnalyzePressOneExponential(benchmark::State& state) { analyzePress(state); }
-BENCHMARK(BM_AnalyzePressOneExponential)->Args({1000, 20000, 0})->Args({1000, 20000, 1})->Args({10000, 20000, 0})->Args({1000, 1200000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalyzePressOneExponential)
+    ->Args({1000, 20000, 0})
+    ->Args({1000, 20000, 1})
+    ->Args({10000, 20000, 0})
+    ->Args({1000, 1200000, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_AnalyzeFitDirectlyOneExponential(benchmark::State& state) { fitDirectly(state); }
-BENCHMARK(BM_AnalyzeFitDirectlyOneExponential)->Args({1000, 20000})->Args({10000, 20000})->Args({1000, 1200000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalyzeFitDirectlyOneExponential)
+    ->Args({1000, 20000})
+    ->Args({10000, 20000})
+    ->Args({1000, 1200000})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
