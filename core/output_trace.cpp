@@ -99,7 +99,7 @@ int buildLength(const RunBuild& b) { return std::clamp(b.grid.length, 0, MAXDATA
 void addNoiseAndFilter(const RunBuild& b) {
     const int length = buildLength(b);
     if (AUTONOISE)
-        writeTraceSamples([length](float* trace) {
+        writeTraceSamples(length, [length](float* trace) {
             for (int t = 0; t < length; ++t) trace[t] += f_STD * static_cast<float>(gaussrand());
         });
     if (AUTOFILTER) {
@@ -193,9 +193,9 @@ void buildSampleOutput(const RunBuild& b, float* trace) {
 // Builds fp_output from the occupancies as run b made them, holds it on b's
 // grid and draws it (replace nonzero: the main graph afresh).
 void buildAndDraw(const RunBuild& b, int replace) {
-    // Every sample 0 before the run's are added in; the pages past the
-    // run's samples are given back rather than written, which keeps a fit
-    // of short sweeps from clearing the whole trace at every evaluation.
+    // Every sample 0 before the run's are added in: zeros are written over
+    // what the trace before held, which for a fit's runs of short sweeps is
+    // the last run's sweep, not the whole array.
     clearTraceSamples();
     std::fill(fp_y, fp_y + adaptiveValuesUpTo + 1, 0.0f);
     std::fill(fp_spline, fp_spline + adaptiveValuesUpTo + 1, 0.0f);
@@ -208,10 +208,10 @@ void buildAndDraw(const RunBuild& b, int replace) {
     bool plot = true;
     const int color = methodColour(b.method);
     if (b.method == 2 && b.rk5Data) {
-        writeTraceSamples([&b](float* trace) { buildAdaptiveOutput(b, trace); });
+        writeTraceSamples(length, [&b](float* trace) { buildAdaptiveOutput(b, trace); });
         addNoiseAndFilter(b);
     } else {
-        writeTraceSamples([&b](float* trace) { buildSampleOutput(b, trace); });
+        writeTraceSamples(length, [&b](float* trace) { buildSampleOutput(b, trace); });
         addNoiseAndFilter(b);
         if (b.method == 2) plot = false;  // no adaptive points to show
     }

@@ -377,7 +377,7 @@ void monteCarloRun(RunState& run) {
         ul_numevents = 1;
     }
     MonteCarloOutcome out;
-    writeTraceSamples([&out, &run](float* trace) { out = runMonteCarlo(monteCarloInputs(run, trace)); });
+    writeTraceSamples(ul_length, [&out, &run](float* trace) { out = runMonteCarlo(monteCarloInputs(run, trace)); });
     takePass(out.last);
     f_numopens_once = out.channelsOpened;
     i_newstart = out.startState;
@@ -505,7 +505,7 @@ void simulate(int numberOfSamples) {
     // From here on fp_output holds this run's trace, on the run's grid: its
     // automatic analysis may measure it before it is drawn (subunit passes
     // are drawn at the run's end), and a refused model leaves it blank.
-    writeTraceSamples([](float* trace) { std::fill(trace, trace + std::max(ul_length, traceLength()), 0.0f); });
+    clearTraceSamples();
     runTrace = RunTrace::Cleared;
     holdTrace();
     newRunOccupancies();

@@ -21,6 +21,7 @@
 #include "shared/parameter_commands.h"
 #include "core/model_table_export.h"
 #include "shared/datafile_state.h"
+#include "shared/held_trace.h"
 #include "shared/files_state.h"
 #include "model_uir.h"
 #include "shared/rc_state.h"
@@ -69,7 +70,7 @@ protected:
         copyToBuffer(currentpanel, "MN");
         ul_length = 50;
         adinterval = 0.01f;
-        std::fill(fp_output, fp_output + 1000, 9.0f);
+        writeTraceSamples(1000, [](float* trace) { std::fill(trace, trace + 1000, 9.0f); });
         menuBar = ui::getPanelMenuBar(panelHandle);
     }
     void fire(int item) { ASSERT_EQ(0, ui::test::fireMenu(menuBar, item)); }
