@@ -3,7 +3,8 @@
 // rates on the panels: the main graph draws the run of the model in force
 // (the fitted model's, whether a run came before the fit or not), and
 // Refresh and Run draw that same run again; each Kd label beside a binding
-// step reads the quotient of the rates its boxes show. After Stop the model
+// step reads the quotient of the rates its boxes show, and the Rate limits
+// panel's seeds are those rates. After Stop the model
 // keeps its rates from before the fit: the SS/pt box shows that model's
 // score (what a single evaluation of it then shows) and the text box says
 // which point the model holds.
@@ -11,11 +12,8 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdio>
@@ -31,20 +29,13 @@
 #include "shared/wavefit_state.h"
 #include "tests/qt_program.h"
 #include "tests/wavefit/five_state_on_panels.h"
+#include "tests/wavefit/fit_user_qt.h"
 
 namespace ivale {
 namespace {
 
-void settle(int rounds = 10) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void click(int panel, int control) {
-    QWidget* w = ui::qtControlWidget(panel, control);
-    ASSERT_NE(w, nullptr) << control;
-    QTest::mouseClick(w, Qt::LeftButton);
-    settle();
-}
+using testing::click;
+using testing::settle;
 
 // The values of the trace the main graph's widget drew last (none while it
 // draws none).
@@ -80,28 +71,6 @@ std::string topLines(int count) {
     return all;
 }
 
-// Answers the fit's questions as a user who fits the recording as it is
-// and declines the log, the save and the export.
-struct Answers {
-    QTimer timer;
-    Answers() {
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            const std::string text = box->text().toStdString();
-            QAbstractButton* yes = box->button(QMessageBox::Yes);
-            QAbstractButton* no = box->button(QMessageBox::No);
-            if (yes && text.find("proceed without normalizing") != std::string::npos)
-                yes->click();
-            else if (no)
-                no->click();
-            else
-                box->accept();
-        });
-        timer.start(10);
-    }
-};
-
 class FitResultQt : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(testing::showMainWindowUnderQt()); }
@@ -131,7 +100,7 @@ TEST_F(FitResultQt, TheMainGraphDrawsTheFittedModelsRunAndTheKdLabelsFollowTheRa
         const std::string kdBefore = shownText(panelHandle, MAIN_KD1);
         click(panelHandleFitData, FITDATA_FITLIMITS);
         {
-            Answers answers;
+            testing::FitAnswers answers;
             click(panelHandleFitData, FITDATA_START);
         }
         int status = 0;
@@ -180,7 +149,7 @@ TEST_F(FitResultQt, AfterStopTheBoxesShowThePointTheModelHolds) {
         QTest::mouseClick(ui::qtControlWidget(panelHandleFitData, FITDATA_STOP), Qt::LeftButton);
     });
     {
-        Answers answers;
+        testing::FitAnswers answers;
         stopper.start(10);
         click(panelHandleFitData, FITDATA_START);
         stopper.stop();
@@ -197,7 +166,7 @@ TEST_F(FitResultQt, AfterStopTheBoxesShowThePointTheModelHolds) {
 
     // A single evaluation of the model as it stands shows the same score.
     {
-        Answers answers;
+        testing::FitAnswers answers;
         click(panelHandleFitData, FITDATA_ONESTEP);
     }
     EXPECT_EQ(shownText(panelHandleFitData, FITDATA_SSQ), shownAfterStop);
