@@ -6,9 +6,9 @@
 // drawn again and again with the evaluations indicator going up), but at a
 // bounded rate, not at every pass, and the main graph's widget never takes
 // in thousands of trials. At the end each widget shows what its control
-// holds: the fit graph the two fitted traces, the main graph the trace it
-// showed before the fit, the text box every line the fit wrote, in order,
-// and the indicators the fit's result.
+// holds: the fit graph the two fitted traces, the main graph the one run of
+// the fitted model, the text box every line the fit wrote, in order, and
+// the indicators the fit's result.
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
@@ -35,13 +35,12 @@
 #include "tests/pacing_clock.h"
 #include "tests/qt_program.h"
 #include "tests/wavefit/five_state_on_panels.h"
+#include "tests/wavefit/fit_user_qt.h"
 
 namespace ivale {
 namespace {
 
-void settle(int rounds = 10) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using testing::settle;
 
 QCustomPlot* graphWidget(int panel, int control) {
     return qobject_cast<QCustomPlot*>(ui::qtControlWidget(panel, control));
@@ -51,28 +50,6 @@ std::string shownText(int panel, int control) {
     auto* edit = qobject_cast<QLineEdit*>(ui::qtControlWidget(panel, control));
     return edit ? edit->text().toStdString() : std::string("(no line edit)");
 }
-
-// Answers the fit's questions as a user who fits the recording as it is
-// and declines the log, the save and the export.
-struct Answers {
-    QTimer timer;
-    Answers() {
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            const std::string text = box->text().toStdString();
-            QAbstractButton* yes = box->button(QMessageBox::Yes);
-            QAbstractButton* no = box->button(QMessageBox::No);
-            if (yes && text.find("proceed without normalizing") != std::string::npos)
-                yes->click();
-            else if (no)
-                no->click();
-            else
-                box->accept();
-        });
-        timer.start(10);
-    }
-};
 
 // What the fit graph's widget showed each time it was drawn while the fit
 // ran.
@@ -98,9 +75,6 @@ protected:
 };
 
 TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheControlsHold) {
-    int mainPlotsBefore = 0;
-    ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, mainPlotsBefore);
-
     QCustomPlot* fitGraph = graphWidget(panelHandleFitData, FITDATA_FITGRAPH);
     QCustomPlot* mainGraph = graphWidget(panelHandle, MAIN_GRAPH);
     ASSERT_NE(fitGraph, nullptr);
@@ -122,7 +96,7 @@ TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheContro
         if (ui::isBusy()) mostMainPlottables = std::max(mostMainPlottables, mainGraph->plottableCount());
     });
 
-    Answers answers;
+    testing::FitAnswers answers;
     clock.following([] {
         int n = 0;
         ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, n);
@@ -158,7 +132,7 @@ TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheContro
     ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, mainPlots);
     EXPECT_EQ(fitPlots, 2);
     ASSERT_EQ(fitGraph->plottableCount(), fitPlots);
-    EXPECT_EQ(mainPlots, mainPlotsBefore);
+    EXPECT_EQ(mainPlots, 1);
     EXPECT_EQ(mainGraph->plottableCount(), mainPlots);
     // The fitted traces as the fit left them (the handles in drawing order).
     std::vector<int> handles;
@@ -222,7 +196,7 @@ TEST_F(LongFitDisplayQt, StopEndsTheFitAtOnceAndTheProgressShownMovedBefore) {
         stopClicked = Clock::now();
         QTest::mouseClick(ui::qtControlWidget(panelHandleFitData, FITDATA_STOP), Qt::LeftButton);
     });
-    Answers answers;
+    testing::FitAnswers answers;
     watcher.start(20);
     QTest::mouseClick(ui::qtControlWidget(panelHandleFitData, FITDATA_START), Qt::LeftButton);
     const Clock::time_point end = Clock::now();
