@@ -155,18 +155,19 @@ protected:
     std::vector<double> truth_;
 };
 
-// The walk-through as the help gives it, K1,2 typed at 1500 (the model's own
-// 3000), from three starts of the fit's random simplex. Each ends at rates
-// whose exact waveform differs from the truth's by a few units of the
-// rounding of the recording's float samples, while K2,1 and K1,6 lie well
-// off the truth: one agonist pulse does not determine them at the data's
-// precision. The exact solution says so: along its weakest direction a
-// tenth changes the waveform by less than that rounding a sample. The fit
-// ends with status 2 in red and names the rates that take a real part in
-// that direction, with the advice that fits under another concentration or
-// protocol determine them, and names none of the rates that take no part in
-// the two weakest directions. Without the mend each ended with status 1,
-// converged with every rate determined.
+// The walk-through as the help gives it, from the model's own rates, and
+// with K1,2 typed at 1500 (the model's own 3000) from three starts of the
+// fit's random simplex. Each ends at rates whose exact waveform differs from
+// the truth's by a few units of the rounding of the recording's float
+// samples, those from K1,2 typed with K2,1 or K1,6 well off the truth: one
+// agonist pulse does not determine them at the data's precision. The exact
+// solution says so: along its weakest direction a tenth changes the
+// waveform by less than that rounding a sample. The fit ends with status 2
+// in red and names the rates that take a real part in that direction, with
+// the advice that fits under another concentration or protocol determine
+// them, and names none of the rates that take no part in the two weakest
+// directions. Without the mend each ended with status 1, converged with
+// every rate determined.
 TEST_F(FitDeterminacy, TheWalkThroughsFitNamesTheRatesOnePulseDoesNotDetermine) {
     runAndLoadSlotOne();
     const ExactGridModel exact(6, 1);
@@ -178,10 +179,14 @@ TEST_F(FitDeterminacy, TheWalkThroughsFitNamesTheRatesOnePulseDoesNotDetermine) 
     for (int i : compared()) ASSERT_NEAR(atTruth[i], fp_output_fit[1][i], 5e-6) << "sample " << i;
     const double rounding = roundingOfTheRecording();
 
-    for (const int start : {0, 1, 3}) {
-        SCOPED_TRACE(::testing::Message() << "start " << start);
-        testing::useRunSeeds(start);
-        uit::userSetValue(panelHandle, MAIN_K1ON, 1500.0);
+    struct Case {
+        double k12;   // K1,2 typed (0: the model's own)
+        int start;
+    };
+    for (const Case c : {Case{0.0, 0}, Case{1500.0, 0}, Case{1500.0, 1}, Case{1500.0, 3}}) {
+        SCOPED_TRACE(::testing::Message() << "K1,2 typed at " << c.k12 << ", start " << c.start);
+        testing::useRunSeeds(c.start);
+        if (c.k12 > 0.0) uit::userSetValue(panelHandle, MAIN_K1ON, c.k12);
         fitRates();
         const std::string said = fitDoubtText(lastFitDoubts, 10);
         const std::vector<double> fitted = exact.balance(exact.gridRates(), LOOP);
@@ -190,9 +195,9 @@ TEST_F(FitDeterminacy, TheWalkThroughsFitNamesTheRatesOnePulseDoesNotDetermine) 
         const std::vector<double> atFit = exact.openProbability(fitted, drug1(), adinterval);
         EXPECT_LT(rmsDifference(atFit, atTruth), 10.0 * rounding);
         const int k21 = exact.find(2, 1), k16 = exact.find(1, 6);
-        EXPECT_GT(std::max(std::fabs(std::log(fitted[k21] / truth_[k21])), std::fabs(std::log(fitted[k16] / truth_[k16]))),
-                  std::log(1.1))
-            << "K2,1 or K1,6 a tenth or more off the truth";
+        const double off = std::max(std::fabs(std::log(fitted[k21] / truth_[k21])),
+                                    std::fabs(std::log(fitted[k16] / truth_[k16])));
+        if (c.k12 > 0.0) EXPECT_GT(off, std::log(1.1)) << "K2,1 or K1,6 a tenth or more off the truth";
 
         // Along the weakest direction a tenth changes the waveform by less
         // than the rounding of the recording.
@@ -226,11 +231,12 @@ TEST_F(FitDeterminacy, TheWalkThroughsFitNamesTheRatesOnePulseDoesNotDetermine) 
 }
 
 // The same walk-through with the rates the pulse does not determine (K1,2,
-// K2,1 and K1,6) fixed at their values on the fit-limits panel, and K2,3
-// typed at 1500 (the model's own 2000): along every direction of the free
-// rates a tenth changes the exact waveform by more than ten times the
-// rounding of the recording's samples. The fit ends at the truth with
-// status 1 in black and says nothing against it.
+// K2,1 and K1,6) fixed at the model's values on the fit-limits panel: along
+// every direction of the free rates a tenth changes the exact waveform by
+// more than ten times the rounding of the recording's samples. Fitted from
+// the model's own rates, and again with K2,3 typed at 1500 (the model's own
+// 2000), the fit ends at the truth with status 1 in black and says nothing
+// against it.
 TEST_F(FitDeterminacy, ExactDataThatDetermineEveryFreeRateEndConvergedAndUnmarked) {
     runAndLoadSlotOne();
     const ExactGridModel exact(6, 1);
@@ -241,15 +247,18 @@ TEST_F(FitDeterminacy, ExactDataThatDetermineEveryFreeRateEndConvergedAndUnmarke
     ASSERT_EQ(d.rates.size(), 6u);
     EXPECT_GT(d.perSample[0], 10.0 * roundingOfTheRecording());
 
-    testing::useRunSeeds(0);
-    uit::userSetValue(panelHandle, MAIN_K2ON, 1500.0);
-    fitRates();
-    const std::string said = fitDoubtText(lastFitDoubts, 10);
-    EXPECT_EQ(status(), 1) << said;
-    EXPECT_EQ(statusColour(), ui::COLOR_BLACK);
-    EXPECT_FALSE(lastFitDoubts.any()) << said;
-    const std::vector<double> fitted = exact.gridRates();
-    for (int r = 0; r < exact.count(); ++r) EXPECT_NEAR(fitted[r], truth_[r], 5e-3 * truth_[r]) << exact.name(r);
+    for (const double k23 : {0.0, 1500.0}) {
+        SCOPED_TRACE(::testing::Message() << "K2,3 typed at " << k23);
+        testing::useRunSeeds(0);
+        if (k23 > 0.0) uit::userSetValue(panelHandle, MAIN_K2ON, k23);
+        fitRates();
+        const std::string said = fitDoubtText(lastFitDoubts, 10);
+        EXPECT_EQ(status(), 1) << said;
+        EXPECT_EQ(statusColour(), ui::COLOR_BLACK);
+        EXPECT_FALSE(lastFitDoubts.any()) << said;
+        const std::vector<double> fitted = exact.gridRates();
+        for (int r = 0; r < exact.count(); ++r) EXPECT_NEAR(fitted[r], truth_[r], 5e-3 * truth_[r]) << exact.name(r);
+    }
 }
 
 }  // namespace
