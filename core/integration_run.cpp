@@ -72,7 +72,7 @@ IntegrationResult RK() {
         }
     } clearUnlessRun;
     if (i_ModelInterface == 1) {
-        if (!WAVEFORMFITTING) {
+        if (runReadsPanels()) {
             GetKValues();
             GetModValues();
         }

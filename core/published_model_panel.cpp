@@ -48,20 +48,6 @@ std::string modelFilePath(const PublishedModel& model) {
     return path;
 }
 
-// Whether the model shown may be replaced: asked only when it differs from
-// its parameter file as last read or saved, since the replacement loses it.
-bool currentModelMayGo(const std::string& replacement) {
-    if (!modelDiffersFromFile()) return true;
-    // Only a file that was read or saved is named.
-    const std::string shown = cfgfilename[0] ? "The model and settings shown differ from " +
-                                                   std::filesystem::path(cfgfilename).filename().string() +
-                                                   " as last read or saved."
-                                             : std::string("The model and settings shown are saved in no parameter file.");
-    return ui::confirmPopupDefaultNo("Load Published Model",
-                                     shown + "\nReplace them with " + replacement +
-                                         "?\nChoose No to keep them (File > Save Parameters saves them).") == 1;
-}
-
 // Reads the model of list entry `code` as the current parameter file, after
 // asking when the model shown would be lost.
 void loadPublishedModel(int code) {
@@ -84,7 +70,7 @@ void loadPublishedModel(int code) {
                 refuse("No model file belongs to list entry " + std::to_string(code) + ".");
                 return std::nullopt;
             }
-            if (!currentModelMayGo(replacement)) return std::nullopt;
+            if (!modelMayBeReplaced("Load Published Model", replacement)) return std::nullopt;
             return readParameterFileAside(path, true);
         },
         takeParameterFile,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/simulation_run.h"
 #include "engine/ms_to_samples.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
@@ -192,10 +193,10 @@ int solveWorkingSet(bool list, int t) {
     return q.status;
 }
 
-// The model read from its panels (unless a fit runs) and the stimulus a run
-// would have, for a solve.
+// The model read from its panels (unless a fit's trial or a command's run
+// solves) and the stimulus a run would have, for a solve.
 void prepareSolve() {
-    if (WAVEFORMFITTING) return;
+    if (!runReadsPanels()) return;
     if (i_ModelInterface == 1) {
         GetKValues();
         GetModValues();

@@ -26,6 +26,22 @@ extern bool lastRunComplete;
 // run..."), the model, the settings and the start occupancies as they were.
 void fourstate(int numberOfSamples, int unused1 = 0, int unused2 = 0);
 
+// Runs the model in force on the protocol in place and the settings as they
+// stand, as Run does (its trace held and drawn, Refresh building on it), for
+// a command that takes the run into its result (a waveform fit that ends):
+// the panels are not read (the command shows the model and settings it
+// keeps), nothing is saved or analysed, and memory running out ends the
+// command (std::bad_alloc reaches the caller).
+void runForCommandResult();
+// The run under way reads the model and the settings from the panels first:
+// a user's run, not a waveform fit's trial nor the run a command takes into
+// its result.
+bool runReadsPanels();
+// Memory running out in the run under way ends the command it is part of
+// (a waveform fit's trial, the run a command takes into its result) rather
+// than the run alone.
+bool runEndsItsCommandOnMemory();
+
 // Adds the output trace to the running sum f_ave1 and its squared difference
 // from the previous analysed trace to f_var1 (samples 1 .. ul_length).
 void simavevar();

@@ -42,6 +42,13 @@ ReadResult& ReadResult::note(const std::string& title, const std::string& text) 
     return *this;
 }
 
+ReadMessage firstItemsOnly(const std::string& file, const std::string& items, long long kept,
+                           const std::string& holder) {
+    const std::string n = std::to_string(kept);
+    return {"!", "The " + file + " holds more than " + n + " " + items + ", the most " + holder +
+                     ": only its first " + n + " were read."};
+}
+
 std::string damagedLinesText(const std::string& before, const std::string& after,
                              const std::vector<std::string>& damaged) {
     constexpr std::size_t SHOWN = 20;

@@ -27,8 +27,8 @@ struct ReadResult {
     int systemError = 0;         // errno of a failed open, 0 when none
     // Lines of the file found damaged (from 1), where the format has lines.
     std::vector<long long> damagedLines;
-    // Messages about a read that went ahead ("truncated to fit into memory"),
-    // shown when the file was read.
+    // Messages about a read that went ahead (only the first values of a file
+    // longer than a trace read, firstItemsOnly), shown when the file was read.
     std::vector<ReadMessage> notes;
 
     explicit operator bool() const { return ok; }
@@ -49,6 +49,14 @@ struct ReadResult {
     // Takes the notes of another result (in front of its own).
     ReadResult& withNotes(const std::vector<ReadMessage>& earlier);
 };
+
+// The note of a read that took only the first `kept` items of a file that
+// holds more than its destination takes: "The binary file holds more than
+// 1000 samples, the most this trace holds: only its first 1000 were read."
+// (`file` "text file" or "binary file", `items` "values", "samples" or
+// "pairs", `holder` what takes them and its verb: "this trace holds").
+ReadMessage firstItemsOnly(const std::string& file, const std::string& items, long long kept,
+                           const std::string& holder);
 
 // The text of a warning about damaged lines of a file that was read:
 // `before` + "one line is" or "N lines are" + `after`, then one line of

@@ -172,7 +172,7 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
     }
     const long long limit = std::min<long long>(count, MAXDATAPTS);
     if (wanted > limit) {
-        result.note("!", "Binary file was truncated to fit into memory.");
+        result.notes.push_back(firstItemsOnly("binary file", "samples", limit, "this trace holds"));
         wanted = limit;
     }
 

@@ -63,7 +63,12 @@ struct TextReader {
     long long badLine = 0;
 
     bool next(std::string& line) { return lines.next(line); }
-    void truncated() { notes.push_back({"!", "Text file was truncated to fit into memory."}); }
+    // The file holds more values than a text trace is read to (one fewer
+    // than the trace holds): the first `kept` are read.
+    void truncated(std::size_t kept) {
+        notes.push_back(firstItemsOnly("text file", "values", static_cast<long long>(kept),
+                                       "a trace read from a text file holds"));
+    }
 
     // First number of a text ("%g"). Text that does not start with a number
     // leaves `value` as it is; a number that is not finite or that a float
@@ -122,7 +127,7 @@ ReadResult readAtfOneColumn(TextReader& r, int count) {
     std::string line;
     while (r.next(line)) {
         if (r.trace.values.size() == limit && !isBlank(line)) {
-            r.truncated();
+            r.truncated(limit);
             break;
         }
         if (!r.appendLineValue(line)) break;
@@ -141,7 +146,7 @@ ReadResult readAtfTwoColumns(TextReader& r, int count) {
     while (r.next(line)) {
         if (isBlank(line)) continue;
         if (values.size() == limit) {
-            r.truncated();
+            r.truncated(limit);
             break;
         }
         const char* rest = line.c_str();
@@ -230,7 +235,7 @@ ReadResult readSingleColumn(TextReader& r, const std::string& first, int count) 
     std::string line;
     while (r.next(line)) {
         if (r.trace.values.size() >= limit && !isBlank(line)) {
-            r.truncated();
+            r.truncated(limit);
             break;
         }
         if (!r.appendLineValue(line)) break;
@@ -402,7 +407,8 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
             continue;
         }
         if (xs.size() == limit) {
-            result.note("!", "Text file was truncated to fit into memory.");
+            result.notes.push_back(
+                firstItemsOnly("text file", "pairs", static_cast<long long>(limit), "the panel's table holds"));
             break;
         }
         xs.push_back(a);

@@ -3,6 +3,7 @@
 // is read and the damaged lines are named afterwards.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <fstream>
 #include <string>
@@ -99,9 +100,11 @@ std::string parameterReadWords(MemoryEnd end, const std::string& path) {
 namespace {
 
 // The read as a command; `choose` gives the path to read first (nothing:
-// none chosen, nothing read).
+// none chosen, nothing read). With `asks`, a file read is taken only once
+// the model and settings in force may be replaced (the question of the
+// menu's command, "Read Parameters").
 template <class Choose>
-bool readParameterFileCommand(Choose&& choose, bool offerAnother) {
+bool readParameterFileCommand(Choose&& choose, bool offerAnother, bool asks = false) {
     std::string path;
     return runCommand(
         [&]() -> std::optional<ParameterFileAside> {
@@ -110,6 +113,9 @@ bool readParameterFileCommand(Choose&& choose, bool offerAnother) {
             path = *chosen;
             std::optional<ParameterFileAside> file = readParameterFileAside(path, offerAnother);
             if (file) path = file->path;
+            if (file && asks &&
+                !modelMayBeReplaced("Read Parameters", std::filesystem::path(file->path).filename().string()))
+                return std::nullopt;
             return file;
         },
         takeParameterFile, showParameterFile, [&path](MemoryEnd end) { return parameterReadWords(end, path); });
@@ -128,7 +134,18 @@ bool chooseAndReadParameterFile() {
             if (!chooseFile(nullptr, "*.mod", "*.mod", "Read Parameters", ui::FILE_OPEN, path)) return std::nullopt;
             return path;
         },
-        true);
+        true, true);
+}
+
+bool modelMayBeReplaced(const std::string& title, const std::string& replacement) {
+    if (!modelDiffersFromFile()) return true;
+    // Only a file that was read or saved is named.
+    const std::string shown = cfgfilename[0] ? "The model and settings shown differ from " +
+                                                   std::filesystem::path(cfgfilename).filename().string() +
+                                                   " as last read or saved."
+                                             : std::string("The model and settings shown are saved in no parameter file.");
+    return ui::confirmPopupDefaultNo(title, shown + "\nReplace them with " + replacement +
+                                                "?\nChoose No to keep them (File > Save Parameters saves them).") == 1;
 }
 
 bool read_parameters() { return readParameterFileAt(cfgfilename); }

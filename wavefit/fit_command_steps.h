@@ -61,6 +61,8 @@ struct FitEnd {
     bool fitted = false;
     FitDoubts doubts;
     int evaluations = 0;
+    double startSquares = 0.0;   // the score of the point the fit started from
+    double bestSquares = 0.0;    // the score of the best point it found
 };
 // Runs a fit to its end: restarts of the first vertex, the simplex and the
 // extraction of the best vertex until the simplex stops or the restarts are
@@ -68,7 +70,9 @@ struct FitEnd {
 // message shown once), then the verdict; puts keptLength back as the record
 // length. A fit that is stopped or fits nothing (every trial failed, which
 // is said; or no free parameter) shows its verdict there; its result is
-// not to be kept.
+// not to be kept: a stopped fit's SS/pt box then shows the score of the
+// point it started from, the one the model keeps, and the text box says so
+// beside the best point it found.
 FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength);
 // The verdict on the panel: status, evaluations, the stop toggle, and why
 // the fit is in doubt.

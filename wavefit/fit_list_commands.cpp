@@ -175,7 +175,7 @@ std::optional<ListRead> readListAside(std::string& path) {
             showReadResult(r);
             return std::nullopt;
         }
-        showReadResult(r);   // the notes of a pair read ("truncated to fit into memory")
+        showReadResult(r);   // the notes of a pair read (a file longer than a slot)
         l.pairs.push_back(std::move(p));
         if (end == PairEnd::Last) break;
     }

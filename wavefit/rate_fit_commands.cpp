@@ -176,6 +176,13 @@ bool fitRates(FitKept& kept, FitEnd& outcome) {
     if (!openFitLog()) return false;
     WaveFit fit;
     outcome = runFitRestarts(fit, wavefit_firstvertex, wave_extract, keptLength);
+    if (outcome.fitted) {
+        // The fitted rates are the model in force: the parameter list gives
+        // them as the seeds (and, with Auto limits, the limits around them),
+        // and the main window shows their run.
+        SetWaveFitLabels();
+        kept.resultRunsTheModel();
+    }
     return outcome.fitted;
 }
 
