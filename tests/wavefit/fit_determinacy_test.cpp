@@ -173,7 +173,9 @@ TEST_F(FitDeterminacy, TheWalkThroughsFitNamesTheRatesOnePulseDoesNotDetermine) 
     const ExactGridModel exact(6, 1);
     ASSERT_EQ(exact.count(), 10);
     const std::vector<double> balanced = exact.balance(truth_, LOOP);
-    for (int r = 0; r < exact.count(); ++r) ASSERT_NEAR(balanced[r], truth_[r], 1e-9 * truth_[r]) << exact.name(r);
+    for (int r = 0; r < exact.count(); ++r) {
+        ASSERT_NEAR(balanced[r], truth_[r], 1e-9 * truth_[r]) << exact.name(r);
+    }
     // The exact solution is the model the program ran.
     const std::vector<double> atTruth = exact.openProbability(truth_, drug1(), adinterval);
     for (int i : compared()) ASSERT_NEAR(atTruth[i], fp_output_fit[1][i], 5e-6) << "sample " << i;
@@ -197,7 +199,7 @@ TEST_F(FitDeterminacy, TheWalkThroughsFitNamesTheRatesOnePulseDoesNotDetermine) 
         const int k21 = exact.find(2, 1), k16 = exact.find(1, 6);
         const double off = std::max(std::fabs(std::log(fitted[k21] / truth_[k21])),
                                     std::fabs(std::log(fitted[k16] / truth_[k16])));
-        if (c.k12 > 0.0) EXPECT_GT(off, std::log(1.1)) << "K2,1 or K1,6 a tenth or more off the truth";
+        EXPECT_TRUE(c.k12 == 0.0 || off > std::log(1.1)) << "K2,1 or K1,6 a tenth or more off the truth: " << off;
 
         // Along the weakest direction a tenth changes the waveform by less
         // than the rounding of the recording.
@@ -209,9 +211,9 @@ TEST_F(FitDeterminacy, TheWalkThroughsFitNamesTheRatesOnePulseDoesNotDetermine) 
         EXPECT_EQ(statusColour(), ui::COLOR_RED);
         for (std::size_t f = 0; f < d.rates.size(); ++f) {
             const std::string rate = exact.name(d.rates[f]);
-            if (std::fabs(d.vectors(f, 0)) >= 0.5) EXPECT_TRUE(named(rate)) << rate << ": " << said;
-            if (std::fabs(d.vectors(f, 0)) < 0.1 && std::fabs(d.vectors(f, 1)) < 0.1)
-                EXPECT_FALSE(named(rate)) << rate << ": " << said;
+            const double weakest = std::fabs(d.vectors(f, 0)), next = std::fabs(d.vectors(f, 1));
+            EXPECT_TRUE(named(rate) || weakest < 0.5) << rate << ": " << said;
+            EXPECT_TRUE(!named(rate) || weakest >= 0.1 || next >= 0.1) << rate << ": " << said;
         }
         EXPECT_TRUE(named("K2,1")) << said;
         EXPECT_TRUE(named("K1,6")) << said;

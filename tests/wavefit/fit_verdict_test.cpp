@@ -369,8 +369,8 @@ TEST_F(FitVerdict, OnNoisyDataTheStandardErrorsDecideWhichRatesAreNamed) {
         const double error = std::sqrt(covariance(r, r));
         const bool named = said.find(std::string(names[r]) + " of ") != std::string::npos;
         SCOPED_TRACE(::testing::Message() << names[r] << ", standard error of ln k " << error << ": " << said);
-        if (error > 1.2) EXPECT_TRUE(named);
-        if (error < 0.8) EXPECT_FALSE(named);
+        EXPECT_TRUE(named || error <= 1.2);
+        EXPECT_TRUE(!named || error >= 0.8);
         EXPECT_TRUE(error > 1.2 || error < 0.8) << "the case: every standard error clear of 1";
         namedRates += named;
         determinedBelowTheNoise += !named && 0.1 * J.col(r).norm() / std::sqrt(double(N)) < NOISE;
