@@ -5,17 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/seen_directions.h"
+
 namespace ivale {
 
 namespace {
 
 // The point the check stands at: its parameters, objective, and for least
 // squares its residuals and model values.
-struct CheckPoint {
-    std::vector<double> x;
-    double f = 0.0;
-    std::vector<double> r, model;
-};
+using CheckPoint = ScoredPoint;
 
 // Eigenvalues of the equilibrated curvature below this fraction of the
 // largest count as 0: directions the local model cannot tell from flat.
@@ -578,6 +576,36 @@ private:
         return x - lo <= hi - x ? lo : hi;
     }
 
+    // ------------------------------------------------------------ data precision
+    // What the data see at their precision (engine/seen_directions.h). A
+    // model computed in single precision is probed over a tenth: its tangent,
+    // taken over a step near its rounding, measures that rounding as much as
+    // the model.
+    bool singlePrecisionModel() const { return p_.precision >= FLT_EPSILON; }
+
+    double precisionSquares() const { return precisionSquaresOf(current_.model, p_.precision, p_.floor); }
+
+    // The model's change for a tenth of each kept row of the local model
+    // (indices into moving_): a scale parameter judged by its tenth, moved
+    // relatively where positive; another moved by a tenth of its size or of
+    // the size it is typically moved by. False where a probe cannot be scored.
+    bool tenthChanges(const std::vector<int>& kept, std::vector<TenthRow>& rows, TenthChanges& changes) {
+        const int n = static_cast<int>(kept.size());
+        rows.assign(n, TenthRow());
+        std::vector<double> tangent(static_cast<std::size_t>(n) * n);
+        for (int a = 0; a < n; ++a) {
+            const int j = moving_[kept[a]];
+            const double x = current_.x[j];
+            rows[a] = {j, scale(j) != 0, scale(j) && x > 0.0, scale(j) ? size(j, x) : longestProbe(j), lower(j), upper(j)};
+            for (int b = 0; b < n; ++b) tangent[static_cast<std::size_t>(b) * n + a] = A_(kept[a], kept[b]);
+        }
+        if (!singlePrecisionModel()) {
+            changes = tangentTenthChanges(tangent, current_.x, rows);
+            return true;
+        }
+        return measureTenthChanges(current_, rows, [this](CheckPoint& q) { q.f = evaluate(q.x, q.r, q.model); }, changes);
+    }
+
     // What the objective determines at the point where the check holds;
     // false where a parameter left on a plateau led to a lower point, from
     // which the check goes on.
@@ -612,6 +640,17 @@ private:
             decomposed = reduced.info() == Eigen::Success;
         }
         const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>& eigen = n < k ? reduced : eigen_;
+        // Every row that takes a real part in a direction the data do not see
+        // is undetermined.
+        TenthChanges changes;
+        std::vector<TenthRow> rows;
+        SeenDirections seen;
+        const bool resolved = p_.leastSquares && decomposed && tenthChanges(kept, rows, changes);
+        if (resolved) {
+            const double weak = singlePrecisionModel() ? tangentResolution(p_.precision, precisionSquares()) : 0.0;
+            seen = seenDirections(changes, rows, precisionSquares(), weak);
+            for (int a : seen.unseen) undetermined.push_back(moving_[kept[a]]);
+        }
         double unit = 0.0;
         if (p_.leastSquares) {
             unit = oneErrorCost(k);
@@ -640,15 +679,29 @@ private:
             for (int a = 0; a < n; ++a) {
                 const int j = moving_[kept[a]];
                 if (!scale(j)) continue;
-                double inverse = 0.0;   // (A^-1)_aa of the equilibrated matrix
-                for (int b = 0; b < n; ++b) {
-                    const double v = eigen.eigenvectors()(a, b);
-                    inverse += v * v / std::max(mu(b), SINGULAR * largest);
+                double logError = 0.0;   // from the changes over a tenth where probed
+                if (resolved && singlePrecisionModel()) {
+                    logError = std::fabs(rows[a].tenth) * std::sqrt(unit * seen.inverse[a]) /
+                               (rows[a].relative ? 1.0 : std::fabs(current_.x[j]));
+                } else {
+                    double inverse = 0.0;   // (A^-1)_aa of the equilibrated matrix
+                    for (int b = 0; b < n; ++b) {
+                        const double v = eigen.eigenvectors()(a, b);
+                        inverse += v * v / std::max(mu(b), SINGULAR * largest);
+                    }
+                    logError = std::sqrt(unit * inverse) * s(a) / std::fabs(current_.x[j]);
                 }
-                const double logError = std::sqrt(unit * inverse) * s(a) / std::fabs(current_.x[j]);
                 if (!(logError <= UNDETERMINED_LOG_ERROR)) undetermined.push_back(j);
             }
         }
+        // A minimum the fit would report as determined is walked along the
+        // directions a single-precision model's tangent cannot resolve; where
+        // that leads lower, the check goes on from there.
+        if (resolved && singlePrecisionModel() && undetermined.empty() && bound.empty() &&
+            lowerAlongWeak(current_, rows, changes, seen, tangentResolution(p_.precision, precisionSquares()),
+                           [this](CheckPoint& q) { q.f = evaluate(q.x, q.r, q.model); },
+                           [this](const CheckPoint& from, const CheckPoint& to) { return lowerBeyond(from.f, to.f); }))
+            return false;
         // A parameter the objective leaves where a bound put it is held by
         // that bound.
         std::vector<int> free;

@@ -357,6 +357,8 @@ FitProblem waveProblem(const WaveFit& fit) {
     problem.rowName = [&fit](int row) { return waveRowName(fit, row); };
     problem.rowUnit = [profile = fit.profile](int row) { return waveRowUnit(profile, row); };
     problem.fitted = "the fitted waveforms";
+    if (!fit.profile)
+        problem.undeterminedAdvice = "together with waveforms at another concentration or under another protocol";
     // The objective with no limit applied: the slots' sum of squares of the
     // point as its trial unpacks it, without a line of progress. The fit is
     // over: a stop asks nothing of these evaluations, which run to their end.
