@@ -99,9 +99,10 @@ std::string parameterReadWords(MemoryEnd end, const std::string& path) {
 namespace {
 
 // The read as a command; `choose` gives the path to read first (nothing:
-// none chosen, nothing read). With `asks`, a file read is taken only once
+// none chosen, nothing read). With `asks`, the file chosen is read only once
 // the model and settings in force may be replaced (the question of the
-// menu's command, "Read Parameters").
+// menu's command, "Read Parameters"), asked before the file is read, as a
+// published model asks before its file is read.
 template <class Choose>
 bool readParameterFileCommand(Choose&& choose, bool offerAnother, bool asks = false) {
     std::string path;
@@ -110,11 +111,10 @@ bool readParameterFileCommand(Choose&& choose, bool offerAnother, bool asks = fa
             const std::optional<std::string> chosen = choose();
             if (!chosen) return std::nullopt;
             path = *chosen;
+            if (asks && !modelMayBeReplaced("Read Parameters", std::filesystem::path(path).filename().string()))
+                return std::nullopt;
             std::optional<ParameterFileAside> file = readParameterFileAside(path, offerAnother);
             if (file) path = file->path;
-            if (file && asks &&
-                !modelMayBeReplaced("Read Parameters", std::filesystem::path(file->path).filename().string()))
-                return std::nullopt;
             return file;
         },
         takeParameterFile, showParameterFile, [&path](MemoryEnd end) { return parameterReadWords(end, path); });

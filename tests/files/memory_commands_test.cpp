@@ -326,9 +326,10 @@ TEST_F(MemoryCommands, ReadParametersLeavesTheOldModelOrTheNewOne) { checkAtEver
 // of them refused, none left out, as a sample of the whole command would):
 // the model and the settings are as they were, shown as they were, and the
 // message says the file was not read. The window starts no sooner than the
-// allocations of the file's question and of the reading of the file aside
-// (counted here alone) are made, and ends at the first allocation whose
-// refusal leaves the file read.
+// allocations of the file's question, of the comparison of the model in
+// force with its file and of the reading of the file aside (counted here
+// alone) are made, and ends at the first allocation whose refusal leaves
+// the file read.
 TEST_F(MemoryCommands, ReadParametersPutsAllBackWhenMemoryRunsOutBetweenReadingAndTakingTheFile) {
     const Command c = readParameters();
     uit::clearAnswers();
@@ -340,6 +341,11 @@ TEST_F(MemoryCommands, ReadParametersPutsAllBackWhenMemoryRunsOutBetweenReadingA
     static long asked = -1;
     asked = -1;
     c.before();
+    // The command first compares the model in force with the file it was
+    // read from (the same here: nothing is asked), then reads.
+    const long startOfComparing = testing::newCalls();
+    ASSERT_FALSE(modelDiffersFromFile());
+    const long comparing = testing::newCalls() - startOfComparing;
     const std::vector<std::string> oldState = programState();
     const std::vector<std::string> oldPanels = stateAsThePanelsShowIt();
     uit::clearPopups();
@@ -353,7 +359,7 @@ TEST_F(MemoryCommands, ReadParametersPutsAllBackWhenMemoryRunsOutBetweenReadingA
     ASSERT_NE(firstDifference(programState(), oldState), "") << "the command changed nothing";
 
     long refused = 0;
-    for (long k = asked - start + reading;; ++k) {
+    for (long k = asked - start + comparing + reading;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));
         const Outcome o = give(c, k);
         ASSERT_TRUE(o.failed) << "the command ended before the file was taken";

@@ -326,10 +326,11 @@ TEST_F(PublishedModelPanel, ReadParametersAsksAsAPublishedModelDoesBeforeAChange
     EXPECT_TRUE(questions().empty()) << ::testing::PrintToString(popupTexts());
     EXPECT_EQ(std::string(cfgfilename), tmp.path("current.mod"));
 
-    // No parameter file: refused, not asked about.
+    // No parameter file: asked about before it is read, as a published
+    // model is, then refused; the model typed stays, and so does the name.
     ASSERT_EQ(uit::userSetValue(panelHandle, MAIN_K1ON, 9999.0), 0);
-    readParameters(tmp.writeText("notes.mod", "not a model\n"));
-    EXPECT_TRUE(questions().empty()) << ::testing::PrintToString(popupTexts());
+    readParameters(tmp.writeText("notes.mod", "not a model\n"), 1);
+    EXPECT_EQ(questions().size(), 1u) << ::testing::PrintToString(popupTexts());
     EXPECT_EQ(std::string(cfgfilename), tmp.path("current.mod"));
     EXPECT_EQ(K1on, 9999.0);
 }
