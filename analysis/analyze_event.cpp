@@ -135,11 +135,26 @@ bool fitEvent(bool redisplay, FitDoubts& doubts) {
     return true;
 }
 
-// The fitted curve on the graph, over the trace.
+// The copy of the trace the last fitted curve was drawn around: the panel
+// it was drawn on (a panel loaded again is another) and its plot (0: none).
+struct TraceCopy {
+    int panel = 0, plot = 0;
+} traceBetweenCurves;
+
+// The fitted curve on the graph, over the trace: a fat line, the trace again,
+// a thin line on top. The trace drawn again takes the place of the copy an
+// earlier curve was drawn around: it lies over that one and everything
+// drawn before it, so the graph looks the same, and the graph holds one
+// copy of a long trace however many events are analysed on it.
 void drawFitCurve() {
     const int an = panelHandleAn;
     if (i_numfitplotpts > 0) drawn(ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_FAT_LINE, CYAN));
-    drawn(plotanalysis());
+    const int copy = drawn(plotanalysis());
+    if (copy > 0) {
+        if (traceBetweenCurves.panel == an && traceBetweenCurves.plot > 0 && traceBetweenCurves.plot != copy)
+            ui::deleteGraphPlot(an, GRAPH, traceBetweenCurves.plot);
+        traceBetweenCurves = {an, copy};
+    }
     if (i_numfitplotpts > 0) drawn(ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_THIN_LINE, CYAN));
     UpdateAnalysisPanel();
 }
