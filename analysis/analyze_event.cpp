@@ -135,11 +135,26 @@ bool fitEvent(bool redisplay, FitDoubts& doubts) {
     return true;
 }
 
-// The fitted curve on the graph, over the trace.
+// The copy of the trace the last fitted curve was drawn around: the panel
+// it was drawn on (a panel loaded again is another) and its plot (0: none).
+struct TraceCopy {
+    int panel = 0, plot = 0;
+} traceBetweenCurves;
+
+// The fitted curve on the graph, over the trace: a fat line, the trace again,
+// a thin line on top. The trace drawn again takes the place of the copy an
+// earlier curve was drawn around: it lies over that one and everything
+// drawn before it, so the graph looks the same, and the graph holds one
+// copy of a long trace however many events are analysed on it.
 void drawFitCurve() {
     const int an = panelHandleAn;
     if (i_numfitplotpts > 0) drawn(ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_FAT_LINE, CYAN));
-    drawn(plotanalysis());
+    const int copy = drawn(plotanalysis());
+    if (copy > 0) {
+        if (traceBetweenCurves.panel == an && traceBetweenCurves.plot > 0 && traceBetweenCurves.plot != copy)
+            ui::deleteGraphPlot(an, GRAPH, traceBetweenCurves.plot);
+        traceBetweenCurves = {an, copy};
+    }
     if (i_numfitplotpts > 0) drawn(ui::plotXY(an, GRAPH, xarray, yarray, i_numfitplotpts, ui::PLOT_THIN_LINE, CYAN));
     UpdateAnalysisPanel();
 }
@@ -175,17 +190,25 @@ void drawMarkers(bool redisplay) {
     drawn(ui::plotLine(an, GRAPH, msToGraphX(latencypos), yl, latencystartposition, yl, cursorcolor9));
 }
 
-// The measures and the fit of AnalyzeEvent (redisplay false) or ShowEvent
-// (true), computed in their globals; the fit's verdict in `doubts`, and
-// whether there is a fitted curve to draw in `curve`. Returns false when
-// the sample interval is 0.
-bool measureEvent(bool redisplay, FitDoubts& doubts, bool& curve) {
+// The settings an analysis of the event reads: the fit-limits panel's and
+// the analysis panel's boxes.
+void readEventSettings() {
     GetFitLimitValues(an_hiloparameter, fixedvar, fvparameters, 1);
-    for (int p = 1; p <= 5; ++p) {
+    GetAnValues();
+}
+
+// The rows of the fit limits an analysis uses.
+constexpr int EVENT_FIT_LIMITS = 5;
+
+// The measures and the fit of AnalyzeEvent (redisplay false) or ShowEvent
+// (true), computed in their globals with the settings read; the fit's
+// verdict in `doubts`, and whether there is a fitted curve to draw in
+// `curve`. Returns false when the sample interval is 0.
+bool measureEvent(bool redisplay, FitDoubts& doubts, bool& curve) {
+    for (int p = 1; p <= EVENT_FIT_LIMITS; ++p) {
         hiloparameter[p][0] = an_hiloparameter[p][0];
         hiloparameter[p][1] = an_hiloparameter[p][1];
     }
-    GetAnValues();
     fractolerance = anfractolerance;
     curve = false;
     doubts = FitDoubts{};
@@ -225,10 +248,22 @@ struct EventAnalysis {
     mutable std::vector<int> plots;   // drawn by an attempt to show it
 };
 
-// The globals an analysis of an event writes.
+// The most points the fit of an event can load and store with the settings
+// read: numfitpts, fewer where the trace held ends before them (the loader
+// fits those from the fit's start, which is no earlier than sample 0).
+std::size_t eventFitPointsAtMost() {
+    const long long stride = std::max(parse, 1);
+    const long long fitting = (static_cast<long long>(traceLength()) - startfitpts) / stride;
+    return std::size_t(std::clamp<long long>(std::min<long long>(numfitpts, fitting), 0,
+                                             std::min(FIT_CURVE_CAPACITY, MAXFITPTS)));
+}
+
+// The globals an analysis of an event writes, with the settings read: of
+// the fit's points and curve only those the fit may write, so that keeping
+// the analysis whole costs what it writes.
 StateImage eventResults() {
     StateImage im;
-    im.add(hiloparameter);
+    im.add(&hiloparameter[1][0], sizeof(double) * 2 * EVENT_FIT_LIMITS);
     im.add(fractolerance);
     for (float* v : {&baseline, &baselinevariance, &fpeak, &peaklatency, &integral, &f_coastline, &slope, &risestart,
                      &riseend, &risetime, &decaystart, &decayend, &decayrise, &decay, &fdecay, &f_halfwidth,
@@ -240,8 +275,9 @@ StateImage eventResults() {
         im.add(*v);
     for (double* v : {&offset, &amplitude1, &amplitude2, &tau1, &tau2, &fitsumofsquares}) im.add(*v);
     im.add(cursor);
-    im.addSamples(xarray, FIT_CURVE_CAPACITY);
-    im.addSamples(yarray, FIT_CURVE_CAPACITY);
+    const std::size_t points = eventFitPointsAtMost();
+    for (float* row : {xarray, yarray, fitarray[0], fitarray[1], fitarray[2], fitarray[3]})
+        im.add(row, sizeof(float) * points);
     return im;
 }
 
@@ -249,6 +285,7 @@ std::optional<EventAnalysis> analyzeAside() {
     EventAnalysis a;
     a.row = itableposition;
     ReadoutsHeld held(a.readouts);
+    readEventSettings();
     std::optional<StateImage> results =
         computedAside(eventResults(), [&a] { return measureEvent(false, a.doubts, a.curve); });
     if (!results) return std::nullopt;
@@ -306,6 +343,7 @@ void ShowEvent() {
     if (panelHandleAn <= 0) return;
     bool curve = false;
     FitDoubts doubts;
+    readEventSettings();
     if (!measureEvent(true, doubts, curve)) return;
     lastResponseFitDoubts = std::move(doubts);
     if (isResponseFit(expmodel)) drawZoomBox();
@@ -502,7 +540,7 @@ UI_CALLBACK(FxnRefresh);
 
 int EraseData(int, int, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) {
-        writeTraceSamples([](float* trace) { std::fill(trace, trace + traceLength(), 0.0f); });
+        clearTraceSamples();
         releaseTrace();
         setTracePresent(false);
         ui::deleteGraphPlot(panelHandleAn, ANALYSIS_DRGRAPH, -1);

@@ -254,9 +254,9 @@ IVALE_DR_BOX_CALLBACK(FxnHillSlope);
 std::string doseResponseTemplateName() { return derivedFileName(stimulusfilename, ".tmp"); }
 
 std::optional<DoseResponsePoints> readDoseResponseTemplateAside(const std::string& path) {
-    if (!isRegularFile(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    std::ifstream in;
+    openForReading(in, path);
+    if (!in.is_open()) return std::nullopt;
     const long long length = traceLength();
     DoseResponsePoints points;
     TextLines lines(in);

@@ -249,8 +249,10 @@ void addCheckedUndetermined(FitDoubts& d, const FitProblem& problem, const FitRe
             if (a > 0) names += a + 1 == rows.size() ? " and " : ", ";
             names += namedWithValue(problem, readOut, rows[a]);
         }
-        d.checkedUndeterminedText.push_back(names + ": " + problem.fitted +
-                                            (rows.size() > 1 ? " do not determine them" : " do not determine it"));
+        const std::string them = rows.size() > 1 ? "them" : "it";
+        const char* advice = problem.undeterminedAdvice;
+        d.checkedUndeterminedText.push_back(names + ": " + problem.fitted + " do not determine " + them +
+                                            (advice ? " (fit " + them + " " + advice + ")" : std::string()));
     }
     d.checkedUndetermined = rows;
 }

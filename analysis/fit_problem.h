@@ -47,6 +47,10 @@ struct FitProblem {
     std::function<const char*(int row)> rowUnit;
     // What the fit was fitted to, in its messages.
     const char* fitted = "the fitted points";
+    // What would determine the parameters that what the fit was fitted to
+    // leaves undetermined, said after the clause that names them as "(fit
+    // them <advice>)" (null: nothing).
+    const char* undeterminedAdvice = nullptr;
     // Bit p: row p is a time constant in ms, named against the spacing and
     // the span of the fitted points where they leave it undetermined.
     unsigned timeConstantRows = 0;

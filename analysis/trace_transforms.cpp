@@ -95,13 +95,13 @@ void Rescale() {
 // ---------------------------------------------------------------- transforms
 
 void addToTrace(float constant) {
-    writeTraceSamples([constant](float* trace) {
+    writeTraceSamples(recordLength(), [constant](float* trace) {
         for (int i = 0; i < recordLength(); ++i) trace[i] += constant;
     });
 }
 
 void multiplyTrace(float factor) {
-    writeTraceSamples([factor](float* trace) {
+    writeTraceSamples(recordLength(), [factor](float* trace) {
         for (int i = 0; i < recordLength(); ++i) trace[i] *= factor;
     });
 }
@@ -110,7 +110,7 @@ bool keepEveryNth(int n) {
     if (n < 1) return false;
     const TraceGrid from = heldTraceGrid();
     int j = 0;
-    writeTraceSamples([&j, n](float* trace) {
+    writeTraceSamples(recordLength(), [&j, n](float* trace) {
         for (long long i = 0; i < recordLength(); i += n) trace[j++] = trace[i];
     });
     // The decimated trace, n times the interval of the trace it came from,

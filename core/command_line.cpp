@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/file_menu.h"
 #include "shared/interface_state.h"
@@ -97,7 +96,7 @@ StartFile readParametersNamedAtStart(const std::string& path) {
     // A data file stands in for the default parameter file's question while
     // it can be opened; one that cannot is reported after that question.
     start.dataFile = named.string();
-    if (isRegularFile(defaultFile) || !isRegularFile(start.dataFile) || !std::ifstream(start.dataFile))
+    if (isRegularFile(defaultFile) || !opensForReading(start.dataFile))
         readParameterFileAt(defaultFile);
     else
         start.askForParameters = true;

@@ -16,7 +16,7 @@ namespace ivale {
 struct RecordingAside {
     std::string path;
     TraceRead trace;
-    ReadResult result;   // its notes ("truncated to fit"), told once it is shown
+    ReadResult result;   // its notes (a file longer than the trace), told once it is shown
 };
 
 // Episode `episode` of the file at `path` read aside (a text file after the

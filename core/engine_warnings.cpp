@@ -11,8 +11,14 @@ namespace ivale {
 void showWarnings(const Warnings& warnings) {
     for (const Warning& w : warnings) {
         // A fit's trial that memory ended ends the fit, which leaves the
-        // model as it was before it and says so.
-        if (w.memory && WAVEFORMFITTING) throw std::bad_alloc();
+        // model as it was before it and says so (and so does the run a
+        // command takes into its result).
+        if (w.memory && runEndsItsCommandOnMemory()) throw std::bad_alloc();
+        if (w.memory) {
+            lastRunOutOfMemory = true;
+            // The command that ran it tells it.
+            if (runMemoryToldByCaller) continue;
+        }
         // Memory that ended the run may still be short: the message is made
         // and shown with the memory kept for it let go of.
         if (w.memory)

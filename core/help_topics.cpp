@@ -21,7 +21,7 @@ constexpr const char* kOfferWide =
     "View System Help Now? ";
 
 struct PanelSummary {
-    const char* title;
+    const char* title;    // names the panel it helps with
     const char* lines;    // heading and description lines, joined
     const char* offer;
     int context;          // opened on yes
@@ -52,7 +52,7 @@ const PanelSummary kSummaries[] = {
      "   k+ describes rate constant for transition from lower to higher state number\n"
      "   state in 1/s or M/s (depending on stimulus units)\n\n",
      kOffer, HELP_CONTENTS},
-    {"? Main Panel Help",
+    {"? Variance Panel Help",
      "VARIANCE\n"
      "   Data are divided into fractions and the mean and variance of each fraction are computed\n"
      "   The variance is plotted against the mean current or P(open) and fitted\n"
@@ -60,14 +60,14 @@ const PanelSummary kSummaries[] = {
      "   with 3 channels with different P(open)and conductances; the fitted relation is\n"
      "   variance=current*unitary current - current*current/number of channels+baseline variance.\n\n",
      kOffer, HELP_VARIANCE},
-    {"? Main Panel Help",
+    {"? Spectrum Panel Help",
      "SPECTRAL ANALYSIS\n"
      "   The trace is divided into fractions of a given number of points\n"
      "   The spectrum of the red region (analysis) is averaged over the fractions\n"
      "   and the spectrum of the blue region (baseline) is subtracted; it is fitted with\n"
      "   a Lorentzian Function, Spectral Density = Spectral Density (0)/(1 + (f / fc)2) \n\n",
      kOffer, HELP_SPECTRUM},
-    {"? Main Panel Help",
+    {"? Stimulus Panel Help",
      "STIMULUS\n"
      "   Stimulus waveforms are built with the buttons of this panel or loaded from stimulus files\n"
      "   The mode switch selects how the stimulus of a run is made\n"
@@ -76,7 +76,7 @@ const PanelSummary kSummaries[] = {
      "   Single column ASCII files corresponding to the current profile can be imported or exported (units in V or M)\n"
      "   If mode not set to autostimulus, some waveform must be loaded or created to run model\n\n",
      kOffer, HELP_STIMULUS},
-    {"? Main Panel Help",
+    {"? Analysis Panel Help",
      "MACROSCOPIC ANALYSIS\n"
      "   Responses are measured for amplitude, 10-90% rise time, integral and half-width\n"
      "   Decay and rise time constants come from fits of one or two exponentials\n"
@@ -95,7 +95,7 @@ const PanelSummary kSummaries[] = {
      "   Sim. align where the simulated response lines up with the recording\n"
      "   Status 1 only for a confirmed minimum; otherwise 2 in red, the reason in the text box\n\n",
      kOfferWide, HELP_WAVEFORM_FITTING},
-    {"? Waveform Fitting Help",
+    {"? Single Channel Panel Help",
      "SINGLE CHANNEL EVENT DURATION HISTOGRAM FITTING\n"
      "   Open and closed time histograms are built from simulated or imported dwell times\n"
      "   Exponential components are fitted by maximum likelihood, independent of the bin width\n"

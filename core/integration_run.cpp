@@ -72,7 +72,7 @@ IntegrationResult RK() {
         }
     } clearUnlessRun;
     if (i_ModelInterface == 1) {
-        if (!WAVEFORMFITTING) {
+        if (runReadsPanels()) {
             GetKValues();
             GetModValues();
         }
@@ -95,7 +95,9 @@ IntegrationResult RK() {
     }
     clearUnlessRun.ran = true;
     IntegrationOutcome out = integrate(integrationInputs());
-    if (out.result == IntegrationResult::Failed && !WAVEFORMFITTING) nameRateTooFast(out);
+    // (An integration that memory ended failed for want of memory, not for
+    // a rate.)
+    if (out.result == IntegrationResult::Failed && !out.failure.memory && !WAVEFORMFITTING) nameRateTooFast(out);
     f_fracstep = out.step;
     RK5_DATA = out.rk5Data;
     RK5_delay = out.rk5Delay;

@@ -26,7 +26,10 @@ int GaussianFilter(float* x, float fc) { return filterAt(x, ul_length, fc, adint
 
 int filterTrace(float fc) {
     int filtered = 0;
-    writeTraceSamples([&filtered, fc](float* trace) { filtered = filterAt(trace, traceLength(), fc, traceInterval()); });
+    const int length = traceLength();
+    writeTraceSamples(length, [&filtered, fc, length](float* trace) {
+        filtered = filterAt(trace, length, fc, traceInterval());
+    });
     return filtered;
 }
 
@@ -64,7 +67,7 @@ int FxnRectNoise(int, int, int event, void*, int, int) {
     return onCommit(event, nullptr, [] {
         setTracePresent(true);
         ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
-        writeTraceSamples([](float* trace) { addRectangularNoise(trace, traceLength(), f_filt_mean); });
+        writeTraceSamples(traceLength(), [](float* trace) { addRectangularNoise(trace, traceLength(), f_filt_mean); });
         Update_Graph_Panels();
     });
 }
@@ -75,7 +78,8 @@ int FxnCreateGaussNoise(int, int, int event, void*, int, int) {
         setTracePresent(true);
         ui::getCtrlVal(panelHandleNoise, NOISE_MEAN, f_filt_mean);
         ui::getCtrlVal(panelHandleNoise, NOISE_STD, f_STD);
-        writeTraceSamples([](float* trace) { addGaussianNoise(trace, traceLength(), f_STD, f_filt_mean); });
+        writeTraceSamples(traceLength(),
+                          [](float* trace) { addGaussianNoise(trace, traceLength(), f_STD, f_filt_mean); });
         Update_Graph_Panels();
     });
 }

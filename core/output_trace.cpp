@@ -11,6 +11,7 @@
 #include "core/noise_filter.h"
 #include "engine/gaussian_filter.h"
 #include "core/settings_panels.h"
+#include "core/simulation_run.h"
 #include "engine/runge_kutta.h"
 #include "shared/held_trace.h"
 #include "shared/main_graph.h"
@@ -30,6 +31,13 @@ constexpr int COLOR_MONTE_CARLO = 0x000000;
 constexpr int COLOR_FIXED_STEP = 0x000080;
 constexpr int COLOR_ADAPTIVE = 0x800000;
 constexpr int SLOW_TABLE_ROWS = 5100;
+
+// A run's trace is drawn in the colour of its method.
+int methodColour(int method) {
+    if (method == 0) return COLOR_FIXED_STEP;
+    if (method == 2) return COLOR_ADAPTIVE;
+    return COLOR_MONTE_CARLO;
+}
 }  // namespace
 
 namespace {
@@ -91,7 +99,7 @@ int buildLength(const RunBuild& b) { return std::clamp(b.grid.length, 0, MAXDATA
 void addNoiseAndFilter(const RunBuild& b) {
     const int length = buildLength(b);
     if (AUTONOISE)
-        writeTraceSamples([length](float* trace) {
+        writeTraceSamples(length, [length](float* trace) {
             for (int t = 0; t < length; ++t) trace[t] += f_STD * static_cast<float>(gaussrand());
         });
     if (AUTOFILTER) {
@@ -185,9 +193,9 @@ void buildSampleOutput(const RunBuild& b, float* trace) {
 // Builds fp_output from the occupancies as run b made them, holds it on b's
 // grid and draws it (replace nonzero: the main graph afresh).
 void buildAndDraw(const RunBuild& b, int replace) {
-    // Every sample 0 before the run's are added in; the pages past the
-    // run's samples are given back rather than written, which keeps a fit
-    // of short sweeps from clearing the whole trace at every evaluation.
+    // Every sample 0 before the run's are added in: zeros are written over
+    // what the trace before held, which for a fit's runs of short sweeps is
+    // the last run's sweep, not the whole array.
     clearTraceSamples();
     std::fill(fp_y, fp_y + adaptiveValuesUpTo + 1, 0.0f);
     std::fill(fp_spline, fp_spline + adaptiveValuesUpTo + 1, 0.0f);
@@ -198,15 +206,13 @@ void buildAndDraw(const RunBuild& b, int replace) {
 
     const int length = buildLength(b);
     bool plot = true;
-    int color = COLOR_MONTE_CARLO;
+    const int color = methodColour(b.method);
     if (b.method == 2 && b.rk5Data) {
-        writeTraceSamples([&b](float* trace) { buildAdaptiveOutput(b, trace); });
+        writeTraceSamples(length, [&b](float* trace) { buildAdaptiveOutput(b, trace); });
         addNoiseAndFilter(b);
-        color = COLOR_ADAPTIVE;
     } else {
-        writeTraceSamples([&b](float* trace) { buildSampleOutput(b, trace); });
+        writeTraceSamples(length, [&b](float* trace) { buildSampleOutput(b, trace); });
         addNoiseAndFilter(b);
-        if (b.method == 0) color = COLOR_FIXED_STEP;
         if (b.method == 2) plot = false;  // no adaptive points to show
     }
     // Drawn over the traces shown only when asked and only on axes of its
@@ -224,7 +230,7 @@ void buildAndDraw(const RunBuild& b, int replace) {
 }  // namespace
 
 void PlotMainPanel(int replace) {
-    if (!WAVEFORMFITTING) GetModValues();
+    if (runReadsPanels()) GetModValues();
     // The occupancies in y are this run's, on the settings' grid.
     lastRun.made = true;
     lastRun.grid = TraceGrid{adinterval, ul_length};
@@ -244,7 +250,14 @@ void newRunOccupancies() {
 
 MadeRunKept::MadeRunKept() : run_(lastRun) {}
 
-MadeRunKept::~MadeRunKept() { lastRun = std::move(run_); }
+MadeRunKept::~MadeRunKept() {
+    if (!newRunTaken_) lastRun = std::move(run_);
+}
+
+int lastRunColour() {
+    if (!lastRun.made) return COLOR_MONTE_CARLO;
+    return methodColour(lastRun.method);
+}
 
 void rebuildLastRun() {
     if (!lastRun.made) {

@@ -31,10 +31,17 @@ public:
     ~MadeRunKept();
     MadeRunKept(const MadeRunKept&) = delete;
     MadeRunKept& operator=(const MadeRunKept&) = delete;
+    // The run made since is the one Refresh builds from (the work took it
+    // into its result): it is kept when this ends.
+    void takeNewRun() noexcept { newRunTaken_ = true; }
 
 private:
     MadeRun run_;
+    bool newRunTaken_ = false;
 };
+// The colour the run Refresh builds from is drawn in: that of its method
+// (black before any run).
+int lastRunColour();
 
 // Factor that turns the occupancy of state s at sample t into the output
 // unit i_pApS (channels, pS, pA or probability).

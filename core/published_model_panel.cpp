@@ -2,7 +2,6 @@
 #include "core/published_model_panel.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/stimulus_panel.h"
@@ -39,27 +38,13 @@ std::string modelFilePath(const PublishedModel& model) {
                " characters and cannot be used:\n" + path);
         return std::string();
     }
-    if (!isRegularFile(path) || !std::ifstream(path)) {
+    if (!opensForReading(path)) {
         refuse("The model file " + std::string(model.file) +
                " is missing or cannot be read in the program folder\n" + ui::programDirectory() +
                "\nCopy the model's parameter file there to use it.");
         return std::string();
     }
     return path;
-}
-
-// Whether the model shown may be replaced: asked only when it differs from
-// its parameter file as last read or saved, since the replacement loses it.
-bool currentModelMayGo(const std::string& replacement) {
-    if (!modelDiffersFromFile()) return true;
-    // Only a file that was read or saved is named.
-    const std::string shown = cfgfilename[0] ? "The model and settings shown differ from " +
-                                                   std::filesystem::path(cfgfilename).filename().string() +
-                                                   " as last read or saved."
-                                             : std::string("The model and settings shown are saved in no parameter file.");
-    return ui::confirmPopupDefaultNo("Load Published Model",
-                                     shown + "\nReplace them with " + replacement +
-                                         "?\nChoose No to keep them (File > Save Parameters saves them).") == 1;
 }
 
 // Reads the model of list entry `code` as the current parameter file, after
@@ -84,7 +69,7 @@ void loadPublishedModel(int code) {
                 refuse("No model file belongs to list entry " + std::to_string(code) + ".");
                 return std::nullopt;
             }
-            if (!currentModelMayGo(replacement)) return std::nullopt;
+            if (!modelMayBeReplaced("Load Published Model", replacement)) return std::nullopt;
             return readParameterFileAside(path, true);
         },
         takeParameterFile,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/simulation_run.h"
 #include "engine/ms_to_samples.h"
 #include "core/output_trace.h"
 #include "core/settings_panels.h"
@@ -192,10 +193,10 @@ int solveWorkingSet(bool list, int t) {
     return q.status;
 }
 
-// The model read from its panels (unless a fit runs) and the stimulus a run
-// would have, for a solve.
+// The model read from its panels (unless a fit's trial or a command's run
+// solves) and the stimulus a run would have, for a solve.
 void prepareSolve() {
-    if (WAVEFORMFITTING) return;
+    if (!runReadsPanels()) return;
     if (i_ModelInterface == 1) {
         GetKValues();
         GetModValues();
@@ -269,7 +270,11 @@ int qSampleShown() {
 void showQPanelAgain() {
     static bool solving = false;   // a solve that builds the stimulus again shows it once
     if (solving || WAVEFORMFITTING != 0 || !qPanelShown()) return;
-    solving = true;
+    // Over on every way out (memory running out in the solve included).
+    struct Solving {
+        Solving() { solving = true; }
+        ~Solving() { solving = false; }
+    } within;
     // The panel stays at the time it shows, at that time's sample on the
     // grid in place (the stimulus keeps its times).
     const int t = qSampleShown();
@@ -278,7 +283,6 @@ void showQPanelAgain() {
     // other commands are still writing them (a parameter file read, a new
     // grid), so reading the panels could undo what was just set.
     solveWorkingSet(true, t);
-    solving = false;
 }
 [[maybe_unused]] static const bool qPanelGridHookBound = (qPanelGridHook = showQPanelAgain, true);
 

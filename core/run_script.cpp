@@ -2,8 +2,11 @@
 // response and hands the dose-response pairs to the dose-response panel.
 #include "core/run_control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <new>
 #include <string>
 
@@ -24,6 +27,7 @@
 #include "fitlimits/fit_limit_tables.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
+#include "shared/whole_command.h"
 
 namespace ivale {
 namespace {
@@ -57,10 +61,15 @@ void setDoseResponseFitStart(int p) {
     DR_Hill_Slope = f.seedSlope;
 }
 
+// Where a protocol of a script is.
+enum class ProtocolStage { Reading, Running, Measuring };
+
 // Runs one protocol of a script: reads it, simulates, measures, stores point i.
-// A run that did not end whole (stopped, failed, or ended by memory, which
-// it said) gives no point.
-void runScriptProtocol(int i, int profile, const std::string& stimFile) {
+// A run that did not end whole (stopped or failed) gives no point; memory
+// that ends a step goes on to the script (std::bad_alloc), which ends there
+// and says so, `stage` telling where it was.
+void runScriptProtocol(int i, int profile, const std::string& stimFile, ProtocolStage& stage) {
+    stage = ProtocolStage::Reading;
     if (stimFile.size() >= std::size_t(PATH_BUFFER_SIZE)) {
         ui::messagePopup("! File error",
                          "Stimulus file name too long (at most 259 characters); protocol skipped:\n" +
@@ -69,9 +78,19 @@ void runScriptProtocol(int i, int profile, const std::string& stimFile) {
     }
     // A refused file is skipped like a name too long: the protocol in place is
     // another one, and its response is no point of this file.
-    if (!binarystimread(stimFile)) return;
-    fourstate(ul_length);
+    if (!readStimulusFileWithin(stimFile)) return;
+    stage = ProtocolStage::Running;
+    {
+        // The run's memory is the script's to tell.
+        struct Told {
+            Told() { runMemoryToldByCaller = true; }
+            ~Told() { runMemoryToldByCaller = false; }
+        } told;
+        fourstate(ul_length);
+    }
+    if (lastRunOutOfMemory) throw std::bad_alloc();
     if (runStopped() || !lastRunComplete) return;   // no response
+    stage = ProtocolStage::Measuring;
     GetAnValues();
     AnalyzeEvent();
     doseresponse_data[i] = fpeak - baseline;
@@ -79,53 +98,68 @@ void runScriptProtocol(int i, int profile, const std::string& stimFile) {
     ShowDRPanel();
 }
 
-}  // namespace
-
-int runStimScript(const std::string& scriptPath) {
-    StimScript script;
-    ScriptRead read = ScriptRead::Ok;
-    try {
-        read = readStimScript(scriptPath, script);
-    } catch (const std::bad_alloc&) {
-        ui::memoryMessage("! Error", [&] {
-            return "Not enough memory to read the script " + scriptPath +
-                   ": it was not run; the dose-response points and the settings are as they were.";
+// Reads the script `choose` gives (false: none chosen), as a command: the
+// script read aside, then a new curve begun (the points of earlier scripts
+// or analyses take no part in it). Memory running out while it is read
+// leaves everything as it was, and says so. Returns the script's count (0
+// for a negative count), -1 when nothing is to run.
+int readScriptCommand(const std::function<bool(std::string&)>& choose, std::string& path, StimScript& script) {
+    int count = -1;
+    runCommand(
+        [&]() -> std::optional<StimScript> {
+            if (!choose(path)) return std::nullopt;
+            StimScript read;
+            switch (readStimScript(path, read)) {
+            case ScriptRead::CannotOpen:
+                io_error(100, path, openFailureReason(path));
+                return std::nullopt;
+            case ScriptRead::WrongFormat:
+                io_error(103, path, "");
+                return std::nullopt;
+            case ScriptRead::NegativeCount:
+                count = 0;
+                return std::nullopt;
+            case ScriptRead::Ok:
+                break;
+            }
+            return read;
+        },
+        [&](StimScript& read) noexcept {
+            script = std::move(read);
+            count = static_cast<int>(script.stimFiles.size());
+            std::fill_n(doseresponse_conc, DOSE_RESPONSE_POINTS, 0.0f);
+            std::fill_n(doseresponse_data, DOSE_RESPONSE_POINTS, 0.0f);
+        },
+        [] {},
+        [&path](MemoryEnd end) {
+            return wholeCommandWords(end, "read", "read", path.empty() ? "a script" : "the script " + path,
+                                     "no protocol was run, and the dose-response points and the settings are as "
+                                     "they were");
         });
-        return -1;
-    }
-    switch (read) {
-    case ScriptRead::CannotOpen:
-        io_error(100, scriptPath, openFailureReason(scriptPath));
-        return -1;
-    case ScriptRead::WrongFormat:
-        io_error(103, scriptPath, "");
-        return -1;
-    case ScriptRead::NegativeCount:
-        return 0;
-    case ScriptRead::Ok:
-        break;
-    }
-    // A new curve: points of earlier scripts or analyses take no part in it.
-    for (int i = 0; i < DOSE_RESPONSE_POINTS; ++i) {
-        doseresponse_conc[i] = 0.0f;
-        doseresponse_data[i] = 0.0f;
-    }
+    return count;
+}
+
+// Runs the protocols of a script read, and hands their points to the
+// dose-response panel.
+int runScriptProtocols(const std::string& scriptPath, const StimScript& script) {
     const int n = static_cast<int>(script.stimFiles.size());
     int i = 0;
+    ProtocolStage stage = ProtocolStage::Reading;
     try {
         {
             // The whole list is one piece of long work: Stop ends the
             // protocol running and the script with it; the points measured
             // before stay.
             RunWork work(StopToggle::Main);
-            for (; i < n && !runStopped(); ++i) runScriptProtocol(i, script.profile, script.stimFiles[i]);
+            for (; i < n && !runStopped(); ++i) runScriptProtocol(i, script.profile, script.stimFiles[i], stage);
         }
         setDoseResponseFitStart(lastDoseResponsePoint());
         FITLIMITS = 1;
         ShowDRPanel();
     } catch (const std::bad_alloc&) {
-        // Memory ran out measuring a protocol: the script ends there, with
-        // the points it measured before; or showing them, all measured.
+        // Memory ran out in a protocol: the script ends there, with the
+        // points of the protocols before it; or showing them, all measured.
+        ui::letGoOfMemoryReserve();
         const bool measured = i >= n;
         if (!measured) doseresponse_data[i] = doseresponse_conc[i] = 0.0f;
         setDoseResponseFitStart(lastDoseResponsePoint());
@@ -137,11 +171,28 @@ int runStimScript(const std::string& scriptPath) {
                        "show points from before. Save your work.";
             return "Not enough memory to run the script " + scriptPath + " to its end: it ended at protocol " +
                    std::to_string(i + 1) + " of " + std::to_string(n) + " (" + script.stimFiles[std::size_t(i)] +
-                   "), which gave no dose-response point; the points of the protocols before it are kept. Save "
-                   "your work.";
+                   "), which gave no dose-response point; the points of the protocols before it are kept." +
+                   (stage == ProtocolStage::Running ? whatTheRunKept() : std::string()) + " Save your work.";
         });
     }
     return n;
+}
+
+int runScript(const std::function<bool(std::string&)>& choose) {
+    std::string path;
+    StimScript script;
+    const int count = readScriptCommand(choose, path, script);
+    if (count <= 0) return count;
+    return runScriptProtocols(path, script);
+}
+
+}  // namespace
+
+int runStimScript(const std::string& scriptPath) {
+    return runScript([&scriptPath](std::string& path) {
+        path = scriptPath;
+        return true;
+    });
 }
 
 int FxnRunScript(int, int, int event, void*, int, int) {
@@ -154,19 +205,21 @@ int FxnRunScript(int, int, int event, void*, int, int) {
         return 0;
     }
     if (event != ui::EVENT_COMMIT) return 0;
-    GetModValues();
-    SCRIPT = 1;
-    showAutosaveFile();
-    std::string path;
-    const int chosen = ui::fileSelectPopup(
-        "", "*.ms", "*.ms; *.txt;*.*",
-        "Load and run a file list from ascii file with #files on first line and a \"stimulus "
-        "filename\" on each row.",
-        ui::FILE_OPEN, path);
-    // A cancelled dialog is the user's choice, not an error: nothing runs.
-    if (chosen != ui::FILE_CANCELLED) runStimScript(path);
-    // Later interactive stimulus loads ask again about a differing interval.
-    SCRIPT = 0;
+    // The script's interval rule holds while it runs: later interactive
+    // stimulus loads ask again about a differing interval.
+    struct Script {
+        Script() { SCRIPT = 1; }
+        ~Script() { SCRIPT = 0; }
+    } script;
+    runScript([](std::string& path) {
+        GetModValues();
+        showAutosaveFile();
+        // A cancelled dialog is the user's choice, not an error: nothing runs.
+        return ui::fileSelectPopup("", "*.ms", "*.ms; *.txt;*.*",
+                                   "Load and run a file list from ascii file with #files on first line and a "
+                                   "\"stimulus filename\" on each row.",
+                                   ui::FILE_OPEN, path) != ui::FILE_CANCELLED;
+    });
     return 0;
 }
 UI_CALLBACK(FxnRunScript);

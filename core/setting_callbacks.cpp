@@ -20,8 +20,6 @@
 namespace ivale {
 namespace {
 
-int recordLength() { return std::clamp(ul_length, 0, MAXDATAPTS); }
-
 // The holding potential into the voltage profile from sample `from` up to
 // `to` - 1 when the user agrees; the automatic protocol is built from its
 // settings, the new holding potential and record length among them, without
@@ -58,7 +56,7 @@ int FxnADInterval(int panel, int control, int event, void*, int, int) {
     setSampleInterval(interval);
     SetupModel();
     // The trace held is erased; the panels follow the new grid.
-    writeTraceSamples([](float* trace) { std::fill(trace, trace + std::max(recordLength(), traceLength()), 0.0f); });
+    clearTraceSamples();
     releaseTrace();
     showSweepAxisPrecision();
     SetupStimulusModel();

@@ -52,6 +52,8 @@ int i_newstart = 0;
 int i_newnumevents = 0;
 float f_numopens_once = 0.0f;
 bool lastRunComplete = false;
+bool lastRunOutOfMemory = false;
+bool runMemoryToldByCaller = false;
 
 void computeAmplitudeClasses() {
     for (int s = 1; s <= NUM_STATES; ++s) i_class_amp[s] = 1;
@@ -165,6 +167,9 @@ namespace {
 // Elements 1 .. this of the series vectors may hold values other than 0.
 int seriesWrittenUpTo = 0;
 
+// A run a command takes into its result is under way (runForCommandResult).
+bool commandResultRun = false;
+
 // What the run in progress (or the last one) did to the trace so far.
 enum class RunTrace { Untouched, Cleared, Drawn };
 RunTrace runTrace = RunTrace::Untouched;
@@ -229,7 +234,7 @@ void markTraceFresh() {
 // Appends the run's trace to the autosave file; false when it was not
 // saved (said in a message).
 bool autosaveTrace() {
-    if (!AUTOSAVE) return true;
+    if (!AUTOSAVE || commandResultRun) return true;
     if (AUTOSAVEFILETYPE == 0) return autoasciidatawrite(autodatafilename);
     if (AUTOSAVEFILETYPE == 1) return ABFappend32(fp_output, autodatafilename) == 0;
     return true;
@@ -248,6 +253,8 @@ struct RunState {
     bool autosaveFailed = false; // a pass was not saved: the later passes are not tried (one message)
     std::string varianceFile;
 
+    // Each pass is analysed (not in a run a command takes into its result).
+    bool analyses() const { return i_autoanalyze != 0 && !commandResultRun; }
     void keep() {
         for (int i = 1; i <= NUM_STATES; ++i) start[i] = f_initialconditions[i];
     }
@@ -342,7 +349,7 @@ MonteCarloInputs monteCarloInputs(RunState& run, float* trace) {
             runTraceDrawn();
         }
         if (!WAVEFORMFITTING && !run.autosaveFailed) run.autosaveFailed = !autosaveTrace();
-        if (i_autoanalyze) autoAnalyzeSegment(run);
+        if (run.analyses()) autoAnalyzeSegment(run);
     };
     in.hooks.startCarried = [](const float* start) {
         for (int s = 1; s <= NUM_STATES; ++s) f_initialconditions[s] = start[s];
@@ -354,7 +361,7 @@ MonteCarloInputs monteCarloInputs(RunState& run, float* trace) {
 void monteCarloRun(RunState& run) {
     RK5_DATA = 1;
     engineShowParameterFileSingleChannel();
-    if (i_autoanalyze) {
+    if (run.analyses()) {
         i_numanalyzedevents = 0;
         run.writeResults = chooseResultsFile(run.resultsFile);
         run.varianceFile = runVarianceFileName(run.resultsFile);
@@ -372,7 +379,7 @@ void monteCarloRun(RunState& run) {
         ul_numevents = 1;
     }
     MonteCarloOutcome out;
-    writeTraceSamples([&out, &run](float* trace) { out = runMonteCarlo(monteCarloInputs(run, trace)); });
+    writeTraceSamples(ul_length, [&out, &run](float* trace) { out = runMonteCarlo(monteCarloInputs(run, trace)); });
     takePass(out.last);
     f_numopens_once = out.channelsOpened;
     i_newstart = out.startState;
@@ -387,7 +394,7 @@ void monteCarloRun(RunState& run) {
     if (run.multiSubunit) enginePlotWholeTrace(runReplacesGraph() == 0);
     if (!i_reseedsimulation) run.restoreStart();
     SetInitProbs();
-    if (i_autoanalyze && i_numanalyzedevents > 1) {
+    if (run.analyses() && i_numanalyzedevents > 1) {
         // The difference of two independent runs has twice the run-to-run
         // variance: the mean squared successive difference is halved.
         const double pairs = 2.0 * (i_numanalyzedevents - 1);
@@ -433,7 +440,7 @@ void simulate(int numberOfSamples) {
     setRecordLength(numberOfSamples);
     if (!WAVEFORMFITTING) computeAmplitudeClasses();
     RunState run;
-    if (!WAVEFORMFITTING) GetModValues();
+    if (runReadsPanels()) GetModValues();
     if (ul_length > MAXDATAPTS) setRecordLength(MAXDATAPTS - 1);
     if (ul_length < 1) {
         if (!WAVEFORMFITTING) ui::messagePopup("! Error", "The record length must be at least one sample.");
@@ -446,10 +453,12 @@ void simulate(int numberOfSamples) {
     if (!WAVEFORMFITTING) prepareRunStimulus();
 
     if (!WAVEFORMFITTING) {
-        if (i_ModelInterface == 1)
-            GetKValues();
-        else
-            GetTableKValues();
+        if (runReadsPanels()) {
+            if (i_ModelInterface == 1)
+                GetKValues();
+            else
+                GetTableKValues();
+        }
         // A rate the working matrix cannot hold would count as 0 without a
         // word ("No states connected." for a model of such rates): refused,
         // named, before anything changed.
@@ -498,7 +507,7 @@ void simulate(int numberOfSamples) {
     // From here on fp_output holds this run's trace, on the run's grid: its
     // automatic analysis may measure it before it is drawn (subunit passes
     // are drawn at the run's end), and a refused model leaves it blank.
-    writeTraceSamples([](float* trace) { std::fill(trace, trace + std::max(ul_length, traceLength()), 0.0f); });
+    clearTraceSamples();
     runTrace = RunTrace::Cleared;
     holdTrace();
     newRunOccupancies();
@@ -535,7 +544,9 @@ void simulate(int numberOfSamples) {
         return;
     }
 
-    if (!WAVEFORMFITTING) {
+    // The series of analysed runs are the user's runs' (a command's result
+    // keeps them as they were).
+    if (runReadsPanels()) {
         const int n = std::min(ul_length, seriesWrittenUpTo);
         for (float* v : {f_ave1, f_var1, fp_lastrun1, fp_lastrun, f_ave, f_var}) std::fill(v + 1, v + 1 + n, 0.0f);
         if (seriesWrittenUpTo <= ul_length) seriesWrittenUpTo = 0;
@@ -560,6 +571,7 @@ void simulate(int numberOfSamples) {
 
 void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
     lastRunComplete = false;
+    lastRunOutOfMemory = false;
     runTrace = RunTrace::Untouched;
     // The whole run is long work: the window stays live, the Stop toggle
     // ends it, other commands wait for its end.
@@ -570,7 +582,7 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
         lastRunComplete = false;
         // A fit's trial ends the fit (the fit command puts the model back
         // and says so).
-        if (WAVEFORMFITTING) throw;
+        if (runEndsItsCommandOnMemory()) throw;
         // The integrators and the Monte Carlo channels end a run without
         // memory themselves; this ends the rest of it (the equilibrium
         // start, say) with the same message, and the program goes on. The
@@ -580,5 +592,17 @@ void fourstate(int numberOfSamples, int /*unused1*/, int /*unused2*/) {
         showWarnings({outOfMemory(e)});
     }
 }
+
+void runForCommandResult() {
+    struct Under {
+        Under() { commandResultRun = true; }
+        ~Under() { commandResultRun = false; }
+    } under;
+    fourstate(ul_length);
+}
+
+bool runReadsPanels() { return !WAVEFORMFITTING && !commandResultRun; }
+
+bool runEndsItsCommandOnMemory() { return WAVEFORMFITTING || commandResultRun; }
 
 }  // namespace ivale

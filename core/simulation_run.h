@@ -18,6 +18,12 @@ extern float f_numopens_once;  // channels of the pass that opened at least once
 // every Monte Carlo pass ran. A refused model and a declined, stopped or
 // failed integration leave it false.
 extern bool lastRunComplete;
+// True when memory ended the last fourstate. Its message is shown unless
+// runMemoryToldByCaller is set: a command that runs the model in turn (the
+// script) tells that memory ended a run itself, with what the run kept
+// (whatTheRunKept).
+extern bool lastRunOutOfMemory;
+extern bool runMemoryToldByCaller;
 
 // The one entry into the engine. numberOfSamples becomes ul_length (the
 // panels are then read again unless a waveform fit drives the run). The two
@@ -25,6 +31,22 @@ extern bool lastRunComplete;
 // the memory it needs ends with a message ("Not enough memory for this
 // run..."), the model, the settings and the start occupancies as they were.
 void fourstate(int numberOfSamples, int unused1 = 0, int unused2 = 0);
+
+// Runs the model in force on the protocol in place and the settings as they
+// stand, as Run does (its trace held and drawn, Refresh building on it), for
+// a command that takes the run into its result (a waveform fit that ends):
+// the panels are not read (the command shows the model and settings it
+// keeps), nothing is saved or analysed, and memory running out ends the
+// command (std::bad_alloc reaches the caller).
+void runForCommandResult();
+// The run under way reads the model and the settings from the panels first:
+// a user's run, not a waveform fit's trial nor the run a command takes into
+// its result.
+bool runReadsPanels();
+// Memory running out in the run under way ends the command it is part of
+// (a waveform fit's trial, the run a command takes into its result) rather
+// than the run alone.
+bool runEndsItsCommandOnMemory();
 
 // Adds the output trace to the running sum f_ave1 and its squared difference
 // from the previous analysed trace to f_var1 (samples 1 .. ul_length).

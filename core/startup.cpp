@@ -191,7 +191,7 @@ void initSharedState() {
     i_RC_numIVpts = 3;
 
     // 12. Output trace: none held, its grid the settings'.
-    clearTraceSamples();
+    clearWholeTrace();
     releaseTrace();
 }
 

@@ -46,9 +46,9 @@ std::string scriptStimulusPath(const std::string& scriptPath, const std::string&
 
 ScriptRead readStimScript(const std::string& scriptPath, StimScript& script) {
     script = StimScript{};
-    if (!isRegularFile(scriptPath)) return ScriptRead::CannotOpen;
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) return ScriptRead::CannotOpen;
+    std::ifstream in;
+    openForReading(in, scriptPath);
+    if (!in.is_open()) return ScriptRead::CannotOpen;
     TextLines lines(in);
     std::string line;
     if (!lines.next(line) || line.compare(0, 9, "MULTISTIM") != 0)

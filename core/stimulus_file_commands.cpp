@@ -120,7 +120,33 @@ std::optional<StimulusFileAside> readStimulusFileAside(const std::string& path) 
     return s;
 }
 
+// The file read aside taken: everything asked (the interval, the file's
+// protocol with its mode, name and flags, and the length) at once.
+void takeStimulusFileAside(const std::string& path, const StimulusFileAside& s) noexcept {
+    if (s.newInterval) setStimulusInterval(s.file.interval);
+    takeFileProtocol(path, s.file);
+    if (s.newLength) setLength(s.file.n - 1);
+}
+
+void showStimulusFileAside(const StimulusFileAside& s, void (*alsoShow)()) {
+    if (s.newInterval) showStimulusInterval();
+    showStimulusProtocol();
+    if (s.newLength) {
+        showPointCountBoxes();
+        SetupModel();
+    }
+    if (alsoShow) alsoShow();
+}
+
 }  // namespace
+
+int readStimulusFileWithin(const std::string& path) {
+    const std::optional<StimulusFileAside> s = readStimulusFileAside(path);
+    if (!s) return 0;
+    takeStimulusFileAside(path, *s);
+    showStimulusFileAside(*s, nullptr);
+    return 1;
+}
 
 int binarystimread(const std::string& path, void (*alsoShow)()) {
     return readStimulusFileCommand([&path](std::string& chosen) {
@@ -139,22 +165,8 @@ bool readStimulusFileCommand(const std::function<bool(std::string& path)>& choos
             if (!choose(path)) return std::nullopt;
             return readStimulusFileAside(path);
         },
-        [&path](const StimulusFileAside& s) noexcept {
-            // Everything asked: the interval, the file's protocol (its mode,
-            // name and flags) and the length, taken at once.
-            if (s.newInterval) setStimulusInterval(s.file.interval);
-            takeFileProtocol(path, s.file);
-            if (s.newLength) setLength(s.file.n - 1);
-        },
-        [alsoShow](const StimulusFileAside& s) {
-            if (s.newInterval) showStimulusInterval();
-            showStimulusProtocol();
-            if (s.newLength) {
-                showPointCountBoxes();
-                SetupModel();
-            }
-            if (alsoShow) alsoShow();
-        },
+        [&path](const StimulusFileAside& s) noexcept { takeStimulusFileAside(path, s); },
+        [alsoShow](const StimulusFileAside& s) { showStimulusFileAside(s, alsoShow); },
         [&path](MemoryEnd end) {
             return wholeCommandWords(end, "read", "read", path.empty() ? "a stimulus file" : "the stimulus file " + path,
                                      "the stimulus, the sample interval and the number of points are as they were");
@@ -281,12 +293,23 @@ int loadstimulusfile(float* block, int) { return isStimulusBlock(block) ? loadst
 int importstimulusfile(float* block, int) { return isStimulusBlock(block) ? importstimulusfile() : 0; }
 
 bool saveStimulusFile(const char* title, int n) {
-    std::string path;
-    if (!chooseFile(stimulusfilename, "*.stm", "*.stm", title, ui::FILE_SAVE, path) ||
-        !pathFitsOrComplain(path, PATH_BUFFER_SIZE) || binarystimwrite(path, n) != 1)
-        return false;
-    takeSavedStimulusFile(path);
-    return true;
+    return runWholeFileCommand(
+        [title](std::string& path) {
+            return chooseFile(stimulusfilename, "*.stm", "*.stm", title, ui::FILE_SAVE, path);
+        },
+        PATH_BUFFER_SIZE, [n](const std::string& path) { return binarystimwrite(path, n) == 1; },
+        takeSavedStimulusFile, showStimulusProtocol);
+}
+
+bool exportStimulusProfile(int n) {
+    return runWholeFileCommand(
+        [](std::string& path) {
+            return ui::fileSelectPopup("", "*.asc", "*.asc", "Export Current Stimulus Profile as ASCII File",
+                                       ui::FILE_SAVE, path) > ui::FILE_CANCELLED &&
+                   !path.empty();
+        },
+        PATH_BUFFER_SIZE, [n](const std::string& path) { return stimasciiwrite(path.c_str(), n) == 1; },
+        [](const std::string&) noexcept {}, [] {}, "export", "exported");
 }
 
 }  // namespace ivale

@@ -37,6 +37,12 @@ int binarystimread(const std::string& path, void (*alsoShow)());
 bool readStimulusFileCommand(const std::function<bool(std::string& path)>& choose, void (*alsoShow)());
 // binarystimread of the current stimulus file (stimulusfilename).
 int binarystimread();
+// The same read as a step of a command that reads files in turn and tells
+// memory itself (the script): memory running out goes on to the caller as
+// std::bad_alloc, with the stimulus, the interval and the length as they
+// were while the file was read aside, or the file's protocol taken once it
+// is being shown. 1 when the file was read, 0 when it was refused (said).
+int readStimulusFileWithin(const std::string& path);
 
 // Writes profile current_stim of fp_stim (n samples) to path. 1 on success.
 int stimasciiwrite(const char* path, int n);
@@ -67,6 +73,10 @@ int importstimulusfile(float* block, int capacity);
 // (binarystimwrite) saved under the name chosen (the stimulus file's name
 // proposed), which then becomes the stimulus file. True when it was saved.
 bool saveStimulusFile(const char* title, int n);
+// File-dialog command: profile current_stim of n samples (stimasciiwrite)
+// exported to the file chosen, which the program does not name. True when
+// it was written.
+bool exportStimulusProfile(int n);
 
 // What the stimulus commands share with the slot stimulus of waveform
 // fitting: a message of two numbers (printf format), and a new sample

@@ -387,11 +387,7 @@ int ExportStim(int, int, int event, void*, int, int) {
                     "the first value the time interval");
     if (event != ui::EVENT_COMMIT) return 0;
     ui::getCtrlVal(panelHandleStim, STIM_NUMWRITEPTS, i_numstimuluswritepts);
-    std::string path;
-    if (ui::fileSelectPopup("", "*.asc", "*.asc", "Export Current Stimulus Profile as ASCII File",
-                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
-        return 0;
-    stimasciiwrite(path.c_str(), i_numstimuluswritepts);
+    exportStimulusProfile(i_numstimuluswritepts);
     return 0;
 }
 UI_CALLBACK(ExportStim);

@@ -186,11 +186,10 @@ bool resumeFileProtocol() {
     return true;
 }
 
-void takeSavedStimulusFile(const std::string& path) {
+void takeSavedStimulusFile(const std::string& path) noexcept {
     commitFileName(stimulusfilename, path);
     // In another mode than 4 the block is no protocol read from that name.
     if (STIM_MODE != STIM_MODE_FILE) STIMULUS_PROFILE_LOADED = 0;
-    showStimulusProtocol();
 }
 
 void commitNoProtocol() {

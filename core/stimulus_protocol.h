@@ -71,8 +71,9 @@ void takeImportedProfile(const std::string& path, int profile, const std::vector
 // and true; false, nothing changed, when it does not.
 bool resumeFileProtocol();
 // The protocol was saved to `path`, which becomes the stimulus file: the
-// name shown in mode 4, the proposal of the next file dialog.
-void takeSavedStimulusFile(const std::string& path);
+// name shown in mode 4 (showStimulusProtocol), the proposal of the next file
+// dialog. Cannot fail.
+void takeSavedStimulusFile(const std::string& path) noexcept;
 
 // ---- protocols built on the stimulus panel
 

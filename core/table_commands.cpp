@@ -98,29 +98,34 @@ void refreshWorkPanel() {
 }  // namespace
 
 void SaveTable(int nextrow) {
-    if (datafilename[0] == '\0') {
-        ui::messagePopup("! File error", "No data file is named, so the table file cannot be named after it; "
-                                         "nothing was saved.");
-        return;
-    }
-    // Named after the data file; a table file there is replaced only when
-    // the user says so, as every save asks.
-    std::string chosen;
-    if (!confirmNamedSave(derivedFileName(datafilename, ".tbl"), "*.tbl", "Save Table of Analyzed Results.", chosen))
-        return;
     // The table file is the one saved only once it was written.
-    runFileCommand(tablefilename, chosen, [nextrow](const std::string& path) {
-        TableFile t;
-        t.parameterFile = cfgfilename;
-        t.dataFile = datafilename;
-        t.rows.resize(std::size_t(std::clamp(nextrow - 1, 0, TABLE_ROWS)));
-        return showWriteResult(writeTable(path, t, [](int r, TableRow& row) {
-            const int panel = panelHandleAn, table = ANALYSIS_RESULTS;
-            ui::getTableCellVal(panel, table, {r, 2}, row.name);
-            ui::getTableCellVal(panel, table, {r, 3}, row.episode);
-            for (int c = 4; c <= TABLE_COLUMNS; ++c) ui::getTableCellVal(panel, table, {r, c}, row.values[c - 4]);
-        }));
-    });
+    runWholeFileCommand(
+        [](std::string& path) {
+            if (datafilename[0] == '\0') {
+                ui::messagePopup("! File error", "No data file is named, so the table file cannot be named after "
+                                                 "it; nothing was saved.");
+                return false;
+            }
+            // Named after the data file; a table file there is replaced only
+            // when the user says so, as every save asks.
+            return confirmNamedSave(derivedFileName(datafilename, ".tbl"), "*.tbl", "Save Table of Analyzed Results.",
+                                    path);
+        },
+        PATH_BUFFER_SIZE,
+        [nextrow](const std::string& path) {
+            TableFile t;
+            t.parameterFile = cfgfilename;
+            t.dataFile = datafilename;
+            t.rows.resize(std::size_t(std::clamp(nextrow - 1, 0, TABLE_ROWS)));
+            return showWriteResult(writeTable(path, t, [](int r, TableRow& row) {
+                const int panel = panelHandleAn, table = ANALYSIS_RESULTS;
+                ui::getTableCellVal(panel, table, {r, 2}, row.name);
+                ui::getTableCellVal(panel, table, {r, 3}, row.episode);
+                for (int c = 4; c <= TABLE_COLUMNS; ++c)
+                    ui::getTableCellVal(panel, table, {r, c}, row.values[c - 4]);
+            }));
+        },
+        [](const std::string& path) noexcept { commitFileName(tablefilename, path); }, [] {});
 }
 
 namespace {

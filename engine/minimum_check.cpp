@@ -5,17 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/seen_directions.h"
+
 namespace ivale {
 
 namespace {
 
 // The point the check stands at: its parameters, objective, and for least
 // squares its residuals and model values.
-struct CheckPoint {
-    std::vector<double> x;
-    double f = 0.0;
-    std::vector<double> r, model;
-};
+using CheckPoint = ScoredPoint;
 
 // Eigenvalues of the equilibrated curvature below this fraction of the
 // largest count as 0: directions the local model cannot tell from flat.
@@ -143,6 +141,9 @@ private:
     // eigen-decomposition.
     std::vector<int> moving_;
     std::vector<std::vector<float>> jacobian_;
+    // (Each is given a new value by a move, never resized in place: memory
+    // running out while a matrix is resized in place leaves it holding the
+    // block it let go of.)
     Eigen::MatrixXd A_;
     Eigen::VectorXd g_, s_;
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen_;
@@ -203,15 +204,16 @@ private:
                 for (int b = 0; b < k; ++b) A(a, b) = A_(index[a], index[b]);
                 if (p_.leastSquares) columns[a] = std::move(jacobian_[index[a]]);
             }
-            A_ = A;
-            g_ = g;
+            A_ = std::move(A);
+            g_ = std::move(g);
             moving_ = moving;
             jacobian_ = std::move(columns);
         }
         if (k == 0) return false;
-        s_.resize(k);
-        for (int a = 0; a < k; ++a) s_(a) = 1.0 / std::sqrt(std::fabs(A_(a, a)));
-        eigen_.compute(s_.asDiagonal() * A_ * s_.asDiagonal());
+        Eigen::VectorXd s(k);
+        for (int a = 0; a < k; ++a) s(a) = 1.0 / std::sqrt(std::fabs(A_(a, a)));
+        s_ = std::move(s);
+        eigen_ = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(s_.asDiagonal() * A_ * s_.asDiagonal());
         decomposed_ = eigen_.info() == Eigen::Success;
         return decomposed_;
     }
@@ -262,8 +264,8 @@ private:
                 if (column[i] != 0.0f) sensitive_[a] = 1;
             }
         }
-        A_ = Eigen::MatrixXd::Zero(k, k);
-        g_ = Eigen::VectorXd::Zero(k);
+        A_ = Eigen::MatrixXd(Eigen::MatrixXd::Zero(k, k));
+        g_ = Eigen::VectorXd(Eigen::VectorXd::Zero(k));
         for (int a = 0; a < k; ++a) {
             for (std::size_t i = 0; i < n; ++i) g_(a) += static_cast<double>(jacobian_[a][i]) * current_.r[i];
             for (int b = 0; b <= a; ++b) {
@@ -281,8 +283,8 @@ private:
     // seen as held there, not as one without effect.
     void newtonModel() {
         const int k = static_cast<int>(moving_.size());
-        A_ = Eigen::MatrixXd::Zero(k, k);
-        g_ = Eigen::VectorXd::Zero(k);
+        A_ = Eigen::MatrixXd(Eigen::MatrixXd::Zero(k, k));
+        g_ = Eigen::VectorXd(Eigen::VectorXd::Zero(k));
         sensitive_.assign(k, 0);
         std::vector<double> h(k, 0.0), up(k, 0.0);
         for (int a = 0; a < k; ++a) {
@@ -574,6 +576,36 @@ private:
         return x - lo <= hi - x ? lo : hi;
     }
 
+    // ------------------------------------------------------------ data precision
+    // What the data see at their precision (engine/seen_directions.h). A
+    // model computed in single precision is probed over a tenth: its tangent,
+    // taken over a step near its rounding, measures that rounding as much as
+    // the model.
+    bool singlePrecisionModel() const { return p_.precision >= FLT_EPSILON; }
+
+    double precisionSquares() const { return precisionSquaresOf(current_.model, p_.precision, p_.floor); }
+
+    // The model's change for a tenth of each kept row of the local model
+    // (indices into moving_): a scale parameter judged by its tenth, moved
+    // relatively where positive; another moved by a tenth of its size or of
+    // the size it is typically moved by. False where a probe cannot be scored.
+    bool tenthChanges(const std::vector<int>& kept, std::vector<TenthRow>& rows, TenthChanges& changes) {
+        const int n = static_cast<int>(kept.size());
+        rows.assign(n, TenthRow());
+        std::vector<double> tangent(static_cast<std::size_t>(n) * n);
+        for (int a = 0; a < n; ++a) {
+            const int j = moving_[kept[a]];
+            const double x = current_.x[j];
+            rows[a] = {j, scale(j) != 0, scale(j) && x > 0.0, scale(j) ? size(j, x) : longestProbe(j), lower(j), upper(j)};
+            for (int b = 0; b < n; ++b) tangent[static_cast<std::size_t>(b) * n + a] = A_(kept[a], kept[b]);
+        }
+        if (!singlePrecisionModel()) {
+            changes = tangentTenthChanges(tangent, current_.x, rows);
+            return true;
+        }
+        return measureTenthChanges(current_, rows, [this](CheckPoint& q) { q.f = evaluate(q.x, q.r, q.model); }, changes);
+    }
+
     // What the objective determines at the point where the check holds;
     // false where a parameter left on a plateau led to a lower point, from
     // which the check goes on.
@@ -596,11 +628,10 @@ private:
         }
         const int n = static_cast<int>(kept.size());
         Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> reduced;
-        Eigen::VectorXd s = s_;
+        Eigen::VectorXd s = n < k ? Eigen::VectorXd(n) : s_;
         bool decomposed = decomposed_ && n > 0;
         if (decomposed && n < k) {
             Eigen::MatrixXd A(n, n);
-            s.resize(n);
             for (int a = 0; a < n; ++a) {
                 s(a) = s_(kept[a]);
                 for (int b = 0; b < n; ++b) A(a, b) = A_(kept[a], kept[b]);
@@ -609,6 +640,17 @@ private:
             decomposed = reduced.info() == Eigen::Success;
         }
         const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>& eigen = n < k ? reduced : eigen_;
+        // Every row that takes a real part in a direction the data do not see
+        // is undetermined.
+        TenthChanges changes;
+        std::vector<TenthRow> rows;
+        SeenDirections seen;
+        const bool resolved = p_.leastSquares && decomposed && tenthChanges(kept, rows, changes);
+        if (resolved) {
+            const double weak = singlePrecisionModel() ? tangentResolution(p_.precision, precisionSquares()) : 0.0;
+            seen = seenDirections(changes, rows, precisionSquares(), weak);
+            for (int a : seen.unseen) undetermined.push_back(moving_[kept[a]]);
+        }
         double unit = 0.0;
         if (p_.leastSquares) {
             unit = oneErrorCost(k);
@@ -637,15 +679,29 @@ private:
             for (int a = 0; a < n; ++a) {
                 const int j = moving_[kept[a]];
                 if (!scale(j)) continue;
-                double inverse = 0.0;   // (A^-1)_aa of the equilibrated matrix
-                for (int b = 0; b < n; ++b) {
-                    const double v = eigen.eigenvectors()(a, b);
-                    inverse += v * v / std::max(mu(b), SINGULAR * largest);
+                double logError = 0.0;   // from the changes over a tenth where probed
+                if (resolved && singlePrecisionModel()) {
+                    logError = std::fabs(rows[a].tenth) * std::sqrt(unit * seen.inverse[a]) /
+                               (rows[a].relative ? 1.0 : std::fabs(current_.x[j]));
+                } else {
+                    double inverse = 0.0;   // (A^-1)_aa of the equilibrated matrix
+                    for (int b = 0; b < n; ++b) {
+                        const double v = eigen.eigenvectors()(a, b);
+                        inverse += v * v / std::max(mu(b), SINGULAR * largest);
+                    }
+                    logError = std::sqrt(unit * inverse) * s(a) / std::fabs(current_.x[j]);
                 }
-                const double logError = std::sqrt(unit * inverse) * s(a) / std::fabs(current_.x[j]);
                 if (!(logError <= UNDETERMINED_LOG_ERROR)) undetermined.push_back(j);
             }
         }
+        // A minimum the fit would report as determined is walked along the
+        // directions a single-precision model's tangent cannot resolve; where
+        // that leads lower, the check goes on from there.
+        if (resolved && singlePrecisionModel() && undetermined.empty() && bound.empty() &&
+            lowerAlongWeak(current_, rows, changes, seen, tangentResolution(p_.precision, precisionSquares()),
+                           [this](CheckPoint& q) { q.f = evaluate(q.x, q.r, q.model); },
+                           [this](const CheckPoint& from, const CheckPoint& to) { return lowerBeyond(from.f, to.f); }))
+            return false;
         // A parameter the objective leaves where a bound put it is held by
         // that bound.
         std::vector<int> free;

@@ -16,17 +16,26 @@
 // At the point where the check holds it measures what the objective
 // determines. A parameter that takes a real part in a direction along which
 // the Jacobian (or Hessian) is singular to a condition number of 1e5 is not
-// determined, whatever the data's scatter; nor is a scale parameter (a time
-// constant, a rate: positive, known relative to its size) whose logarithm
-// has a standard error above UNDETERMINED_LOG_ERROR, from the curvature with
-// the residual variance of a least-squares fit, or with the objective's own
-// rise for one standard error. So are two time constants equal with opposite
-// amplitudes, a time constant far shorter than the spacing of the points or
-// far longer than their span, a rate pair in an equilibrium too fast for the
-// samples. A scale parameter without an effect at its bound is probed
-// further into its range: where the objective falls there, the claimed point
-// lay on a plateau (a curve gone flat) and the check goes on from the lower
-// point; where it rises, the bound holds the parameter.
+// determined, whatever the data's scatter; nor, in a least-squares fit, is a
+// scale parameter (a time constant, a rate: positive, known relative to its
+// size) that takes a real part in a direction the data do not see at their
+// precision: a change of a tenth along it changes the model by less than the
+// rounding of the stored data or of the model values
+// (engine/seen_directions.h); nor is a scale parameter whose logarithm has a standard
+// error above UNDETERMINED_LOG_ERROR, from the curvature with the residual
+// variance of a least-squares fit, or with the objective's own rise for one
+// standard error. A model computed in single precision is measured over a
+// tenth rather than by its tangent (which near the model's rounding measures
+// that rounding too), and a minimum the check would report with every
+// parameter determined is walked along the directions the tangent cannot
+// resolve: where that leads lower, the check goes on from there. So are two
+// time constants equal with opposite amplitudes, a time constant far shorter
+// than the spacing of the points or far longer than their span, a rate pair
+// in an equilibrium too fast for the samples. A scale parameter without an
+// effect at its bound is probed further into its range: where the objective
+// falls there, the claimed point lay on a plateau (a curve gone flat) and the
+// check goes on from the lower point; where it rises, the bound holds the
+// parameter.
 //
 // The check knows nothing of the fits: it sees a point x of `parameters`
 // values and the objective through a callback.
@@ -65,6 +74,9 @@ struct MinimumCheckProblem {
     // A lower point counts only when it lies below by more than `tolerance`
     // relative to the objective (as the simplex's spread: 2 |f - f'| /
     // (|f| + |f'| + floor)) and by more than the objective's rounding.
+    // `floor` is the objective's zero: for least squares, the sum of squares
+    // of the rounding of the stored data, below which they tell no two
+    // models apart.
     double tolerance = 1e-6;
     double floor = 0.0;
     // Objectives without residuals: the rise of the objective that marks one

@@ -54,11 +54,13 @@ QSolution solveQMatrix(const RateSet& rates, StimulusRows stim, int t, const int
     // meaning (and the eigenvalue routines nothing to converge on).
     if (!ratesFiniteAt(rates, stim, t, s.rateFrom, s.rateTo)) return s;
     // States that take part: some positive rate leads into them (grid form:
-    // and they are switched on).
+    // and they are switched on). A rate below 0 into a state makes it take
+    // part too: left out, the state and its rate would be solved as if the
+    // rate were 0, without a word; taken in, Q is no rate matrix, named so.
     for (int i = 1; i <= NUM_STATES; ++i) {
         bool into = false;
         for (int j = 1; j <= NUM_STATES; ++j)
-            if (rates.k[j][i] > 0.0f) into = true;
+            if (rates.k[j][i] != 0.0f) into = true;
         if (into && (!switchedOn || switchedOn[i] != 0)) s.takesPart[i] = 1;
     }
     for (int i = 1; i <= NUM_STATES; ++i)

@@ -1,6 +1,8 @@
 #include "fileio/read_result.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "fileio/regular_file.h"
 
@@ -15,6 +17,9 @@ ReadResult ReadResult::refused(const std::string& title, const std::string& text
 }
 
 ReadResult ReadResult::fileError(int code, const std::string& path, int systemError) {
+    // A file that did not open because the C library had no memory for it
+    // is no fault of the file: memory ran out.
+    if (systemError == ENOMEM) throw std::bad_alloc();
     ReadResult r;
     r.ok = false;
     r.ioErrorCode = code;
@@ -27,6 +32,7 @@ std::string ReadResult::reason() const {
     // A file that did not open says why (what the path names instead of a
     // regular file, or the system's reason); other codes give the system's
     // reason where there is one.
+    if (!why.empty()) return why;
     if (ioErrorCode == 100) return openFailureReason(path);
     return systemError != 0 ? std::strerror(systemError) : std::string();
 }
@@ -40,6 +46,13 @@ ReadResult ReadResult::cancelled() {
 ReadResult& ReadResult::note(const std::string& title, const std::string& text) {
     notes.push_back({title, text});
     return *this;
+}
+
+ReadMessage firstItemsOnly(const std::string& file, const std::string& items, long long kept,
+                           const std::string& holder) {
+    const std::string n = std::to_string(kept);
+    return {"!", "The " + file + " holds more than " + n + " " + items + ", the most " + holder +
+                     ": only its first " + n + " were read."};
 }
 
 std::string damagedLinesText(const std::string& before, const std::string& after,

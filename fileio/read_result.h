@@ -25,10 +25,11 @@ struct ReadResult {
     int ioErrorCode = 0;
     std::string path;            // the file the result is about
     int systemError = 0;         // errno of a failed open, 0 when none
+    std::string why;             // what is wrong with the file, when it is said (the reason shown)
     // Lines of the file found damaged (from 1), where the format has lines.
     std::vector<long long> damagedLines;
-    // Messages about a read that went ahead ("truncated to fit into memory"),
-    // shown when the file was read.
+    // Messages about a read that went ahead (only the first values of a file
+    // longer than a trace read, firstItemsOnly), shown when the file was read.
     std::vector<ReadMessage> notes;
 
     explicit operator bool() const { return ok; }
@@ -39,7 +40,9 @@ struct ReadResult {
 
     // A refusal shown as a popup; `line` (when above 0) is the damaged line.
     static ReadResult refused(const std::string& title, const std::string& text, long long line = 0);
-    // A refusal shown through io_error(code), for the file at path.
+    // A refusal shown through io_error(code), for the file at path. A
+    // system error ENOMEM (the C library had no memory to open the file) is
+    // no refusal: it throws std::bad_alloc, as memory running out does.
     static ReadResult fileError(int code, const std::string& path, int systemError = 0);
     // The user cancelled: nothing was read and there is nothing to say.
     static ReadResult cancelled();
@@ -49,6 +52,14 @@ struct ReadResult {
     // Takes the notes of another result (in front of its own).
     ReadResult& withNotes(const std::vector<ReadMessage>& earlier);
 };
+
+// The note of a read that took only the first `kept` items of a file that
+// holds more than its destination takes: "The binary file holds more than
+// 1000 samples, the most this trace holds: only its first 1000 were read."
+// (`file` "text file" or "binary file", `items` "values", "samples" or
+// "pairs", `holder` what takes them and its verb: "this trace holds").
+ReadMessage firstItemsOnly(const std::string& file, const std::string& items, long long kept,
+                           const std::string& holder);
 
 // The text of a warning about damaged lines of a file that was read:
 // `before` + "one line is" or "N lines are" + `after`, then one line of

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "fileio/regular_file_open.h"
 
@@ -20,6 +21,21 @@ bool fileIsPresent(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
+bool opensForReading(const std::string& path) {
+    std::string reason;
+    const int fd = openRegularDescriptor(path.c_str(), O_RDONLY, reason);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+void openForReading(std::ifstream& in, const std::string& path, std::ios::openmode mode) {
+    if (!isRegularFile(path)) return;
+    errno = 0;
+    in.open(path, mode);
+    if (!in.is_open() && errno == ENOMEM) throw std::bad_alloc();
+}
+
 std::FILE* openRegularFile(const std::string& path, const char* mode) {
     std::string reason;
     const int fd = openRegularDescriptor(path.c_str(), O_RDONLY, reason);
@@ -28,7 +44,13 @@ std::FILE* openRegularFile(const std::string& path, const char* mode) {
         return nullptr;
     }
     std::FILE* f = ::fdopen(fd, mode);
-    if (!f) ::close(fd);
+    if (!f) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        // No memory for the stream: memory ran out, the file is sound.
+        if (error == ENOMEM) throw std::bad_alloc();
+    }
     return f;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace ivale {
@@ -17,8 +18,19 @@ bool isRegularFile(const std::string& path);
 // question), found without opening it.
 bool fileIsPresent(const std::string& path);
 
+// Whether `path` is a regular file that opens for reading (opened and closed
+// again, without a stream: nothing is asked of memory).
+bool opensForReading(const std::string& path);
+
+// Opens `in` on `path` (with `mode`) when `path` is a regular file; `in`
+// stays closed when it is not or does not open. A stream the library had
+// no memory for throws std::bad_alloc.
+void openForReading(std::ifstream& in, const std::string& path,
+                    std::ios::openmode mode = std::ios::in | std::ios::binary);
+
 // fopen for reading of a regular file; nullptr (as for a missing file) when
-// `path` names anything else or does not open.
+// `path` names anything else or does not open. A stream the C library had
+// no memory for throws std::bad_alloc.
 std::FILE* openRegularFile(const std::string& path, const char* mode);
 
 // Why `path` does not open for reading, for the report of a reader whose

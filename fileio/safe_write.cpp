@@ -1,6 +1,7 @@
 #include "fileio/safe_write.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "fileio/point_numbers.h"
 #include "fileio/regular_file_open.h"
@@ -43,6 +45,13 @@ namespace fs = std::filesystem;
 constexpr int LONGEST_LINK_CHAIN = 40;
 
 std::string systemReason(int error) { return error ? std::strerror(error) : "the write failed"; }
+
+// A stream or a formatted number the C library had no memory for is memory
+// running out, not a fault of the file: it goes on as std::bad_alloc (the
+// file as it was, nothing left of the write).
+void memoryRanOutIf(int error) {
+    if (error == ENOMEM) throw std::bad_alloc();
+}
 
 // Length of the longest file name in `folder` (255 on the usual file systems).
 std::size_t longestName(const fs::path& folder) {
@@ -313,8 +322,10 @@ ReplacingFile::ReplacingFile(const std::string& target, const char* mode) : show
     // Named before anything else can fail: the destructor then takes it away.
     temp_.swap(pattern);
     if (!stream_.open(mode[0] == 'w' && mode[1] == 'b' ? "wb" : "w")) {
-        error_ = systemReason(errno);
+        const int error = errno;
         discardTemporary();
+        memoryRanOutIf(error);
+        error_ = systemReason(error);
     }
 }
 
@@ -365,7 +376,7 @@ bool ReplacingFile::keepOwnership() {
     return true;
 }
 
-bool ReplacingFile::commit() {
+bool ReplacingFile::prepare() {
     if (!stream_.fp) return false;
     int error = 0;
     bool ok = stream_.close(error);
@@ -391,19 +402,76 @@ bool ReplacingFile::commit() {
         error = errno;
     }
     if (ok) stream_.fd = -1;
-    if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        error_ = systemReason(error);
-        changes_.clear();
-        discardTemporary();
-        return false;
-    }
+    if (!ok) failedWith(error);
+    return ok;
+}
+
+int ReplacingFile::replace(bool& exchanged) noexcept {
+    // Swapped with the target where the target is there and the file system
+    // can swap two names at once, so that the old file can be put back;
+    // otherwise renamed over it.
+    exchanged = exchanged &&
+                ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0;
+    if (exchanged || std::rename(temp_.c_str(), target_.c_str()) == 0) return 0;
+    return errno ? errno : EIO;
+}
+
+void ReplacingFile::undo(bool exchanged) noexcept {
+    if (exchanged)
+        ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE);
+    else if (!existed_)
+        ::rename(target_.c_str(), temp_.c_str());
+    // (A target renamed over where no swap is possible cannot be put back.)
+}
+
+void ReplacingFile::replaced(bool exchanged) noexcept {
+    // The temporary's name holds the old file after a swap.
+    if (exchanged) ::unlink(temp_.c_str());
     temp_.clear();
     ++filesWritten;
-    return true;
+}
+
+void ReplacingFile::failedWith(int error) {
+    changes_.clear();
+    discardTemporary();
+    memoryRanOutIf(error);
+    error_ = systemReason(error);
+}
+
+bool ReplacingFile::commit() {
+    ReplacingFile* self = this;
+    return commitTogether(&self, 1) < 0;
+}
+
+int commitTogether(ReplacingFile* const* files, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!files[i]->prepare()) return int(i);
+    // Every file ready: from here on nothing asks for memory until a target
+    // that could not be replaced has had the others put back. (A file saved
+    // alone has nothing to put back: it is renamed over its target.)
+    std::vector<char> exchanged(n, n > 1 ? 1 : 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        bool swapped = exchanged[i] != 0;
+        const int error = files[i]->replace(swapped);
+        exchanged[i] = swapped;
+        if (error == 0) continue;
+        for (std::size_t j = i; j-- > 0;) files[j]->undo(exchanged[j] != 0);
+        files[i]->failedWith(error);
+        return int(i);
+    }
+    for (std::size_t i = 0; i < n; ++i) files[i]->replaced(exchanged[i] != 0);
+    return -1;
+}
+
+ReplacingFile& ReplacingFiles::add(const std::string& target, const char* mode) {
+    files_.push_back(std::make_unique<ReplacingFile>(target, mode));
+    return *files_.back();
+}
+
+int ReplacingFiles::commit() {
+    std::vector<ReplacingFile*> files;
+    for (const std::unique_ptr<ReplacingFile>& f : files_) files.push_back(f.get());
+    return commitTogether(files.data(), files.size());
 }
 
 // ---------------------------------------------------------------- appending
@@ -432,10 +500,12 @@ AppendingFile::AppendingFile(const std::string& path, Mode mode) : shown_(path),
     }
     struct stat st {};
     if (::fstat(stream_.fd, &st) != 0 || !stream_.open(mode == Update ? "r+b" : "w")) {
-        error_ = systemReason(errno);
+        const int error = errno;
         ::close(stream_.fd);
         stream_.fd = -1;
         if (created_) ::unlink(file_.c_str());
+        memoryRanOutIf(error);
+        error_ = systemReason(error);
         return;
     }
     start_ = st.st_size;
@@ -510,7 +580,10 @@ bool AppendingFile::commit() {
         }
     }
     stream_.fd = -1;
-    if (!ok) error_ = systemReason(error);
+    if (!ok) {
+        memoryRanOutIf(error);
+        error_ = systemReason(error);
+    }
     if (ok) ++filesWritten;
     return ok;
 }

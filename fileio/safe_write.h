@@ -24,7 +24,9 @@
 //
 // Nothing here shows a message: the classes say what failed and why (the
 // file's name and the system's reason), and the callers report it
-// (files/io_error.h).
+// (files/io_error.h). A failure for want of memory (the C library's own
+// allocations, for a stream or a formatted number) is no fault of the file:
+// the open or the commit throws std::bad_alloc, the file as it was.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +34,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,18 @@ public:
     const std::string& changes() const { return changes_; }
 
 private:
+    friend int commitTogether(ReplacingFile* const* files, std::size_t n);
+    // The steps of a commit: the temporary file flushed, closed and given
+    // the old file's owner and mode (what can fail and ask for memory); then
+    // put in place of the target, asking for none (the errno of a failure,
+    // 0 when it is in place). `exchanged`, asked for (a swap with the
+    // target), tells that the temporary's name then holds the old file,
+    // which undo() puts back.
+    bool prepare();
+    int replace(bool& exchanged) noexcept;
+    void undo(bool exchanged) noexcept;
+    void replaced(bool exchanged) noexcept;
+    void failedWith(int error);
     void discardTemporary();
     bool keepOwnership();
 
@@ -133,6 +148,30 @@ private:
     unsigned mode_ = 0;
     uid_t owner_ = 0;
     gid_t group_ = 0;
+};
+
+// Commits several replacing files together, as one save: each is flushed,
+// closed and made ready first, then all replace their targets in one step
+// that asks for no memory, and a replacing that fails puts back the targets
+// replaced before it (where the file system can swap two names at once).
+// Returns -1 when every file was saved, otherwise the index of the one that
+// failed (its error() says why), every target as it was. Memory running out
+// (std::bad_alloc) leaves every target as it was too.
+int commitTogether(ReplacingFile* const* files, std::size_t n);
+
+// The files of one save of several (an export of a pair of files, say):
+// each added and written in turn, then all committed together.
+class ReplacingFiles {
+public:
+    ReplacingFile& add(const std::string& target, const char* mode);
+    std::size_t size() const { return files_.size(); }
+    ReplacingFile& operator[](std::size_t i) { return *files_[i]; }
+    // commitTogether of them all: -1 when every one was saved, otherwise the
+    // index of the one that failed.
+    int commit();
+
+private:
+    std::vector<std::unique_ptr<ReplacingFile>> files_;
 };
 
 class AppendingFile {

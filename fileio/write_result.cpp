@@ -32,6 +32,20 @@ WriteResult WriteResult::committed(ReplacingFile& file) {
     return r;
 }
 
+std::vector<WriteResult> WriteResult::committedTogether(ReplacingFiles& files) {
+    const int failed = files.commit();
+    if (failed >= 0) {
+        ReplacingFile& f = files[std::size_t(failed)];
+        return {writeFailure(f.path(), f.error())};
+    }
+    std::vector<WriteResult> results(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        results[i].path = files[i].path();
+        results[i].changes = files[i].changes();
+    }
+    return results;
+}
+
 WriteResult WriteResult::committed(AppendingFile& file) {
     WriteResult r;
     r.path = file.path();

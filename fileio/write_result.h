@@ -6,12 +6,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "fileio/read_result.h"
 
 namespace ivale {
 
 class ReplacingFile;
+class ReplacingFiles;
 class AppendingFile;
 
 struct WriteResult {
@@ -37,6 +39,10 @@ struct WriteResult {
     static WriteResult openFailure(const AppendingFile& file);
     // Commits the file: Saved (with its ownership changes) or WriteFailed.
     static WriteResult committed(ReplacingFile& file);
+    // Commits the files together: the result of each (Saved, with its
+    // ownership changes), or the one result of the file that failed, every
+    // target as it was.
+    static std::vector<WriteResult> committedTogether(ReplacingFiles& files);
     static WriteResult committed(AppendingFile& file);
     // A write that failed before the commit; any file of that name is as it was.
     static WriteResult writeFailure(const std::string& path, const std::string& reason);

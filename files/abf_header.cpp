@@ -50,6 +50,18 @@ struct FileCloser {
 
 }  // namespace
 
+bool hasAbf2Tag(std::FILE* f) {
+    char tag[4] = {};
+    return std::fseek(f, 0, SEEK_SET) == 0 && std::fread(tag, 1, 4, f) == 4 && std::memcmp(tag, "ABF2", 4) == 0;
+}
+
+ReadResult abf2Refused(const std::string& path) {
+    ReadResult r = ReadResult::fileError(103, path);
+    r.why = "an ABF 2 file; the program reads ABF 1 files (versions 1.x) only. Save the recording as an ABF 1 "
+            "file to read it.";
+    return r;
+}
+
 ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out) {
     using namespace abf;
     if (count <= 0) return ReadResult::cancelled();
@@ -65,6 +77,7 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
         return readKdwTrace(path, count, false, out);
     }
     if (!tagRead || std::memcmp(tag, "ABF", 3) != 0) return ReadResult::fileError(103, path);
+    if (hasAbf2Tag(f)) return abf2Refused(path);
     ReadResult result;
     auto refuse = [&](const std::string& reason) { return refusal(path, reason).withNotes(result.notes); };
 
@@ -172,7 +185,7 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
     }
     const long long limit = std::min<long long>(count, MAXDATAPTS);
     if (wanted > limit) {
-        result.note("!", "Binary file was truncated to fit into memory.");
+        result.notes.push_back(firstItemsOnly("binary file", "samples", limit, "this trace holds"));
         wanted = limit;
     }
 

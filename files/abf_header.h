@@ -3,6 +3,7 @@
 // trace, for the whole-file series-resistance and capacitance correction.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "fileio/read_result.h"
@@ -20,5 +21,11 @@ struct TraceQuestions;
 // ask.partialRead is set, asks for its window. Changes nothing else: a file
 // that cannot be read or is refused says why in the result.
 ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out);
+
+// Whether the file begins with the tag of an ABF 2 file ("ABF2"): the
+// program reads ABF 1 files only. The refusal of one: a file of a wrong
+// format (io_error 103), which says so.
+bool hasAbf2Tag(std::FILE* f);
+ReadResult abf2Refused(const std::string& path);
 
 }  // namespace ivale

@@ -16,34 +16,28 @@ constexpr const char* ATF_ONE_COLUMN = "ATF 1.0\n2 1\n\"Type=\"\n\"Comment=\"\n"
 
 }  // namespace
 
-std::vector<WriteResult> writeHistogramFiles(const std::string& name, const HistogramExport& h) {
-    std::vector<WriteResult> results;
-    const int n = h.n < 0 ? 0 : h.n;
-    {
-        ReplacingFile out(derivedFileName(name, h.tableExtension), "w");
-        if (!out.isOpen()) return {WriteResult::openFailure(out)};
-        std::fputs(h.tableHeading, out.fp());
+std::vector<WriteResult> writeHistogramFiles(const std::string& name, const std::vector<HistogramExport>& histograms) {
+    ReplacingFiles files;
+    for (const HistogramExport& h : histograms) {
+        const int n = h.n < 0 ? 0 : h.n;
+        ReplacingFile& table = files.add(derivedFileName(name, h.tableExtension), "w");
+        if (!table.isOpen()) return {WriteResult::openFailure(table)};
+        std::fputs(h.tableHeading, table.fp());
         // Bins 0 to n: the histogram counts its largest value in bin n.
         for (int i = 0; i <= n; ++i)
-            out.printf("%.6e,%.6e,%.6e\n", h.min + static_cast<float>(i) * h.width,
-                       h.min + static_cast<float>(i + 1) * h.width, h.bins[i]);
-        results.push_back(WriteResult::committed(out));
-        if (!results.back()) return results;
+            table.printf("%.6e,%.6e,%.6e\n", h.min + static_cast<float>(i) * h.width,
+                         h.min + static_cast<float>(i + 1) * h.width, h.bins[i]);
+        ReplacingFile& outline = files.add(derivedFileName(name, h.outlineExtension), "w");
+        if (!outline.isOpen()) return {WriteResult::openFailure(outline)};
+        outline.printf("%s\"Time (ms)\" \"%s\"\n", ATF_TWO_COLUMNS, h.outlineTitle);
+        outline.printf("%.6e %.6e\n", h.min, 0.0);
+        outline.printf("%.6e %.6e\n", h.min, h.bins[0]);
+        for (int i = 0; i < n; ++i) {
+            outline.printf("%.6e %.6e\n", h.upperEdges[i], h.bins[i]);
+            outline.printf("%.6e %.6e\n", h.upperEdges[i], h.bins[i + 1]);
+        }
     }
-    ReplacingFile out(derivedFileName(name, h.outlineExtension), "w");
-    if (!out.isOpen()) {
-        results.push_back(WriteResult::openFailure(out));
-        return results;
-    }
-    out.printf("%s\"Time (ms)\" \"%s\"\n", ATF_TWO_COLUMNS, h.outlineTitle);
-    out.printf("%.6e %.6e\n", h.min, 0.0);
-    out.printf("%.6e %.6e\n", h.min, h.bins[0]);
-    for (int i = 0; i < n; ++i) {
-        out.printf("%.6e %.6e\n", h.upperEdges[i], h.bins[i]);
-        out.printf("%.6e %.6e\n", h.upperEdges[i], h.bins[i + 1]);
-    }
-    results.push_back(WriteResult::committed(out));
-    return results;
+    return WriteResult::committedTogether(files);
 }
 
 WriteResult writeFittedCurve(const std::string& path, const char* timeTitle, const float* time, const float* value,
@@ -55,12 +49,30 @@ WriteResult writeFittedCurve(const std::string& path, const char* timeTitle, con
     return WriteResult::committed(out);
 }
 
+namespace {
+
+void writeColumn(ReplacingFile& out, const IntervalColumn& c) {
+    out.printf("%s\"%s\"\n", ATF_ONE_COLUMN, c.title);
+    for (int i = 0; i < c.n; ++i) out.printf("%.6e\n", c.values[i]);
+}
+
+}  // namespace
+
 WriteResult writeIntervalColumn(const std::string& path, const char* title, const float* values, int n) {
     ReplacingFile out(path, "w");
     if (!out.isOpen()) return WriteResult::openFailure(out);
-    out.printf("%s\"%s\"\n", ATF_ONE_COLUMN, title);
-    for (int i = 0; i < n; ++i) out.printf("%.6e\n", values[i]);
+    writeColumn(out, {path, title, values, n});
     return WriteResult::committed(out);
+}
+
+std::vector<WriteResult> writeIntervalColumns(const std::vector<IntervalColumn>& columns) {
+    ReplacingFiles files;
+    for (const IntervalColumn& c : columns) {
+        ReplacingFile& out = files.add(c.path, "w");
+        if (!out.isOpen()) return {WriteResult::openFailure(out)};
+        writeColumn(out, c);
+    }
+    return WriteResult::committedTogether(files);
 }
 
 WriteResult writeMeanVariance(const std::string& path, const float* mean, const float* variance, int n) {

@@ -26,9 +26,11 @@ struct HistogramExport {
     float width;
     int n;
 };
-// Writes the bin table and then the outline beside `name`. The results of
-// the files tried, in order; the writing stops at the first that failed.
-std::vector<WriteResult> writeHistogramFiles(const std::string& name, const HistogramExport& h);
+// Writes the bin table and the outline of each histogram beside `name`, all
+// as one save: every file is written before any replaces its target, and
+// all replace theirs together. The results of the files, in order, or the
+// one result of the file that failed, every target as it was.
+std::vector<WriteResult> writeHistogramFiles(const std::string& name, const std::vector<HistogramExport>& histograms);
 
 // A fitted curve as a two-column ATF file: the titles "<timeTitle>" and
 // "Simulated Data", then n rows of time and value.
@@ -37,6 +39,14 @@ WriteResult writeFittedCurve(const std::string& path, const char* timeTitle, con
 
 // A one-column ATF list headed "<title>" with the first n values.
 WriteResult writeIntervalColumn(const std::string& path, const char* title, const float* values, int n);
+// Several such lists as one save, as writeHistogramFiles writes its files.
+struct IntervalColumn {
+    std::string path;
+    const char* title;
+    const float* values;
+    int n;
+};
+std::vector<WriteResult> writeIntervalColumns(const std::vector<IntervalColumn>& columns);
 
 // Mean and variance per sample 1 to n (samples with a non-zero mean and a
 // variance above 0.0001); an empty file when either list is missing.

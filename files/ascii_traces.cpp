@@ -63,7 +63,12 @@ struct TextReader {
     long long badLine = 0;
 
     bool next(std::string& line) { return lines.next(line); }
-    void truncated() { notes.push_back({"!", "Text file was truncated to fit into memory."}); }
+    // The file holds more values than a text trace is read to (one fewer
+    // than the trace holds): the first `kept` are read.
+    void truncated(std::size_t kept) {
+        notes.push_back(firstItemsOnly("text file", "values", static_cast<long long>(kept),
+                                       "a trace read from a text file holds"));
+    }
 
     // First number of a text ("%g"). Text that does not start with a number
     // leaves `value` as it is; a number that is not finite or that a float
@@ -122,7 +127,7 @@ ReadResult readAtfOneColumn(TextReader& r, int count) {
     std::string line;
     while (r.next(line)) {
         if (r.trace.values.size() == limit && !isBlank(line)) {
-            r.truncated();
+            r.truncated(limit);
             break;
         }
         if (!r.appendLineValue(line)) break;
@@ -141,7 +146,7 @@ ReadResult readAtfTwoColumns(TextReader& r, int count) {
     while (r.next(line)) {
         if (isBlank(line)) continue;
         if (values.size() == limit) {
-            r.truncated();
+            r.truncated(limit);
             break;
         }
         const char* rest = line.c_str();
@@ -230,7 +235,7 @@ ReadResult readSingleColumn(TextReader& r, const std::string& first, int count) 
     std::string line;
     while (r.next(line)) {
         if (r.trace.values.size() >= limit && !isBlank(line)) {
-            r.truncated();
+            r.truncated(limit);
             break;
         }
         if (!r.appendLineValue(line)) break;
@@ -323,7 +328,7 @@ int getwords(char* line, char** words, int max) {
 ReadResult readTextTrace(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out) {
     out = TraceRead();
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    openForReading(in, path);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
     TextReader reader(in, path, ask);
     ReadResult r = reader.finish(readTextTraceFrom(reader, count));
@@ -363,7 +368,7 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
     xs.clear();
     ys.clear();
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    openForReading(in, path);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
     const std::size_t limit = std::size_t(std::max(std::min(len - 1, MAXDATAPTS), 0));
     TextLines lines(in);
@@ -402,7 +407,8 @@ ReadResult readPairs(const std::string& path, int len, std::vector<float>& xs, s
             continue;
         }
         if (xs.size() == limit) {
-            result.note("!", "Text file was truncated to fit into memory.");
+            result.notes.push_back(
+                firstItemsOnly("text file", "pairs", static_cast<long long>(limit), "the panel's table holds"));
             break;
         }
         xs.push_back(a);

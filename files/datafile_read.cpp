@@ -28,6 +28,7 @@
 #include "fileio/read_result.h"
 #include "fileio/regular_file.h"
 #include "files/abf_channels.h"
+#include "files/abf_header.h"
 #include "files/abf_layout.h"
 #include "files/ascii_traces.h"
 #include "files/trace_questions.h"
@@ -53,7 +54,8 @@ std::string formatText(const char* format, const char* a) {
 
 ReadResult readError(const std::string& text) { return ReadResult::refused("Read Error!", text); }
 
-const ReadMessage kTruncated{"!", "Binary file was truncated to fit into memory."};
+// A file of more samples than the trace read into holds: the first `kept`.
+ReadMessage cutToTrace(long long kept) { return firstItemsOnly("binary file", "samples", kept, "this trace holds"); }
 
 // Scratch buffers of the ABF reader (one sweep, the window read), kept from
 // read to read: once they have grown to a file's size, reading it again takes
@@ -236,7 +238,7 @@ ReadResult readAbf(const std::string& path, int episode, int count, int format, 
 
     ReadResult result;
     const std::size_t limit = std::size_t(std::min(count, MAXDATAPTS));
-    if (wanted > limit) result.notes.push_back(kTruncated);
+    if (wanted > limit) result.notes.push_back(cutToTrace(static_cast<long long>(limit)));
     const std::size_t stored = std::min(wanted, limit);
     ScratchTrim trim;
     readerScratch.sweep.resize(std::max<std::size_t>(readerScratch.sweep.size(), maxSamples));
@@ -312,7 +314,8 @@ ReadResult readKdwTrace(const std::string& path, int count, bool announce, Trace
     } closer{f};
     const char* name = path.c_str();
     char tag[3] = {};
-    if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0) return ReadResult::fileError(103, path);
+    if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0)
+        return hasAbf2Tag(f) ? abf2Refused(path) : ReadResult::fileError(103, path);
     ReadResult result;
     if (announce)
         result.note("Read Binary", formatText("%s is not a valid ABF file\nProceeding to read binary (NOT ABF)", name));
@@ -335,7 +338,7 @@ ReadResult readKdwTrace(const std::string& path, int count, bool announce, Trace
     if (total > (st.st_size - kdw::DATA_OFFSET) / 4)
         return refuse(formatText("%s holds fewer samples than its header claims.", name));
     const long long limit = std::min<long long>(count, MAXDATAPTS);
-    if (total > limit) result.notes.push_back(kTruncated);
+    if (total > limit) result.notes.push_back(cutToTrace(limit));
     const std::size_t n = std::size_t(std::min(total, limit));
     TraceRead t;
     t.values.resize(n);

@@ -53,8 +53,9 @@ bool parseSegmentLine(const std::string& line, int& number, int& count) {
 // A text file opened for appending whose header is written only while the
 
 int countSegmentLines(const std::string& path) {
-    if (!isRegularFile(path)) return 0;
-    std::ifstream in(path);
+    std::ifstream in;
+    openForReading(in, path, std::ios::in);
+    if (!in.is_open()) return 0;
     TextLines lines(in);
     int n = 0;
     for (std::string line; lines.next(line);)
@@ -77,7 +78,7 @@ bool samePath(const std::string& a, const std::string& b) {
 ReadResult readDwtSegments(const std::string& path, std::vector<DwtSegment>& segments) {
     segments.clear();
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    openForReading(in, path);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
     // The refusal names the file, the line and what is wrong with it.
     auto refuse = [&](const std::string& where, const std::string& what, long long line) {
@@ -115,6 +116,9 @@ ReadResult readDwtSegments(const std::string& path, std::vector<DwtSegment>& seg
         DwtDwell dwell{};
         if (!parseDwell(line, dwell))
             return refuse(lineText(int(n)), "a dwell line holds the class and the duration in ms.", n);
+        if (dwell.duration < 0.0f)
+            return refuse(lineText(int(n)),
+                          "a negative duration (\"" + line.substr(0, 60) + "\"); a dwell lasts 0 ms or more.", n);
         if (segments.empty()) return refuse(lineText(int(n)), "dwells before the first \"Segment:\" line.", n);
         if (expected == 0)
             return refuse(lineText(int(n)),

@@ -34,8 +34,8 @@ struct DwtSegment {
 // Reads a whole DWT file. Each segment begins with a line "Segment: %d
 // Dwells: %d ..." followed by exactly that many lines "class duration";
 // blank lines are skipped and CR LF line ends accepted. A file that does not
-// open or does not follow the format is refused (the result names the line
-// and why; segments empty).
+// open or does not follow the format, or that gives a dwell a negative
+// duration, is refused (the result names the line and why; segments empty).
 ReadResult readDwtSegments(const std::string& path, std::vector<DwtSegment>& segments);
 
 // Writes a dwell list as a DWT file in place of any file at path: n entries

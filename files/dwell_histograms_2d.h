@@ -24,11 +24,11 @@ struct Histogram2dTimeBins {
     bool logarithmic;
 };
 
-// Writes each histogram beside `name`, in place of any file there; none
-// replaces its file before every one was written whole. The results of the
-// files replaced, in order, and of the one that failed, where the writing
-// stopped (then the files before it were replaced only when it was the
-// replacing itself that failed).
+// Writes each histogram beside `name`, in place of any file there, all
+// together: none replaces its file before every one was written whole, and
+// all replace theirs at once (fileio/safe_write.h commitTogether). The
+// results of the files replaced, in order; or the one result of the file
+// that failed, every file of the export as it was.
 std::vector<WriteResult> writeHistograms2d(const std::string& name, const Histogram2dTimeBins& time,
                                            const std::vector<Histogram2dExport>& histograms);
 

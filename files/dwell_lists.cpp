@@ -72,7 +72,7 @@ EkdistCapture readEkdistCapture(std::istream& in, bool bursts, std::size_t capac
 ReadResult readIntervalList(const std::string& path, int first, std::vector<float>& read) {
     read.clear();
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    openForReading(in, path);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
     TextLines lines(in);
     std::string line;

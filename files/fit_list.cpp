@@ -55,7 +55,7 @@ bool fitListGap(const FitListPair& pair) { return pair.dataLine.find_first_not_o
 ReadResult readFitList(const std::string& path, int maxPairs, FitList& list) {
     list = FitList();
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    openForReading(in, path);
     if (!in.is_open()) return ReadResult::fileError(100, path, errno);
     TextLines lines(in);
     auto listCut = [&] {

@@ -181,7 +181,7 @@ Refusal load(const std::string& path, const std::vector<Section>& sections, cons
              ParameterFileRead& read) {
     std::vector<std::string>& damaged = read.damaged;
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    openForReading(in, path);
     if (!in.is_open()) return {"the file could not be opened"};
     TextLines source(in);
     std::string text;
@@ -333,7 +333,7 @@ std::string damagedLinesMessage(const std::string& path, const std::vector<std::
 
 bool beginsWithParameterTag(const std::string& path) {
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);   // a pipe is never opened
+    openForReading(in, path);   // a pipe is never opened
     TextLines lines(in);
     std::string line;
     for (int n = 0; n < 100 && lines.next(line); ++n) {

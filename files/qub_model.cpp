@@ -2,6 +2,7 @@
 #include "files/qub_model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -157,6 +158,12 @@ struct Reader {
         const std::string why = realField(fields[k], value);
         return why.empty() || badField(name, k, fields[k], why);
     }
+    // A rate: a real value of 0 or above (a channel leaves a state at no
+    // negative rate).
+    bool rate(const char* name, const std::vector<std::string>& fields, std::size_t k, float& value) {
+        if (!real(name, fields, k, value)) return false;
+        return !(value < 0.0f) || badField(name, k, fields[k], "below 0: a rate is never negative");
+    }
     bool integer(const char* name, const std::vector<std::string>& fields, std::size_t k, int& value) {
         long long n = 0;
         const std::string why = integerField(fields[k], INT_MIN, INT_MAX, n);
@@ -194,10 +201,10 @@ bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::stri
         QubConnection k;
         ok = r.record("a connection (two states, then rate, voltage coefficient and ligand flag each way)", 8, w) &&
              r.integer("first state", w, 0, k.a) && r.integer("second state", w, 1, k.b) &&
-             r.real("rate from the first state to the second", w, 2, k.rateAB) &&
+             r.rate("rate from the first state to the second", w, 2, k.rateAB) &&
              r.real("voltage coefficient from the first state to the second", w, 3, k.voltAB) &&
              r.integer("ligand flag from the first state to the second", w, 4, k.ligandAB) &&
-             r.real("rate from the second state to the first", w, 5, k.rateBA) &&
+             r.rate("rate from the second state to the first", w, 5, k.rateBA) &&
              r.real("voltage coefficient from the second state to the first", w, 6, k.voltBA) &&
              r.integer("ligand flag from the second state to the first", w, 7, k.ligandBA);
         if (ok && (k.a < 1 || k.a > states || k.b < 1 || k.b > states || k.a == k.b)) {
@@ -220,7 +227,7 @@ bool parseQubModel(std::FILE* f, const std::string& path, QubModel& m, std::stri
 ReadResult readQubModel(const std::string& path, QubModel& model) {
     model = QubModel();
     std::FILE* f = openRegularFile(path, "r");
-    if (!f) return ReadResult::fileError(100, path);
+    if (!f) return ReadResult::fileError(100, path, errno);
     std::string error;
     long line = 0;
     const bool ok = parseQubModel(f, path, model, error, line);

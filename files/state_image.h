@@ -27,6 +27,12 @@ public:
     // Samples 0 .. n - 1 of an array, of which only the part up to the last
     // sample that is not 0 (+0.0) is kept: put in place, the rest is 0 again.
     void addSamples(float* samples, std::size_t n);
+    // The same for an array whose owner keeps in `writtenUpTo` how far it
+    // was written (every sample from there on is 0): only that far is
+    // looked at, and put in place the samples from the kept part's end to
+    // where it was written by then are written 0 and `writtenUpTo` is the
+    // kept part's end, so that neither costs more than was written.
+    void addSamples(float* samples, std::size_t n, std::size_t& writtenUpTo);
     // The stores of `other` as well, as they are now.
     void addStoresOf(const StateImage& other);
 
@@ -44,9 +50,11 @@ private:
         void* where;
         std::size_t offset, size;   // the bytes kept, in bytes_
         std::size_t extent = 0;     // samples: the whole array's bytes (0 for plain stores)
+        std::size_t* writtenUpTo = nullptr;   // samples: how far the owner wrote them, when it knows
         bool operator==(const Store& other) const = default;
     };
-    void keep(void* where, std::size_t size, std::size_t extent);
+    void keep(void* where, std::size_t size, std::size_t extent, std::size_t* writtenUpTo = nullptr);
+    void keepSamples(float* samples, std::size_t n, std::size_t* writtenUpTo);
     std::vector<Store> stores_;
     std::vector<unsigned char> bytes_;
 };

@@ -7,6 +7,7 @@
 // a row without a name reads back without one.
 #include "files/table_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -111,7 +112,7 @@ ReadResult refusedTable(const std::string& path, const std::string& reason, long
 
 ReadResult readTable(const std::string& path, TableFile& t) {
     std::FILE* f = openRegularFile(path, "r");
-    if (!f) return ReadResult::fileError(100, path);
+    if (!f) return ReadResult::fileError(100, path, errno);
     const ReadResult parsed = parseTable(f, path, t);
     std::fclose(f);
     return parsed;

@@ -7,6 +7,7 @@
 #include "shared/shared_state.h"
 #include "platform/ui/callback_names.h"
 #include "model/grid_links.h"
+#include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 
@@ -113,6 +114,7 @@ void GetKValues() {
 void showGridRates(const double* on, const double* off) {
     for (int n = 1; n <= NUM_GRID_LINKS; ++n) ui::setCtrlVal(panelHandle, MAIN_K1ON + n - 1, on[n]);
     for (int n = 1; n <= NUM_GRID_LINKS; ++n) ui::setCtrlVal(panelHandle, MAIN_K1OFF + n - 1, off[n]);
+    showKdLabels(on, off);
 }
 
 void SetKValues() {
@@ -122,6 +124,7 @@ void SetKValues() {
         ui::setCtrlVal(panelHandle, MAIN_K1OFF + n - 1, *gridRateOff[n]);
     for (int s = 1; s <= NUM_GRID_STATES; ++s)
         ui::setCtrlVal(panelHandle, MAIN_STATENAME1 + s - 1, std::string(stateLabel[s]));
+    showKdLabels();
 }
 
 int FxnState(int, int, int, void*, int, int) { return 0; }

@@ -26,10 +26,11 @@ struct RateDependence {
 // backward boxes into K1off .. K31off, the 20 name boxes into State1Label ..
 // State20Label (names cut to 19 characters). Hidden and dimmed boxes too.
 void GetKValues();
-// Globals to panel, the exact inverse of GetKValues.
+// Globals to panel, the exact inverse of GetKValues; the Kd labels follow
+// the rates shown.
 void SetKValues();
 // The rates on[1..31] and off[1..31] (a waveform fit's trial's) into the
-// rate boxes, the model left as it is.
+// rate boxes, and the Kd labels of them, the model left as it is.
 void showGridRates(const double* on, const double* off);
 
 // Sets the switch of state s (1..20) and its copy iSonoff[s] together.

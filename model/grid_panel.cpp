@@ -90,6 +90,22 @@ std::string kdLabelText(double forward, double backward, int forwardFlag, int ba
     return text;
 }
 
+void showKdLabels(const double* on, const double* off) {
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+        const std::string text = kdLabelText(on[n], off[n], *gridRateOnConc[n], *gridRateOffConc[n]);
+        if (!text.empty()) ui::setCtrlVal(panelHandle, kdLabel(n), text);
+    }
+}
+
+void showKdLabels() {
+    double on[NUM_GRID_LINKS + 1] = {}, off[NUM_GRID_LINKS + 1] = {};
+    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
+        on[n] = *gridRateOn[n];
+        off[n] = *gridRateOff[n];
+    }
+    showKdLabels(on, off);
+}
+
 void forceRunOptionsForSubunits() {
     struct Forced {
         int control;
@@ -120,11 +136,7 @@ void SetupModel() {
                              *gridRateOffConc[n] ? COLOR_DEPENDENT : COLOR_INDEPENDENT);
     }
     // 2. Kd labels
-    for (int n = 1; n <= NUM_GRID_LINKS; ++n) {
-        const std::string text =
-            kdLabelText(*gridRateOn[n], *gridRateOff[n], *gridRateOnConc[n], *gridRateOffConc[n]);
-        if (!text.empty()) ui::setCtrlVal(panelHandle, kdLabel(n), text);
-    }
+    showKdLabels();
     // 3. states and transitions
     for (int s = 1; s <= NUM_GRID_STATES; ++s) {
         ui::setCtrlVal(panelHandle, MAIN_ONOFF1 + s - 1, stateOn(s) ? 1 : 0);

@@ -25,6 +25,11 @@ void k_dim(int n, int dim);
 // Kd label text of transition n from its rates and dependence flags; empty
 // when the label keeps its old text.
 std::string kdLabelText(double forward, double backward, int forwardFlag, int backwardFlag);
+// The Kd labels of the rates the grid's boxes show: the model's, or
+// on[1..31] and off[1..31] (a waveform fit's trial's), with the dependence
+// flags of the last refresh. Every writer of the rate boxes writes them.
+void showKdLabels();
+void showKdLabels(const double* on, const double* off);
 
 // Help of the dependence buttons and indicators.
 int FxnKconcHelp();

@@ -38,6 +38,11 @@ void showDataFile() {
     showEpisodeBoxes();
 }
 
+void addDataFileTo(StateImage& image) {
+    image.add(datafilename);
+    image.add(numepisodes);
+}
+
 void showDataFileName() {
     const struct {
         int panel, box;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "files/state_image.h"
 #include "shared/file_command.h"
 
 namespace ivale {
@@ -23,5 +24,9 @@ bool placeDataFile(const std::string& path) noexcept;
 void placeEpisodeCount(int count) noexcept;
 // The data file's name and its episodes in every box that shows them.
 void showDataFile();
+// The data file's name and its episodes, added to an image of what a
+// command may change (a run it takes into its result names the parameter
+// file as its data file).
+void addDataFileTo(StateImage& image);
 
 }  // namespace ivale

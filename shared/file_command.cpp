@@ -23,10 +23,13 @@ bool runFileCommand(char* name, int size, const std::string& path, const FileCom
         });
 }
 
-bool chooseAndRunFileCommand(char* name, int size, const std::string& defaultSpec, const std::string& typeList,
-                             const std::string& title, int mode, const FileCommand& command, void (*show)()) {
+bool chooseAndRunFileCommand(char* name, int size, std::string_view defaultSpec, std::string_view typeList,
+                             std::string_view title, int mode, const FileCommand& command, void (*show)()) {
     return runWholeFileCommand(
-        [&](std::string& path) { return chooseFile(name, defaultSpec, typeList, title, mode, path); }, size, command,
+        [&](std::string& path) {
+            return chooseFile(name, std::string(defaultSpec), std::string(typeList), std::string(title), mode, path);
+        },
+        size, command,
         [name, size](const std::string& file) { commitFileName(name, size, file); },
         [show] {
             if (show) show();

@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fileio/safe_write.h"
 #include "platform/ui/ui.h"
@@ -47,13 +48,14 @@ bool runFileCommand(char (&name)[N], const std::string& path, const FileCommand&
 
 // The file-selection popup, then runFileCommand on the file chosen. A save
 // proposes the file `name` holds under the kind's extension (chooseFile). A
-// cancel runs nothing and returns false.
-bool chooseAndRunFileCommand(char* name, int size, const std::string& defaultSpec, const std::string& typeList,
-                             const std::string& title, int mode, const FileCommand& command,
+// cancel runs nothing and returns false. (The texts are taken as views, so
+// that nothing of the command asks for memory before it runs.)
+bool chooseAndRunFileCommand(char* name, int size, std::string_view defaultSpec, std::string_view typeList,
+                             std::string_view title, int mode, const FileCommand& command,
                              void (*show)() = nullptr);
 template <int N>
-bool chooseAndRunFileCommand(char (&name)[N], const std::string& defaultSpec, const std::string& typeList,
-                             const std::string& title, int mode, const FileCommand& command,
+bool chooseAndRunFileCommand(char (&name)[N], std::string_view defaultSpec, std::string_view typeList,
+                             std::string_view title, int mode, const FileCommand& command,
                              void (*show)() = nullptr) {
     return chooseAndRunFileCommand(name, N, defaultSpec, typeList, title, mode, command, show);
 }

@@ -25,6 +25,12 @@ namespace {
 
 HeldTrace current;
 
+// Every sample of fp_output from this one on is 0 (start-up finds the
+// array all 0).
+std::size_t writtenUpTo = 0;
+
+void written(std::size_t count) { writtenUpTo = std::max(writtenUpTo, std::min<std::size_t>(count, MAXDATAPTS)); }
+
 // The trace held from now on; the panels' windows (in samples) are shown
 // again in ms of its interval, whatever interval the boxes were shown at
 // (a read sets the settings' interval before its trace is held), and no
@@ -36,15 +42,32 @@ void take(const HeldTrace& next) {
 
 }  // namespace
 
-void writeTraceSamples(const std::function<void(float* samples)>& write) { write(fp_output); }
+void writeTraceSamples(const std::function<void(float* samples)>& write) {
+    written(MAXDATAPTS);
+    write(fp_output);
+}
+
+void writeTraceSamples(int count, const std::function<void(float* samples)>& write) {
+    written(std::size_t(std::max(count, 0)));
+    write(fp_output);
+}
 
 void placeTraceSamples(const std::vector<float>& samples) noexcept {
     const std::size_t n = std::min<std::size_t>(samples.size(), MAXDATAPTS);
     std::copy_n(samples.begin(), n, fp_output);
-    std::fill(fp_output + n, fp_output + MAXDATAPTS, 0.0f);
+    if (writtenUpTo > n) std::fill(fp_output + n, fp_output + writtenUpTo, 0.0f);
+    writtenUpTo = n;
 }
 
-void clearTraceSamples() { clearWithoutTouching(fp_output, MAXDATAPTS); }
+void clearTraceSamples() {
+    std::fill(fp_output, fp_output + writtenUpTo, 0.0f);
+    writtenUpTo = 0;
+}
+
+void clearWholeTrace() {
+    clearWithoutTouching(fp_output, MAXDATAPTS);
+    writtenUpTo = 0;
+}
 
 void setTracePresent(bool present) { DATAPRESENT = present ? 1 : 0; }
 
@@ -58,9 +81,16 @@ paramfile::Value recordLengthInParameterFile() { return paramfile::I(ul_length);
 
 void holdTrace() { holdTrace(TraceGrid{adinterval, ul_length}); }
 
-void holdTraceUnshown() noexcept { current = HeldTrace{TraceGrid{adinterval, ul_length}, true, i_pApS}; }
+void holdTraceUnshown() noexcept {
+    written(std::size_t(std::max(ul_length, 0)));
+    current = HeldTrace{TraceGrid{adinterval, ul_length}, true, i_pApS};
+}
 
-void holdTrace(const TraceGrid& grid) { take(HeldTrace{grid, true, i_pApS}); }
+void holdTrace(const TraceGrid& grid) {
+    // The samples of the grid held count as written, whoever wrote them.
+    written(std::size_t(std::max(grid.length, 0)));
+    take(HeldTrace{grid, true, i_pApS});
+}
 
 void releaseTrace() { take(HeldTrace{}); }
 
@@ -71,7 +101,7 @@ HeldTrace heldTrace() { return current; }
 void putBackHeldTrace(const HeldTrace& kept) { take(kept); }
 
 void addHeldTraceTo(StateImage& image) {
-    image.addSamples(fp_output, MAXDATAPTS);
+    image.addSamples(fp_output, MAXDATAPTS, writtenUpTo);
     image.add(DATAPRESENT);
     image.add(current);
     image.add(adinterval);

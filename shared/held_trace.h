@@ -29,13 +29,24 @@ namespace ivale {
 
 // ---- the trace's writers
 
+// The trace's owner knows how far it was written: every sample from there
+// on is 0, so that clearing the trace or taking an image of it costs what
+// was written, not the 2,000,001 samples of the array.
+//
 // Calls `write` with the samples of the trace, all MAXDATAPTS of them, to be
 // written in place.
 void writeTraceSamples(const std::function<void(float* samples)>& write);
+// The same for a writer that writes none of the samples from `count` on.
+void writeTraceSamples(int count, const std::function<void(float* samples)>& write);
 // The trace's samples are `samples`, every sample after them 0.
 void placeTraceSamples(const std::vector<float>& samples) noexcept;
-// Every sample of the trace 0, without bringing its pages into memory.
+// Every sample of the trace 0: the samples written since the trace was last
+// cleared are written 0, and no other (a run of short sweeps after a long
+// recording writes the recording's length of zeros once, then its own).
 void clearTraceSamples();
+// Every sample of the array 0, without bringing its pages into memory: a
+// fresh start, which knows nothing of what wrote it before.
+void clearWholeTrace();
 // fp_output holds a trace that may be analysed (DATAPRESENT 1), or none (0).
 void setTracePresent(bool present);
 // The settings' grid: the sample interval (ms) and the record length

@@ -27,7 +27,8 @@ namespace ivale {
 // Returns true when a file was read.
 bool readParameterFileAt(const std::string& path);
 // File > Read Parameters: the file chosen in a file-selection popup titled
-// "Read Parameters", read by readParameterFileAt. Memory running out in any
+// "Read Parameters", read by readParameterFileAt once the model and
+// settings may be replaced (modelMayBeReplaced). Memory running out in any
 // step leaves the model and settings as they were, or the file read whole,
 // and a message says which.
 bool chooseAndReadParameterFile();
@@ -78,6 +79,12 @@ bool modelDiffersFromFile();
 // Takes the model and settings as they stand as those of the current file:
 // after start-up and after a parameter file was read.
 void rememberModelAsInFile();
+// Asked before a command replaces the whole model and its settings with
+// those of the file `replacement` (File > Read Parameters, a published
+// model), under the command's `title`: where they differ from the current
+// parameter file as last read or saved, whether they may go (No, the
+// default, keeps them). True when they may be replaced.
+bool modelMayBeReplaced(const std::string& title, const std::string& replacement);
 
 namespace paramfile {
 

@@ -3,8 +3,8 @@
 // is read and the damaged lines are named afterwards.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,7 +56,7 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
 std::optional<ParameterFileAside> readParameterFileAside(const std::string& first, bool offerAnother) {
     std::string path = first;
     for (int attempt = 1; offerAnother; ++attempt) {
-        if (isRegularFile(path) && std::ifstream(path)) break;   // a pipe is never opened
+        if (opensForReading(path)) break;   // a pipe is never opened
         if (attempt == 3) return std::nullopt;                  // nothing read, nothing changed
         std::string chosen;
         if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, chosen) !=
@@ -99,15 +99,20 @@ std::string parameterReadWords(MemoryEnd end, const std::string& path) {
 namespace {
 
 // The read as a command; `choose` gives the path to read first (nothing:
-// none chosen, nothing read).
+// none chosen, nothing read). With `asks`, the file chosen is read only once
+// the model and settings in force may be replaced (the question of the
+// menu's command, "Read Parameters"), asked before the file is read, as a
+// published model asks before its file is read.
 template <class Choose>
-bool readParameterFileCommand(Choose&& choose, bool offerAnother) {
+bool readParameterFileCommand(Choose&& choose, bool offerAnother, bool asks = false) {
     std::string path;
     return runCommand(
         [&]() -> std::optional<ParameterFileAside> {
             const std::optional<std::string> chosen = choose();
             if (!chosen) return std::nullopt;
             path = *chosen;
+            if (asks && !modelMayBeReplaced("Read Parameters", std::filesystem::path(path).filename().string()))
+                return std::nullopt;
             std::optional<ParameterFileAside> file = readParameterFileAside(path, offerAnother);
             if (file) path = file->path;
             return file;
@@ -128,7 +133,18 @@ bool chooseAndReadParameterFile() {
             if (!chooseFile(nullptr, "*.mod", "*.mod", "Read Parameters", ui::FILE_OPEN, path)) return std::nullopt;
             return path;
         },
-        true);
+        true, true);
+}
+
+bool modelMayBeReplaced(const std::string& title, const std::string& replacement) {
+    if (!modelDiffersFromFile()) return true;
+    // Only a file that was read or saved is named.
+    const std::string shown = cfgfilename[0] ? "The model and settings shown differ from " +
+                                                   std::filesystem::path(cfgfilename).filename().string() +
+                                                   " as last read or saved."
+                                             : std::string("The model and settings shown are saved in no parameter file.");
+    return ui::confirmPopupDefaultNo(title, shown + "\nReplace them with " + replacement +
+                                                "?\nChoose No to keep them (File > Save Parameters saves them).") == 1;
 }
 
 bool read_parameters() { return readParameterFileAt(cfgfilename); }

@@ -118,13 +118,8 @@ int FnxImportConditionalOpens(int, int, int event, void*, int, int) {
     return onCommit(event, "Import conditional open times from DWT file based specified adjacent closed time range.",
                     [] {
                         GetSCFitValues();
-                        char chosen[PATH_BUFFER_SIZE] = {};
-                        if (!chooseFileInto(chosen, "*.dwt", "*.all; *.*",
-                                            "Read conditional open times adjacent to a preceding closed time of a "
-                                            "specified duration."))
-                            return;
                         // The data file's name becomes the file's only when it was read.
-                        importConditionalOpenTimes(chosen);
+                        importConditionalOpenTimes();
                     });
 }
 UI_CALLBACK(FnxImportConditionalOpens);

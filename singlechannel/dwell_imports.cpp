@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "files/dwell_lists.h"
 #include "model_uir.h"
@@ -234,12 +235,15 @@ int importdwtfile(const char* path, int reset) {
 // ---------------------------------------------------------------- conditional
 namespace {
 
-int conditionalOpenTimes(const char* path, bool takeName) {
+// The conditional open times of the file `choose` gives (false: none).
+int conditionalOpenTimes(const std::function<bool(std::string&)>& choose, bool takeName) {
     std::vector<DwtSegment> segments;
     bool refused = false;
+    std::string path;
     runCommand(
         [&]() -> std::optional<DwellListsAside> {
-            if (!showReadResult(readDwtSegments(path ? path : "", segments))) {
+            if (!choose(path)) return std::nullopt;
+            if (!showReadResult(readDwtSegments(path, segments))) {
                 refused = true;
                 return std::nullopt;
             }
@@ -280,16 +284,34 @@ int conditionalOpenTimes(const char* path, bool takeName) {
             if (takeName) lists.dataFile = path;
             return lists;
         },
-        takeDwellListsAside, showDwellListsAside,
-        [path](MemoryEnd end) { return dwellImportWords(end, path ? path : ""); });
+        takeDwellListsAside, showDwellListsAside, [&path](MemoryEnd end) { return dwellImportWords(end, path); });
     return refused ? -1 : 0;
 }
 
 }  // namespace
 
-int dwtcorrelationsfile(const char* path, int /*unused*/) { return conditionalOpenTimes(path, false); }
+int dwtcorrelationsfile(const char* path, int /*unused*/) {
+    return conditionalOpenTimes(
+        [path](std::string& chosen) {
+            chosen = path ? path : "";
+            return true;
+        },
+        false);
+}
 
-int importConditionalOpenTimes(const char* path) { return conditionalOpenTimes(path, true); }
+int importConditionalOpenTimes() {
+    return conditionalOpenTimes(
+        [](std::string& path) {
+            char chosen[PATH_BUFFER_SIZE] = {};
+            if (!chooseFileInto(chosen, "*.dwt", "*.all; *.*",
+                                "Read conditional open times adjacent to a preceding closed time of a specified "
+                                "duration."))
+                return false;
+            path = chosen;
+            return true;
+        },
+        true);
+}
 
 // ---------------------------------------------------------------- ASCII lists
 int importascii(float* values, const char* path, int replace, float start, bool* wasRead) {

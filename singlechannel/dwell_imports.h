@@ -60,8 +60,9 @@ int importDwtSegments(const std::vector<DwtSegment>& segments, const char* path,
 // f_opentimes0. The second argument has no effect. Returns 0; -1 when the
 // file was refused (lists unchanged).
 int dwtcorrelationsfile(const char* path, int unused);
-// The same, the file then the data file (its name in datafilename).
-int importConditionalOpenTimes(const char* path);
+// The same of a file chosen in the correlations panel's dialog, the file
+// then the data file (its name in datafilename); 0 also when cancelled.
+int importConditionalOpenTimes();
 
 // readIntervalList, its messages shown, into values from index 0 (replace
 // non-zero) or from index start. Returns the new count, 0 when at most one

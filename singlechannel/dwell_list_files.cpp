@@ -19,6 +19,7 @@
 #include "platform/ui/ui.h"
 #include "shared/interface_state.h"
 #include "shared/data_file.h"
+#include "shared/file_command.h"
 #include "shared/whole_command.h"
 #include "shared/traces.h"
 
@@ -60,7 +61,7 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
                 return std::nullopt;
             chosen = path;
             std::ifstream in;
-            if (isRegularFile(chosen)) in.open(chosen, std::ios::binary);
+            openForReading(in, chosen);
             if (!in.is_open()) {
                 showReadResult(ReadResult::fileError(100, chosen, errno));
                 return std::nullopt;
@@ -112,18 +113,24 @@ int FxnSCImportEKDIST(int, int, int event, void*, int, int) {
         },
         words);
     if (!imported) return 0;
-    runAfterCommand(
-        [] {
-            const std::string offered = derivedFileName(datafilename, "dwt");
-            std::string path;
-            const std::filesystem::path offeredPath(offered);
-            if (ui::fileSelectPopup(offeredPath.parent_path().string(), offeredPath.filename().string(), "*.dwt",
+    // The export of the list imported, offered under the capture's name: a
+    // command of its own, whose file is written whole or not at all and
+    // said not written when memory ended it.
+    runWholeFileCommand(
+        [](std::string& path) {
+            const std::filesystem::path offered(derivedFileName(datafilename, "dwt"));
+            path = offered.string();
+            std::string chosen;
+            if (ui::fileSelectPopup(offered.parent_path().string(), offered.filename().string(), "*.dwt",
                                     "Export open and shut intervals in QUB DWT ascii file", ui::FILE_SAVE,
-                                    path) > ui::FILE_CANCELLED &&
-                !path.empty())
-                ExportDWTFile(path.c_str());
+                                    chosen) <= ui::FILE_CANCELLED ||
+                chosen.empty())
+                return false;
+            path = chosen;
+            return true;
         },
-        words);
+        PATH_BUFFER_SIZE, [](const std::string& path) { return ExportDWTFile(path.c_str()) == 1; },
+        [](const std::string&) noexcept {}, [] {}, "export", "exported");
     return 0;
 }
 UI_CALLBACK(FxnSCImportEKDIST);

@@ -92,8 +92,9 @@ void correctSamples(float* trace, int n, double dt, float fracC, float Fc, int e
 // The same on the trace held.
 template <typename VoltageFactor>
 void correctTrace(float fracC, float Fc, int episodes, VoltageFactor factor) {
-    writeTraceSamples([&](float* trace) {
-        correctSamples(trace, samplesInUse(), sampleSeconds(), fracC, Fc, episodes, factor);
+    const int n = samplesInUse();
+    writeTraceSamples(n, [&](float* trace) {
+        correctSamples(trace, n, sampleSeconds(), fracC, Fc, episodes, factor);
     });
 }
 
@@ -176,7 +177,7 @@ void rcfilterfxn1() {
     const double vh = f_RC_voltage, vrev = f_RC_Vreversal, rs = f_Rs, rm = f_Rm, cm = f_Cm;
     const int n = samplesInUse();
     if (n == 0) return;
-    writeTraceSamples([&](float* trace) {
+    writeTraceSamples(n, [&](float* trace) {
         double v = 0.0;
         if (VOLTSPAIN == 2) {
             const double gs = 1.0 / rs;
@@ -220,7 +221,7 @@ namespace {
 // line too long, said), their number; a table of too few points is said.
 int readIVPoints(const std::string& path, IVTableRead& t) {
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path);
+    openForReading(in, path, std::ios::in);
     if (!in.is_open()) {
         ui::messagePopup("! File error", "Error Reading Raw Data IV curve [" + path +
                                              "].\nThe current-voltage table in use is kept.");

@@ -23,10 +23,9 @@ bool exportList(const std::string& path, const char* title, const float* values,
     return showExportResult(writeIntervalColumn(path, title, values, n));
 }
 
-// The histogram's files, each result shown; false when one was not saved.
-bool exportHistogram(const std::string& name, HistogramExport h) {
-    h.n = std::clamp(h.n, 0, MAX_HISTOGRAM_BINS);
-    for (const WriteResult& r : writeHistogramFiles(name, h))
+// Results shown; false when a file was not saved.
+bool showExportResults(const std::vector<WriteResult>& results) {
+    for (const WriteResult& r : results)
         if (!showExportResult(r)) return false;
     return true;
 }
@@ -38,16 +37,17 @@ constexpr const char* LATENCY_TITLE = "Latencies (ms)";
 }  // namespace
 
 bool exporthistogram(const char* path) {
-    const std::string name = path;
-    if (exportopenhisto &&
-        !exportHistogram(name, {"f-o", "h-o", "bin start (ms),bin stop (ms),open frequency\n",
-                                "Open Frequency per bin", openhistogramArray, openxarray, f_openmin,
-                                f_openbinsize, open_histogram_interval}))
-        return false;
-    return !exportclosedhisto ||
-           exportHistogram(name, {"f-c", "h-c", "bin start (ms),bin stop (ms),closed frequency\n",
-                                  "Closed Frequency per bin", closedhistogramArray, closedxarray, f_closedmin,
-                                  f_closedbinsize, closed_histogram_interval});
+    // The chosen histograms' files, all saved or none.
+    std::vector<HistogramExport> histograms;
+    if (exportopenhisto)
+        histograms.push_back({"f-o", "h-o", "bin start (ms),bin stop (ms),open frequency\n", "Open Frequency per bin",
+                              openhistogramArray, openxarray, f_openmin, f_openbinsize,
+                              std::clamp(open_histogram_interval, 0, MAX_HISTOGRAM_BINS)});
+    if (exportclosedhisto)
+        histograms.push_back({"f-c", "h-c", "bin start (ms),bin stop (ms),closed frequency\n",
+                              "Closed Frequency per bin", closedhistogramArray, closedxarray, f_closedmin,
+                              f_closedbinsize, std::clamp(closed_histogram_interval, 0, MAX_HISTOGRAM_BINS)});
+    return histograms.empty() || showExportResults(writeHistogramFiles(path, histograms));
 }
 
 bool exportscfit(const char* path) {
@@ -72,11 +72,13 @@ bool exportopentimes(const char* path) {
                          "simulation first.");
         return false;
     }
-    for (const auto& l : lists) {
-        if (static_cast<int>(l.count) <= 0) continue;
-        if (!exportList(derivedFileName(name, l.extension), l.title, l.values, l.count)) return false;
-    }
-    return true;
+    // The lists' files, all saved or none.
+    std::vector<IntervalColumn> columns;
+    for (const auto& l : lists)
+        if (static_cast<int>(l.count) > 0)
+            columns.push_back({derivedFileName(name, l.extension), l.title, l.values,
+                               std::clamp(static_cast<int>(l.count), 0, MAX_DWELLS)});
+    return showExportResults(writeIntervalColumns(columns));
 }
 
 bool exportclosedtimes(const char* path) { return exportList(path, CLOSED_TITLE, f_closedtimes, f_numcloses); }

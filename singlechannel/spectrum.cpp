@@ -310,7 +310,7 @@ int FxnSpecLoad(int, int, int event, void*, int, int) {
     std::string path;
     runCommand(
         [&path]() -> std::optional<PairsRead> {
-            if (ui::fileSelectPopup("", "*.asc", "*.asc", "Read two columns comma delimted ASCII File", ui::FILE_OPEN,
+            if (ui::fileSelectPopup("", "*.asc", "*.asc", "Read two columns comma delimited ASCII File", ui::FILE_OPEN,
                                     path) == ui::FILE_CANCELLED)
                 return std::nullopt;
             return readPairsAside(path, VARDATA_CAPACITY);
@@ -341,7 +341,7 @@ int FxnSpecExportVar(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT || numspecdatapts > VARDATA_CAPACITY) return 0;
     const float* values = selectedSpectrum();
     std::string path;
-    if (!values || ui::fileSelectPopup("", "*.asc", "*.asc", "Export two columns comma delimted ASCII File",
+    if (!values || ui::fileSelectPopup("", "*.asc", "*.asc", "Export two columns comma delimited ASCII File",
                                        ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
         return 0;
     runFileCommand(exportfilename, path, [values](const std::string& file) {

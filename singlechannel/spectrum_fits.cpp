@@ -210,8 +210,8 @@ int FxnSpecExportFit(int, int, int event, void*, int, int) {
     const int n = std::clamp(numfitpts, 0, MAXFITPTS);
     const std::vector<float> x(fitarray[0], fitarray[0] + n), model(fitarray[2], fitarray[2] + n);
     std::string path;
-    if (ui::fileSelectPopup("", "*.asc", "*.asc", "Write two columns comma delimted ASCII File", ui::FILE_SAVE, path) ==
-        ui::FILE_CANCELLED)
+    if (ui::fileSelectPopup("", "*.asc", "*.asc", "Write two columns comma delimited ASCII File", ui::FILE_SAVE,
+                            path) == ui::FILE_CANCELLED)
         return 0;
     runFileCommand(vardatafilename, path, [&x, &model, n](const std::string& file) {
         return twocolumnasciiwrite(x.data(), model.data(), file.c_str(), n) == 1;

@@ -244,8 +244,9 @@ int FxnMeshOutput(int, int, int event, void*, int, int) {
     }
     // A cancel ends quietly; the chosen path is an export, not a data file.
     std::string path;
-    if (ui::fileSelectPopup("", "*.po", "*.po", "Export 3 column comma delimted ASCII File mesh of Po and sum-of-squares",
-                            ui::FILE_SAVE, path) == ui::FILE_CANCELLED)
+    if (ui::fileSelectPopup("", "*.po", "*.po",
+                            "Export 3 column comma delimited ASCII File mesh of Po and sum-of-squares", ui::FILE_SAVE,
+                            path) == ui::FILE_CANCELLED)
         return 0;
     // The x grid runs from 0 to 1 over the points: it needs two of them.
     if (numvardatapts < 2) {

@@ -315,7 +315,7 @@ int FxnVarLoad(int, int, int event, void*, int, int) {
     std::string path;
     runCommand(
         [&path]() -> std::optional<PairsRead> {
-            if (!chooseFile("Read two columns comma delimted ASCII File", ui::FILE_OPEN, path)) return std::nullopt;
+            if (!chooseFile("Read two columns comma delimited ASCII File", ui::FILE_OPEN, path)) return std::nullopt;
             return readPairsAside(path, VARDATA_CAPACITY);
         },
         [](const PairsRead& p) noexcept {
@@ -340,7 +340,7 @@ int FxnVarExportVar(int, int, int event, void*, int, int) {
         return helpPopup("Export two column ascii file (comma delimited) containing the current (pA) and variance (pA2).");
     if (event != ui::EVENT_COMMIT || numvardatapts > VARDATA_CAPACITY) return 0;
     std::string path;
-    if (!chooseFile("Export two columns comma delimted ASCII File", ui::FILE_SAVE, path)) return 0;
+    if (!chooseFile("Export two columns comma delimited ASCII File", ui::FILE_SAVE, path)) return 0;
     runFileCommand(exportfilename, path, [](const std::string& file) {
         return twocolumnasciiwrite(fit_current, fit_variance, file.c_str(), std::max(numvardatapts, 0)) == 1;
     });
@@ -356,7 +356,7 @@ int FxnVarExportFit(int, int, int event, void*, int, int) {
     const int n = std::max(numvardatapts, 0);
     const std::vector<float> x(fitarray[0], fitarray[0] + n), model(fitarray[2], fitarray[2] + n);
     std::string path;
-    if (!chooseFile("Write two columns comma delimted ASCII File", ui::FILE_SAVE, path)) return 0;
+    if (!chooseFile("Write two columns comma delimited ASCII File", ui::FILE_SAVE, path)) return 0;
     runFileCommand(vardatafilename, path, [&x, &model, n](const std::string& file) {
         return twocolumnasciiwrite(x.data(), model.data(), file.c_str(), n) == 1;
     });

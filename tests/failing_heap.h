@@ -6,7 +6,10 @@
 //   - the heap is exhausted: every allocation fails, but memory freed since
 //     (operator delete) is given out again, as a heap gives back what it got.
 // malloc itself (and what the C library and Qt's containers take from it)
-// is left alone.
+// is left alone unless asked for (failMallocToo): then every malloc, calloc
+// and realloc counts and fails as an operator new does, as when the C
+// library's own allocations (a stream's, a formatted number's) find the heap
+// empty.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +30,18 @@ void exhaustHeapAfter(long successes);
 void endExhaustion();
 // Allocations refused since exhaustHeap.
 long refusedAllocations();
+// Whether malloc, calloc and realloc count and fail as well (false at start).
+void failMallocToo(bool on);
+bool mallocFailsToo();
+
+// Scope: malloc failing as well for its length.
+class MallocFailingToo {
+public:
+    MallocFailingToo() { failMallocToo(true); }
+    ~MallocFailingToo() { failMallocToo(false); }
+    MallocFailingToo(const MallocFailingToo&) = delete;
+    MallocFailingToo& operator=(const MallocFailingToo&) = delete;
+};
 
 // Scope: an exhausted heap for its length.
 class ExhaustedHeap {

@@ -7,19 +7,23 @@
 #include "analysis/analysis_state.h"
 #include "analysis/simplex.h"
 #include "core/output_trace.h"
+#include "core/simulation_run.h"
 #include "core/settings_panels.h"
 #include "fitlimits/fit_limit_panel.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_model.h"
+#include "model/grid_panel.h"
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #include "ratetable/rate_table.h"
+#include "shared/data_file.h"
 #include "shared/held_trace.h"
 #include "shared/main_graph.h"
 #include "shared/interface_state.h"
 #include "shared/model_image.h"
 #include "shared/model_state.h"
 #include "shared/panels.h"
+#include "shared/ratetable_state.h"
 #include "shared/rc_state.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
@@ -53,13 +57,24 @@ FitLimitPanelView& fitLimitsShown() {
 }
 
 // The trials drew on the main graph: it shows the trace held again, as what
-// it is (a recording stays a recording), or nothing when none is held.
+// it is (a recording stays a recording, a run is drawn in the colour of its
+// method), or nothing when none is held.
 void drawTraceHeld() {
     if (panelHandle <= 0) return;
     if (DATAPRESENT)
-        drawMainGraphTrace(fp_output, traceLength(), ui::COLOR_BLACK, false);
+        drawMainGraphTrace(fp_output, traceLength(), SIMULATED ? lastRunColour() : ui::COLOR_BLACK, false);
     else
         clearMainGraph();
+}
+
+// The main window as the command leaves the model and the trace: the rates
+// with every label that follows them, the trace held drawn, the data file
+// it names.
+void showModelResult() {
+    showKdLabels();
+    showDataFile();
+    showHeldTrace();
+    drawTraceHeld();
 }
 
 }  // namespace
@@ -93,6 +108,10 @@ FitKept::FitKept() : image_(modelImage()) {
     im.add(PRINTLOG);
     im.add(fitlogfilename);
     im.add(slotStimWritten);
+    // What the trials' equilibrium starts solve: the states taking part and
+    // the equilibrium the Q panel offers.
+    im.add(q_probabilities);
+    im.add(TkiSonoff);
     // The working rate matrix.
     for (int i = 1; i <= NUM_STATES; ++i) im.add(k[i] + 1, sizeof(float) * NUM_STATES);
     // The trace held, the occupancies of the states switched on and what
@@ -101,8 +120,12 @@ FitKept::FitKept() : image_(modelImage()) {
     if (y) {
         const std::size_t samples = std::size_t(std::clamp(ul_length, 0, MAXDATAPTS)) + 1;
         for (int s = 1; s <= NUM_STATES; ++s)
-            if (*stateSwitch[s]) trace_.add(y[s] + 1, sizeof(float) * samples);
+            if (*stateSwitch[s] || TkiSonoff[s]) trace_.add(y[s] + 1, sizeof(float) * samples);
     }
+    // What a run of the fitted model changes besides: the data file it
+    // names and the equilibrium it may start from.
+    addDataFileTo(trace_);
+    trace_.add(q_probabilities);
     trace_.add(SIMULATED);
     trace_.add(PARSE);
     trace_.add(RC_CORRECTED);
@@ -170,8 +193,7 @@ void FitKept::showAsItWas(bool indicatorsToo) const {
     showFitLimitPanelView(fitLimitsShown());
     UpdateWaveFittingPanel();
     image_.put();
-    showHeldTrace();
-    drawTraceHeld();
+    showModelResult();
 }
 
 bool runFitCommand(const char* verb, const char* done, const char* object,
@@ -181,12 +203,16 @@ bool runFitCommand(const char* verb, const char* done, const char* object,
     return runCommand(
         [&]() -> std::optional<StateImage> {
             kept.emplace();
-            const MadeRunKept run;
+            MadeRunKept run;
             std::optional<StateImage> fitted = computedAside(kept->image(), [&] {
                 if (!fit(*kept)) return false;
                 kept->putTraceBack();
+                // The trials' runs were the fit's own; the main window
+                // holds the run of the model the fit leaves in force.
+                if (kept->runsModel()) runForCommandResult();
                 return true;
             });
+            if (fitted && kept->runsModel()) run.takeNewRun();
             if (!fitted) {
                 dropFitLog();
                 kept->showAsItWas(false);   // with the verdict of a fit that fitted nothing
@@ -200,8 +226,7 @@ bool runFitCommand(const char* verb, const char* done, const char* object,
                 textBeforeShow = textBoxLines();
             else
                 showTextBox(*textBeforeShow);
-            showHeldTrace();
-            drawTraceHeld();
+            showModelResult();
             showFitted();
             // What the panels' readers took back from them while the result
             // was shown is the result again.

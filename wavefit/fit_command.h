@@ -5,11 +5,13 @@
 // recordings before a normalisation, their fit arrays before they are
 // loaded, a slot's drug-1 row before a fitted profile replaces it). The fit
 // works in them (its trials simulate the model in place), and its result is
-// taken whole at its end, with the trace the main window held before it
-// (the model's own run on the record's length, or the recording) and the
-// run Refresh builds from as they were. A fit refused, declined, stopped or that fitted
-// nothing, and one that memory ended, leaves everything as it was, shown as
-// it was (the message of memory says which).
+// taken whole at its end: with the run of the model it leaves in force (a
+// fit of the rates: the fitted model's run on the protocol and settings in
+// place, as Run makes it, which the main window shows and Refresh builds
+// from), or else with the trace the main window held before it and the run
+// Refresh builds from as they were. A fit refused, declined, stopped or that
+// fitted nothing, and one that memory ended, leaves everything as it was,
+// shown as it was (the message of memory says which).
 #pragma once
 
 #include <functional>
@@ -31,6 +33,10 @@ public:
     void keepFitArrays();
     // Row `row` of slot n's stimulus, before it is replaced.
     void keepSlotStimulusRow(int n, int row);
+    // The command leaves another model in force (fitted rates): its result
+    // holds that model's run, not the trace the main window held before.
+    void resultRunsTheModel() { runsModel_ = true; }
+    bool runsModel() const { return runsModel_; }
 
     const StateImage& image() const { return image_; }
     // The trace the main window held when the command started (its samples,
@@ -46,7 +52,7 @@ public:
 private:
     StateImage image_;
     StateImage trace_;   // of the stores image_ holds, those of the trace
-    bool recordingsKept_ = false, fitArraysKept_ = false;
+    bool recordingsKept_ = false, fitArraysKept_ = false, runsModel_ = false;
     int toggles_[16][2] = {};   // the slots' data and stimulus toggles
     int normaliseDimmed_ = 0;   // the normalise toggle, dimmed once normalised
     // The fit's indicators and its text box, as a fit before left them.

@@ -196,6 +196,27 @@ void runOneEvaluation(WaveFit& fit, void (*firstVertex)(WaveFit&, int), int kept
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
 }
 
+namespace {
+
+// A stopped fit keeps nothing it found: the SS/pt box shows the score of
+// the point the fit started from, which the model (or the profile) keeps,
+// and the text box says so beside the best point found.
+void showStopped(const FitEnd& o, bool profile) {
+    const long long points = pointsInFit();
+    const double T = points > 0 ? static_cast<double>(points) : 1.0;
+    ui::setCtrlVal(panelHandleFitData, FITDATA_SSQ, o.startSquares / T);
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "Stopped: %s (SS/pt %.3e, shown); the best point found, SS/pt %.3e after %d evaluations, was "
+                  "not kept.",
+                  profile ? "the stimulus profile keeps its values from before the fit"
+                          : "the model keeps its rates from before the fit",
+                  o.startSquares / T, o.bestSquares / T, o.evaluations);
+    waveTextTop(line);
+}
+
+}  // namespace
+
 FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength) {
     whitenFitCursors();
     markIndicators(true);
@@ -219,6 +240,7 @@ FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*e
         for (bool last = false; !last;) {
             const int R = inumrestart++;
             firstVertex(fit, R);
+            if (R == 2 && !fit.start.objectives.empty()) o.startSquares = fit.start.objectives[0];
             if (fit.nvar() < 1) {
                 ui::messagePopup("! Error", "Every rate of the model is held fixed: there is nothing to fit.");
                 nothingFree = true;
@@ -232,6 +254,7 @@ FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*e
         }
         // Every trial failed when even the best point scores as a failure.
         const bool anyScored = !nothingFree && fit.result.objectives[fit.result.best] < WAVE_TRIAL_PENALTY;
+        if (!nothingFree) o.bestSquares = fit.result.objectives[fit.result.best];
         o.fitted = o.result != 3 && anyScored;
         if (!nothingFree && !anyScored)
             ui::messagePopup("! Error",
@@ -249,9 +272,11 @@ FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*e
     // The parameter file a fit offers to save holds the user's record
     // length, not the fitted window's: read again, it runs as the model did.
     setRecordLength(keptLength);
+    ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
     if (!o.fitted) {
         // A stopped fit, or one that fitted nothing, changes nothing.
         showFitVerdict(o);
+        if (o.result == 3) showStopped(o, fit.profile);
         closeFitLog(o.result);
     }
     return o;
@@ -275,15 +300,19 @@ void runWaveFit(const char* object, bool (*fit)(FitKept& kept, FitEnd& outcome))
     closeFitLog(outcome.result);   // when memory kept the fitted model from being shown whole
 }
 
-void showFitted(const FitEnd& o) {
+void showFitted(FitEnd& o) {
     // The verdict first: the fitted traces, the status, the evaluations
     // and why the fit is in doubt; only then the offers to save and export
-    // what the user has seen.
+    // what the user has seen. Shown again where memory ran short, the
+    // result is not offered again.
     ShowCurrentFittedTrace();
     showFitVerdict(o);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, ul_length);
-    offerSaveParameters();
-    offerExportCurves();
+    if (!o.offered) {
+        o.offered = true;
+        offerSaveParameters();
+        offerExportCurves();
+    }
     closeFitLog(o.result);
     // An open Q panel lists the fitted model.
     showQPanelAgain();

@@ -61,6 +61,9 @@ struct FitEnd {
     bool fitted = false;
     FitDoubts doubts;
     int evaluations = 0;
+    double startSquares = 0.0;   // the score of the point the fit started from
+    double bestSquares = 0.0;    // the score of the best point it found
+    bool offered = false;        // the offers to save and export were made
 };
 // Runs a fit to its end: restarts of the first vertex, the simplex and the
 // extraction of the best vertex until the simplex stops or the restarts are
@@ -68,15 +71,18 @@ struct FitEnd {
 // message shown once), then the verdict; puts keptLength back as the record
 // length. A fit that is stopped or fits nothing (every trial failed, which
 // is said; or no free parameter) shows its verdict there; its result is
-// not to be kept.
+// not to be kept: a stopped fit's SS/pt box then shows the score of the
+// point it started from, the one the model keeps, and the text box says so
+// beside the best point it found.
 FitEnd runFitRestarts(WaveFit& fit, void (*firstVertex)(WaveFit&, int), void (*extract)(WaveFit&, int), int keptLength);
 // The verdict on the panel: status, evaluations, the stop toggle, and why
 // the fit is in doubt.
 void showFitVerdict(const FitEnd& o);
 // A fit whose result was taken: the fitted traces and the verdict, then the
-// offers to save the parameter file and export the fitted curves, and the
-// fitted model on an open Q panel.
-void showFitted(const FitEnd& o);
+// offers to save the parameter file and export the fitted curves (once,
+// however often the result is shown), and the fitted model on an open Q
+// panel.
+void showFitted(FitEnd& o);
 // A fit command (wavefit/fit_command.h) of `object` ("the model"): `fit`
 // runs the fit in what `kept` images and says how it ended; a fit whose
 // result was taken is shown (showFitted).

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,9 +39,7 @@ namespace {
 
 int panel() { return panelHandleFitData; }
 
-bool opens(const std::string& path) {
-    return isRegularFile(path) && std::ifstream(path, std::ios::binary).is_open();
-}
+bool opens(const std::string& path) { return opensForReading(path); }
 
 enum class Found { Yes, Cancelled, ChosenUnopenable };
 
@@ -175,7 +172,7 @@ std::optional<ListRead> readListAside(std::string& path) {
             showReadResult(r);
             return std::nullopt;
         }
-        showReadResult(r);   // the notes of a pair read ("truncated to fit into memory")
+        showReadResult(r);   // the notes of a pair read (a file longer than a slot)
         l.pairs.push_back(std::move(p));
         if (end == PairEnd::Last) break;
     }

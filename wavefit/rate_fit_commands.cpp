@@ -176,6 +176,13 @@ bool fitRates(FitKept& kept, FitEnd& outcome) {
     if (!openFitLog()) return false;
     WaveFit fit;
     outcome = runFitRestarts(fit, wavefit_firstvertex, wave_extract, keptLength);
+    if (outcome.fitted) {
+        // The fitted rates are the model in force: the parameter list gives
+        // them as the seeds (and, with Auto limits, the limits around them),
+        // and the main window shows their run.
+        SetWaveFitLabels();
+        kept.resultRunsTheModel();
+    }
     return outcome.fitted;
 }
 
@@ -219,13 +226,17 @@ int oneEvaluation() {
     if (!anySlotLoadedForFit()) return 0;
     if (!check_peakfit_order()) return 1;
     double squares = 0.0;
+    bool offered = false;   // once, however often the result is shown
     runFitCommand(
         "compare", "compared", "the model with the waveforms",
         [&squares](FitKept& kept) { return evaluateOnce(kept, squares); },
-        [&squares] {
+        [&squares, &offered] {
             const long long points = pointsInFit();
             ui::setCtrlVal(panel(), FITDATA_SSQ, points > 0 ? squares / static_cast<double>(points) : 0.0);
-            offerExportCurves();
+            if (!offered) {
+                offered = true;
+                offerExportCurves();
+            }
         });
     return 0;
 }

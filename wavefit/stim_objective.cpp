@@ -112,11 +112,8 @@ void wave_stimextract(WaveFit& fit, int a) {
     const long long points = pointsInFit();
     const double squares = fit.result.objectives[fit.result.best];
     const double normalised = points > 0 ? squares / static_cast<double>(points) : 0.0;
-    waveLog("numevals=%d normresids=%.2e numrestarts=%d\n", numeval, normalised, numrestarts);
+    waveTextTop(reportRunEnd(squares, normalised));
     char line[200];
-    std::snprintf(line, sizeof line, "numevals=%d resids=%.2e normresids=%.2e numrestarts=%d", numeval, squares,
-                  normalised, inumrestart);
-    waveTextTop(line);
     waveTextTop("");
     std::snprintf(line, sizeof line, "Stimulus Concentration Amplitudce1 (M)=%.4e", static_cast<double>(ExpAmplitude1));
     waveTextTop(line);

@@ -357,6 +357,8 @@ FitProblem waveProblem(const WaveFit& fit) {
     problem.rowName = [&fit](int row) { return waveRowName(fit, row); };
     problem.rowUnit = [profile = fit.profile](int row) { return waveRowUnit(profile, row); };
     problem.fitted = "the fitted waveforms";
+    if (!fit.profile)
+        problem.undeterminedAdvice = "together with waveforms at another concentration or under another protocol";
     // The objective with no limit applied: the slots' sum of squares of the
     // point as its trial unpacks it, without a line of progress. The fit is
     // over: a stop asks nothing of these evaluations, which run to their end.
@@ -419,12 +421,20 @@ void wave_extract(WaveFit& fit, int show) {
     const double squares = fit.result.objectives.empty() ? 0.0 : fit.result.objectives[fit.result.best];
     const long long total = pointsInFit();
     const double normalised = total > 0 ? squares / static_cast<double>(total) : 0.0;
-    waveLog("numevals=%d normresids=%.2e numrestarts=%d\n", numeval, normalised, numrestarts);
-    char line[160];
-    std::snprintf(line, sizeof line, "numevals=%d resids=%.2e normresids=%.2e numrestarts=%d", numeval, squares,
-                  normalised, inumrestart);
-    waveComposeLine(line);
+    waveComposeLine(reportRunEnd(squares, normalised).c_str());
     if (show > 0) ui::setCtrlVal(panelHandleFitData, FITDATA_SSQ, normalised);
+}
+
+std::string reportRunEnd(double squares, double normalised) {
+    // The run just ended is run R - 1 of the wave_numrestarts runs (at least
+    // one) whose numbers R start at 2; inumrestart is already the next R.
+    const int run = inumrestart - 2, runs = std::max(wave_numrestarts, 1);
+    waveLog("numevals=%d in run %d of %d (%d in the fit) normresids=%.2e\n", numeval, run, runs, fitEvaluations,
+            normalised);
+    char line[200];
+    std::snprintf(line, sizeof line, "numevals=%d in run %d of %d (%d in the fit) resids=%.2e normresids=%.2e",
+                  numeval, run, runs, fitEvaluations, squares, normalised);
+    return line;
 }
 
 FitDoubts waveFitVerdict(const WaveFit& fit, int result) {

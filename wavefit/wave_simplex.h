@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/simplex_search.h"
@@ -48,6 +49,12 @@ void startWaveFitEvaluations();
 int waveFitEvaluations();
 // Closes a run: the report lines of its best point.
 void wave_extract(WaveFit& fit, int show);
+// The report of a run that ended with the best sum of squares `squares`
+// (`normalised` per compared point): the log line, and the text box line
+// it returns, "numevals=N in run R of M (E in the fit) resids=...
+// normresids=...", N the run's evaluations, E those of the fit's runs so
+// far (what the Evaluations box shows).
+std::string reportRunEnd(double squares, double normalised);
 // The best point of the fit's last run, the vertex the text box names best
 // (bestvertex) taken from it.
 std::vector<double> closeRun(const WaveFit& fit);

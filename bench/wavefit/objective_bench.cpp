@@ -1,17 +1,21 @@
 // One evaluation of the waveform fit's rate objective over all 15 trace
 // slots: unpack the trial rates, simulate each slot (about 1,100 samples,
-// fixed-step Runge-Kutta), align by least squares, compare 250 points each.
+// fixed-step Runge-Kutta), align by least squares, compare 250 points each;
+// with the process's user and kernel seconds and page faults
+// (bench/process_usage.h), once more with the trace on large pages.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "analysis/simplex.h"
+#include "bench/process_usage.h"
 #include "shared/shared_state.h"
 #include "core/startup.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "model/grid_links.h"
 #include "wavefit/fit_arrays.h"
 #include "wavefit/rate_objective.h"
+#include "shared/traces.h"
 #include "shared/wavefit_state.h"
 
 namespace {
@@ -64,13 +68,22 @@ void BM_RateObjectiveFifteenSlots(benchmark::State& state) {
     free.rows = {1, 2};
     free.codes = {1, -1};
     free.values = {3e6, 120.0};
+    const benchusage::Usage from = benchusage::Usage::now();
     for (auto _ : state) {
         double squares = wave_sumofsquares(free, free.values);
         benchmark::DoNotOptimize(squares);
     }
+    (benchusage::Usage::now() - from).report(state);
     WAVEFORMFITTING = 0;
     state.counters["slots"] = NUM_SLOTS;
 }
 BENCHMARK(BM_RateObjectiveFifteenSlots)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The same, five states, with the trace backed by large pages.
+void BM_RateObjectiveFifteenSlotsTraceOnLargePages(benchmark::State& state) {
+    const benchusage::LargePagesAsked largePages(fp_output, sizeof fp_output);
+    BM_RateObjectiveFifteenSlots(state);
+}
+BENCHMARK(BM_RateObjectiveFifteenSlotsTraceOnLargePages)->Arg(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

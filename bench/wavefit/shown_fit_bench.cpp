@@ -11,7 +11,8 @@
 // and on the headless front end, where the same fit changes the same
 // controls and nothing is drawn (wavefit_headless_fit_bench). The two differ
 // by what the display costs; the display is bounded when the shown fit takes
-// about the time of the headless one.
+// about the time of the headless one. On the Qt front end, also the time a
+// Stop clicked during such a fit takes to end it (BM_StopDuringLongFit).
 #include <benchmark/benchmark.h>
 
 #include "bench/five_state_fit.h"
@@ -23,6 +24,10 @@
 #include "model_uir.h"
 #include "platform/ui/ui.h"
 #ifdef IVALE_BENCH_QT
+#include <QAbstractButton>
+#include <QTimer>
+#include <chrono>
+
 #include "platform/ui/qt/ui_qt.h"
 #endif
 #include "shared/panels.h"
@@ -81,5 +86,47 @@ void BM_LongFiveStateFit(benchmark::State& state) {
     state.counters["fit_graph_plots"] = benchmark::Counter(plots, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LongFiveStateFit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+#ifdef IVALE_BENCH_QT
+// Stop clicked 300 ms into a fit that would run for minutes (100,000
+// evaluations a run), with the panels shown: the time from the click to the
+// end of the fit, which the tests bound only loosely (seconds), as a loaded
+// machine needs.
+void BM_StopDuringLongFit(benchmark::State& state) {
+    startProgramOnce();
+    auto* stop = qobject_cast<QAbstractButton*>(ui::qtControlWidget(panelHandleFitData, FITDATA_STOP));
+    if (!stop) {
+        state.SkipWithError("the fitting panel has no Stop button");
+        return;
+    }
+    double evaluations = 0.0;
+    for (auto _ : state) {
+        benchfit::setFiveStateRateFit();
+        wave_numiterations = 100000;
+        testing::showFiveStateStart(7);
+        ui::processDrawEvents();
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point clicked{};
+        QTimer::singleShot(300, [&] {
+            clicked = Clock::now();
+            stop->click();
+        });
+        {
+            WaveFittingScope fitting;
+            WaveFit fit;
+            benchfit::waveFitRuns(fit, evaluations);
+        }
+        const Clock::time_point ended = Clock::now();
+        if (clicked == Clock::time_point{}) {
+            state.SkipWithError("the fit ended before Stop was clicked");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(ended - clicked).count());
+        ui::processDrawEvents();
+    }
+    state.counters["evaluations"] = benchmark::Counter(evaluations, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StopDuringLongFit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+#endif
 
 }  // namespace

@@ -4,12 +4,18 @@
 // evaluations, 3 runs) from start 7, once with the text box keeping every
 // line (`lines` at the end) and once with it emptied at every pass of the
 // search. The two take about the same time when a line put into a long text
-// box costs what one line costs.
+// box costs what one line costs. `user_s` and `system_s` are the process's
+// user and kernel seconds over the fits, `minor_faults` its page faults:
+// the runs of the fit clear and write only their short sweeps, so the
+// kernel's share stays small, also where the system backs the trace with
+// large pages (as one whose transparent large pages are always on does:
+// the last benchmark asks for them, bench/process_usage.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "bench/five_state_fit.h"
+#include "bench/process_usage.h"
 #include "bench/program_start.h"
 #include "bench/wave_fit_runs.h"
 #include "model_uir.h"
@@ -18,6 +24,7 @@
 #include "platform/ui/qt/ui_qt.h"
 #endif
 #include "shared/panels.h"
+#include "shared/traces.h"
 #include "shared/wavefit_state.h"
 #include "tests/run_seeds.h"
 #include "tests/wavefit/five_state_scheme.h"
@@ -44,6 +51,7 @@ void emptyTheTextBox() { ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "
 void fiveStateFit(benchmark::State& state, void (*everyPass)()) {
     startProgramOnce();
     double evaluations = 0.0, lines = 0.0;
+    benchusage::Usage used;
     for (auto _ : state) {
         state.PauseTiming();
         benchfit::setFiveStateRateFit();
@@ -55,8 +63,10 @@ void fiveStateFit(benchmark::State& state, void (*everyPass)()) {
         WAVEFORMFITTING = 1;
         setWaveFitEventHook(everyPass);
         state.ResumeTiming();
+        const benchusage::Usage from = benchusage::Usage::now();
         WaveFit fit;
         benchfit::waveFitRuns(fit, evaluations);
+        used += benchusage::Usage::now() - from;
         state.PauseTiming();
         setWaveFitEventHook(nullptr);
         WAVEFORMFITTING = 0;
@@ -67,6 +77,7 @@ void fiveStateFit(benchmark::State& state, void (*everyPass)()) {
     }
     state.counters["evaluations"] = benchmark::Counter(evaluations, benchmark::Counter::kAvgIterations);
     state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
+    used.report(state);
 }
 
 void BM_FiveStateFitTextBoxKept(benchmark::State& state) { fiveStateFit(state, nullptr); }
@@ -74,5 +85,11 @@ BENCHMARK(BM_FiveStateFitTextBoxKept)->Unit(benchmark::kMillisecond)->Iterations
 
 void BM_FiveStateFitTextBoxEmptiedEveryPass(benchmark::State& state) { fiveStateFit(state, emptyTheTextBox); }
 BENCHMARK(BM_FiveStateFitTextBoxEmptiedEveryPass)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FiveStateFitTextBoxEmptiedEveryPassTraceOnLargePages(benchmark::State& state) {
+    const benchusage::LargePagesAsked largePages(fp_output, sizeof fp_output);
+    fiveStateFit(state, emptyTheTextBox);
+}
+BENCHMARK(BM_FiveStateFitTextBoxEmptiedEveryPassTraceOnLargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

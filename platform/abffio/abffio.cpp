@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -327,7 +328,11 @@ int openAndParse(const char* name, std::unique_ptr<OpenFile>& out) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     f->fp = ::fdopen(fd, "rb");
     if (!f->fp) {
+        const int error = errno;
         ::close(fd);
+        // No memory for the stream is memory running out, as the
+        // allocation of the record above would be: the file is sound.
+        if (error == ENOMEM) throw std::bad_alloc();
         return ABF_ERR_OPEN;
     }
     int code = parseHeader(f->fp, static_cast<std::uint64_t>(st.st_size), f->h);

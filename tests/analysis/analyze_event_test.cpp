@@ -737,6 +737,38 @@ TEST_F(AnalyzeEventTest, AutomaticAnalysisWithoutEpisodesKeepsTheTrace) {
     EXPECT_FLOAT_EQ(fp_output[RESPONSE_PEAK], RESPONSE_BASE + RESPONSE_AMP);
 }
 
+// Each analysis draws the trace again between its curve's two lines; the
+// copy takes the place of the one drawn for the analysis before, so the
+// graph holds one copy of the trace (a long one costs its length once)
+// however often an event is analysed, with the newest curve around it.
+TEST_F(AnalyzeEventTest, AnalysingAgainKeepsOneCopyOfTheTraceBetweenTheCurves) {
+    // The handles of the plots of the trace's length and of the curve's.
+    struct Drawn {
+        std::vector<int> traces, curves;
+    };
+    auto drawn = [] {
+        Drawn d;
+        for (int p = 1; p < 1000; ++p) {
+            std::vector<double> x, y;
+            if (ui::getPlotData(panelHandleAn, ANALYSIS_GRAPH, p, x, y) != 0) continue;
+            if (static_cast<int>(y.size()) == ul_length) d.traces.push_back(p);
+            if (static_cast<int>(y.size()) == i_numfitplotpts) d.curves.push_back(p);
+        }
+        return d;
+    };
+    AnalyzeEvent();
+    ASSERT_GT(i_numfitplotpts, 0) << "the analysis fits a curve";
+    const Drawn once = drawn();
+    ASSERT_EQ(once.curves.size(), 2u);
+    for (int i = 0; i < 4; ++i) AnalyzeEvent();
+    const Drawn five = drawn();
+    EXPECT_EQ(five.traces.size(), once.traces.size());
+    ASSERT_EQ(five.curves.size(), 10u);
+    // The newest copy lies between the newest curve's fat and thin lines.
+    const int fat = five.curves[8], thin = five.curves[9];
+    EXPECT_TRUE(std::any_of(five.traces.begin(), five.traces.end(), [&](int p) { return p > fat && p < thin; }));
+}
+
 TEST_F(AnalyzeEventTest, EraseClearsTheTraceAndRefreshKeepsTheTable) {
     AnalyzeEvent();
     fireEvent(panelHandleAn, ANALYSIS_REFRESH, ui::EVENT_COMMIT);

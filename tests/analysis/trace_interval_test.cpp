@@ -282,8 +282,10 @@ TEST_P(TraceInterval, ARecordingIsMeasuredDrawnAndWrittenAtItsIntervalAfterAPara
     EXPECT_NEAR(before.wavePeakMs, 510 * RECORDED_INTERVAL, 1e-4);
 
     // The parameter file: the settings for the next run change, the
-    // recording held does not.
+    // recording held does not. (The recording's read changed the settings
+    // since the last parameter file: they may be replaced.)
     uit::queueFile(settings);
+    uit::queueYes();
     menu(MAINMENU_FILE_OPENPARAMS);
     ASSERT_FLOAT_EQ(adinterval, 0.01f);
     ASSERT_EQ(ul_length, 5000);
@@ -481,6 +483,7 @@ TEST_F(RefreshInterval, RefreshBuildsTheLastRunOnItsOwnGrid) {
             ASSERT_FLOAT_EQ(traceInterval(), RECORDED_INTERVAL);
         } else {
             uit::queueFile(coarse);
+            uit::queueYes();   // the run's settings may be replaced
             menu(MAINMENU_FILE_OPENPARAMS);
             uit::clearAnswers();
             ASSERT_EQ(ul_length, 5000);

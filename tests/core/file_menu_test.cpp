@@ -21,6 +21,7 @@
 #include "shared/parameter_commands.h"
 #include "core/model_table_export.h"
 #include "shared/datafile_state.h"
+#include "shared/held_trace.h"
 #include "shared/files_state.h"
 #include "model_uir.h"
 #include "shared/rc_state.h"
@@ -69,7 +70,7 @@ protected:
         copyToBuffer(currentpanel, "MN");
         ul_length = 50;
         adinterval = 0.01f;
-        std::fill(fp_output, fp_output + 1000, 9.0f);
+        writeTraceSamples(1000, [](float* trace) { std::fill(trace, trace + 1000, 9.0f); });
         menuBar = ui::getPanelMenuBar(panelHandle);
     }
     void fire(int item) { ASSERT_EQ(0, ui::test::fireMenu(menuBar, item)); }
@@ -675,10 +676,16 @@ TEST_F(FileMenuTest, ParametersSavedAndReadBackThroughTheMenu) {
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_STREQ(path.c_str(), cfgfilename);
 
+    // The rate changed since the save: asked first, yes reads the file.
     ui::setCtrlVal(panelHandle, MAIN_K1ON, 1.0);
     K1on = 1.0;
+    ui::test::clearPopups();
     ui::test::queueFile(path);
+    ui::test::queueYes();
     fire(MAINMENU_FILE_OPENPARAMS);
+    EXPECT_EQ(ui::test::pendingAnswers(), 0);
+    EXPECT_TRUE(ui::test::lastPopup().text.find("differ from saved.mod") != std::string::npos)
+        << ui::test::lastPopup().text;
     EXPECT_DOUBLE_EQ(4321.0, K1on);
     double shownRate = 0;
     ui::getCtrlVal(panelHandle, MAIN_K1ON, shownRate);

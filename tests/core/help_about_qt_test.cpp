@@ -103,9 +103,11 @@ TEST_F(HelpAboutQt, TheAboutAnimationRunsOnItsTimerUntilOk) {
     };
     const int first = lastPlot();
     ASSERT_GT(first, 0);
+    // Frames come as the loop turns, however slowly (a minute: a fault).
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 1200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (lastPlot() <= first + 1 && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(graph->isVisible());
     EXPECT_GT(lastPlot(), first + 1);
     int plots = 0;

@@ -115,21 +115,21 @@ const SummaryCase kSummaries[] = {
      "   k+ describes rate constant for transition from lower to higher state number\n"
      "   state in 1/s or M/s (depending on stimulus units)\n\n",
      false, 0},
-    {&panelHandleVar, VAR_HELP, "? Main Panel Help", "VARIANCE\n",
+    {&panelHandleVar, VAR_HELP, "? Variance Panel Help", "VARIANCE\n",
      "   variance=current*unitary current - current*current/number of channels+baseline variance.\n\n",
      false, 18000},
-    {&panelHandleSpec, SPEC_HELP, "? Main Panel Help", "SPECTRAL ANALYSIS\n",
+    {&panelHandleSpec, SPEC_HELP, "? Spectrum Panel Help", "SPECTRAL ANALYSIS\n",
      "   a Lorentzian Function, Spectral Density = Spectral Density (0)/(1 + (f / fc)2) \n\n", false,
      18010},
-    {&panelHandleStim, STIM_HELP, "? Main Panel Help", "STIMULUS\n",
+    {&panelHandleStim, STIM_HELP, "? Stimulus Panel Help", "STIMULUS\n",
      "   Single column ASCII files corresponding to the current profile can be imported or exported "
      "(units in V or M)\n"
      "   If mode not set to autostimulus, some waveform must be loaded or created to run model\n\n",
      false, 22000},
-    {&panelHandleAn, ANALYSIS_HELP, "? Main Panel Help", "MACROSCOPIC ANALYSIS\n", "", true, 13000},
+    {&panelHandleAn, ANALYSIS_HELP, "? Analysis Panel Help", "MACROSCOPIC ANALYSIS\n", "", true, 13000},
     {&panelHandleFitData, FITDATA_HELP, "? Waveform Fitting Help", "WAVEFORM FITTING\n", "", true,
      21000},
-    {&panelHandleSC, SC_HELP, "? Waveform Fitting Help",
+    {&panelHandleSC, SC_HELP, "? Single Channel Panel Help",
      "SINGLE CHANNEL EVENT DURATION HISTOGRAM FITTING\n", "", true, 14000},
 };
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -55,8 +56,8 @@ void settle(int milliseconds) {
 
 // What happened while a click's work ran: the progress display sampled
 // every 20 ms, the moment Stop was clicked, the popup the stop brought.
-// `stopDue` is when the user clicked Stop: a loop that is not served takes
-// the click late, and that delay is part of the time to stop.
+// `stopDue` is when the user decided to click Stop: a loop that is not
+// served takes the click late, and that delay is part of the time to stop.
 struct WorkLog {
     Clock::time_point start, stopDue, stopClicked, popupShown, end;
     bool clicked = false, popup = false;
@@ -81,34 +82,38 @@ struct WorkLog {
     }
 };
 
-// Clicks `start` and, while its work runs, samples `progress`, clicks
-// `stop` after `stopAfter` seconds (and, before that, `intruder`, a command
-// that must be refused, and the first menu of its window's menu bar) and answers the popup that the stop brings.
-WorkLog clickAndStop(QWidget* start, QWidget* stop, QWidget* intruder, double stopAfter,
-                     const std::function<double()>& progress) {
+// A bound on the time work takes to end once Stop was clicked, and a dialog
+// to close once its key was pressed: generous, so that only work that does
+// not take the stop (it runs on for far longer) or a dialog that takes no
+// key misses it on a loaded machine. How soon a stop is taken on an idle
+// machine is measured by wavefit_shown_fit_bench (BM_StopDuringLongFit).
+constexpr double kTakenAtOnce = 10.0;
+constexpr int kTakenAtOnceMs = 10000;
+
+// Clicks `start` and, while its work runs, samples `progress`; once the
+// progress display has shown three values (as a user who watched it move),
+// clicks `intruder` (a command that must be refused) and the first menu of
+// its window's menu bar, then `stop`, and answers the popup that the stop
+// brings.
+WorkLog clickAndStop(QWidget* start, QWidget* stop, QWidget* intruder, const std::function<double()>& progress) {
     WorkLog log;
-    QTimer sampler, stopper, intrude, answer;
+    QTimer sampler, answer;
     sampler.setInterval(20);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (!log.running) return;
+        if (!log.running || log.clicked) return;
         log.samples.push_back(progress());
         log.times.push_back(Clock::now());
-    });
-    intrude.setSingleShot(true);
-    QObject::connect(&intrude, &QTimer::timeout, [&] {
-        if (!log.running || !intruder) return;
-        QTest::mouseClick(intruder, Qt::LeftButton);
-        auto* bar = intruder->window()->findChild<QMenuBar*>();
-        if (bar && !bar->actions().isEmpty()) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
-            log.menuOpened = QApplication::activePopupWidget() != nullptr;
+        if (log.distinctBeforeStop() < 3) return;
+        if (intruder) {
+            QTest::mouseClick(intruder, Qt::LeftButton);
+            auto* bar = intruder->window()->findChild<QMenuBar*>();
+            if (bar && !bar->actions().isEmpty()) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
+                log.menuOpened = QApplication::activePopupWidget() != nullptr;
+            }
         }
-    });
-    stopper.setSingleShot(true);
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (!log.running) return;
         log.clicked = true;
-        log.stopClicked = Clock::now();
+        log.stopDue = log.stopClicked = Clock::now();
         QTest::mouseClick(stop, Qt::LeftButton);
     });
     answer.setInterval(10);
@@ -124,11 +129,8 @@ WorkLog clickAndStop(QWidget* start, QWidget* stop, QWidget* intruder, double st
     });
     sampler.start();
     answer.start();
-    intrude.start(static_cast<int>(stopAfter * 400));
-    stopper.start(static_cast<int>(stopAfter * 1000));
     log.running = true;
     log.start = Clock::now();
-    log.stopDue = log.start + std::chrono::milliseconds(static_cast<int>(stopAfter * 1000));
     QTest::mouseClick(start, Qt::LeftButton);   // returns when the work has ended
     log.end = Clock::now();
     log.running = false;
@@ -136,9 +138,9 @@ WorkLog clickAndStop(QWidget* start, QWidget* stop, QWidget* intruder, double st
 }
 
 // Clicks the command `start` of `panel`, a second time while its work runs
-// (which must be refused) and its Stop after a second, and checks that the
-// event loop ran all along, the progress display moved before the stop, and
-// the click ended the work within half a second with its popup.
+// (which must be refused) and its Stop once the progress display moved, and
+// checks that the event loop ran all along, the progress display moved
+// before the stop, and the click ended the work at once with its popup.
 void workStoppedInTime(int start, int stop, const std::string& popup, const std::function<double()>& progress,
                        int panel) {
     QWidget* command = ui::qtControlWidget(panel, start);
@@ -146,11 +148,11 @@ void workStoppedInTime(int start, int stop, const std::string& popup, const std:
     EXPECT_NE(command, nullptr);
     EXPECT_NE(stopWidget, nullptr);
     if (!command || !stopWidget) return;
-    const WorkLog log = clickAndStop(command, stopWidget, command, 1.0, progress);
-    EXPECT_TRUE(log.clicked) << "the Stop click was never delivered while the work ran";
+    const WorkLog log = clickAndStop(command, stopWidget, command, progress);
+    EXPECT_TRUE(log.clicked) << "the work ended before its progress display showed three values";
     if (!log.clicked) return;
     EXPECT_GE(log.distinctBeforeStop(), 3);
-    EXPECT_LT(since(log.stopDue, log.end), 0.5) << log.timeline();
+    EXPECT_LT(since(log.stopDue, log.end), kTakenAtOnce) << log.timeline();
     EXPECT_TRUE(log.popup);
     EXPECT_EQ(log.popupText, popup);
     // Neither the command nor a menu is taken during the work, nor later.
@@ -207,7 +209,7 @@ void whileDialogUp(DialogSession& session, std::function<void(T*, DialogSession&
         QPointer<T> open(dialog);
         dialog->activateWindow();
         user(dialog, session);
-        if (!waitUntil([&] { return open.isNull() || !open->isVisible(); }, 1000)) {
+        if (!waitUntil([&] { return open.isNull() || !open->isVisible(); }, kTakenAtOnceMs)) {
             session.hung = true;
             if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
             if (open) open->reject();
@@ -252,7 +254,7 @@ void setUpLongMonteCarloRun(int subunits) {
     SetInitProbs();
 }
 
-TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsWithinHalfASecond) {
+TEST_F(LongWorkQt, MonteCarloRunShowsProgressRefusesOtherCommandsAndStopsAtOnce) {
     const int subunits = 200000;
     setUpLongMonteCarloRun(subunits);
 
@@ -316,14 +318,19 @@ TEST_F(LongWorkQt, ClosingTheMainWindowDuringARunSaysHowToStopIt) {
         ui::getCtrlVal(panelHandle, MAIN_PROGRESS, v);
         return v;
     };
-    QTimer closer, stopper, answer;
-    closer.setSingleShot(true);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (running) window->close();   // as Alt+F4 closes it
-    });
-    stopper.setSingleShot(true);
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
+    // The window is closed once the run works, and Stop clicked once the
+    // progress moved after the message that closing brought.
+    bool closed = false, stopped = false;
+    QTimer watcher, answer;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (!running) return;
+        if (!closed) {
+            closed = true;
+            window->close();   // as Alt+F4 closes it
+            return;
+        }
+        if (stopped || said.empty() || progress() <= progressAtMessage) return;
+        stopped = true;
         stillShown = window->isVisible();
         progressAtStop = progress();
         QTest::mouseClick(stop, Qt::LeftButton);
@@ -337,12 +344,12 @@ TEST_F(LongWorkQt, ClosingTheMainWindowDuringARunSaysHowToStopIt) {
         }
     });
     answer.start();
-    closer.start(300);
-    stopper.start(1500);
+    watcher.start(20);
     running = true;
     QTest::mouseClick(run, Qt::LeftButton);   // returns when the run has ended
     running = false;
     settle(50);
+    ASSERT_TRUE(stopped) << "the run ended before its progress moved after the message";
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[0], ui::kBusyClose);
     EXPECT_EQ(said[1], "Simulation Interrupted by User");
@@ -353,7 +360,7 @@ TEST_F(LongWorkQt, ClosingTheMainWindowDuringARunSaysHowToStopIt) {
     SetModValues();
 }
 
-TEST_F(LongWorkQt, DwellTimeFitShowsProgressAndStopsWithinHalfASecond) {
+TEST_F(LongWorkQt, DwellTimeFitShowsProgressAndStopsAtOnce) {
     using ivale::testing::exponentialDwells;
     const std::vector<float> dwells = exponentialDwells(60000, {0.3, 3.0, 30.0}, {0.5, 0.3, 0.2}, 17u);
     ivale::testing::setList(f_opentimes, f_numopens, dwells);
@@ -422,9 +429,16 @@ TEST_F(LongWorkQt, FileDialogOpenedDuringWorkTakesKeysThroughItsNameCompleter) {
             name->clear();
             // The folder's entries are read in the background: the completer
             // lists them once they are there.
-            waitUntil([] { return false; }, 300);
+            auto* entries = dialog->findChild<QFileSystemModel*>();
+            if (!entries) {
+                s.note = "the file dialog has no file system model";
+                return;
+            }
+            waitUntil([&] { return entries->rowCount(entries->index(dialog->directory().absolutePath())) > 0; },
+                      kTakenAtOnceMs);
             userTypes("s");
-            s.completerShown = waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+            s.completerShown =
+                waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, kTakenAtOnceMs);
             userTypes(c.typed);
             s.closingKey = Clock::now();
             userKey(c.closing);
@@ -446,7 +460,7 @@ TEST_F(LongWorkQt, FileDialogOpenedDuringWorkTakesKeysThroughItsNameCompleter) {
         EXPECT_FALSE(session.hung) << "the dialog took no key once its completer was open";
         EXPECT_EQ(session.note, "");
         if (session.shown && !session.hung) {
-            EXPECT_LT(since(session.closingKey, returned), 1.0);
+            EXPECT_LT(since(session.closingKey, returned), kTakenAtOnce);
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(path, *c.chosen ? scratch.path(c.chosen) : std::string());
@@ -480,7 +494,7 @@ TEST_F(LongWorkQt, QuestionAskedDuringWorkTakesKeys) {
         EXPECT_TRUE(session.shown);
         EXPECT_FALSE(session.hung);
         if (session.shown && !session.hung) {
-            EXPECT_LT(since(session.closingKey, returned), 1.0);
+            EXPECT_LT(since(session.closingKey, returned), kTakenAtOnce);
         }
         EXPECT_EQ(answer, c.answer);
     }

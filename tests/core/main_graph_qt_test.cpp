@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <qcustomplot.h>
 #include <algorithm>
@@ -143,7 +144,8 @@ QAction* menuAction(const QString& menu, const QString& item) {
 }
 
 // Chooses a file from the File menu as a user does: the menu item, then
-// the path in the file dialog it opens.
+// the path in the file dialog it opens (and yes when asked whether the
+// file may replace the model and settings shown).
 void readThroughFileMenu(const QString& item, const std::string& path) {
     QTimer answer;
     answer.setInterval(20);
@@ -155,6 +157,9 @@ void readThroughFileMenu(const QString& item, const std::string& path) {
             ivale::testing::typeIntoFileDialog(dialog, QString::fromStdString(path));
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             answered = true;
+        } else if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (box->text().contains("Replace them with") && box->button(QMessageBox::Yes))
+                box->button(QMessageBox::Yes)->click();
         }
     });
     answer.start();

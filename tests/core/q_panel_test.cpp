@@ -277,6 +277,21 @@ TEST_F(QMatrix, ATableThatIsNoRateMatrixGetsItsLeastSquaresSolutionAndSaysWhy) {
     EXPECT_TRUE(hasLine(lines, "    No equilibrium: the rate from state 2 to itself is 50 /s, not 0, so this is no "
                                "rate matrix."));
 
+    // A rate below 0 the only rate into its state: the state takes part,
+    // and the rate is named, not solved as if it were 0.
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) Tk[i][j] = 0.0f;
+    Tk[1][2] = -250.0f;
+    Tk[2][1] = 100.0f;
+    EXPECT_EQ(SolveQ(1, 1), SOLVEQ_NOT_RATE_MATRIX);
+    EXPECT_TRUE(hasLine(resultLines(), "    No equilibrium: the rate from state 1 to state 2 is -250 /s, below 0, so "
+                                       "this is no rate matrix."));
+    Tk[1][2] = 100.0f;   // the table of the case before
+    Tk[2][1] = 200.0f;
+    Tk[2][2] = 50.0f;
+    Tk[1][3] = 100.0f;
+    Tk[3][1] = 100.0f;
+
     // A run asked to start from equilibrium keeps the start occupancies.
     EXPECT_EQ(runFromEquilibriumWarnings(),
               std::vector<std::string>{"There is no equilibrium to start from: the rate from state 2 to itself is 50 "

@@ -388,6 +388,94 @@ TEST(MinimumCheck, ARowABoundHoldsLeavesTheOthersAndAFlatLineOnABoundIsLeft) {
     }
 }
 
+// A response riding on a plateau of 1, simulated in single precision and
+// stored as floats (as a waveform fit's), over 4 s at 0.01 s, from k1 = 0.6
+// and k2 = 1.4: 1 + 0.05 exp(-k t) + delta exp(-k2 t), with k the product
+// k1 k2 or the sum k1 + k2. Moving k1 and k2 together along the direction
+// that keeps k changes it only through the small term, by about 0.02 delta
+// a sample for a tenth: a straight line in ln k1 and ln k2 for the product,
+// a curved valley for the sum.
+struct PlateauResponse {
+    static constexpr double K1 = 0.6, K2 = 1.4;
+    bool product = true;
+    double delta = 0.0;
+    std::vector<double> t, data;
+    PlateauResponse(bool p, double d) : product(p), delta(d) {
+        for (int i = 0; i < 400; ++i) t.push_back(0.01 * i);
+        for (double ti : t) data.push_back(model(K1, K2, ti));
+    }
+    double model(double k1, double k2, double ti) const {
+        const double k = product ? k1 * k2 : k1 + k2;
+        return static_cast<float>(1.0 + 0.05 * std::exp(-k * ti) + delta * std::exp(-k2 * ti));
+    }
+    // Both rates scale parameters; the objective's zero is the rounding of
+    // the stored data.
+    MinimumCheckProblem problem() const {
+        MinimumCheckProblem p;
+        p.parameters = 2;
+        p.precision = FLT_EPSILON;
+        p.scale = {1, 1};
+        p.tolerance = 1e-10;
+        for (double d : data) p.floor += FLT_EPSILON * FLT_EPSILON * d * d;
+        p.evaluate = [this](std::vector<double>& x, std::vector<double>* r, std::vector<double>* m) {
+            double s = 0.0;
+            if (r) r->resize(t.size());
+            if (m) m->resize(t.size());
+            for (std::size_t i = 0; i < t.size(); ++i) {
+                const double v = model(x[0], x[1], t[i]);
+                if (r) (*r)[i] = v - data[i];
+                if (m) (*m)[i] = v;
+                s += (v - data[i]) * (v - data[i]);
+            }
+            return s;
+        };
+        return p;
+    }
+};
+
+// Exact single-precision data of the product at the rates that made them:
+// with delta 1e-6 a tenth along ln k1 - ln k2 changes the response by about
+// 2e-8 a sample, below the rounding of its samples (1.2e-7): the data do not
+// see that direction, and both rates are undetermined, though the residuals
+// are 0 (no scatter to give a standard error) and the Jacobian on unit
+// columns is far from singular (a condition number near 1e4). With delta
+// 1e-3 the same direction changes it by 2e-5 a sample: both are determined.
+TEST(MinimumCheck, ADirectionTheDataDoNotSeeAtTheirPrecisionLeavesItsRatesUndetermined) {
+    for (const double delta : {1e-6, 1e-3}) {
+        SCOPED_TRACE(delta);
+        const PlateauResponse response(true, delta);
+        const MinimumCheckProblem p = response.problem();
+        std::vector<double> truth = {PlateauResponse::K1, PlateauResponse::K2};
+        const MinimumCheckResult c = checkMinimum(p, truth, p.evaluate(truth, nullptr, nullptr));
+        EXPECT_TRUE(c.holds);
+        EXPECT_FALSE(c.moved);
+        if (delta < 1e-5)
+            EXPECT_EQ(c.undetermined, (std::vector<int>{0, 1}));
+        else
+            EXPECT_TRUE(c.undetermined.empty());
+    }
+}
+
+// The sum with delta 5e-5: a tenth along the valley changes the response by
+// about 1e-6 a sample, eight times the rounding of its samples, which the
+// data see, while a tangent over the check's step (a thousandth) measures
+// only the rounding along it. A minimum claimed 30 % off along the valley
+// (k1 0.78, k2 1.22, their sum kept) is refuted: the check walks the valley
+// to the rates that made the data, where it holds with both determined.
+TEST(MinimumCheck, AClaimOffTheMinimumAlongADirectionTheTangentCannotResolveIsRefuted) {
+    const PlateauResponse response(false, 5e-5);
+    const MinimumCheckProblem p = response.problem();
+    std::vector<double> off = {1.3 * PlateauResponse::K1, PlateauResponse::K2 - 0.3 * PlateauResponse::K1};
+    const double f0 = p.evaluate(off, nullptr, nullptr);
+    const MinimumCheckResult c = checkMinimum(p, off, f0);
+    EXPECT_TRUE(c.holds);
+    EXPECT_TRUE(c.moved);
+    EXPECT_LT(c.objective, 0.01 * f0);
+    EXPECT_NEAR(c.x[0], PlateauResponse::K1, 0.03 * PlateauResponse::K1);
+    EXPECT_NEAR(c.x[1], PlateauResponse::K2, 0.03 * PlateauResponse::K2);
+    EXPECT_TRUE(c.undetermined.empty());
+}
+
 // A stop asked during the check ends it at once, neither holding nor moved
 // beyond the point it stood at.
 TEST(MinimumCheck, StopEndsTheCheck) {

@@ -174,6 +174,47 @@ TEST(SafeWrite, AFullDiskKeepsTheOldFileWhole) {
     EXPECT_EQ((std::vector<std::string>{"appended.txt", "replaced.txt"}), disk.names());
 }
 
+// Files committed together replace their targets together: when the second
+// cannot replace its target (its temporary file taken away after it was
+// written, so that its renaming fails), the first target is put back as it
+// was, a target that was not there is not there, and no temporary is left.
+// When nothing fails, both targets hold the new text.
+TEST(SafeWrite, FilesCommittedTogetherReplaceTheirTargetsTogetherOrNotAtAll) {
+    TempFolder tmp;
+    for (const bool firstThere : {true, false}) {
+        SCOPED_TRACE(firstThere ? "both targets there" : "the first target new");
+        const std::string first = tmp.path("pair.o3d"), second = tmp.path("pair.c3d");
+        fs::remove(first);
+        if (firstThere) std::ofstream(first) << "old first\n";
+        std::ofstream(second) << "old second\n";
+        auto pair = [&](bool takeSecondsTemporary) {
+            ReplacingFile a(first, "w"), b(second, "w");
+            EXPECT_TRUE(a.isOpen() && b.isOpen());
+            a.printf("new first\n");
+            b.printf("new second\n");
+            if (takeSecondsTemporary)
+                for (const std::string& name : namesIn(tmp.dir()))
+                    if (name.rfind(".pair.c3d", 0) == 0) fs::remove(tmp.path(name));
+            ReplacingFile* both[] = {&a, &b};
+            const int failed = commitTogether(both, 2);
+            if (failed >= 0) EXPECT_FALSE(both[failed]->error().empty());
+            return failed;
+        };
+        EXPECT_EQ(pair(true), 1);
+        if (firstThere)
+            EXPECT_EQ(readText(first), "old first\n");
+        else
+            EXPECT_FALSE(fs::exists(first));
+        EXPECT_EQ(readText(second), "old second\n");
+        for (const std::string& name : namesIn(tmp.dir())) EXPECT_NE(name.front(), '.') << name;
+
+        EXPECT_EQ(pair(false), -1);
+        EXPECT_EQ(readText(first), "new first\n");
+        EXPECT_EQ(readText(second), "new second\n");
+        for (const std::string& name : namesIn(tmp.dir())) EXPECT_NE(name.front(), '.') << name;
+    }
+}
+
 // An append that fails part way, written line by line into the stream as
 // the fitting log is (going on after the failure, so that the stream still
 // holds text when it is closed), is taken back whole: an old file keeps its

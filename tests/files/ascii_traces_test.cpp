@@ -282,7 +282,10 @@ TEST_F(AsciiTraceTest, LongFilesAreCutWithAMessage) {
     std::vector<float> small(50, 0.0f);
     EXPECT_EQ(0, floatasciiread(small.data(), tmp.writeText("l.asc", lines(80, 1, 1)).c_str(), 50));
     EXPECT_EQ(49, ul_length);
-    EXPECT_TRUE(popupShown("!", "Text file was truncated to fit into memory."));
+    // The cause is the trace's length, not memory.
+    EXPECT_TRUE(popupShown("!", "The text file holds more than 49 values, the most a trace read from a text file "
+                                "holds: only its first 49 were read."))
+        << ui::test::lastPopup().text;
 }
 
 TEST_F(AsciiTraceTest, TwoColumnPairsReadUpToTheirLimit) {
@@ -340,7 +343,9 @@ TEST_F(AsciiTraceTest, PairFilesReadEveryWholeLineAndNameTheDamagedOnes) {
     std::string twelve;
     for (int i = 1; i <= 12; ++i) twelve += std::to_string(i) + ", " + std::to_string(i) + "\n";
     EXPECT_EQ(9, loadPairsReplacing(x.data(), y.data(), tmp.writeText("long.var", twelve).c_str(), 10));
-    EXPECT_TRUE(popupShown("!", "Text file was truncated to fit into memory."));
+    EXPECT_TRUE(popupShown("!", "The text file holds more than 9 pairs, the most the panel's table holds: only its "
+                                "first 9 were read."))
+        << ui::test::lastPopup().text;
 }
 
 // A field is a number only when the whole field is one: each damaged line

@@ -224,18 +224,7 @@ void checkEveryAllocation(const MemoryCase& c) {
     const std::vector<std::string> oldDump = paramtest::stateDump();
     const std::uint64_t oldPanels[2] = {panelsDigest(c, false), panelsDigest(c, true)};
     const std::vector<std::string> oldPanelsText = panelsText(c, true);
-    const Given clean = give(c, -1, true);
-    const long start = givenAt;
-    const long steps = newCalls() - start;
-    // The allocations of the build, every one (or some spread over it), and
-    // some of those of the show.
-    const long built = committedAt < 0 ? steps : committedAt - start;
-    std::vector<long> points;
-    if (c.spreadOverTheBuild)
-        spread(points, 0, built, 150);
-    else
-        spread(points, 0, built, built);
-    spread(points, built, steps, 40);
+    const Given clean = give(c, -1);
     ASSERT_FALSE(clean.failed);
     ASSERT_EQ(clean.memoryMessage, "");
     const State newState = stateOf(c);
@@ -245,47 +234,109 @@ void checkEveryAllocation(const MemoryCase& c) {
     ASSERT_FALSE(oldState == newState) << "the command changed nothing";
     EXPECT_EQ(temporaryFiles(c.folder), std::vector<std::string>());
 
+    // A state told by a message between the old one and the new one.
+    struct Between {
+        std::vector<std::string> words;
+        State state;
+        std::uint64_t panels[2];
+        std::vector<std::string> panelsText;
+    };
+    std::vector<Between> between;
+    for (const MemoryCase::Partly& partly : c.partly) {
+        uit::clearAnswers();
+        partly.before();
+        uit::clearPopups();
+        c.give();
+        uit::clearAnswers();
+        between.push_back({partly.words, stateOf(c), {panelsDigest(c, false), panelsDigest(c, true)},
+                           panelsText(c, true)});
+        ASSERT_FALSE(between.back().state == oldState) << "the part of the command changed nothing";
+        ASSERT_FALSE(between.back().state == newState) << "the part of the command is all of it";
+    }
+
     int oldOnes = 0;
-    for (long k : points) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps) + ", " +
-                     std::to_string(built) + " of them building the result");
-        const Given g = give(c, k);
-        const State state = stateOf(c);
-        const bool isOld = state == oldState;
-        const bool isNew = state == newState;
-        if (!isOld && !isNew) {
-            const std::vector<std::string> dump = paramtest::stateDump();
-            FAIL() << "a mix: " << differenceOf(state, oldState, dump, oldDump)
-                   << " (new: " << differenceOf(state, newState, dump, newDump) << ")\n"
-                   << g.memoryMessage;
-        }
-        EXPECT_EQ(g.memoryMessage.find("The command was ended"), std::string::npos) << g.memoryMessage;
-        for (const std::string& other : g.others)
-            EXPECT_NE(std::find(clean.others.begin(), clean.others.end(), other), clean.others.end())
-                << "a message the command does not give when memory is there: " << other;
-        EXPECT_EQ(temporaryFiles(c.folder), std::vector<std::string>());
-        // A plot a graph had no memory for is left out of it, and told so;
-        // the rest is as the command left it.
-        const bool plotLeftOut = g.memoryMessage.find("it is left out of the graph") != std::string::npos;
-        if (!g.failed) {
-            EXPECT_TRUE(isNew);
-        } else if (holdsOneOf(g.memoryMessage, c.notDone)) {
-            EXPECT_TRUE(isOld) << g.memoryMessage;
-            ++oldOnes;
-        } else {
-            EXPECT_TRUE(isNew) << (g.memoryMessage.empty() ? "no message" : g.memoryMessage);
-            if (!g.memoryMessage.empty() && !plotLeftOut) {
-                EXPECT_NE(g.memoryMessage.find(c.done), std::string::npos) << g.memoryMessage;
+    // Operator new failing alone, then malloc (and what the C library and the
+    // containers take from it) failing as well.
+    for (const bool mallocToo : {false, true}) {
+        SCOPED_TRACE(mallocToo ? "malloc failing too" : "operator new failing");
+        if (mallocToo) failMallocToo(true);
+        struct MallocBack {
+            ~MallocBack() { failMallocToo(false); }
+        } mallocBack;
+        const Given counted = give(c, -1, true);
+        ASSERT_FALSE(counted.failed);
+        const long start = givenAt;
+        const long steps = newCalls() - start;
+        // The allocations of the build, every one (or some spread over it), and
+        // some of those of the show.
+        const long built = committedAt < 0 ? steps : committedAt - start;
+        std::vector<long> points;
+        if (c.spreadOverTheBuild)
+            spread(points, 0, built, 150);
+        else if (mallocToo)
+            spread(points, 0, built, c.mallocPoints);
+        else
+            spread(points, 0, built, built);
+        spread(points, built, steps, 40);
+
+        for (long k : points) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps) + ", " +
+                         std::to_string(built) + " of them building the result");
+            const Given g = give(c, k);
+            const State state = stateOf(c);
+            const bool isOld = state == oldState;
+            const bool isNew = state == newState;
+            const Between* isBetween = nullptr;
+            for (const Between& b : between)
+                if (state == b.state) isBetween = &b;
+            if (!isOld && !isNew && !isBetween) {
+                const std::vector<std::string> dump = paramtest::stateDump();
+                FAIL() << "a mix: " << differenceOf(state, oldState, dump, oldDump)
+                       << " (new: " << differenceOf(state, newState, dump, newDump) << ")\n"
+                       << g.memoryMessage;
             }
+            EXPECT_EQ(g.memoryMessage.find("The command was ended"), std::string::npos) << g.memoryMessage;
+            // No message or question but the command's own, none more often
+            // than the command gives it (a result shown again is not
+            // offered again).
+            for (const std::string& other : g.others) {
+                const auto given = std::count(g.others.begin(), g.others.end(), other);
+                const auto own = std::count(clean.others.begin(), clean.others.end(), other);
+                EXPECT_NE(own, 0) << "a message the command does not give when memory is there: " << other << "\n"
+                                  << g.memoryMessage;
+                EXPECT_LE(given, own) << "given again: " << other << "\n" << g.memoryMessage;
+            }
+            EXPECT_EQ(temporaryFiles(c.folder), std::vector<std::string>());
+            // A plot a graph had no memory for is left out of it, and told so;
+            // the rest is as the command left it.
+            const bool plotLeftOut = g.memoryMessage.find("it is left out of the graph") != std::string::npos;
+            const Between* toldBetween = nullptr;
+            for (const Between& b : between)
+                if (holdsOneOf(g.memoryMessage, b.words)) toldBetween = &b;
+            if (!g.failed) {
+                EXPECT_TRUE(isNew);
+            } else if (holdsOneOf(g.memoryMessage, c.notDone)) {
+                EXPECT_TRUE(isOld) << g.memoryMessage;
+                ++oldOnes;
+            } else if (toldBetween) {
+                EXPECT_EQ(isBetween, toldBetween) << g.memoryMessage;
+            } else {
+                EXPECT_TRUE(isNew) << (g.memoryMessage.empty() ? "no message" : g.memoryMessage);
+                if (!g.memoryMessage.empty() && !plotLeftOut) {
+                    EXPECT_NE(g.memoryMessage.find(c.done), std::string::npos) << g.memoryMessage;
+                }
+            }
+            // Every panel shows the state the message names.
+            const std::uint64_t* expected = isBetween ? isBetween->panels : isOld ? oldPanels : newPanels;
+            if (panelsDigest(c, !plotLeftOut) != expected[plotLeftOut ? 0 : 1]) {
+                const std::vector<std::string>& text =
+                    isBetween ? isBetween->panelsText : isOld ? oldPanelsText : newPanelsText;
+                FAIL() << "the panels show another state: " << firstDifference(panelsText(c, true), text) << "; "
+                       << (g.memoryMessage.empty() ? "no message" : g.memoryMessage);
+            }
+            // The first step at fault is enough to see what went wrong.
+            if (::testing::Test::HasFailure()) return;
         }
-        // Every panel shows the state the message names.
-        if (panelsDigest(c, !plotLeftOut) != (isOld ? oldPanels : newPanels)[plotLeftOut ? 0 : 1]) {
-            std::vector<std::string> expected = isOld ? oldPanelsText : newPanelsText;
-            FAIL() << "the panels show another state: " << firstDifference(panelsText(c, true), expected) << "; "
-                   << (g.memoryMessage.empty() ? "no message" : g.memoryMessage);
-        }
-        // The first step at fault is enough to see what went wrong.
-        if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GT(oldOnes, 0);
 }

@@ -37,11 +37,23 @@ struct MemoryCase {
     // turn, unless this is set: then some spread over it (for a build whose
     // bulk is a part checked allocation by allocation on its own).
     bool spreadOverTheBuild = false;
+    // With malloc failing as well (the C library's own allocations), the
+    // number of allocations spread over the build.
+    long mallocPoints = 100;
+    // A state between the old one and the new one, told by a message holding
+    // one of `words`: the one the command gives after `before` (the old
+    // state, and answers that stop the command part way).
+    struct Partly {
+        std::vector<std::string> words;
+        std::function<void()> before;
+    };
+    std::vector<Partly> partly;
 };
 
 // Gives the command once with nothing refused, then once for each of the
 // allocations it made while it built its result, that one refused, and for
-// allocations spread over what it made while it showed it.
+// allocations spread over what it made while it showed it; then again with
+// malloc failing as well, at allocations spread over both.
 void checkEveryAllocation(const MemoryCase& c);
 
 }  // namespace ivale::testing

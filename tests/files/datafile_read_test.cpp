@@ -180,7 +180,9 @@ TEST_F(DataFileReadTest, EpisodeLongerThanTheBufferIsCutWithAMessage) {
     currentsection = 2;
     read(tmp.writeBytes("long.abf", makeAbf(s)), 1000);
     EXPECT_EQ(1000, ul_length);
-    EXPECT_TRUE(popupShown("!", "Binary file was truncated to fit into memory."));
+    EXPECT_TRUE(popupShown("!", "The binary file holds more than 1000 samples, the most this trace holds: only its "
+                                "first 1000 were read."))
+        << ui::test::lastPopup().text;
     EXPECT_NEAR(abfRawPattern(2, 0, 999) * 10.0 / 32768.0, trace[999], 1e-5);
     EXPECT_EQ(-7.0f, trace[1000]);
 }
@@ -457,7 +459,9 @@ TEST_F(DataFileReadTest, DamagedBinaryFilesAreRefusedAndChangeNothing) {
 TEST_F(DataFileReadTest, LongKdwFileIsCutWithAMessage) {
     read(tmp.writeBytes("k.dat", kdwFile(2, 600, 0.1f, 1200)), 1000);
     EXPECT_EQ(1000, ul_length);
-    EXPECT_TRUE(popupShown("!", "Binary file was truncated to fit into memory."));
+    EXPECT_TRUE(popupShown("!", "The binary file holds more than 1000 samples, the most this trace holds: only its "
+                                "first 1000 were read."))
+        << ui::test::lastPopup().text;
 }
 
 // ---------------------------------------------------------------- display

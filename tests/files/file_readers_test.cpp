@@ -24,6 +24,8 @@
 #include "files/abf_write.h"
 #include "shared/trace_commands.h"
 #include "files/datafile_read.h"
+#include "files/trace_questions.h"
+#include "shared/io_error.h"
 #include "shared/parameter_commands.h"
 #include "singlechannel/dwell_imports.h"
 #include "singlechannel/dwell_list_files.h"
@@ -279,6 +281,33 @@ TEST_F(FileReaders, ATextWithoutANumberIsNoTrace) {
     EXPECT_EQ(2.5f, trace[2]);
 }
 
+// An ABF 2 file (tag "ABF2", version 2.0) read as a data file, as a
+// fitting slot's recording and through the whole-file reader: refused with
+// the message of a file of a wrong format, which says that the program
+// reads ABF 1 files; nothing of it is taken.
+TEST_F(FileReaders, AnAbf2FileIsRefusedSayingTheProgramReadsAbf1Files) {
+    std::vector<unsigned char> bytes(8192, 0);
+    std::memcpy(bytes.data(), "ABF2", 4);
+    bytes[7] = 2;   // version 2.0.0.0, as ABF 2 files store it
+    const std::string path = tmp.writeBytes("two.abf", bytes);
+    auto saysAbf1 = [] {
+        const std::string& text = ui::test::lastPopup().text;
+        return text.find("IO Error 103: Wrong File Format") != std::string::npos &&
+               text.find("an ABF 2 file") != std::string::npos &&
+               text.find("reads ABF 1 files") != std::string::npos;
+    };
+    ui::test::clearPopups();
+    EXPECT_FALSE(readData(path));
+    EXPECT_TRUE(saysAbf1()) << ui::test::lastPopup().text;
+    TraceRead out;
+    ui::test::clearPopups();
+    EXPECT_FALSE(showReadResult(readBinaryTrace(path, 1, MAXDATAPTS, TraceQuestions(), out)));
+    EXPECT_TRUE(saysAbf1()) << ui::test::lastPopup().text;
+    ui::test::clearPopups();
+    EXPECT_FALSE(showReadResult(readWholeAbf(path, MAXDATAPTS, TraceQuestions(), out)));
+    EXPECT_TRUE(saysAbf1()) << ui::test::lastPopup().text;
+}
+
 // ---------------------------------------------------------------- counts
 
 TEST_F(FileReaders, CountsAreCheckedBeforeTheyAreUsed) {
@@ -324,7 +353,7 @@ TEST_F(FileReaders, CountsAreCheckedBeforeTheyAreUsed) {
     EXPECT_EQ(42, importascii(list.data(), tmp.writeText("l.atf", "ATF 1.0\n4294967297 1\n\"t\"\n1\n2\n").c_str(), 1, 42.0f));
 }
 
-TEST_F(FileReaders, IntervalListsRefuseNegativeDurations) {
+TEST_F(FileReaders, DwellListsRefuseNegativeDurations) {
     std::vector<float> list(10, 3.0f);
     ui::test::clearPopups();
     EXPECT_EQ(42, importascii(list.data(), tmp.writeText("l.txt", "1.0\n-2.5\n3.0\n").c_str(), 1, 42.0f));
@@ -342,6 +371,26 @@ TEST_F(FileReaders, IntervalListsRefuseNegativeDurations) {
     EXPECT_EQ(9.0f, f_dwtfile[0][0]);
     EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("line 2 holds a negative duration"))
         << ui::test::lastPopup().text;
+
+    // A DWT file with a dwell of a negative duration (the program's own
+    // export with one line changed): refused naming the line, the dwell
+    // lists as they were.
+    DWT_All = DWT_Po = DWT_Act = DWT_IO = DWT_LO = 0;
+    for (const char* dwell : {"0\t-2147483648", "1 -1"}) {
+        SCOPED_TRACE(dwell);
+        f_numopens = 2.0f;
+        f_numcloses = 1.0f;
+        f_opentimes[0] = f_opentimes[1] = f_closedtimes[0] = 7.0f;
+        ui::test::clearPopups();
+        const std::string dwt = tmp.writeText(
+            "n.dwt", std::string("Segment: 1 Dwells: 4\n0\t1.5\n1\t2.0\n") + dwell + "\n1\t3.0\n");
+        EXPECT_EQ(-1, importdwtfile(dwt.c_str(), 1));
+        EXPECT_EQ(2.0f, f_numopens);
+        EXPECT_EQ(1.0f, f_numcloses);
+        EXPECT_EQ(7.0f, f_opentimes[0]);
+        EXPECT_NE(std::string::npos, ui::test::lastPopup().text.find("line 4: a negative duration"))
+            << ui::test::lastPopup().text;
+    }
 }
 
 // The dwell list holds 2,999,999 entries; a longer capture is imported up to

@@ -258,6 +258,8 @@ protected:
                 << firstDifference(now, before) << " (after a run: " << firstDifference(now, afterRun) << ")\n"
                 << o.memoryMessage;
             EXPECT_EQ(o.memoryMessage.find("The command was ended"), std::string::npos) << o.memoryMessage;
+            // Memory, not a rate, ended the run.
+            EXPECT_EQ(o.memoryMessage.find("too fast"), std::string::npos) << o.memoryMessage;
             if (says(o.memoryMessage, c.notDone)) {
                 EXPECT_EQ(trace(), traceBefore) << o.memoryMessage;
                 EXPECT_NE(o.memoryMessage.find("the model, the settings and the trace are as they were"),
@@ -276,6 +278,16 @@ protected:
             }
         }
         EXPECT_GT(notDone + ended, 0);
+    }
+
+    // The same with operator new failing, then malloc as well.
+    void checkRunBothWays(const Command& c) {
+        for (const bool mallocToo : {false, true}) {
+            SCOPED_TRACE(mallocToo ? "malloc failing too" : "operator new failing");
+            testing::failMallocToo(mallocToo);
+            checkRunAtEveryStep(c);
+            testing::failMallocToo(false);
+        }
     }
 
     testing::TempFolder tmp;
@@ -314,9 +326,10 @@ TEST_F(MemoryCommands, ReadParametersLeavesTheOldModelOrTheNewOne) { checkAtEver
 // of them refused, none left out, as a sample of the whole command would):
 // the model and the settings are as they were, shown as they were, and the
 // message says the file was not read. The window starts no sooner than the
-// allocations of the file's question and of the reading of the file aside
-// (counted here alone) are made, and ends at the first allocation whose
-// refusal leaves the file read.
+// allocations of the file's question, of the comparison of the model in
+// force with its file and of the reading of the file aside (counted here
+// alone) are made, and ends at the first allocation whose refusal leaves
+// the file read.
 TEST_F(MemoryCommands, ReadParametersPutsAllBackWhenMemoryRunsOutBetweenReadingAndTakingTheFile) {
     const Command c = readParameters();
     uit::clearAnswers();
@@ -328,6 +341,11 @@ TEST_F(MemoryCommands, ReadParametersPutsAllBackWhenMemoryRunsOutBetweenReadingA
     static long asked = -1;
     asked = -1;
     c.before();
+    // The command first compares the model in force with the file it was
+    // read from (the same here: nothing is asked), then reads.
+    const long startOfComparing = testing::newCalls();
+    ASSERT_FALSE(modelDiffersFromFile());
+    const long comparing = testing::newCalls() - startOfComparing;
     const std::vector<std::string> oldState = programState();
     const std::vector<std::string> oldPanels = stateAsThePanelsShowIt();
     uit::clearPopups();
@@ -341,7 +359,7 @@ TEST_F(MemoryCommands, ReadParametersPutsAllBackWhenMemoryRunsOutBetweenReadingA
     ASSERT_NE(firstDifference(programState(), oldState), "") << "the command changed nothing";
 
     long refused = 0;
-    for (long k = asked - start + reading;; ++k) {
+    for (long k = asked - start + comparing + reading;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));
         const Outcome o = give(c, k);
         ASSERT_TRUE(o.failed) << "the command ended before the file was taken";
@@ -479,9 +497,9 @@ Command runOf(int method) {
             "The run was ended"};
 }
 
-TEST_F(MemoryCommands, AFixedStepRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(0)); }
-TEST_F(MemoryCommands, AnAdaptiveRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(2)); }
-TEST_F(MemoryCommands, AMonteCarloRunLeavesTheModelAndSaysWhatItKept) { checkRunAtEveryStep(runOf(1)); }
+TEST_F(MemoryCommands, AFixedStepRunLeavesTheModelAndSaysWhatItKept) { checkRunBothWays(runOf(0)); }
+TEST_F(MemoryCommands, AnAdaptiveRunLeavesTheModelAndSaysWhatItKept) { checkRunBothWays(runOf(2)); }
+TEST_F(MemoryCommands, AMonteCarloRunLeavesTheModelAndSaysWhatItKept) { checkRunBothWays(runOf(1)); }
 
 // A run that memory ends on a heap that stays exhausted from there on, by
 // each method: the message is the run's own and says what it kept (made

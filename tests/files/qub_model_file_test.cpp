@@ -35,7 +35,7 @@ std::string replaced(const std::string& text, const std::string& from, const std
 
 // A damaged class, state or connection line is read as written or refused
 // naming its line (and, for a field, the field); no value goes to another
-// field.
+// field, and no rate below 0 is taken.
 TEST(QubModelFile, EachFieldIsOneNumberAsAWhole) {
     testing::TempFolder tmp;
     struct Case {
@@ -64,6 +64,13 @@ TEST(QubModelFile, EachFieldIsOneNumberAsAWhole) {
         {"rate exponent beyond a double", "1 2 10.0", "1 2 1e400", 10, "not a finite number"},
         {"rate 2,5", "1 2 10.0", "1 2 2,5", 10, "rate from the first state to the second (field 3) is \"2,5\""},
         {"rate 2.5x", "1 2 10.0", "1 2 2.5x", 10, "not a number"},
+        // no rate is negative, either way; a voltage coefficient may be, and
+        // a rate of -0 is 0
+        {"rate -250", "1 2 10.0", "1 2 -250", 10,
+         "rate from the first state to the second (field 3) is \"-250\", below 0"},
+        {"rate back -1e-3", "0 20.0 0.0 0", "0 -1e-3 0.0 0", 10,
+         "rate from the second state to the first (field 6) is \"-1e-3\", below 0"},
+        {"voltage coefficient -0.5, rate -0", "1 2 10.0 0.0 0 20.0 0.0 0", "1 2 -0 -0.5 0 20.0 0.0 0", 0, ""},
         {"key 1.0.0", "0.0 0 30 20", "0.0 1.0.0 30 20", 8, "class key (field 2)"},
         {"x 0x10", "0.0 0 30 20", "0.0 0 0x10 20", 8, "x position (field 3)"},
         {"a field more", "1 2 10.0 0.0 0 20.0 0.0 0", "1 2 10.0 0.0 0 20.0 0.0 0 7", 10, "holds more than a connection"},

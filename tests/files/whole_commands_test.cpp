@@ -4,115 +4,10 @@
 // temporary file left.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <iterator>
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "files/abf_layout.h"
-#include "model_uir.h"
-#include "platform/ui/ui.h"
-#include "platform/ui/ui_test.h"
-#include "shared/files_state.h"
-#include "shared/interface_state.h"
-#include "shared/panels.h"
-#include "shared/held_trace.h"
-#include "shared/main_graph.h"
-#include "model/grid_links.h"
-#include "model/grid_model.h"
-#include "shared/wavefit_state.h"
-#include "wavefit/wavefit_settings.h"
-#include "wavefit/fit_display.h"
-#include "fitlimits/fit_limit_panel.h"
-#include "fitlimits/fit_limit_tables.h"
-#include "fitlimits/wave_parameter_list.h"
-#include "core/settings_panels.h"
-#include "shared/sim_settings.h"
-#include "shared/model_state.h"
-#include "shared/ratetable_state.h"
-#include "shared/file_command.h"
-#include "wavefit/slot_loading.h"
-#include "shared/traces.h"
-#include "singlechannel/dwell_histograms_2d.h"
-#include "singlechannel/dwell_imports.h"
-#include "singlechannel/rscm.h"
-#include "singlechannel/sc_state.h"
-#include "analysis/analysis_state.h"
-#include "analysis/results_table.h"
-#include "analysis/analysis_panel.h"
-#include "shared/fit_state.h"
-#include "engine/random_numbers.h"
-#include "core/table_commands.h"
-#include "shared/parameter_commands.h"
-#include "shared/rc_state.h"
-#include "shared/shared_state.h"
-#include "tests/wavefit/slot_one.h"
-#include "tests/files/command_memory.h"
-#include "tests/files/panels_fixture.h"
-#include "tests/sweepio/abf_writer.h"
+#include "tests/files/whole_commands.h"
 
 namespace ivale {
 namespace {
-
-namespace uit = ui::test;
-using testing::MemoryCase;
-
-void menu(int item) { uit::fireMenu(ui::getPanelMenuBar(panelHandle), item); }
-
-class WholeCommands : public testing::PanelsTest {
-protected:
-    void SetUp() override {
-        PanelsTest::SetUp();
-        AUTOSAVE = 0;
-        READANDPARSE = 0;
-        AUTORSCM = 0;
-        copyToBuffer(currentpanel, "MN");
-        // The recording in place before each command, and the files the
-        // commands read: small ones, of another length and interval.
-        testing::AbfSpec old;
-        old.mode = 3;
-        old.format = 1;
-        old.samplesPerChannel = 300;
-        old.intervalUs = 10.0f;
-        files.old = tmp.writeBytes("old.abf", testing::makeAbf(old));
-        testing::AbfSpec abf;
-        abf.mode = 5;
-        abf.sweeps = 2;
-        abf.samplesPerChannel = 120;
-        abf.intervalUs = 20.0f;
-        files.abf = tmp.writeBytes("new.abf", testing::makeAbf(abf));
-        std::string atf = "ATF 1.0\n0 2\n\"Time (s)\" \"Current (pA)\"\n";
-        for (int i = 0; i < 150; ++i) atf += std::to_string(5e-5 * i) + " " + std::to_string(0.5 * i - 20.0) + "\n";
-        files.atf = tmp.writeText("new.atf", atf);
-        std::string text;
-        for (int i = 0; i < 140; ++i) text += std::to_string(0.25 * (i % 17) - 1.0) + "\n";
-        files.text = tmp.writeText("new.asc", text);
-    }
-
-    // The recording read before the command, shown on the main panel.
-    void oldRecording() const {
-        uit::clearAnswers();
-        uit::queueFile(files.old);
-        menu(MAINMENU_FILE_READDATA);
-        ASSERT_STREQ(datafilename, files.old.c_str());
-    }
-
-    // The fitting slots empty, their text box too, beside the old recording.
-    void emptySlotsBeside() const {
-        oldRecording();
-        FxnClearWaveforms();
-        recountSlots();
-        ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
-    }
-
-    struct {
-        std::string old, abf, atf, text;
-    } files;
-};
 
 const std::vector<std::string> kDataNotRead = {"it was not read"};
 
@@ -157,7 +52,6 @@ TEST_F(WholeCommands, NextEpisode) {
     checkEveryAllocation(c);
 }
 
-std::string programFile(const char* name) { return std::string(IVALE_RUNTIME_DIR) + "/" + name; }
 
 // A table file names its parameter file and its data file, and holds its
 // rows: memory running out leaves the table, the model, the trace and their
@@ -198,16 +92,6 @@ TEST_F(WholeCommands, ReadTable) {
     }
 }
 
-// Dwell lists in place before an import: three open and two closed times,
-// the first three of all classes, and an old data file.
-void oldDwellLists(const std::string& dataFile) {
-    f_numopens = 3;
-    f_numcloses = 2;
-    for (int i = 0; i < 3; ++i) f_opentimes[i] = f_opentimes0[i] = 1.5f + float(i);
-    for (int i = 0; i < 2; ++i) f_closedtimes[i] = 0.5f + float(i);
-    i_numrawopens0 = 3;
-    copyToBuffer(datafilename, dataFile);
-}
 
 // Two DWT files imported together, each with its derived activation file:
 // memory running out leaves the lists, their copy of all classes, the data
@@ -263,6 +147,7 @@ TEST_F(WholeCommands, IntervalListImport) {
     c.panelsLeftOut = {panelHandleHisto};   // the dialog the command is given in
     checkEveryAllocation(c);
 }
+
 
 
 // A waveform and its stimulus into fitting slot 1: the slots, the grid and
@@ -388,17 +273,6 @@ TEST_F(WholeCommands, VarianceAndSpectrumLoads) {
     }
 }
 
-// The text of a file, or that there is none; an ABF file without the time
-// its header says it was written at.
-std::vector<std::string> fileText(const std::string& path) {
-    if (!std::filesystem::exists(path)) return {"<no file>"};
-    std::string text = testing::readText(path);
-    if (text.rfind("ABF", 0) == 0 && text.size() >= abf::START_TIME + 4) {
-        text.replace(abf::START_DATE, 4, 4, '\0');
-        text.replace(abf::START_TIME, 4, 4, '\0');
-    }
-    return {text};
-}
 
 // The correction panel's current-voltage table read over another: the
 // table, its file and the panel as they were, or the file's table.
@@ -424,96 +298,29 @@ TEST_F(WholeCommands, IVTableRead) {
     checkEveryAllocation(c);
 }
 
-// Correct ABF File on a recording of two episodes, written to a new file:
-// the trace, its data file, the panels and the folder as they were (no
-// corrected file, no temporary), or the corrected recording held and
-// written whole.
-TEST_F(WholeCommands, CorrectABFFile) {
-    const std::string output = tmp.path("corrected.abf");
-    MemoryCase c;
-    c.name = "Correct ABF File";
-    c.before = [&] {
-        std::filesystem::remove(output);
-        oldRecording();
-        SetupRCPanel();
-        uit::queueFile(files.abf);
-        uit::queueFile(output, true);
-    };
-    c.give = [] { uit::fireEvent(panelHandleRC, RC_FILECORRECT, ui::EVENT_COMMIT); };
-    c.notDone = {"it was not corrected"};
-    c.done = "it was corrected";
-    c.written = [output] { return fileText(output); };
-    c.folder = tmp.dir().string();
-    checkEveryAllocation(c);
-}
 
-// The 3-D export fills the 2-D histograms from the last DWT file imported
-// and writes them: the histograms, their counts, the panel and the folder as
-// they were, or the histograms of the file and both files written whole.
-TEST_F(WholeCommands, ThreeDimensionalExport) {
-    std::string dwt = "Segment: 1 Dwells: 12\n";
-    for (int i = 0; i < 12; ++i) dwt += std::to_string(i % 2) + " " + std::to_string(0.5 + 0.75 * i) + "\n";
-    const std::string file = tmp.writeText("last.dwt", dwt);
-    const std::string output = tmp.path("histograms.3d");
-    MemoryCase c;
-    c.name = "3-D export";
-    c.before = [&] {
-        for (const char* ext : {".o3d", ".c3d"}) std::filesystem::remove(tmp.path(std::string("histograms") + ext));
-        std::memset(ohistogram, 0, sizeof ohistogram);
-        std::memset(chistogram, 0, sizeof chistogram);
-        i_totopens = i_totcloses = 0;
-        lastdwtimportpath = file;
-        uit::queueFile(output);
-    };
-    c.give = [] { uit::fireEvent(panelHandleSC, SC_EXPORT3D, ui::EVENT_COMMIT); };
-    c.notDone = {"it was not exported"};
-    c.done = "it was exported";
-    c.written = [this] {
-        std::vector<std::string> both = fileText(tmp.path("histograms.o3d"));
-        both.push_back(fileText(tmp.path("histograms.c3d")).front());
-        return both;
-    };
-    c.folder = tmp.dir().string();
-    checkEveryAllocation(c);
-}
 
-// The saves and exports: the file and the program's names for it as they
-// were (the old file whole), or the file saved and named, and never a
-// hidden temporary file left beside it.
-TEST_F(WholeCommands, Saves) {
-    struct Save {
-        const char* name;
-        int item;                    // of the File menu
-        const char* file;
-        std::vector<bool> answers;   // after the file dialog
-        bool spread;                 // a save of the whole parameter file
+
+
+
+
+// The conditional open times of the correlations panel from a DWT file: the
+// open lists and the data file's name as they were, or the file's openings
+// that a closed time of 0.1 to 1 ms precedes.
+TEST_F(WholeCommands, ConditionalImport) {
+    std::string dwt = "Segment: 1 Dwells: 16\n";
+    for (int i = 0; i < 16; ++i) dwt += std::to_string(i % 2) + " " + std::to_string(0.2 + 0.15 * i) + "\n";
+    const std::string file = tmp.writeText("cond.dwt", dwt);
+    MemoryCase c;
+    c.name = "conditional import";
+    c.before = [&] {
+        oldDwellLists(files.old);
+        uit::queueFile(file);
     };
-    const Save saves[] = {
-        {"Save ABF", MAINMENU_FILE_SAVEABF, "saved.abf", {true}, false},
-        {"Save ASCII", MAINMENU_FILE_SAVEASCII, "saved.asc", {true}, false},
-        {"Export QUB", MAINMENU_FILE_EXPORTQUB, "saved.mdl", {true}, false},
-        {"Save Parameters", MAINMENU_FILE_SAVEPARAMS, "saved.mod", {true}, true},
-    };
-    for (const Save& save : saves) {
-        const std::string path = tmp.path(save.file);
-        MemoryCase c;
-        c.name = save.name;
-        c.before = [&] {
-            oldRecording();
-            cfgfilename[0] = '\0';
-            showParameterFileName();
-            tmp.writeText(save.file, "the file before the save\n");
-            uit::queueFile(path);
-            for (bool yes : save.answers) yes ? uit::queueYes() : uit::queueNo();
-        };
-        c.give = [&save] { menu(save.item); };
-        c.notDone = {"it was not saved", "it was not exported"};
-        c.done = "it was";
-        c.written = [path] { return fileText(path); };
-        c.folder = tmp.dir().string();
-        c.spreadOverTheBuild = save.spread;
-        checkEveryAllocation(c);
-    }
+    c.give = [] { uit::fireEvent(panelHandleCorr, CORR_IMPORT, ui::EVENT_COMMIT); };
+    c.notDone = {"it was not imported"};
+    c.done = "it was imported";
+    checkEveryAllocation(c);
 }
 
 // A published model read from the list: the model and settings as they
@@ -602,8 +409,9 @@ TEST_F(WholeCommands, DoseResponseTemplate) {
     checkEveryAllocation(c);
 }
 
-// A waveform fit of a two-state model to one slot, a short one: the model,
-// the settings, the trace and the slots as they were (a trial that memory
+// A waveform fit of a two-state model to one slot, a short one of another
+// interval than the settings': the model, the settings, the trace and the
+// slots as they were, and every panel showing them so (a trial that memory
 // ends ends the fit), or the fit's result whole.
 TEST_F(WholeCommands, WaveformFit) {
     const int samples = 120;
@@ -644,6 +452,12 @@ TEST_F(WholeCommands, WaveformFit) {
             fp_output_fit[1][i] = float(1000.0 / 1100.0 * (1.0 - std::exp(-1100.0 * t)));
         }
         testing::takeSlotOne(samples);
+        // The settings' own interval is another than the slot's, and the
+        // trials start from the equilibrium of the Q matrix (which they
+        // solve at the slot's interval).
+        adinterval = 0.01f;
+        SetModValues();
+        WAVEEQUILPROB = 1;
         for (int n = 1; n <= NUM_SLOTS; ++n) {
             f_wavefitbaselinepos[n] = 0.0f;
             i_wavefitnumbaselinepts[n] = 1;
@@ -676,6 +490,10 @@ TEST_F(WholeCommands, WaveformFit) {
         SetWaveFitValues();
         SetFitLimitValues(wave_hiloparameter, wave_fixedvar, wave_fvparameters, 0);
         UpdateWaveFittingPanel();
+        // The Q panel in view, solved for the model at the settings' interval.
+        ui::hidePanel(panelHandleQ);
+        ui::setCtrlAttribute(panelHandle, MAIN_QMATRIX, ui::ATTR_DIMMED, 0);
+        uit::fireEvent(panelHandle, MAIN_QMATRIX, ui::EVENT_COMMIT);
         uit::queueNo();   // normalise now?
         uit::queueNo();   // log?
         uit::queueNo();   // save the parameter file?
@@ -686,6 +504,7 @@ TEST_F(WholeCommands, WaveformFit) {
     c.done = "it was fitted";
     // The analysis panel's readouts show the peaks the fit searches on its way.
     c.panelsLeftOut = {panelHandleAn};
+    c.mallocPoints = 40;   // each point a whole fit
     checkEveryAllocation(c);
 }
 

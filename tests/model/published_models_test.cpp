@@ -263,6 +263,78 @@ TEST_F(PublishedModelPanel, AChangedModelIsReplacedOnlyAfterTheQuestion) {
     EXPECT_EQ(state(), model);
 }
 
+// File > Read Parameters replaces the whole model as a published model
+// does, and asks as it does: a rate typed since current.mod was read is not
+// lost unasked (no keeps the model, the file name and the box; yes reads
+// the file chosen); a model as it was read or saved is replaced at once;
+// and a file that is no parameter file is refused without the question.
+TEST_F(PublishedModelPanel, ReadParametersAsksAsAPublishedModelDoesBeforeAChangedModelGoes) {
+    ui::hidePanel(panelHandlePubMod);
+    const std::string other = tmp.path("other.mod");
+    const std::string model = writeModel("other.mod", 2468.5);
+    ASSERT_TRUE(read_parameters());   // current.mod again, as read
+    const int menuBar = ui::getPanelMenuBar(panelHandle);
+    // The file chosen in the dialog, then the answer to a question (0: none).
+    auto readParameters = [&](const std::string& file, int answer = 0) {
+        uit::clearPopups();
+        uit::queueFile(file);
+        if (answer) answer > 0 ? uit::queueYes() : uit::queueNo();
+        ASSERT_EQ(uit::fireMenu(menuBar, MAINMENU_FILE_OPENPARAMS), 0);
+        EXPECT_EQ(uit::pendingAnswers(), 0);
+    };
+    auto questions = [] {
+        std::vector<uit::PopupRecord> asked;
+        for (const auto& p : uit::popups())
+            if (p.kind == uit::PopupKind::Confirm) asked.push_back(p);
+        return asked;
+    };
+
+    ASSERT_EQ(uit::userSetValue(panelHandle, MAIN_K1ON, 9999.0), 0);
+    const std::string typed = state();
+    readParameters(other, -1);
+    ASSERT_EQ(questions().size(), 1u) << ::testing::PrintToString(popupTexts());
+    const uit::PopupRecord asked = questions()[0];
+    EXPECT_EQ(asked.title, "Read Parameters");
+    EXPECT_NE(asked.text.find("differ from current.mod"), std::string::npos) << asked.text;
+    EXPECT_NE(asked.text.find("Replace them with other.mod?"), std::string::npos) << asked.text;
+    EXPECT_EQ(state(), typed);
+    EXPECT_EQ(std::string(cfgfilename), tmp.path("current.mod"));
+    double box = 0.0;
+    ui::getCtrlVal(panelHandle, MAIN_K1ON, box);
+    EXPECT_EQ(box, 9999.0);
+
+    // The published model asks in the same words, but for its title.
+    const std::string published = writeModel(findPublishedModel(601)->file, 4321.5);
+    ASSERT_EQ(uit::userSetValue(panelHandle, MAIN_K1ON, 9999.0), 0);
+    ui::displayPanel(panelHandlePubMod);
+    uit::queueNo();
+    choose(601);
+    ASSERT_EQ(questions().size(), 1u);
+    std::string same = asked.text;
+    same.replace(same.find("other.mod?"), std::string("other.mod").size(), findPublishedModel(601)->file);
+    EXPECT_EQ(questions()[0].text, same);
+    ui::hidePanel(panelHandlePubMod);
+
+    // Yes: the file chosen replaces the model.
+    readParameters(other, 1);
+    EXPECT_EQ(questions().size(), 1u);
+    EXPECT_EQ(state(), model);
+    EXPECT_EQ(std::string(cfgfilename), other);
+
+    // As read: nothing to lose, nothing asked.
+    readParameters(tmp.path("current.mod"));
+    EXPECT_TRUE(questions().empty()) << ::testing::PrintToString(popupTexts());
+    EXPECT_EQ(std::string(cfgfilename), tmp.path("current.mod"));
+
+    // No parameter file: asked about before it is read, as a published
+    // model is, then refused; the model typed stays, and so does the name.
+    ASSERT_EQ(uit::userSetValue(panelHandle, MAIN_K1ON, 9999.0), 0);
+    readParameters(tmp.writeText("notes.mod", "not a model\n"), 1);
+    EXPECT_EQ(questions().size(), 1u) << ::testing::PrintToString(popupTexts());
+    EXPECT_EQ(std::string(cfgfilename), tmp.path("current.mod"));
+    EXPECT_EQ(K1on, 9999.0);
+}
+
 // The entry chosen before, which a click does not choose again, is loaded
 // again by a double-click on the list or by the Load button; a double-click
 // that reaches the list after its first click closed the panel does nothing.

@@ -326,23 +326,73 @@ TEST_F(OutputTrace, FourOutputUnitsOfAHandSetOccupancy) {
     EXPECT_EQ(plots, 2);
 }
 
-// A run's trace replaces a longer one held before it (a recording filling
-// the whole array): its own samples are what a run into a cleared trace
-// gives, every sample after them is 0, for both methods that build on the
-// sample grid.
+// A run's trace replaces a longer one held before it, however that one was
+// written: over the whole array, by a longer run, as a recording taken
+// whole, or put back from an image of it (as a fit puts back the trace it
+// found after its runs of short sweeps). The run's own samples are what a
+// run into a cleared trace gives and every sample after them is 0, for both
+// methods that build on the sample grid.
 TEST_F(OutputTrace, ARunAfterALongerTraceLeavesNothingOfItBehind) {
+    const int shortRun = ul_length, longRun = 5000;
+    for (int c = 1; c <= longRun; ++c) {
+        y[1][c] = 2.0f / 3.0f;
+        y[2][c] = 1.0f / 3.0f;
+    }
+    for (int t = 0; t < longRun; ++t) fp_stim[0][t] = -0.06f;
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+    } longer[] = {
+        {"the whole array written",
+         [] { writeTraceSamples([](float* trace) { std::fill(trace, trace + MAXDATAPTS, 7.5f); }); }},
+        {"a longer run",
+         [&] {
+             ul_length = longRun;
+             build(1);
+             ul_length = shortRun;
+         }},
+        {"a longer recording taken", [] { placeTraceSamples(std::vector<float>(300000, 7.5f)); }},
+        {"a longer recording put back after short runs",
+         [&] {
+             placeTraceSamples(std::vector<float>(300000, 7.5f));
+             StateImage found;
+             addHeldTraceTo(found);
+             build(1);
+             found.put();
+         }},
+    };
     for (int method : {0, 1}) {
         i_IntegrateMonteCarlo = method;
         clearTraceSamples();
         build(1);
         const std::vector<float> afresh(fp_output, fp_output + ul_length);
-        writeTraceSamples([](float* trace) { std::fill(trace, trace + MAXDATAPTS, 7.5f); });
-        build(1);
-        EXPECT_EQ(std::vector<float>(fp_output, fp_output + ul_length), afresh) << method;
-        int left = 0;
-        for (int t = ul_length; t < MAXDATAPTS; ++t) left += fp_output[t] != 0.0f;
-        EXPECT_EQ(left, 0) << method;
+        for (const auto& c : longer) {
+            SCOPED_TRACE(c.what);
+            c.leave();
+            ASSERT_NE(std::count(fp_output + ul_length, fp_output + MAXDATAPTS, 0.0f), MAXDATAPTS - ul_length);
+            build(1);
+            EXPECT_EQ(std::vector<float>(fp_output, fp_output + ul_length), afresh) << method;
+            EXPECT_EQ(std::count(fp_output + ul_length, fp_output + MAXDATAPTS, 0.0f), MAXDATAPTS - ul_length)
+                << method;
+        }
     }
+}
+
+// An image of a short trace put back over a longer one written since (a
+// fit's trials of longer sweeps ended) leaves nothing of the longer one,
+// and what follows clears the trace as far as it was written.
+TEST_F(OutputTrace, AShortTracePutBackOverALongerOneLeavesNothingOfIt) {
+    build(1);
+    const std::vector<float> shortTrace(fp_output, fp_output + ul_length);
+    StateImage found;
+    addHeldTraceTo(found);
+    writeTraceSamples(300000, [](float* trace) { std::fill(trace, trace + 300000, 7.5f); });
+    found.put();
+    EXPECT_EQ(std::vector<float>(fp_output, fp_output + ul_length), shortTrace);
+    EXPECT_EQ(std::count(fp_output + ul_length, fp_output + MAXDATAPTS, 0.0f), MAXDATAPTS - ul_length);
+    writeTraceSamples(1000, [](float* trace) { std::fill(trace, trace + 1000, 2.5f); });
+    clearTraceSamples();
+    EXPECT_EQ(std::count(fp_output, fp_output + MAXDATAPTS, 0.0f), MAXDATAPTS);
 }
 
 TEST_F(OutputTrace, CurrentUsesTheVoltageOfItsOwnSample) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -105,24 +106,33 @@ TEST_F(IoErrorTest, ConverterStartsDetachedWithoutAShell) {
     const std::filesystem::path dir = tmp.dir() / "prog dir; $(touch bad) 'x\"";
     std::filesystem::create_directories(dir);
     const std::string marker = tmp.path("started");
+    const std::string release = tmp.path("release");
     const std::string script = (dir / "traceconv.exe").string();
     {
+        // The converter runs until the test lets it end.
         std::ofstream f(script);
-        f << "#!/bin/sh\nsleep 2\necho \"$#\" > '" << marker << "'\n";
+        f << "#!/bin/sh\nwhile [ ! -e '" << release << "' ]; do sleep 0.02; done\necho \"$#\" > '" << marker
+          << "'\n";
     }
     ::chmod(script.c_str(), 0755);
     ui::setProgramDirectory(dir.string());
 
-    const auto start = std::chrono::steady_clock::now();
+    // A program that waited for its converter would wait for good: let it
+    // end after a minute, so that the test fails rather than hangs.
+    std::atomic<bool> returned{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 3000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!returned) std::ofstream(release).put('x');
+    });
     FxnFileConversion(0, 0, nullptr, 0);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Returned while the converter still runs: it did not wait for it.
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the converter ran to its end before the command returned";
+    returned = true;
+    guard.join();
     EXPECT_TRUE(ui::test::popups().empty()) << ui::test::lastPopup().text;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));   // did not wait for the converter
-    EXPECT_FALSE(std::filesystem::exists(marker));
-    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(std::filesystem::exists(marker));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream(release).put('x');
+    for (int i = 0; i < 3000 && testing::readText(marker).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ("0\n", testing::readText(marker));   // started with no arguments
     EXPECT_FALSE(std::filesystem::exists(dir / "bad"));
     EXPECT_FALSE(std::filesystem::exists("bad"));

@@ -308,6 +308,32 @@ TEST_F(VarianceTest, PopenMeshHoldsTheCurvesOpenProbabilities) {
     }
 }
 
+// Every dialog of the variance and spectrum panels' pair files names their
+// format, spelt out ("comma delimited"); a cancel writes nothing.
+TEST_F(VarianceTest, PairFileDialogsNameTheirFormat) {
+    VARDATA = 1;
+    ui::setCtrlVal(panelHandleVar, VAR_POPENMODE, 1);
+    ui::setCtrlVal(panelHandleSpec, SPEC_DISPLAY, 1);
+    const struct {
+        int* panel;
+        int control;
+    } commands[] = {{&panelHandleVar, VAR_LOAD},      {&panelHandleVar, VAR_EXPORTVAR},
+                    {&panelHandleVar, VAR_EXPORTFIT}, {&panelHandleVar, VAR_MESH},
+                    {&panelHandleSpec, SPEC_LOAD},    {&panelHandleSpec, SPEC_EXPORTSPEC},
+                    {&panelHandleSpec, SPEC_EXPORTFIT}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.control);
+        ui::test::clearPopups();
+        ui::test::queueCancel();
+        commit(*c.panel, c.control);
+        EXPECT_EQ(ui::test::pendingAnswers(), 0);
+        ASSERT_EQ(ui::test::popups().size(), 1u);
+        const std::string title = ui::test::popups()[0].title;
+        EXPECT_EQ(ui::test::popups()[0].kind, ui::test::PopupKind::FileSelect);
+        EXPECT_NE(title.find("comma delimited ASCII File"), std::string::npos) << title;
+    }
+}
+
 TEST_F(VarianceTest, VarianceFilesAndResultsRow) {
     {
         std::ofstream big(path("big.asc"));

@@ -434,6 +434,12 @@ TEST_F(RunTest, FittingLogGetsOneBlockPerFit) {
     EXPECT_EQ(text.rfind("\nSTARTING NEW FIT using: ", 0), 0u) << text.substr(0, 80);
     EXPECT_NE(text.find("REST OF VERTEX FUNCS -- IN FIRST VERTEX\n"), std::string::npos);
     EXPECT_NE(text.find("DONE k's= "), std::string::npos);
+    // The run's closing line counts as the Evaluations box does.
+    int evaluations = 0;
+    ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, evaluations);
+    EXPECT_NE(text.find("in run 1 of 1 (" + std::to_string(evaluations) + " in the fit) normresids="),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("Result Code = "), std::string::npos);
     EXPECT_EQ(logdatafile, nullptr);
 }

@@ -222,17 +222,21 @@ TEST_F(FitStartQt, StoppedRefusedAndFailingFitsLeaveModelSettingsAndSlotsAsTheyW
         // click while the start's questions are open is not taken (they are
         // modal), and on a loaded machine they can take longer than that.
         const Clock::time_point start = Clock::now();
+        Clock::time_point stopClicked{};
+        bool clicked = false;
         QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [&stopper, start] {
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
             if (Clock::now() - start < std::chrono::seconds(1) || status() != 4) return;
             stopper.stop();
+            clicked = true;
+            stopClicked = Clock::now();
             click(panelHandleFitData, FITDATA_STOP);
         });
         stopper.start(50);
         click(panelHandleFitData, FITDATA_START);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        EXPECT_GT(seconds, 0.9) << "the fit ended before the stop";
-        EXPECT_LT(seconds, 10.0) << "the stop was not taken";   // the fit would last minutes
+        ASSERT_TRUE(clicked) << "the fit ended before the stop";
+        // At once: the fit stopped would last minutes.
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - stopClicked).count(), 10.0) << "the stop was not taken";
         EXPECT_EQ(status(), 3);
         answers.expectEachOnce();
         EXPECT_FALSE(answers.said("Save parameter file?"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/settings_panels.h"
+#include "shared/held_trace.h"
 #include "fitlimits/wave_parameter_list.h"
 #include "wavefit/rate_objective.h"
 #include "wavefit_fixture.h"
@@ -189,7 +190,7 @@ TEST_F(FitStartTest, StoppedOrFailedFitLeavesTheModelSettingsAndSlotsAsTheyWere)
         SetUp();
         STIM_MODE = 1;
         for (int i = 0; i < 700; ++i) fp_stim[0][i] = -0.06f;   // a stimulus of its own
-        fp_output[5] = 3.0f;                                    // and a trace
+        writeTraceSamples(6, [](float* trace) { trace[5] = 3.0f; });   // and a trace
         if (stop) {
             passes = 0;
             setWaveFitEventHook(stopAfterTenPasses);

@@ -3,10 +3,12 @@
 // then never shows status 1 without naming it, and the others are not called
 // undetermined for it); a bounded minimum is not blamed on the data; a claim
 // of convergence stands only at the truth or at a minimum this test's own
-// local check confirms.
+// local check confirms; and on noisy data the standard errors decide which
+// rates the waveform determines.
 #include <Eigen/Dense>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,75 @@ TEST_F(FitVerdict, RatesFastForTheIntegrationStepAreSaidToBeSo) {
         EXPECT_NE(status(), 1) << said;
         EXPECT_EQ(colour(), ui::COLOR_RED);
     }
+}
+
+// The five-state scheme (five_state_scheme.h) under noise: its exact
+// response plus Gaussian noise of sd 0.01 (a hundredth of the response's
+// peak, from a fixed seed), fitted from start 201. Which rates the noisy
+// waveform determines, the standard errors of the logarithms of the rates
+// say: from the exact solution's Jacobian (matrix exponentials) at the
+// fitted rates and the residual variance there, computed here. The verdict
+// names every rate whose standard error exceeds 1.2 (the waveform allows it
+// more than e times larger or smaller), and no rate whose standard error is
+// below 0.8, though a change of a tenth moves the waveform by less than the
+// noise a sample for some of those: the standard errors decide, not the
+// noise a sample.
+TEST_F(FitVerdict, OnNoisyDataTheStandardErrorsDecideWhichRatesAreNamed) {
+    constexpr double NOISE = 1e-2;
+    constexpr int N = testing::FIVE_STATE_LENGTH - 10, FIRST = 5;   // the compared samples, from 0.5 ms
+    setWindows(0.5f, N, 0);
+    testing::writeFiveStateScheme();
+    std::mt19937 generator(11);
+    std::normal_distribution<double> noise(0.0, NOISE);
+    for (int i = 0; i < testing::FIVE_STATE_LENGTH; ++i)
+        fp_output_fit[1][i] = static_cast<float>(fp_output_fit[1][i] + noise(generator));
+    ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
+    ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
+    recountSlots();
+    testing::useRunSeeds(201);
+    double rates[testing::FIVE_STATE_RATES];
+    testing::fiveStateStart(201, rates);
+    testing::setFiveStateRates(rates);
+    runRateFit();
+    testing::getFiveStateRates(rates);
+    const std::string said = fitDoubtText(lastFitDoubts, 10);
+
+    // The exact solution's standard errors at the fitted rates.
+    const std::vector<float> fitted = testing::fiveStateExactResponse(rates);
+    double squares = 0.0;
+    for (int i = FIRST; i < FIRST + N; ++i) squares += std::pow(fitted[i] - fp_output_fit[1][i], 2);
+    Eigen::MatrixXd J(N, testing::FIVE_STATE_RATES);
+    for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) {
+        double up[testing::FIVE_STATE_RATES], down[testing::FIVE_STATE_RATES];
+        std::copy(rates, rates + testing::FIVE_STATE_RATES, up);
+        std::copy(rates, rates + testing::FIVE_STATE_RATES, down);
+        up[r] *= std::exp(1e-3);
+        down[r] *= std::exp(-1e-3);
+        const std::vector<float> a = testing::fiveStateExactResponse(up), b = testing::fiveStateExactResponse(down);
+        for (int i = 0; i < N; ++i) J(i, r) = (static_cast<double>(a[FIRST + i]) - b[FIRST + i]) / 2e-3;
+    }
+    const Eigen::MatrixXd covariance =
+        squares / (N - testing::FIVE_STATE_RATES) * (J.transpose() * J).inverse();
+    const char* names[testing::FIVE_STATE_RATES] = {"K1,2", "K2,1", "K2,3", "K3,2", "K3,4", "K4,3", "K4,5", "K5,4"};
+    int namedRates = 0, determinedBelowTheNoise = 0;
+    for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) {
+        const double error = std::sqrt(covariance(r, r));
+        const bool named = said.find(std::string(names[r]) + " of ") != std::string::npos;
+        SCOPED_TRACE(::testing::Message() << names[r] << ", standard error of ln k " << error << ": " << said);
+        EXPECT_TRUE(named || error <= 1.2);
+        EXPECT_TRUE(!named || error >= 0.8);
+        EXPECT_TRUE(error > 1.2 || error < 0.8) << "the case: every standard error clear of 1";
+        namedRates += named;
+        determinedBelowTheNoise += !named && 0.1 * J.col(r).norm() / std::sqrt(double(N)) < NOISE;
+    }
+    EXPECT_GT(namedRates, 0);
+    EXPECT_GT(determinedBelowTheNoise, 0) << "a rate whose tenth moves the waveform by less than the noise a sample";
+    EXPECT_EQ(status(), 2) << said;
+    EXPECT_EQ(colour(), ui::COLOR_RED);
+    EXPECT_NE(said.find("the fitted waveforms do not determine them (fit them together with waveforms at another "
+                        "concentration or under another protocol)"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace

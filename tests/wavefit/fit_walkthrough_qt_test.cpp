@@ -33,22 +33,15 @@
 #include "shared/wavefit_state.h"
 #include "tests/qt_modal.h"
 #include "tests/qt_program.h"
+#include "tests/wavefit/fit_user_qt.h"
 
 namespace ivale {
 namespace {
 
 namespace fs = std::filesystem;
 
-void settle(int rounds = 10) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void click(int panel, int control) {
-    QWidget* w = ui::qtControlWidget(panel, control);
-    ASSERT_NE(w, nullptr) << control;
-    QTest::mouseClick(w, Qt::LeftButton);
-    settle();
-}
+using testing::click;
+using testing::settle;
 
 void menu(int item) {
     ui::test::fireMenu(ui::getPanelMenuBar(panelHandle), item);

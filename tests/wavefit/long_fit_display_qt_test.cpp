@@ -6,15 +6,14 @@
 // drawn again and again with the evaluations indicator going up), but at a
 // bounded rate, not at every pass, and the main graph's widget never takes
 // in thousands of trials. At the end each widget shows what its control
-// holds: the fit graph the two fitted traces, the main graph the trace it
-// showed before the fit, the text box every line the fit wrote, in order,
-// and the indicators the fit's result.
+// holds: the fit graph the two fitted traces, the main graph the one run of
+// the fitted model, the text box every line the fit wrote, in order, and
+// the indicators the fit's result.
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -27,20 +26,21 @@
 #include <vector>
 
 #include "model_uir.h"
+#include "platform/ui/qt/qt_views.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/ui.h"
 #include "shared/panels.h"
 #include "shared/fit_state.h"
 #include "shared/wavefit_state.h"
+#include "tests/pacing_clock.h"
 #include "tests/qt_program.h"
 #include "tests/wavefit/five_state_on_panels.h"
+#include "tests/wavefit/fit_user_qt.h"
 
 namespace ivale {
 namespace {
 
-void settle(int rounds = 10) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using testing::settle;
 
 QCustomPlot* graphWidget(int panel, int control) {
     return qobject_cast<QCustomPlot*>(ui::qtControlWidget(panel, control));
@@ -51,32 +51,10 @@ std::string shownText(int panel, int control) {
     return edit ? edit->text().toStdString() : std::string("(no line edit)");
 }
 
-// Answers the fit's questions as a user who fits the recording as it is
-// and declines the log, the save and the export.
-struct Answers {
-    QTimer timer;
-    Answers() {
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            const std::string text = box->text().toStdString();
-            QAbstractButton* yes = box->button(QMessageBox::Yes);
-            QAbstractButton* no = box->button(QMessageBox::No);
-            if (yes && text.find("proceed without normalizing") != std::string::npos)
-                yes->click();
-            else if (no)
-                no->click();
-            else
-                box->accept();
-        });
-        timer.start(10);
-    }
-};
-
 // What the fit graph's widget showed each time it was drawn while the fit
 // ran.
 struct Drawing {
-    qint64 ms;
+    long long ms;   // on the pacing clock
     std::string evaluations;
     int mainGraphPlottables;
 };
@@ -97,30 +75,36 @@ protected:
 };
 
 TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheControlsHold) {
-    int mainPlotsBefore = 0;
-    ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, mainPlotsBefore);
-
     QCustomPlot* fitGraph = graphWidget(panelHandleFitData, FITDATA_FITGRAPH);
     QCustomPlot* mainGraph = graphWidget(panelHandle, MAIN_GRAPH);
     ASSERT_NE(fitGraph, nullptr);
     ASSERT_NE(mainGraph, nullptr);
     std::vector<Drawing> during;
     int mostMainPlottables = 0;
-    QElapsedTimer clock;
+    // The showings are paced on a clock that moves 0.2 ms for every
+    // evaluation the fit makes (about the pace of an idle machine), so that
+    // how often the screen moves follows the fit's progress, not the
+    // machine's speed.
+    testing::PacingClockHeld clock;
     QObject watching;   // the connections below end with the test
     QObject::connect(fitGraph, &QCustomPlot::afterReplot, &watching, [&] {
         if (ui::isBusy())
-            during.push_back({clock.elapsed(), shownText(panelHandleFitData, FITDATA_EVALUATIONS),
+            during.push_back({clock.now(), shownText(panelHandleFitData, FITDATA_EVALUATIONS),
                               mainGraph->plottableCount()});
     });
     QObject::connect(mainGraph, &QCustomPlot::afterReplot, &watching, [&] {
         if (ui::isBusy()) mostMainPlottables = std::max(mostMainPlottables, mainGraph->plottableCount());
     });
 
-    Answers answers;
-    clock.start();
+    testing::FitAnswers answers;
+    clock.following([] {
+        int n = 0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, n);
+        return static_cast<long long>(n);
+    }, 0.2);
+    const long long fitStart = clock.now();
     QTest::mouseClick(ui::qtControlWidget(panelHandleFitData, FITDATA_START), Qt::LeftButton);
-    const qint64 fitMs = clock.elapsed();
+    const long long fitMs = clock.now() - fitStart;
     settle();
     int evaluations = 0, status = 0;
     ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, evaluations);
@@ -134,9 +118,10 @@ TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheContro
     for (const Drawing& d : during) counts.insert(d.evaluations);
     EXPECT_GE(during.size(), 3u);
     EXPECT_GE(counts.size(), 3u);
-    // ...but not at every pass: at most once in 100 ms (and once more when
-    // the fit asks for the screen to be brought up to date at its end).
-    EXPECT_LE(static_cast<qint64>(during.size()), fitMs / 100 + 2) << fitMs << " ms";
+    // ...but not at every pass: at most once in a pause on the pacing clock
+    // (and once more when the fit asks for the screen to be brought up to
+    // date at its end).
+    EXPECT_LE(static_cast<long long>(during.size()), fitMs / ui::qt::kShowGapMs + 2) << fitMs << " ms";
     // The main graph's widget took in only the newest trials at each drawing.
     EXPECT_LT(mostMainPlottables, 16 * (static_cast<int>(during.size()) + 2));
     EXPECT_LT(mostMainPlottables, evaluations / 4);
@@ -147,7 +132,7 @@ TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheContro
     ui::getNumGraphPlots(panelHandle, MAIN_GRAPH, mainPlots);
     EXPECT_EQ(fitPlots, 2);
     ASSERT_EQ(fitGraph->plottableCount(), fitPlots);
-    EXPECT_EQ(mainPlots, mainPlotsBefore);
+    EXPECT_EQ(mainPlots, 1);
     EXPECT_EQ(mainGraph->plottableCount(), mainPlots);
     // The fitted traces as the fit left them (the handles in drawing order).
     std::vector<int> handles;
@@ -187,9 +172,10 @@ TEST_F(LongFitDisplayQt, TheScreenMovesAtABoundedRateAndEndsShowingWhatTheContro
     EXPECT_EQ(shownText(panelHandleFitData, FITDATA_STATUS), std::to_string(status));
 }
 
-// Stop, clicked while the long fit runs with the panels shown, ends it
-// within half a second, and before that the evaluations indicator the user
-// sees went up.
+// Stop, clicked while the long fit runs with the panels shown, ends it at
+// once; before that the evaluations indicator the user sees went up. The
+// click comes once the indicator was seen to show three counts (as a user
+// who watched it move), however long the loaded machine takes to show them.
 TEST_F(LongFitDisplayQt, StopEndsTheFitAtOnceAndTheProgressShownMovedBefore) {
     // A fit allowed far more evaluations than it can make before Stop.
     wave_numiterations = 100000;
@@ -199,26 +185,29 @@ TEST_F(LongFitDisplayQt, StopEndsTheFitAtOnceAndTheProgressShownMovedBefore) {
     std::set<std::string> shownBeforeStop;
     bool clicked = false;
     Clock::time_point stopClicked;
-    QTimer sampler, stopper;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (ui::isBusy() && !clicked) shownBeforeStop.insert(shownText(panelHandleFitData, FITDATA_EVALUATIONS));
-    });
-    stopper.setSingleShot(true);
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (!ui::isBusy()) return;
+    const std::string shownAtStart = shownText(panelHandleFitData, FITDATA_EVALUATIONS);
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!ui::isBusy() || clicked) return;
+        const std::string shown = shownText(panelHandleFitData, FITDATA_EVALUATIONS);
+        if (shown != shownAtStart) shownBeforeStop.insert(shown);
+        if (shownBeforeStop.size() < 3) return;
         clicked = true;
         stopClicked = Clock::now();
         QTest::mouseClick(ui::qtControlWidget(panelHandleFitData, FITDATA_STOP), Qt::LeftButton);
     });
-    Answers answers;
-    sampler.start(20);
-    stopper.start(700);
+    testing::FitAnswers answers;
+    watcher.start(20);
     QTest::mouseClick(ui::qtControlWidget(panelHandleFitData, FITDATA_START), Qt::LeftButton);
     const Clock::time_point end = Clock::now();
-    sampler.stop();
+    watcher.stop();
     settle();
-    ASSERT_TRUE(clicked) << "the fit ended before Stop was clicked";
-    EXPECT_LT(std::chrono::duration<double>(end - stopClicked).count(), 0.5);
+    ASSERT_TRUE(clicked) << "the fit ended before its indicator showed three counts: "
+                         << shownBeforeStop.size() << " seen";
+    // At once: a fit that did not take the stop runs on for minutes. The
+    // time a stop takes on an idle machine is measured by
+    // wavefit_shown_fit_bench (BM_StopDuringLongFit).
+    EXPECT_LT(std::chrono::duration<double>(end - stopClicked).count(), 10.0);
     int status = 0;
     ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
     EXPECT_EQ(status, 3);

@@ -549,16 +549,25 @@ void FourStateFitTest::fit(int protocol, int k) {
     ui::getCtrlVal(panelHandleFitData, FITDATA_STATUS, status);
     ui::getCtrlAttribute(panelHandleFitData, FITDATA_STATUS, ui::ATTR_TEXT_COLOR, colour);
     ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, evaluations);
-    int lines = 0, runs = 0, summed = 0;
+    // Each run's closing line (the newest first) counts its own evaluations,
+    // names the run, and counts the fit's so far as the box does.
+    int lines = 0, runs = 0, summed = 0, firstSoFar = -1;
     ui::getNumTextBoxLines(panelHandleFitData, FITDATA_TEXTBOX, lines);
     for (int q = 0; q < lines; ++q) {
         std::string line;
         ui::getTextBoxLine(panelHandleFitData, FITDATA_TEXTBOX, q, line);
-        int n = 0;
-        if (std::sscanf(line.c_str(), "numevals=%d", &n) == 1) ++runs, summed += n;
+        int n = 0, run = 0, of = 0, soFar = 0;
+        if (std::sscanf(line.c_str(), "numevals=%d", &n) != 1) continue;
+        ++runs, summed += n;
+        EXPECT_EQ(std::sscanf(line.c_str(), "numevals=%*d in run %d of %d (%d in the fit)", &run, &of, &soFar), 3)
+            << line;
+        EXPECT_EQ(run, 5 - runs) << line;
+        EXPECT_EQ(of, 4) << line;
+        if (firstSoFar < 0) firstSoFar = soFar;
     }
     EXPECT_EQ(runs, 4);
     EXPECT_EQ(evaluations, summed);
+    EXPECT_EQ(evaluations, firstSoFar);
 
     testing::getFourStateRates(rates);
     bool atTruth = true, plateau = false;

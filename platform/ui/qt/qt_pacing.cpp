@@ -13,6 +13,10 @@
 namespace ivale::ui::qt {
 namespace {
 
+// The clock the showings are paced on (ms): the Qt front end's own, or one
+// a test sets.
+long long (*g_testClock)() = nullptr;
+
 class Pacer {
 public:
     // Called for every change long work makes (a fit: hundreds of thousands):
@@ -27,7 +31,7 @@ public:
         if (t->isActive() && (busy || t->remainingTime() == 0)) return;
         // Outside long work at the next turn of the event loop; during it
         // once the pause after the last showing is over.
-        t->start(busy ? static_cast<int>(std::max<qint64>(0, nextMs_ - clock_.elapsed())) : 0);
+        t->start(busy ? untilDue() : 0);
     }
 
     void forget(const ControlView* v) {
@@ -45,7 +49,7 @@ public:
         showing_.assign(waiting_.begin(), waiting_.end());
         waiting_.clear();
         for (ControlView* v : showing_) v->waitsToShow = false;
-        const qint64 start = clock_.elapsed();
+        const qint64 start = now();
         // A view may go while another is shown (forget sets its place null).
         for (std::size_t i = 0; i < showing_.size(); ++i) {
             ControlView* v = showing_[i];
@@ -54,11 +58,11 @@ public:
             if (v && detail::lookup(v->panel(), v->ctrl(), p, c) == UI_OK && viewOf(*c) == v) v->showNow(*c);
         }
         showing_.clear();
-        const qint64 end = clock_.elapsed();
+        const qint64 end = now();
         nextMs_ = end + std::max(kShowGapMs, kShowShare * (end - start));
         // Views that changed again while these were shown wait for the next
         // showing.
-        if (!waiting_.empty()) timer()->start(isBusy() ? static_cast<int>(nextMs_ - end) : 0);
+        if (!waiting_.empty()) timer()->start(isBusy() ? untilDue() : 0);
     }
 
     void showWhenWorkEnds(ControlView* v) {
@@ -75,10 +79,30 @@ private:
         if (!timer_) {
             timer_ = new QTimer(QCoreApplication::instance());
             timer_->setSingleShot(true);
-            QObject::connect(timer_, &QTimer::timeout, [this] { showNow(); });
+            QObject::connect(timer_, &QTimer::timeout, [this] { due(); });
             clock_.start();
         }
         return timer_;
+    }
+
+    qint64 now() const { return g_testClock ? g_testClock() : clock_.elapsed(); }
+    // Real milliseconds to wait for the next showing during long work (a
+    // test's clock that stands still keeps it waiting, a turn of the event
+    // loop at a time).
+    int untilDue() const {
+        const qint64 left = nextMs_ - now();
+        if (left <= 0) return 0;
+        return g_testClock ? 1 : static_cast<int>(left);
+    }
+    // The timer went off: during long work it shows what waits only once
+    // the pause after the last showing is over on the clock (a timer may
+    // go off a little early).
+    void due() {
+        if (isBusy() && now() < nextMs_) {
+            timer()->start(untilDue());
+            return;
+        }
+        showNow();
     }
 
     std::vector<ControlView*> waiting_;
@@ -86,7 +110,7 @@ private:
     std::vector<ControlView*> afterWork_;       // to be shown when the work has ended
     QPointer<QTimer> timer_;
     QElapsedTimer clock_;
-    qint64 nextMs_ = 0;   // on clock_: the next showing during long work
+    qint64 nextMs_ = 0;   // on the pacing clock: the next showing during long work
 };
 
 Pacer& pacer() {
@@ -103,3 +127,7 @@ void showWaitingViewsSoon() { pacer().workEnded(); }
 void showWhenWorkEnds(ControlView& v) { pacer().showWhenWorkEnds(&v); }
 
 }  // namespace ivale::ui::qt
+
+namespace ivale::ui {
+void setQtPacingClock(long long (*clock)()) { qt::g_testClock = clock; }
+}  // namespace ivale::ui

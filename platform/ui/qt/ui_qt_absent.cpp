@@ -13,5 +13,6 @@ void installQtFrontend() {
 QWidget* qtControlWidget(int, int) { return nullptr; }
 QWidget* qtPanelWidget(int) { return nullptr; }
 void setQtPrintToFile(const std::string&) {}
+void setQtPacingClock(long long (*)()) {}
 
 }  // namespace ivale::ui

@@ -121,6 +121,8 @@ protected:
     void menu(int item) { uit::fireMenu(ui::getPanelMenuBar(panelHandle), item); }
     void menuWithFile(int item, const std::string& file) {
         uit::queueFile(file, true);
+        // Read Parameters replaces the model and settings shown: yes when asked.
+        if (item == MAINMENU_FILE_OPENPARAMS) uit::queueYes();
         menu(item);
         uit::clearAnswers();
     }

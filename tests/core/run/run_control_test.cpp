@@ -2,6 +2,7 @@
 // driven headless through the panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -274,7 +275,7 @@ TEST_F(SettingCallbacks, NewIntervalRecomputesTheTimeBase) {
     STIM_MODE = 1;   // the automatic protocol in place
     ui::setCtrlVal(panelHandleStim, STIM_STIMMODE, 1);
     ui::setCtrlVal(panelHandle, MAIN_NUMPOINTS, 10240);
-    for (int i = 0; i < 10240; ++i) fp_output[i] = 1.0f;
+    writeTraceSamples(10240, [](float* trace) { std::fill(trace, trace + 10240, 1.0f); });
     DATAPRESENT = 1;
     ui::plotY(panelHandle, MAIN_GRAPH, fp_output, 10, ui::PLOT_THIN_LINE, 0);
     userSetValue(panelHandle, MAIN_ADINTERVAL, 0.001);

@@ -124,52 +124,84 @@ TEST_F(RunScript, TwoProtocolsGiveTwoDoseResponsePairs) {
     EXPECT_EQ(SCRIPT, 0);
 }
 
-// Memory running out at allocations spread over a script of two protocols:
-// the script ends at the protocol it was measuring, saying so, or a run
-// that memory ended says what it kept and gives no point; each point is the
-// one the script gives with memory to spare or none, none after the
-// protocol the script ended at; and nothing is told "ended" by the program's
-// last resort.
-TEST_F(RunScript, MemoryRunningOutKeepsThePointsMeasuredBeforeAndSaysWhere) {
+// Memory running out at allocations spread over a script of two protocols
+// (operator new failing, then malloc as well): the script ends at the
+// protocol memory ended (its reading, its run or its measuring), saying so
+// and naming the script and the protocol, with the points of the protocols
+// before it as a script with memory to spare gives them and none from there
+// on; a run that memory ended tells no rate too fast, and nothing is told
+// "ended" by the program's last resort.
+TEST_F(RunScript, MemoryRunningOutEndsTheScriptWhereItRanOutAndSaysWhere) {
     writeProtocol("low.stm", 1e-5f);
     writeProtocol("high.stm", 1e-4f);
     const std::string list = path("list.ms");
     std::ofstream(list) << "MULTISTIM\n2 1\nlow.stm\nhigh.stm\n";
-    const long start = testing::newCalls();
-    ASSERT_EQ(runStimScript(list), 2);
-    const long steps = testing::newCalls() - start;
-    const float clean[2] = {doseresponse_data[0], doseresponse_data[1]};
-    ASSERT_GT(clean[0], 0.0f);
-    ASSERT_GT(clean[1], clean[0]);
-    int endedAt[3] = {};
-    for (long k = 0; k <= steps; k += std::max(1L, steps / 120)) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps));
-        ui::test::clearPopups();
-        testing::failNewAfter(k);
-        try {
-            runStimScript(list);
-        } catch (const std::bad_alloc&) {
-            ADD_FAILURE() << "memory running out left the script";
-        }
-        testing::failNewAfter(-1);
-        std::string said;
-        for (const auto& p : ui::test::popups())
-            if (p.text.find("emory") != std::string::npos) said += p.text + "\n";
-        EXPECT_EQ(said.find("The command was ended"), std::string::npos) << said;
-        for (int j = 0; j < 2; ++j)
-            EXPECT_TRUE(doseresponse_data[j] == 0.0f || doseresponse_data[j] == clean[j])
-                << "point " << j << ": " << doseresponse_data[j] << "\n" << said;
-        for (int p = 1; p <= 2; ++p)
-            if (said.find("it ended at protocol " + std::to_string(p) + " of 2") != std::string::npos) {
-                ++endedAt[p];
-                for (int j = p - 1; j < 2; ++j) EXPECT_EQ(doseresponse_data[j], 0.0f) << "point " << j;
+    for (const bool mallocToo : {false, true}) {
+        SCOPED_TRACE(mallocToo ? "malloc failing too" : "operator new failing");
+        testing::failMallocToo(mallocToo);
+        const long start = testing::newCalls();
+        ASSERT_EQ(runStimScript(list), 2);
+        const long steps = testing::newCalls() - start;
+        const float clean[2] = {doseresponse_data[0], doseresponse_data[1]};
+        ASSERT_GT(clean[0], 0.0f);
+        ASSERT_GT(clean[1], clean[0]);
+        int endedAt[3] = {}, runsEnded = 0;
+        for (long k = 0; k <= steps; k += std::max(1L, steps / 150)) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps));
+            ui::test::clearPopups();
+            testing::failNewAfter(k);
+            try {
+                runStimScript(list);
+            } catch (const std::bad_alloc&) {
+                ADD_FAILURE() << "memory running out left the script";
             }
-        if (said.empty()) {
-            EXPECT_EQ(doseresponse_data[0], clean[0]);
-            EXPECT_EQ(doseresponse_data[1], clean[1]);
+            const bool failed = testing::newFailureCame();
+            testing::failNewAfter(-1);
+            std::string said, all;
+            for (const auto& p : ui::test::popups()) {
+                all += p.text + "\n";
+                if (p.text.find("emory") != std::string::npos) said += p.text + "\n";
+            }
+            EXPECT_EQ(said.find("The command was ended"), std::string::npos) << said;
+            EXPECT_EQ(all.find("too fast"), std::string::npos) << all;
+            int ended = 0;
+            for (int p = 1; p <= 2; ++p)
+                if (said.find("run the script " + list + " to its end: it ended at protocol " + std::to_string(p) +
+                              " of 2") != std::string::npos)
+                    ended = p;
+            ++endedAt[ended];
+            // A run that memory ended: the script's message says what the
+            // run kept.
+            if (said.find(" The run was ") != std::string::npos) {
+                EXPECT_GT(ended, 0) << said;
+                ++runsEnded;
+            }
+            if (ended > 0) {
+                for (int j = 0; j < 2; ++j)
+                    EXPECT_EQ(doseresponse_data[j], j < ended - 1 ? clean[j] : 0.0f) << "point " << j << "\n" << said;
+            } else if (said.find("it was not read") != std::string::npos) {
+                EXPECT_NE(said.find("Not enough memory to read a script") == std::string::npos
+                              ? said.find("read the script " + list)
+                              : 0,
+                          std::string::npos)
+                    << said;
+            } else if (!said.empty() && said.find("it is left out of the graph") == std::string::npos) {
+                // Memory ran short while the points were shown: every
+                // protocol was measured.
+                EXPECT_NE(said.find("every protocol was run and measured"), std::string::npos) << said;
+                EXPECT_EQ(doseresponse_data[0], clean[0]);
+                EXPECT_EQ(doseresponse_data[1], clean[1]);
+            } else {
+                EXPECT_EQ(doseresponse_data[0], clean[0]) << failed;
+                EXPECT_EQ(doseresponse_data[1], clean[1]) << failed;
+            }
+            if (::testing::Test::HasFailure()) break;
         }
+        testing::failMallocToo(false);
+        EXPECT_GT(endedAt[1], 0);
+        EXPECT_GT(endedAt[2], 0);
+        EXPECT_GT(runsEnded, 0);
     }
-    EXPECT_GT(endedAt[1] + endedAt[2], 0);
 }
 
 TEST_F(RunScript, VoltageDoseIsTheSampleOfLargestMagnitude) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,8 +20,10 @@
 #include <set>
 #include <string>
 
+#include "platform/ui/qt/qt_views.h"
 #include "platform/ui/qt/ui_qt.h"
 #include "platform/ui/resource_parser.h"
+#include "tests/pacing_clock.h"
 #include "tests/qt_modal.h"
 #include "ui_fixture.h"
 
@@ -35,6 +38,15 @@ public:
 
 void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Turns the event loop until `done` holds (or a minute passed: a fault).
+template <class Done>
+bool turnUntil(Done done) {
+    QElapsedTimer guard;
+    guard.start();
+    while (!done() && guard.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 }  // namespace
 
@@ -157,16 +169,18 @@ TEST_F(UiTest, NumericDoubleSurvivesTheWidgetExactly) {
     }
 }
 
-// A dimmed check box looks dimmed: its text is drawn in the disabled
-// colour, lighter than the live text, whatever colour the control sets.
 // While long work runs, numbers, text boxes and graphs show their changes
 // when the views catch up (a redraw asked for, or the pace of the work),
 // all of them at once and each view then in line with its control: lines
-// put at the top and the end, lines replaced and deleted, a value. A graph
+// put at the top and the end, lines replaced and deleted, a value. The pace
+// is kept on a clock the test holds: nothing waiting is shown before the
+// pause after the last showing is over on it, and everything waiting is
+// shown, together, at the next turns of the event loop once it is. A graph
 // given more traces than it shows at once shows the newest of them during
 // the work and every one, in its order, once the work has ended. Outside
 // long work a change is shown at once.
 TEST_F(UiTest, DuringLongWorkViewsCatchUpWithTheirControlsTogether) {
+    ivale::testing::PacingClockHeld clock;
     const int p = load(MAIN), g = load(GRAPHS);
     ui::displayPanel(p);
     ui::displayPanel(g);
@@ -190,6 +204,10 @@ TEST_F(UiTest, DuringLongWorkViewsCatchUpWithTheirControlsTogether) {
     ASSERT_EQ(log->toPlainText(), lines());
 
     ui::beginBusy(p, MAIN_STOP);
+    // A showing asked for: the next one the pace allows is a gap later.
+    ui::setCtrlVal(p, MAIN_DBL, 0.5);
+    ui::processDrawEvents();
+    ASSERT_EQ(number->text(), "0.50");
     struct Step {
         const char* name;
         void (*change)(int panel);
@@ -218,9 +236,17 @@ TEST_F(UiTest, DuringLongWorkViewsCatchUpWithTheirControlsTogether) {
         ui::processDrawEvents();
         EXPECT_EQ(log->toPlainText(), lines());
     }
+    // The pace: a value and a line wait until the gap after the last
+    // showing is over on the clock, and then show together.
     ui::setCtrlVal(p, MAIN_DBL, 1.5);
-    ui::processDrawEvents();
-    EXPECT_EQ(number->text(), "1.50");
+    ui::insertTextBoxLine(p, MAIN_LOG, 0, "paced");
+    clock.moveOn(ui::qt::kShowGapMs - 1);
+    settle();
+    EXPECT_EQ(number->text(), "0.50") << "shown before the pause was over";
+    EXPECT_NE(log->toPlainText(), lines());
+    clock.moveOn(1);
+    EXPECT_TRUE(turnUntil([&] { return number->text() == "1.50"; })) << "never shown once the pause was over";
+    EXPECT_EQ(log->toPlainText(), lines());
 
     // Forty traces, each at its own level: the newest sixteen are shown.
     for (int i = 0; i < 40; ++i) {

@@ -320,12 +320,12 @@ TEST_F(UiTest, MemoryRunningOutLeavesATextBoxTableOrListAsItWasOrChangedWhole) {
         ui::insertListItem(m, MAIN_MODELS, -1, "Model D", "x");
     };
     struct Change {
-        const char* name;
+        std::string name;
         std::function<std::string()> state;
         std::function<void()> before;
         std::function<int()> make;
     };
-    const std::vector<Change> changes = {
+    std::vector<Change> changes = {
         {"lines at the end", box, [&] { freshBox("first\nsecond\n"); },
          [&] { return ui::insertTextBoxLine(m, MAIN_LOG, -1, line + "\n" + line); }},
         {"lines at the end of a grown box", box, [&] { grownBox("first\n"); },
@@ -358,6 +358,24 @@ TEST_F(UiTest, MemoryRunningOutLeavesATextBoxTableOrListAsItWasOrChangedWhole) {
          [&] { return ui::insertListItem(m, MAIN_MODELS, -1, line, line); }},
         {"an item in the middle", list, freshList, [&] { return ui::insertListItem(m, MAIN_MODELS, 1, line, line); }},
     };
+    // Many lines at once, which the lines' store takes in more than one of
+    // its blocks: at the top, in the middle, at the end, or in place of one.
+    auto lines = [line](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += line + " " + std::to_string(i) + "\n";
+        return text;
+    };
+    for (const auto& [boxLines, added] : {std::pair{10, 20}, std::pair{33, 40}}) {
+        const std::string of = std::to_string(added) + " lines into a box of " + std::to_string(boxLines) + ": ";
+        auto before = [&, boxLines] { freshBox(lines(boxLines)); };
+        const std::string text = lines(added);
+        changes.push_back({of + "at the top", box, before, [&, text] { return ui::insertTextBoxLine(m, MAIN_LOG, 0, text); }});
+        changes.push_back({of + "in the middle", box, before,
+                           [&, text, boxLines] { return ui::insertTextBoxLine(m, MAIN_LOG, boxLines / 2, text); }});
+        changes.push_back({of + "at the end", box, before, [&, text] { return ui::insertTextBoxLine(m, MAIN_LOG, -1, text); }});
+        changes.push_back({of + "in place of one", box, before,
+                           [&, text, boxLines] { return ui::replaceTextBoxLine(m, MAIN_LOG, boxLines / 2, text); }});
+    }
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         change.before();
