@@ -130,18 +130,18 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitResult
             const double x = best[p - 1];
             const bool upper = std::fabs(hi - x) < std::fabs(x - lo);
             const double limit = upper ? hi : lo;
-            if (!onLimit(probe, problem, p, x, end, limit, upper)) continue;
+            if (!idle(p) && !onLimit(probe, problem, p, x, end, limit, upper)) continue;
             // Only a parameter on the limit itself can be pulled into the
-            // range from it or be held there without effect; one the
-            // objective merely cannot tell from the limit is held where the
-            // objective pulls it beyond.
+            // range from it; one the objective merely cannot tell from the
+            // limit is held where the objective pulls it beyond, or named
+            // where the check found it without effect there.
             const bool itself = onLimitItself(x, limit, upper);
             const std::string name = nameOf(problem, p);
             const Pull pull = pullOnLimit(probe, problem, p, limit, hi - lo, upper);
-            if (itself || pull == Pull::Out) onLimits.push_back({p, upper, name, ""});
+            if (itself || pull == Pull::Out || idle(p)) onLimits.push_back({p, upper, name, ""});
             pulledIn = pulledIn || (itself && pull == Pull::In);
             if (pull == Pull::Out) held.push_back({p, upper, name, ""});
-            if (pull == Pull::None && idle(p) && itself)
+            if (pull == Pull::None && idle(p))
                 held.push_back({p, upper, name,
                                 std::string(", where ") + problem.fitted +
                                     " no longer depend on it: the fit may have stopped in a local minimum"});
@@ -149,7 +149,11 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitResult
         probe.putFitBack();
     }
     if (onLimits.empty()) return;
-    const bool lowerSeen = fit.lowestSeen < fit.objective &&
+    // A point lower by more than the tolerance and the rounding of the
+    // objective's model values (the check's probes about a minimum lie
+    // lower by no more).
+    const double rounding = 16.0 * problem.search.precision * std::fabs(fit.objective);
+    const bool lowerSeen = fit.lowestSeen < fit.objective - rounding &&
                            simplexSpread(fit.objective, fit.lowestSeen, problem.search.floor) > problem.search.tolerance;
     if (pulledIn || lowerSeen) {
         d.stoppedShort = onLimits;

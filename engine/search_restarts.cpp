@@ -187,6 +187,9 @@ std::vector<double> pulledInside(const SimplexRun& run, int b) {
 
 bool onLimit(const SimplexRun& run, int b) {
     if (!run.problem.limitsInForce) return false;
+    // The check found a parameter held by a limit there: on it, or so near
+    // it that the objective cannot tell them apart.
+    if (run.found.minimumChecked && !run.found.bound.empty()) return true;
     for (int p = 1; p <= run.s.nvar; p++)
         if (onLimitAt(run, p, run.s.vertex(p, b))) return true;
     return false;

@@ -147,7 +147,8 @@ bool startFromDetermined(SimplexRun& run, int b);
 // The start the fit gives to leave the degenerate-looking point of column b,
 // tried once; what the check found there is forgotten. True when it did.
 bool leaveDegenerate(SimplexRun& run, int b);
-// Column b has a free parameter on a limit in force.
+// Column b has a free parameter on a limit in force (or the check found one
+// held by a limit there).
 bool onLimit(const SimplexRun& run, int b);
 // An end at column b on a limit goes on from the next of the other starts
 // (listed at the first such end). True when it did.
