@@ -71,13 +71,15 @@ bool onLimit(LimitProbe& probe, const FitProblem& problem, int p, double x, doub
 
 // How the objective, limits off, pulls parameter p lying on `limit` (the
 // upper one when `upper`; `range` the width of its range): beyond the limit
-// (Out: a little beyond it lies lower, by more than the rounding of its
-// model values), into the range (In: somewhere between the limit and the
-// far end of the range, tried tenfold further in from a ten-thousandth of
-// the limit's size, it lies lower by more than the fit's tolerance), or
-// neither (a curve gone flat, the same beyond the limit but for its last
-// bits, is pulled by nothing). A rate is never pulled below 0, which the
-// objective never takes.
+// (Out: a little beyond it lies lower by more than the rounding of its model
+// values; the probe a ten-thousandth of the limit's size beyond, and where
+// that shows no change above the rounding, tenfold further out, to a
+// hundredth, so that a model in single precision shows a weak pull), into
+// the range (In: somewhere between the limit and the far end of the range,
+// tried tenfold further in from a ten-thousandth of the limit's size, it lies
+// lower by more than the fit's tolerance), or neither (a curve gone flat, the
+// same beyond the limit but for its last bits, is pulled by nothing). A rate
+// is never pulled below 0, which the objective never takes.
 enum class Pull { None, Out, In };
 Pull pullOnLimit(LimitProbe& probe, const FitProblem& problem, int p, double limit, double range, bool upper) {
     const double size = limit != 0.0 ? std::fabs(limit) : range;
@@ -85,8 +87,13 @@ Pull pullOnLimit(LimitProbe& probe, const FitProblem& problem, int p, double lim
     const double atLimit = probe.at(p, limit);
     if (!(atLimit < HUGE_VAL)) return Pull::None;
     const double noise = 16.0 * problem.search.precision * std::fabs(atLimit);
-    const double beyond = upper ? limit + reach : limit - reach;
-    if (!(problem.search.positive && beyond < 0.0) && probe.at(p, beyond) < atLimit - noise) return Pull::Out;
+    for (double out = reach; out <= 100.0 * reach; out *= 10.0) {
+        const double beyond = upper ? limit + out : limit - out;
+        if (problem.search.positive && beyond < 0.0) break;
+        const double there = probe.at(p, beyond);
+        if (there < atLimit - noise) return Pull::Out;
+        if (there > atLimit + noise) break;
+    }
     const double floor = problem.search.floor;
     for (double in = reach; in < range; in *= 10.0) {
         const double lower = probe.at(p, upper ? limit - in : limit + in);

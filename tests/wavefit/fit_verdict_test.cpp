@@ -6,6 +6,7 @@
 // local check confirms; and on noisy data the standard errors decide which
 // rates the waveform determines.
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -131,19 +132,19 @@ TEST_F(FitVerdict, ARateOnAUsersOrTheDefaultLimitIsNamedAsHeldByIt) {
 
 // The five-state scheme with the unbinding rate K2,1 at 100 /s (five_state_
 // scheme.h otherwise), exact data, from start 204 (every rate 1/10 to 10
-// times the truth): the fit ends at a local minimum with K2,1 on its default
-// lower limit of 1e-3 /s, a sum of squares far above the truth's, where the
-// waveforms do not depend on K2,1 any more. The verdict says the limit holds
-// it; without the mend it said that the fitted waveforms do not determine
-// K2,1.
-TEST_F(FitVerdict, ABoundedLocalMinimumIsHeldByTheLimitNotLeftUndeterminedByTheData) {
+// times the truth): the search ends a run at a local minimum with K2,1 on
+// its default lower limit of 1e-3 /s, a sum of squares far above the
+// truth's, where the waveforms do not depend on K2,1 any more. The fit goes
+// on from its other starts (the end with K2,1 pulled back inside its range
+// among them) and ends at the truth, converged, naming no limit. Without the
+// mend it ended on the limit, saying that the limit holds K2,1.
+TEST_F(FitVerdict, ARunEndedOnALimitInALocalMinimumGoesOnToTheTruth) {
     double truth[testing::FIVE_STATE_RATES], rates[testing::FIVE_STATE_RATES];
     fitFiveStatesFrom(204, truth, rates);
     const std::string said = fitDoubtText(lastFitDoubts, 10);
-    ASSERT_LT(rates[1], 1.001e-3) << "the fit this test is about ends with K2,1 on its lower limit";
-    EXPECT_TRUE(namedHeld("K2,1", false)) << said;
-    EXPECT_EQ(said.find("do not determine"), std::string::npos) << said;
-    EXPECT_NE(status(), 1) << said;
+    for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) EXPECT_LT(relative(rates[r], truth[r]), 1e-3) << "rate " << r;
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(status(), 1);
 }
 
 // The five-state scheme C1-C2-C3-O4-D5 (five_state_scheme.h) with K2,1 at
@@ -383,6 +384,125 @@ TEST_F(FitVerdict, OnNoisyDataTheStandardErrorsDecideWhichRatesAreNamed) {
                         "concentration or under another protocol)"),
               std::string::npos)
         << said;
+}
+
+// The five-state scheme with K2,1 at 100 /s, exact data, its upper limit set
+// 0.1 % beyond the truth (100.1 /s), from starts whose fits end at the truth
+// (every rate within 1e-3 of it): each shows status 1 in black and names no
+// limit, for the truth lies inside it and the waveforms pull K2,1 nowhere
+// near. Without the mend start 223 ended at the truth with status 2, in red,
+// saying "K2,1 at its upper limit".
+TEST_F(FitVerdict, AFitAtTheTruthAHairInsideALimitNamesNoLimit) {
+    for (int start : {215, 223}) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        SetUp();
+        double truth[testing::FIVE_STATE_RATES], rates[testing::FIVE_STATE_RATES];
+        setWindows(0.5f, testing::FIVE_STATE_LENGTH - 10, 0);
+        std::copy(testing::FIVE_STATE_TRUTH, testing::FIVE_STATE_TRUTH + testing::FIVE_STATE_RATES, truth);
+        truth[1] = 100.0;
+        testing::writeFiveStateScheme(truth);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
+        recountSlots();
+        testing::useRunSeeds(start);
+        testing::fiveStateStart(start, truth, rates);
+        const double limit = 1.001 * truth[1];
+        rates[1] = std::min(rates[1], limit);
+        testing::setFiveStateRates(rates);
+        wave_hiloparameter[2][1] = limit;
+        runRateFit();
+        testing::getFiveStateRates(rates);
+        const std::string said = fitDoubtText(lastFitDoubts, 10);
+        for (int r = 0; r < testing::FIVE_STATE_RATES; ++r)
+            ASSERT_LT(relative(rates[r], truth[r]), 1e-3) << "the case: the fit ends at the truth; rate " << r;
+        EXPECT_EQ(said, "");
+        EXPECT_EQ(status(), 1);
+        EXPECT_EQ(colour(), ui::COLOR_BLACK);
+    }
+}
+
+// The five-state scheme with K2,1 at 100 /s, exact data, the upper limit of
+// K2,3 set 1 % beyond its truth (5.05e6 M-1 s-1), from starts whose search
+// ended on that limit with a sum of squares a hundred thousand million times
+// the truth's: the fit goes on from its other starts and ends at the truth,
+// naming no limit. Without the mend they ended on the limit saying "K2,3 at
+// its upper limit" and no more.
+TEST_F(FitVerdict, AFitStuckOnALimitAPercentBeyondTheTruthGoesOnToTheTruth) {
+    for (int start : {213, 220}) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        SetUp();
+        double truth[testing::FIVE_STATE_RATES], rates[testing::FIVE_STATE_RATES];
+        setWindows(0.5f, testing::FIVE_STATE_LENGTH - 10, 0);
+        std::copy(testing::FIVE_STATE_TRUTH, testing::FIVE_STATE_TRUTH + testing::FIVE_STATE_RATES, truth);
+        truth[1] = 100.0;
+        testing::writeFiveStateScheme(truth);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
+        recountSlots();
+        testing::useRunSeeds(start);
+        testing::fiveStateStart(start, truth, rates);
+        const double limit = 1.01 * truth[2];
+        rates[2] = std::min(rates[2], limit);
+        testing::setFiveStateRates(rates);
+        wave_hiloparameter[3][1] = limit;
+        runRateFit();
+        testing::getFiveStateRates(rates);
+        const std::string said = fitDoubtText(lastFitDoubts, 10);
+        for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) EXPECT_LT(relative(rates[r], truth[r]), 1e-3) << "rate " << r;
+        EXPECT_EQ(said.find("limit"), std::string::npos) << said;
+    }
+}
+
+// The five-state scheme's exact response plus Gaussian noise of sd 1e-4
+// (a ten-thousandth of its peak, a fixed seed), fitted from start 201 with the
+// default limits: the free fit. Then, for K2,1 and K3,2 in turn, a limit set
+// 0.1 % beyond the free fit's rate on either side, a fit started from the
+// free fit's rates: each ends there (its rates within 1e-3, its sum of
+// squares within 1e-5), converged, and names no limit, for the rate ends
+// inside it. Without the mend fits that ended there named the limit ("K3,2
+// at its lower limit").
+TEST_F(FitVerdict, OnNoisyDataALimitAHairBeyondTheFreeFitNamesNothing) {
+    auto fitWith = [this](int row, double lower, double upper, double rates[testing::FIVE_STATE_RATES]) {
+        SetUp();
+        setWindows(0.5f, testing::FIVE_STATE_LENGTH - 10, 0);
+        testing::writeFiveStateScheme();
+        std::mt19937 generator(11);
+        std::normal_distribution<double> noise(0.0, 1e-4);
+        for (int i = 0; i < testing::FIVE_STATE_LENGTH; ++i)
+            fp_output_fit[1][i] = static_cast<float>(fp_output_fit[1][i] + noise(generator));
+        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
+        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
+        recountSlots();
+        testing::useRunSeeds(201);
+        if (row == 0) testing::fiveStateStart(201, rates);
+        if (row > 0) {
+            wave_hiloparameter[row][0] = lower;
+            wave_hiloparameter[row][1] = upper;
+        }
+        testing::setFiveStateRates(rates);
+        runRateFit();
+        testing::getFiveStateRates(rates);
+        double ssq = 0.0;
+        ui::getCtrlVal(panelHandleFitData, FITDATA_SSQ, ssq);
+        return ssq;
+    };
+    double free[testing::FIVE_STATE_RATES];
+    const double freeSquares = fitWith(0, 0.0, 0.0, free);
+    ASSERT_EQ(status(), 1) << fitDoubtText(lastFitDoubts, 10);
+    for (int row : {2, 4}) {
+        for (bool upper : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "row " << row << (upper ? ", upper" : ", lower") << " limit");
+            const double rate = free[row - 1];
+            double rates[testing::FIVE_STATE_RATES];
+            std::copy(free, free + testing::FIVE_STATE_RATES, rates);
+            const double squares = upper ? fitWith(row, 1e-3, 1.001 * rate, rates) : fitWith(row, 0.999 * rate, 1e9, rates);
+            const std::string said = fitDoubtText(lastFitDoubts, 10);
+            for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) EXPECT_LT(relative(rates[r], free[r]), 1e-3) << "rate " << r;
+            EXPECT_LT(squares, (1.0 + 1e-5) * freeSquares);
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(status(), 1);
+        }
+    }
 }
 
 }  // namespace
