@@ -137,6 +137,7 @@ void wavefit_firstvertex(WaveFit& fit, int R) {
     const std::vector<double>& step = fit.steps;
 
     std::vector<double> x0 = fit.free.values;
+    if (R == 2 || fit.seeds.size() != x0.size()) fit.seeds = x0;
     if (WAVE_FITLIMITS && R >= 0) {
         for (int j = 1; j <= nvar; ++j) {
             const double* row = wave_hiloparameter[fit.free.rows[j - 1]];
@@ -351,6 +352,12 @@ FitProblem waveProblem(const WaveFit& fit) {
         search.upper.push_back(row[1]);
         search.scale.push_back(waveScale(fit.profile, p));
     }
+    // An end on a limit goes on from the rates the fit started from, pulled
+    // inside the limits (as well as from the end pulled back inside).
+    if (!fit.profile && search.limitsInForce)
+        search.otherStarts = [seeds = fit.seeds](std::span<const double> x, std::vector<std::vector<double>>& starts) {
+            if (seeds.size() == x.size()) starts.push_back(seeds);
+        };
     search.stop = [](const SimplexState&) { return stopAsked(); };
     search.stopAfterStep = search.stop;
     const FreeRates& free = fit.free;

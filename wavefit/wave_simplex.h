@@ -26,6 +26,9 @@ struct WaveFit {
     SimplexStart start;
     SimplexResult result;
     int low = 0;
+    // The rates the fit started from (its first run's, before the limits
+    // moved them): an end on a limit goes on from them pulled inside.
+    std::vector<double> seeds;
     int nvar() const { return start.points.empty() ? 0 : static_cast<int>(start.points[0].size()); }
 };
 
