@@ -1,5 +1,8 @@
 #include "ratetable/ratetable_parameters.h"
 
+#include <cstdio>
+#include <string>
+
 #include "ratetable/rate_table.h"
 #include "shared/model_state.h"
 #include "shared/parameter_file_parts.h"
@@ -14,7 +17,16 @@ void rateTable(LayoutBuilder& b, int) {
             // Row and column numbers before each cell, read and dropped.
             b.values({label(i), label(j), F(Tk[i][j]), I(Tkc1[i][j]),
                       I(Tkc2[i][j]), I(Tkc3[i][j]), I(Tkc4[i][j]), I(Tkc5[i][j]), I(Tkc6[i][j]), I(Tkvi[i][j]),
-                      F(Tkv1[i][j]), F(Tkv2[i][j])});
+                      F(Tkv1[i][j]), F(Tkv2[i][j])})
+                .afterScan = [i, j] {
+                // A channel leaves a state at no negative rate: such a rate
+                // would be left out of the model without a word.
+                if (!(Tk[i][j] < 0.0f)) return std::string();
+                char value[32];
+                std::snprintf(value, sizeof value, "%g", double(Tk[i][j]));
+                return "the rate from state " + std::to_string(i) + " to state " + std::to_string(j) + " is " + value +
+                       " /s, below 0: a rate is never negative";
+            };
 }
 
 void tableStateNames(LayoutBuilder& b, int version) {

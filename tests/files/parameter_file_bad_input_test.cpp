@@ -125,6 +125,10 @@ TEST_F(ParameterFileTest, ADamagedItemKeepsItsValueAndTheRestOfTheFileIsRead) {
         {"stimulus mode -1", 14, 1, 0, "-1", {"STIM_MODE="}},
         {"constraint state 21", 22, 4, -1, "1 21 2 3 4 2 1.0 ", {"iconstraints[4][", "fconstraints[4]="}},
         {"loop state -1", 23, 40, -1, "1 1 2 -1 0 0 0 0 0 1 2", {"iloopconstraints[40]["}},
+        // a table rate below 0 (from state 1 to state 2): the whole cell kept
+        {"table rate -250", 21, 2, 2, "-250.000000",
+         {"Tk[1][2]=", "Tkc[10102]=", "Tkc[20102]=", "Tkc[30102]=", "Tkc[40102]=", "Tkc[50102]=", "Tkc[60102]=",
+          "Tkvi[1][2]=", "Tkv1[1][2]=", "Tkv2[1][2]="}},
     };
     // The line with one item damaged: ".5" is put after the item's own digits.
     auto damage = [](const std::string& line, int word, const std::string& text) {

@@ -157,7 +157,6 @@ TEST_F(ParameterFileTest, OutOfRangeValuesAreReplacedAsBefore) {
         {"sc_tolerance 0", 16, 6, "0.00025 0", [] { return fractolerance == 0.00025 && sc_tolerance == 0.00025f; }},
         {"single conductance missing", 13, 2, "", [] { return conductance[0] == 0.0f; }},
         {"table cell numbers ignored", 21, 2, "9 9 3.5 0 0 0 0 0 0 0 0 0", [] { return Tk[1][2] == 3.5f && Tk[9][9] != 3.5f; }},
-        {"negative table rate kept", 21, 3, "1 3 -2.5 0 0 0 0 0 0 0 0 0", [] { return Tk[1][3] == -2.5f; }},
         {"text after the numbers", 11, 1, "2 method", [] { return i_IntegrateMonteCarlo == 2; }},
         {"a plus sign", 11, 2, "+4", [] { return numpasses == 4; }},
     };

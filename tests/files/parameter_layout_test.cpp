@@ -98,10 +98,10 @@ TEST_F(ParameterFileTest, EveryVersionsLayoutIsTheFilesLayoutLineForLine) {
         std::uint64_t fingerprint;
     };
     const Case cases[] = {
-        {VERSION_MOD, 1125, 10916222673187727721ull},
-        {VERSION_2NV, 1269, 7390208530787429973ull},
-        {VERSION_3NV, 1276, 5313275535603475302ull},
-        {VERSION_4NV, NEWEST_LINE_COUNT - 1, 8795206581153508635ull},
+        {VERSION_MOD, 1125, 9816154455453399561ull},
+        {VERSION_2NV, 1269, 11903738077240489541ull},
+        {VERSION_3NV, 1276, 16910661775699709174ull},
+        {VERSION_4NV, NEWEST_LINE_COUNT - 1, 10656954209773592827ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
