@@ -87,8 +87,8 @@ TEST_F(FitDoubtsTest, ParameterAtOrWithinTheToleranceOfALimitThatPullsItIsHeld) 
 // limit is held only at a minimum (a converged search or a check that
 // holds): where the evaluation limit ended the search, its reason is said
 // and no limit is named. A fit at its free minimum a hair (0.1 %) inside the
-// limit names nothing. Without the mend the first two said nothing of the
-// limit and the third named the parameter held.
+// limit names nothing (a verdict that named every row on a limit held would
+// say nothing of the first two and name the third).
 TEST_F(FitDoubtsTest, AFitOnALimitShortOfTheLeastWithinItsLimitsSaysSo) {
     struct Case {
         const char* what;

@@ -36,11 +36,12 @@ class DwellLimits : public ScTest {};
 // 10,000 open times of 0.1, 1 and 10 ms (20, 30 and 50 %; draw 40 + start)
 // fitted with three components between 0.2 and 50 ms from the panel's
 // defaults (start simplex `start`), one time constant's row limited as each
-// case says, the others 0.01 to 100,000 ms. Without the mend these fits
-// ended on the limit 4 to 49 units of log-likelihood below the maximum
-// within the limits (where no limit holds anything, or where Tau2 lies on
-// its upper limit, not its lower), saying "Tau1 at its lower limit", "Tau3
-// at its upper limit" or "Tau2 at its lower limit".
+// case says, the others 0.01 to 100,000 ms. From these starts a search
+// that kept the end of its first run ends on the limit 4 to 49 units of
+// log-likelihood below the maximum within the limits (where no limit holds
+// anything, or where Tau2 lies on its upper limit, not its lower), and a
+// verdict that names every row on a limit says "Tau1 at its lower limit",
+// "Tau3 at its upper limit" or "Tau2 at its lower limit".
 TEST_F(DwellLimits, AFitOnALimitGoesOnToTheMaximumWithinItsLimits) {
     keep(sc_hiloparameter);
     struct Case {

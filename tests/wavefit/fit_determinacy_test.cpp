@@ -166,8 +166,8 @@ protected:
 // in red and names the rates that take a real part in that direction, with
 // the advice that fits under another concentration or protocol determine
 // them, and names none of the rates that take no part in the two weakest
-// directions. Without the mend each ended with status 1, converged with
-// every rate determined.
+// directions: a condition number alone (1.8e4 here) would call each fit
+// converged with every rate determined.
 TEST_F(FitDeterminacy, TheWalkThroughsFitNamesTheRatesOnePulseDoesNotDetermine) {
     runAndLoadSlotOne();
     const ExactGridModel exact(6, 1);

@@ -40,8 +40,11 @@ protected:
     // `truth`, its exact response in slot 1, fitted from start `start`
     // (every rate 1/10 to 10 times the truth) at the fixed integration step
     // `stepMs` (0: the scheme's, 0.05 ms); the rates it ends at.
+    // With `limited` (a rate's index) the upper limit of that rate is set
+    // `factor` times its truth, and its start pulled within it.
     void fitFiveStatesFrom(int start, double truth[testing::FIVE_STATE_RATES],
-                           double rates[testing::FIVE_STATE_RATES], float stepMs = 0.0f) {
+                           double rates[testing::FIVE_STATE_RATES], float stepMs = 0.0f, int limited = -1,
+                           double factor = 0.0) {
         setWindows(0.5f, testing::FIVE_STATE_LENGTH - 10, 0);
         std::copy(testing::FIVE_STATE_TRUTH, testing::FIVE_STATE_TRUTH + testing::FIVE_STATE_RATES, truth);
         truth[1] = 100.0;
@@ -52,7 +55,10 @@ protected:
         recountSlots();
         testing::useRunSeeds(start);
         testing::fiveStateStart(start, truth, rates);
+        const double limit = limited >= 0 ? factor * truth[limited] : 0.0;
+        if (limited >= 0) rates[limited] = std::min(rates[limited], limit);
         testing::setFiveStateRates(rates);
+        if (limited >= 0) wave_hiloparameter[limited + 1][1] = limit;
         runRateFit();
         testing::getFiveStateRates(rates);
     }
@@ -136,8 +142,8 @@ TEST_F(FitVerdict, ARateOnAUsersOrTheDefaultLimitIsNamedAsHeldByIt) {
 // its default lower limit of 1e-3 /s, a sum of squares far above the
 // truth's, where the waveforms do not depend on K2,1 any more. The fit goes
 // on from its other starts (the end with K2,1 pulled back inside its range
-// among them) and ends at the truth, converged, naming no limit. Without the
-// mend it ended on the limit, saying that the limit holds K2,1.
+// among them) and ends at the truth, converged, naming no limit, where the
+// run alone ends on the limit as if the limit held K2,1.
 TEST_F(FitVerdict, ARunEndedOnALimitInALocalMinimumGoesOnToTheTruth) {
     double truth[testing::FIVE_STATE_RATES], rates[testing::FIVE_STATE_RATES];
     fitFiveStatesFrom(204, truth, rates);
@@ -390,28 +396,13 @@ TEST_F(FitVerdict, OnNoisyDataTheStandardErrorsDecideWhichRatesAreNamed) {
 // 0.1 % beyond the truth (100.1 /s), from starts whose fits end at the truth
 // (every rate within 1e-3 of it): each shows status 1 in black and names no
 // limit, for the truth lies inside it and the waveforms pull K2,1 nowhere
-// near. Without the mend start 223 ended at the truth with status 2, in red,
-// saying "K2,1 at its upper limit".
+// near (start 223 ends within a hair of the limit: near is not held).
 TEST_F(FitVerdict, AFitAtTheTruthAHairInsideALimitNamesNoLimit) {
     for (int start : {215, 223}) {
         SCOPED_TRACE(::testing::Message() << "start " << start);
         SetUp();
         double truth[testing::FIVE_STATE_RATES], rates[testing::FIVE_STATE_RATES];
-        setWindows(0.5f, testing::FIVE_STATE_LENGTH - 10, 0);
-        std::copy(testing::FIVE_STATE_TRUTH, testing::FIVE_STATE_TRUTH + testing::FIVE_STATE_RATES, truth);
-        truth[1] = 100.0;
-        testing::writeFiveStateScheme(truth);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
-        recountSlots();
-        testing::useRunSeeds(start);
-        testing::fiveStateStart(start, truth, rates);
-        const double limit = 1.001 * truth[1];
-        rates[1] = std::min(rates[1], limit);
-        testing::setFiveStateRates(rates);
-        wave_hiloparameter[2][1] = limit;
-        runRateFit();
-        testing::getFiveStateRates(rates);
+        fitFiveStatesFrom(start, truth, rates, 0.0f, 1, 1.001);
         const std::string said = fitDoubtText(lastFitDoubts, 10);
         for (int r = 0; r < testing::FIVE_STATE_RATES; ++r)
             ASSERT_LT(relative(rates[r], truth[r]), 1e-3) << "the case: the fit ends at the truth; rate " << r;
@@ -425,28 +416,14 @@ TEST_F(FitVerdict, AFitAtTheTruthAHairInsideALimitNamesNoLimit) {
 // K2,3 set 1 % beyond its truth (5.05e6 M-1 s-1), from starts whose search
 // ended on that limit with a sum of squares a hundred thousand million times
 // the truth's: the fit goes on from its other starts and ends at the truth,
-// naming no limit. Without the mend they ended on the limit saying "K2,3 at
-// its upper limit" and no more.
+// naming no limit, where their first runs end on the limit as if it held
+// K2,3.
 TEST_F(FitVerdict, AFitStuckOnALimitAPercentBeyondTheTruthGoesOnToTheTruth) {
     for (int start : {213, 220}) {
         SCOPED_TRACE(::testing::Message() << "start " << start);
         SetUp();
         double truth[testing::FIVE_STATE_RATES], rates[testing::FIVE_STATE_RATES];
-        setWindows(0.5f, testing::FIVE_STATE_LENGTH - 10, 0);
-        std::copy(testing::FIVE_STATE_TRUTH, testing::FIVE_STATE_TRUTH + testing::FIVE_STATE_RATES, truth);
-        truth[1] = 100.0;
-        testing::writeFiveStateScheme(truth);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_DATA1, 1);
-        ui::setCtrlVal(panelHandleFitData, FITDATA_STIM1, 1);
-        recountSlots();
-        testing::useRunSeeds(start);
-        testing::fiveStateStart(start, truth, rates);
-        const double limit = 1.01 * truth[2];
-        rates[2] = std::min(rates[2], limit);
-        testing::setFiveStateRates(rates);
-        wave_hiloparameter[3][1] = limit;
-        runRateFit();
-        testing::getFiveStateRates(rates);
+        fitFiveStatesFrom(start, truth, rates, 0.0f, 2, 1.01);
         const std::string said = fitDoubtText(lastFitDoubts, 10);
         for (int r = 0; r < testing::FIVE_STATE_RATES; ++r) EXPECT_LT(relative(rates[r], truth[r]), 1e-3) << "rate " << r;
         EXPECT_EQ(said.find("limit"), std::string::npos) << said;
@@ -459,8 +436,7 @@ TEST_F(FitVerdict, AFitStuckOnALimitAPercentBeyondTheTruthGoesOnToTheTruth) {
 // 0.1 % beyond the free fit's rate on either side, a fit started from the
 // free fit's rates: each ends there (its rates within 1e-3, its sum of
 // squares within 1e-5), converged, and names no limit, for the rate ends
-// inside it. Without the mend fits that ended there named the limit ("K3,2
-// at its lower limit").
+// inside it: a rate near a limit is not held by it.
 TEST_F(FitVerdict, OnNoisyDataALimitAHairBeyondTheFreeFitNamesNothing) {
     auto fitWith = [this](int row, double lower, double upper, double rates[testing::FIVE_STATE_RATES]) {
         SetUp();
