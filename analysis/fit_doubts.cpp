@@ -9,6 +9,7 @@
 
 #include "analysis/sums_of_squares.h"
 #include "analysis/undetermined_parameters.h"
+#include "engine/simplex_search.h"
 #include "fitlimits/fit_contexts.h"
 #include "fitlimits/fit_limit_tables.h"
 #include "platform/ui/ui.h"
@@ -56,16 +57,13 @@ private:
 };
 
 // Parameter p of the point the search ended at (x, its objective `end`,
-// limits off) on `limit`: at or beyond it (the search moves every point onto
-// the limits in force), or so near that the objective cannot tell it from
-// the limit within the fit's tolerance (a search that converged against the
-// limit). One merely close to it, where the objective at the limit lies
-// higher, is not: a hair is not the limit.
-bool onLimitItself(double x, double limit, bool upper) {
-    return (upper ? x >= limit : x <= limit) || std::fabs(x - limit) <= 1e-12 * std::fabs(limit);
-}
+// limits off) on `limit`: on it (onRangeLimit; the search moves every point
+// onto the limits in force), or so near that the objective cannot tell it
+// from the limit within the fit's tolerance (a search that converged
+// against the limit). One merely close to it, where the objective at the
+// limit lies higher, is not: a hair is not the limit.
 bool onLimit(LimitProbe& probe, const FitProblem& problem, int p, double x, double end, double limit, bool upper) {
-    return onLimitItself(x, limit, upper) ||
+    return onRangeLimit(x, limit, upper) ||
            simplexSpread(probe.at(p, limit), end, problem.search.floor) <= problem.search.tolerance;
 }
 
@@ -142,7 +140,7 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitResult
             // range from it; one the objective merely cannot tell from the
             // limit is held where the objective pulls it beyond, or named
             // where the check found it without effect there.
-            const bool itself = onLimitItself(x, limit, upper);
+            const bool itself = onRangeLimit(x, limit, upper);
             const std::string name = nameOf(problem, p);
             const Pull pull = pullOnLimit(probe, problem, p, limit, hi - lo, upper);
             if (itself || pull == Pull::Out || idle(p)) onLimits.push_back({p, upper, name, ""});

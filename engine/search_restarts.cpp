@@ -154,8 +154,7 @@ namespace {
 bool onLimitAt(const SimplexRun& run, int p, double x) {
     double lo = 0.0, hi = 0.0;
     if (run.fixed(p) || !run.range(p, lo, hi)) return false;
-    auto at = [](double v, double limit) { return v == limit || std::fabs(v - limit) <= 1e-12 * std::fabs(limit); };
-    return x <= lo || x >= hi || at(x, lo) || at(x, hi);
+    return onRangeLimit(x, lo, false) || onRangeLimit(x, hi, true);
 }
 
 // The end at column b with every parameter on a limit pulled back into its

@@ -17,6 +17,10 @@ double simplexSpread(double fw, double fb, double floor) {
     return 2.0 * std::fabs(fw - fb) / denominator;
 }
 
+bool onRangeLimit(double x, double limit, bool upper) {
+    return (upper ? x >= limit : x <= limit) || std::fabs(x - limit) <= 1e-12 * std::fabs(limit);
+}
+
 std::vector<double> SimplexResult::mean() const {
     std::vector<double> m(point.size(), 0.0);
     if (vertices.empty()) return m;

@@ -51,6 +51,11 @@ constexpr int MAXFITVARS = 97;
 // zero: differences of objectives below it are rounding, not progress.
 double simplexSpread(double fw, double fb, double floor);
 
+// x on the lower (upper) limit of its range: at it or beyond it, or within
+// the last digits of a double of it, where a search that moved x onto the
+// limit by arithmetic on the range left it.
+bool onRangeLimit(double x, double limit, bool upper);
+
 // The simplex of a search as its hooks see it: nvar parameters, ndim =
 // nvar + 1 vertices. vertex(0, c) is the objective of column c and
 // vertex(p, c), p = 1 to nvar, its parameters; columns 0 to ndim - 1 are the

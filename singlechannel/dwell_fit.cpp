@@ -16,6 +16,7 @@
 #include "shared/panels.h"
 #include "engine/random_numbers.h"
 #include "engine/run_progress.h"
+#include "engine/simplex_search.h"
 #include "shared/sim_settings.h"
 #include "shared/traces.h"
 #include "fitlimits/fit_limit_tables.h"
@@ -259,8 +260,9 @@ void reorderComponents(std::span<const double> x, const std::vector<int>& order,
 // The other starts of an end x on a limit: its components in their other
 // orders (those whose time constants all lie within their rows' limits
 // first, at most MAX_OTHER_ORDERS of them), the start the fitted intervals
-// give (dwell_start.h) and, for each time constant on a limit, the one they
-// give with it on the other side of its range, and the fit's own start. A
+// give (dwell_start.h) and, for each time constant on a limit, those they
+// give with it on the other side of its range and with it alone at the far
+// end of its range, and the fit's own start. A
 // component's time constant and area go together; which row holds which
 // component is all that differs, and limits set on one row and not on the
 // others make that matter.
@@ -287,14 +289,17 @@ void dwellOtherStarts(std::span<const double> x, const std::vector<double>& seed
     for (std::size_t o = 0; o < orders.size() && static_cast<int>(o) < MAX_OTHER_ORDERS; ++o)
         starts.push_back(orders[o].second);
     if (dwellGridStart(point) && point.size() == x.size()) starts.push_back(point);
-    // A time constant on a limit: the best grid set with it on the other side
-    // of its range.
+    // A time constant on a limit: the best grid sets with it on the other
+    // side of its range, and alone at its far end.
     for (int j = 1; j <= k; ++j) {
         const double lo = sc_hiloparameter[tauRow(j)][0], hi = sc_hiloparameter[tauRow(j)][1];
         const double tau = x[tauRow(j) - 1];
-        if (!(lo < hi) || (tau > lo && tau < hi)) continue;
-        const DwellGridAway away{j, tau <= lo};
-        if (dwellGridStart(point, &away) && point.size() == x.size()) starts.push_back(point);
+        const bool onLower = onRangeLimit(tau, lo, false);
+        if (!(lo < hi) || !(onLower || onRangeLimit(tau, hi, true))) continue;
+        for (const bool alone : {false, true}) {
+            const DwellGridAway away{j, onLower, alone};
+            if (dwellGridStart(point, &away) && point.size() == x.size()) starts.push_back(point);
+        }
     }
     if (seeds.size() == x.size()) starts.push_back(seeds);
 }

@@ -118,9 +118,18 @@ bool tauRange(int k, double& lo, double& hi) {
 
 // Component `away.component`'s range narrowed to the part away from its
 // limit (the lower when `away.fromLower`): from the geometric middle of the
-// range on, or twice (half) the limit where that is nearer.
-void awayFromLimit(const DwellGridAway& away, double& lo, double& hi) {
+// range on, or twice (half) the limit where that is nearer; with
+// `away.alone`, the last step of the grid (ratio `step`) before the other
+// limit.
+void awayFromLimit(const DwellGridAway& away, double step, double& lo, double& hi) {
     if (!(lo > 0.0)) return;
+    if (away.alone) {
+        if (away.fromLower && std::isfinite(hi))
+            lo = std::max(lo, hi / step);
+        else if (!away.fromLower)
+            hi = std::min(hi, lo * step);
+        return;
+    }
     if (away.fromLower) {
         lo = std::isfinite(hi) ? std::min(2.0 * lo, std::sqrt(lo * hi)) : 2.0 * lo;
     } else if (std::isfinite(hi)) {
@@ -135,7 +144,8 @@ void awayFromLimit(const DwellGridAway& away, double& lo, double& hi) {
 // first (the first in order among equals): that finds an assignment
 // wherever one exists, and with the same limits for all it is the order of
 // the time constants.
-bool assignWithinLimits(const std::vector<double>& taus, std::vector<int>& component, const DwellGridAway* away) {
+bool assignWithinLimits(const std::vector<double>& taus, std::vector<int>& component, const DwellGridAway* away,
+                        double step) {
     const int k = static_cast<int>(taus.size());
     std::vector<char> taken(k + 1, 0);
     component.assign(k, 0);
@@ -145,7 +155,7 @@ bool assignWithinLimits(const std::vector<double>& taus, std::vector<int>& compo
         for (int i = 1; i <= k; i++) {
             double lo = 0.0, hi = 0.0;
             tauLimits(i, lo, hi);
-            if (away && away->component == i) awayFromLimit(*away, lo, hi);
+            if (away && away->component == i) awayFromLimit(*away, step, lo, hi);
             if (taken[i] || taus[j] < lo || taus[j] > hi) continue;
             if (!chosen || hi < end) {
                 chosen = i;
@@ -156,6 +166,11 @@ bool assignWithinLimits(const std::vector<double>& taus, std::vector<int>& compo
         taken[chosen] = 1;
         component[j] = chosen;
     }
+    if (away && away->alone)
+        for (int j = 0; j < k; j++)
+            if (component[j] == away->component)
+                for (int i = 0; i < k; i++)
+                    if (i != j && taus[i] < 2.0 * taus[j] && taus[j] < 2.0 * taus[i]) return false;
     return true;
 }
 
@@ -207,6 +222,7 @@ bool bestGridSet(const Counts& c, int k, double lo, double hi, double above, std
     }
     const int m = static_cast<int>(grid.size());
     if (m < k) return false;
+    const double step = n > 1 ? 1.01 * std::pow(hi / lo, 1.0 / (n - 1)) : 2.0;   // one grid step, with room for rounding
 
     double best = above;
     std::vector<const std::vector<double>*> q(k);
@@ -215,7 +231,7 @@ bool bestGridSet(const Counts& c, int k, double lo, double hi, double above, std
     for (int i = 0; i < k; i++) set[i] = i;
     for (;;) {
         for (int i = 0; i < k; i++) taus[i] = grid[set[i]];
-        if (assignWithinLimits(taus, components, away)) {
+        if (assignWithinLimits(taus, components, away, step)) {
             for (int i = 0; i < k; i++) q[i] = &gridQ[set[i]];
             std::fill(v.begin(), v.end(), 1.0 / k);
             const double L = bestShares(c, q, v, SHARE_STEPS);

@@ -25,10 +25,15 @@ bool betterDwellStart();
 
 // A component kept away from one of its time constant's limits: the part
 // of its range from the geometric middle on, or from twice the limit (half
-// of it, for the upper) where that is nearer.
+// of it, for the upper) where that is nearer. `alone`: at the far end of its
+// range instead (the last grid point before the other limit), with no other
+// component's time constant within a factor of 2 of its own, so that it
+// takes the intervals there by itself (where a component beside it would
+// share them, a search from the set goes back to the limit it left).
 struct DwellGridAway {
     int component = 0;
     bool fromLower = true;
+    bool alone = false;
 };
 
 // The best grid set within the limits, whatever the panel's components, as

@@ -41,7 +41,13 @@ class DwellLimits : public ScTest {};
 // log-likelihood below the maximum within the limits (where no limit holds
 // anything, or where Tau2 lies on its upper limit, not its lower), and a
 // verdict that names every row on a limit says "Tau1 at its lower limit",
-// "Tau3 at its upper limit" or "Tau2 at its lower limit".
+// "Tau3 at its upper limit" or "Tau2 at its lower limit". With Tau2 from
+// 0.3 to 0.8 ms the maximum lies on the upper limit with a fast component
+// mostly below the range's start: from starts 8 and 15 a fit that goes on
+// only from Tau2 set between the middle of its range and its upper limit,
+// where a component of about 1 ms beside it shares its intervals, or that
+// takes an end a few digits off the lower limit for one inside the range,
+// stays on the lower limit 2 and 5 units below it.
 TEST_F(DwellLimits, AFitOnALimitGoesOnToTheMaximumWithinItsLimits) {
     keep(sc_hiloparameter);
     struct Case {
@@ -53,7 +59,7 @@ TEST_F(DwellLimits, AFitOnALimitGoesOnToTheMaximumWithinItsLimits) {
     const Case cases[] = {
         {"Tau1 at least 0.4 ms", 1, 0.4, 100000.0, {0, 4}},
         {"Tau3 from 1 to 10 ms", 5, 1.0, 10.0, {4, 5}},
-        {"Tau2 from 0.3 to 0.8 ms", 3, 0.3, 0.8, {2, 4}},
+        {"Tau2 from 0.3 to 0.8 ms", 3, 0.3, 0.8, {2, 4, 8, 15}},
     };
     const Mixture truth{{0.1, 1.0, 10.0}, {0.2, 0.3, 0.5}};
     for (const Case& c : cases) {
@@ -96,8 +102,12 @@ TEST_F(DwellLimits, AFitOnALimitGoesOnToTheMaximumWithinItsLimits) {
             const int k = (c.row + 1) / 2;
             const bool atUpper = said.find("upper") != std::string::npos;
             const double limit = atUpper ? c.hi : c.lo;
-            EXPECT_EQ(said, "Fit result not to be trusted: Tau" + std::to_string(k) + " at its " +
-                                (atUpper ? "upper" : "lower") + " limit.");
+            // The limit, and nothing else held by one (a component mostly
+            // below the range may follow, named as undetermined).
+            const std::string limitSaid = "Fit result not to be trusted: Tau" + std::to_string(k) + " at its " +
+                                          (atUpper ? "upper" : "lower") + " limit";
+            EXPECT_EQ(said.substr(0, limitSaid.size() + 1), limitSaid + (said.size() > limitSaid.size() + 1 ? ";" : "."));
+            EXPECT_EQ(said.find(" limit", limitSaid.size()), std::string::npos) << said;
             EXPECT_NEAR(fit.taus[k - 1], limit, 0.01 * limit);
             Mixture onIt = fit, beyond = fit;
             onIt.taus[k - 1] = limit;
