@@ -62,9 +62,9 @@ private:
 // from the limit within the fit's tolerance (a search that converged
 // against the limit). One merely close to it, where the objective at the
 // limit lies higher, is not: a hair is not the limit.
-bool onLimit(LimitProbe& probe, const FitProblem& problem, int p, double x, double end, double limit, bool upper) {
-    return onRangeLimit(x, limit, upper) ||
-           simplexSpread(probe.at(p, limit), end, problem.search.floor) <= problem.search.tolerance;
+bool onLimit(LimitProbe& probe, const FitProblem& problem, double floor, int p, double x, double end, double limit,
+             bool upper) {
+    return onRangeLimit(x, limit, upper) || simplexSpread(probe.at(p, limit), end, floor) <= problem.search.tolerance;
 }
 
 // How the objective, limits off, pulls parameter p lying on `limit` (the
@@ -79,7 +79,8 @@ bool onLimit(LimitProbe& probe, const FitProblem& problem, int p, double x, doub
 // same beyond the limit but for its last bits, is pulled by nothing). A rate
 // is never pulled below 0, which the objective never takes.
 enum class Pull { None, Out, In };
-Pull pullOnLimit(LimitProbe& probe, const FitProblem& problem, int p, double limit, double range, bool upper) {
+Pull pullOnLimit(LimitProbe& probe, const FitProblem& problem, double floor, int p, double limit, double range,
+                 bool upper) {
     const double size = limit != 0.0 ? std::fabs(limit) : range;
     const double reach = 1e-4 * size;
     const double atLimit = probe.at(p, limit);
@@ -92,7 +93,6 @@ Pull pullOnLimit(LimitProbe& probe, const FitProblem& problem, int p, double lim
         if (there < atLimit - noise) return Pull::Out;
         if (there > atLimit + noise) break;
     }
-    const double floor = problem.search.floor;
     for (double in = reach; in < range; in *= 10.0) {
         const double lower = probe.at(p, upper ? limit - in : limit + in);
         if (lower < atLimit - noise && simplexSpread(atLimit, lower, floor) > problem.search.tolerance) return Pull::In;
@@ -135,14 +135,14 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitResult
             const double x = best[p - 1];
             const bool upper = std::fabs(hi - x) < std::fabs(x - lo);
             const double limit = upper ? hi : lo;
-            if (!idle(p) && !onLimit(probe, problem, p, x, end, limit, upper)) continue;
+            if (!idle(p) && !onLimit(probe, problem, fit.floor, p, x, end, limit, upper)) continue;
             // Only a parameter on the limit itself can be pulled into the
             // range from it; one the objective merely cannot tell from the
             // limit is held where the objective pulls it beyond, or named
             // where the check found it without effect there.
             const bool itself = onRangeLimit(x, limit, upper);
             const std::string name = nameOf(problem, p);
-            const Pull pull = pullOnLimit(probe, problem, p, limit, hi - lo, upper);
+            const Pull pull = pullOnLimit(probe, problem, fit.floor, p, limit, hi - lo, upper);
             if (itself || pull == Pull::Out || idle(p)) onLimits.push_back({p, upper, name, ""});
             pulledIn = pulledIn || (itself && pull == Pull::In);
             if (pull == Pull::Out) held.push_back({p, upper, name, ""});
@@ -159,7 +159,7 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitResult
     // lower by no more).
     const double rounding = 16.0 * problem.search.precision * std::fabs(fit.objective);
     const bool lowerSeen = fit.lowestSeen < fit.objective - rounding &&
-                           simplexSpread(fit.objective, fit.lowestSeen, problem.search.floor) > problem.search.tolerance;
+                           simplexSpread(fit.objective, fit.lowestSeen, fit.floor) > problem.search.tolerance;
     if (pulledIn || lowerSeen) {
         d.stoppedShort = onLimits;
         return;
@@ -293,6 +293,7 @@ FitResult fitResultOf(int result, const SimplexResult& r, std::vector<double> re
     fit.best = r.vertices.empty() ? r.point : r.vertices[r.best];
     fit.objective = r.objectives.empty() ? r.objective : r.objectives[r.best];
     fit.lowestSeen = r.lowestSeen;
+    fit.floor = r.floor;
     fit.readOut = std::move(readOut);
     fit.sumOfSquares = sumOfSquares;
     return fit;

@@ -104,6 +104,8 @@ struct FitResult {
     // limits in force (HUGE_VAL: none known).
     double objective = HUGE_VAL;
     double lowestSeen = HUGE_VAL;
+    // The objective's zero the search's spread test used.
+    double floor = 0.0;
 };
 
 // The end of a fit that reports `result` from its last search's result `r`:

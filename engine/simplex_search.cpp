@@ -285,7 +285,31 @@ void searchPasses(SimplexRun& run) {
 
 }  // namespace
 
+namespace {
+
+// The floor a problem that sets none takes: `tolerance` times the lowest
+// finite objective of the start simplex (0 where it has none).
+double startFloor(const SimplexProblem& problem, const SimplexStart& start) {
+    double lowest = HUGE_VAL;
+    for (double f : start.objectives)
+        if (std::isfinite(f) && f < MAXOBJECTIVE) lowest = std::min(lowest, std::fabs(f));
+    return std::isfinite(lowest) ? problem.tolerance * lowest : 0.0;
+}
+
+SimplexResult search(const SimplexProblem& problem, const SimplexStart& start);
+
+}  // namespace
+
 SimplexResult simplexSearch(const SimplexProblem& problem, const SimplexStart& start) {
+    if (problem.floor >= 0.0) return search(problem, start);
+    SimplexProblem withFloor = problem;
+    withFloor.floor = startFloor(problem, start);
+    return search(withFloor, start);
+}
+
+namespace {
+
+SimplexResult search(const SimplexProblem& problem, const SimplexStart& start) {
     const int n = std::clamp(static_cast<int>(start.points.empty() ? 0 : start.points[0].size()), 0, MAXFITVARS);
     SimplexRun run(problem, n);
     SimplexState& s = run.s;
@@ -327,9 +351,12 @@ SimplexResult simplexSearch(const SimplexProblem& problem, const SimplexStart& s
     }
     r.evaluations = s.numeval;
     r.fracresidual = s.fracresidual;
+    r.floor = problem.floor;
     r.lowestSeen = run.bestAdmissible.found ? run.bestAdmissible.objective : HUGE_VAL;
     return r;
 }
+
+}  // namespace
 
 void report(const SimplexResult& result) {
     const int ndim = static_cast<int>(result.vertices.size());

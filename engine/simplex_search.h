@@ -100,11 +100,13 @@ struct SimplexProblem {
     // normalised as the objective is), and the model values they come from.
     std::function<void(std::vector<double>& r, std::vector<double>& model)> residuals;
     // The objective's own zero for the spread test: differences of
-    // objectives below it are rounding, not progress. 1 by default, for an
-    // objective of order 1 or more, so that a minimum of exactly 0 (exact
-    // data, a test function) converges; a fit sets the rounding of its own
-    // sum of squares.
-    double floor = 1.0;
+    // objectives below it are rounding, not progress. A fit sets the
+    // rounding of its own sum of squares. Left below 0 (the default), the
+    // search takes `tolerance` times the lowest objective of its start
+    // simplex: a minimum of exactly 0 (exact data, a test function)
+    // converges, and the spread test means the same whatever the scale of
+    // the objective.
+    double floor = -1.0;
     // Relative precision of the model values (FLT_EPSILON for a model
     // stored in single precision): changes of the objective below their
     // rounding prove nothing to the check.
@@ -209,6 +211,9 @@ struct SimplexResult {
     int evaluations = 0;
     int checkEvaluations = 0;
     double fracresidual = 0.0;
+    // The objective's zero the spread test used: the problem's `floor`, or
+    // the one the search took from its start.
+    double floor = 0.0;
     // Why it ended, and the result code that goes with it (1 converged, 2
     // not, 3 stopped).
     SearchEnd end = SearchEnd::NotRecorded;

@@ -436,9 +436,12 @@ TEST(SimplexSearch, TheLimitsInForceHoldEveryPointTheSearchScoresWhateverTheObje
 }
 
 // A minimum of exactly 0, as every least-squares problem with exact data
-// has: with the search's default settings (no floor set, no second method)
-// Rosenbrock's valley in five dimensions and Powell's singular quartic
-// converge at their minima within the default evaluation limit.
+// has: with no floor set and no second method, Rosenbrock's valley in five
+// dimensions and Powell's singular quartic converge at their minima within
+// the evaluation limit. The spread test means the same at any scale of the
+// objective: the valley and a quadratic whose minimum is not 0, both scaled
+// by 1e-8, converge at their minima too (a fixed floor of 1 ends them at
+// once, converged far from it).
 TEST(SimplexSearch, ItsDefaultsConvergeOnAMinimumOfZero) {
     struct Case {
         const char* name;
@@ -447,6 +450,7 @@ TEST(SimplexSearch, ItsDefaultsConvergeOnAMinimumOfZero) {
         double within;
         int iterations;
         double tolerance;
+        double scale = 1.0;   // of the objective
     };
     auto rosenbrock5 = [](std::span<const double> x) {
         double s = 0.0;
@@ -462,6 +466,24 @@ TEST(SimplexSearch, ItsDefaultsConvergeOnAMinimumOfZero) {
         {"Rosenbrock, five dimensions", rosenbrock5, {-1.2, 1.0, -1.2, 1.0, -1.2}, {1, 1, 1, 1, 1}, 0.05, 20000, 1e-5},
         {"Powell's quartic", powell, {3.0, -1.0, 0.0, 1.0}, {0, 0, 0, 0}, 0.05, 300, 1e-5},
         {"Powell's quartic, a tight tolerance", powell, {3.0, -1.0, 0.0, 1.0}, {0, 0, 0, 0}, 0.05, 20000, 1e-8},
+        {"Rosenbrock, five dimensions, scaled by 1e-8",
+         [rosenbrock5](std::span<const double> x) { return 1e-8 * rosenbrock5(x); },
+         {-1.2, 1.0, -1.2, 1.0, -1.2},
+         {1, 1, 1, 1, 1},
+         0.05,
+         20000,
+         1e-5,
+         1e-8},
+        {"a quadratic of minimum 1e-8, scaled by 1e-8",
+         [](std::span<const double> x) {
+             return 1e-8 * ((x[0] - 3.0) * (x[0] - 3.0) + 10.0 * (x[1] + 1.0) * (x[1] + 1.0) + 1.0);
+         },
+         {0.0, 0.0},
+         {3, -1},
+         0.01,
+         300,
+         1e-5,
+         1e-8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,7 +493,7 @@ TEST(SimplexSearch, ItsDefaultsConvergeOnAMinimumOfZero) {
         const SimplexResult r = simplexSearch(p, randomStart(p, c.start));
         EXPECT_EQ(r.code(), 1) << "ended " << static_cast<int>(r.end) << " after " << r.evaluations;
         EXPECT_LT(r.evaluations, p.iterations);
-        EXPECT_LT(r.objective, 1e-4);
+        EXPECT_LT(r.objective - c.f(c.minimum), 1e-4 * c.scale);
         for (std::size_t i = 0; i < c.minimum.size(); ++i) EXPECT_NEAR(r.point[i], c.minimum[i], c.within);
     }
 }
