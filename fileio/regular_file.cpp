@@ -30,8 +30,10 @@ bool opensForReading(const std::string& path) {
 }
 
 void openForReading(std::ifstream& in, const std::string& path, std::ios::openmode mode) {
-    if (!isRegularFile(path)) return;
+    // errno then says why `in` stayed closed, and never what an earlier call
+    // left (a folder, found by stat, sets none).
     errno = 0;
+    if (!isRegularFile(path)) return;
     in.open(path, mode);
     if (!in.is_open() && errno == ENOMEM) throw std::bad_alloc();
 }

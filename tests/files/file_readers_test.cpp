@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -25,6 +28,10 @@
 #include "shared/trace_commands.h"
 #include "files/datafile_read.h"
 #include "files/trace_questions.h"
+#include "files/ascii_traces.h"
+#include "files/dwell_files.h"
+#include "files/dwell_lists.h"
+#include "files/fit_list.h"
 #include "shared/io_error.h"
 #include "shared/parameter_commands.h"
 #include "singlechannel/dwell_imports.h"
@@ -306,6 +313,33 @@ TEST_F(FileReaders, AnAbf2FileIsRefusedSayingTheProgramReadsAbf1Files) {
     ui::test::clearPopups();
     EXPECT_FALSE(showReadResult(readWholeAbf(path, MAXDATAPTS, TraceQuestions(), out)));
     EXPECT_TRUE(saysAbf1()) << ui::test::lastPopup().text;
+}
+
+// A folder named as a file to read is refused as a file that does not
+// open, whatever errno an earlier call left behind: an ENOMEM left by an
+// allocation that failed and was dealt with is no memory running out now.
+TEST_F(FileReaders, AFolderIsRefusedWhateverErrnoWasLeft) {
+    const std::string folder = tmp.dir().string();
+    using Read = std::function<ReadResult()>;
+    TraceRead trace;
+    std::vector<DwtSegment> segments;
+    std::vector<float> values, xs, ys;
+    FitList list;
+    const std::pair<const char*, Read> reads[] = {
+        {"text trace", [&] { return readTextTrace(folder, MAXDATAPTS, TraceQuestions(), trace); }},
+        {"pairs", [&] { return readPairs(folder, 100, xs, ys); }},
+        {"DWT file", [&] { return readDwtSegments(folder, segments); }},
+        {"interval list", [&] { return readIntervalList(folder, 1, values); }},
+        {"fit list", [&] { return readFitList(folder, 10, list); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        errno = ENOMEM;
+        ReadResult r;
+        EXPECT_NO_THROW(r = read());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.ioErrorCode, 100);
+    }
 }
 
 // ---------------------------------------------------------------- counts

@@ -69,6 +69,10 @@ public:
         if (std::find(afterWork_.begin(), afterWork_.end(), v) == afterWork_.end()) afterWork_.push_back(v);
     }
 
+    // The clock was set anew: its readings say nothing of the pause after
+    // the last showing, read on the clock before it.
+    void clockSet() { nextMs_ = 0; }
+
     void workEnded() {
         for (ControlView* v : std::exchange(afterWork_, {})) wait(v);
         if (!waiting_.empty()) timer()->start(0);
@@ -129,5 +133,8 @@ void showWhenWorkEnds(ControlView& v) { pacer().showWhenWorkEnds(&v); }
 }  // namespace ivale::ui::qt
 
 namespace ivale::ui {
-void setQtPacingClock(long long (*clock)()) { qt::g_testClock = clock; }
+void setQtPacingClock(long long (*clock)()) {
+    qt::g_testClock = clock;
+    qt::pacer().clockSet();
+}
 }  // namespace ivale::ui

@@ -22,7 +22,8 @@ void setQtPrintToFile(const std::string& pdfPath);
 // Paces the showings of long work (qt_views.h, "Views that show changes
 // later") on this clock, in ms, instead of the front end's own: a test that
 // holds it still sees what waits shown only when it asks for a redraw or
-// moves the clock on. Null: the front end's own clock.
+// moves the clock on; the next showing is due at once on a clock set anew.
+// Null: the front end's own clock.
 void setQtPacingClock(long long (*clock)());
 
 }  // namespace ivale::ui

@@ -268,6 +268,31 @@ TEST_F(UiTest, DuringLongWorkViewsCatchUpWithTheirControlsTogether) {
     EXPECT_EQ(log->toPlainText(), lines());
 }
 
+// Long work's pace starts again on a clock set anew: a pause read on the
+// clock before it (an hour into a session) keeps nothing waiting on the new
+// one.
+TEST_F(UiTest, LongWorksPaceStartsAgainOnAClockSetAnew) {
+    const int p = load(MAIN);
+    ui::displayPanel(p);
+    settle();
+    auto* number = qobject_cast<QLineEdit*>(ui::qtControlWidget(p, MAIN_DBL));
+    ASSERT_NE(number, nullptr);
+    ui::beginBusy(p, MAIN_STOP);
+    {
+        ivale::testing::PacingClockHeld before;
+        before.moveOn(3600000);
+        ui::setCtrlVal(p, MAIN_DBL, 0.5);
+        ui::processDrawEvents();
+        ASSERT_EQ(number->text(), "0.50");
+    }
+    ivale::testing::PacingClockHeld clock;
+    ui::setCtrlVal(p, MAIN_DBL, 1.5);
+    clock.moveOn(ui::qt::kShowGapMs);
+    EXPECT_TRUE(turnUntil([&] { return number->text() == "1.50"; })) << "still waiting on the clock before";
+    ui::endBusy();
+    settle();
+}
+
 TEST_F(UiTest, ADimmedCheckBoxShowsItsTextDimmed) {
     const int p = load(MAIN);
     ui::displayPanel(p);
