@@ -89,9 +89,10 @@ BENCHMARK(BM_LongFiveStateFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef IVALE_BENCH_QT
 // Stop clicked 300 ms into a fit that would run for minutes (100,000
-// evaluations a run), with the panels shown: the time from the click to the
-// end of the fit, which the tests bound only loosely (seconds), as a loaded
-// machine needs.
+// evaluations a run), with the panels shown: the time from when the click
+// was due to the end of the fit, which the tests bound only loosely
+// (seconds), as a loaded machine needs. It includes the wait before the
+// fit lets the event loop take the click, which the user waits through too.
 void BM_StopDuringLongFit(benchmark::State& state) {
     startProgramOnce();
     auto* stop = qobject_cast<QAbstractButton*>(ui::qtControlWidget(panelHandleFitData, FITDATA_STOP));
@@ -106,9 +107,11 @@ void BM_StopDuringLongFit(benchmark::State& state) {
         testing::showFiveStateStart(7);
         ui::processDrawEvents();
         using Clock = std::chrono::steady_clock;
-        Clock::time_point clicked{};
-        QTimer::singleShot(300, [&] {
-            clicked = Clock::now();
+        bool clicked = false;
+        const std::chrono::milliseconds delay(300);
+        const Clock::time_point due = Clock::now() + delay;
+        QTimer::singleShot(delay, Qt::PreciseTimer, [&] {
+            clicked = true;
             stop->click();
         });
         {
@@ -117,11 +120,11 @@ void BM_StopDuringLongFit(benchmark::State& state) {
             benchfit::waveFitRuns(fit, evaluations);
         }
         const Clock::time_point ended = Clock::now();
-        if (clicked == Clock::time_point{}) {
+        if (!clicked) {
             state.SkipWithError("the fit ended before Stop was clicked");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(ended - clicked).count());
+        state.SetIterationTime(std::chrono::duration<double>(ended - due).count());
         ui::processDrawEvents();
     }
     state.counters["evaluations"] = benchmark::Counter(evaluations, benchmark::Counter::kAvgIterations);
