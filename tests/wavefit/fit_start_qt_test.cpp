@@ -211,22 +211,23 @@ TEST_F(FitStartQt, StoppedRefusedAndFailingFitsLeaveModelSettingsAndSlotsAsTheyW
     const int code = publishedModels().front().code;
 
     {
-        SCOPED_TRACE("stopped after a second of a fit that would last minutes");
+        SCOPED_TRACE("stopped a few hundred evaluations into a fit that would last minutes");
         startFrom(code);
         ui::setCtrlVal(panelHandleFitData, FITDATA_ITERATIONS, 100000);
         ui::setCtrlVal(panelHandleFitData, FITDATA_RESTARTS, 20);
         ui::setCtrlVal(panelHandleFitData, FITDATA_TOLERANCE, 1e-300);
         const FitCopy before = FitCopy::take();
         PopupAnswers answers;   // normalises: the recording changes, and changes back
-        // Stop is clicked a second into the fit, once the search runs: a
-        // click while the start's questions are open is not taken (they are
-        // modal), and on a loaded machine they can take longer than that.
-        const Clock::time_point start = Clock::now();
+        // Stop is clicked once the search runs (status 4: the start's modal
+        // questions, which take no click, are over) and has made a few
+        // hundred evaluations, so that it has moved the rates.
         Clock::time_point stopClicked{};
         bool clicked = false;
         QTimer stopper;
         QObject::connect(&stopper, &QTimer::timeout, [&] {
-            if (Clock::now() - start < std::chrono::seconds(1) || status() != 4) return;
+            int evaluations = 0;
+            ui::getCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, evaluations);
+            if (status() != 4 || evaluations < 300) return;
             stopper.stop();
             clicked = true;
             stopClicked = Clock::now();
