@@ -56,10 +56,8 @@ void settle(int milliseconds) {
 
 // What happened while a click's work ran: the progress display sampled
 // every 20 ms, the moment Stop was clicked, the popup the stop brought.
-// `stopDue` is when the user decided to click Stop: a loop that is not
-// served takes the click late, and that delay is part of the time to stop.
 struct WorkLog {
-    Clock::time_point start, stopDue, stopClicked, popupShown, end;
+    Clock::time_point start, stopClicked, popupShown, end;
     bool clicked = false, popup = false;
     bool menuOpened = false;              // a menu opened by a click made during the work
     std::string popupText;
@@ -69,8 +67,7 @@ struct WorkLog {
 
     // Where the time to stop went, for a failure message.
     std::string timeline() const {
-        return "click taken after " + std::to_string(since(stopDue, stopClicked)) + " s, popup after " +
-               std::to_string(since(stopClicked, popupShown)) + " s, end after " +
+        return "popup after " + std::to_string(since(stopClicked, popupShown)) + " s, end after " +
                std::to_string(since(popupShown, end)) + " s more";
     }
 
@@ -113,7 +110,7 @@ WorkLog clickAndStop(QWidget* start, QWidget* stop, QWidget* intruder, const std
             }
         }
         log.clicked = true;
-        log.stopDue = log.stopClicked = Clock::now();
+        log.stopClicked = Clock::now();
         QTest::mouseClick(stop, Qt::LeftButton);
     });
     answer.setInterval(10);
@@ -152,7 +149,7 @@ void workStoppedInTime(int start, int stop, const std::string& popup, const std:
     EXPECT_TRUE(log.clicked) << "the work ended before its progress display showed three values";
     if (!log.clicked) return;
     EXPECT_GE(log.distinctBeforeStop(), 3);
-    EXPECT_LT(since(log.stopDue, log.end), kTakenAtOnce) << log.timeline();
+    EXPECT_LT(since(log.stopClicked, log.end), kTakenAtOnce) << log.timeline();
     EXPECT_TRUE(log.popup);
     EXPECT_EQ(log.popupText, popup);
     // Neither the command nor a menu is taken during the work, nor later.
