@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <string>
 
 #include "platform/ui/qt/ui_qt.h"
 
@@ -35,12 +34,7 @@ struct FitAnswers {
         QObject::connect(&timer, &QTimer::timeout, [] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
-            const std::string text = box->text().toStdString();
-            QAbstractButton* yes = box->button(QMessageBox::Yes);
-            QAbstractButton* no = box->button(QMessageBox::No);
-            if (yes && text.find("proceed without normalizing") != std::string::npos)
-                yes->click();
-            else if (no)
+            if (QAbstractButton* no = box->button(QMessageBox::No))
                 no->click();
             else
                 box->accept();
