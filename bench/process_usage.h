@@ -1,8 +1,8 @@
 // The process's user and kernel seconds and minor page faults, for the
 // benchmarks that report how much of their time the kernel takes; and a
-// store backed by large pages while one lives, as a system whose
-// transparent large pages are always on backs it (a page given back and
-// written again then costs 2 MB of zeros).
+// store backed by large pages from then on, as a system whose transparent
+// large pages are always on backs it (a page given back and written again
+// then costs 2 MB of zeros).
 #pragma once
 
 #include <sys/mman.h>
@@ -42,25 +42,19 @@ struct Usage {
     }
 };
 
-class LargePagesAsked {
-public:
-    LargePagesAsked(void* store, std::size_t bytes) {
-        constexpr std::uintptr_t PAGE = std::uintptr_t(2) << 20;
-        const auto begin = reinterpret_cast<std::uintptr_t>(store);
-        // Every large page the store reaches into, as the system would
-        // back them.
-        first_ = begin / PAGE * PAGE;
-        last_ = (begin + bytes + PAGE - 1) / PAGE * PAGE;
-        if (last_ > first_) madvise(reinterpret_cast<void*>(first_), last_ - first_, MADV_HUGEPAGE);
-    }
-    ~LargePagesAsked() {
-        if (last_ > first_) madvise(reinterpret_cast<void*>(first_), last_ - first_, MADV_NOHUGEPAGE);
-    }
-    LargePagesAsked(const LargePagesAsked&) = delete;
-    LargePagesAsked& operator=(const LargePagesAsked&) = delete;
-
-private:
-    std::uintptr_t first_ = 0, last_ = 0;
-};
+// Asks for large pages for every 2 MB page `store` reaches into (its
+// neighbours' too), as the system would back them. Linux has no advice that
+// takes this back: MADV_HUGEPAGE and MADV_NOHUGEPAGE each set a flag of
+// their own and clear the other's, and no value clears both, which is the
+// default. So the advice holds for the rest of the process: a benchmark
+// that asks for it is registered last in its file, and no benchmark after
+// it is measured with memory advised otherwise than by default.
+inline void askLargePages(void* store, std::size_t bytes) {
+    constexpr std::uintptr_t PAGE = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(store);
+    const std::uintptr_t first = begin / PAGE * PAGE;
+    const std::uintptr_t last = (begin + bytes + PAGE - 1) / PAGE * PAGE;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 }  // namespace ivale::benchusage

@@ -5,9 +5,9 @@
 // fit run directly on a fit value of its own (loader, then numrestarts + 1
 // simplex runs). Both start from the same seeds and end with the same
 // evaluations (`last_run_evaluations`) and time constant. Arguments: the
-// fit's points, the trace's samples and, for the press, whether the fit's
-// arrays are backed by large pages (bench/process_usage.h); the press
-// reports its user and kernel seconds and page faults. Keeping the press
+// fit's points and the trace's samples; the press reports its user and
+// kernel seconds and page faults, and runs once more, last, with the fit's
+// arrays backed by large pages (bench/process_usage.h). Keeping the press
 // whole costs what the fit writes: on a trace of 20,000 samples the press
 // takes little more than the fit. On a trace of 1.2 million the press also
 // plots the trace again between the fitted curve's two lines, which costs
@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <optional>
 #include <random>
 
 #include "analysis/analysis_panel.h"
@@ -87,12 +86,6 @@ void startFrom() {
 
 void analyzePress(benchmark::State& state) {
     loadDecay(int(state.range(0)), 1, int(state.range(1)));
-    std::optional<benchusage::LargePagesAsked> x, y, points;
-    if (state.range(2)) {
-        x.emplace(xarray, sizeof xarray);
-        y.emplace(yarray, sizeof yarray);
-        points.emplace(fitarray, sizeof fitarray);
-    }
     const benchusage::Usage from = benchusage::Usage::now();
     double evaluations = 0.0;
     for (auto _ : state) {
@@ -126,10 +119,9 @@ void fitDirectly(benchmark::State& state) {
 
 void BM_AnalyzePressOneExponential(benchmark::State& state) { analyzePress(state); }
 BENCHMARK(BM_AnalyzePressOneExponential)
-    ->Args({1000, 20000, 0})
-    ->Args({1000, 20000, 1})
-    ->Args({10000, 20000, 0})
-    ->Args({1000, 1200000, 0})
+    ->Args({1000, 20000})
+    ->Args({10000, 20000})
+    ->Args({1000, 1200000})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_AnalyzeFitDirectlyOneExponential(benchmark::State& state) { fitDirectly(state); }
@@ -138,5 +130,15 @@ BENCHMARK(BM_AnalyzeFitDirectlyOneExponential)
     ->Args({10000, 20000})
     ->Args({1000, 1200000})
     ->Unit(benchmark::kMicrosecond);
+
+// The press with the fit's arrays backed by large pages: last, as the advice
+// holds for the rest of the process.
+void BM_AnalyzePressOneExponentialOnLargePages(benchmark::State& state) {
+    benchusage::askLargePages(xarray, sizeof xarray);
+    benchusage::askLargePages(yarray, sizeof yarray);
+    benchusage::askLargePages(fitarray, sizeof fitarray);
+    analyzePress(state);
+}
+BENCHMARK(BM_AnalyzePressOneExponentialOnLargePages)->Args({1000, 20000})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

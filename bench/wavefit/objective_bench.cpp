@@ -79,9 +79,10 @@ void BM_RateObjectiveFifteenSlots(benchmark::State& state) {
 }
 BENCHMARK(BM_RateObjectiveFifteenSlots)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
 
-// The same, five states, with the trace backed by large pages.
+// The same, five states, with the trace backed by large pages: last, as the
+// advice holds for the rest of the process.
 void BM_RateObjectiveFifteenSlotsTraceOnLargePages(benchmark::State& state) {
-    const benchusage::LargePagesAsked largePages(fp_output, sizeof fp_output);
+    benchusage::askLargePages(fp_output, sizeof fp_output);
     BM_RateObjectiveFifteenSlots(state);
 }
 BENCHMARK(BM_RateObjectiveFifteenSlotsTraceOnLargePages)->Arg(5)->Unit(benchmark::kMillisecond);

@@ -86,8 +86,10 @@ BENCHMARK(BM_FiveStateFitTextBoxKept)->Unit(benchmark::kMillisecond)->Iterations
 void BM_FiveStateFitTextBoxEmptiedEveryPass(benchmark::State& state) { fiveStateFit(state, emptyTheTextBox); }
 BENCHMARK(BM_FiveStateFitTextBoxEmptiedEveryPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same with the trace backed by large pages: last, as the advice holds
+// for the rest of the process.
 void BM_FiveStateFitTextBoxEmptiedEveryPassTraceOnLargePages(benchmark::State& state) {
-    const benchusage::LargePagesAsked largePages(fp_output, sizeof fp_output);
+    benchusage::askLargePages(fp_output, sizeof fp_output);
     fiveStateFit(state, emptyTheTextBox);
 }
 BENCHMARK(BM_FiveStateFitTextBoxEmptiedEveryPassTraceOnLargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
