@@ -116,25 +116,27 @@ bool tauRange(int k, double& lo, double& hi) {
     return lo > 0.0 && hi > lo;
 }
 
-// Component `away.component`'s range narrowed to the part away from its
-// limit (the lower when `away.fromLower`): from the geometric middle of the
-// range on, or twice (half) the limit where that is nearer; with
-// `away.alone`, the last step of the grid (ratio `step`) before the other
-// limit.
-void awayFromLimit(const DwellGridAway& away, double step, double& lo, double& hi) {
-    if (!(lo > 0.0)) return;
+// Component `away.component`'s limits lo to hi, first narrowed to the
+// grid's own range (first to last: a limit typed as 0 or left open becomes
+// the grid's end, so the range always has two finite, positive ends), then
+// to the part away from its limit (the lower when `away.fromLower`): from
+// the geometric middle of the range on, or twice (half) the limit where
+// that is nearer; with `away.alone`, the last step of the grid (ratio
+// `step`) before the other limit.
+void awayFromLimit(const DwellGridAway& away, double first, double last, double step, double& lo, double& hi) {
+    lo = std::max(lo, first);
+    hi = std::min(hi, last);
     if (away.alone) {
-        if (away.fromLower && std::isfinite(hi))
+        if (away.fromLower)
             lo = std::max(lo, hi / step);
-        else if (!away.fromLower)
+        else
             hi = std::min(hi, lo * step);
         return;
     }
-    if (away.fromLower) {
-        lo = std::isfinite(hi) ? std::min(2.0 * lo, std::sqrt(lo * hi)) : 2.0 * lo;
-    } else if (std::isfinite(hi)) {
+    if (away.fromLower)
+        lo = std::min(2.0 * lo, std::sqrt(lo * hi));
+    else
         hi = std::max(0.5 * hi, std::sqrt(lo * hi));
-    }
 }
 
 // The components that take the time constants taus (ascending) within their
@@ -143,9 +145,10 @@ void awayFromLimit(const DwellGridAway& away, double step, double& lo, double& h
 // of those whose range it lies in and that have none yet, whose range ends
 // first (the first in order among equals): that finds an assignment
 // wherever one exists, and with the same limits for all it is the order of
-// the time constants.
+// the time constants. `grid`: the grid's time constants (ascending), whose
+// ends bound the range of the component kept away from a limit.
 bool assignWithinLimits(const std::vector<double>& taus, std::vector<int>& component, const DwellGridAway* away,
-                        double step) {
+                        const std::vector<double>& grid, double step) {
     const int k = static_cast<int>(taus.size());
     std::vector<char> taken(k + 1, 0);
     component.assign(k, 0);
@@ -155,7 +158,7 @@ bool assignWithinLimits(const std::vector<double>& taus, std::vector<int>& compo
         for (int i = 1; i <= k; i++) {
             double lo = 0.0, hi = 0.0;
             tauLimits(i, lo, hi);
-            if (away && away->component == i) awayFromLimit(*away, step, lo, hi);
+            if (away && away->component == i) awayFromLimit(*away, grid.front(), grid.back(), step, lo, hi);
             if (taken[i] || taus[j] < lo || taus[j] > hi) continue;
             if (!chosen || hi < end) {
                 chosen = i;
@@ -231,7 +234,7 @@ bool bestGridSet(const Counts& c, int k, double lo, double hi, double above, std
     for (int i = 0; i < k; i++) set[i] = i;
     for (;;) {
         for (int i = 0; i < k; i++) taus[i] = grid[set[i]];
-        if (assignWithinLimits(taus, components, away, step)) {
+        if (assignWithinLimits(taus, components, away, grid, step)) {
             for (int i = 0; i < k; i++) q[i] = &gridQ[set[i]];
             std::fill(v.begin(), v.end(), 1.0 / k);
             const double L = bestShares(c, q, v, SHARE_STEPS);

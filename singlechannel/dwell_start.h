@@ -24,8 +24,9 @@ namespace ivale {
 bool betterDwellStart();
 
 // A component kept away from one of its time constant's limits: the part
-// of its range from the geometric middle on, or from twice the limit (half
-// of it, for the upper) where that is nearer. `alone`: at the far end of its
+// of its range (within the grid's, so a limit of 0 or none has an end
+// there) from the geometric middle on, or from twice the limit (half of it,
+// for the upper) where that is nearer. `alone`: at the far end of its
 // range instead (the last grid point before the other limit), with no other
 // component's time constant within a factor of 2 of its own, so that it
 // takes the intervals there by itself (where a component beside it would
