@@ -292,7 +292,8 @@ void dwellOtherStarts(std::span<const double> x, const std::vector<double>& seed
             starts.push_back(start);
     };
     for (std::size_t o = 0; o < orders.size() && static_cast<int>(o) < MAX_OTHER_ORDERS; ++o) add(orders[o].second);
-    if (dwellGridStart(point)) add(point);
+    const DwellGridCounts counts = dwellGridCounts();   // the fitted list counted once for every grid start
+    if (dwellGridStart(counts, point)) add(point);
     // A time constant on a limit: the best grid sets with it on the other
     // side of its range, and alone at its far end.
     for (int j = 1; j <= k; ++j) {
@@ -302,7 +303,7 @@ void dwellOtherStarts(std::span<const double> x, const std::vector<double>& seed
         if (!(lo < hi) || !(onLower || onRangeLimit(tau, hi, true))) continue;
         for (const bool alone : {false, true}) {
             const DwellGridAway away{j, onLower, alone};
-            if (dwellGridStart(point, &away)) add(point);
+            if (dwellGridStart(counts, point, &away)) add(point);
         }
     }
     add(seeds);

@@ -21,13 +21,9 @@ constexpr int TAUS_PER_DECADE = 10;   // grid density at most
 constexpr int SHARE_STEPS = 20;       // EM steps on the shares of one set
 constexpr double ONE_STANDARD_ERROR = 0.5;
 
-// The fitted intervals counted in logarithmic bins over the fit range (the
-// first bin reaches down to the range's start, the last holds its end).
-struct Counts {
-    std::vector<double> edges, n;
-    double total = 0.0;
-};
+using Counts = DwellGridCounts;
 
+// The fitted intervals counted in bins (dwell_start.h), without the grid's range.
 Counts countIntervals(const float* list, int count) {
     Counts c;
     const double lo = sc_xmin, hi = sc_xmax;
@@ -192,25 +188,28 @@ bool anyFixed(int k) {
 
 }  // namespace
 
-namespace {
-
-// The fitted list counted in bins and the grid's range, for the components
-// in use; false where there is no grid to try (a fixed parameter, no range,
-// too few intervals).
-bool gridCounts(int k, Counts& c, double& lo, double& hi) {
+DwellGridCounts dwellGridCounts() {
+    const int k = scNumComponents();
     int count = 0;
     const float* list = fittedDwells(count);
-    if (!list || anyFixed(k) || !tauRange(k, lo, hi)) return false;
-    c = countIntervals(list, count);
-    return c.total >= 10.0 * k;
+    double lo = 0.0, hi = 0.0;
+    if (!list || anyFixed(k) || !tauRange(k, lo, hi)) return {};
+    Counts c = countIntervals(list, count);
+    c.lo = lo;
+    c.hi = hi;
+    c.ready = c.total >= 10.0 * k;
+    return c;
 }
+
+namespace {
 
 // The grid set of k time constants, each within its component's limits,
 // whose best shares give the highest binned log-likelihood above `above`:
 // its time constants and areas (percent of the whole distribution) by
 // component, from 1. False where no set lies above.
-bool bestGridSet(const Counts& c, int k, double lo, double hi, double above, std::vector<double>& tausOut,
-                 std::vector<double>& areasOut, const DwellGridAway* away = nullptr) {
+bool bestGridSet(const Counts& c, int k, double above, std::vector<double>& tausOut, std::vector<double>& areasOut,
+                 const DwellGridAway* away = nullptr) {
+    const double lo = c.lo, hi = c.hi;
     // The grid: as many time constants as keep the sets within MOST_SETS.
     int n = std::max(k, static_cast<int>(std::ceil(std::log10(hi / lo) * TAUS_PER_DECADE)) + 1);
     while (n > k && choose(n, k) > MOST_SETS) n--;
@@ -272,9 +271,8 @@ bool bestGridSet(const Counts& c, int k, double lo, double hi, double above, std
 
 bool betterDwellStart() {
     const int k = scNumComponents();
-    Counts c;
-    double lo = 0.0, hi = 0.0;
-    if (!gridCounts(k, c, lo, hi)) return false;
+    const Counts c = dwellGridCounts();
+    if (!c.ready) return false;
 
     // The panel's components: time constants and shares of the fitted intervals.
     std::vector<std::vector<double>> claimedQ(k);
@@ -297,7 +295,7 @@ bool betterDwellStart() {
     const double claimed = bestShares(c, q, v, 0);
 
     std::vector<double> taus, areas;
-    if (!bestGridSet(c, k, lo, hi, claimed + ONE_STANDARD_ERROR, taus, areas)) return false;
+    if (!bestGridSet(c, k, claimed + ONE_STANDARD_ERROR, taus, areas)) return false;
     others = 0.0;
     for (int i = 1; i <= k; i++) {
         *sc_taus[i] = static_cast<float>(taus[i]);
@@ -307,18 +305,20 @@ bool betterDwellStart() {
     return true;
 }
 
-bool dwellGridStart(std::vector<double>& point, const DwellGridAway* away) {
+bool dwellGridStart(const DwellGridCounts& counts, std::vector<double>& point, const DwellGridAway* away) {
     const int k = scNumComponents();
-    Counts c;
-    double lo = 0.0, hi = 0.0;
     std::vector<double> taus, areas;
-    if (!gridCounts(k, c, lo, hi) || !bestGridSet(c, k, lo, hi, -HUGE_VAL, taus, areas, away)) return false;
+    if (!counts.ready || !bestGridSet(counts, k, -HUGE_VAL, taus, areas, away)) return false;
     point.assign(1, taus[1]);
     for (int i = 2; i <= k; i++) {
         point.push_back(areas[i - 1]);
         point.push_back(taus[i]);
     }
     return true;
+}
+
+bool dwellGridStart(std::vector<double>& point, const DwellGridAway* away) {
+    return dwellGridStart(dwellGridCounts(), point, away);
 }
 
 }  // namespace ivale
