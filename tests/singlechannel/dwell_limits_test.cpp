@@ -2,8 +2,8 @@
 // constant (one-sided, or a range), judged against the maximum of the
 // likelihood within the limits computed here apart from the fit: EM for
 // truncated data with each time constant's M-step kept within its limits,
-// from several starts in every order of their components
-// (dwell_likelihood_maximum.h).
+// from several starts in every order of their components, each end polished
+// by Newton's method within the limits (dwell_likelihood_maximum.h).
 //
 // A limit set on one component's row and not on the others' makes the order
 // of the components matter: the maximum within the limits may put the
