@@ -42,11 +42,6 @@ void take(const HeldTrace& next) {
 
 }  // namespace
 
-void writeTraceSamples(const std::function<void(float* samples)>& write) {
-    written(MAXDATAPTS);
-    write(fp_output);
-}
-
 void writeTraceSamples(int count, const std::function<void(float* samples)>& write) {
     written(std::size_t(std::max(count, 0)));
     write(fp_output);

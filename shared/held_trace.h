@@ -34,9 +34,8 @@ namespace ivale {
 // was written, not the 2,000,001 samples of the array.
 //
 // Calls `write` with the samples of the trace, all MAXDATAPTS of them, to be
-// written in place.
-void writeTraceSamples(const std::function<void(float* samples)>& write);
-// The same for a writer that writes none of the samples from `count` on.
+// written in place by a writer that writes none of the samples from `count`
+// on.
 void writeTraceSamples(int count, const std::function<void(float* samples)>& write);
 // The trace's samples are `samples`, every sample after them 0.
 void placeTraceSamples(const std::vector<float>& samples) noexcept;
