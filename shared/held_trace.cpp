@@ -87,6 +87,12 @@ void holdTrace(const TraceGrid& grid) {
     take(HeldTrace{grid, true, i_pApS});
 }
 
+void holdClearedTrace() {
+    // Every sample is 0: none counts as written until a writer writes it.
+    clearTraceSamples();
+    take(HeldTrace{TraceGrid{adinterval, ul_length}, true, i_pApS});
+}
+
 void releaseTrace() { take(HeldTrace{}); }
 
 TraceGrid heldTraceGrid() { return current.held ? current.grid : TraceGrid{adinterval, ul_length}; }

@@ -67,6 +67,10 @@ void holdTrace();
 // The same, the panels' windows for it left to be shown (showHeldTrace): a
 // command's commit, which shows it with the rest.
 void holdTraceUnshown() noexcept;
+// fp_output now holds a blank trace on the settings' grid, about to be
+// written (a run): clearTraceSamples, and no sample counted as written, so
+// that the writer that fills it next clears nothing again.
+void holdClearedTrace();
 // fp_output now holds a trace on another grid: the last run's trace built
 // again from its occupancies (Refresh) after the settings changed.
 void holdTrace(const TraceGrid& grid);
