@@ -185,7 +185,7 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
     }
     const long long limit = std::min<long long>(count, MAXDATAPTS);
     if (wanted > limit) {
-        result.notes.push_back(firstItemsOnly("binary file", "samples", limit, "this trace holds"));
+        result.notes.push_back(cutToTrace(limit));
         wanted = limit;
     }
 

@@ -54,9 +54,6 @@ std::string formatText(const char* format, const char* a) {
 
 ReadResult readError(const std::string& text) { return ReadResult::refused("Read Error!", text); }
 
-// A file of more samples than the trace read into holds: the first `kept`.
-ReadMessage cutToTrace(long long kept) { return firstItemsOnly("binary file", "samples", kept, "this trace holds"); }
-
 // Scratch buffers of the ABF reader (one sweep, the window read), kept from
 // read to read: once they have grown to a file's size, reading it again takes
 // no fresh memory, whose first touch costs more than the read itself.
@@ -304,6 +301,8 @@ bool readField(std::FILE* f, long offset, unsigned char (&b)[4]) {
 }
 
 }  // namespace
+
+ReadMessage cutToTrace(long long kept) { return firstItemsOnly("binary file", "samples", kept, "this trace holds"); }
 
 ReadResult readKdwTrace(const std::string& path, int count, bool announce, TraceRead& out) {
     std::FILE* f = openRegularFile(path, "rb");
