@@ -312,9 +312,10 @@ ReadResult readKdwTrace(const std::string& path, int count, bool announce, Trace
         ~Closer() { std::fclose(f); }
     } closer{f};
     const char* name = path.c_str();
-    char tag[3] = {};
-    if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0)
-        return hasAbf2Tag(f) ? abf2Refused(path) : ReadResult::fileError(103, path);
+    char tag[4] = {};
+    const std::size_t tagBytes = std::fread(tag, 1, 4, f);
+    if (tagBytes < 3 || std::memcmp(tag, "KDW", 3) != 0)
+        return hasAbf2Tag(tag, tagBytes) ? abf2Refused(path) : ReadResult::fileError(103, path);
     ReadResult result;
     if (announce)
         result.note("Read Binary", formatText("%s is not a valid ABF file\nProceeding to read binary (NOT ABF)", name));
