@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "analysis/sums_of_squares.h"
@@ -57,33 +58,32 @@ private:
 };
 
 // Parameter p of the point the search ended at (x, its objective `end`,
-// limits off) on `limit`: on it (onRangeLimit; the search moves every point
-// onto the limits in force), or so near that the objective cannot tell it
-// from the limit within the fit's tolerance (a search that converged
-// against the limit). One merely close to it, where the objective at the
-// limit lies higher, is not: a hair is not the limit.
-bool onLimit(LimitProbe& probe, const FitProblem& problem, double floor, int p, double x, double end, double limit,
-             bool upper) {
-    return onRangeLimit(x, limit, upper) || simplexSpread(probe.at(p, limit), end, floor) <= problem.search.tolerance;
+// limits off; `atLimit` the objective with p on `limit`) on `limit`: on it
+// (onRangeLimit; the search moves every point onto the limits in force), or
+// so near that the objective cannot tell it from the limit within the fit's
+// tolerance (a search that converged against the limit). One merely close
+// to it, where the objective at the limit lies higher, is not: a hair is not
+// the limit.
+bool onLimit(const FitProblem& problem, double floor, double x, double atLimit, double end, double limit, bool upper) {
+    return onRangeLimit(x, limit, upper) || simplexSpread(atLimit, end, floor) <= problem.search.tolerance;
 }
 
-// How the objective, limits off, pulls parameter p lying on `limit` (the
-// upper one when `upper`; `range` the width of its range): beyond the limit
-// (Out: a little beyond it lies lower by more than the rounding of its model
-// values; the probe a ten-thousandth of the limit's size beyond, and where
-// that shows no change above the rounding, tenfold further out, to a
-// hundredth, so that a model in single precision shows a weak pull), into
-// the range (In: somewhere between the limit and the far end of the range,
-// tried tenfold further in from a ten-thousandth of the limit's size, it lies
-// lower by more than the fit's tolerance), or neither (a curve gone flat, the
-// same beyond the limit but for its last bits, is pulled by nothing). A rate
-// is never pulled below 0, which the objective never takes.
+// How the objective, limits off, pulls parameter p lying on `limit` (the upper
+// one when `upper`; `range` the width of its range; `atLimit` the objective
+// there): beyond the limit (Out: a little beyond it lies lower by more than
+// the rounding of its model values; the probe a ten-thousandth of the limit's
+// size beyond, and where that shows no change above the rounding, tenfold
+// further out, to a hundredth, so that a model in single precision shows a
+// weak pull), into the range (In: somewhere between the limit and the far end
+// of the range, tried tenfold further in from a ten-thousandth of the limit's
+// size, it lies lower by more than the fit's tolerance), or neither (a curve
+// gone flat, the same beyond the limit but for its last bits, is pulled by
+// nothing). A rate is never pulled below 0, which the objective never takes.
 enum class Pull { None, Out, In };
-Pull pullOnLimit(LimitProbe& probe, const FitProblem& problem, double floor, int p, double limit, double range,
-                 bool upper) {
+Pull pullOnLimit(LimitProbe& probe, const FitProblem& problem, double floor, int p, double limit, double atLimit,
+                 double range, bool upper) {
     const double size = limit != 0.0 ? std::fabs(limit) : range;
     const double reach = 1e-4 * size;
-    const double atLimit = probe.at(p, limit);
     if (!(atLimit < HUGE_VAL)) return Pull::None;
     const double noise = 16.0 * problem.search.precision * std::fabs(atLimit);
     for (double out = reach; out <= 100.0 * reach; out *= 10.0) {
@@ -127,22 +127,31 @@ void findHeldParameters(FitDoubts& d, const FitProblem& problem, const FitResult
     bool pulledIn = false;
     if (problem.objectiveUnlimited) {
         LimitProbe probe(problem, best);
-        std::vector<double> x0 = best;
-        const double end = problem.objectiveUnlimited(x0);
+        // The objective at the end itself: evaluated (a simulation, in the
+        // waveform fit) once a parameter has a range to be held against.
+        std::optional<double> end;
         for (int p = 1; p <= nvar && p < FIT_LIMIT_ROWS; ++p) {
             double lo = 0.0, hi = 0.0;
             if (problem.fixed(p) || !problem.range(p, lo, hi)) continue;   // nothing to be held against
+            if (!end) {
+                std::vector<double> x0 = best;
+                end = problem.objectiveUnlimited(x0);
+            }
             const double x = best[p - 1];
             const bool upper = std::fabs(hi - x) < std::fabs(x - lo);
             const double limit = upper ? hi : lo;
-            if (!idle(p) && !onLimit(probe, problem, fit.floor, p, x, end, limit, upper)) continue;
+            // The objective with p on the limit, once for the row (the end's
+            // own where p lies exactly on it): whether p lies there, and how
+            // the objective pulls it.
+            const double atLimit = x == limit ? *end : probe.at(p, limit);
+            if (!idle(p) && !onLimit(problem, fit.floor, x, atLimit, *end, limit, upper)) continue;
             // Only a parameter on the limit itself can be pulled into the
             // range from it; one the objective merely cannot tell from the
             // limit is held where the objective pulls it beyond, or named
             // where the check found it without effect there.
             const bool itself = onRangeLimit(x, limit, upper);
             const std::string name = nameOf(problem, p);
-            const Pull pull = pullOnLimit(probe, problem, fit.floor, p, limit, hi - lo, upper);
+            const Pull pull = pullOnLimit(probe, problem, fit.floor, p, limit, atLimit, hi - lo, upper);
             if (itself || pull == Pull::Out || idle(p)) onLimits.push_back({p, upper, name, ""});
             pulledIn = pulledIn || (itself && pull == Pull::In);
             if (pull == Pull::Out) held.push_back({p, upper, name, ""});

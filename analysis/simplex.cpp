@@ -223,20 +223,18 @@ std::string lorentzianUndeterminedText(const FitPoints& points, const ModelSwitc
 // their objective compares the data with the model values as loaded.
 const ExpModelEntry expModelTable[] = {
     {1, "one exponential", seedOneExponential, 3, {2.5f, 1.0f, 0.5f}, func1, readoutOneExponential, 1u << 2, 1u << 2,
-     nullptr, nullptr, exponentialLeavingStart, {"", ""}, showFitResults, takeFixedOneExponential, nullptr,
-     exponentialLeavingStart},
+     nullptr, nullptr, exponentialLeavingStart, {"", ""}, showFitResults, takeFixedOneExponential},
     {2, "two exponentials", seedTwoExponentials, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, func2, readoutTwoExponentials,
      (1u << 2) | (1u << 4), (1u << 2) | (1u << 4), nullptr, nullptr, exponentialLeavingStart, {"", ""},
-     showFitResults, takeFixedTwoExponentials, otherComponentOrder, exponentialLeavingStart},
+     showFitResults, takeFixedTwoExponentials, otherComponentOrder},
     {3, "rising exponential", seedRisingExponential, 3, {2.5f, 1.0f, 0.5f}, funcassoc, readoutOneExponential,
-     1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart, {"", ""}, showFitResults, takeFixedOneExponential,
-     nullptr, exponentialLeavingStart},
+     1u << 2, 1u << 2, nullptr, nullptr, exponentialLeavingStart, {"", ""}, showFitResults, takeFixedOneExponential},
     {4, "exponentials (8 parameters)", seedCode4, 5, {1.5f, 1.0f, 1.5f, 1.0f, 1.0f}, nullptr, readoutTwoExponentials,
      0u, 0u, nullptr, nullptr, nullptr, {"", ""}, showFitResults, takeFixedTwoExponentials},
     {5, "exponential (unit amplitude)", seedCode5, 3, {0.1f, 1.0f, 0.5f}, nullptr, readoutOneExponential, 0u, 0u,
      nullptr, nullptr, nullptr, {"", ""}, showFitResults, takeFixedOneExponential},
     {6, "Hill dose-response", seedHill, 4, {2.5f, 1.0f, 0.5f, 0.5f}, DR_func, readoutHill, 0, 1u << 1, nullptr,
-     nullptr, hillDataStart, {"", ""}, nullptr, nullptr, nullptr, hillDataStart},
+     nullptr, hillDataStart, {"", ""}},
     {7, "sublevel variance", seedSublevelVariance, 8, {0.5f, 0.5f, 0.5f, 0.5f, 10.0f, 10.0f, 10.0f, 20.0f}, varfunc,
      readoutSublevelVariance, 0u, 0u, nullptr, nullptr, nullptr, {"", ""}, SetVarianceFitValues},
     {-7, "variance parabola", seedParabola, 3, {4.0f, 4.0f, 4.0f}, varfunc1, readoutParabola, 0u, 1u << 2,
@@ -454,7 +452,7 @@ FitProblem curveProblem(const CurveFit& fit, bool checkClaims) {
             std::vector<double> start(x.begin(), x.end());
             if (twoComponents && entry->otherOrder && entry->otherOrder(settings, x, start)) starts.push_back(start);
             start.assign(x.begin(), x.end());
-            if (entry->dataStart && entry->dataStart(code, *shared, settings, start)) starts.push_back(start);
+            if (entry->leave && entry->leave(code, *shared, settings, start)) starts.push_back(start);
             if (seeds.size() == x.size()) starts.push_back(seeds);
         };
     }

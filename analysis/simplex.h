@@ -123,8 +123,10 @@ struct ExpModelEntry {
                                           std::span<const double> x) = nullptr;
     std::string (*undeterminedText)(const FitPoints& points, const ModelSwitches& s,
                                     std::span<const double> x) = nullptr;
-    // A start that leaves a point where the fit looks degenerate
-    // (SimplexProblem::leave); null: none.
+    // A start from the fitted points themselves: where the fit looks
+    // degenerate, the start that leaves that point (SimplexProblem::leave),
+    // and one of the other starts of an end on a limit
+    // (SimplexProblem::otherStarts); null: none.
     bool (*leave)(int code, const FitPoints& points, const FitSettings& settings, std::span<double> start) = nullptr;
     // The units of the odd and of the even rows' values in its messages.
     const char* units[2] = {"", ""};
@@ -133,11 +135,9 @@ struct ExpModelEntry {
     // globals after a read-out with FIXED on (null: none to take).
     void (*show)() = nullptr;
     void (*takeFixed)() = nullptr;
-    // The point in the other order of its two components, and a start from
-    // the fitted points themselves: two of the other starts of an end on a
-    // limit (SimplexProblem::otherStarts); null: none.
+    // The point in the other order of its two components: another of the
+    // other starts of an end on a limit; null: none.
     bool (*otherOrder)(const FitSettings& settings, std::span<const double> x, std::span<double> start) = nullptr;
-    bool (*dataStart)(int code, const FitPoints& points, const FitSettings& settings, std::span<double> start) = nullptr;
 };
 
 // Entry for a code, or null for a code the table does not hold (no fit).

@@ -198,11 +198,13 @@ bool onLimit(const SimplexRun& run, int b) {
 // other start leads lower: limits that bind one component and not another
 // leave a search in the order its start gave, a start far from the data in
 // a basin of its own, and a simplex pressed onto a limit can collapse there
-// while the others make up for it. Where the search first ends on a limit it
-// lists the fit's other starts and the end pulled back inside, and goes on
-// from each in turn (whether or not the ends they lead to lie on a limit),
-// with a fresh simplex of the full starting size and a budget of its own;
-// the lowest end is kept. A start that is the end itself is passed over.
+// while the others make up for it. Where the search first claims a minimum
+// on a limit (at the evaluation limit: only one the check or a confirmation
+// settled there) it lists the fit's other starts and the end pulled back
+// inside, and goes on from each in turn (whether or not the ends they lead
+// to lie on a limit), with a fresh simplex of the full starting size and a
+// budget of its own; the lowest end is kept. A start that is the end itself
+// is passed over.
 bool tryOtherStart(SimplexRun& run, int b) {
     SimplexState& s = run.s;
     if (!run.othersListed) {

@@ -186,14 +186,18 @@ bool acceptConvergence(SimplexRun& run, int b) {
 
 // The evaluation limit reached with column b best: true when the search
 // ends there (the check at the limit, where it runs, may instead leave a
-// degenerate-looking point, or an end on a limit go on from the fit's other
-// starts, and the search goes on).
+// degenerate-looking point, or an end on a limit that the check or a
+// confirmation settled as a minimum go on from the fit's other starts, and
+// the search goes on). An end that merely ran out of evaluations is no
+// minimum to compare other starts with: it ends the search, which so stays
+// within the evaluations the user gave it.
 bool endAtLimit(SimplexRun& run, int b) {
     run.endedAtLimit = true;
     if (run.confirmations > 0 && standsConfirmation(run, b)) run.s.converged = true;
     const bool checked = checkAtLimit(run, b);
     if (run.stopped) return true;
-    if ((checked && looksDegenerate(run, b) && leaveDegenerate(run, b)) || tryOtherStart(run, b)) {
+    const bool minimum = run.found.minimumChecked || run.s.converged;
+    if ((checked && looksDegenerate(run, b) && leaveDegenerate(run, b)) || (minimum && tryOtherStart(run, b))) {
         run.endedAtLimit = false;
         return false;
     }

@@ -20,8 +20,9 @@
 // trusted (no objective, a collapsed simplex, outside the limits) starts a
 // fresh simplex from the best point that can; a point that looks degenerate
 // is left once, from a start the problem gives, before the search calls its
-// parameters undetermined; an end with a parameter on a limit goes on from
-// the problem's other starts, and the lowest end is kept.
+// parameters undetermined; a minimum claimed with a parameter on a limit
+// goes on from the problem's other starts, and the lowest end is kept (an
+// end where the evaluations ran out claims none, and ends the search).
 //
 // The search knows nothing of the fits: parameters are indices 0 to n - 1
 // of a point, and the objective is a function of the point.
@@ -168,7 +169,9 @@ struct SimplexProblem {
     // within the limits only where no other start leads lower: the search
     // goes on from each of these, and from x with the parameters on a limit
     // pulled back into their range, and keeps the lowest end. Ends inside
-    // the limits cost nothing of it. Null: the search's own start only.
+    // the limits cost nothing of it, nor do ends where the evaluations ran
+    // out short of a minimum (neither converged nor held by the check): the
+    // search ends there. Null: the search's own start only.
     std::function<void(std::span<const double> x, std::vector<std::vector<double>>& starts)> otherStarts;
     // False: an end on a limit stands as it is (a caller's later run from a
     // point whose other starts an earlier run tried).

@@ -262,7 +262,8 @@ void reorderComponents(std::span<const double> x, const std::vector<int>& order,
 // first, at most MAX_OTHER_ORDERS of them), the start the fitted intervals
 // give (dwell_start.h) and, for each time constant on a limit, those they
 // give with it on the other side of its range and with it alone at the far
-// end of its range, and the fit's own start. A
+// end of its range, and the fit's own start; a start already in the list is
+// not added again (a search from it would repeat one). A
 // component's time constant and area go together; which row holds which
 // component is all that differs, and limits set on one row and not on the
 // others make that matter.
@@ -286,9 +287,13 @@ void dwellOtherStarts(std::span<const double> x, const std::vector<double>& seed
         orders.emplace_back(outside, point);
     }
     std::stable_sort(orders.begin(), orders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t o = 0; o < orders.size() && static_cast<int>(o) < MAX_OTHER_ORDERS; ++o)
-        starts.push_back(orders[o].second);
-    if (dwellGridStart(point) && point.size() == x.size()) starts.push_back(point);
+    auto add = [&](const std::vector<double>& start) {
+        if (start.size() == x.size() && std::find(starts.begin(), starts.end(), start) == starts.end())
+            starts.push_back(start);
+    };
+    for (std::size_t o = 0; o < orders.size() && static_cast<int>(o) < MAX_OTHER_ORDERS; ++o) add(orders[o].second);
+    const DwellGridCounts counts = dwellGridCounts();   // the fitted list counted once for every grid start
+    if (dwellGridStart(counts, point)) add(point);
     // A time constant on a limit: the best grid sets with it on the other
     // side of its range, and alone at its far end.
     for (int j = 1; j <= k; ++j) {
@@ -298,10 +303,10 @@ void dwellOtherStarts(std::span<const double> x, const std::vector<double>& seed
         if (!(lo < hi) || !(onLower || onRangeLimit(tau, hi, true))) continue;
         for (const bool alone : {false, true}) {
             const DwellGridAway away{j, onLower, alone};
-            if (dwellGridStart(point, &away) && point.size() == x.size()) starts.push_back(point);
+            if (dwellGridStart(counts, point, &away)) add(point);
         }
     }
-    if (seeds.size() == x.size()) starts.push_back(seeds);
+    add(seeds);
 }
 
 // The fit's problem: minus the log-likelihood, within the limit table while

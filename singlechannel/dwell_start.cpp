@@ -21,13 +21,9 @@ constexpr int TAUS_PER_DECADE = 10;   // grid density at most
 constexpr int SHARE_STEPS = 20;       // EM steps on the shares of one set
 constexpr double ONE_STANDARD_ERROR = 0.5;
 
-// The fitted intervals counted in logarithmic bins over the fit range (the
-// first bin reaches down to the range's start, the last holds its end).
-struct Counts {
-    std::vector<double> edges, n;
-    double total = 0.0;
-};
+using Counts = DwellGridCounts;
 
+// The fitted intervals counted in bins (dwell_start.h), without the grid's range.
 Counts countIntervals(const float* list, int count) {
     Counts c;
     const double lo = sc_xmin, hi = sc_xmax;
@@ -116,25 +112,27 @@ bool tauRange(int k, double& lo, double& hi) {
     return lo > 0.0 && hi > lo;
 }
 
-// Component `away.component`'s range narrowed to the part away from its
-// limit (the lower when `away.fromLower`): from the geometric middle of the
-// range on, or twice (half) the limit where that is nearer; with
-// `away.alone`, the last step of the grid (ratio `step`) before the other
-// limit.
-void awayFromLimit(const DwellGridAway& away, double step, double& lo, double& hi) {
-    if (!(lo > 0.0)) return;
+// Component `away.component`'s limits lo to hi, first narrowed to the
+// grid's own range (first to last: a limit typed as 0 or left open becomes
+// the grid's end, so the range always has two finite, positive ends), then
+// to the part away from its limit (the lower when `away.fromLower`): from
+// the geometric middle of the range on, or twice (half) the limit where
+// that is nearer; with `away.alone`, the last step of the grid (ratio
+// `step`) before the other limit.
+void awayFromLimit(const DwellGridAway& away, double first, double last, double step, double& lo, double& hi) {
+    lo = std::max(lo, first);
+    hi = std::min(hi, last);
     if (away.alone) {
-        if (away.fromLower && std::isfinite(hi))
+        if (away.fromLower)
             lo = std::max(lo, hi / step);
-        else if (!away.fromLower)
+        else
             hi = std::min(hi, lo * step);
         return;
     }
-    if (away.fromLower) {
-        lo = std::isfinite(hi) ? std::min(2.0 * lo, std::sqrt(lo * hi)) : 2.0 * lo;
-    } else if (std::isfinite(hi)) {
+    if (away.fromLower)
+        lo = std::min(2.0 * lo, std::sqrt(lo * hi));
+    else
         hi = std::max(0.5 * hi, std::sqrt(lo * hi));
-    }
 }
 
 // The components that take the time constants taus (ascending) within their
@@ -143,9 +141,10 @@ void awayFromLimit(const DwellGridAway& away, double step, double& lo, double& h
 // of those whose range it lies in and that have none yet, whose range ends
 // first (the first in order among equals): that finds an assignment
 // wherever one exists, and with the same limits for all it is the order of
-// the time constants.
+// the time constants. `grid`: the grid's time constants (ascending), whose
+// ends bound the range of the component kept away from a limit.
 bool assignWithinLimits(const std::vector<double>& taus, std::vector<int>& component, const DwellGridAway* away,
-                        double step) {
+                        const std::vector<double>& grid, double step) {
     const int k = static_cast<int>(taus.size());
     std::vector<char> taken(k + 1, 0);
     component.assign(k, 0);
@@ -155,7 +154,7 @@ bool assignWithinLimits(const std::vector<double>& taus, std::vector<int>& compo
         for (int i = 1; i <= k; i++) {
             double lo = 0.0, hi = 0.0;
             tauLimits(i, lo, hi);
-            if (away && away->component == i) awayFromLimit(*away, step, lo, hi);
+            if (away && away->component == i) awayFromLimit(*away, grid.front(), grid.back(), step, lo, hi);
             if (taken[i] || taus[j] < lo || taus[j] > hi) continue;
             if (!chosen || hi < end) {
                 chosen = i;
@@ -189,25 +188,28 @@ bool anyFixed(int k) {
 
 }  // namespace
 
-namespace {
-
-// The fitted list counted in bins and the grid's range, for the components
-// in use; false where there is no grid to try (a fixed parameter, no range,
-// too few intervals).
-bool gridCounts(int k, Counts& c, double& lo, double& hi) {
+DwellGridCounts dwellGridCounts() {
+    const int k = scNumComponents();
     int count = 0;
     const float* list = fittedDwells(count);
-    if (!list || anyFixed(k) || !tauRange(k, lo, hi)) return false;
-    c = countIntervals(list, count);
-    return c.total >= 10.0 * k;
+    double lo = 0.0, hi = 0.0;
+    if (!list || anyFixed(k) || !tauRange(k, lo, hi)) return {};
+    Counts c = countIntervals(list, count);
+    c.lo = lo;
+    c.hi = hi;
+    c.ready = c.total >= 10.0 * k;
+    return c;
 }
+
+namespace {
 
 // The grid set of k time constants, each within its component's limits,
 // whose best shares give the highest binned log-likelihood above `above`:
 // its time constants and areas (percent of the whole distribution) by
 // component, from 1. False where no set lies above.
-bool bestGridSet(const Counts& c, int k, double lo, double hi, double above, std::vector<double>& tausOut,
-                 std::vector<double>& areasOut, const DwellGridAway* away = nullptr) {
+bool bestGridSet(const Counts& c, int k, double above, std::vector<double>& tausOut, std::vector<double>& areasOut,
+                 const DwellGridAway* away = nullptr) {
+    const double lo = c.lo, hi = c.hi;
     // The grid: as many time constants as keep the sets within MOST_SETS.
     int n = std::max(k, static_cast<int>(std::ceil(std::log10(hi / lo) * TAUS_PER_DECADE)) + 1);
     while (n > k && choose(n, k) > MOST_SETS) n--;
@@ -231,7 +233,7 @@ bool bestGridSet(const Counts& c, int k, double lo, double hi, double above, std
     for (int i = 0; i < k; i++) set[i] = i;
     for (;;) {
         for (int i = 0; i < k; i++) taus[i] = grid[set[i]];
-        if (assignWithinLimits(taus, components, away, step)) {
+        if (assignWithinLimits(taus, components, away, grid, step)) {
             for (int i = 0; i < k; i++) q[i] = &gridQ[set[i]];
             std::fill(v.begin(), v.end(), 1.0 / k);
             const double L = bestShares(c, q, v, SHARE_STEPS);
@@ -269,9 +271,8 @@ bool bestGridSet(const Counts& c, int k, double lo, double hi, double above, std
 
 bool betterDwellStart() {
     const int k = scNumComponents();
-    Counts c;
-    double lo = 0.0, hi = 0.0;
-    if (!gridCounts(k, c, lo, hi)) return false;
+    const Counts c = dwellGridCounts();
+    if (!c.ready) return false;
 
     // The panel's components: time constants and shares of the fitted intervals.
     std::vector<std::vector<double>> claimedQ(k);
@@ -294,7 +295,7 @@ bool betterDwellStart() {
     const double claimed = bestShares(c, q, v, 0);
 
     std::vector<double> taus, areas;
-    if (!bestGridSet(c, k, lo, hi, claimed + ONE_STANDARD_ERROR, taus, areas)) return false;
+    if (!bestGridSet(c, k, claimed + ONE_STANDARD_ERROR, taus, areas)) return false;
     others = 0.0;
     for (int i = 1; i <= k; i++) {
         *sc_taus[i] = static_cast<float>(taus[i]);
@@ -304,18 +305,20 @@ bool betterDwellStart() {
     return true;
 }
 
-bool dwellGridStart(std::vector<double>& point, const DwellGridAway* away) {
+bool dwellGridStart(const DwellGridCounts& counts, std::vector<double>& point, const DwellGridAway* away) {
     const int k = scNumComponents();
-    Counts c;
-    double lo = 0.0, hi = 0.0;
     std::vector<double> taus, areas;
-    if (!gridCounts(k, c, lo, hi) || !bestGridSet(c, k, lo, hi, -HUGE_VAL, taus, areas, away)) return false;
+    if (!counts.ready || !bestGridSet(counts, k, -HUGE_VAL, taus, areas, away)) return false;
     point.assign(1, taus[1]);
     for (int i = 2; i <= k; i++) {
         point.push_back(areas[i - 1]);
         point.push_back(taus[i]);
     }
     return true;
+}
+
+bool dwellGridStart(std::vector<double>& point, const DwellGridAway* away) {
+    return dwellGridStart(dwellGridCounts(), point, away);
 }
 
 }  // namespace ivale

@@ -24,8 +24,9 @@ namespace ivale {
 bool betterDwellStart();
 
 // A component kept away from one of its time constant's limits: the part
-// of its range from the geometric middle on, or from twice the limit (half
-// of it, for the upper) where that is nearer. `alone`: at the far end of its
+// of its range (within the grid's, so a limit of 0 or none has an end
+// there) from the geometric middle on, or from twice the limit (half of it,
+// for the upper) where that is nearer. `alone`: at the far end of its
 // range instead (the last grid point before the other limit), with no other
 // component's time constant within a factor of 2 of its own, so that it
 // takes the intervals there by itself (where a component beside it would
@@ -36,12 +37,28 @@ struct DwellGridAway {
     bool alone = false;
 };
 
+// The fitted intervals counted in logarithmic bins over the fit range (the
+// first bin reaches down to the range's start, the last holds its end), with
+// the range of time constants the grid covers for the components in use:
+// what every grid start of one end shares, counted once (a list may hold
+// millions of intervals). `ready` false: no grid to try (a fixed parameter,
+// no range, too few intervals).
+struct DwellGridCounts {
+    std::vector<double> edges, n;
+    double total = 0.0;
+    double lo = 0.0, hi = 0.0;
+    bool ready = false;
+};
+DwellGridCounts dwellGridCounts();
+
 // The best grid set within the limits, whatever the panel's components, as
 // a point of the fit (tau1, then the area of each component before the next
 // one's time constant): the start the fitted intervals themselves give;
 // with `away`, the best set that keeps that component away from that limit
 // (where a fit ended on it, the other side of its range). False where there
 // is none (a fixed parameter, too few intervals).
+bool dwellGridStart(const DwellGridCounts& counts, std::vector<double>& point, const DwellGridAway* away = nullptr);
+// The same, counting the fitted intervals itself.
 bool dwellGridStart(std::vector<double>& point, const DwellGridAway* away = nullptr);
 
 }  // namespace ivale

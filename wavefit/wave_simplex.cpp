@@ -406,7 +406,10 @@ int wave_simplex(WaveFit& fit) {
     problem.search.passDone = [](const SimplexState& s) {
         ui::setCtrlVal(panelHandleFitData, FITDATA_EVALUATIONS, fitEvaluations + s.numeval);
     };
+    // The other starts of an end on a limit are tried once in a fit.
+    problem.search.tryOtherStarts = !fit.othersTried;
     fit.result = simplexSearch(problem.search, fit.start);
+    fit.othersTried = fit.othersTried || fit.result.otherStartsTried > 0;
     finishRun(fit);
     numeval = fit.result.evaluations;
     fitEvaluations += numeval;

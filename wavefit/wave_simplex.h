@@ -29,6 +29,10 @@ struct WaveFit {
     // The rates the fit started from (its first run's, before the limits
     // moved them): an end on a limit goes on from them pulled inside.
     std::vector<double> seeds;
+    // A run of this fit has gone on from the other starts of an end on a
+    // limit: the later runs, from the point it reached, do not try them
+    // again.
+    bool othersTried = false;
     int nvar() const { return start.points.empty() ? 0 : static_cast<int>(start.points[0].size()); }
 };
 

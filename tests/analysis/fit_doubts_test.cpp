@@ -3,6 +3,7 @@
 // time constant run beyond what the fitted points determine.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "analysis/fit_doubts.h"
 #include "fitlimits/fit_contexts.h"
@@ -129,6 +130,55 @@ TEST_F(FitDoubtsTest, AFitOnALimitShortOfTheLeastWithinItsLimitsSaysSo) {
         const FitDoubts d = fitVerdict(problem, end);
         EXPECT_EQ(fitDoubtText(d, 6), c.says);
         EXPECT_EQ(shownFitResult(c.result, d), *c.says ? 2 : 1);
+    }
+}
+
+// The verdict's probes of the limits evaluate the objective (in the waveform
+// fit, a simulation each) at no point twice: the end once, and each
+// parameter on its limit once, whether the verdict asks if it lies there or
+// how the objective pulls it; where no parameter has a range, not at all.
+// The verdicts are those of the cases above.
+TEST_F(FitDoubtsTest, TheProbesOfTheLimitsEvaluateNoPointTwice) {
+    struct Case {
+        const char* what;
+        double x1, minimum;
+        bool ranged;
+        bool held;
+    };
+    const Case cases[] = {
+        {"at the upper limit, pulled beyond", 2.0, 2.5, true, true},
+        {"next to the upper limit, pulled just beyond", 1.99995, 2.005, true, true},
+        {"inside, at its minimum", 1.0, 1.0, true, false},
+        {"no parameter with a range", 2.0, 2.5, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FitProblem problem;
+        problem.search.limitsInForce = true;
+        problem.search.tolerance = 1e-6;
+        problem.search.lower = c.ranged ? std::vector<double>{0.0, -10.0} : std::vector<double>{0.0, 0.0};
+        problem.search.upper = c.ranged ? std::vector<double>{2.0, 10.0} : std::vector<double>{0.0, 0.0};
+        problem.rowName = [](int row) { return std::string(fitRowName(6, row)); };
+        const double minimum = c.minimum;
+        std::vector<std::vector<double>> evaluated;
+        problem.objectiveUnlimited = [minimum, &evaluated](std::span<double> x) {
+            evaluated.emplace_back(x.begin(), x.end());
+            return quadratic(x, minimum);
+        };
+        FitResult end(1);
+        end.end = SearchEnd::Converged;
+        end.minimumChecked = true;
+        end.best = end.readOut = {c.x1, 3.0};
+        std::vector<double> x = end.best;
+        end.objective = quadratic(x, minimum);
+        const FitDoubts d = fitVerdict(problem, end);
+        EXPECT_EQ(d.held.size(), c.held ? 1u : 0u);
+        if (!c.ranged) {
+            EXPECT_TRUE(evaluated.empty());
+        }
+        for (std::size_t i = 0; i < evaluated.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_NE(evaluated[i], evaluated[j]) << "evaluations " << j << " and " << i << " at one point";
     }
 }
 

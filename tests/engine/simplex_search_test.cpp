@@ -498,5 +498,37 @@ TEST(SimplexSearch, ItsDefaultsConvergeOnAMinimumOfZero) {
     }
 }
 
+// A run the evaluation limit ends with its best vertex on a limit in force,
+// short of any minimum (no check, no converged claim: Rosenbrock's valley in
+// two parameters far from walked, the third pressed onto its upper limit),
+// ends there, although the problem gives other starts: the search goes on
+// from those only at a minimum it claims, so the evaluations stay within the
+// budget the user set rather than one budget more for every other start.
+TEST(SimplexSearch, AnEndOnALimitWhereTheEvaluationsRanOutGoesOnFromNoOtherStart) {
+    SimplexProblem p = ownObjective([](std::span<const double> x) {
+        return (x[0] - 5.0) * (x[0] - 5.0) + rosenbrockValue(x.subspan(1));
+    });
+    p.steps.assign(3, 0.1);
+    p.lower = {-10.0, -10.0, -10.0};
+    p.upper = {1.0, 10.0, 10.0};
+    p.limitsInForce = true;
+    p.tolerance = 1e-12;
+    p.iterations = 100;
+    int listed = 0;
+    p.otherStarts = [&listed](std::span<const double>, std::vector<std::vector<double>>& starts) {
+        ++listed;
+        starts.push_back({0.0, -1.2, 1.0});
+        starts.push_back({-1.0, 0.0, 0.0});
+    };
+    const SimplexResult r = simplexSearch(p, startAround(p, {0.5, -1.2, 1.0}, 0.2));
+    EXPECT_EQ(r.end, SearchEnd::EvaluationLimit);
+    EXPECT_EQ(r.point[0], 1.0);   // on the limit where the run ended
+    EXPECT_GT(rosenbrockValue(std::span<const double>(r.point).subspan(1)), 1e-3);   // far from the valley's minimum
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(r.otherStartsTried, 0);
+    // The last pass may run past the limit by a shrink of the simplex.
+    EXPECT_LE(r.evaluations, p.iterations + 2 * static_cast<int>(r.vertices.size()));
+}
+
 }  // namespace
 }  // namespace ivale

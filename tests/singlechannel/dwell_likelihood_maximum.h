@@ -121,6 +121,59 @@ public:
         return fromParameters(x);
     }
 
+    // Newton's method as above with time constant k kept within [lower k,
+    // upper k]: a time constant on a limit with the likelihood rising
+    // beyond it stays there while the other parameters move, and a step
+    // that would take a time constant past its limit stops on it.
+    Mixture boundedNewton(const Mixture& start, const std::vector<double>& lower, const std::vector<double>& upper,
+                          int iterations = 60) const {
+        const int K = static_cast<int>(start.taus.size());
+        Eigen::VectorXd x = toParameters(start);
+        Eigen::VectorXd low(K), high(K);
+        for (int k = 0; k < K; ++k) {
+            low[k] = std::log(lower[k]);
+            high[k] = std::log(upper[k]);
+            x[k] = std::clamp(x[k], low[k], high[k]);
+        }
+        double L = logLikelihood(fromParameters(x));
+        double damping = 1e-3;
+        for (int it = 0; it < iterations; ++it) {
+            const Eigen::VectorXd g = gradient(x);
+            const Eigen::MatrixXd H = hessian(x);
+            std::vector<int> moving;
+            for (int j = 0; j < x.size(); ++j)
+                if (j >= K || !((x[j] <= low[j] && g[j] < 0.0) || (x[j] >= high[j] && g[j] > 0.0))) moving.push_back(j);
+            const int n = static_cast<int>(moving.size());
+            Eigen::MatrixXd A0(n, n);
+            Eigen::VectorXd b(n);
+            for (int i = 0; i < n; ++i) {
+                b[i] = g[moving[i]];
+                for (int j = 0; j < n; ++j) A0(i, j) = -H(moving[i], moving[j]);
+            }
+            bool moved = false;
+            for (int tries = 0; tries < 30 && !moved; ++tries) {
+                Eigen::MatrixXd A = A0;
+                A.diagonal().array() += damping * (1.0 + A.diagonal().array().abs());
+                const Eigen::VectorXd step = A.ldlt().solve(b);
+                Eigen::VectorXd y = x;
+                for (int i = 0; i < n; ++i) y[moving[i]] += step[i];
+                for (int k = 0; k < K; ++k) y[k] = std::clamp(y[k], low[k], high[k]);
+                const double Ly = logLikelihood(fromParameters(y));
+                if (std::isfinite(Ly) && Ly >= L) {
+                    moved = Ly - L > 1e-7;
+                    if (!moved) return fromParameters(y);
+                    x = y;
+                    L = Ly;
+                    damping = std::max(damping / 10.0, 1e-12);
+                } else {
+                    damping *= 10.0;
+                }
+            }
+            if (!moved) break;
+        }
+        return fromParameters(x);
+    }
+
     // The maximum by two methods: EM from the first of `starts`, polished by
     // Newton (which ends in a few steps what EM approaches slowly), and
     // Newton alone from every start. The caller checks them against each other.
@@ -146,11 +199,14 @@ public:
     }
 
     // The maximum with time constant k kept within [lower k, upper k]: EM
-    // within the limits (to a gain below 1e-6 a step, 2000 steps at most)
-    // from each start with its time constants in every order (moved into
-    // the limits), the highest end.
+    // within the limits from each start with its time constants in every
+    // order (moved into the limits), until a step gains less than `gain`
+    // (2000 steps at most), each end then polished by Newton within the
+    // limits (EM approaches a maximum slowly where a component lies mostly
+    // outside the range: Newton ends in a few steps what EM would take
+    // thousands for), the highest.
     Maximum boundedMaximum(const std::vector<Mixture>& starts, const std::vector<double>& lower,
-                           const std::vector<double>& upper) const {
+                           const std::vector<double>& upper, double gain = 1e-3) const {
         Maximum m;
         for (Mixture start : starts) {
             std::vector<std::size_t> order(start.taus.size());
@@ -161,7 +217,7 @@ public:
                     s.taus[k] = std::clamp(start.taus[order[k]], lower[k], upper[k]);
                     s.weights[k] = start.weights[order[k]];
                 }
-                const Mixture end = em(s, 1e-6, 2000, &lower, &upper);
+                const Mixture end = boundedNewton(em(s, gain, 2000, &lower, &upper), lower, upper);
                 const double L = logLikelihood(end);
                 if (L > m.logLikelihood) {
                     m.logLikelihood = L;

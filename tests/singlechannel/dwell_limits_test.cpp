@@ -2,8 +2,8 @@
 // constant (one-sided, or a range), judged against the maximum of the
 // likelihood within the limits computed here apart from the fit: EM for
 // truncated data with each time constant's M-step kept within its limits,
-// from several starts in every order of their components
-// (dwell_likelihood_maximum.h).
+// from several starts in every order of their components, each end polished
+// by Newton's method within the limits (dwell_likelihood_maximum.h).
 //
 // A limit set on one component's row and not on the others' makes the order
 // of the components matter: the maximum within the limits may put the
@@ -23,6 +23,7 @@
 
 #include "shared/panels.h"
 #include "singlechannel/dwell_fit.h"
+#include "singlechannel/dwell_start.h"
 #include "tests/run_seeds.h"
 #include "tests/singlechannel/dwell_likelihood_maximum.h"
 #include "tests/singlechannel/fit_series.h"
@@ -115,6 +116,36 @@ TEST_F(DwellLimits, AFitOnALimitGoesOnToTheMaximumWithinItsLimits) {
             EXPECT_GT(likelihood.logLikelihood(beyond), likelihood.logLikelihood(onIt));
         }
     }
+}
+
+// A limit typed as a range from 0 (Tau3 at most 6 ms as 0 to 6 ms, Tau1
+// and Tau2 at most 2 ms): the intervals of 0.1, 1 and 10 ms put Tau3 near
+// its upper limit, where a fit ends; the start they give with Tau3 away
+// from that limit lies on the other side of its range (below its middle),
+// not the plain start again.
+TEST_F(DwellLimits, TheStartAwayFromALimitFromZeroLiesOnTheOtherSideOfItsRange) {
+    keep(sc_hiloparameter);
+    for (int r = 1; r <= 5; ++r) {
+        sc_hiloparameter[r][0] = r % 2 ? 0.01 : 0.001;
+        sc_hiloparameter[r][1] = r % 2 ? 2.0 : 100.0;
+    }
+    sc_hiloparameter[5][0] = 0.0;
+    sc_hiloparameter[5][1] = 6.0;
+    const std::vector<float> dwells = exponentialDwells(10000, {0.1, 1.0, 10.0}, {0.2, 0.3, 0.5}, 40u);
+    setList(f_opentimes, f_numopens, dwells);
+    ui::setCtrlVal(panelHandleSC, SC_XMIN, 0.2f);
+    ui::setCtrlVal(panelHandleSC, SC_XMAX, 50.0f);
+    ui::test::userSetValue(panelHandleSC, SC_TAUON2, 1);
+    ui::test::userSetValue(panelHandleSC, SC_TAUON3, 1);
+
+    std::vector<double> plain, away;
+    ASSERT_TRUE(dwellGridStart(plain));
+    ASSERT_EQ(plain.size(), 5u);
+    EXPECT_GT(plain[4], 3.0) << "the plain start puts Tau3 near its upper limit";
+    const DwellGridAway fromUpper{3, false, false};
+    ASSERT_TRUE(dwellGridStart(away, &fromUpper));
+    ASSERT_EQ(away.size(), 5u);
+    EXPECT_LT(away[4], 3.0) << "Tau1 " << away[0] << ", Tau2 " << away[2] << ", Tau3 " << away[4] << " ms";
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "tests/wavefit/five_state_scheme.h"
 #include "tests/wavefit/four_state_scheme.h"
 #include "tests/wavefit/rate_check.h"
+#include "shared/main_graph.h"
+#include "wavefit/fit_command_steps.h"
 #include "wavefit_fixture.h"
 
 namespace ivale::wavefittest {
@@ -134,6 +136,42 @@ TEST_F(FitVerdict, ARateOnAUsersOrTheDefaultLimitIsNamedAsHeldByIt) {
             EXPECT_EQ(colour(), ui::COLOR_RED);
         }
     }
+}
+
+// The fit of the three states under limits that truly bind (K1,2 at most
+// 700 and K2,3 at most 200 /s, as above), run after run as the Start button
+// makes them (3 runs): its first run ends on the limits and goes on from the
+// fit's other starts; the later runs, each from the end the one before
+// reached, try them no more: the other starts are tried once in a fit, not
+// once in every run.
+TEST_F(FitVerdict, TheOtherStartsOfAnEndOnALimitAreTriedOnceInAFitNotInEveryRun) {
+    setWindows(0.5f, 1900, 0);
+    loadThreeStates(10.0);
+    wave_hiloparameter[1][1] = 700.0;
+    wave_hiloparameter[3][1] = 200.0;
+    wave_hiloparameter[4][1] = 6.0;
+    testing::useRunSeeds(0);
+    gridLink(1, 2, 500.0, 100.0);
+    gridLink(2, 3, 100.0, 5.0);
+    prepareWorkingStimulus();
+    WAVEFORMFITTING = 1;
+    WaveFit fit;
+    std::vector<int> tried;   // other starts tried, run by run
+    for (inumrestart = 2; inumrestart < wave_numrestarts + 2;) {
+        wavefit_firstvertex(fit, inumrestart++);
+        wave_simplex(fit);
+        tried.push_back(fit.result.otherStartsTried);
+        wave_extract(fit, 1);
+        clearMainGraph();
+    }
+    WAVEFORMFITTING = 0;
+    ASSERT_EQ(tried.size(), 3u);
+    EXPECT_GT(tried[0], 0);
+    EXPECT_EQ(tried[1], 0);
+    EXPECT_EQ(tried[2], 0);
+    // The rates end on the limits that bind.
+    EXPECT_NEAR(*gridRateOn[gridLinkBetween(1, 2)], 700.0, 1e-6 * 700.0);
+    EXPECT_NEAR(*gridRateOn[gridLinkBetween(2, 3)], 200.0, 1e-6 * 200.0);
 }
 
 // The five-state scheme with the unbinding rate K2,1 at 100 /s (five_state_
