@@ -195,7 +195,8 @@ void buildSampleOutput(const RunBuild& b, float* trace) {
 void buildAndDraw(const RunBuild& b, int replace) {
     // Every sample 0 before the run's are added in: zeros are written over
     // what the trace before held, which for a fit's runs of short sweeps is
-    // the last run's sweep, not the whole array.
+    // the last run's sweep, not the whole array (straight after a run,
+    // which held a cleared trace, nothing).
     clearTraceSamples();
     std::fill(fp_y, fp_y + adaptiveValuesUpTo + 1, 0.0f);
     std::fill(fp_spline, fp_spline + adaptiveValuesUpTo + 1, 0.0f);

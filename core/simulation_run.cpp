@@ -506,10 +506,11 @@ void simulate(int numberOfSamples) {
     engineShowAnalysisUnits();
     // From here on fp_output holds this run's trace, on the run's grid: its
     // automatic analysis may measure it before it is drawn (subunit passes
-    // are drawn at the run's end), and a refused model leaves it blank.
-    clearTraceSamples();
+    // are drawn at the run's end), and a refused model leaves it blank. The
+    // samples an earlier trace wrote are zeroed here, once: the build of the
+    // run's trace then has nothing left to clear.
     runTrace = RunTrace::Cleared;
-    holdTrace();
+    holdClearedTrace();
     newRunOccupancies();
     // The integrator clears the occupancies itself when it starts; a model
     // refused before that leaves them cleared too.

@@ -50,10 +50,7 @@ struct FileCloser {
 
 }  // namespace
 
-bool hasAbf2Tag(std::FILE* f) {
-    char tag[4] = {};
-    return std::fseek(f, 0, SEEK_SET) == 0 && std::fread(tag, 1, 4, f) == 4 && std::memcmp(tag, "ABF2", 4) == 0;
-}
+bool hasAbf2Tag(const char (&tag)[4], std::size_t read) { return read == 4 && std::memcmp(tag, "ABF2", 4) == 0; }
 
 ReadResult abf2Refused(const std::string& path) {
     ReadResult r = ReadResult::fileError(103, path);
@@ -68,16 +65,18 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
     std::FILE* f = openRegularFile(path, "rb");
     if (!f) return ReadResult::fileError(100, path, errno);
     FileCloser closer{f};
-    char tag[3] = {};
+    // The tags of both layouts and of an ABF 2 file, from one read.
+    char tag[4] = {};
     if (std::fseek(f, 0, SEEK_SET) != 0) return ReadResult::fileError(102, path, errno);
-    const bool tagRead = std::fread(tag, 1, 3, f) == 3;
+    const std::size_t tagBytes = std::fread(tag, 1, 4, f);
+    const bool tagRead = tagBytes >= 3;
     if (tagRead && std::memcmp(tag, "KDW", 3) == 0) {
         std::fclose(f);
         closer.f = nullptr;
         return readKdwTrace(path, count, false, out);
     }
     if (!tagRead || std::memcmp(tag, "ABF", 3) != 0) return ReadResult::fileError(103, path);
-    if (hasAbf2Tag(f)) return abf2Refused(path);
+    if (hasAbf2Tag(tag, tagBytes)) return abf2Refused(path);
     ReadResult result;
     auto refuse = [&](const std::string& reason) { return refusal(path, reason).withNotes(result.notes); };
 
@@ -185,7 +184,7 @@ ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions
     }
     const long long limit = std::min<long long>(count, MAXDATAPTS);
     if (wanted > limit) {
-        result.notes.push_back(firstItemsOnly("binary file", "samples", limit, "this trace holds"));
+        result.notes.push_back(cutToTrace(limit));
         wanted = limit;
     }
 

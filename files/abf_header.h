@@ -3,7 +3,7 @@
 // trace, for the whole-file series-resistance and capacitance correction.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 
 #include "fileio/read_result.h"
@@ -22,10 +22,11 @@ struct TraceQuestions;
 // that cannot be read or is refused says why in the result.
 ReadResult readWholeAbf(const std::string& path, int count, const TraceQuestions& ask, TraceRead& out);
 
-// Whether the file begins with the tag of an ABF 2 file ("ABF2"): the
-// program reads ABF 1 files only. The refusal of one: a file of a wrong
-// format (io_error 103), which says so.
-bool hasAbf2Tag(std::FILE* f);
+// Whether a file's first bytes, `read` of them in `tag` (a file's first four
+// bytes, read once), are the tag of an ABF 2 file ("ABF2"): the program
+// reads ABF 1 files only. The refusal of one: a file of a wrong format
+// (io_error 103), which says so.
+bool hasAbf2Tag(const char (&tag)[4], std::size_t read);
 ReadResult abf2Refused(const std::string& path);
 
 }  // namespace ivale

@@ -54,9 +54,6 @@ std::string formatText(const char* format, const char* a) {
 
 ReadResult readError(const std::string& text) { return ReadResult::refused("Read Error!", text); }
 
-// A file of more samples than the trace read into holds: the first `kept`.
-ReadMessage cutToTrace(long long kept) { return firstItemsOnly("binary file", "samples", kept, "this trace holds"); }
-
 // Scratch buffers of the ABF reader (one sweep, the window read), kept from
 // read to read: once they have grown to a file's size, reading it again takes
 // no fresh memory, whose first touch costs more than the read itself.
@@ -305,6 +302,8 @@ bool readField(std::FILE* f, long offset, unsigned char (&b)[4]) {
 
 }  // namespace
 
+ReadMessage cutToTrace(long long kept) { return firstItemsOnly("binary file", "samples", kept, "this trace holds"); }
+
 ReadResult readKdwTrace(const std::string& path, int count, bool announce, TraceRead& out) {
     std::FILE* f = openRegularFile(path, "rb");
     if (!f) return ReadResult::fileError(100, path, errno);
@@ -313,9 +312,10 @@ ReadResult readKdwTrace(const std::string& path, int count, bool announce, Trace
         ~Closer() { std::fclose(f); }
     } closer{f};
     const char* name = path.c_str();
-    char tag[3] = {};
-    if (std::fread(tag, 1, 3, f) != 3 || std::memcmp(tag, "KDW", 3) != 0)
-        return hasAbf2Tag(f) ? abf2Refused(path) : ReadResult::fileError(103, path);
+    char tag[4] = {};
+    const std::size_t tagBytes = std::fread(tag, 1, 4, f);
+    if (tagBytes < 3 || std::memcmp(tag, "KDW", 3) != 0)
+        return hasAbf2Tag(tag, tagBytes) ? abf2Refused(path) : ReadResult::fileError(103, path);
     ReadResult result;
     if (announce)
         result.note("Read Binary", formatText("%s is not a valid ABF file\nProceeding to read binary (NOT ABF)", name));

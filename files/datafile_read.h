@@ -36,6 +36,10 @@ ReadResult readDataTrace(const std::string& path, int episode, int count, const 
 // first tells the user that it is not an ABF file).
 ReadResult readKdwTrace(const std::string& path, int count, bool announce, TraceRead& out);
 
+// The note of a binary file of more samples than the trace read into
+// holds: only its first `kept` were read.
+ReadMessage cutToTrace(long long kept);
+
 // Skip factor proposed for a recording of `perChannel` samples per channel:
 // the smallest whole factor that brings it within MAXDATAPTS samples, at
 // least 1.

@@ -42,11 +42,6 @@ void take(const HeldTrace& next) {
 
 }  // namespace
 
-void writeTraceSamples(const std::function<void(float* samples)>& write) {
-    written(MAXDATAPTS);
-    write(fp_output);
-}
-
 void writeTraceSamples(int count, const std::function<void(float* samples)>& write) {
     written(std::size_t(std::max(count, 0)));
     write(fp_output);
@@ -90,6 +85,12 @@ void holdTrace(const TraceGrid& grid) {
     // The samples of the grid held count as written, whoever wrote them.
     written(std::size_t(std::max(grid.length, 0)));
     take(HeldTrace{grid, true, i_pApS});
+}
+
+void holdClearedTrace() {
+    // Every sample is 0: none counts as written until a writer writes it.
+    clearTraceSamples();
+    take(HeldTrace{TraceGrid{adinterval, ul_length}, true, i_pApS});
 }
 
 void releaseTrace() { take(HeldTrace{}); }

@@ -34,9 +34,8 @@ namespace ivale {
 // was written, not the 2,000,001 samples of the array.
 //
 // Calls `write` with the samples of the trace, all MAXDATAPTS of them, to be
-// written in place.
-void writeTraceSamples(const std::function<void(float* samples)>& write);
-// The same for a writer that writes none of the samples from `count` on.
+// written in place by a writer that writes none of the samples from `count`
+// on.
 void writeTraceSamples(int count, const std::function<void(float* samples)>& write);
 // The trace's samples are `samples`, every sample after them 0.
 void placeTraceSamples(const std::vector<float>& samples) noexcept;
@@ -68,6 +67,10 @@ void holdTrace();
 // The same, the panels' windows for it left to be shown (showHeldTrace): a
 // command's commit, which shows it with the rest.
 void holdTraceUnshown() noexcept;
+// fp_output now holds a blank trace on the settings' grid, about to be
+// written (a run): clearTraceSamples, and no sample counted as written, so
+// that the writer that fills it next clears nothing again.
+void holdClearedTrace();
 // fp_output now holds a trace on another grid: the last run's trace built
 // again from its occupancies (Refresh) after the settings changed.
 void holdTrace(const TraceGrid& grid);

@@ -28,7 +28,8 @@ namespace ivale {
 bool readParameterFileAt(const std::string& path);
 // File > Read Parameters: the file chosen in a file-selection popup titled
 // "Read Parameters", read by readParameterFileAt once the model and
-// settings may be replaced (modelMayBeReplaced). Memory running out in any
+// settings may be replaced (modelMayBeReplaced, asked only about a file
+// that opens: one that does not is offered another first). Memory running out in any
 // step leaves the model and settings as they were, or the file read whole,
 // and a message says which.
 bool chooseAndReadParameterFile();

@@ -53,16 +53,31 @@ std::string loadParameterFile(const std::string& path, std::vector<std::string>&
 
 }  // namespace paramfile
 
-std::optional<ParameterFileAside> readParameterFileAside(const std::string& first, bool offerAnother) {
+namespace {
+
+// `first` when it opens, else the file chosen in a file-selection popup
+// (offered at most twice) that opens; nothing when none does.
+std::optional<std::string> parameterFileThatOpens(const std::string& first) {
     std::string path = first;
-    for (int attempt = 1; offerAnother; ++attempt) {
-        if (opensForReading(path)) break;   // a pipe is never opened
-        if (attempt == 3) return std::nullopt;                  // nothing read, nothing changed
+    for (int attempt = 1;; ++attempt) {
+        if (opensForReading(path)) return path;   // a pipe is never opened
+        if (attempt == 3) return std::nullopt;    // nothing read, nothing changed
         std::string chosen;
         if (ui::fileSelectPopup("", "*.mod", "*.mod", "Read Parameter File", ui::FILE_OPEN, chosen) !=
                 ui::FILE_CANCELLED &&
             pathFitsOrComplain(chosen, PATH_BUFFER_SIZE))
             path = chosen;
+    }
+}
+
+}  // namespace
+
+std::optional<ParameterFileAside> readParameterFileAside(const std::string& first, bool offerAnother) {
+    std::string path = first;
+    if (offerAnother) {
+        const std::optional<std::string> opens = parameterFileThatOpens(first);
+        if (!opens) return std::nullopt;
+        path = *opens;
     }
     if (!pathFitsOrComplain(path, PATH_BUFFER_SIZE)) return std::nullopt;
     ParameterFileAside file{path, paramfile::readParameterFile(path, parameterFileParts().sections), {}};
@@ -102,7 +117,9 @@ namespace {
 // none chosen, nothing read). With `asks`, the file chosen is read only once
 // the model and settings in force may be replaced (the question of the
 // menu's command, "Read Parameters"), asked before the file is read, as a
-// published model asks before its file is read.
+// published model asks before its file is read, and only about a file that
+// opens: one that does not is offered another first, as readParameterFileAside
+// offers it.
 template <class Choose>
 bool readParameterFileCommand(Choose&& choose, bool offerAnother, bool asks = false) {
     std::string path;
@@ -111,8 +128,13 @@ bool readParameterFileCommand(Choose&& choose, bool offerAnother, bool asks = fa
             const std::optional<std::string> chosen = choose();
             if (!chosen) return std::nullopt;
             path = *chosen;
-            if (asks && !modelMayBeReplaced("Read Parameters", std::filesystem::path(path).filename().string()))
-                return std::nullopt;
+            if (asks) {
+                const std::optional<std::string> opens = parameterFileThatOpens(path);
+                if (!opens) return std::nullopt;
+                path = *opens;
+                if (!modelMayBeReplaced("Read Parameters", std::filesystem::path(path).filename().string()))
+                    return std::nullopt;
+            }
             std::optional<ParameterFileAside> file = readParameterFileAside(path, offerAnother);
             if (file) path = file->path;
             return file;

@@ -62,6 +62,18 @@ using testing::MemoryCase;
 
 inline void menu(int item) { uit::fireMenu(ui::getPanelMenuBar(panelHandle), item); }
 
+// The text of a file, or that there is none; an ABF file without the time
+// its header says it was written at.
+inline std::vector<std::string> fileText(const std::string& path) {
+    if (!std::filesystem::exists(path)) return {"<no file>"};
+    std::string text = testing::readText(path);
+    if (text.rfind("ABF", 0) == 0 && text.size() >= abf::START_TIME + 4) {
+        text.replace(abf::START_DATE, 4, 4, '\0');
+        text.replace(abf::START_TIME, 4, 4, '\0');
+    }
+    return {text};
+}
+
 class WholeCommands : public testing::PanelsTest {
 protected:
     void SetUp() override {
@@ -72,18 +84,17 @@ protected:
         copyToBuffer(currentpanel, "MN");
         // The recording in place before each command, and the files the
         // commands read: small ones, of another length and interval.
-        testing::AbfSpec old;
-        old.mode = 3;
-        old.format = 1;
-        old.samplesPerChannel = 300;
-        old.intervalUs = 10.0f;
-        files.old = tmp.writeBytes("old.abf", testing::makeAbf(old));
-        testing::AbfSpec abf;
-        abf.mode = 5;
-        abf.sweeps = 2;
-        abf.samplesPerChannel = 120;
-        abf.intervalUs = 20.0f;
-        files.abf = tmp.writeBytes("new.abf", testing::makeAbf(abf));
+        auto abfFile = [this](const char* name, int mode, int format, int samplesPerChannel, float intervalUs) {
+            testing::AbfSpec spec;
+            spec.mode = mode;
+            spec.format = format;
+            spec.sweeps = 2;
+            spec.samplesPerChannel = samplesPerChannel;
+            spec.intervalUs = intervalUs;
+            return tmp.writeBytes(name, testing::makeAbf(spec));
+        };
+        files.old = abfFile("old.abf", 3, 1, 300, 10.0f);   // gap-free, float samples
+        files.abf = abfFile("new.abf", 5, 0, 120, 20.0f);   // two episodes, integer samples
         std::string atf = "ATF 1.0\n0 2\n\"Time (s)\" \"Current (pA)\"\n";
         for (int i = 0; i < 150; ++i) atf += std::to_string(5e-5 * i) + " " + std::to_string(0.5 * i - 20.0) + "\n";
         files.atf = tmp.writeText("new.atf", atf);
@@ -108,22 +119,21 @@ protected:
         ui::resetTextBox(panelHandleFitData, FITDATA_TEXTBOX, "");
     }
 
+    // Memory running out at every step of the case, its files written in
+    // the scratch folder; `file` the file it writes, whose text is checked.
+    void check(MemoryCase c) const {
+        c.folder = tmp.dir().string();
+        checkEveryAllocation(c);
+    }
+    void check(MemoryCase c, const std::string& file) const {
+        c.written = [file] { return fileText(file); };
+        check(std::move(c));
+    }
+
     struct {
         std::string old, abf, atf, text;
     } files;
 };
-
-// The text of a file, or that there is none; an ABF file without the time
-// its header says it was written at.
-inline std::vector<std::string> fileText(const std::string& path) {
-    if (!std::filesystem::exists(path)) return {"<no file>"};
-    std::string text = testing::readText(path);
-    if (text.rfind("ABF", 0) == 0 && text.size() >= abf::START_TIME + 4) {
-        text.replace(abf::START_DATE, 4, 4, '\0');
-        text.replace(abf::START_TIME, 4, 4, '\0');
-    }
-    return {text};
-}
 
 inline std::string programFile(const char* name) { return std::string(IVALE_RUNTIME_DIR) + "/" + name; }
 

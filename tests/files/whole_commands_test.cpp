@@ -119,9 +119,8 @@ TEST_F(WholeCommands, DwtImport) {
     c.notDone = {"it was not imported"};
     c.done = "it was imported";
     c.written = [activations] { return std::vector<std::string>{testing::readText(activations)}; };
-    c.folder = tmp.dir().string();
     c.panelsLeftOut = {panelHandleDWT};   // the dialog the command is given in
-    checkEveryAllocation(c);
+    check(c);
     DWT_Act = 0;
 }
 

@@ -28,9 +28,7 @@ TEST_F(WholeCommands, CorrectABFFile) {
     c.give = [] { uit::fireEvent(panelHandleRC, RC_FILECORRECT, ui::EVENT_COMMIT); };
     c.notDone = {"it was not corrected"};
     c.done = "it was corrected";
-    c.written = [output] { return fileText(output); };
-    c.folder = tmp.dir().string();
-    checkEveryAllocation(c);
+    check(c, output);
 }
 
 // The 3-D export fills the 2-D histograms from the last DWT file imported
@@ -61,8 +59,7 @@ TEST_F(WholeCommands, ThreeDimensionalExport) {
         both.push_back(fileText(tmp.path("histograms.c3d")).front());
         return both;
     };
-    c.folder = tmp.dir().string();
-    checkEveryAllocation(c);
+    check(c);
 }
 
 // The exports of several files, over files of the same names there before:
@@ -107,9 +104,8 @@ TEST_F(WholeCommands, ExportsOfSeveralFiles) {
             for (const char* ext : e.extensions) texts.push_back(fileText(tmp.path(std::string("lists") + ext)).front());
             return texts;
         };
-        c.folder = tmp.dir().string();
         c.panelsLeftOut = {panelHandleHisto};   // the dialog the export is given in
-        checkEveryAllocation(c);
+        check(c);
     }
 }
 
@@ -145,10 +141,8 @@ TEST_F(WholeCommands, Saves) {
         c.give = [&save] { menu(save.item); };
         c.notDone = {"it was not saved", "it was not exported"};
         c.done = "it was";
-        c.written = [path] { return fileText(path); };
-        c.folder = tmp.dir().string();
         c.spreadOverTheBuild = save.spread;
-        checkEveryAllocation(c);
+        check(c, path);
     }
 }
 
@@ -178,9 +172,7 @@ TEST_F(WholeCommands, StimulusPanelSaves) {
         c.give = [&save] { uit::fireEvent(panelHandleStim, save.control, ui::EVENT_COMMIT); };
         c.notDone = {"it was not saved", "it was not exported"};
         c.done = "it was";
-        c.written = [path] { return fileText(path); };
-        c.folder = tmp.dir().string();
-        checkEveryAllocation(c);
+        check(c, path);
     }
 }
 
@@ -209,9 +201,7 @@ TEST_F(WholeCommands, SaveTable) {
     c.give = [] { uit::fireEvent(panelHandleAn, ANALYSIS_SAVETABLE, ui::EVENT_COMMIT); };
     c.notDone = {"it was not saved"};
     c.done = "it was saved";
-    c.written = [table] { return fileText(table); };
-    c.folder = tmp.dir().string();
-    checkEveryAllocation(c);
+    check(c, table);
 }
 
 // An EKDIST capture imported over a dwell list, then its export over an
@@ -246,9 +236,7 @@ TEST_F(WholeCommands, EkdistImportAndItsExport) {
     c.notDone = {"it was not imported"};
     c.done = "it was";
     c.partly = {{{"it was not exported"}, [before] { before(false); }}};
-    c.written = [exported] { return fileText(exported); };
-    c.folder = tmp.dir().string();
-    checkEveryAllocation(c);
+    check(c, exported);
 }
 
 }  // namespace

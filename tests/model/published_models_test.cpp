@@ -266,8 +266,9 @@ TEST_F(PublishedModelPanel, AChangedModelIsReplacedOnlyAfterTheQuestion) {
 // File > Read Parameters replaces the whole model as a published model
 // does, and asks as it does: a rate typed since current.mod was read is not
 // lost unasked (no keeps the model, the file name and the box; yes reads
-// the file chosen); a model as it was read or saved is replaced at once;
-// and a file that is no parameter file is refused without the question.
+// the file chosen); a model as it was read or saved is replaced at once; a
+// file that is no parameter file is asked about, then refused; and a file
+// that does not open is offered another before anything is asked.
 TEST_F(PublishedModelPanel, ReadParametersAsksAsAPublishedModelDoesBeforeAChangedModelGoes) {
     ui::hidePanel(panelHandlePubMod);
     const std::string other = tmp.path("other.mod");
@@ -332,6 +333,29 @@ TEST_F(PublishedModelPanel, ReadParametersAsksAsAPublishedModelDoesBeforeAChange
     readParameters(tmp.writeText("notes.mod", "not a model\n"), 1);
     EXPECT_EQ(questions().size(), 1u) << ::testing::PrintToString(popupTexts());
     EXPECT_EQ(std::string(cfgfilename), tmp.path("current.mod"));
+    EXPECT_EQ(K1on, 9999.0);
+
+    // A file that does not open: no question, and another file is offered
+    // (here declined); the model typed stays, and so does the name.
+    const std::string missing = tmp.path("missing.mod");
+    readParameters(missing);
+    EXPECT_TRUE(questions().empty()) << ::testing::PrintToString(popupTexts());
+    EXPECT_EQ(uit::popups().back().kind, uit::PopupKind::FileSelect);
+    EXPECT_EQ(uit::popups().back().title, "Read Parameter File");
+    EXPECT_EQ(std::string(cfgfilename), tmp.path("current.mod"));
+    EXPECT_EQ(K1on, 9999.0);
+
+    // The file chosen in its place is the one asked about.
+    uit::clearPopups();
+    uit::queueFile(missing);
+    uit::queueFile(other);
+    uit::queueNo();
+    ASSERT_EQ(uit::fireMenu(menuBar, MAINMENU_FILE_OPENPARAMS), 0);
+    EXPECT_EQ(uit::pendingAnswers(), 0);
+    ASSERT_EQ(uit::popups().size(), 3u) << ::testing::PrintToString(popupTexts());
+    EXPECT_EQ(uit::popups()[1].title, "Read Parameter File");
+    EXPECT_EQ(uit::popups()[2].kind, uit::PopupKind::Confirm);
+    EXPECT_NE(uit::popups()[2].text.find("Replace them with other.mod?"), std::string::npos) << uit::popups()[2].text;
     EXPECT_EQ(K1on, 9999.0);
 }
 

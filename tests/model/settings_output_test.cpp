@@ -344,7 +344,7 @@ TEST_F(OutputTrace, ARunAfterALongerTraceLeavesNothingOfItBehind) {
         std::function<void()> leave;
     } longer[] = {
         {"the whole array written",
-         [] { writeTraceSamples([](float* trace) { std::fill(trace, trace + MAXDATAPTS, 7.5f); }); }},
+         [] { writeTraceSamples(MAXDATAPTS, [](float* trace) { std::fill(trace, trace + MAXDATAPTS, 7.5f); }); }},
         {"a longer run",
          [&] {
              ul_length = longRun;
