@@ -91,40 +91,11 @@ public:
     }
 
     // Newton's method in (ln tau_k, softmax logits of the weights, the last
-    // logit 0), damped until each step gains, from `start`.
-    Mixture newton(const Mixture& start, int iterations = 60) const {
-        Eigen::VectorXd x = toParameters(start);
-        double L = logLikelihood(fromParameters(x));
-        double damping = 1e-3;
-        for (int it = 0; it < iterations; ++it) {
-            const Eigen::VectorXd g = gradient(x);
-            const Eigen::MatrixXd H = hessian(x);
-            bool moved = false;
-            for (int tries = 0; tries < 30 && !moved; ++tries) {
-                Eigen::MatrixXd A = -H;
-                A.diagonal().array() += damping * (1.0 + A.diagonal().array().abs());
-                const Eigen::VectorXd step = A.ldlt().solve(g);
-                const Eigen::VectorXd y = x + step;
-                const double Ly = logLikelihood(fromParameters(y));
-                if (std::isfinite(Ly) && Ly >= L) {
-                    moved = Ly - L > 1e-7;
-                    if (!moved) return fromParameters(y);
-                    x = y;
-                    L = Ly;
-                    damping = std::max(damping / 10.0, 1e-12);
-                } else {
-                    damping *= 10.0;
-                }
-            }
-            if (!moved) break;
-        }
-        return fromParameters(x);
-    }
-
-    // Newton's method as above with time constant k kept within [lower k,
-    // upper k]: a time constant on a limit with the likelihood rising
-    // beyond it stays there while the other parameters move, and a step
-    // that would take a time constant past its limit stops on it.
+    // logit 0), damped until each step gains, from `start`, with time
+    // constant k kept within [lower k, upper k]: a time constant on a limit
+    // with the likelihood rising beyond it stays there while the other
+    // parameters move, and a step that would take a time constant past its
+    // limit stops on it.
     Mixture boundedNewton(const Mixture& start, const std::vector<double>& lower, const std::vector<double>& upper,
                           int iterations = 60) const {
         const int K = static_cast<int>(start.taus.size());
@@ -172,6 +143,11 @@ public:
             if (!moved) break;
         }
         return fromParameters(x);
+    }
+    // The same without limits.
+    Mixture newton(const Mixture& start, int iterations = 60) const {
+        const std::size_t K = start.taus.size();
+        return boundedNewton(start, std::vector<double>(K, 0.0), std::vector<double>(K, HUGE_VAL), iterations);
     }
 
     // The maximum by two methods: EM from the first of `starts`, polished by
